@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+namespace tarnwick::test {
+
+// Points every per-user directory (settings, data, cache) at a fresh temporary folder, pins
+// the time zone and locale, and selects the offscreen platform unless one is set. Call before
+// the application object exists.
+void prepareProcessEnvironment();
+
+// A folder that lives as long as the test process; removed at exit.
+QString processTempDir();
+
+// Runs the pending events of the event loop until `done` is true or `timeoutMs` of real time
+// passed. Returns `done()`.
+bool processEventsUntil(const std::function<bool()> &done, int timeoutMs = 5000);
+
+} // namespace tarnwick::test
