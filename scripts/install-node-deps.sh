@@ -5,6 +5,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 shopt -s nullglob
 for lock in "$root"/tests/server/package-lock.json "$root"/tests/oracles/*/package-lock.json; do
+  [ -f "$lock" ] || continue
   dir=$(dirname "$lock")
   if [ -d "$dir/node_modules" ] && [ "$dir/node_modules" -nt "$lock" ]; then
     continue
