@@ -1,0 +1,31 @@
+# Tests against independent Node implementations (label "oracle"). Each oracle package in
+# tests/oracles/<name>/ is installed by scripts/install-node-deps.sh from its lock file; a missing
+# package makes its tests fail with a message, never skip.
+
+find_program(TARNWICK_NODE node)
+
+# Calendar: lunar dates of every day 1888-2111 and the solar terms of 1890-2110.
+set(calendar_oracle_dir ${CMAKE_CURRENT_BINARY_DIR}/oracles/calendar)
+add_executable(oracle_calendar
+  ${CMAKE_CURRENT_SOURCE_DIR}/oracles/calendar/CalendarOracleTest.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/common/core_main.cpp)
+target_link_libraries(oracle_calendar PRIVATE tarnwick_test_common)
+
+if(TARNWICK_NODE)
+  add_test(NAME calendar_oracle_expected
+    COMMAND ${TARNWICK_NODE} ${CMAKE_CURRENT_SOURCE_DIR}/oracles/calendar/write-expected.js ${calendar_oracle_dir})
+else()
+  add_test(NAME calendar_oracle_expected
+    COMMAND ${CMAKE_COMMAND} -E echo "calendar oracle: node was not found when the build was configured")
+  set_tests_properties(calendar_oracle_expected PROPERTIES WILL_FAIL TRUE)
+endif()
+set_tests_properties(calendar_oracle_expected PROPERTIES
+  LABELS oracle FIXTURES_SETUP calendar_oracle TIMEOUT 120)
+
+foreach(name EveryDayConvertsToTheSameLunarDate NewYearsEveIsTheLastDayOfEveryLunarYear SolarTermsOfEveryYear)
+  add_test(NAME calendar_oracle_${name}
+    COMMAND oracle_calendar --gtest_filter=CalendarOracle.${name})
+  set_tests_properties(calendar_oracle_${name} PROPERTIES
+    LABELS oracle FIXTURES_REQUIRED calendar_oracle TIMEOUT 120
+    ENVIRONMENT "${TARNWICK_TEST_ENV};CALENDAR_ORACLE_DIR=${calendar_oracle_dir}")
+endforeach()
