@@ -1,5 +1,7 @@
 #include "core/model/FieldValue.h"
 
+#include <sqlite3.h>
+
 #include <cmath>
 
 namespace tarnwick {
@@ -23,6 +25,24 @@ FieldValue FieldValue::fromUtf8(const char *data, qsizetype size)
             return FieldValue(QStringLiteral("{}"));
     }
     return FieldValue(QString::fromUtf8(data, size));
+}
+
+FieldValue FieldValue::fromSqliteColumn(sqlite3_stmt *statement, int column)
+{
+    switch (sqlite3_column_type(statement, column)) {
+    case SQLITE_INTEGER:
+        return FieldValue(qint64(sqlite3_column_int64(statement, column)));
+    case SQLITE_FLOAT:
+        return FieldValue(sqlite3_column_double(statement, column));
+    case SQLITE_TEXT: {
+        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(statement, column));
+        return fromUtf8(text, sqlite3_column_bytes(statement, column));
+    }
+    case SQLITE_BLOB:
+        return other(QLatin1StringView("a blob"));
+    default:
+        return {};
+    }
 }
 
 FieldValue FieldValue::fromJson(const QJsonValue &value)

@@ -7,6 +7,8 @@
 #include <concepts>
 #include <variant>
 
+struct sqlite3_stmt;
+
 namespace tarnwick {
 
 // One value of a record's map form: what a database column and a JSON member both decode into.
@@ -44,6 +46,10 @@ public:
     // Text from UTF-8 bytes (a SQLite TEXT column). The texts that most rows repeat ("", "[]",
     // "{}") share one static string instead of allocating each time.
     static FieldValue fromUtf8(const char *data, qsizetype size);
+
+    // The value of `column` of the row `statement` stands on (after sqlite3_step gave SQLITE_ROW):
+    // INTEGER and REAL keep their kind, TEXT goes through fromUtf8, a BLOB gives `Other`.
+    static FieldValue fromSqliteColumn(sqlite3_stmt *statement, int column);
 
     // JSON null and undefined give null; numbers keep integer form when the JSON value holds a
     // whole number in the 64-bit range; booleans, arrays and objects give `Other`.

@@ -1,0 +1,26 @@
+#include "core/toolkit/GenerateUtil.h"
+
+#include "core/shell/Clock.h"
+#include "core/shell/SpUtil.h"
+
+#include <QRandomGenerator>
+
+namespace tarnwick {
+
+QString GenerateUtil::generateIndexId()
+{
+    static constexpr char alphabet[] = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    static constexpr int alphabetSize = sizeof(alphabet) - 1;
+    static_assert(alphabetSize == 62);
+
+    QString id = QString::number(SpUtil::getInt(QStringLiteral("userId"), -1));
+    id += QLatin1Char('_');
+    id += QString::number(Clock::instance().nowMs());
+    id += QLatin1Char('_');
+    QRandomGenerator *random = QRandomGenerator::system();
+    for (int i = 0; i < 10; ++i)
+        id += QLatin1Char(alphabet[random->bounded(alphabetSize)]);
+    return id;
+}
+
+} // namespace tarnwick

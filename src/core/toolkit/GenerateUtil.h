@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+namespace tarnwick {
+
+class GenerateUtil
+{
+public:
+    // A new text id for a record: the signed-in account's id from the settings ("userId", -1 when
+    // absent or signed out), "_", the current epoch milliseconds, "_" and 10 characters drawn from
+    // the digits and the Latin letters of both cases, e.g. "-1_1735689600000_x7Kq02LmZa".
+    // The characters come from the system's cryptographic random source, so ids made in the same
+    // millisecond on two devices do not collide in practice. Cannot fail.
+    static QString generateIndexId();
+};
+
+} // namespace tarnwick
