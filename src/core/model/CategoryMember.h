@@ -27,6 +27,12 @@ struct CategoryMember
     TARNWICK_CATEGORY_MEMBER_FIELDS(TARNWICK_RECORD_MEMBER)
     TARNWICK_RECORD(CategoryMember, TARNWICK_CATEGORY_MEMBER_FIELDS)
     TARNWICK_RECORD_MAP_FORM(CategoryMember)
+
+    // `state` 1; any other state (3: removed by the category's creator) is not an active member.
+    bool isActive() const { return state == 1; }
+    // What the membership alone allows: an active member with `canWrite` 1 may change the
+    // category's items.
+    bool mayWrite() const { return isActive() && canWrite == 1; }
 };
 
 } // namespace tarnwick

@@ -33,6 +33,9 @@ struct CoreDataTemplate
     TARNWICK_RECORD(CoreDataTemplate, TARNWICK_CORE_DATA_TEMPLATE_FIELDS)
     TARNWICK_RECORD_MAP_FORM(CoreDataTemplate)
     TARNWICK_RECORD_COPY(CoreDataTemplate, TARNWICK_CORE_DATA_TEMPLATE_FIELDS)
+
+    // The title shown: `title` trimmed, else `name` trimmed, else "未命名模板".
+    QString displayTitle() const;
 };
 
 } // namespace tarnwick
