@@ -1,6 +1,7 @@
 #include "core/shell/EventBus.h"
 #include "core/shell/FakeClock.h"
 #include "core/shell/FunctionProxy.h"
+#include "core/shell/TaskCompletedEvent.h"
 
 #include "common/TestEnvironment.h"
 
@@ -124,4 +125,17 @@ TEST(EventBusTest, DeadContextEndsSubscription)
     delete context;
     flushEvents();
     EXPECT_EQ(count, 0);
+}
+
+// The completed-task event carries its task through the process-wide bus.
+TEST(EventBusTest, TaskCompletedEventReachesListener)
+{
+    QString seen;
+    auto sub = eventBus().subscribe<TaskCompletedEvent>(
+        nullptr, [&](const TaskCompletedEvent &e) { seen = e.todo.todoIndexId; });
+    Todo todo;
+    todo.todoIndexId = "-1_1_abcdefghij";
+    eventBus().post(TaskCompletedEvent{todo});
+    flushEvents();
+    EXPECT_EQ(seen, todo.todoIndexId);
 }
