@@ -1,0 +1,492 @@
+#include "core/timeparse/DateMatcher.h"
+
+#include "core/timeparse/TimeParseText.h"
+
+#include <functional>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace tarnwick {
+
+namespace {
+
+struct OffsetWord
+{
+    QString word;
+    int offset;
+};
+
+const char16_t kWeekdayChars[] = u"一二三四五六日天";
+const int kWeekdayNumbers[] = {1, 2, 3, 4, 5, 6, 7, 7};
+constexpr int kWeekdayCount = 8;
+
+// The month's length, with the leap rule of the proleptic Gregorian calendar.
+int monthLength(int year, int month)
+{
+    static const int lengths[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month == 2 && leap ? 29 : lengths[month - 1];
+}
+
+// Brings a month outside 1 to 12 back into it, carrying whole years.
+void carryMonths(int &year, int &month)
+{
+    while (month > 12) {
+        month -= 12;
+        ++year;
+    }
+    while (month < 1) {
+        month += 12;
+        --year;
+    }
+}
+
+QDateTime midnight(QDate date)
+{
+    return QDateTime(date, QTime(0, 0));
+}
+
+MatchResult span(QStringView text, qsizetype start, qsizetype end)
+{
+    return {text.sliced(start, end - start).toString(), static_cast<int>(start), static_cast<int>(end - 1)};
+}
+
+// A candidate over [start, end) of the compact text; none when the moment cannot be formed.
+std::optional<DateMatch> candidate(QStringView text, qsizetype start, qsizetype end, const QDateTime &dateTime)
+{
+    if (!dateTime.isValid()) {
+        return std::nullopt;
+    }
+    return DateMatch{span(text, start, end), dateTime};
+}
+
+std::optional<DateMatch> candidate(QStringView text, const TextPattern::Match &m, const QDateTime &dateTime)
+{
+    return candidate(text, m.start, m.end, dateTime);
+}
+
+// Midnight of a calendar date, or an invalid moment when the date does not exist.
+QDateTime midnightOf(int year, int month, int day)
+{
+    if (!DateMatcher::isValidDate(year, month, day)) {
+        return {};
+    }
+    return midnight(QDate(year, month, day));
+}
+
+// A number written in digits or, failing that, in Chinese numerals.
+std::optional<qint64> readNumber(QStringView text)
+{
+    if (const auto value = TimeParseText::parseDecimal(text)) {
+        return value;
+    }
+    return DateMatcher::chineseToNumber(text);
+}
+
+std::optional<int> readSmall(QStringView digits)
+{
+    const auto value = TimeParseText::parseDecimal(digits);
+    return value && *value <= 9999 ? std::optional<int>(static_cast<int>(*value)) : std::nullopt;
+}
+
+// The first free occurrence of each word gives a candidate; the earliest wins, ties to the
+// earlier row.
+std::optional<DateMatch> scanWords(QStringView text, const UsedPositions &used,
+                                   const std::vector<OffsetWord> &rows,
+                                   const std::function<QDateTime(int offset)> &dateOf)
+{
+    std::optional<DateMatch> best;
+    for (const OffsetWord &row : rows) {
+        const qsizetype at = used.findFirstUnusedWord(text, row.word);
+        if (at >= 0 && (!best || at < best->start)) {
+            keepEarliest(best, candidate(text, at, at + row.word.size(), dateOf(row.offset)));
+        }
+    }
+    return best;
+}
+
+// Rows of a prefix followed by each weekday character, the offset being the weekday number.
+std::vector<OffsetWord> weekdayRows(std::initializer_list<const char16_t *> prefixes)
+{
+    std::vector<OffsetWord> rows;
+    for (const char16_t *prefix : prefixes) {
+        for (int i = 0; i < kWeekdayCount; ++i) {
+            rows.push_back({QString::fromUtf16(prefix) + QChar(kWeekdayChars[i]), kWeekdayNumbers[i]});
+        }
+    }
+    return rows;
+}
+
+struct PatternRow
+{
+    TextPattern pattern;
+    int offset;
+};
+
+std::vector<PatternRow> prefixedPatterns(const std::vector<OffsetWord> &prefixes, QStringView tail)
+{
+    std::vector<PatternRow> rows;
+    for (const OffsetWord &prefix : prefixes) {
+        rows.push_back({TextPattern(QString(prefix.word + tail.toString())), prefix.offset});
+    }
+    return rows;
+}
+
+QDateTime plusMinutes(const QDateTime &now, qint64 minutes)
+{
+    return now.addSecs(minutes * 60);
+}
+
+} // namespace
+
+bool DateMatcher::isValidDate(int year, int month, int day)
+{
+    return month >= 1 && month <= 12 && day >= 1 && day <= monthLength(year, month);
+}
+
+QDateTime DateMatcher::addMonthsToDate(const QDateTime &date, int months)
+{
+    int year = date.date().year();
+    int month = date.date().month() + months;
+    carryMonths(year, month);
+    const int day = std::min(date.date().day(), monthLength(year, month));
+    return QDateTime(QDate(year, month, day), date.time());
+}
+
+std::optional<qint64> DateMatcher::chineseToNumber(QStringView text)
+{
+    qsizetype zeros = 0;
+    while (zeros < text.size() && (text[zeros] == u'零' || text[zeros] == u'〇')) {
+        ++zeros;
+    }
+    if (zeros > 0) {
+        return zeros == text.size() ? std::optional<qint64>(0) : chineseToNumber(text.sliced(zeros));
+    }
+    const auto digit = [](QStringView s) -> std::optional<qint64> {
+        static const QString table = QStringLiteral("零〇一二三四五六七八九两十");
+        static const int values[] = {0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 2, 10};
+        if (s.size() != 1) {
+            return std::nullopt;
+        }
+        const qsizetype at = table.indexOf(s[0]);
+        return at < 0 ? std::nullopt : std::optional<qint64>(values[at]);
+    };
+    if (const auto single = digit(text)) {
+        return single;
+    }
+    const qsizetype ten = text.indexOf(u'十');
+    if (ten < 0) {
+        return std::nullopt;
+    }
+    if (ten == 0) {
+        if (const auto ones = digit(text.sliced(1))) {
+            return 10 + *ones;
+        }
+    }
+    if (text.endsWith(u'十')) {
+        if (const auto tens = digit(text.first(text.size() - 1))) {
+            return *tens * 10;
+        }
+    }
+    const QStringView head = text.first(ten);
+    const QStringView tail = text.sliced(ten + 1);
+    if (!tail.contains(u'十')) {
+        const auto tens = digit(head);
+        const auto ones = digit(tail);
+        if (tens && ones) {
+            return *tens * 10 + *ones;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<DateMatch> DateMatcher::scan(QStringView text, UsedPositions &used, const QDateTime &now)
+{
+    std::optional<DateMatch> best;
+    keepEarliest(best, scanCombinedDateTime(text, used, now));
+    keepEarliest(best, scanAbsoluteDate(text, used, now));
+    keepEarliest(best, scanTimeLater(text, used, now));
+    keepEarliest(best, scanNextWeek(text, used, now));
+    keepEarliest(best, scanWeekday(text, used, now));
+    keepEarliest(best, scanRelativeYear(text, used, now));
+    keepEarliest(best, scanRelativeMonth(text, used, now));
+    keepEarliest(best, scanRelativeDate(text, used, now));
+    if (best) {
+        used.mark(best->start, best->end + 1);
+    }
+    return best;
+}
+
+DateMatcher::Candidate DateMatcher::scanCombinedDateTime(QStringView text, const UsedPositions &used,
+                                                         const QDateTime &now)
+{
+    static const std::vector<PatternRow> yearRows = prefixedPatterns(
+        {{u"明年"_s, 1}, {u"后年"_s, 2}, {u"去年"_s, -1}, {u"上年"_s, -1}, {u"前年"_s, -2},
+         {u"今年"_s, 0}, {u"大后年"_s, 3}, {u"后后年"_s, 3}},
+        u"(\\d{1,2})月(\\d{1,2})[日号]");
+    static const std::vector<PatternRow> monthRows = prefixedPatterns(
+        {{u"下下个月"_s, 2}, {u"下下月"_s, 2}, {u"下个月"_s, 1}, {u"下月"_s, 1}, {u"上个月"_s, -1},
+         {u"上月"_s, -1}, {u"本月"_s, 0}, {u"这个月"_s, 0}, {u"当月"_s, 0}},
+        u"(\\d{1,2})[日号]");
+
+    Candidate best;
+    for (const PatternRow &row : yearRows) {
+        const TextPattern::Match m = used.findFirstUnusedMatch(text, row.pattern);
+        if (!m.isValid() || (best && m.start >= best->start)) {
+            continue;
+        }
+        const int year = now.date().year() + row.offset;
+        const auto month = readSmall(m.captured(text, 1));
+        const auto day = readSmall(m.captured(text, 2));
+        keepEarliest(best, candidate(text, m, midnightOf(year, *month, *day)));
+    }
+    for (const PatternRow &row : monthRows) {
+        const TextPattern::Match m = used.findFirstUnusedMatch(text, row.pattern);
+        if (!m.isValid() || (best && m.start >= best->start)) {
+            continue;
+        }
+        int year = now.date().year();
+        int month = now.date().month() + row.offset;
+        carryMonths(year, month);
+        const auto day = readSmall(m.captured(text, 1));
+        keepEarliest(best, candidate(text, m, midnightOf(year, month, *day)));
+    }
+    return best;
+}
+
+DateMatcher::Candidate DateMatcher::scanAbsoluteDate(QStringView text, const UsedPositions &used,
+                                                     const QDateTime &now)
+{
+    static const TextPattern fullDate(u"(\\d{4})年(\\d{1,2})月(\\d{1,2})[日号]");
+    static const TextPattern monthDay(u"(\\d{1,2})月(\\d{1,2})[日号]");
+    static const TextPattern dayOnly(u"(\\d{1,2})[日号]");
+
+    Candidate best;
+    if (const auto m = used.findFirstUnusedMatch(text, fullDate); m.isValid()) {
+        keepEarliest(best, candidate(text, m,
+                                     midnightOf(*readSmall(m.captured(text, 1)), *readSmall(m.captured(text, 2)),
+                                                *readSmall(m.captured(text, 3)))));
+    }
+    if (const auto m = used.findFirstUnusedMatch(text, monthDay); m.isValid()) {
+        // A month and day of the current year, even when it has passed.
+        keepEarliest(best, candidate(text, m,
+                                     midnightOf(now.date().year(), *readSmall(m.captured(text, 1)),
+                                                *readSmall(m.captured(text, 2)))));
+    }
+    if (const auto m = used.findFirstUnusedMatch(text, dayOnly); m.isValid()) {
+        if (const auto day = parseDayOnly(*readSmall(m.captured(text, 1)), now)) {
+            keepEarliest(best, candidate(text, m, day->dateTime));
+        }
+    }
+    return best;
+}
+
+DateMatcher::Candidate DateMatcher::parseDayOnly(int day, const QDateTime &now)
+{
+    const QDate today = now.date();
+    if (!isValidDate(today.year(), today.month(), day)) {
+        return std::nullopt;
+    }
+    const QDate thisMonth(today.year(), today.month(), day);
+    if (thisMonth >= today) {
+        return DateMatch{{}, midnight(thisMonth)};
+    }
+    // A day already past this month means that day of the next month.
+    const int year = today.month() == 12 ? today.year() + 1 : today.year();
+    const int month = today.month() == 12 ? 1 : today.month() + 1;
+    if (!isValidDate(year, month, day)) {
+        return std::nullopt;
+    }
+    return DateMatch{{}, midnight(QDate(year, month, day))};
+}
+
+DateMatcher::Candidate DateMatcher::scanTimeLater(QStringView text, const UsedPositions &used,
+                                                  const QDateTime &now)
+{
+#define TP_CN_ZERO "([零〇一二三四五六七八九十两]+)"
+#define TP_CN "[一二三四五六七八九十两]+"
+    static const TextPattern hourMinutePatterns[] = {
+        TextPattern(u"(\\d+)小时(\\d+)分钟后"),
+        TextPattern(u"(\\d+)小时(\\d+)分后"),
+        TextPattern(u"" TP_CN_ZERO "小时" TP_CN_ZERO "分钟后"),
+        TextPattern(u"" TP_CN_ZERO "小时" TP_CN_ZERO "分后"),
+        TextPattern(u"(\\d+)小时" TP_CN_ZERO "分钟后"),
+        TextPattern(u"(\\d+)小时" TP_CN_ZERO "分后"),
+        TextPattern(u"" TP_CN_ZERO "小时(\\d+)分钟后"),
+        TextPattern(u"" TP_CN_ZERO "小时(\\d+)分后"),
+    };
+    static const TextPattern oneAndHalf(u"(一个半|1个半)小时后");
+    static const TextPattern halfPatterns[] = {
+        TextPattern(u"(" TP_CN "个半)小时后"),
+        TextPattern(u"(\\d+个半)小时后"),
+    };
+    enum class Unit { Years, Months, Days, Hours, Minutes };
+    struct SuffixRow
+    {
+        QString suffix;
+        qint64 largest;
+        Unit unit;
+        TextPattern chinese;
+        TextPattern digits;
+    };
+    static const std::vector<SuffixRow> suffixRows = [] {
+        std::vector<SuffixRow> rows;
+        const auto add = [&rows](const QString &suffix, qint64 largest, Unit unit) {
+            rows.push_back({suffix, largest, unit, TextPattern(QString::fromUtf16(u"" TP_CN) + suffix),
+                            TextPattern(QString::fromUtf16(u"\\d+") + suffix)});
+        };
+        add(u"年后"_s, 9, Unit::Years);
+        add(u"个月后"_s, 99, Unit::Months);
+        add(u"天后"_s, 999, Unit::Days);
+        add(u"小时后"_s, 72, Unit::Hours);
+        add(u"个小时后"_s, 72, Unit::Hours);
+        add(u"分钟后"_s, 999, Unit::Minutes);
+        return rows;
+    }();
+#undef TP_CN_ZERO
+#undef TP_CN
+
+    Candidate best;
+    for (const TextPattern &pattern : hourMinutePatterns) {
+        const TextPattern::Match m = used.findFirstUnusedMatch(text, pattern);
+        if (!m.isValid()) {
+            continue;
+        }
+        const auto hours = readNumber(m.captured(text, 1));
+        const auto minutes = readNumber(m.captured(text, 2));
+        if (hours && minutes && *hours >= 1 && *hours <= 72 && *minutes >= 0 && *minutes <= 59) {
+            keepEarliest(best, candidate(text, m, plusMinutes(now, *hours * 60 + *minutes)));
+        }
+    }
+
+    if (const auto m = used.findFirstUnusedMatch(text, oneAndHalf); m.isValid()) {
+        keepEarliest(best, candidate(text, m, plusMinutes(now, 90)));
+    }
+    for (const TextPattern &pattern : halfPatterns) {
+        const TextPattern::Match m = used.findFirstUnusedMatch(text, pattern);
+        if (!m.isValid()) {
+            continue;
+        }
+        const QStringView number = m.captured(text, 1).chopped(2); // without "个半"
+        const auto hours = readNumber(number);
+        if (hours && *hours >= 1 && *hours <= 72) {
+            keepEarliest(best, candidate(text, m, plusMinutes(now, *hours * 60 + 30)));
+        }
+    }
+
+    if (const qsizetype at = used.findFirstUnusedWord(text, u"半小时后"); at >= 0) {
+        keepEarliest(best, candidate(text, at, at + 4, plusMinutes(now, 30)));
+    }
+
+    for (const SuffixRow &row : suffixRows) {
+        Candidate rowBest;
+        const auto offer = [&](const TextPattern &pattern, bool chinese) {
+            const TextPattern::Match m = used.findFirstUnusedMatch(text, pattern);
+            if (!m.isValid()) {
+                return;
+            }
+            const QStringView number = text.sliced(m.start, m.end - m.start - row.suffix.size());
+            const auto n = chinese ? chineseToNumber(number) : TimeParseText::parseDecimal(number);
+            if (!n || *n < 1 || *n > row.largest) {
+                return;
+            }
+            QDateTime at;
+            switch (row.unit) {
+            case Unit::Years: {
+                const QDate today = now.date();
+                const int year = today.year() + static_cast<int>(*n);
+                // 29 February in a year without it becomes 1 March.
+                at = isValidDate(year, today.month(), today.day())
+                         ? midnight(QDate(year, today.month(), today.day()))
+                         : midnight(QDate(year, 3, 1));
+                break;
+            }
+            case Unit::Months:
+                at = addMonthsToDate(now, static_cast<int>(*n));
+                break;
+            case Unit::Days:
+                at = now.addDays(*n);
+                break;
+            case Unit::Hours:
+                at = plusMinutes(now, *n * 60);
+                break;
+            case Unit::Minutes:
+                at = plusMinutes(now, *n);
+                break;
+            }
+            keepEarliest(rowBest, candidate(text, m, at));
+        };
+        offer(row.chinese, true);
+        offer(row.digits, false);
+        keepEarliest(best, rowBest);
+    }
+    return best;
+}
+
+DateMatcher::Candidate DateMatcher::scanNextWeek(QStringView text, const UsedPositions &used,
+                                                 const QDateTime &now)
+{
+    static const std::vector<OffsetWord> rows = weekdayRows({u"下周", u"下星期", u"下个星期"});
+    const int today = now.date().dayOfWeek();
+    return scanWords(text, used, rows, [&](int weekday) { return now.addDays(weekday - today + 7); });
+}
+
+DateMatcher::Candidate DateMatcher::scanWeekday(QStringView text, const UsedPositions &used,
+                                                const QDateTime &now)
+{
+    static const std::vector<OffsetWord> thisWeekRows = weekdayRows({u"本周", u"本星期"});
+    static const std::vector<OffsetWord> smartRows = weekdayRows({u"周", u"星期"});
+    static const std::vector<OffsetWord> weekendRows = {{u"周末"_s, 6}, {u"本周末"_s, 6}};
+    const int today = now.date().dayOfWeek();
+
+    Candidate best;
+    // The named day of this week, which may lie in the past; the weekend likewise.
+    const auto thisWeek = [&](int weekday) { return now.addDays(weekday - today); };
+    keepEarliest(best, scanWords(text, used, thisWeekRows, thisWeek));
+    // A bare weekday is the next such day, today included.
+    keepEarliest(best, scanWords(text, used, smartRows, [&](int weekday) {
+                     if (weekday == today) {
+                         return midnight(now.date());
+                     }
+                     return now.addDays(weekday > today ? weekday - today : weekday - today + 7);
+                 }));
+    keepEarliest(best, scanWords(text, used, weekendRows, thisWeek));
+    return best;
+}
+
+DateMatcher::Candidate DateMatcher::scanRelativeYear(QStringView text, const UsedPositions &used,
+                                                     const QDateTime &now)
+{
+    static const std::vector<OffsetWord> rows = {
+        {u"去年"_s, -1}, {u"上年"_s, -1}, {u"前年"_s, -2}, {u"今年"_s, 0},    {u"明年"_s, 1},
+        {u"下年"_s, 1},  {u"大后年"_s, 3}, {u"后后年"_s, 3}, {u"后年"_s, 2},
+    };
+    return scanWords(text, used, rows,
+                     [&](int offset) { return midnightOf(now.date().year() + offset, 1, 1); });
+}
+
+DateMatcher::Candidate DateMatcher::scanRelativeMonth(QStringView text, const UsedPositions &used,
+                                                      const QDateTime &now)
+{
+    static const std::vector<OffsetWord> rows = {
+        {u"上个月"_s, -1},   {u"上月"_s, -1},   {u"本月"_s, 0},    {u"这个月"_s, 0}, {u"当月"_s, 0},
+        {u"下下个月"_s, 2}, {u"下下月"_s, 2}, {u"下个月"_s, 1}, {u"下月"_s, 1},
+    };
+    // The first of that month; this month means today.
+    return scanWords(text, used, rows, [&](int offset) {
+        const QDate today = now.date();
+        return addMonthsToDate(midnight(QDate(today.year(), today.month(), offset == 0 ? today.day() : 1)),
+                               offset);
+    });
+}
+
+DateMatcher::Candidate DateMatcher::scanRelativeDate(QStringView text, const UsedPositions &used,
+                                                     const QDateTime &now)
+{
+    static const std::vector<OffsetWord> rows = {
+        {u"今天"_s, 0}, {u"明天"_s, 1}, {u"大后天"_s, 3}, {u"后天"_s, 2}};
+    return scanWords(text, used, rows, [&](int offset) { return now.addDays(offset); });
+}
+
+} // namespace tarnwick

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QRgb>
+#include <QString>
+
+namespace tarnwick {
+
+// The kind of a coloured span of the title field.
+enum class HighlightType { tag, time, reminder };
+
+inline QString toString(HighlightType type)
+{
+    switch (type) {
+    case HighlightType::tag:
+        return QStringLiteral("HighlightType.tag");
+    case HighlightType::time:
+        return QStringLiteral("HighlightType.time");
+    case HighlightType::reminder:
+        return QStringLiteral("HighlightType.reminder");
+    }
+    return {};
+}
+
+// Colours of recognised phrases in the title field; tags take the theme's tag colour.
+constexpr QRgb kTimeHighlightColor = 0xFF2196F3;
+constexpr QRgb kReminderHighlightColor = 0xFFFF9800;
+
+// One span of the title to colour: [start, end) in UTF-16 code units and the characters it covers.
+struct HighlightRange
+{
+    int start = 0;
+    int end = 0;
+    HighlightType type = HighlightType::tag;
+    QString text;
+
+    bool operator==(const HighlightRange &) const = default;
+};
+
+} // namespace tarnwick

@@ -1,0 +1,102 @@
+#include "core/timeparse/ReminderMatcher.h"
+
+#include "core/timeparse/SpecificTimeMatcher.h"
+#include "core/timeparse/TimeParseText.h"
+
+#include <limits>
+
+namespace tarnwick {
+
+QString ReminderMatcher::normalizeUnit(QStringView unit)
+{
+    if (unit == u"小时" || unit == u"时") {
+        return QStringLiteral("小时");
+    }
+    if (unit == u"分钟" || unit == u"分") {
+        return QStringLiteral("分钟");
+    }
+    return unit.toString();
+}
+
+qint64 ReminderMatcher::unitMilliseconds(QStringView unit)
+{
+    if (unit == u"天") {
+        return 86400000;
+    }
+    if (unit == u"小时") {
+        return 3600000;
+    }
+    if (unit == u"分钟") {
+        return 60000;
+    }
+    return 0;
+}
+
+std::optional<qint64> ReminderMatcher::chineseToNumber(QStringView text)
+{
+    // The clock-hour numerals, and "两十" besides.
+    if (text == u"两十") {
+        return 20;
+    }
+    const auto hour = SpecificTimeMatcher::chineseToNumber(text);
+    return hour ? std::optional<qint64>(*hour) : std::nullopt;
+}
+
+std::optional<ReminderMatch> ReminderMatcher::scan(QStringView text, UsedPositions &used)
+{
+    if (auto advance = scanAdvanceReminder(text, used)) {
+        return advance;
+    }
+    for (const QStringView word : {QStringView(u"提醒我"), QStringView(u"提醒")}) {
+        const qsizetype at = used.findFirstUnusedWord(text, word);
+        if (at >= 0) {
+            used.mark(at, at + word.size());
+            ReminderMatch match;
+            match.text = word.toString();
+            match.start = static_cast<int>(at);
+            match.end = static_cast<int>(at + word.size() - 1);
+            return match;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<ReminderMatch> ReminderMatcher::scanAdvanceReminder(QStringView text, UsedPositions &used)
+{
+    static const TextPattern pattern(u"提前(\\d+|[一二三四五六七八九十两半]+)(天|小时|分钟|时|分)提醒(?:我)?");
+    qsizetype from = 0;
+    while (true) {
+        const TextPattern::Match m = pattern.search(text, from);
+        if (!m.isValid()) {
+            return std::nullopt;
+        }
+        from = m.end;
+        if (!used.isFree(m.start, m.end)) {
+            continue;
+        }
+        const QStringView written = m.captured(text, 1);
+        std::optional<qint64> amount;
+        if (written == u"半") {
+            amount = 30;
+        } else if (auto decimal = TimeParseText::parseDecimal(written)) {
+            amount = decimal;
+        } else {
+            amount = chineseToNumber(written);
+        }
+        const QString unit = normalizeUnit(m.captured(text, 2));
+        // An advance beyond the 64-bit range of milliseconds is no amount at all.
+        if (!amount || *amount > std::numeric_limits<qint64>::max() / unitMilliseconds(unit)) {
+            continue;
+        }
+        used.mark(m.start, m.end);
+        ReminderMatch match;
+        match.text = text.sliced(m.start, m.end - m.start).toString();
+        match.start = static_cast<int>(m.start);
+        match.end = static_cast<int>(m.end - 1);
+        match.amount = amount;
+        match.unit = unit;
+        return match;
+    }
+}
+
+} // namespace tarnwick

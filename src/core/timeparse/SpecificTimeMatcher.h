@@ -1,0 +1,41 @@
+#pragma once
+
+#include "core/timeparse/SpecificTimeMatch.h"
+#include "core/timeparse/UsedPositions.h"
+
+#include <QStringView>
+
+#include <optional>
+
+namespace tarnwick {
+
+// Finds the one clock time of the compact title ("8:30", "八点半", "3点15分", "十点零五", "三点钟").
+class SpecificTimeMatcher
+{
+public:
+    static std::optional<SpecificTimeMatch> scan(QStringView text, UsedPositions &used);
+
+    // Chinese hour numerals "零" to "二十四"; nothing else.
+    static std::optional<int> chineseToNumber(QStringView text);
+    // Chinese minute numerals "零" to "五十九" (with "零一"…"零九" and "一十五"…"一十九") and "半".
+    static std::optional<int> chineseToMinute(QStringView text);
+
+private:
+    enum class Numeral { Chinese, Digits };
+    struct TimePattern;
+    struct Found;
+    using Candidate = std::optional<SpecificTimeMatch>;
+
+    static Candidate scanColonFormat(QStringView text, const UsedPositions &used);
+    static Candidate scanChineseWithMinute(QStringView text, const UsedPositions &used);
+    static Candidate scanArabicWithMinute(QStringView text, const UsedPositions &used);
+    static Candidate scanMixedFormat(QStringView text, const UsedPositions &used);
+    static Candidate scanHourOnly(QStringView text, const UsedPositions &used);
+
+    static Candidate firstValid(QStringView text, const UsedPositions &used, const TimePattern *patterns,
+                                int count);
+    static std::optional<Found> findWithFallback(QStringView text, const UsedPositions &used,
+                                                 const TextPattern &pattern);
+};
+
+} // namespace tarnwick

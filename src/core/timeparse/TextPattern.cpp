@@ -1,0 +1,193 @@
+#include "core/timeparse/TextPattern.h"
+
+#include "core/timeparse/TimeParseText.h"
+
+namespace tarnwick {
+
+struct TextPattern::Frame
+{
+    // Where matching goes on once the current sequence is through.
+    const Sequence *seq;
+    size_t index;
+    const Frame *next;
+    // The group that the current sequence closes, and where it opened.
+    int capture;
+    qsizetype openedAt;
+};
+
+struct TextPattern::State
+{
+    QStringView text;
+    Match match;
+};
+
+bool TextPattern::Node::contains(char16_t c) const
+{
+    if (digits) {
+        return TimeParseText::isDigit(c);
+    }
+    return chars.contains(QChar(c));
+}
+
+TextPattern::TextPattern(QStringView pattern) : m_pattern(pattern.toString())
+{
+    qsizetype pos = 0;
+    auto alternatives = parseAlternatives(pattern, pos);
+    Q_ASSERT(pos == pattern.size());
+    Q_ASSERT(alternatives.size() == 1);
+    Q_ASSERT(m_groupCount <= kMaxGroups);
+    m_top = std::move(alternatives.front());
+
+    if (!m_top.empty()) {
+        const Node *first = &m_top.front();
+        if (first->group && first->alternatives.size() == 1 && !first->alternatives.front().empty()
+            && first->min == 1) {
+            first = &first->alternatives.front().front();
+        }
+        if (!first->group && first->min >= 1) {
+            m_firstSet = first;
+            m_firstSetIsRun = first->max < 0;
+        }
+    }
+}
+
+std::vector<TextPattern::Sequence> TextPattern::parseAlternatives(QStringView pattern, qsizetype &pos)
+{
+    std::vector<Sequence> alternatives;
+    alternatives.push_back(parseSequence(pattern, pos));
+    while (pos < pattern.size() && pattern[pos] == u'|') {
+        ++pos;
+        alternatives.push_back(parseSequence(pattern, pos));
+    }
+    return alternatives;
+}
+
+TextPattern::Sequence TextPattern::parseSequence(QStringView pattern, qsizetype &pos)
+{
+    Sequence seq;
+    while (pos < pattern.size() && pattern[pos] != u'|' && pattern[pos] != u')') {
+        Node node;
+        const QChar c = pattern[pos++];
+        if (c == u'(') {
+            node.group = true;
+            if (pattern.sliced(pos).startsWith(u"?:")) {
+                pos += 2;
+            } else {
+                node.capture = ++m_groupCount;
+            }
+            node.alternatives = parseAlternatives(pattern, pos);
+            Q_ASSERT(pos < pattern.size() && pattern[pos] == u')');
+            ++pos;
+        } else if (c == u'[') {
+            while (pos < pattern.size() && pattern[pos] != u']') {
+                node.chars.append(pattern[pos++]);
+            }
+            ++pos;
+        } else if (c == u'\\') {
+            const QChar escaped = pattern[pos++];
+            if (escaped == u'd') {
+                node.digits = true;
+            } else {
+                node.chars = escaped;
+            }
+        } else {
+            node.chars = c;
+        }
+
+        if (pos < pattern.size()) {
+            const QChar q = pattern[pos];
+            if (q == u'+') {
+                node.max = -1;
+                ++pos;
+            } else if (q == u'?') {
+                node.min = 0;
+                ++pos;
+            } else if (q == u'{') {
+                const qsizetype close = pattern.indexOf(u'}', pos);
+                const QStringView body = pattern.sliced(pos + 1, close - pos - 1);
+                const qsizetype comma = body.indexOf(u',');
+                node.min = (comma < 0 ? body : body.first(comma)).toInt();
+                node.max = comma < 0 ? node.min : body.sliced(comma + 1).toInt();
+                pos = close + 1;
+            }
+        }
+        // Groups repeat at most once: nothing here needs more, and it keeps matching simple.
+        Q_ASSERT(!node.group || node.max == 1);
+        seq.push_back(std::move(node));
+    }
+    return seq;
+}
+
+bool TextPattern::matchSequence(const Sequence &seq, size_t index, qsizetype pos, const Frame *next,
+                                State &state)
+{
+    const QStringView text = state.text;
+    for (; index < seq.size(); ++index) {
+        const Node &node = seq[index];
+        if (!node.group) {
+            qsizetype count = 0;
+            while ((node.max < 0 || count < node.max) && pos + count < text.size()
+                   && node.contains(text[pos + count].unicode())) {
+                ++count;
+            }
+            if (count < node.min) {
+                return false;
+            }
+            pos += count;
+            continue;
+        }
+        const Frame after{&seq, index + 1, next, node.capture, pos};
+        for (const Sequence &alternative : node.alternatives) {
+            if (matchSequence(alternative, 0, pos, &after, state)) {
+                return true;
+            }
+        }
+        if (node.min > 0) {
+            return false;
+        }
+        if (node.capture > 0) {
+            state.match.bounds[2 * node.capture] = -1;
+            state.match.bounds[2 * node.capture + 1] = -1;
+        }
+    }
+    if (!next) {
+        state.match.end = pos;
+        return true;
+    }
+    if (next->capture > 0) {
+        state.match.bounds[2 * next->capture] = next->openedAt;
+        state.match.bounds[2 * next->capture + 1] = pos;
+    }
+    return matchSequence(*next->seq, next->index, pos, next->next, state);
+}
+
+TextPattern::Match TextPattern::search(QStringView text, qsizetype from) const
+{
+    State state{text, {}};
+    qsizetype pos = std::max<qsizetype>(from, 0);
+    while (pos < text.size()) {
+        if (m_firstSet && !m_firstSet->contains(text[pos].unicode())) {
+            ++pos;
+            continue;
+        }
+        state.match.bounds.fill(-1);
+        if (matchSequence(m_top, 0, pos, nullptr, state)) {
+            state.match.start = pos;
+            state.match.bounds[0] = pos;
+            state.match.bounds[1] = state.match.end;
+            return state.match;
+        }
+        if (m_firstSetIsRun) {
+            // Every later start inside this run reaches the same end of the run and fails the
+            // same way.
+            while (pos < text.size() && m_firstSet->contains(text[pos].unicode())) {
+                ++pos;
+            }
+        } else {
+            ++pos;
+        }
+    }
+    return {};
+}
+
+} // namespace tarnwick

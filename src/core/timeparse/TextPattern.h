@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+#include <array>
+#include <vector>
+
+namespace tarnwick {
+
+// A small matcher for the fixed patterns of the time-phrase recogniser, written in the usual
+// regular-expression notation: literal characters, "\d" (ASCII digits), character sets "[...]"
+// of literal characters, capturing "( )" and non-capturing "(?: )" groups with alternatives
+// "|", and the quantifiers "+", "?", "{n}" and "{m,n}" ("?" only on a group).
+//
+// A repeated character set never gives characters back. Every pattern of the recogniser follows
+// a repeated set with a character outside the set, or ends there, so giving back could never
+// turn a failure into a match; refusing to do it keeps every search linear in the length of the
+// text, even on a title made of ten thousand digits.
+class TextPattern
+{
+public:
+    static constexpr int kMaxGroups = 4;
+
+    struct Match
+    {
+        qsizetype start = -1;
+        qsizetype end = -1; // exclusive
+        // Start and exclusive end of each group, group 0 being the whole match; -1 when unset.
+        std::array<qsizetype, 2 * (kMaxGroups + 1)> bounds{};
+
+        bool isValid() const { return start >= 0; }
+        qsizetype capturedStart(int group) const { return bounds[2 * group]; }
+        qsizetype capturedEnd(int group) const { return bounds[2 * group + 1]; }
+        qsizetype capturedLength(int group) const { return capturedEnd(group) - capturedStart(group); }
+        QStringView captured(QStringView text, int group) const
+        {
+            return capturedStart(group) < 0 ? QStringView()
+                                            : text.sliced(capturedStart(group), capturedLength(group));
+        }
+    };
+
+    explicit TextPattern(QStringView pattern);
+    TextPattern(const TextPattern &) = delete;
+    TextPattern &operator=(const TextPattern &) = delete;
+    TextPattern(TextPattern &&) = default;
+
+    // The leftmost match that starts at `from` or later; an invalid match when there is none.
+    Match search(QStringView text, qsizetype from = 0) const;
+
+    const QString &pattern() const { return m_pattern; }
+
+private:
+    struct Node
+    {
+        bool group = false;
+        bool digits = false; // the set is "\d"
+        QString chars; // members of a set
+        int min = 1;
+        int max = 1; // -1: unbounded
+        int capture = -1; // group number of a capturing group
+        std::vector<std::vector<Node>> alternatives;
+
+        bool contains(char16_t c) const;
+    };
+    using Sequence = std::vector<Node>;
+    struct Frame;
+    struct State;
+
+    std::vector<Sequence> parseAlternatives(QStringView pattern, qsizetype &pos);
+    Sequence parseSequence(QStringView pattern, qsizetype &pos);
+    static bool matchSequence(const Sequence &seq, size_t index, qsizetype pos, const Frame *next, State &state);
+
+    QString m_pattern;
+    Sequence m_top;
+    int m_groupCount = 0;
+    // A set that every match starts with (lets the search skip hopeless positions), and whether
+    // it is an unbounded run: a failed attempt inside such a run fails for the rest of the run.
+    const Node *m_firstSet = nullptr;
+    bool m_firstSetIsRun = false;
+};
+
+} // namespace tarnwick

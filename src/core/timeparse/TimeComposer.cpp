@@ -1,0 +1,160 @@
+#include "core/timeparse/TimeComposer.h"
+
+#include "core/timeparse/ReminderMatcher.h"
+#include "core/timeparse/TimePeriodMatcher.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace tarnwick {
+
+namespace {
+constexpr qint64 kPlainReminderWithoutTimeMs = 9 * 3600000; // 09:00 of the day
+
+// The base day of a part-of-day word: "明早" and "明晚" name tomorrow, every other word today.
+QDate dayOfPeriod(QStringView word, const QDateTime &now)
+{
+    return word == u"明早" || word == u"明晚" ? now.date().addDays(1) : now.date();
+}
+} // namespace
+
+bool TimeComposer::isDateMatchWithPreciseTime(const DateMatch &date)
+{
+    const QString &t = date.text;
+    return t.contains(u"小时后") || t.contains(u"分钟后") || t.contains(u"分后")
+        || (t.contains(u"小时") && t.endsWith(u'后'));
+}
+
+qint64 TimeComposer::calculateAdvanceNoticeValue(const ReminderMatch &reminder, bool hasPreciseTime)
+{
+    if (!reminder.amount || reminder.unit.isEmpty()) {
+        return hasPreciseTime ? 0 : kPlainReminderWithoutTimeMs;
+    }
+    if (reminder.text.contains(u'半')) {
+        // "半" is half of its unit: half an hour, half a day, half a minute.
+        if (reminder.unit == u"小时") {
+            return 1800000;
+        }
+        if (reminder.unit == u"天") {
+            return 43200000;
+        }
+        if (reminder.unit == u"分钟") {
+            return 30000;
+        }
+    }
+    // The matcher refuses amounts whose product would leave the 64-bit range.
+    return *reminder.amount * ReminderMatcher::unitMilliseconds(reminder.unit);
+}
+
+MatchResult TimeComposer::mapToOriginalText(const MatchResult &compact, QStringView title,
+                                            const QList<int> &positionMap)
+{
+    if (positionMap.isEmpty()) {
+        return compact;
+    }
+    const int start = positionMap.at(compact.start);
+    const int end = positionMap.at(compact.end);
+    return {title.sliced(start, end - start + 1).toString(), start, end};
+}
+
+std::optional<QDateTime> TimeComposer::calculateDateTime(const DateMatch *date, const TimePeriodMatch *period,
+                                                         const SpecificTimeMatch *time, const QDateTime &now)
+{
+    if (date && isDateMatchWithPreciseTime(*date)) {
+        return date->dateTime;
+    }
+    const QDate baseDay = date ? date->dateTime.date() : period ? dayOfPeriod(period->pattern, now) : now.date();
+
+    int hour = 12;
+    int minute = 0;
+    if (time) {
+        hour = period ? TimePeriodMatcher::adjustHourWithPeriod(period->pattern, time->hour) : time->hour;
+        minute = time->minute;
+    } else if (period) {
+        hour = period->hour;
+    }
+    if (hour < 0 || hour > 24 || minute < 0 || minute > 59) {
+        return std::nullopt;
+    }
+    // 24:00 is midnight at the end of the day.
+    QDateTime at = hour == 24 ? QDateTime(baseDay.addDays(1), QTime(0, minute))
+                              : QDateTime(baseDay, QTime(hour, minute));
+    if (!at.isValid()) {
+        return std::nullopt;
+    }
+
+    // A clock time without a date means the next such moment: with a part of the day, today's
+    // or else tomorrow's; a bare hour may also mean this afternoon ("3点" at 10:00 is 15:00).
+    if (!date && time) {
+        if (period) {
+            if (at <= now) {
+                at = at.addDays(1);
+            }
+        } else if (at <= now) {
+            const QDateTime afternoon = hour + 12 > 23 ? QDateTime() : QDateTime(baseDay, QTime(hour + 12, minute));
+            at = afternoon.isValid() && afternoon > now ? afternoon : at.addDays(1);
+        }
+    }
+    if (!at.isValid()) {
+        return std::nullopt;
+    }
+    return at;
+}
+
+std::optional<LinearTimeResult> TimeComposer::compose(const std::optional<DateMatch> &date,
+                                                      const std::optional<TimePeriodMatch> &period,
+                                                      const std::optional<SpecificTimeMatch> &time,
+                                                      std::optional<ReminderMatch> reminder, const QDateTime &now,
+                                                      QStringView title, const QList<int> &positionMap)
+{
+    if (!date && !period && !time) {
+        return std::nullopt;
+    }
+
+    // The matches in title order (date, period, time on a tie), split into runs of adjacent
+    // matches; only the first run counts.
+    std::vector<const MatchResult *> sorted;
+    if (date) {
+        sorted.push_back(&*date);
+    }
+    if (period) {
+        sorted.push_back(&*period);
+    }
+    if (time) {
+        sorted.push_back(&*time);
+    }
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const MatchResult *a, const MatchResult *b) { return a->start < b->start; });
+    size_t groupSize = 1;
+    while (groupSize < sorted.size() && sorted[groupSize]->start - sorted[groupSize - 1]->end - 1 <= 0) {
+        ++groupSize;
+    }
+    const auto inGroup = [&](const MatchResult *m) {
+        return m && std::find(sorted.begin(), sorted.begin() + groupSize, m) != sorted.begin() + groupSize;
+    };
+    const DateMatch *groupDate = inGroup(date ? &*date : nullptr) ? &*date : nullptr;
+    const TimePeriodMatch *groupPeriod = inGroup(period ? &*period : nullptr) ? &*period : nullptr;
+    const SpecificTimeMatch *groupTime = inGroup(time ? &*time : nullptr) ? &*time : nullptr;
+
+    MatchResult phrase{{}, sorted.front()->start, sorted[groupSize - 1]->end};
+    for (size_t i = 0; i < groupSize; ++i) {
+        phrase.text += sorted[i]->text;
+    }
+    phrase = mapToOriginalText(phrase, title, positionMap);
+
+    const auto dateTime = calculateDateTime(groupDate, groupPeriod, groupTime, now);
+    if (!dateTime) {
+        return std::nullopt;
+    }
+    const bool hasPreciseTime =
+        groupTime || groupPeriod || (groupDate && isDateMatchWithPreciseTime(*groupDate));
+
+    if (reminder) {
+        reminder->advanceMs = calculateAdvanceNoticeValue(*reminder, hasPreciseTime);
+        const MatchResult mapped = mapToOriginalText(*reminder, title, positionMap);
+        static_cast<MatchResult &>(*reminder) = mapped;
+    }
+    return LinearTimeResult{*dateTime, phrase.text, phrase.start, phrase.end, hasPreciseTime, std::move(reminder)};
+}
+
+} // namespace tarnwick
