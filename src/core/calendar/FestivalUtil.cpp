@@ -2,6 +2,7 @@
 
 #include "core/calendar/ChineseHolidayNotifier.h"
 #include "core/calendar/LunarUtil.h"
+#include "core/calendar/MyTimeUtil.h"
 #include "core/calendar/RepeatRuleFormatError.h"
 #include "core/model/Todo.h"
 #include "core/shell/SpUtil.h"
@@ -15,10 +16,7 @@ namespace {
 
 QDate dateOf(qint64 year, qint64 month, qint64 day)
 {
-    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > 31) {
-        return {};
-    }
-    return QDate(static_cast<int>(year), static_cast<int>(month), static_cast<int>(day));
+    return MyTimeUtil::dateOf(year, month, day).date();
 }
 
 // Mathematical remainder, never negative.
