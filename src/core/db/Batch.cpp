@@ -1,0 +1,46 @@
+#include "core/db/Batch.h"
+
+namespace tarnwick {
+
+Batch::Batch()
+    : m_operations(std::make_shared<std::vector<Operation>>())
+{
+}
+
+void Batch::rawInsert(const QString &sql, const QList<DbValue> &args)
+{
+    m_operations->push_back({ sql, args, true });
+}
+
+void Batch::rawUpdate(const QString &sql, const QList<DbValue> &args)
+{
+    m_operations->push_back({ sql, args, false });
+}
+
+void Batch::rawDelete(const QString &sql, const QList<DbValue> &args)
+{
+    m_operations->push_back({ sql, args, false });
+}
+
+void Batch::execute(const QString &sql, const QList<DbValue> &args)
+{
+    m_operations->push_back({ sql, args, false });
+}
+
+void Batch::insert(const QString &table, const ColumnValues &values, ConflictAlgorithm conflict)
+{
+    rawInsert(SqlBuilder::insert(table, values, conflict), SqlBuilder::valuesOf(values));
+}
+
+void Batch::update(
+    const QString &table, const ColumnValues &values, const QString &where, const QList<DbValue> &whereArgs)
+{
+    rawUpdate(SqlBuilder::update(table, values, where), SqlBuilder::valuesOf(values) + whereArgs);
+}
+
+void Batch::remove(const QString &table, const QString &where, const QList<DbValue> &whereArgs)
+{
+    rawDelete(SqlBuilder::remove(table, where), whereArgs);
+}
+
+} // namespace tarnwick

@@ -1,0 +1,169 @@
+#include "core/db/Database.h"
+
+#include <QHash>
+
+namespace tarnwick {
+
+namespace {
+// Openings by path. Only the UI thread reaches it.
+QHash<QString, std::shared_ptr<Database>> &registry()
+{
+    static QHash<QString, std::shared_ptr<Database>> databases;
+    return databases;
+}
+
+void rollbackQuietly(SqlConnection &connection)
+{
+    if (!connection.inTransaction()) {
+        return;
+    }
+    try {
+        connection.execute(QStringLiteral("ROLLBACK"));
+    } catch (const DbError &) {
+        // The engine already ended the transaction; nothing is left to undo.
+    }
+}
+
+void runOpeningProtocol(std::unique_ptr<SqlConnection> &slot, const QString &path, const OpenOptions &options)
+{
+    if (slot) {
+        return;
+    }
+    std::unique_ptr<SqlConnection> connection = SqlConnection::open(path);
+    if (options.onConfigure) {
+        options.onConfigure(*connection);
+    }
+    const int stored = connection->userVersion();
+    if (stored != options.version) {
+        connection->execute(QStringLiteral("BEGIN EXCLUSIVE"));
+        try {
+            if (stored == 0) {
+                if (options.onCreate) {
+                    options.onCreate(*connection, options.version);
+                }
+            } else if (stored < options.version) {
+                if (options.onUpgrade) {
+                    options.onUpgrade(*connection, stored, options.version);
+                }
+            } else if (options.onDowngrade) {
+                options.onDowngrade(*connection, stored, options.version);
+            }
+            connection->setUserVersion(options.version);
+            connection->execute(QStringLiteral("COMMIT"));
+        } catch (...) {
+            rollbackQuietly(*connection);
+            throw; // the connection closes as it goes out of scope
+        }
+    }
+    if (options.onOpen) {
+        options.onOpen(*connection);
+    }
+    slot = std::move(connection);
+}
+} // namespace
+
+Database::Database(QString path)
+    : m_path(std::move(path))
+    , m_context(std::make_unique<QObject>())
+    , m_worker(std::make_unique<DbWorker>())
+{
+}
+
+Database::~Database() = default;
+
+QCoro::Task<std::shared_ptr<Database>> Database::open(QString path, OpenOptions options)
+{
+    std::shared_ptr<Database> database = registry().value(path);
+    if (!database) {
+        database.reset(new Database(path));
+        registry().insert(path, database);
+    }
+    co_await database->runOpening(std::move(options));
+    co_return database;
+}
+
+QCoro::Task<void> Database::runOpening(OpenOptions options)
+{
+    detail::WorkerCall<void>::Fn call
+        = [path = m_path, options = std::move(options)](
+              std::unique_ptr<SqlConnection> &slot) { runOpeningProtocol(slot, path, options); };
+    detail::WorkerCall<void> awaitable(m_worker.get(), m_context.get(), std::move(call));
+    co_await awaitable;
+}
+
+void Database::closeAll()
+{
+    registry().clear();
+}
+
+// These hand their work straight to run(): no temporaries live across a co_await here.
+QCoro::Task<ResultSet> Database::rawQuery(QString sql, QList<DbValue> args)
+{
+    return run<ResultSet>(
+        [sql = std::move(sql), args = std::move(args)](SqlConnection &c) { return c.query(sql, args); });
+}
+
+QCoro::Task<qint64> Database::rawInsert(QString sql, QList<DbValue> args)
+{
+    return run<qint64>(
+        [sql = std::move(sql), args = std::move(args)](SqlConnection &c) { return c.insert(sql, args); });
+}
+
+QCoro::Task<int> Database::rawUpdate(QString sql, QList<DbValue> args)
+{
+    return run<int>(
+        [sql = std::move(sql), args = std::move(args)](SqlConnection &c) { return c.execute(sql, args); });
+}
+
+QCoro::Task<int> Database::rawDelete(QString sql, QList<DbValue> args)
+{
+    return rawUpdate(std::move(sql), std::move(args));
+}
+
+QCoro::Task<void> Database::execute(QString sql, QList<DbValue> args)
+{
+    return run<void>(
+        [sql = std::move(sql), args = std::move(args)](SqlConnection &c) { c.execute(sql, args); });
+}
+
+QCoro::Task<ResultSet> Database::query(
+    QString table, QString where, QList<DbValue> whereArgs, QString orderBy, int limit)
+{
+    return rawQuery(SqlBuilder::select(table, where, orderBy, limit), std::move(whereArgs));
+}
+
+QCoro::Task<qint64> Database::insert(QString table, ColumnValues values, ConflictAlgorithm conflict)
+{
+    return rawInsert(SqlBuilder::insert(table, values, conflict), SqlBuilder::valuesOf(values));
+}
+
+QCoro::Task<int> Database::update(QString table, ColumnValues values, QString where, QList<DbValue> whereArgs)
+{
+    return rawUpdate(SqlBuilder::update(table, values, where), SqlBuilder::valuesOf(values) + whereArgs);
+}
+
+QCoro::Task<int> Database::remove(QString table, QString where, QList<DbValue> whereArgs)
+{
+    return rawDelete(SqlBuilder::remove(table, where), std::move(whereArgs));
+}
+
+QCoro::Task<QList<qint64>> Database::commit(Batch batch)
+{
+    return run<QList<qint64>>([batch = std::move(batch)](SqlConnection &c) {
+        QList<qint64> results;
+        results.reserve(batch.size());
+        c.execute(QStringLiteral("BEGIN IMMEDIATE"));
+        try {
+            for (const Batch::Operation &op : batch.operations()) {
+                results.append(op.isInsert ? c.insert(op.sql, op.args) : c.execute(op.sql, op.args));
+            }
+            c.execute(QStringLiteral("COMMIT"));
+        } catch (...) {
+            rollbackQuietly(c);
+            throw;
+        }
+        return results;
+    });
+}
+
+} // namespace tarnwick

@@ -1,0 +1,235 @@
+#include "core/db/SqlConnection.h"
+
+#include "core/db/DbError.h"
+
+#include <QHash>
+#include <QMutex>
+
+#include <sqlite3.h>
+
+#include <list>
+
+namespace tarnwick {
+
+namespace {
+QMutex g_hookMutex;
+SqlConnection::StatementHook g_hook;
+
+void runHook(const QString &sql)
+{
+    SqlConnection::StatementHook hook;
+    {
+        QMutexLocker lock(&g_hookMutex);
+        hook = g_hook;
+    }
+    if (hook) {
+        hook(sql);
+    }
+}
+
+// Enough for every statement the data-access objects build; bulk writes reuse one entry.
+constexpr int kCacheSize = 96;
+} // namespace
+
+struct SqlConnection::Cache
+{
+    // Most recently used first.
+    std::list<std::pair<QString, sqlite3_stmt *>> order;
+    QHash<QString, std::list<std::pair<QString, sqlite3_stmt *>>::iterator> byText;
+};
+
+std::unique_ptr<SqlConnection> SqlConnection::open(const QString &path)
+{
+    sqlite3 *db = nullptr;
+    const QByteArray file = path.toUtf8();
+    const int rc = sqlite3_open_v2(
+        file.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
+        sqlite3_close_v2(db);
+        throw DbError(rc, QStringLiteral("open %1 failed: %2").arg(path, message));
+    }
+    sqlite3_extended_result_codes(db, 1);
+    return std::unique_ptr<SqlConnection>(new SqlConnection(db, path));
+}
+
+SqlConnection::SqlConnection(sqlite3 *db, QString path)
+    : m_db(db)
+    , m_path(std::move(path))
+    , m_cache(new Cache)
+{
+}
+
+SqlConnection::~SqlConnection()
+{
+    for (auto &entry : m_cache->order) {
+        sqlite3_finalize(entry.second);
+    }
+    sqlite3_close_v2(m_db);
+}
+
+void SqlConnection::setStatementHook(StatementHook hook)
+{
+    QMutexLocker lock(&g_hookMutex);
+    g_hook = std::move(hook);
+}
+
+void SqlConnection::fail(const QString &sql) const
+{
+    const int code = sqlite3_extended_errcode(m_db);
+    throw DbError(code,
+        QStringLiteral("%1 (code %2) while running: %3")
+            .arg(QString::fromUtf8(sqlite3_errmsg(m_db)))
+            .arg(code)
+            .arg(sql));
+}
+
+sqlite3_stmt *SqlConnection::prepare(const QString &sql, const QList<DbValue> &args)
+{
+    runHook(sql);
+    sqlite3_stmt *stmt = nullptr;
+    auto found = m_cache->byText.find(sql);
+    if (found != m_cache->byText.end()) {
+        m_cache->order.splice(m_cache->order.begin(), m_cache->order, found.value());
+        stmt = found.value()->second;
+    } else {
+        const QByteArray text = sql.toUtf8();
+        if (sqlite3_prepare_v3(m_db, text.constData(), static_cast<int>(text.size()),
+                SQLITE_PREPARE_PERSISTENT, &stmt, nullptr)
+            != SQLITE_OK) {
+            fail(sql);
+        }
+        if (!stmt) {
+            throw DbError(SQLITE_MISUSE, QStringLiteral("empty statement: %1").arg(sql));
+        }
+        m_cache->order.emplace_front(sql, stmt);
+        m_cache->byText.insert(sql, m_cache->order.begin());
+        if (static_cast<int>(m_cache->order.size()) > kCacheSize) {
+            auto &last = m_cache->order.back();
+            m_cache->byText.remove(last.first);
+            sqlite3_finalize(last.second);
+            m_cache->order.pop_back();
+        }
+    }
+    const int expected = sqlite3_bind_parameter_count(stmt);
+    if (expected != args.size()) {
+        throw DbError(SQLITE_RANGE,
+            QStringLiteral("statement takes %1 arguments, %2 given: %3")
+                .arg(expected)
+                .arg(args.size())
+                .arg(sql));
+    }
+    for (int i = 0; i < args.size(); ++i) {
+        const DbValue &value = args.at(i);
+        int rc = SQLITE_OK;
+        if (const auto *n = std::get_if<qint64>(&value)) {
+            rc = sqlite3_bind_int64(stmt, i + 1, *n);
+        } else if (const auto *d = std::get_if<double>(&value)) {
+            rc = sqlite3_bind_double(stmt, i + 1, *d);
+        } else if (const auto *s = std::get_if<QString>(&value)) {
+            const QByteArray utf8 = s->toUtf8();
+            rc = sqlite3_bind_text64(stmt, i + 1, utf8.constData(), static_cast<sqlite3_uint64>(utf8.size()),
+                SQLITE_TRANSIENT, SQLITE_UTF8);
+        } else {
+            rc = sqlite3_bind_null(stmt, i + 1);
+        }
+        if (rc != SQLITE_OK) {
+            finish(stmt);
+            fail(sql);
+        }
+    }
+    return stmt;
+}
+
+void SqlConnection::finish(sqlite3_stmt *stmt) const
+{
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+}
+
+ResultSet SqlConnection::query(const QString &sql, const QList<DbValue> &args)
+{
+    sqlite3_stmt *stmt = prepare(sql, args);
+    const int columns = sqlite3_column_count(stmt);
+    QStringList names;
+    names.reserve(columns);
+    for (int c = 0; c < columns; ++c) {
+        names.append(QString::fromUtf8(sqlite3_column_name(stmt, c)));
+    }
+    std::vector<DbValue> values;
+    for (;;) {
+        const int rc = sqlite3_step(stmt);
+        if (rc == SQLITE_DONE) {
+            break;
+        }
+        if (rc != SQLITE_ROW) {
+            finish(stmt);
+            fail(sql);
+        }
+        for (int c = 0; c < columns; ++c) {
+            switch (sqlite3_column_type(stmt, c)) {
+            case SQLITE_INTEGER:
+                values.emplace_back(static_cast<qint64>(sqlite3_column_int64(stmt, c)));
+                break;
+            case SQLITE_FLOAT:
+                values.emplace_back(sqlite3_column_double(stmt, c));
+                break;
+            case SQLITE_NULL:
+                values.emplace_back();
+                break;
+            default: {
+                const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, c));
+                values.emplace_back(QString::fromUtf8(text, sqlite3_column_bytes(stmt, c)));
+                break;
+            }
+            }
+        }
+    }
+    finish(stmt);
+    return ResultSet(std::move(names), std::move(values));
+}
+
+int SqlConnection::execute(const QString &sql, const QList<DbValue> &args)
+{
+    sqlite3_stmt *stmt = prepare(sql, args);
+    const sqlite3_int64 before = sqlite3_total_changes64(m_db);
+    int rc;
+    do {
+        rc = sqlite3_step(stmt);
+    } while (rc == SQLITE_ROW);
+    if (rc != SQLITE_DONE) {
+        finish(stmt);
+        fail(sql);
+    }
+    finish(stmt);
+    return static_cast<int>(sqlite3_total_changes64(m_db) - before);
+}
+
+qint64 SqlConnection::insert(const QString &sql, const QList<DbValue> &args)
+{
+    const int changed = execute(sql, args);
+    return changed > 0 ? static_cast<qint64>(sqlite3_last_insert_rowid(m_db)) : 0;
+}
+
+int SqlConnection::userVersion()
+{
+    const ResultSet rows = query(QStringLiteral("PRAGMA user_version"));
+    if (rows.isEmpty()) {
+        return 0;
+    }
+    const auto *n = std::get_if<qint64>(&rows.at(0, 0));
+    return n ? static_cast<int>(*n) : 0;
+}
+
+void SqlConnection::setUserVersion(int version)
+{
+    // PRAGMA takes no parameters; the number is ours, never outside input.
+    execute(QStringLiteral("PRAGMA user_version = %1").arg(version));
+}
+
+bool SqlConnection::inTransaction() const
+{
+    return sqlite3_get_autocommit(m_db) == 0;
+}
+
+} // namespace tarnwick

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "core/db/DbValue.h"
+#include "core/db/ResultSet.h"
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace tarnwick {
+
+// One open SQLite connection, used synchronously. Only the database worker thread touches
+// it; everything else goes through Database, which queues work for that thread. Prepared
+// statements are kept by their text, so a statement run many times is compiled once.
+class SqlConnection
+{
+public:
+    // Opens (or creates) the file for reading and writing. Throws DbError.
+    static std::unique_ptr<SqlConnection> open(const QString &path);
+    ~SqlConnection();
+    SqlConnection(const SqlConnection &) = delete;
+    SqlConnection &operator=(const SqlConnection &) = delete;
+
+    // Runs a statement that yields rows.
+    ResultSet query(const QString &sql, const QList<DbValue> &args = {});
+    // Runs a statement and returns the number of rows it changed.
+    int execute(const QString &sql, const QList<DbValue> &args = {});
+    // Runs an INSERT and returns the new row number, or 0 when the engine stored no row.
+    qint64 insert(const QString &sql, const QList<DbValue> &args = {});
+
+    int userVersion();
+    void setUserVersion(int version);
+    bool inTransaction() const;
+    const QString &path() const { return m_path; }
+    sqlite3 *handle() const { return m_db; }
+
+    // Called before every statement of every connection runs, on the worker thread, with the
+    // statement's text. It may throw to make the statement fail. Tests inject faults with it;
+    // an empty function removes the hook.
+    using StatementHook = std::function<void(const QString &sql)>;
+    static void setStatementHook(StatementHook hook);
+
+private:
+    SqlConnection(sqlite3 *db, QString path);
+    sqlite3_stmt *prepare(const QString &sql, const QList<DbValue> &args);
+    [[noreturn]] void fail(const QString &sql) const;
+    void finish(sqlite3_stmt *stmt) const;
+
+    sqlite3 *m_db = nullptr;
+    QString m_path;
+    struct Cache;
+    std::unique_ptr<Cache> m_cache;
+};
+
+} // namespace tarnwick

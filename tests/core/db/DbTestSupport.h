@@ -1,0 +1,85 @@
+#pragma once
+
+#include "core/db/DBHelper.h"
+#include "core/db/SqlConnection.h"
+#include "core/shell/LogUtil.h"
+
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <QCoroTask>
+
+#include <exception>
+#include <memory>
+#include <optional>
+
+namespace tarnwick::test {
+
+// Each test gets its own database file in a fresh folder, a fresh DBHelper and the default
+// dependencies; log lines are collected for tests that look for them.
+class DbTest : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    QString dbPath() const { return m_dir.filePath(QStringLiteral("tarnwick.db")); }
+    std::shared_ptr<Database> db();
+    // A second, synchronous connection to the same file, for looking at it from outside.
+    std::unique_ptr<SqlConnection> rawConnection() const { return SqlConnection::open(dbPath()); }
+    qint64 scalar(const QString &sql, const QList<DbValue> &args = {}) const;
+    int countLines(const QString &contains) const;
+
+    QTemporaryDir m_dir;
+    QStringList m_log;
+};
+
+// Builds, without DBHelper, a file as an older (or newer) build left it: the version-50 tables
+// plus the steps up to `version` (versions above 57 get the full schema), stamped `version`.
+void makeDatabaseAtVersion(const QString &path, int version);
+
+// Tables with their columns (name, type, default, key) and the indexes with their columns, one
+// line each, sorted: equal texts mean equal schemas.
+QStringList schemaOf(SqlConnection &db);
+
+namespace detail {
+template <typename T> struct Outcome
+{
+    std::optional<T> value;
+    std::exception_ptr error;
+};
+template <> struct Outcome<void>
+{
+    std::exception_ptr error;
+};
+template <typename T> QCoro::Task<Outcome<T>> catching(QCoro::Task<T> task)
+{
+    Outcome<T> outcome;
+    try {
+        if constexpr (std::is_void_v<T>) {
+            co_await task;
+        } else {
+            outcome.value.emplace(co_await task);
+        }
+    } catch (...) {
+        outcome.error = std::current_exception();
+    }
+    co_return outcome;
+}
+} // namespace detail
+
+// QCoro::waitFor that also delivers a failure: QCoro's own never returns when the task throws.
+template <typename T> T drive(QCoro::Task<T> task)
+{
+    auto outcome = QCoro::waitFor(detail::catching(std::move(task)));
+    if (outcome.error) {
+        std::rethrow_exception(outcome.error);
+    }
+    if constexpr (!std::is_void_v<T>) {
+        return std::move(*outcome.value);
+    }
+}
+
+} // namespace tarnwick::test
