@@ -7,38 +7,38 @@ Batch::Batch()
 {
 }
 
-void Batch::rawInsert(const QString &sql, const QList<DbValue> &args)
+void Batch::rawInsert(const QString &sql, const QList<FieldValue> &args)
 {
     m_operations->push_back({ sql, args, true });
 }
 
-void Batch::rawUpdate(const QString &sql, const QList<DbValue> &args)
+void Batch::rawUpdate(const QString &sql, const QList<FieldValue> &args)
 {
     m_operations->push_back({ sql, args, false });
 }
 
-void Batch::rawDelete(const QString &sql, const QList<DbValue> &args)
+void Batch::rawDelete(const QString &sql, const QList<FieldValue> &args)
 {
     m_operations->push_back({ sql, args, false });
 }
 
-void Batch::execute(const QString &sql, const QList<DbValue> &args)
+void Batch::execute(const QString &sql, const QList<FieldValue> &args)
 {
     m_operations->push_back({ sql, args, false });
 }
 
-void Batch::insert(const QString &table, const ColumnValues &values, ConflictAlgorithm conflict)
+void Batch::insert(const QString &table, const FieldMap &values, ConflictAlgorithm conflict)
 {
     rawInsert(SqlBuilder::insert(table, values, conflict), SqlBuilder::valuesOf(values));
 }
 
 void Batch::update(
-    const QString &table, const ColumnValues &values, const QString &where, const QList<DbValue> &whereArgs)
+    const QString &table, const FieldMap &values, const QString &where, const QList<FieldValue> &whereArgs)
 {
     rawUpdate(SqlBuilder::update(table, values, where), SqlBuilder::valuesOf(values) + whereArgs);
 }
 
-void Batch::remove(const QString &table, const QString &where, const QList<DbValue> &whereArgs)
+void Batch::remove(const QString &table, const QString &where, const QList<FieldValue> &whereArgs)
 {
     rawDelete(SqlBuilder::remove(table, where), whereArgs);
 }

@@ -16,21 +16,21 @@ public:
     struct Operation
     {
         QString sql;
-        QList<DbValue> args;
+        QList<FieldValue> args;
         bool isInsert = false;
     };
 
     Batch();
 
-    void rawInsert(const QString &sql, const QList<DbValue> &args = {});
-    void rawUpdate(const QString &sql, const QList<DbValue> &args = {});
-    void rawDelete(const QString &sql, const QList<DbValue> &args = {});
-    void execute(const QString &sql, const QList<DbValue> &args = {});
-    void insert(const QString &table, const ColumnValues &values,
-        ConflictAlgorithm conflict = ConflictAlgorithm::None);
-    void update(const QString &table, const ColumnValues &values, const QString &where,
-        const QList<DbValue> &whereArgs = {});
-    void remove(const QString &table, const QString &where = {}, const QList<DbValue> &whereArgs = {});
+    void rawInsert(const QString &sql, const QList<FieldValue> &args = {});
+    void rawUpdate(const QString &sql, const QList<FieldValue> &args = {});
+    void rawDelete(const QString &sql, const QList<FieldValue> &args = {});
+    void execute(const QString &sql, const QList<FieldValue> &args = {});
+    void insert(
+        const QString &table, const FieldMap &values, ConflictAlgorithm conflict = ConflictAlgorithm::None);
+    void update(const QString &table, const FieldMap &values, const QString &where,
+        const QList<FieldValue> &whereArgs = {});
+    void remove(const QString &table, const QString &where = {}, const QList<FieldValue> &whereArgs = {});
 
     int size() const { return static_cast<int>(m_operations->size()); }
     const std::vector<Operation> &operations() const { return *m_operations; }

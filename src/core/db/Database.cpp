@@ -97,52 +97,52 @@ void Database::closeAll()
 }
 
 // These hand their work straight to run(): no temporaries live across a co_await here.
-QCoro::Task<ResultSet> Database::rawQuery(QString sql, QList<DbValue> args)
+QCoro::Task<ResultSet> Database::rawQuery(QString sql, QList<FieldValue> args)
 {
     return run<ResultSet>(
         [sql = std::move(sql), args = std::move(args)](SqlConnection &c) { return c.query(sql, args); });
 }
 
-QCoro::Task<qint64> Database::rawInsert(QString sql, QList<DbValue> args)
+QCoro::Task<qint64> Database::rawInsert(QString sql, QList<FieldValue> args)
 {
     return run<qint64>(
         [sql = std::move(sql), args = std::move(args)](SqlConnection &c) { return c.insert(sql, args); });
 }
 
-QCoro::Task<int> Database::rawUpdate(QString sql, QList<DbValue> args)
+QCoro::Task<int> Database::rawUpdate(QString sql, QList<FieldValue> args)
 {
     return run<int>(
         [sql = std::move(sql), args = std::move(args)](SqlConnection &c) { return c.execute(sql, args); });
 }
 
-QCoro::Task<int> Database::rawDelete(QString sql, QList<DbValue> args)
+QCoro::Task<int> Database::rawDelete(QString sql, QList<FieldValue> args)
 {
     return rawUpdate(std::move(sql), std::move(args));
 }
 
-QCoro::Task<void> Database::execute(QString sql, QList<DbValue> args)
+QCoro::Task<void> Database::execute(QString sql, QList<FieldValue> args)
 {
     return run<void>(
         [sql = std::move(sql), args = std::move(args)](SqlConnection &c) { c.execute(sql, args); });
 }
 
 QCoro::Task<ResultSet> Database::query(
-    QString table, QString where, QList<DbValue> whereArgs, QString orderBy, int limit)
+    QString table, QString where, QList<FieldValue> whereArgs, QString orderBy, int limit)
 {
     return rawQuery(SqlBuilder::select(table, where, orderBy, limit), std::move(whereArgs));
 }
 
-QCoro::Task<qint64> Database::insert(QString table, ColumnValues values, ConflictAlgorithm conflict)
+QCoro::Task<qint64> Database::insert(QString table, FieldMap values, ConflictAlgorithm conflict)
 {
     return rawInsert(SqlBuilder::insert(table, values, conflict), SqlBuilder::valuesOf(values));
 }
 
-QCoro::Task<int> Database::update(QString table, ColumnValues values, QString where, QList<DbValue> whereArgs)
+QCoro::Task<int> Database::update(QString table, FieldMap values, QString where, QList<FieldValue> whereArgs)
 {
     return rawUpdate(SqlBuilder::update(table, values, where), SqlBuilder::valuesOf(values) + whereArgs);
 }
 
-QCoro::Task<int> Database::remove(QString table, QString where, QList<DbValue> whereArgs)
+QCoro::Task<int> Database::remove(QString table, QString where, QList<FieldValue> whereArgs)
 {
     return rawDelete(SqlBuilder::remove(table, where), std::move(whereArgs));
 }

@@ -115,20 +115,20 @@ public:
 
     const QString &path() const { return m_path; }
 
-    QCoro::Task<ResultSet> rawQuery(QString sql, QList<DbValue> args = {});
+    QCoro::Task<ResultSet> rawQuery(QString sql, QList<FieldValue> args = {});
     // The new row number, 0 when the engine stored no row (an ignored conflict).
-    QCoro::Task<qint64> rawInsert(QString sql, QList<DbValue> args = {});
+    QCoro::Task<qint64> rawInsert(QString sql, QList<FieldValue> args = {});
     // The number of rows changed.
-    QCoro::Task<int> rawUpdate(QString sql, QList<DbValue> args = {});
-    QCoro::Task<int> rawDelete(QString sql, QList<DbValue> args = {});
-    QCoro::Task<void> execute(QString sql, QList<DbValue> args = {});
+    QCoro::Task<int> rawUpdate(QString sql, QList<FieldValue> args = {});
+    QCoro::Task<int> rawDelete(QString sql, QList<FieldValue> args = {});
+    QCoro::Task<void> execute(QString sql, QList<FieldValue> args = {});
 
-    QCoro::Task<ResultSet> query(QString table, QString where = {}, QList<DbValue> whereArgs = {},
+    QCoro::Task<ResultSet> query(QString table, QString where = {}, QList<FieldValue> whereArgs = {},
         QString orderBy = {}, int limit = -1);
     QCoro::Task<qint64> insert(
-        QString table, ColumnValues values, ConflictAlgorithm conflict = ConflictAlgorithm::None);
-    QCoro::Task<int> update(QString table, ColumnValues values, QString where, QList<DbValue> whereArgs = {});
-    QCoro::Task<int> remove(QString table, QString where = {}, QList<DbValue> whereArgs = {});
+        QString table, FieldMap values, ConflictAlgorithm conflict = ConflictAlgorithm::None);
+    QCoro::Task<int> update(QString table, FieldMap values, QString where, QList<FieldValue> whereArgs = {});
+    QCoro::Task<int> remove(QString table, QString where = {}, QList<FieldValue> whereArgs = {});
 
     Batch batch() const { return Batch(); }
     // Runs the batch as one transaction: all of it or none. Yields one result per statement

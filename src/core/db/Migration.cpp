@@ -77,10 +77,9 @@ void Migration::addColumnIfNotExists(SqlConnection &db, const QString &table, co
 {
     const QString column = definition.section(QLatin1Char(' '), 0, 0);
     const ResultSet info = db.query(QStringLiteral("PRAGMA table_info(%1)").arg(table));
-    const int nameColumn = info.columnIndex(QStringLiteral("name"));
     for (int row = 0; row < info.rowCount(); ++row) {
-        const auto *name = std::get_if<QString>(&info.at(row, nameColumn));
-        if (name && *name == column) {
+        const FieldValue &name = info.value(row, "name");
+        if (name.isText() && name.text() == column) {
             LogUtil::d(QStringLiteral("字段已存在，跳过: %1.%2").arg(table, column));
             return;
         }

@@ -2,28 +2,44 @@
 
 namespace tarnwick {
 
-ResultSet::ResultSet(QStringList columns, std::vector<DbValue> values)
-    : m_values(std::move(values))
+ResultSet::ResultSet(FieldMap::Keys columns, std::vector<FieldValue> values)
+    : m_columns(std::move(columns))
+    , m_values(std::move(values))
 {
-    auto cols = std::make_shared<Columns>();
-    cols->names = std::move(columns);
-    for (int i = 0; i < cols->names.size(); ++i) {
-        cols->index.insert(cols->names.at(i), i);
+    m_rowCount = m_columns.isEmpty() ? 0 : static_cast<int>(m_values.size() / std::size_t(m_columns.size()));
+}
+
+QStringList ResultSet::columnNames() const
+{
+    QStringList names;
+    names.reserve(m_columns.size());
+    for (const QByteArray &c : m_columns) {
+        names.append(QString::fromUtf8(c));
     }
-    m_rowCount = cols->names.isEmpty() ? 0 : static_cast<int>(m_values.size() / cols->names.size());
-    m_columns = std::move(cols);
+    return names;
 }
 
-int ResultSet::columnIndex(const QString &name) const
+int ResultSet::columnIndex(QByteArrayView name) const
 {
-    return m_columns->index.value(name, -1);
+    for (int c = 0; c < m_columns.size(); ++c) {
+        if (QByteArrayView(m_columns.at(c)) == name) {
+            return c;
+        }
+    }
+    return -1;
 }
 
-const DbValue &ResultSet::value(int row, const QString &name) const
+const FieldValue &ResultSet::value(int row, QByteArrayView name) const
 {
-    static const DbValue none;
+    static const FieldValue none;
     const int column = columnIndex(name);
     return column < 0 ? none : at(row, column);
+}
+
+FieldMap ResultSet::rowMap(int row) const
+{
+    const FieldValue *first = this->row(row);
+    return FieldMap(m_columns, QList<FieldValue>(first, first + m_columns.size()));
 }
 
 } // namespace tarnwick

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/db/DbValue.h"
+#include "core/model/FieldMap.h"
+#include "core/model/FieldValue.h"
 
-#include <QHash>
 #include <QStringList>
 
 #include <memory>
@@ -10,36 +10,37 @@
 
 namespace tarnwick {
 
-// The rows of one query: the column names once, then the values row after row. A name that
-// the statement yields twice resolves to its last column, as a row read into a map would.
+// The rows of one query: the column names once, then the values row after row, so a row is a
+// contiguous run of values (what RowDecoder reads). A name the statement yields twice resolves
+// to its first column.
 class ResultSet
 {
 public:
     ResultSet() = default;
-    ResultSet(QStringList columns, std::vector<DbValue> values);
+    ResultSet(FieldMap::Keys columns, std::vector<FieldValue> values);
 
-    const QStringList &columns() const { return m_columns->names; }
-    int columnCount() const { return static_cast<int>(m_columns->names.size()); }
+    const FieldMap::Keys &columns() const { return m_columns; }
+    QStringList columnNames() const;
+    int columnCount() const { return static_cast<int>(m_columns.size()); }
     int rowCount() const { return m_rowCount; }
     bool isEmpty() const { return m_rowCount == 0; }
 
     // -1 when the statement has no column of that name.
-    int columnIndex(const QString &name) const;
-    const DbValue &at(int row, int column) const
+    int columnIndex(QByteArrayView name) const;
+    const FieldValue &at(int row, int column) const
     {
-        return m_values[static_cast<size_t>(row) * m_columns->names.size() + column];
+        return m_values[std::size_t(row) * m_columns.size() + column];
     }
-    // The value of the named column, no value when the column does not exist.
-    const DbValue &value(int row, const QString &name) const;
+    // The first value of a row; the others follow in column order.
+    const FieldValue *row(int row) const { return &m_values[std::size_t(row) * m_columns.size()]; }
+    // The value of the named column; null when the column does not exist.
+    const FieldValue &value(int row, QByteArrayView name) const;
+    // One row as a map, for a record's fromJson.
+    FieldMap rowMap(int row) const;
 
 private:
-    struct Columns
-    {
-        QStringList names;
-        QHash<QString, int> index;
-    };
-    std::shared_ptr<const Columns> m_columns = std::make_shared<Columns>();
-    std::vector<DbValue> m_values;
+    FieldMap::Keys m_columns;
+    std::vector<FieldValue> m_values;
     int m_rowCount = 0;
 };
 

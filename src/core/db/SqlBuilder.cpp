@@ -30,25 +30,25 @@ QString SqlBuilder::marks(qsizetype count)
     return text;
 }
 
-QString SqlBuilder::insert(const QString &table, const ColumnValues &values, ConflictAlgorithm conflict)
+QString SqlBuilder::insert(const QString &table, const FieldMap &values, ConflictAlgorithm conflict)
 {
     QString sql = QStringLiteral("INSERT") + conflictClause(conflict) + QStringLiteral(" INTO ") + table;
     QStringList names;
     names.reserve(values.size());
-    for (const auto &entry : values) {
-        names.append(entry.first);
+    for (const QByteArray &key : values.keys()) {
+        names.append(QString::fromUtf8(key));
     }
     sql += QStringLiteral(" (") + names.join(QLatin1Char(',')) + QStringLiteral(") VALUES (")
         + marks(values.size()) + QLatin1Char(')');
     return sql;
 }
 
-QString SqlBuilder::update(const QString &table, const ColumnValues &values, const QString &where)
+QString SqlBuilder::update(const QString &table, const FieldMap &values, const QString &where)
 {
     QStringList sets;
     sets.reserve(values.size());
-    for (const auto &entry : values) {
-        sets.append(entry.first + QStringLiteral(" = ?"));
+    for (const QByteArray &key : values.keys()) {
+        sets.append(QString::fromUtf8(key) + QStringLiteral(" = ?"));
     }
     QString sql
         = QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + sets.join(QStringLiteral(", "));
@@ -82,17 +82,12 @@ QString SqlBuilder::select(const QString &table, const QString &where, const QSt
     return sql;
 }
 
-QList<DbValue> SqlBuilder::valuesOf(const ColumnValues &values)
+QList<FieldValue> SqlBuilder::valuesOf(const FieldMap &values)
 {
-    QList<DbValue> args;
-    args.reserve(values.size());
-    for (const auto &entry : values) {
-        args.append(entry.second);
-    }
-    return args;
+    return values.values();
 }
 
-void SqlWhere::add(const QString &condition, const QList<DbValue> &args)
+void SqlWhere::add(const QString &condition, const QList<FieldValue> &args)
 {
     m_conditions.append(condition);
     m_args.append(args);
@@ -100,7 +95,7 @@ void SqlWhere::add(const QString &condition, const QList<DbValue> &args)
 
 void SqlWhere::addList(const QString &column, const QList<qint64> &values, ListForm form)
 {
-    QList<DbValue> args;
+    QList<FieldValue> args;
     args.reserve(values.size());
     for (qint64 v : values) {
         args.append(v);
@@ -110,7 +105,7 @@ void SqlWhere::addList(const QString &column, const QList<qint64> &values, ListF
 
 void SqlWhere::addList(const QString &column, const QStringList &values, ListForm form)
 {
-    QList<DbValue> args;
+    QList<FieldValue> args;
     args.reserve(values.size());
     for (const QString &v : values) {
         args.append(v);
@@ -118,7 +113,7 @@ void SqlWhere::addList(const QString &column, const QStringList &values, ListFor
     addListValues(column, args, form);
 }
 
-void SqlWhere::addListValues(const QString &column, const QList<DbValue> &values, ListForm form)
+void SqlWhere::addListValues(const QString &column, const QList<FieldValue> &values, ListForm form)
 {
     if (values.isEmpty()) {
         return;

@@ -1,17 +1,12 @@
 #pragma once
 
-#include "core/db/DbValue.h"
+#include "core/model/FieldMap.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
 
-#include <utility>
-
 namespace tarnwick {
-
-// Column names with their values, in column order: the row form of a record.
-using ColumnValues = QList<std::pair<QString, DbValue>>;
 
 enum class ConflictAlgorithm { None, Ignore, Replace };
 
@@ -20,15 +15,15 @@ enum class ConflictAlgorithm { None, Ignore, Replace };
 class SqlBuilder
 {
 public:
-    static QString insert(const QString &table, const ColumnValues &values, ConflictAlgorithm conflict);
-    static QString update(const QString &table, const ColumnValues &values, const QString &where);
+    static QString insert(const QString &table, const FieldMap &values, ConflictAlgorithm conflict);
+    static QString update(const QString &table, const FieldMap &values, const QString &where);
     static QString remove(const QString &table, const QString &where);
     // All columns of a table; `where`, `orderBy` empty for none, `limit` < 0 for none.
     static QString select(
         const QString &table, const QString &where, const QString &orderBy = {}, int limit = -1);
     // "?" repeated `count` times, joined by ",".
     static QString marks(qsizetype count);
-    static QList<DbValue> valuesOf(const ColumnValues &values);
+    static QList<FieldValue> valuesOf(const FieldMap &values);
 };
 
 // The WHERE clause of a filtered query, built condition by condition: the texts are joined
@@ -41,7 +36,7 @@ public:
         AlwaysIn, // "column IN (...)" whatever the number of values
     };
 
-    void add(const QString &condition, const QList<DbValue> &args = {});
+    void add(const QString &condition, const QList<FieldValue> &args = {});
     // An empty list adds nothing.
     void addList(const QString &column, const QList<qint64> &values, ListForm form = ListForm::EqualsOrIn);
     void addList(const QString &column, const QStringList &values, ListForm form = ListForm::EqualsOrIn);
@@ -49,13 +44,13 @@ public:
     bool isEmpty() const { return m_conditions.isEmpty(); }
     QString text() const { return m_conditions.join(QStringLiteral(" AND ")); }
     const QStringList &conditions() const { return m_conditions; }
-    const QList<DbValue> &args() const { return m_args; }
+    const QList<FieldValue> &args() const { return m_args; }
 
 private:
-    void addListValues(const QString &column, const QList<DbValue> &values, ListForm form);
+    void addListValues(const QString &column, const QList<FieldValue> &values, ListForm form);
 
     QStringList m_conditions;
-    QList<DbValue> m_args;
+    QList<FieldValue> m_args;
 };
 
 } // namespace tarnwick

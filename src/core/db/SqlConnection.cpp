@@ -84,7 +84,7 @@ void SqlConnection::fail(const QString &sql) const
             .arg(sql));
 }
 
-sqlite3_stmt *SqlConnection::prepare(const QString &sql, const QList<DbValue> &args)
+sqlite3_stmt *SqlConnection::prepare(const QString &sql, const QList<FieldValue> &args)
 {
     runHook(sql);
     sqlite3_stmt *stmt = nullptr;
@@ -120,18 +120,30 @@ sqlite3_stmt *SqlConnection::prepare(const QString &sql, const QList<DbValue> &a
                 .arg(sql));
     }
     for (int i = 0; i < args.size(); ++i) {
-        const DbValue &value = args.at(i);
+        const FieldValue &value = args.at(i);
         int rc = SQLITE_OK;
-        if (const auto *n = std::get_if<qint64>(&value)) {
-            rc = sqlite3_bind_int64(stmt, i + 1, *n);
-        } else if (const auto *d = std::get_if<double>(&value)) {
-            rc = sqlite3_bind_double(stmt, i + 1, *d);
-        } else if (const auto *s = std::get_if<QString>(&value)) {
-            const QByteArray utf8 = s->toUtf8();
+        switch (value.kind()) {
+        case FieldValue::Kind::Integer:
+            rc = sqlite3_bind_int64(stmt, i + 1, value.integer());
+            break;
+        case FieldValue::Kind::Double:
+            rc = sqlite3_bind_double(stmt, i + 1, value.real());
+            break;
+        case FieldValue::Kind::Text: {
+            const QByteArray utf8 = value.text().toUtf8();
             rc = sqlite3_bind_text64(stmt, i + 1, utf8.constData(), static_cast<sqlite3_uint64>(utf8.size()),
                 SQLITE_TRANSIENT, SQLITE_UTF8);
-        } else {
+            break;
+        }
+        case FieldValue::Kind::Null:
             rc = sqlite3_bind_null(stmt, i + 1);
+            break;
+        case FieldValue::Kind::Other:
+            finish(stmt);
+            throw DbError(SQLITE_MISMATCH,
+                QStringLiteral("argument %1 is %2, which no column stores: %3")
+                    .arg(i + 1)
+                    .arg(value.kindName(), sql));
         }
         if (rc != SQLITE_OK) {
             finish(stmt);
@@ -147,16 +159,16 @@ void SqlConnection::finish(sqlite3_stmt *stmt) const
     sqlite3_clear_bindings(stmt);
 }
 
-ResultSet SqlConnection::query(const QString &sql, const QList<DbValue> &args)
+ResultSet SqlConnection::query(const QString &sql, const QList<FieldValue> &args)
 {
     sqlite3_stmt *stmt = prepare(sql, args);
     const int columns = sqlite3_column_count(stmt);
-    QStringList names;
+    FieldMap::Keys names;
     names.reserve(columns);
     for (int c = 0; c < columns; ++c) {
-        names.append(QString::fromUtf8(sqlite3_column_name(stmt, c)));
+        names.append(QByteArray(sqlite3_column_name(stmt, c)));
     }
-    std::vector<DbValue> values;
+    std::vector<FieldValue> values;
     for (;;) {
         const int rc = sqlite3_step(stmt);
         if (rc == SQLITE_DONE) {
@@ -167,29 +179,14 @@ ResultSet SqlConnection::query(const QString &sql, const QList<DbValue> &args)
             fail(sql);
         }
         for (int c = 0; c < columns; ++c) {
-            switch (sqlite3_column_type(stmt, c)) {
-            case SQLITE_INTEGER:
-                values.emplace_back(static_cast<qint64>(sqlite3_column_int64(stmt, c)));
-                break;
-            case SQLITE_FLOAT:
-                values.emplace_back(sqlite3_column_double(stmt, c));
-                break;
-            case SQLITE_NULL:
-                values.emplace_back();
-                break;
-            default: {
-                const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, c));
-                values.emplace_back(QString::fromUtf8(text, sqlite3_column_bytes(stmt, c)));
-                break;
-            }
-            }
+            values.push_back(FieldValue::fromSqliteColumn(stmt, c));
         }
     }
     finish(stmt);
     return ResultSet(std::move(names), std::move(values));
 }
 
-int SqlConnection::execute(const QString &sql, const QList<DbValue> &args)
+int SqlConnection::execute(const QString &sql, const QList<FieldValue> &args)
 {
     sqlite3_stmt *stmt = prepare(sql, args);
     const sqlite3_int64 before = sqlite3_total_changes64(m_db);
@@ -205,7 +202,7 @@ int SqlConnection::execute(const QString &sql, const QList<DbValue> &args)
     return static_cast<int>(sqlite3_total_changes64(m_db) - before);
 }
 
-qint64 SqlConnection::insert(const QString &sql, const QList<DbValue> &args)
+qint64 SqlConnection::insert(const QString &sql, const QList<FieldValue> &args)
 {
     const int changed = execute(sql, args);
     return changed > 0 ? static_cast<qint64>(sqlite3_last_insert_rowid(m_db)) : 0;
@@ -217,8 +214,7 @@ int SqlConnection::userVersion()
     if (rows.isEmpty()) {
         return 0;
     }
-    const auto *n = std::get_if<qint64>(&rows.at(0, 0));
-    return n ? static_cast<int>(*n) : 0;
+    return static_cast<int>(rows.at(0, 0).integer());
 }
 
 void SqlConnection::setUserVersion(int version)

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/db/DbValue.h"
 #include "core/db/ResultSet.h"
+#include "core/model/FieldValue.h"
 
 #include <QList>
 #include <QString>
@@ -27,11 +27,11 @@ public:
     SqlConnection &operator=(const SqlConnection &) = delete;
 
     // Runs a statement that yields rows.
-    ResultSet query(const QString &sql, const QList<DbValue> &args = {});
+    ResultSet query(const QString &sql, const QList<FieldValue> &args = {});
     // Runs a statement and returns the number of rows it changed.
-    int execute(const QString &sql, const QList<DbValue> &args = {});
+    int execute(const QString &sql, const QList<FieldValue> &args = {});
     // Runs an INSERT and returns the new row number, or 0 when the engine stored no row.
-    qint64 insert(const QString &sql, const QList<DbValue> &args = {});
+    qint64 insert(const QString &sql, const QList<FieldValue> &args = {});
 
     int userVersion();
     void setUserVersion(int version);
@@ -47,7 +47,7 @@ public:
 
 private:
     SqlConnection(sqlite3 *db, QString path);
-    sqlite3_stmt *prepare(const QString &sql, const QList<DbValue> &args);
+    sqlite3_stmt *prepare(const QString &sql, const QList<FieldValue> &args);
     [[noreturn]] void fail(const QString &sql) const;
     void finish(sqlite3_stmt *stmt) const;
 

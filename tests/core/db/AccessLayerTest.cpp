@@ -18,7 +18,7 @@ QCoro::Task<qint64> countTags()
 {
     auto db = co_await DBHelper::getDB();
     const ResultSet rows = co_await db->rawQuery(QStringLiteral("SELECT COUNT(*) FROM Tag"));
-    co_return std::get<qint64>(rows.at(0, 0));
+    co_return rows.at(0, 0).integer();
 }
 } // namespace
 
@@ -38,7 +38,7 @@ TEST_F(AccessLayer, StatementsRunInArrivalOrderWithTheirResults)
     EXPECT_EQ(drive(std::move(renamed)), 1);
     const ResultSet result = drive(std::move(rows));
     ASSERT_EQ(result.rowCount(), 1);
-    EXPECT_EQ(std::get<QString>(result.value(0, "title")), QStringLiteral("B"));
+    EXPECT_EQ(result.value(0, "title").text(), QStringLiteral("B"));
     EXPECT_EQ(drive(database->rawDelete("DELETE FROM Tag")), 1);
 }
 
@@ -47,7 +47,7 @@ TEST_F(AccessLayer, BoundValuesNeverBecomeSql)
 {
     auto database = db();
     const QString hostile = QStringLiteral("x'); DROP TABLE Tag; --");
-    drive(database->insert("Tag", { { "tagIndexId", hostile }, { "title", hostile } }));
+    drive(database->insert("Tag", row({ { "tagIndexId", hostile }, { "title", hostile } })));
     EXPECT_EQ(drive(countTags()), 1);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM Tag WHERE title = ?", { hostile }), 1);
 }
@@ -58,15 +58,15 @@ TEST_F(AccessLayer, BatchCommitsAllOrNothing)
 {
     auto database = db();
     Batch failing = database->batch();
-    failing.insert("Tag", { { "tagIndexId", "a" }, { "title", "A" } });
+    failing.insert("Tag", row({ { "tagIndexId", "a" }, { "title", "A" } }));
     failing.rawUpdate("UPDATE Tag SET id = NULL WHERE tagIndexId = 'a'"); // type mismatch
     EXPECT_THROW(drive(database->commit(failing)), DbError);
     EXPECT_EQ(drive(countTags()), 0);
 
     Batch good = database->batch();
-    good.insert("Tag", { { "tagIndexId", "a" }, { "title", "A" } }, ConflictAlgorithm::Ignore);
-    good.insert("Tag", { { "tagIndexId", "b" }, { "title", "A" } }, ConflictAlgorithm::Ignore);
-    good.update("Tag", { { "color", "ff000000" } }, "tagIndexId = ?", { "a" });
+    good.insert("Tag", row({ { "tagIndexId", "a" }, { "title", "A" } }), ConflictAlgorithm::Ignore);
+    good.insert("Tag", row({ { "tagIndexId", "b" }, { "title", "A" } }), ConflictAlgorithm::Ignore);
+    good.update("Tag", row({ { "color", "ff000000" } }), "tagIndexId = ?", { "a" });
     EXPECT_EQ(drive(database->commit(good)), (QList<qint64> { 1, 0, 1 }));
     EXPECT_EQ(drive(database->commit(database->batch())), QList<qint64> {});
 }
@@ -78,7 +78,7 @@ TEST_F(AccessLayer, FailureInjectedMidBatchRollsBack)
     auto database = db();
     Batch batch = database->batch();
     for (int i = 0; i < 10; ++i) {
-        batch.insert("Tag", { { "tagIndexId", QString::number(i) }, { "title", QString::number(i) } });
+        batch.insert("Tag", row({ { "tagIndexId", QString::number(i) }, { "title", QString::number(i) } }));
     }
     int seen = 0;
     SqlConnection::setStatementHook([&seen](const QString &sql) {

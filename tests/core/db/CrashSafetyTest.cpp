@@ -38,7 +38,8 @@ TEST(CrashSafetyChild, DISABLED_WriteBatchUntilKilled)
     Batch batch = db->batch();
     for (int i = 0; i < kBatchRows; ++i) {
         batch.insert("Tag",
-            { { "tagIndexId", QStringLiteral("t%1").arg(i) }, { "title", QStringLiteral("tag %1").arg(i) } });
+            row({ { "tagIndexId", QStringLiteral("t%1").arg(i) },
+                { "title", QStringLiteral("tag %1").arg(i) } }));
     }
     std::fputs("batch\n", stdout);
     std::fflush(stdout);
@@ -88,8 +89,8 @@ TEST_F(CrashSafety, KilledMidBatchLeavesAllOrNothing)
 
         auto reopened = rawConnection(); // a hot journal is rolled back here
         const ResultSet check = reopened->query("PRAGMA integrity_check");
-        EXPECT_EQ(std::get<QString>(check.at(0, 0)), QStringLiteral("ok"));
-        const qint64 rows = std::get<qint64>(reopened->query("SELECT COUNT(*) FROM Tag").at(0, 0));
+        EXPECT_EQ(check.at(0, 0).text(), QStringLiteral("ok"));
+        const qint64 rows = reopened->query("SELECT COUNT(*) FROM Tag").at(0, 0).integer();
         if (c.expectedRows >= 0) {
             EXPECT_EQ(rows, c.expectedRows);
         } else {

@@ -31,12 +31,11 @@ std::shared_ptr<Database> DbTest::db()
     return drive(DBHelper::getDB());
 }
 
-qint64 DbTest::scalar(const QString &sql, const QList<DbValue> &args) const
+qint64 DbTest::scalar(const QString &sql, const QList<FieldValue> &args) const
 {
     auto connection = rawConnection();
     const ResultSet rows = connection->query(sql, args);
-    const auto *n = rows.isEmpty() ? nullptr : std::get_if<qint64>(&rows.at(0, 0));
-    return n ? *n : -1;
+    return rows.isEmpty() || !rows.at(0, 0).isInteger() ? -1 : rows.at(0, 0).integer();
 }
 
 int DbTest::countLines(const QString &contains) const
@@ -46,6 +45,15 @@ int DbTest::countLines(const QString &contains) const
         count += line.contains(contains) ? 1 : 0;
     }
     return count;
+}
+
+FieldMap row(std::initializer_list<std::pair<const char *, FieldValue>> pairs)
+{
+    FieldMap map;
+    for (const auto &[key, value] : pairs) {
+        map.insert(QByteArrayView(key), value);
+    }
+    return map;
 }
 
 void makeDatabaseAtVersion(const QString &path, int version)
@@ -63,15 +71,7 @@ void makeDatabaseAtVersion(const QString &path, int version)
 QStringList schemaOf(SqlConnection &db)
 {
     QStringList lines;
-    const auto text = [](const DbValue &v) {
-        if (const auto *s = std::get_if<QString>(&v)) {
-            return *s;
-        }
-        if (const auto *n = std::get_if<qint64>(&v)) {
-            return QString::number(*n);
-        }
-        return QStringLiteral("NULL");
-    };
+    const auto text = [](const FieldValue &v) { return v.toDebugString(); };
     const ResultSet tables = db.query(
         QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name != 'sqlite_sequence'"));
     for (int r = 0; r < tables.rowCount(); ++r) {

@@ -29,12 +29,15 @@ protected:
     std::shared_ptr<Database> db();
     // A second, synchronous connection to the same file, for looking at it from outside.
     std::unique_ptr<SqlConnection> rawConnection() const { return SqlConnection::open(dbPath()); }
-    qint64 scalar(const QString &sql, const QList<DbValue> &args = {}) const;
+    qint64 scalar(const QString &sql, const QList<FieldValue> &args = {}) const;
     int countLines(const QString &contains) const;
 
     QTemporaryDir m_dir;
     QStringList m_log;
 };
+
+// A row from (column, value) pairs, in that order.
+FieldMap row(std::initializer_list<std::pair<const char *, FieldValue>> pairs);
 
 // Builds, without DBHelper, a file as an older (or newer) build left it: the version-50 tables
 // plus the steps up to `version` (versions above 57 get the full schema), stamped `version`.
