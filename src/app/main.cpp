@@ -1,15 +1,118 @@
+#include "core/me/GlobalSetting.h"
 #include "core/shell/AppIdentity.h"
+#include "core/shell/DesktopWindowStatePersistence.h"
+#include "core/shell/InitAppUtil.h"
+#include "core/shell/LogUtil.h"
+#include "core/shell/SpUtil.h"
+#include "ui/shell/MainWindow.h"
+#include "ui/shell/QtWindowManager.h"
+#include "ui/shell/RootView.h"
+#include "ui/shell/TrayService.h"
 
 #include <QApplication>
-#include <QMainWindow>
+#include <QCoro/QCoroTask>
+#include <QTimer>
+
+#include <cstdio>
+
+using namespace tarnwick;
+
+namespace {
+// For the start-up benchmark: quit right after the window's first paint.
+class ExitAfterFirstPaint : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && !m_done) {
+            m_done = true;
+            QMetaObject::invokeMethod(
+                this, [] { std::fputs("first-paint\n", stdout); std::fflush(stdout); QCoreApplication::exit(0); },
+                Qt::QueuedConnection);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    bool m_done = false;
+};
+} // namespace
 
 int main(int argc, char **argv)
 {
+    // 1. The toolkit, and the one argument that matters.
     QApplication app(argc, argv);
-    tarnwick::applyApplicationIdentity();
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Tarnwick"));
-    window.resize(1280, 800);
-    window.show();
-    return app.exec();
+    applyApplicationIdentity();
+    // The window hides to the tray instead of closing; the application ends only when the
+    // window is destroyed.
+    QApplication::setQuitOnLastWindowClosed(false);
+    const bool autostart = InitAppUtil::hasAutostartArgument(QCoreApplication::arguments());
+
+    // 3. The window (not shown yet) and its manager.
+    auto *window = new MainWindow;
+    auto *manager = new QtWindowManager(window, &app);
+    WindowManager::setInstance(manager);
+    auto *tray = new QtTrayService(&app);
+    TrayService::setInstance(tray);
+
+    // 4.–6. Settings, close behaviour and whether to start hidden.
+    QCoro::waitFor(SpUtil::init());
+    manager->setPreventClose(SpUtil::getInt(GlobalSetting::kDesktopCloseButtonBehavior, 1) == 1);
+    const bool startHidden =
+        InitAppUtil::computeStartHidden(autostart, SpUtil::getInt(GlobalSetting::kDesktopAutostartShowMode, 1));
+
+    // 7. The window-state keeper.
+    auto *keeper = new DesktopWindowStatePersistence(manager, QSizeF(1280, 800), QSizeF(800, 600), 600, &app);
+
+    // 8. When the window is ready: options, saved bounds, then show (or stay in the tray).
+    QMetaObject::invokeMethod(
+        &app,
+        [window, manager, keeper, tray, startHidden] {
+            if (window->isMaximized()) {
+                manager->unmaximize();
+            }
+            if (window->isMinimized()) {
+                manager->restore();
+            }
+            manager->setSize(QSizeF(1280, 800));
+            manager->center();
+            manager->setMinimumSize(QSizeF(800, 600));
+            try {
+                keeper->restoreOnStartup();
+            } catch (const std::exception &e) {
+                LogUtil::e(QStringLiteral("桌面窗口状态恢复失败: ") + QString::fromUtf8(e.what()));
+                return;
+            }
+            keeper->startListening();
+            if (!startHidden) {
+                manager->show();
+                manager->focus();
+            } else if (!tray->isAvailable()) {
+                // Without a tray a hidden window could not be reached: start minimised instead.
+                LogUtil::i(QStringLiteral("系统没有托盘，开机启动时最小化窗口"));
+                window->showMinimized();
+            }
+        },
+        Qt::QueuedConnection);
+
+    // 9. Application-level initialisation.
+    QCoro::waitFor(InitAppUtil::appInit());
+    // 10. Launch-at-login registration in its current form, once.
+    QCoro::waitFor(InitAppUtil::migrateLaunchAtLogin());
+    // 11.–12. Error reports leave the process only with the stored consent, which the desktop
+    // never asks for.
+    if (InitAppUtil::errorReportingConsented()) {
+        LogUtil::i(QStringLiteral("error reporting consent stored, but no reporter is configured"));
+    }
+    RootView::build(window, manager);
+
+    if (qEnvironmentVariableIsSet("TARNWICK_EXIT_AFTER_FIRST_PAINT")) {
+        window->installEventFilter(new ExitAfterFirstPaint(&app));
+    }
+    const int code = app.exec();
+    SpUtil::flush();
+    return code;
 }

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "core/shell/Notifier.h"
+#include "core/shell/ProviderContainer.h"
+
+namespace tarnwick {
+
+// The parent task of the pending entry ("" = none).
+inline const Provider<Notifier<QString>> inputtingParentIndexIdProvider{
+    [](ProviderContainer &) { return std::make_unique<Notifier<QString>>(QString()); }};
+
+} // namespace tarnwick

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "core/shell/Notifier.h"
+#include "core/shell/ProviderContainer.h"
+
+#include <QCoro/QCoroTask>
+
+namespace tarnwick {
+
+// The global settings, one settings key per field. Only the fields the shell reads exist so far;
+// the settings pages add theirs.
+struct GlobalSetting
+{
+    static inline const QString kDesktopCloseButtonBehavior =
+        QStringLiteral("setting_desktop_close_button_behavior_20260108");
+    static inline const QString kDesktopLaunchAtStartup = QStringLiteral("setting_desktop_launch_at_startup_20260108");
+    static inline const QString kDesktopAutostartShowMode =
+        QStringLiteral("setting_desktop_autostart_show_mode_20260108");
+    static inline const QString kFontFamily = QStringLiteral("setting_font_family");
+    static inline const QString kFontSize = QStringLiteral("todo_font_size");
+    static inline const QString kOpenTrob = QStringLiteral("setting_open_trob_20250108");
+    static inline const QString kOpenTomato = QStringLiteral("setting_open_tomato_20250108");
+
+    // 1 hides the window to the tray, 0 exits.
+    qint64 desktopCloseButtonBehavior = 1;
+    bool desktopLaunchAtStartup = true;
+    // 1 keeps a window started at login hidden in the tray.
+    qint64 desktopAutostartShowMode = 1;
+    qint64 fontFamily = 0;
+    qint64 fontSize = 2;
+    bool openTrob = true;
+    bool openTomato = true;
+
+    bool operator==(const GlobalSetting &) const = default;
+
+    // The record as stored (defaults for absent keys).
+    static GlobalSetting load();
+};
+
+// Holds the global settings; each save replaces the record and writes that one key.
+class GlobalSettingNotifier : public Notifier<GlobalSetting>
+{
+public:
+    GlobalSettingNotifier() : Notifier<GlobalSetting>(GlobalSetting::load()) {}
+
+    void saveDesktopCloseButtonBehavior(qint64 value);
+    void saveDesktopAutostartShowMode(qint64 value);
+    void saveFontFamily(qint64 value);
+    void saveFontSize(qint64 value);
+    void saveOpenTrob(bool value);
+    void saveOpenTomato(bool value);
+    // Stores the choice, then registers or unregisters launch at login; puts the old value back
+    // when that fails.
+    QCoro::Task<void> saveDesktopLaunchAtStartup(bool value);
+};
+
+inline const Provider<GlobalSettingNotifier> globalSettingProvider{
+    [](ProviderContainer &) { return std::make_unique<GlobalSettingNotifier>(); }};
+
+} // namespace tarnwick

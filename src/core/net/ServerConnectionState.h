@@ -1,0 +1,20 @@
+#pragma once
+
+#include "core/shell/Notifier.h"
+#include "core/shell/ProviderContainer.h"
+
+namespace tarnwick {
+
+enum class ServerConnectionStatus { unknown, online, offline };
+
+// What the workspace shows of the server connection; the live connection area fills it.
+struct ServerConnectionState
+{
+    ServerConnectionStatus status = ServerConnectionStatus::unknown;
+    bool operator==(const ServerConnectionState &) const = default;
+};
+
+inline const Provider<Notifier<ServerConnectionState>> serverConnectionProvider{
+    [](ProviderContainer &) { return std::make_unique<Notifier<ServerConnectionState>>(); }};
+
+} // namespace tarnwick

@@ -1,0 +1,68 @@
+#include "core/shell/InitAppUtil.h"
+
+#include "core/me/GlobalSetting.h"
+#include "core/shell/DesktopAutoStartService.h"
+#include "core/shell/HostCallbackHandler.h"
+#include "core/shell/LogUtil.h"
+#include "core/shell/PackageUtil.h"
+#include "core/shell/ShellHooks.h"
+#include "core/shell/SpUtil.h"
+
+#include <QUuid>
+
+namespace tarnwick {
+
+bool InitAppUtil::hasAutostartArgument(const QStringList &arguments)
+{
+    return arguments.mid(1).contains(kAutostartArgument);
+}
+
+QCoro::Task<void> InitAppUtil::initComponentWithPrivacyProblem()
+{
+    co_await PackageUtil::init();
+    co_await DeviceUtil::init();
+}
+
+QCoro::Task<void> InitAppUtil::checkAndSupplementRepeatTasksAsync()
+{
+    LogUtil::d(QStringLiteral("启动时补充重复任务预计算日期"));
+    const auto hook = shellHooks().checkAndSupplementRepeatTasksOnStartup;
+    if (!hook) {
+        co_return;
+    }
+    try {
+        co_await hook();
+    } catch (const std::exception &e) {
+        LogUtil::e(QStringLiteral("启动时补充重复任务预计算日期失败: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+QCoro::Task<void> InitAppUtil::appInit()
+{
+    co_await SpUtil::init();
+    co_await initComponentWithPrivacyProblem();
+    if (SpUtil::contains(kDeviceIdKey) == std::optional<bool>(false)) {
+        SpUtil::putString(kDeviceIdKey, QUuid::createUuid().toString(QUuid::WithoutBraces));
+    }
+    HostCallbackApi::setUp(std::make_shared<HostCallbackHandler>());
+    checkAndSupplementRepeatTasksAsync();
+}
+
+QCoro::Task<void> InitAppUtil::migrateLaunchAtLogin()
+{
+    const bool migrated = SpUtil::getBool(kAutostartMigratedKey, false);
+    const bool launchAtStartup = SpUtil::getBool(GlobalSetting::kDesktopLaunchAtStartup, true);
+    if (migrated || !launchAtStartup) {
+        co_return;
+    }
+    if (co_await DesktopAutoStartService::instance().setEnabled(true, false)) {
+        co_await SpUtil::putBool(kAutostartMigratedKey, true);
+    }
+}
+
+bool InitAppUtil::errorReportingConsented()
+{
+    return SpUtil::getBool(kPrivacyKey, false);
+}
+
+} // namespace tarnwick

@@ -1,0 +1,69 @@
+#include "core/shell/LaunchIntentService.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+namespace tarnwick {
+
+QString LaunchIntent::textOf(const QJsonValue &v)
+{
+    if (v.isString()) {
+        return v.toString();
+    }
+    if (v.isDouble()) {
+        const double d = v.toDouble();
+        return d == static_cast<double>(static_cast<qint64>(d)) ? QString::number(static_cast<qint64>(d))
+                                                                : QString::number(d);
+    }
+    if (v.isBool()) {
+        return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    }
+    if (v.isObject()) {
+        return QString::fromUtf8(QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact));
+    }
+    if (v.isArray()) {
+        return QString::fromUtf8(QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact));
+    }
+    return QString();
+}
+
+LaunchIntentService &LaunchIntentService::instance()
+{
+    return globalProviderContainer().read(launchIntentServiceProvider);
+}
+
+void LaunchIntentService::emitIntent(const LaunchIntent &intent)
+{
+    if (!m_handler) {
+        if (m_queue.size() >= kMaxBuffered) {
+            m_queue.pop_front();
+        }
+        m_queue.push_back(intent);
+        return;
+    }
+    safeDispatch(intent);
+}
+
+void LaunchIntentService::registerHandler(Handler handler)
+{
+    m_handler = std::move(handler);
+    while (m_handler && !m_queue.empty()) {
+        const LaunchIntent next = m_queue.front();
+        m_queue.pop_front();
+        safeDispatch(next);
+    }
+}
+
+void LaunchIntentService::safeDispatch(const LaunchIntent &intent)
+{
+    if (!m_handler) {
+        return;
+    }
+    try {
+        m_handler(intent);
+    } catch (...) {
+        // The sender and the replay go on whatever the handler did.
+    }
+}
+
+} // namespace tarnwick

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "core/shell/ProviderContainer.h"
+
+#include <QJsonObject>
+
+#include <deque>
+#include <functional>
+
+namespace tarnwick {
+
+enum class LaunchIntentSource { widget, push };
+
+// A request from outside the view tree to show something (a card or push-message click).
+struct LaunchIntent
+{
+    LaunchIntentSource source = LaunchIntentSource::widget;
+    QJsonObject payload;
+
+    // The text form of a payload value (whole numbers without a fraction, objects and lists as
+    // compact JSON, null and absent as the empty text).
+    static QString textOf(const QJsonValue &value);
+};
+
+// Buffers launch intents until the root view registers its handler, then hands each one over,
+// oldest first. The handler's failures never reach the sender.
+class LaunchIntentService
+{
+public:
+    static constexpr size_t kMaxBuffered = 32;
+    using Handler = std::function<void(const LaunchIntent &)>;
+
+    // The process-wide instance (the one in the global provider container).
+    static LaunchIntentService &instance();
+
+    void emitFromWidget(const QJsonObject &payload) { emitIntent({LaunchIntentSource::widget, payload}); }
+    void emitFromPush(const QJsonObject &payload) { emitIntent({LaunchIntentSource::push, payload}); }
+    void emitIntent(const LaunchIntent &intent);
+    // Sets the handler (replacing any) and replays the buffered intents.
+    void registerHandler(Handler handler);
+    size_t bufferedCount() const { return m_queue.size(); }
+
+private:
+    void safeDispatch(const LaunchIntent &intent);
+
+    std::deque<LaunchIntent> m_queue;
+    Handler m_handler;
+};
+
+inline const Provider<LaunchIntentService> launchIntentServiceProvider{
+    [](ProviderContainer &) { return std::make_unique<LaunchIntentService>(); }};
+
+} // namespace tarnwick

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+class QVBoxLayout;
+
+namespace tarnwick {
+
+// Shows the detail page for the type of the item open for detail (task, memo or note), or a
+// hint when nothing is open.
+class DetailPage : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit DetailPage(QWidget *parent = nullptr);
+
+private:
+    void rebuild();
+    QVBoxLayout *m_layout;
+    QPointer<QWidget> m_content;
+    QString m_shownId;
+    qint64 m_shownType = 0;
+};
+
+// The detail beside the lists on large windows and in the right drawer on medium ones.
+class MediumDetailPage : public DetailPage
+{
+    Q_OBJECT
+public:
+    using DetailPage::DetailPage;
+};
+
+// The detail as a page of its own on small windows.
+class SmallDetailPage : public DetailPage
+{
+    Q_OBJECT
+public:
+    using DetailPage::DetailPage;
+};
+
+} // namespace tarnwick

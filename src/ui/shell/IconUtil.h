@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QColor>
+#include <QIcon>
+#include <QPixmap>
+#include <QString>
+
+namespace tarnwick {
+
+// The application's own SVG icons (":/icons/<name>.svg"), drawn in one colour.
+class IconUtil
+{
+public:
+    // Makes the bundled assets reachable; safe to call more than once.
+    static void initAssets();
+    static QPixmap pixmap(const QString &name, const QColor &color, int size, qreal devicePixelRatio = 1.0);
+    static QIcon icon(const QString &name, const QColor &color, int size = 24);
+};
+
+} // namespace tarnwick

@@ -1,0 +1,115 @@
+#include "ui/shell/MainWindow.h"
+
+#include "ui/shell/Navigator.h"
+#include "ui/toolkit/RealWindowButtons.h"
+
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QVBoxLayout>
+#include <QWindow>
+
+namespace tarnwick {
+
+MainWindow::MainWindow(QWidget *parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
+{
+    setObjectName(QStringLiteral("mainWindow"));
+    setAttribute(Qt::WA_Hover);
+    setMouseTracking(true);
+    qApp->installEventFilter(this);
+}
+
+void MainWindow::setContent(Navigator *navigator, WindowManager *manager)
+{
+    m_navigator = navigator;
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(navigator);
+    m_buttons = new RealWindowButtons(manager, this);
+    m_buttons->move(width() - m_buttons->width(), 0);
+    m_buttons->raise();
+    // Pages opened later must not cover the caption buttons.
+    connect(navigator, &Navigator::routeChanged, m_buttons, &QWidget::raise);
+}
+
+void MainWindow::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (m_buttons) {
+        m_buttons->move(width() - m_buttons->width(), 0);
+        m_buttons->raise();
+    }
+}
+
+Qt::Edges MainWindow::edgesAt(const QPoint &pos) const
+{
+    Qt::Edges edges;
+    if (isMaximized() || isFullScreen()) {
+        return edges;
+    }
+    if (pos.x() < kResizeMargin) {
+        edges |= Qt::LeftEdge;
+    }
+    if (pos.x() >= width() - kResizeMargin) {
+        edges |= Qt::RightEdge;
+    }
+    if (pos.y() < kResizeMargin) {
+        edges |= Qt::TopEdge;
+    }
+    if (pos.y() >= height() - kResizeMargin) {
+        edges |= Qt::BottomEdge;
+    }
+    return edges;
+}
+
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonDblClick) {
+        return QWidget::eventFilter(watched, event);
+    }
+    auto *widget = qobject_cast<QWidget *>(watched);
+    if (!widget || widget->window() != this || !windowHandle()) {
+        return QWidget::eventFilter(watched, event);
+    }
+    auto *mouse = static_cast<QMouseEvent *>(event);
+    const QPoint pos = mapFromGlobal(mouse->globalPosition().toPoint());
+    const Qt::Edges edges = edgesAt(pos);
+    if (type == QEvent::MouseMove && mouse->buttons() == Qt::NoButton) {
+        if (edges == (Qt::LeftEdge | Qt::TopEdge) || edges == (Qt::RightEdge | Qt::BottomEdge)) {
+            setCursor(Qt::SizeFDiagCursor);
+        } else if (edges == (Qt::RightEdge | Qt::TopEdge) || edges == (Qt::LeftEdge | Qt::BottomEdge)) {
+            setCursor(Qt::SizeBDiagCursor);
+        } else if (edges & (Qt::LeftEdge | Qt::RightEdge)) {
+            setCursor(Qt::SizeHorCursor);
+        } else if (edges & (Qt::TopEdge | Qt::BottomEdge)) {
+            setCursor(Qt::SizeVerCursor);
+        } else {
+            unsetCursor();
+        }
+        return false;
+    }
+    if (mouse->button() != Qt::LeftButton) {
+        return false;
+    }
+    if (type == QEvent::MouseButtonPress && edges) {
+        windowHandle()->startSystemResize(edges);
+        return true;
+    }
+    // The top strip moves the window where no control takes the press.
+    const bool control = qobject_cast<QAbstractButton *>(widget) || qobject_cast<QLineEdit *>(widget) ||
+                         qobject_cast<QAbstractScrollArea *>(widget->parentWidget());
+    if (pos.y() < kCaptionHeight && !control) {
+        if (type == QEvent::MouseButtonDblClick) {
+            isMaximized() ? showNormal() : showMaximized();
+            return true;
+        }
+        windowHandle()->startSystemMove();
+        return true;
+    }
+    return false;
+}
+
+} // namespace tarnwick

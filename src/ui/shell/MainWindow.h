@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QWidget>
+
+namespace tarnwick {
+
+class Navigator;
+class RealWindowButtons;
+class WindowManager;
+
+// The one application window: no system title bar, its own caption buttons in the top right
+// corner, moved by dragging an empty spot of its top strip and resized at its edges.
+class MainWindow : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int kCaptionHeight = 50;
+    static constexpr int kResizeMargin = 6;
+
+    explicit MainWindow(QWidget *parent = nullptr);
+    // Puts the navigator in and the caption buttons over it.
+    void setContent(Navigator *navigator, WindowManager *manager);
+    Navigator *navigator() const { return m_navigator; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    Qt::Edges edgesAt(const QPoint &pos) const;
+
+    Navigator *m_navigator = nullptr;
+    RealWindowButtons *m_buttons = nullptr;
+};
+
+} // namespace tarnwick

@@ -1,0 +1,204 @@
+#include "ui/shell/RouteTable.h"
+
+#include "core/shell/Clock.h"
+#include "ui/shell/DetailPage.h"
+#include "ui/shell/MainPage.h"
+#include "ui/shell/PlaceholderPage.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+namespace tarnwick {
+
+namespace {
+std::optional<qint64> parseInteger(const QString &text)
+{
+    bool ok = false;
+    const qint64 v = text.trimmed().toLongLong(&ok);
+    return ok ? std::optional<qint64>(v) : std::nullopt;
+}
+
+QString describe(const QMap<QString, QString> &query)
+{
+    QStringList parts;
+    for (auto it = query.begin(); it != query.end(); ++it) {
+        parts << it.key() + QStringLiteral(" = ") + it.value();
+    }
+    return parts.join(u'\n');
+}
+
+// A page of an area not built yet.
+std::function<QWidget *(const RouteArgs &)> placeholder(const QString &className, const QString &title)
+{
+    return [className, title](const RouteArgs &args) -> QWidget * {
+        return new PlaceholderPage(className, title, describe(args.query));
+    };
+}
+
+RouteDef route(const QString &className, const QString &title, RouteTransition transition = RouteTransition::plain)
+{
+    QString path = className;
+    path[0] = path[0].toLower();
+    return RouteDef{u'/' + path, RouteTable::nameOf(className), transition, placeholder(className, title)};
+}
+} // namespace
+
+SharedCategoryManageArgs SharedCategoryManageArgs::parse(const QMap<QString, QString> &q)
+{
+    SharedCategoryManageArgs a;
+    a.rootCategoryId = q.value(QStringLiteral("rootCategoryId"));
+    a.rootTitle = q.value(QStringLiteral("rootTitle"));
+    if (q.contains(QStringLiteral("ownerId"))) {
+        a.ownerId = parseInteger(q.value(QStringLiteral("ownerId"))).value_or(-1);
+    }
+    if (q.contains(QStringLiteral("currentUserId"))) {
+        a.currentUserId = parseInteger(q.value(QStringLiteral("currentUserId"))).value_or(-1);
+    }
+    return a;
+}
+
+ImagePreviewArgs ImagePreviewArgs::parse(const QMap<QString, QString> &q)
+{
+    ImagePreviewArgs a;
+    a.initIndex = static_cast<int>(parseInteger(q.value(QStringLiteral("initIndex"))).value_or(0));
+    const QJsonDocument doc = QJsonDocument::fromJson(q.value(QStringLiteral("imageUrls"), QStringLiteral("[]")).toUtf8());
+    if (doc.isArray()) {
+        for (const QJsonValue &v : doc.array()) {
+            if (!v.isString()) {
+                return ImagePreviewArgs{a.initIndex, {}};
+            }
+            a.imageUrls << v.toString();
+        }
+    }
+    return a;
+}
+
+QuadrantArgs QuadrantArgs::parse(const QMap<QString, QString> &q)
+{
+    QuadrantArgs a;
+    if (q.contains(QStringLiteral("quadrantIndex"))) {
+        a.quadrantIndex = static_cast<int>(parseInteger(q.value(QStringLiteral("quadrantIndex"))).value_or(1));
+    }
+    if (q.contains(QStringLiteral("title"))) {
+        a.title = q.value(QStringLiteral("title"));
+    }
+    a.content = q.value(QStringLiteral("content"));
+    return a;
+}
+
+QDateTime parseDateParameter(const QMap<QString, QString> &query, const QString &key)
+{
+    if (!query.contains(key)) {
+        return Clock::instance().now();
+    }
+    const QString text = query.value(key);
+    QDateTime dt = QDateTime::fromString(text, Qt::ISODateWithMs);
+    if (!dt.isValid()) {
+        dt = QDateTime::fromString(text, Qt::ISODate);
+    }
+    if (!dt.isValid()) {
+        // A bare date counts as its midnight.
+        const QDate d = QDate::fromString(text, Qt::ISODate);
+        if (d.isValid()) {
+            dt = d.startOfDay();
+        }
+    }
+    return dt.isValid() ? dt.toLocalTime() : Clock::instance().now();
+}
+
+std::vector<RouteDef> RouteTable::routes()
+{
+    std::vector<RouteDef> r;
+    r.push_back(RouteDef{QStringLiteral("/"), nameOf(QStringLiteral("MainPage")), RouteTransition::plain,
+                         [](const RouteArgs &) -> QWidget * { return new MainPage; }});
+    r.push_back(route(QStringLiteral("MyInputWidget"), QStringLiteral("添加"), RouteTransition::fade));
+    RouteDef slider = route(QStringLiteral("TaskLeftSliderWidget"), QStringLiteral("侧边栏"), RouteTransition::leftDrawer);
+    slider.name = QStringLiteral("/TaskLeftSliderWidget");
+    r.push_back(slider);
+    r.push_back(route(QStringLiteral("CategoryReorderPage"), QStringLiteral("分类排序")));
+    RouteDef shared = route(QStringLiteral("SharedCategoryManagePage"), QStringLiteral("共享分类"));
+    shared.name = QStringLiteral("sharedCategoryManagePage");
+    shared.build = [](const RouteArgs &args) -> QWidget * {
+        const auto a = SharedCategoryManageArgs::parse(args.query);
+        return new PlaceholderPage(QStringLiteral("SharedCategoryManagePage"), QStringLiteral("共享分类"),
+                                   QStringLiteral("rootCategoryId = %1\nrootTitle = %2\nownerId = %3\ncurrentUserId = %4")
+                                       .arg(a.rootCategoryId, a.rootTitle)
+                                       .arg(a.ownerId)
+                                       .arg(a.currentUserId));
+    };
+    r.push_back(shared);
+    RouteDef medium = route(QStringLiteral("MediumDetailPage"), QString(), RouteTransition::rightDrawer);
+    medium.build = [](const RouteArgs &) -> QWidget * { return new MediumDetailPage; };
+    r.push_back(medium);
+    RouteDef small = route(QStringLiteral("SmallDetailPage"), QString());
+    small.build = [](const RouteArgs &) -> QWidget * { return new SmallDetailPage; };
+    r.push_back(small);
+    r.push_back(route(QStringLiteral("TaskDetailPage"), QStringLiteral("待办详情")));
+    r.push_back(route(QStringLiteral("MemoDetailPage"), QStringLiteral("小记详情")));
+    r.push_back(route(QStringLiteral("NoteDetailPage"), QStringLiteral("笔记详情")));
+    r.push_back(route(QStringLiteral("CompletedPage"), QStringLiteral("已完成")));
+    r.push_back(route(QStringLiteral("DeprecatedPage"), QStringLiteral("已放弃")));
+    r.push_back(route(QStringLiteral("ArchivedPage"), QStringLiteral("已归档")));
+    r.push_back(route(QStringLiteral("DeletedPage"), QStringLiteral("最近删除")));
+    RouteDef preview = route(QStringLiteral("ImagePreviewPage"), QStringLiteral("图片预览"));
+    preview.build = [](const RouteArgs &args) -> QWidget * {
+        const auto a = ImagePreviewArgs::parse(args.query);
+        return new PlaceholderPage(QStringLiteral("ImagePreviewPage"), QStringLiteral("图片预览"),
+                                   QStringLiteral("initIndex = %1\n%2").arg(a.initIndex).arg(a.imageUrls.join(u'\n')));
+    };
+    r.push_back(preview);
+    RouteDef focusHistory = route(QStringLiteral("FocusHistoryPage"), QStringLiteral("专注记录"));
+    focusHistory.name = QStringLiteral("focusHistory");
+    r.push_back(focusHistory);
+    r.push_back(route(QStringLiteral("LoginPage"), QStringLiteral("登录")));
+    r.push_back(route(QStringLiteral("TrobSettingPage"), QStringLiteral("Trob设置")));
+    r.push_back(route(QStringLiteral("AboutPage"), QStringLiteral("关于")));
+    r.push_back(route(QStringLiteral("ThemePage"), QStringLiteral("主题")));
+    r.push_back(route(QStringLiteral("MePage"), QStringLiteral("我的")));
+    r.push_back(route(QStringLiteral("GlobalSettingPage"), QStringLiteral("通用设置")));
+    r.push_back(route(QStringLiteral("HelpPage"), QStringLiteral("帮助")));
+    r.push_back(route(QStringLiteral("MultiPlatformPage"), QStringLiteral("多平台")));
+    r.push_back(route(QStringLiteral("NotificationPage"), QStringLiteral("通知设置")));
+    RouteDef simpleWidget = route(QStringLiteral("SimpleWidget"), QStringLiteral("卡片设置"));
+    simpleWidget.path = QStringLiteral("/simpleWidgetPage");
+    r.push_back(simpleWidget);
+    r.push_back(route(QStringLiteral("UserInfoPage"), QStringLiteral("账号信息")));
+    r.push_back(route(QStringLiteral("ScheduleSettingPage"), QStringLiteral("日程设置")));
+    RouteDef week = route(QStringLiteral("WeekSummaryDetailPage"), QStringLiteral("周总结"));
+    week.build = [](const RouteArgs &args) -> QWidget * {
+        const QDateTime weekStart = parseDateParameter(args.query, QStringLiteral("weekStart"));
+        return new PlaceholderPage(QStringLiteral("WeekSummaryDetailPage"), QStringLiteral("周总结"),
+                                   weekStart.toString(Qt::ISODate));
+    };
+    r.push_back(week);
+    RouteDef date = route(QStringLiteral("DateDetailPage"), QStringLiteral("日期详情"));
+    date.build = [](const RouteArgs &args) -> QWidget * {
+        const QDateTime target = parseDateParameter(args.query, QStringLiteral("targetDate"));
+        return new PlaceholderPage(QStringLiteral("DateDetailPage"), QStringLiteral("日期详情"),
+                                   target.toString(Qt::ISODate));
+    };
+    r.push_back(date);
+    r.push_back(route(QStringLiteral("SearchPage"), QStringLiteral("搜索")));
+    RouteDef imageEdit = route(QStringLiteral("ImageEditPage"), QStringLiteral("编辑图片"));
+    imageEdit.build = [](const RouteArgs &args) -> QWidget * {
+        return new PlaceholderPage(QStringLiteral("ImageEditPage"), QStringLiteral("编辑图片"),
+                                   QStringLiteral("%1 bytes").arg(args.extra.toByteArray().size()));
+    };
+    r.push_back(imageEdit);
+    r.push_back(route(QStringLiteral("TodoSettingPage"), QStringLiteral("待办设置")));
+    r.push_back(route(QStringLiteral("ImmersiveFocusPage"), QStringLiteral("沉浸专注"), RouteTransition::fullFade));
+    r.push_back(route(QStringLiteral("TomatoSettingPage"), QStringLiteral("专注设置")));
+    RouteDef stats = route(QStringLiteral("StatisticsSettingPage"), QStringLiteral("统计"));
+    stats.path = QStringLiteral("/statisticSettingPage");
+    r.push_back(stats);
+    RouteDef quadrant = route(QStringLiteral("QuadrantPage"), QStringLiteral("象限页面"));
+    quadrant.build = [](const RouteArgs &args) -> QWidget * {
+        const auto a = QuadrantArgs::parse(args.query);
+        return new PlaceholderPage(QStringLiteral("QuadrantPage"), a.title,
+                                   QStringLiteral("quadrantIndex = %1\n%2").arg(a.quadrantIndex).arg(a.content));
+    };
+    r.push_back(quadrant);
+    return r;
+}
+
+} // namespace tarnwick

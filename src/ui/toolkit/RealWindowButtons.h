@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QWidget>
+
+class QToolButton;
+
+namespace tarnwick {
+
+class WindowManager;
+
+// The window's own caption buttons (minimise, maximise or restore, close) in a 138 × 50 area,
+// since the system title bar is hidden. Close asks the window to close; the main page and the
+// window-state keeper decide what that means.
+class RealWindowButtons : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit RealWindowButtons(WindowManager *window, QWidget *parent = nullptr);
+
+private:
+    void refresh();
+    WindowManager *m_window;
+    QToolButton *m_min;
+    QToolButton *m_max;
+    QToolButton *m_close;
+};
+
+} // namespace tarnwick
