@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   g++ make cmake ninja-build pkg-config git
   qt6-base-dev libqt6opengl6-dev qt6-websockets-dev qt6-charts-dev qt6-multimedia-dev qt6-svg-dev
-  qt6-l10n-tools qt6-tools-dev
+  qt6-l10n-tools qt6-tools-dev qt6-translations-l10n
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   libsqlite3-dev sqlite3 libgtest-dev libgmock-dev libbenchmark-dev qcoro-qt6-dev libqrencode-dev libicu-dev
   xvfb xauth fonts-noto-cjk fonts-lxgw-wenkai fonts-wqy-microhei
