@@ -41,12 +41,11 @@ namespace tarnwick {
 namespace {
 constexpr int kUndoSize = 56;
 
-QFrame *verticalDivider(QWidget *parent)
+QWidget *verticalDivider(QWidget *parent)
 {
-    auto *line = new QFrame(parent);
-    line->setFrameShape(QFrame::VLine);
-    line->setFrameShadow(QFrame::Plain);
+    auto *line = new QWidget(parent);
     line->setFixedWidth(1);
+    line->setStyleSheet(QStringLiteral("background: rgba(128,128,128,0.25);"));
     return line;
 }
 
