@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
+#include <QAbstractSlider>
 #include <QApplication>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -29,6 +30,8 @@ void MainWindow::setContent(Navigator *navigator, WindowManager *manager)
     layout->addWidget(navigator);
     m_buttons = new RealWindowButtons(manager, this);
     m_buttons->move(width() - m_buttons->width(), 0);
+    // Children added to a window that is already on screen stay hidden until shown.
+    m_buttons->show();
     m_buttons->raise();
     // Pages opened later must not cover the caption buttons.
     connect(navigator, &Navigator::routeChanged, m_buttons, &QWidget::raise);
@@ -41,6 +44,25 @@ void MainWindow::resizeEvent(QResizeEvent *event)
         m_buttons->move(width() - m_buttons->width(), 0);
         m_buttons->raise();
     }
+}
+
+void MainWindow::releaseFocusOnEmptyPress(QWidget *pressed)
+{
+    // A press that no control claims (an empty area, plain text) ends the editing of the
+    // focused field; controls and fields keep or take the focus themselves.
+    QWidget *focused = QApplication::focusWidget();
+    if (!focused || focused->window() != this) {
+        return;
+    }
+    for (QWidget *w = pressed; w && w != this; w = w->parentWidget()) {
+        if ((w->focusPolicy() & Qt::ClickFocus) || qobject_cast<QAbstractButton *>(w) ||
+            qobject_cast<QAbstractSlider *>(w) || qobject_cast<QAbstractScrollArea *>(w)) {
+            if (w == pressed || !qobject_cast<QAbstractScrollArea *>(w)) {
+                return;
+            }
+        }
+    }
+    focused->clearFocus();
 }
 
 Qt::Edges MainWindow::edgesAt(const QPoint &pos) const
@@ -90,6 +112,9 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
             unsetCursor();
         }
         return false;
+    }
+    if (type == QEvent::MouseButtonPress) {
+        releaseFocusOnEmptyPress(widget);
     }
     if (mouse->button() != Qt::LeftButton) {
         return false;

@@ -28,6 +28,7 @@ protected:
 
 private:
     Qt::Edges edgesAt(const QPoint &pos) const;
+    void releaseFocusOnEmptyPress(QWidget *pressed);
 
     Navigator *m_navigator = nullptr;
     RealWindowButtons *m_buttons = nullptr;
