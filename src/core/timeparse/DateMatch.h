@@ -9,6 +9,7 @@ namespace tarnwick {
 // A date, weekday, relative day or duration found in the compact title.
 struct DateMatch : MatchResult
 {
+    // Local wall-clock reading (WallClock).
     QDateTime dateTime;
 
     bool operator==(const DateMatch &) const = default;

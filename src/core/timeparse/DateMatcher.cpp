@@ -1,8 +1,9 @@
 #include "core/timeparse/DateMatcher.h"
+#include "core/timeparse/KeyChars.h"
 
 #include "core/timeparse/TimeParseText.h"
+#include "core/timeparse/WallClock.h"
 
-#include <functional>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -13,7 +14,8 @@ namespace {
 
 struct OffsetWord
 {
-    QString word;
+    OffsetWord(QStringView text, int offset) : word(text), offset(offset) {}
+    SearchWord word;
     int offset;
 };
 
@@ -44,26 +46,22 @@ void carryMonths(int &year, int &month)
 
 QDateTime midnight(QDate date)
 {
-    return QDateTime(date, QTime(0, 0));
-}
-
-MatchResult span(QStringView text, qsizetype start, qsizetype end)
-{
-    return {text.sliced(start, end - start).toString(), static_cast<int>(start), static_cast<int>(end - 1)};
+    return WallClock::at(date, QTime(0, 0));
 }
 
 // A candidate over [start, end) of the compact text; none when the moment cannot be formed.
-std::optional<DateMatch> candidate(QStringView text, qsizetype start, qsizetype end, const QDateTime &dateTime)
+// Its text is filled in only once it has won.
+std::optional<DateMatch> candidate(qsizetype start, qsizetype end, const QDateTime &dateTime)
 {
     if (!dateTime.isValid()) {
         return std::nullopt;
     }
-    return DateMatch{span(text, start, end), dateTime};
+    return DateMatch{{QString(), static_cast<int>(start), static_cast<int>(end - 1)}, dateTime};
 }
 
-std::optional<DateMatch> candidate(QStringView text, const TextPattern::Match &m, const QDateTime &dateTime)
+std::optional<DateMatch> candidate(const TextPattern::Match &m, const QDateTime &dateTime)
 {
-    return candidate(text, m.start, m.end, dateTime);
+    return candidate(m.start, m.end, dateTime);
 }
 
 // Midnight of a calendar date, or an invalid moment when the date does not exist.
@@ -92,15 +90,15 @@ std::optional<int> readSmall(QStringView digits)
 
 // The first free occurrence of each word gives a candidate; the earliest wins, ties to the
 // earlier row.
-std::optional<DateMatch> scanWords(QStringView text, const UsedPositions &used,
-                                   const std::vector<OffsetWord> &rows,
-                                   const std::function<QDateTime(int offset)> &dateOf)
+template <typename DateOf>
+std::optional<DateMatch> scanWords(const CompactText &compact, const UsedPositions &used,
+                                   const std::vector<OffsetWord> &rows, const DateOf &dateOf)
 {
     std::optional<DateMatch> best;
     for (const OffsetWord &row : rows) {
-        const qsizetype at = used.findFirstUnusedWord(text, row.word);
+        const qsizetype at = used.findFirstUnusedWord(compact, row.word);
         if (at >= 0 && (!best || at < best->start)) {
-            keepEarliest(best, candidate(text, at, at + row.word.size(), dateOf(row.offset)));
+            keepEarliest(best, candidate(at, at + row.word.text.size(), dateOf(row.offset)));
         }
     }
     return best;
@@ -112,7 +110,7 @@ std::vector<OffsetWord> weekdayRows(std::initializer_list<const char16_t *> pref
     std::vector<OffsetWord> rows;
     for (const char16_t *prefix : prefixes) {
         for (int i = 0; i < kWeekdayCount; ++i) {
-            rows.push_back({QString::fromUtf16(prefix) + QChar(kWeekdayChars[i]), kWeekdayNumbers[i]});
+            rows.emplace_back(QString::fromUtf16(prefix) + QChar(kWeekdayChars[i]), kWeekdayNumbers[i]);
         }
     }
     return rows;
@@ -128,14 +126,14 @@ std::vector<PatternRow> prefixedPatterns(const std::vector<OffsetWord> &prefixes
 {
     std::vector<PatternRow> rows;
     for (const OffsetWord &prefix : prefixes) {
-        rows.push_back({TextPattern(QString(prefix.word + tail.toString())), prefix.offset});
+        rows.push_back({TextPattern(QString(prefix.word.text + tail.toString())), prefix.offset});
     }
     return rows;
 }
 
-QDateTime plusMinutes(const QDateTime &now, qint64 minutes)
+QDateTime plusMinutes(const WallClock &clock, qint64 minutes)
 {
-    return now.addSecs(minutes * 60);
+    return clock.addElapsed(minutes * 60);
 }
 
 } // namespace
@@ -151,7 +149,7 @@ QDateTime DateMatcher::addMonthsToDate(const QDateTime &date, int months)
     int month = date.date().month() + months;
     carryMonths(year, month);
     const int day = std::min(date.date().day(), monthLength(year, month));
-    return QDateTime(QDate(year, month, day), date.time());
+    return QDateTime(QDate(year, month, day), date.time(), date.timeSpec());
 }
 
 std::optional<qint64> DateMatcher::chineseToNumber(QStringView text)
@@ -201,26 +199,33 @@ std::optional<qint64> DateMatcher::chineseToNumber(QStringView text)
     return std::nullopt;
 }
 
-std::optional<DateMatch> DateMatcher::scan(QStringView text, UsedPositions &used, const QDateTime &now)
+std::optional<DateMatch> DateMatcher::scan(const CompactText &compact, UsedPositions &used, const WallClock &clock)
 {
     std::optional<DateMatch> best;
-    keepEarliest(best, scanCombinedDateTime(text, used, now));
-    keepEarliest(best, scanAbsoluteDate(text, used, now));
-    keepEarliest(best, scanTimeLater(text, used, now));
-    keepEarliest(best, scanNextWeek(text, used, now));
-    keepEarliest(best, scanWeekday(text, used, now));
-    keepEarliest(best, scanRelativeYear(text, used, now));
-    keepEarliest(best, scanRelativeMonth(text, used, now));
-    keepEarliest(best, scanRelativeDate(text, used, now));
+    keepEarliest(best, scanCombinedDateTime(compact, used, clock));
+    keepEarliest(best, scanAbsoluteDate(compact, used, clock));
+    keepEarliest(best, scanTimeLater(compact, used, clock));
+    keepEarliest(best, scanNextWeek(compact, used, clock));
+    keepEarliest(best, scanWeekday(compact, used, clock));
+    keepEarliest(best, scanRelativeYear(compact, used, clock));
+    keepEarliest(best, scanRelativeMonth(compact, used, clock));
+    keepEarliest(best, scanRelativeDate(compact, used, clock));
     if (best) {
+        best->text = compact.view().sliced(best->start, best->end - best->start + 1).toString();
         used.mark(best->start, best->end + 1);
     }
     return best;
 }
 
-DateMatcher::Candidate DateMatcher::scanCombinedDateTime(QStringView text, const UsedPositions &used,
-                                                         const QDateTime &now)
+DateMatcher::Candidate DateMatcher::scanCombinedDateTime(const CompactText &compact, const UsedPositions &used,
+    const WallClock &clock)
 {
+    const QDateTime &now = clock.now();
+    // Every pattern here needs a digit and "日" or "号".
+    if (!compact.containsAny(KeyChars::kDigit) || !compact.containsAny(KeyChars::of(u"日号"))) {
+        return std::nullopt;
+    }
+    const QStringView text = compact.view();
     static const std::vector<PatternRow> yearRows = prefixedPatterns(
         {{u"明年"_s, 1}, {u"后年"_s, 2}, {u"去年"_s, -1}, {u"上年"_s, -1}, {u"前年"_s, -2},
          {u"今年"_s, 0}, {u"大后年"_s, 3}, {u"后后年"_s, 3}},
@@ -232,17 +237,17 @@ DateMatcher::Candidate DateMatcher::scanCombinedDateTime(QStringView text, const
 
     Candidate best;
     for (const PatternRow &row : yearRows) {
-        const TextPattern::Match m = used.findFirstUnusedMatch(text, row.pattern);
+        const TextPattern::Match m = used.findFirstUnusedMatch(compact, row.pattern);
         if (!m.isValid() || (best && m.start >= best->start)) {
             continue;
         }
         const int year = now.date().year() + row.offset;
         const auto month = readSmall(m.captured(text, 1));
         const auto day = readSmall(m.captured(text, 2));
-        keepEarliest(best, candidate(text, m, midnightOf(year, *month, *day)));
+        keepEarliest(best, candidate(m, midnightOf(year, *month, *day)));
     }
     for (const PatternRow &row : monthRows) {
-        const TextPattern::Match m = used.findFirstUnusedMatch(text, row.pattern);
+        const TextPattern::Match m = used.findFirstUnusedMatch(compact, row.pattern);
         if (!m.isValid() || (best && m.start >= best->start)) {
             continue;
         }
@@ -250,33 +255,39 @@ DateMatcher::Candidate DateMatcher::scanCombinedDateTime(QStringView text, const
         int month = now.date().month() + row.offset;
         carryMonths(year, month);
         const auto day = readSmall(m.captured(text, 1));
-        keepEarliest(best, candidate(text, m, midnightOf(year, month, *day)));
+        keepEarliest(best, candidate(m, midnightOf(year, month, *day)));
     }
     return best;
 }
 
-DateMatcher::Candidate DateMatcher::scanAbsoluteDate(QStringView text, const UsedPositions &used,
-                                                     const QDateTime &now)
+DateMatcher::Candidate DateMatcher::scanAbsoluteDate(const CompactText &compact, const UsedPositions &used,
+    const WallClock &clock)
 {
+    const QDateTime &now = clock.now();
+    // Every pattern here needs a digit and "日" or "号".
+    if (!compact.containsAny(KeyChars::kDigit) || !compact.containsAny(KeyChars::of(u"日号"))) {
+        return std::nullopt;
+    }
+    const QStringView text = compact.view();
     static const TextPattern fullDate(u"(\\d{4})年(\\d{1,2})月(\\d{1,2})[日号]");
     static const TextPattern monthDay(u"(\\d{1,2})月(\\d{1,2})[日号]");
     static const TextPattern dayOnly(u"(\\d{1,2})[日号]");
 
     Candidate best;
-    if (const auto m = used.findFirstUnusedMatch(text, fullDate); m.isValid()) {
-        keepEarliest(best, candidate(text, m,
+    if (const auto m = used.findFirstUnusedMatch(compact, fullDate); m.isValid()) {
+        keepEarliest(best, candidate(m,
                                      midnightOf(*readSmall(m.captured(text, 1)), *readSmall(m.captured(text, 2)),
                                                 *readSmall(m.captured(text, 3)))));
     }
-    if (const auto m = used.findFirstUnusedMatch(text, monthDay); m.isValid()) {
+    if (const auto m = used.findFirstUnusedMatch(compact, monthDay); m.isValid()) {
         // A month and day of the current year, even when it has passed.
-        keepEarliest(best, candidate(text, m,
+        keepEarliest(best, candidate(m,
                                      midnightOf(now.date().year(), *readSmall(m.captured(text, 1)),
                                                 *readSmall(m.captured(text, 2)))));
     }
-    if (const auto m = used.findFirstUnusedMatch(text, dayOnly); m.isValid()) {
+    if (const auto m = used.findFirstUnusedMatch(compact, dayOnly); m.isValid()) {
         if (const auto day = parseDayOnly(*readSmall(m.captured(text, 1)), now)) {
-            keepEarliest(best, candidate(text, m, day->dateTime));
+            keepEarliest(best, candidate(m, day->dateTime));
         }
     }
     return best;
@@ -301,9 +312,14 @@ DateMatcher::Candidate DateMatcher::parseDayOnly(int day, const QDateTime &now)
     return DateMatch{{}, midnight(QDate(year, month, day))};
 }
 
-DateMatcher::Candidate DateMatcher::scanTimeLater(QStringView text, const UsedPositions &used,
-                                                  const QDateTime &now)
+DateMatcher::Candidate DateMatcher::scanTimeLater(const CompactText &compact, const UsedPositions &used,
+    const WallClock &clock)
 {
+    const QDateTime &now = clock.now();
+    if (!compact.containsAny(KeyChars::of(u'后'))) {
+        return std::nullopt;
+    }
+    const QStringView text = compact.view();
 #define TP_CN_ZERO "([零〇一二三四五六七八九十两]+)"
 #define TP_CN "[一二三四五六七八九十两]+"
     static const TextPattern hourMinutePatterns[] = {
@@ -349,40 +365,41 @@ DateMatcher::Candidate DateMatcher::scanTimeLater(QStringView text, const UsedPo
 
     Candidate best;
     for (const TextPattern &pattern : hourMinutePatterns) {
-        const TextPattern::Match m = used.findFirstUnusedMatch(text, pattern);
+        const TextPattern::Match m = used.findFirstUnusedMatch(compact, pattern);
         if (!m.isValid()) {
             continue;
         }
         const auto hours = readNumber(m.captured(text, 1));
         const auto minutes = readNumber(m.captured(text, 2));
         if (hours && minutes && *hours >= 1 && *hours <= 72 && *minutes >= 0 && *minutes <= 59) {
-            keepEarliest(best, candidate(text, m, plusMinutes(now, *hours * 60 + *minutes)));
+            keepEarliest(best, candidate(m, plusMinutes(clock, *hours * 60 + *minutes)));
         }
     }
 
-    if (const auto m = used.findFirstUnusedMatch(text, oneAndHalf); m.isValid()) {
-        keepEarliest(best, candidate(text, m, plusMinutes(now, 90)));
+    if (const auto m = used.findFirstUnusedMatch(compact, oneAndHalf); m.isValid()) {
+        keepEarliest(best, candidate(m, plusMinutes(clock, 90)));
     }
     for (const TextPattern &pattern : halfPatterns) {
-        const TextPattern::Match m = used.findFirstUnusedMatch(text, pattern);
+        const TextPattern::Match m = used.findFirstUnusedMatch(compact, pattern);
         if (!m.isValid()) {
             continue;
         }
         const QStringView number = m.captured(text, 1).chopped(2); // without "个半"
         const auto hours = readNumber(number);
         if (hours && *hours >= 1 && *hours <= 72) {
-            keepEarliest(best, candidate(text, m, plusMinutes(now, *hours * 60 + 30)));
+            keepEarliest(best, candidate(m, plusMinutes(clock, *hours * 60 + 30)));
         }
     }
 
-    if (const qsizetype at = used.findFirstUnusedWord(text, u"半小时后"); at >= 0) {
-        keepEarliest(best, candidate(text, at, at + 4, plusMinutes(now, 30)));
+    static const SearchWord halfHourLater(u"半小时后");
+    if (const qsizetype at = used.findFirstUnusedWord(compact, halfHourLater); at >= 0) {
+        keepEarliest(best, candidate(at, at + 4, plusMinutes(clock, 30)));
     }
 
     for (const SuffixRow &row : suffixRows) {
         Candidate rowBest;
         const auto offer = [&](const TextPattern &pattern, bool chinese) {
-            const TextPattern::Match m = used.findFirstUnusedMatch(text, pattern);
+            const TextPattern::Match m = used.findFirstUnusedMatch(compact, pattern);
             if (!m.isValid()) {
                 return;
             }
@@ -409,13 +426,13 @@ DateMatcher::Candidate DateMatcher::scanTimeLater(QStringView text, const UsedPo
                 at = now.addDays(*n);
                 break;
             case Unit::Hours:
-                at = plusMinutes(now, *n * 60);
+                at = plusMinutes(clock, *n * 60);
                 break;
             case Unit::Minutes:
-                at = plusMinutes(now, *n);
+                at = plusMinutes(clock, *n);
                 break;
             }
-            keepEarliest(rowBest, candidate(text, m, at));
+            keepEarliest(rowBest, candidate(m, at));
         };
         offer(row.chinese, true);
         offer(row.digits, false);
@@ -424,17 +441,25 @@ DateMatcher::Candidate DateMatcher::scanTimeLater(QStringView text, const UsedPo
     return best;
 }
 
-DateMatcher::Candidate DateMatcher::scanNextWeek(QStringView text, const UsedPositions &used,
-                                                 const QDateTime &now)
+DateMatcher::Candidate DateMatcher::scanNextWeek(const CompactText &compact, const UsedPositions &used,
+    const WallClock &clock)
 {
+    const QDateTime &now = clock.now();
+    if (!compact.containsAny(KeyChars::of(u'下')) || !compact.containsAny(KeyChars::of(u"周星"))) {
+        return std::nullopt;
+    }
     static const std::vector<OffsetWord> rows = weekdayRows({u"下周", u"下星期", u"下个星期"});
     const int today = now.date().dayOfWeek();
-    return scanWords(text, used, rows, [&](int weekday) { return now.addDays(weekday - today + 7); });
+    return scanWords(compact, used, rows, [&](int weekday) { return now.addDays(weekday - today + 7); });
 }
 
-DateMatcher::Candidate DateMatcher::scanWeekday(QStringView text, const UsedPositions &used,
-                                                const QDateTime &now)
+DateMatcher::Candidate DateMatcher::scanWeekday(const CompactText &compact, const UsedPositions &used,
+    const WallClock &clock)
 {
+    const QDateTime &now = clock.now();
+    if (!compact.containsAny(KeyChars::of(u"周星"))) {
+        return std::nullopt;
+    }
     static const std::vector<OffsetWord> thisWeekRows = weekdayRows({u"本周", u"本星期"});
     static const std::vector<OffsetWord> smartRows = weekdayRows({u"周", u"星期"});
     static const std::vector<OffsetWord> weekendRows = {{u"周末"_s, 6}, {u"本周末"_s, 6}};
@@ -443,50 +468,62 @@ DateMatcher::Candidate DateMatcher::scanWeekday(QStringView text, const UsedPosi
     Candidate best;
     // The named day of this week, which may lie in the past; the weekend likewise.
     const auto thisWeek = [&](int weekday) { return now.addDays(weekday - today); };
-    keepEarliest(best, scanWords(text, used, thisWeekRows, thisWeek));
+    keepEarliest(best, scanWords(compact, used, thisWeekRows, thisWeek));
     // A bare weekday is the next such day, today included.
-    keepEarliest(best, scanWords(text, used, smartRows, [&](int weekday) {
+    keepEarliest(best, scanWords(compact, used, smartRows, [&](int weekday) {
                      if (weekday == today) {
                          return midnight(now.date());
                      }
                      return now.addDays(weekday > today ? weekday - today : weekday - today + 7);
                  }));
-    keepEarliest(best, scanWords(text, used, weekendRows, thisWeek));
+    keepEarliest(best, scanWords(compact, used, weekendRows, thisWeek));
     return best;
 }
 
-DateMatcher::Candidate DateMatcher::scanRelativeYear(QStringView text, const UsedPositions &used,
-                                                     const QDateTime &now)
+DateMatcher::Candidate DateMatcher::scanRelativeYear(const CompactText &compact, const UsedPositions &used,
+    const WallClock &clock)
 {
+    const QDateTime &now = clock.now();
+    if (!compact.containsAny(KeyChars::of(u'年'))) {
+        return std::nullopt;
+    }
     static const std::vector<OffsetWord> rows = {
         {u"去年"_s, -1}, {u"上年"_s, -1}, {u"前年"_s, -2}, {u"今年"_s, 0},    {u"明年"_s, 1},
         {u"下年"_s, 1},  {u"大后年"_s, 3}, {u"后后年"_s, 3}, {u"后年"_s, 2},
     };
-    return scanWords(text, used, rows,
+    return scanWords(compact, used, rows,
                      [&](int offset) { return midnightOf(now.date().year() + offset, 1, 1); });
 }
 
-DateMatcher::Candidate DateMatcher::scanRelativeMonth(QStringView text, const UsedPositions &used,
-                                                      const QDateTime &now)
+DateMatcher::Candidate DateMatcher::scanRelativeMonth(const CompactText &compact, const UsedPositions &used,
+    const WallClock &clock)
 {
+    const QDateTime &now = clock.now();
+    if (!compact.containsAny(KeyChars::of(u'月'))) {
+        return std::nullopt;
+    }
     static const std::vector<OffsetWord> rows = {
         {u"上个月"_s, -1},   {u"上月"_s, -1},   {u"本月"_s, 0},    {u"这个月"_s, 0}, {u"当月"_s, 0},
         {u"下下个月"_s, 2}, {u"下下月"_s, 2}, {u"下个月"_s, 1}, {u"下月"_s, 1},
     };
     // The first of that month; this month means today.
-    return scanWords(text, used, rows, [&](int offset) {
+    return scanWords(compact, used, rows, [&](int offset) {
         const QDate today = now.date();
         return addMonthsToDate(midnight(QDate(today.year(), today.month(), offset == 0 ? today.day() : 1)),
                                offset);
     });
 }
 
-DateMatcher::Candidate DateMatcher::scanRelativeDate(QStringView text, const UsedPositions &used,
-                                                     const QDateTime &now)
+DateMatcher::Candidate DateMatcher::scanRelativeDate(const CompactText &compact, const UsedPositions &used,
+    const WallClock &clock)
 {
+    const QDateTime &now = clock.now();
+    if (!compact.containsAny(KeyChars::of(u'天'))) {
+        return std::nullopt;
+    }
     static const std::vector<OffsetWord> rows = {
         {u"今天"_s, 0}, {u"明天"_s, 1}, {u"大后天"_s, 3}, {u"后天"_s, 2}};
-    return scanWords(text, used, rows, [&](int offset) { return now.addDays(offset); });
+    return scanWords(compact, used, rows, [&](int offset) { return now.addDays(offset); });
 }
 
 } // namespace tarnwick

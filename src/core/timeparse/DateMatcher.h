@@ -2,6 +2,7 @@
 
 #include "core/timeparse/DateMatch.h"
 #include "core/timeparse/UsedPositions.h"
+#include "core/timeparse/WallClock.h"
 
 #include <QDateTime>
 #include <QStringView>
@@ -12,10 +13,11 @@ namespace tarnwick {
 
 // Finds the one date of the compact title: an absolute date, a month and day after a relative
 // year or month, a duration ending in "后", a weekday, or a relative year, month or day.
+// The dates found are wall-clock readings (WallClock).
 class DateMatcher
 {
 public:
-    static std::optional<DateMatch> scan(QStringView text, UsedPositions &used, const QDateTime &now);
+    static std::optional<DateMatch> scan(const CompactText &compact, UsedPositions &used, const WallClock &clock);
 
     // The numeral reader of durations: "三" 3, "十五" 15, "三十" 30, "二十五" 25, leading "零"
     // ignored; nothing above 99 and nothing it cannot read.
@@ -26,14 +28,22 @@ public:
 
 private:
     using Candidate = std::optional<DateMatch>;
-    static Candidate scanCombinedDateTime(QStringView text, const UsedPositions &used, const QDateTime &now);
-    static Candidate scanAbsoluteDate(QStringView text, const UsedPositions &used, const QDateTime &now);
-    static Candidate scanTimeLater(QStringView text, const UsedPositions &used, const QDateTime &now);
-    static Candidate scanNextWeek(QStringView text, const UsedPositions &used, const QDateTime &now);
-    static Candidate scanWeekday(QStringView text, const UsedPositions &used, const QDateTime &now);
-    static Candidate scanRelativeYear(QStringView text, const UsedPositions &used, const QDateTime &now);
-    static Candidate scanRelativeMonth(QStringView text, const UsedPositions &used, const QDateTime &now);
-    static Candidate scanRelativeDate(QStringView text, const UsedPositions &used, const QDateTime &now);
+    static Candidate scanCombinedDateTime(const CompactText &compact, const UsedPositions &used,
+                                  const WallClock &clock);
+    static Candidate scanAbsoluteDate(const CompactText &compact, const UsedPositions &used,
+                                  const WallClock &clock);
+    static Candidate scanTimeLater(const CompactText &compact, const UsedPositions &used,
+                                  const WallClock &clock);
+    static Candidate scanNextWeek(const CompactText &compact, const UsedPositions &used,
+                                  const WallClock &clock);
+    static Candidate scanWeekday(const CompactText &compact, const UsedPositions &used,
+                                  const WallClock &clock);
+    static Candidate scanRelativeYear(const CompactText &compact, const UsedPositions &used,
+                                  const WallClock &clock);
+    static Candidate scanRelativeMonth(const CompactText &compact, const UsedPositions &used,
+                                  const WallClock &clock);
+    static Candidate scanRelativeDate(const CompactText &compact, const UsedPositions &used,
+                                  const WallClock &clock);
     static Candidate parseDayOnly(int day, const QDateTime &now);
 };
 

@@ -10,6 +10,15 @@
 namespace tarnwick {
 
 namespace {
+// Without `now`, reads the installed clock once.
+std::optional<LinearTimeResult> parseAt(const QString &title, const std::optional<QDateTime> &now)
+{
+    if (now) {
+        return LinearTimeParser().parse(title, *now);
+    }
+    return LinearTimeParser().parse(title, Clock::instance().nowMs());
+}
+
 // Dismissals per phrase; only "above zero" is ever read. Lives for the whole process and is
 // shared by every entry panel; used from the UI thread only.
 QHash<QString, int> &blacklistCounts()
@@ -21,15 +30,21 @@ QHash<QString, int> &blacklistCounts()
 
 QList<TimeExpression> LinearTimeNLPUtil::parseWithPositions(const QString &title)
 {
-    return parseWithPositions(title, Clock::instance().now());
+    return parseWithPositionsAt(title, std::nullopt);
 }
 
 QList<TimeExpression> LinearTimeNLPUtil::parseWithPositions(const QString &title, const QDateTime &now)
 {
+    return parseWithPositionsAt(title, now);
+}
+
+QList<TimeExpression> LinearTimeNLPUtil::parseWithPositionsAt(const QString &title,
+                                                              const std::optional<QDateTime> &now)
+{
     if (isBlacklisted(title)) {
         return {};
     }
-    const auto result = LinearTimeParser().parse(title, now);
+    const auto result = parseAt(title, now);
     if (!result || isBlacklisted(result->text)) {
         return {};
     }
@@ -38,12 +53,18 @@ QList<TimeExpression> LinearTimeNLPUtil::parseWithPositions(const QString &title
 
 QList<ReminderExpression> LinearTimeNLPUtil::parseReminders(const QString &title)
 {
-    return parseReminders(title, Clock::instance().now());
+    return parseRemindersAt(title, std::nullopt);
 }
 
 QList<ReminderExpression> LinearTimeNLPUtil::parseReminders(const QString &title, const QDateTime &now)
 {
-    const auto result = LinearTimeParser().parse(title, now);
+    return parseRemindersAt(title, now);
+}
+
+QList<ReminderExpression> LinearTimeNLPUtil::parseRemindersAt(const QString &title,
+                                                             const std::optional<QDateTime> &now)
+{
+    const auto result = parseAt(title, now);
     if (!result || !result->reminder) {
         return {};
     }
@@ -62,6 +83,9 @@ void LinearTimeNLPUtil::addToBlacklist(const QString &phrase)
 bool LinearTimeNLPUtil::isBlacklisted(const QString &phrase)
 {
     const auto &counts = blacklistCounts();
+    if (counts.isEmpty()) {
+        return false;
+    }
     const auto it = counts.constFind(phrase);
     return it != counts.constEnd() && *it > 0;
 }

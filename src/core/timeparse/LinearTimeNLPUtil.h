@@ -7,6 +7,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 namespace tarnwick {
 
 // The entry points of time-phrase recognition in task titles typed in Chinese. Each call reads
@@ -28,6 +30,11 @@ public:
     // Never recognise `phrase` (the exact text of a TimeExpression) again while the process runs.
     static void addToBlacklist(const QString &phrase);
     static bool isBlacklisted(const QString &phrase);
+
+private:
+    // Without `now`, the installed clock is read once.
+    static QList<TimeExpression> parseWithPositionsAt(const QString &title, const std::optional<QDateTime> &now);
+    static QList<ReminderExpression> parseRemindersAt(const QString &title, const std::optional<QDateTime> &now);
 };
 
 } // namespace tarnwick

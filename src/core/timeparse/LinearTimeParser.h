@@ -2,6 +2,7 @@
 
 #include "core/timeparse/LinearTimeResult.h"
 #include "core/timeparse/UsedPositions.h"
+#include "core/timeparse/WallClock.h"
 
 #include <QDateTime>
 #include <QStringView>
@@ -16,8 +17,12 @@ class LinearTimeParser
 {
 public:
     std::optional<LinearTimeResult> parse(QStringView title, const QDateTime &now);
+    // The same, with "now" in epoch milliseconds.
+    std::optional<LinearTimeResult> parse(QStringView title, qint64 nowEpochMs);
 
 private:
+    std::optional<LinearTimeResult> parse(QStringView title, const WallClock &clock);
+
     UsedPositions m_used;
 };
 

@@ -1,4 +1,5 @@
 #include "core/timeparse/ReminderMatcher.h"
+#include "core/timeparse/KeyChars.h"
 
 #include "core/timeparse/SpecificTimeMatcher.h"
 #include "core/timeparse/TimeParseText.h"
@@ -42,31 +43,39 @@ std::optional<qint64> ReminderMatcher::chineseToNumber(QStringView text)
     return hour ? std::optional<qint64>(*hour) : std::nullopt;
 }
 
-std::optional<ReminderMatch> ReminderMatcher::scan(QStringView text, UsedPositions &used)
+std::optional<ReminderMatch> ReminderMatcher::scan(const CompactText &compact, UsedPositions &used)
 {
-    if (auto advance = scanAdvanceReminder(text, used)) {
+    if (!compact.mayContain(KeyChars::of(u"提醒"))) {
+        return std::nullopt;
+    }
+    if (auto advance = scanAdvanceReminder(compact, used)) {
         return advance;
     }
-    for (const QStringView word : {QStringView(u"提醒我"), QStringView(u"提醒")}) {
-        const qsizetype at = used.findFirstUnusedWord(text, word);
+    static const SearchWord plainWords[] = {SearchWord(u"提醒我"), SearchWord(u"提醒")};
+    for (const SearchWord &word : plainWords) {
+        const qsizetype at = used.findFirstUnusedWord(compact, word);
         if (at >= 0) {
-            used.mark(at, at + word.size());
+            used.mark(at, at + word.text.size());
             ReminderMatch match;
-            match.text = word.toString();
+            match.text = word.text;
             match.start = static_cast<int>(at);
-            match.end = static_cast<int>(at + word.size() - 1);
+            match.end = static_cast<int>(at + word.text.size() - 1);
             return match;
         }
     }
     return std::nullopt;
 }
 
-std::optional<ReminderMatch> ReminderMatcher::scanAdvanceReminder(QStringView text, UsedPositions &used)
+std::optional<ReminderMatch> ReminderMatcher::scanAdvanceReminder(const CompactText &compact, UsedPositions &used)
 {
+    const QStringView text = compact.view();
     static const TextPattern pattern(u"提前(\\d+|[一二三四五六七八九十两半]+)(天|小时|分钟|时|分)提醒(?:我)?");
+    if (!pattern.mayMatch(compact.keys())) {
+        return std::nullopt;
+    }
     qsizetype from = 0;
     while (true) {
-        const TextPattern::Match m = pattern.search(text, from);
+        const TextPattern::Match m = pattern.search(compact, from);
         if (!m.isValid()) {
             return std::nullopt;
         }

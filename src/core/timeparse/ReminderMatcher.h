@@ -14,7 +14,7 @@ namespace tarnwick {
 class ReminderMatcher
 {
 public:
-    static std::optional<ReminderMatch> scan(QStringView text, UsedPositions &used);
+    static std::optional<ReminderMatch> scan(const CompactText &compact, UsedPositions &used);
 
     // "天" stays, "小时"/"时" become "小时", "分钟"/"分" become "分钟".
     static QString normalizeUnit(QStringView unit);
@@ -24,7 +24,7 @@ public:
     static std::optional<qint64> chineseToNumber(QStringView text);
 
 private:
-    static std::optional<ReminderMatch> scanAdvanceReminder(QStringView text, UsedPositions &used);
+    static std::optional<ReminderMatch> scanAdvanceReminder(const CompactText &compact, UsedPositions &used);
 };
 
 } // namespace tarnwick

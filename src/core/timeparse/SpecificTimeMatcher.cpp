@@ -1,4 +1,5 @@
 #include "core/timeparse/SpecificTimeMatcher.h"
+#include "core/timeparse/KeyChars.h"
 
 #include "core/timeparse/TimeParseText.h"
 
@@ -124,28 +125,37 @@ std::optional<int> SpecificTimeMatcher::chineseToMinute(QStringView text)
     return std::nullopt;
 }
 
-std::optional<SpecificTimeMatch> SpecificTimeMatcher::scan(QStringView text, UsedPositions &used)
+std::optional<SpecificTimeMatch> SpecificTimeMatcher::scan(const CompactText &compact, UsedPositions &used)
 {
+    // Every clock time has "点", "时" or ":".
+    if (!compact.containsAny(KeyChars::of(u"点时:"))) {
+        return std::nullopt;
+    }
     // Every sub-scanner sees the used positions as they were on entry; only the winner is marked.
     std::optional<SpecificTimeMatch> best;
-    keepEarliest(best, scanColonFormat(text, used));
-    keepEarliest(best, scanChineseWithMinute(text, used));
-    keepEarliest(best, scanArabicWithMinute(text, used));
-    keepEarliest(best, scanMixedFormat(text, used));
-    keepEarliest(best, scanHourOnly(text, used));
+    keepEarliest(best, scanColonFormat(compact, used));
+    keepEarliest(best, scanChineseWithMinute(compact, used));
+    keepEarliest(best, scanArabicWithMinute(compact, used));
+    keepEarliest(best, scanMixedFormat(compact, used));
+    keepEarliest(best, scanHourOnly(compact, used));
     if (best) {
+        best->text = compact.view().sliced(best->start, best->end - best->start + 1).toString();
         used.mark(best->start, best->end + 1);
     }
     return best;
 }
 
-std::optional<SpecificTimeMatcher::Found> SpecificTimeMatcher::findWithFallback(QStringView text,
+std::optional<SpecificTimeMatcher::Found> SpecificTimeMatcher::findWithFallback(const CompactText &compact,
                                                                                const UsedPositions &used,
                                                                                const TextPattern &pattern)
 {
+    const QStringView text = compact.view();
+    if (!pattern.mayMatch(compact.keys())) {
+        return std::nullopt;
+    }
     qsizetype from = 0;
     while (true) {
-        const TextPattern::Match m = pattern.search(text, from);
+        const TextPattern::Match m = pattern.search(compact, from);
         if (!m.isValid()) {
             return std::nullopt;
         }
@@ -165,15 +175,16 @@ std::optional<SpecificTimeMatcher::Found> SpecificTimeMatcher::findWithFallback(
     }
 }
 
-SpecificTimeMatcher::Candidate SpecificTimeMatcher::firstValid(QStringView text, const UsedPositions &used,
+SpecificTimeMatcher::Candidate SpecificTimeMatcher::firstValid(const CompactText &compact, const UsedPositions &used,
                                                                const TimePattern *patterns, int count)
 {
+    const QStringView text = compact.view();
     for (int i = 0; i < count; ++i) {
         const TimePattern &p = patterns[i];
         std::optional<Found> found;
         if (p.fallback) {
-            found = findWithFallback(text, used, p.pattern);
-        } else if (const TextPattern::Match m = used.findFirstUnusedMatch(text, p.pattern); m.isValid()) {
+            found = findWithFallback(compact, used, p.pattern);
+        } else if (const TextPattern::Match m = used.findFirstUnusedMatch(compact, p.pattern); m.isValid()) {
             found = Found{m.start, m.end, m.captured(text, 1), m.captured(text, 2)};
         }
         if (!found) {
@@ -185,8 +196,7 @@ SpecificTimeMatcher::Candidate SpecificTimeMatcher::firstValid(QStringView text,
         if (!hour || !minute || *hour < 0 || *hour > 24 || *minute < 0 || *minute > 59) {
             continue;
         }
-        SpecificTimeMatch match;
-        match.text = text.sliced(found->start, found->end - found->start).toString();
+        SpecificTimeMatch match; // its text is filled in once it has won
         match.start = static_cast<int>(found->start);
         match.end = static_cast<int>(found->end - 1);
         match.hour = *hour;
@@ -199,15 +209,15 @@ SpecificTimeMatcher::Candidate SpecificTimeMatcher::firstValid(QStringView text,
 #define TP_HOUR "([一二三四五六七八九十两]+)"
 #define TP_MINUTE "([一二三四五六七八九十零两]+)"
 
-SpecificTimeMatcher::Candidate SpecificTimeMatcher::scanColonFormat(QStringView text, const UsedPositions &used)
+SpecificTimeMatcher::Candidate SpecificTimeMatcher::scanColonFormat(const CompactText &compact, const UsedPositions &used)
 {
     static const TimePattern patterns[] = {
         {TextPattern(u"(\\d{1,2}):(\\d{2})"), Numeral::Digits, Numeral::Digits, 0, false},
     };
-    return firstValid(text, used, patterns, std::size(patterns));
+    return firstValid(compact, used, patterns, std::size(patterns));
 }
 
-SpecificTimeMatcher::Candidate SpecificTimeMatcher::scanChineseWithMinute(QStringView text,
+SpecificTimeMatcher::Candidate SpecificTimeMatcher::scanChineseWithMinute(const CompactText &compact,
                                                                           const UsedPositions &used)
 {
     static const TimePattern patterns[] = {
@@ -215,10 +225,10 @@ SpecificTimeMatcher::Candidate SpecificTimeMatcher::scanChineseWithMinute(QStrin
         {TextPattern(u"" TP_HOUR "[点时]" TP_MINUTE "分"), Numeral::Chinese, Numeral::Chinese, 0, true},
         {TextPattern(u"" TP_HOUR "[点时]" TP_MINUTE), Numeral::Chinese, Numeral::Chinese, 0, true},
     };
-    return firstValid(text, used, patterns, std::size(patterns));
+    return firstValid(compact, used, patterns, std::size(patterns));
 }
 
-SpecificTimeMatcher::Candidate SpecificTimeMatcher::scanArabicWithMinute(QStringView text,
+SpecificTimeMatcher::Candidate SpecificTimeMatcher::scanArabicWithMinute(const CompactText &compact,
                                                                          const UsedPositions &used)
 {
     static const TimePattern patterns[] = {
@@ -226,10 +236,10 @@ SpecificTimeMatcher::Candidate SpecificTimeMatcher::scanArabicWithMinute(QString
         {TextPattern(u"(\\d{1,2})[点时](\\d{1,2})分"), Numeral::Digits, Numeral::Digits, 0, false},
         {TextPattern(u"(\\d{1,2})[点时](\\d{1,2})"), Numeral::Digits, Numeral::Digits, 0, false},
     };
-    return firstValid(text, used, patterns, std::size(patterns));
+    return firstValid(compact, used, patterns, std::size(patterns));
 }
 
-SpecificTimeMatcher::Candidate SpecificTimeMatcher::scanMixedFormat(QStringView text, const UsedPositions &used)
+SpecificTimeMatcher::Candidate SpecificTimeMatcher::scanMixedFormat(const CompactText &compact, const UsedPositions &used)
 {
     static const TimePattern patterns[] = {
         {TextPattern(u"" TP_HOUR "[点时](\\d{1,2})分"), Numeral::Chinese, Numeral::Digits, 0, true},
@@ -237,16 +247,16 @@ SpecificTimeMatcher::Candidate SpecificTimeMatcher::scanMixedFormat(QStringView 
         {TextPattern(u"" TP_HOUR "[点时](\\d{1,2})"), Numeral::Chinese, Numeral::Digits, 0, true},
         {TextPattern(u"(\\d{1,2})[点时]" TP_MINUTE), Numeral::Digits, Numeral::Chinese, 0, true},
     };
-    return firstValid(text, used, patterns, std::size(patterns));
+    return firstValid(compact, used, patterns, std::size(patterns));
 }
 
-SpecificTimeMatcher::Candidate SpecificTimeMatcher::scanHourOnly(QStringView text, const UsedPositions &used)
+SpecificTimeMatcher::Candidate SpecificTimeMatcher::scanHourOnly(const CompactText &compact, const UsedPositions &used)
 {
     static const TimePattern patterns[] = {
         {TextPattern(u"" TP_HOUR "[点时](钟)?"), Numeral::Chinese, std::nullopt, 0, true},
         {TextPattern(u"(\\d{1,2})[点时](钟)?"), Numeral::Digits, std::nullopt, 0, false},
     };
-    return firstValid(text, used, patterns, std::size(patterns));
+    return firstValid(compact, used, patterns, std::size(patterns));
 }
 
 #undef TP_HOUR

@@ -13,7 +13,7 @@ namespace tarnwick {
 class SpecificTimeMatcher
 {
 public:
-    static std::optional<SpecificTimeMatch> scan(QStringView text, UsedPositions &used);
+    static std::optional<SpecificTimeMatch> scan(const CompactText &compact, UsedPositions &used);
 
     // Chinese hour numerals "零" to "二十四"; nothing else.
     static std::optional<int> chineseToNumber(QStringView text);
@@ -26,15 +26,15 @@ private:
     struct Found;
     using Candidate = std::optional<SpecificTimeMatch>;
 
-    static Candidate scanColonFormat(QStringView text, const UsedPositions &used);
-    static Candidate scanChineseWithMinute(QStringView text, const UsedPositions &used);
-    static Candidate scanArabicWithMinute(QStringView text, const UsedPositions &used);
-    static Candidate scanMixedFormat(QStringView text, const UsedPositions &used);
-    static Candidate scanHourOnly(QStringView text, const UsedPositions &used);
+    static Candidate scanColonFormat(const CompactText &compact, const UsedPositions &used);
+    static Candidate scanChineseWithMinute(const CompactText &compact, const UsedPositions &used);
+    static Candidate scanArabicWithMinute(const CompactText &compact, const UsedPositions &used);
+    static Candidate scanMixedFormat(const CompactText &compact, const UsedPositions &used);
+    static Candidate scanHourOnly(const CompactText &compact, const UsedPositions &used);
 
-    static Candidate firstValid(QStringView text, const UsedPositions &used, const TimePattern *patterns,
+    static Candidate firstValid(const CompactText &compact, const UsedPositions &used, const TimePattern *patterns,
                                 int count);
-    static std::optional<Found> findWithFallback(QStringView text, const UsedPositions &used,
+    static std::optional<Found> findWithFallback(const CompactText &compact, const UsedPositions &used,
                                                  const TextPattern &pattern);
 };
 

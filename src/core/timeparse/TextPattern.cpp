@@ -1,6 +1,10 @@
 #include "core/timeparse/TextPattern.h"
 
+#include "core/timeparse/CompactText.h"
+#include "core/timeparse/KeyChars.h"
 #include "core/timeparse/TimeParseText.h"
+
+#include <bit>
 
 namespace tarnwick {
 
@@ -26,6 +30,9 @@ bool TextPattern::Node::contains(char16_t c) const
     if (digits) {
         return TimeParseText::isDigit(c);
     }
+    if (keys != 0) {
+        return (KeyChars::of(c) & keys) != 0;
+    }
     return chars.contains(QChar(c));
 }
 
@@ -37,6 +44,8 @@ TextPattern::TextPattern(QStringView pattern) : m_pattern(pattern.toString())
     Q_ASSERT(alternatives.size() == 1);
     Q_ASSERT(m_groupCount <= kMaxGroups);
     m_top = std::move(alternatives.front());
+    collectRequirements(m_top);
+    flatten();
 
     if (!m_top.empty()) {
         const Node *first = &m_top.front();
@@ -47,8 +56,46 @@ TextPattern::TextPattern(QStringView pattern) : m_pattern(pattern.toString())
         if (!first->group && first->min >= 1) {
             m_firstSet = first;
             m_firstSetIsRun = first->max < 0;
+            m_firstSetKeys = first->digits ? KeyChars::kDigit : first->keys;
         }
     }
+}
+
+void TextPattern::collectRequirements(const Sequence &seq)
+{
+    for (const Node &node : seq) {
+        if (node.min == 0) {
+            continue;
+        }
+        if (node.group) {
+            if (node.alternatives.size() == 1) {
+                collectRequirements(node.alternatives.front());
+            }
+            continue;
+        }
+        const quint64 keys = node.digits ? KeyChars::kDigit : node.keys;
+        if (keys == 0) {
+            continue;
+        }
+        if ((keys & (keys - 1)) == 0) {
+            m_allOf |= keys;
+        } else {
+            m_anyOf.push_back(keys);
+        }
+    }
+}
+
+bool TextPattern::mayMatch(quint64 textKeys) const
+{
+    if ((m_allOf & ~textKeys) != 0) {
+        return false;
+    }
+    for (const quint64 keys : m_anyOf) {
+        if ((keys & textKeys) == 0) {
+            return false;
+        }
+    }
+    return true;
 }
 
 std::vector<TextPattern::Sequence> TextPattern::parseAlternatives(QStringView pattern, qsizetype &pos)
@@ -111,6 +158,16 @@ TextPattern::Sequence TextPattern::parseSequence(QStringView pattern, qsizetype 
                 pos = close + 1;
             }
         }
+        if (!node.group && !node.digits) {
+            for (const QChar member : std::as_const(node.chars)) {
+                const quint64 key = KeyChars::of(member.unicode());
+                if (key == 0 || key == KeyChars::kDigit) {
+                    node.keys = 0;
+                    break;
+                }
+                node.keys |= key;
+            }
+        }
         // Groups repeat at most once: nothing here needs more, and it keeps matching simple.
         Q_ASSERT(!node.group || node.max == 1);
         seq.push_back(std::move(node));
@@ -161,6 +218,82 @@ bool TextPattern::matchSequence(const Sequence &seq, size_t index, qsizetype pos
     return matchSequence(*next->seq, next->index, pos, next->next, state);
 }
 
+void TextPattern::flatten()
+{
+    for (const Node &node : m_top) {
+        if (!node.group) {
+            m_flat.push_back({&node, node.min, node.max, -1});
+            continue;
+        }
+        // A group around one set, "(\d{1,2})" or an optional "(钟)?", is that set with a capture.
+        const bool oneSet = node.alternatives.size() == 1 && node.alternatives.front().size() == 1
+            && !node.alternatives.front().front().group;
+        if (!oneSet || (node.min == 0 && node.alternatives.front().front().min != 1)) {
+            m_flat.clear();
+            return;
+        }
+        const Node &set = node.alternatives.front().front();
+        m_flat.push_back({&set, node.min == 0 ? 0 : set.min, set.max, node.capture});
+    }
+    m_isFlat = true;
+}
+
+bool TextPattern::attemptFlat(State &state, qsizetype pos) const
+{
+    const QStringView text = state.text;
+    state.match.bounds.fill(-1);
+    for (const FlatStep &step : m_flat) {
+        qsizetype count = 0;
+        while ((step.max < 0 || count < step.max) && pos + count < text.size()
+               && step.set->contains(text[pos + count].unicode())) {
+            ++count;
+        }
+        if (count < step.min) {
+            return false;
+        }
+        if (step.capture > 0 && count > 0) {
+            state.match.bounds[2 * step.capture] = pos;
+            state.match.bounds[2 * step.capture + 1] = pos + count;
+        }
+        pos += count;
+    }
+    state.match.end = pos;
+    return true;
+}
+
+bool TextPattern::attempt(State &state, qsizetype pos) const
+{
+    if (m_isFlat) {
+        if (!attemptFlat(state, pos)) {
+            return false;
+        }
+        state.match.start = pos;
+        state.match.bounds[0] = pos;
+        state.match.bounds[1] = state.match.end;
+        return true;
+    }
+    state.match.bounds.fill(-1);
+    if (!matchSequence(m_top, 0, pos, nullptr, state)) {
+        return false;
+    }
+    state.match.start = pos;
+    state.match.bounds[0] = pos;
+    state.match.bounds[1] = state.match.end;
+    return true;
+}
+
+qsizetype TextPattern::nextStart(QStringView text, qsizetype pos) const
+{
+    if (!m_firstSetIsRun) {
+        return pos + 1;
+    }
+    // Every later start inside this run reaches the same end of the run and fails the same way.
+    while (pos < text.size() && m_firstSet->contains(text[pos].unicode())) {
+        ++pos;
+    }
+    return pos;
+}
+
 TextPattern::Match TextPattern::search(QStringView text, qsizetype from) const
 {
     State state{text, {}};
@@ -170,22 +303,28 @@ TextPattern::Match TextPattern::search(QStringView text, qsizetype from) const
             ++pos;
             continue;
         }
-        state.match.bounds.fill(-1);
-        if (matchSequence(m_top, 0, pos, nullptr, state)) {
-            state.match.start = pos;
-            state.match.bounds[0] = pos;
-            state.match.bounds[1] = state.match.end;
+        if (attempt(state, pos)) {
             return state.match;
         }
-        if (m_firstSetIsRun) {
-            // Every later start inside this run reaches the same end of the run and fails the
-            // same way.
-            while (pos < text.size() && m_firstSet->contains(text[pos].unicode())) {
-                ++pos;
-            }
-        } else {
-            ++pos;
+        pos = nextStart(text, pos);
+    }
+    return {};
+}
+
+TextPattern::Match TextPattern::search(const CompactText &text, qsizetype from) const
+{
+    if (!text.isIndexed() || m_firstSetKeys == 0) {
+        return search(text.view(), from);
+    }
+    const auto from64 = [](qsizetype p) { return p >= 64 ? quint64(0) : ~quint64(0) << std::max<qsizetype>(p, 0); };
+    State state{text.view(), {}};
+    quint64 starts = text.positionsOf(m_firstSetKeys) & from64(from);
+    while (starts != 0) {
+        const qsizetype pos = std::countr_zero(starts);
+        if (attempt(state, pos)) {
+            return state.match;
         }
+        starts &= from64(nextStart(text.view(), pos));
     }
     return {};
 }

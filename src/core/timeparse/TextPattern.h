@@ -8,6 +8,8 @@
 
 namespace tarnwick {
 
+class CompactText;
+
 // A small matcher for the fixed patterns of the time-phrase recogniser, written in the usual
 // regular-expression notation: literal characters, "\d" (ASCII digits), character sets "[...]"
 // of literal characters, capturing "( )" and non-capturing "(?: )" groups with alternatives
@@ -47,6 +49,10 @@ public:
 
     // The leftmost match that starts at `from` or later; an invalid match when there is none.
     Match search(QStringView text, qsizetype from = 0) const;
+    // The same, trying only the positions where the first character of a match can stand.
+    Match search(const CompactText &text, qsizetype from = 0) const;
+    // False when a text with these key characters (KeyChars) cannot hold a match.
+    bool mayMatch(quint64 textKeys) const;
 
     const QString &pattern() const { return m_pattern; }
 
@@ -56,6 +62,7 @@ private:
         bool group = false;
         bool digits = false; // the set is "\d"
         QString chars; // members of a set
+        quint64 keys = 0; // the members as key characters, when every member is one (no digit)
         int min = 1;
         int max = 1; // -1: unbounded
         int capture = -1; // group number of a capturing group
@@ -69,7 +76,13 @@ private:
 
     std::vector<Sequence> parseAlternatives(QStringView pattern, qsizetype &pos);
     Sequence parseSequence(QStringView pattern, qsizetype &pos);
+    void collectRequirements(const Sequence &seq);
     static bool matchSequence(const Sequence &seq, size_t index, qsizetype pos, const Frame *next, State &state);
+    bool attempt(State &state, qsizetype pos) const;
+    bool attemptFlat(State &state, qsizetype pos) const;
+    void flatten();
+    // Where the next attempt may start after a failed one at `pos`.
+    qsizetype nextStart(QStringView text, qsizetype pos) const;
 
     QString m_pattern;
     Sequence m_top;
@@ -78,6 +91,21 @@ private:
     // it is an unbounded run: a failed attempt inside such a run fails for the rest of the run.
     const Node *m_firstSet = nullptr;
     bool m_firstSetIsRun = false;
+    quint64 m_firstSetKeys = 0; // the key characters of the first set, when it has them
+    // A pattern that is a plain sequence of sets, each perhaps alone in a group (no alternatives),
+    // matches without recursion: its sets in order with the group each one closes.
+    struct FlatStep
+    {
+        const Node *set;
+        int min;
+        int max;
+        int capture; // group the set stands alone in, or -1
+    };
+    std::vector<FlatStep> m_flat;
+    bool m_isFlat = false;
+    // Key characters a text must hold for a match: all of `m_allOf`, and one of each `m_anyOf`.
+    quint64 m_allOf = 0;
+    std::vector<quint64> m_anyOf;
 };
 
 } // namespace tarnwick

@@ -2,6 +2,7 @@
 
 #include "core/timeparse/ReminderMatcher.h"
 #include "core/timeparse/TimePeriodMatcher.h"
+#include "core/timeparse/WallClock.h"
 
 #include <algorithm>
 #include <vector>
@@ -47,13 +48,10 @@ qint64 TimeComposer::calculateAdvanceNoticeValue(const ReminderMatch &reminder, 
 }
 
 MatchResult TimeComposer::mapToOriginalText(const MatchResult &compact, QStringView title,
-                                            const QList<int> &positionMap)
+                                            std::span<const int> positionMap)
 {
-    if (positionMap.isEmpty()) {
-        return compact;
-    }
-    const int start = positionMap.at(compact.start);
-    const int end = positionMap.at(compact.end);
+    const int start = positionMap.empty() ? compact.start : positionMap[compact.start];
+    const int end = positionMap.empty() ? compact.end : positionMap[compact.end];
     return {title.sliced(start, end - start + 1).toString(), start, end};
 }
 
@@ -77,8 +75,8 @@ std::optional<QDateTime> TimeComposer::calculateDateTime(const DateMatch *date, 
         return std::nullopt;
     }
     // 24:00 is midnight at the end of the day.
-    QDateTime at = hour == 24 ? QDateTime(baseDay.addDays(1), QTime(0, minute))
-                              : QDateTime(baseDay, QTime(hour, minute));
+    QDateTime at = hour == 24 ? WallClock::at(baseDay.addDays(1), QTime(0, minute))
+                              : WallClock::at(baseDay, QTime(hour, minute));
     if (!at.isValid()) {
         return std::nullopt;
     }
@@ -91,7 +89,8 @@ std::optional<QDateTime> TimeComposer::calculateDateTime(const DateMatch *date, 
                 at = at.addDays(1);
             }
         } else if (at <= now) {
-            const QDateTime afternoon = hour + 12 > 23 ? QDateTime() : QDateTime(baseDay, QTime(hour + 12, minute));
+            const QDateTime afternoon =
+                hour + 12 > 23 ? QDateTime() : WallClock::at(baseDay, QTime(hour + 12, minute));
             at = afternoon.isValid() && afternoon > now ? afternoon : at.addDays(1);
         }
     }
@@ -104,8 +103,8 @@ std::optional<QDateTime> TimeComposer::calculateDateTime(const DateMatch *date, 
 std::optional<LinearTimeResult> TimeComposer::compose(const std::optional<DateMatch> &date,
                                                       const std::optional<TimePeriodMatch> &period,
                                                       const std::optional<SpecificTimeMatch> &time,
-                                                      std::optional<ReminderMatch> reminder, const QDateTime &now,
-                                                      QStringView title, const QList<int> &positionMap)
+                                                      std::optional<ReminderMatch> reminder, const WallClock &clock,
+                                                      QStringView title, std::span<const int> positionMap)
 {
     if (!date && !period && !time) {
         return std::nullopt;
@@ -136,18 +135,15 @@ std::optional<LinearTimeResult> TimeComposer::compose(const std::optional<DateMa
     const TimePeriodMatch *groupPeriod = inGroup(period ? &*period : nullptr) ? &*period : nullptr;
     const SpecificTimeMatch *groupTime = inGroup(time ? &*time : nullptr) ? &*time : nullptr;
 
+    // Adjacent matches spell the compact text from the first start to the last end.
     MatchResult phrase{{}, sorted.front()->start, sorted[groupSize - 1]->end};
-    for (size_t i = 0; i < groupSize; ++i) {
-        phrase.text += sorted[i]->text;
-    }
     phrase = mapToOriginalText(phrase, title, positionMap);
 
-    const auto dateTime = calculateDateTime(groupDate, groupPeriod, groupTime, now);
+    const auto dateTime = calculateDateTime(groupDate, groupPeriod, groupTime, clock.now());
     if (!dateTime) {
         return std::nullopt;
     }
-    const bool hasPreciseTime =
-        groupTime || groupPeriod || (groupDate && isDateMatchWithPreciseTime(*groupDate));
+    const bool hasPreciseTime = groupTime || groupPeriod || (groupDate && isDateMatchWithPreciseTime(*groupDate));
 
     if (reminder) {
         reminder->advanceMs = calculateAdvanceNoticeValue(*reminder, hasPreciseTime);

@@ -5,26 +5,30 @@
 #include "core/timeparse/ReminderMatch.h"
 #include "core/timeparse/SpecificTimeMatch.h"
 #include "core/timeparse/TimePeriodMatch.h"
+#include "core/timeparse/WallClock.h"
 
 #include <QDateTime>
 #include <QList>
 #include <QStringView>
 
 #include <optional>
+#include <span>
 
 namespace tarnwick {
 
 // Turns the matches of one title into the one recognised phrase: keeps the first run of matches
 // written next to each other, computes the moment they denote, maps the phrase back into the
-// typed title and works out the advance of an attached reminder.
+// typed title and works out the advance of an attached reminder. The date-times it reads and
+// returns are wall-clock readings (WallClock). An empty position map means the typed title had no
+// whitespace, so compact positions are title positions.
 class TimeComposer
 {
 public:
     static std::optional<LinearTimeResult> compose(const std::optional<DateMatch> &date,
                                                     const std::optional<TimePeriodMatch> &period,
                                                     const std::optional<SpecificTimeMatch> &time,
-                                                    std::optional<ReminderMatch> reminder, const QDateTime &now,
-                                                    QStringView title, const QList<int> &positionMap);
+                                                    std::optional<ReminderMatch> reminder, const WallClock &clock,
+                                                    QStringView title, std::span<const int> positionMap);
 
     // A duration in hours or minutes fixes the moment itself, not only the day.
     static bool isDateMatchWithPreciseTime(const DateMatch &date);
@@ -36,7 +40,7 @@ private:
                                                       const SpecificTimeMatch *time, const QDateTime &now);
     // Text and inclusive positions in the typed title of the compact span [start, end].
     static MatchResult mapToOriginalText(const MatchResult &compact, QStringView title,
-                                         const QList<int> &positionMap);
+                                         std::span<const int> positionMap);
 };
 
 } // namespace tarnwick

@@ -4,7 +4,7 @@
 
 namespace tarnwick {
 
-bool TimeParseText::isSpace(char16_t c)
+bool TimeParseText::isSpaceBelow3001(char16_t c)
 {
     switch (c) {
     case u' ':
@@ -20,28 +20,15 @@ bool TimeParseText::isSpace(char16_t c)
     case 0x202F:
     case 0x205F:
     case 0x3000:
-    case 0xFEFF:
         return true;
     default:
         return c >= 0x2000 && c <= 0x200A;
     }
 }
 
-QString TimeParseText::removeSpaces(QStringView title)
+TimeParseText::PositionMap TimeParseText::positionMap(QStringView title, QStringView compact)
 {
-    QString compact;
-    compact.reserve(title.size());
-    for (const QChar c : title) {
-        if (!isSpace(c.unicode())) {
-            compact.append(c);
-        }
-    }
-    return compact;
-}
-
-QList<int> TimeParseText::positionMap(QStringView title, QStringView compact)
-{
-    QList<int> map;
+    PositionMap map;
     map.reserve(compact.size());
     qsizetype i = 0;
     for (qsizetype t = 0; t < title.size() && i < compact.size(); ++t) {

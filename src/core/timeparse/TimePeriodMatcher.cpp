@@ -1,34 +1,40 @@
 #include "core/timeparse/TimePeriodMatcher.h"
+#include "core/timeparse/KeyChars.h"
 
 namespace tarnwick {
 
 namespace {
 struct PeriodWord
 {
-    const char16_t *word;
+    SearchWord word;
     int hour;
 };
 
 // Combined words first: "今晚上" is "今晚", not "晚上".
-constexpr PeriodWord kPeriodWords[] = {
-    {u"明早", 7}, {u"明晚", 20}, {u"今早", 7}, {u"今晚", 20}, {u"早上", 7},
-    {u"上午", 9}, {u"中午", 12}, {u"下午", 15}, {u"傍晚", 18}, {u"晚上", 20},
+const PeriodWord kPeriodWords[] = {
+    {SearchWord(u"明早"), 7},  {SearchWord(u"明晚"), 20}, {SearchWord(u"今早"), 7},
+    {SearchWord(u"今晚"), 20}, {SearchWord(u"早上"), 7},  {SearchWord(u"上午"), 9},
+    {SearchWord(u"中午"), 12}, {SearchWord(u"下午"), 15}, {SearchWord(u"傍晚"), 18},
+    {SearchWord(u"晚上"), 20},
 };
 } // namespace
 
-std::optional<TimePeriodMatch> TimePeriodMatcher::scan(QStringView text, UsedPositions &used)
+std::optional<TimePeriodMatch> TimePeriodMatcher::scan(const CompactText &compact, UsedPositions &used)
 {
+    // Every word has "早", "晚" or "午".
+    if (!compact.containsAny(KeyChars::of(u"早晚午"))) {
+        return std::nullopt;
+    }
     std::optional<TimePeriodMatch> best;
     for (const PeriodWord &row : kPeriodWords) {
-        const QStringView word(row.word);
-        const qsizetype at = used.findFirstUnusedWord(text, word);
-        if (at < 0) {
+        const qsizetype at = used.findFirstUnusedWord(compact, row.word);
+        if (at < 0 || (best && at >= best->start)) {
             continue;
         }
         TimePeriodMatch match;
-        match.text = word.toString();
+        match.text = row.word.text;
         match.start = static_cast<int>(at);
-        match.end = static_cast<int>(at + word.size() - 1);
+        match.end = static_cast<int>(at + row.word.text.size() - 1);
         match.pattern = match.text;
         match.hour = row.hour;
         keepEarliest(best, std::optional(std::move(match)));

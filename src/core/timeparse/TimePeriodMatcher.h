@@ -14,7 +14,7 @@ namespace tarnwick {
 class TimePeriodMatcher
 {
 public:
-    static std::optional<TimePeriodMatch> scan(QStringView text, UsedPositions &used);
+    static std::optional<TimePeriodMatch> scan(const CompactText &compact, UsedPositions &used);
     static int adjustHourWithPeriod(QStringView word, int hour);
 };
 

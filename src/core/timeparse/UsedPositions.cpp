@@ -1,5 +1,8 @@
 #include "core/timeparse/UsedPositions.h"
 
+#include <bit>
+
+
 namespace tarnwick {
 
 bool UsedPositions::isFree(qsizetype start, qsizetype end) const
@@ -15,30 +18,49 @@ bool UsedPositions::isFree(qsizetype start, qsizetype end) const
 void UsedPositions::mark(qsizetype start, qsizetype end)
 {
     if (start < end) {
-        m_spans.emplace_back(start, end);
+        m_spans.append({start, end});
     }
 }
 
 void UsedPositions::unmark(qsizetype start, qsizetype end)
 {
-    std::vector<std::pair<qsizetype, qsizetype>> kept;
+    QVarLengthArray<std::pair<qsizetype, qsizetype>, 8> kept;
     for (const auto &[s, e] : m_spans) {
         if (e <= start || end <= s) {
-            kept.emplace_back(s, e);
+            kept.append({s, e});
             continue;
         }
         if (s < start) {
-            kept.emplace_back(s, start);
+            kept.append({s, start});
         }
         if (end < e) {
-            kept.emplace_back(end, e);
+            kept.append({end, e});
         }
     }
-    m_spans = std::move(kept);
+    m_spans = kept;
 }
 
-qsizetype UsedPositions::findFirstUnusedWord(QStringView text, QStringView word) const
+qsizetype UsedPositions::findFirstUnusedWord(const CompactText &compact, const SearchWord &searchWord) const
 {
+    if (!compact.mayContain(searchWord.keys)) {
+        return -1;
+    }
+    const QStringView text = compact.view();
+    const QStringView word = searchWord.text;
+    if (compact.isIndexed() && !searchWord.keyIndexes.empty()) {
+        // Bit p of `starts`: the word stands at p.
+        quint64 starts = ~quint64(0);
+        for (size_t i = 0; i < searchWord.keyIndexes.size(); ++i) {
+            starts &= compact.positionsOfKey(searchWord.keyIndexes[i]) >> i;
+        }
+        for (; starts != 0; starts &= starts - 1) {
+            const qsizetype at = std::countr_zero(starts);
+            if (isFree(at, at + word.size())) {
+                return at;
+            }
+        }
+        return -1;
+    }
     qsizetype from = 0;
     while (true) {
         const qsizetype at = text.indexOf(word, from);
@@ -52,11 +74,15 @@ qsizetype UsedPositions::findFirstUnusedWord(QStringView text, QStringView word)
     }
 }
 
-TextPattern::Match UsedPositions::findFirstUnusedMatch(QStringView text, const TextPattern &pattern) const
+TextPattern::Match UsedPositions::findFirstUnusedMatch(const CompactText &compact,
+                                                       const TextPattern &pattern) const
 {
+    if (!pattern.mayMatch(compact.keys())) {
+        return {};
+    }
     qsizetype from = 0;
     while (true) {
-        const TextPattern::Match match = pattern.search(text, from);
+        const TextPattern::Match match = pattern.search(compact, from);
         if (!match.isValid() || isFree(match.start, match.end)) {
             return match;
         }

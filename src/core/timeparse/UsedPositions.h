@@ -1,11 +1,13 @@
 #pragma once
 
+#include "core/timeparse/CompactText.h"
+#include "core/timeparse/SearchWord.h"
 #include "core/timeparse/TextPattern.h"
 
 #include <QStringView>
+#include <QVarLengthArray>
 
 #include <utility>
-#include <vector>
 
 namespace tarnwick {
 
@@ -23,13 +25,13 @@ public:
 
     // The first occurrence of `word` that covers no used index, trying overlapping occurrences
     // too; -1 when there is none.
-    qsizetype findFirstUnusedWord(QStringView text, QStringView word) const;
+    qsizetype findFirstUnusedWord(const CompactText &text, const SearchWord &word) const;
     // The first match of `pattern`, in the order a global search yields them, whose span is free.
-    TextPattern::Match findFirstUnusedMatch(QStringView text, const TextPattern &pattern) const;
+    TextPattern::Match findFirstUnusedMatch(const CompactText &text, const TextPattern &pattern) const;
 
 private:
     // Half-open spans; a handful at most (one per matcher).
-    std::vector<std::pair<qsizetype, qsizetype>> m_spans;
+    QVarLengthArray<std::pair<qsizetype, qsizetype>, 8> m_spans;
 };
 
 } // namespace tarnwick

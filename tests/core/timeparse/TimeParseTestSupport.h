@@ -5,6 +5,7 @@
 #include "core/timeparse/SpecificTimeMatcher.h"
 #include "core/timeparse/TimeParseText.h"
 #include "core/timeparse/TimePeriodMatcher.h"
+#include "core/timeparse/WallClock.h"
 
 #include <QDateTime>
 #include <QString>
@@ -38,11 +39,11 @@ struct Matches
 
 inline Matches matchAll(const QString &title, const QDateTime &now)
 {
-    const QString compact = TimeParseText::removeSpaces(title);
+    const CompactText compact(title);
     UsedPositions used;
     Matches m;
     m.period = TimePeriodMatcher::scan(compact, used);
-    m.date = DateMatcher::scan(compact, used, now);
+    m.date = DateMatcher::scan(compact, used, WallClock(now));
     m.time = SpecificTimeMatcher::scan(compact, used);
     m.reminder = ReminderMatcher::scan(compact, used);
     return m;

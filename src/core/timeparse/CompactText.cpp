@@ -1,0 +1,41 @@
+#include "core/timeparse/CompactText.h"
+
+#include "core/timeparse/KeyChars.h"
+#include "core/timeparse/TimeParseText.h"
+
+#include <bit>
+
+namespace tarnwick {
+
+CompactText::CompactText(QStringView title)
+{
+    m_text.resize(title.size());
+    QChar *out = m_text.data();
+    qsizetype size = 0;
+    for (const QChar c : title) {
+        if (TimeParseText::isSpace(c.unicode())) {
+            continue;
+        }
+        const int key = KeyChars::indexOf(c.unicode());
+        if (key >= 0) {
+            m_keys |= quint64(1) << key;
+            if (size < kIndexedLength) {
+                m_positions[key] |= quint64(1) << size;
+            }
+        }
+        out[size++] = c;
+    }
+    m_text.truncate(size);
+    m_hadSpaces = size != title.size();
+}
+
+quint64 CompactText::positionsOf(quint64 keys) const
+{
+    quint64 positions = 0;
+    for (keys &= m_keys; keys != 0; keys &= keys - 1) {
+        positions |= m_positions[std::countr_zero(keys)];
+    }
+    return positions;
+}
+
+} // namespace tarnwick
