@@ -38,7 +38,7 @@ private:
     QString m_text;
     quint64 m_keys = 0;
     bool m_hadSpaces = false;
-    std::array<quint64, 64> m_positions{};
+    std::array<quint64, 64> m_positions {};
 };
 
 } // namespace tarnwick

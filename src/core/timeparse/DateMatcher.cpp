@@ -1,6 +1,6 @@
 #include "core/timeparse/DateMatcher.h"
-#include "core/timeparse/KeyChars.h"
 
+#include "core/timeparse/KeyChars.h"
 #include "core/timeparse/TimeParseText.h"
 #include "core/timeparse/WallClock.h"
 
@@ -14,19 +14,23 @@ namespace {
 
 struct OffsetWord
 {
-    OffsetWord(QStringView text, int offset) : word(text), offset(offset) {}
+    OffsetWord(QStringView text, int offset)
+        : word(text)
+        , offset(offset)
+    {
+    }
     SearchWord word;
     int offset;
 };
 
 const char16_t kWeekdayChars[] = u"一二三四五六日天";
-const int kWeekdayNumbers[] = {1, 2, 3, 4, 5, 6, 7, 7};
+const int kWeekdayNumbers[] = { 1, 2, 3, 4, 5, 6, 7, 7 };
 constexpr int kWeekdayCount = 8;
 
 // The month's length, with the leap rule of the proleptic Gregorian calendar.
 int monthLength(int year, int month)
 {
-    static const int lengths[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    static const int lengths[] = { 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31 };
     const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
     return month == 2 && leap ? 29 : lengths[month - 1];
 }
@@ -56,7 +60,7 @@ std::optional<DateMatch> candidate(qsizetype start, qsizetype end, const QDateTi
     if (!dateTime.isValid()) {
         return std::nullopt;
     }
-    return DateMatch{{QString(), static_cast<int>(start), static_cast<int>(end - 1)}, dateTime};
+    return DateMatch { { QString(), static_cast<int>(start), static_cast<int>(end - 1) }, dateTime };
 }
 
 std::optional<DateMatch> candidate(const TextPattern::Match &m, const QDateTime &dateTime)
@@ -92,7 +96,7 @@ std::optional<int> readSmall(QStringView digits)
 // earlier row.
 template <typename DateOf>
 std::optional<DateMatch> scanWords(const CompactText &compact, const UsedPositions &used,
-                                   const std::vector<OffsetWord> &rows, const DateOf &dateOf)
+    const std::vector<OffsetWord> &rows, const DateOf &dateOf)
 {
     std::optional<DateMatch> best;
     for (const OffsetWord &row : rows) {
@@ -126,7 +130,7 @@ std::vector<PatternRow> prefixedPatterns(const std::vector<OffsetWord> &prefixes
 {
     std::vector<PatternRow> rows;
     for (const OffsetWord &prefix : prefixes) {
-        rows.push_back({TextPattern(QString(prefix.word.text + tail.toString())), prefix.offset});
+        rows.push_back({ TextPattern(QString(prefix.word.text + tail.toString())), prefix.offset });
     }
     return rows;
 }
@@ -163,7 +167,7 @@ std::optional<qint64> DateMatcher::chineseToNumber(QStringView text)
     }
     const auto digit = [](QStringView s) -> std::optional<qint64> {
         static const QString table = QStringLiteral("零〇一二三四五六七八九两十");
-        static const int values[] = {0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 2, 10};
+        static const int values[] = { 0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 2, 10 };
         if (s.size() != 1) {
             return std::nullopt;
         }
@@ -199,7 +203,8 @@ std::optional<qint64> DateMatcher::chineseToNumber(QStringView text)
     return std::nullopt;
 }
 
-std::optional<DateMatch> DateMatcher::scan(const CompactText &compact, UsedPositions &used, const WallClock &clock)
+std::optional<DateMatch> DateMatcher::scan(
+    const CompactText &compact, UsedPositions &used, const WallClock &clock)
 {
     std::optional<DateMatch> best;
     keepEarliest(best, scanCombinedDateTime(compact, used, clock));
@@ -217,22 +222,22 @@ std::optional<DateMatch> DateMatcher::scan(const CompactText &compact, UsedPosit
     return best;
 }
 
-DateMatcher::Candidate DateMatcher::scanCombinedDateTime(const CompactText &compact, const UsedPositions &used,
-    const WallClock &clock)
+DateMatcher::Candidate DateMatcher::scanCombinedDateTime(
+    const CompactText &compact, const UsedPositions &used, const WallClock &clock)
 {
-    const QDateTime &now = clock.now();
     // Every pattern here needs a digit and "日" or "号".
     if (!compact.containsAny(KeyChars::kDigit) || !compact.containsAny(KeyChars::of(u"日号"))) {
         return std::nullopt;
     }
+    const QDateTime &now = clock.now();
     const QStringView text = compact.view();
-    static const std::vector<PatternRow> yearRows = prefixedPatterns(
-        {{u"明年"_s, 1}, {u"后年"_s, 2}, {u"去年"_s, -1}, {u"上年"_s, -1}, {u"前年"_s, -2},
-         {u"今年"_s, 0}, {u"大后年"_s, 3}, {u"后后年"_s, 3}},
-        u"(\\d{1,2})月(\\d{1,2})[日号]");
+    static const std::vector<PatternRow> yearRows
+        = prefixedPatterns({ { u"明年"_s, 1 }, { u"后年"_s, 2 }, { u"去年"_s, -1 }, { u"上年"_s, -1 },
+                               { u"前年"_s, -2 }, { u"今年"_s, 0 }, { u"大后年"_s, 3 }, { u"后后年"_s, 3 } },
+            u"(\\d{1,2})月(\\d{1,2})[日号]");
     static const std::vector<PatternRow> monthRows = prefixedPatterns(
-        {{u"下下个月"_s, 2}, {u"下下月"_s, 2}, {u"下个月"_s, 1}, {u"下月"_s, 1}, {u"上个月"_s, -1},
-         {u"上月"_s, -1}, {u"本月"_s, 0}, {u"这个月"_s, 0}, {u"当月"_s, 0}},
+        { { u"下下个月"_s, 2 }, { u"下下月"_s, 2 }, { u"下个月"_s, 1 }, { u"下月"_s, 1 }, { u"上个月"_s, -1 },
+            { u"上月"_s, -1 }, { u"本月"_s, 0 }, { u"这个月"_s, 0 }, { u"当月"_s, 0 } },
         u"(\\d{1,2})[日号]");
 
     Candidate best;
@@ -260,14 +265,14 @@ DateMatcher::Candidate DateMatcher::scanCombinedDateTime(const CompactText &comp
     return best;
 }
 
-DateMatcher::Candidate DateMatcher::scanAbsoluteDate(const CompactText &compact, const UsedPositions &used,
-    const WallClock &clock)
+DateMatcher::Candidate DateMatcher::scanAbsoluteDate(
+    const CompactText &compact, const UsedPositions &used, const WallClock &clock)
 {
-    const QDateTime &now = clock.now();
     // Every pattern here needs a digit and "日" or "号".
     if (!compact.containsAny(KeyChars::kDigit) || !compact.containsAny(KeyChars::of(u"日号"))) {
         return std::nullopt;
     }
+    const QDateTime &now = clock.now();
     const QStringView text = compact.view();
     static const TextPattern fullDate(u"(\\d{4})年(\\d{1,2})月(\\d{1,2})[日号]");
     static const TextPattern monthDay(u"(\\d{1,2})月(\\d{1,2})[日号]");
@@ -275,15 +280,17 @@ DateMatcher::Candidate DateMatcher::scanAbsoluteDate(const CompactText &compact,
 
     Candidate best;
     if (const auto m = used.findFirstUnusedMatch(compact, fullDate); m.isValid()) {
-        keepEarliest(best, candidate(m,
-                                     midnightOf(*readSmall(m.captured(text, 1)), *readSmall(m.captured(text, 2)),
-                                                *readSmall(m.captured(text, 3)))));
+        keepEarliest(best,
+            candidate(m,
+                midnightOf(*readSmall(m.captured(text, 1)), *readSmall(m.captured(text, 2)),
+                    *readSmall(m.captured(text, 3)))));
     }
     if (const auto m = used.findFirstUnusedMatch(compact, monthDay); m.isValid()) {
         // A month and day of the current year, even when it has passed.
-        keepEarliest(best, candidate(m,
-                                     midnightOf(now.date().year(), *readSmall(m.captured(text, 1)),
-                                                *readSmall(m.captured(text, 2)))));
+        keepEarliest(best,
+            candidate(m,
+                midnightOf(
+                    now.date().year(), *readSmall(m.captured(text, 1)), *readSmall(m.captured(text, 2)))));
     }
     if (const auto m = used.findFirstUnusedMatch(compact, dayOnly); m.isValid()) {
         if (const auto day = parseDayOnly(*readSmall(m.captured(text, 1)), now)) {
@@ -301,7 +308,7 @@ DateMatcher::Candidate DateMatcher::parseDayOnly(int day, const QDateTime &now)
     }
     const QDate thisMonth(today.year(), today.month(), day);
     if (thisMonth >= today) {
-        return DateMatch{{}, midnight(thisMonth)};
+        return DateMatch { {}, midnight(thisMonth) };
     }
     // A day already past this month means that day of the next month.
     const int year = today.month() == 12 ? today.year() + 1 : today.year();
@@ -309,16 +316,16 @@ DateMatcher::Candidate DateMatcher::parseDayOnly(int day, const QDateTime &now)
     if (!isValidDate(year, month, day)) {
         return std::nullopt;
     }
-    return DateMatch{{}, midnight(QDate(year, month, day))};
+    return DateMatch { {}, midnight(QDate(year, month, day)) };
 }
 
-DateMatcher::Candidate DateMatcher::scanTimeLater(const CompactText &compact, const UsedPositions &used,
-    const WallClock &clock)
+DateMatcher::Candidate DateMatcher::scanTimeLater(
+    const CompactText &compact, const UsedPositions &used, const WallClock &clock)
 {
-    const QDateTime &now = clock.now();
     if (!compact.containsAny(KeyChars::of(u'后'))) {
         return std::nullopt;
     }
+    const QDateTime &now = clock.now();
     const QStringView text = compact.view();
 #define TP_CN_ZERO "([零〇一二三四五六七八九十两]+)"
 #define TP_CN "[一二三四五六七八九十两]+"
@@ -349,8 +356,8 @@ DateMatcher::Candidate DateMatcher::scanTimeLater(const CompactText &compact, co
     static const std::vector<SuffixRow> suffixRows = [] {
         std::vector<SuffixRow> rows;
         const auto add = [&rows](const QString &suffix, qint64 largest, Unit unit) {
-            rows.push_back({suffix, largest, unit, TextPattern(QString::fromUtf16(u"" TP_CN) + suffix),
-                            TextPattern(QString::fromUtf16(u"\\d+") + suffix)});
+            rows.push_back({ suffix, largest, unit, TextPattern(QString::fromUtf16(u"" TP_CN) + suffix),
+                TextPattern(QString::fromUtf16(u"\\d+") + suffix) });
         };
         add(u"年后"_s, 9, Unit::Years);
         add(u"个月后"_s, 99, Unit::Months);
@@ -364,9 +371,12 @@ DateMatcher::Candidate DateMatcher::scanTimeLater(const CompactText &compact, co
 #undef TP_CN
 
     Candidate best;
+    // A match that starts no earlier than the best so far cannot win: its moment is not worked out.
+    const auto canWin
+        = [&best](const TextPattern::Match &m) { return m.isValid() && (!best || m.start < best->start); };
     for (const TextPattern &pattern : hourMinutePatterns) {
         const TextPattern::Match m = used.findFirstUnusedMatch(compact, pattern);
-        if (!m.isValid()) {
+        if (!canWin(m)) {
             continue;
         }
         const auto hours = readNumber(m.captured(text, 1));
@@ -376,12 +386,12 @@ DateMatcher::Candidate DateMatcher::scanTimeLater(const CompactText &compact, co
         }
     }
 
-    if (const auto m = used.findFirstUnusedMatch(compact, oneAndHalf); m.isValid()) {
+    if (const auto m = used.findFirstUnusedMatch(compact, oneAndHalf); canWin(m)) {
         keepEarliest(best, candidate(m, plusMinutes(clock, 90)));
     }
     for (const TextPattern &pattern : halfPatterns) {
         const TextPattern::Match m = used.findFirstUnusedMatch(compact, pattern);
-        if (!m.isValid()) {
+        if (!canWin(m)) {
             continue;
         }
         const QStringView number = m.captured(text, 1).chopped(2); // without "个半"
@@ -392,7 +402,8 @@ DateMatcher::Candidate DateMatcher::scanTimeLater(const CompactText &compact, co
     }
 
     static const SearchWord halfHourLater(u"半小时后");
-    if (const qsizetype at = used.findFirstUnusedWord(compact, halfHourLater); at >= 0) {
+    if (const qsizetype at = used.findFirstUnusedWord(compact, halfHourLater);
+        at >= 0 && (!best || at < best->start)) {
         keepEarliest(best, candidate(at, at + 4, plusMinutes(clock, 30)));
     }
 
@@ -400,7 +411,7 @@ DateMatcher::Candidate DateMatcher::scanTimeLater(const CompactText &compact, co
         Candidate rowBest;
         const auto offer = [&](const TextPattern &pattern, bool chinese) {
             const TextPattern::Match m = used.findFirstUnusedMatch(compact, pattern);
-            if (!m.isValid()) {
+            if (!canWin(m) || (rowBest && m.start >= rowBest->start)) {
                 return;
             }
             const QStringView number = text.sliced(m.start, m.end - m.start - row.suffix.size());
@@ -415,8 +426,8 @@ DateMatcher::Candidate DateMatcher::scanTimeLater(const CompactText &compact, co
                 const int year = today.year() + static_cast<int>(*n);
                 // 29 February in a year without it becomes 1 March.
                 at = isValidDate(year, today.month(), today.day())
-                         ? midnight(QDate(year, today.month(), today.day()))
-                         : midnight(QDate(year, 3, 1));
+                    ? midnight(QDate(year, today.month(), today.day()))
+                    : midnight(QDate(year, 3, 1));
                 break;
             }
             case Unit::Months:
@@ -441,28 +452,28 @@ DateMatcher::Candidate DateMatcher::scanTimeLater(const CompactText &compact, co
     return best;
 }
 
-DateMatcher::Candidate DateMatcher::scanNextWeek(const CompactText &compact, const UsedPositions &used,
-    const WallClock &clock)
+DateMatcher::Candidate DateMatcher::scanNextWeek(
+    const CompactText &compact, const UsedPositions &used, const WallClock &clock)
 {
-    const QDateTime &now = clock.now();
     if (!compact.containsAny(KeyChars::of(u'下')) || !compact.containsAny(KeyChars::of(u"周星"))) {
         return std::nullopt;
     }
-    static const std::vector<OffsetWord> rows = weekdayRows({u"下周", u"下星期", u"下个星期"});
+    const QDateTime &now = clock.now();
+    static const std::vector<OffsetWord> rows = weekdayRows({ u"下周", u"下星期", u"下个星期" });
     const int today = now.date().dayOfWeek();
     return scanWords(compact, used, rows, [&](int weekday) { return now.addDays(weekday - today + 7); });
 }
 
-DateMatcher::Candidate DateMatcher::scanWeekday(const CompactText &compact, const UsedPositions &used,
-    const WallClock &clock)
+DateMatcher::Candidate DateMatcher::scanWeekday(
+    const CompactText &compact, const UsedPositions &used, const WallClock &clock)
 {
-    const QDateTime &now = clock.now();
     if (!compact.containsAny(KeyChars::of(u"周星"))) {
         return std::nullopt;
     }
-    static const std::vector<OffsetWord> thisWeekRows = weekdayRows({u"本周", u"本星期"});
-    static const std::vector<OffsetWord> smartRows = weekdayRows({u"周", u"星期"});
-    static const std::vector<OffsetWord> weekendRows = {{u"周末"_s, 6}, {u"本周末"_s, 6}};
+    const QDateTime &now = clock.now();
+    static const std::vector<OffsetWord> thisWeekRows = weekdayRows({ u"本周", u"本星期" });
+    static const std::vector<OffsetWord> smartRows = weekdayRows({ u"周", u"星期" });
+    static const std::vector<OffsetWord> weekendRows = { { u"周末"_s, 6 }, { u"本周末"_s, 6 } };
     const int today = now.date().dayOfWeek();
 
     Candidate best;
@@ -471,58 +482,72 @@ DateMatcher::Candidate DateMatcher::scanWeekday(const CompactText &compact, cons
     keepEarliest(best, scanWords(compact, used, thisWeekRows, thisWeek));
     // A bare weekday is the next such day, today included.
     keepEarliest(best, scanWords(compact, used, smartRows, [&](int weekday) {
-                     if (weekday == today) {
-                         return midnight(now.date());
-                     }
-                     return now.addDays(weekday > today ? weekday - today : weekday - today + 7);
-                 }));
+        if (weekday == today) {
+            return midnight(now.date());
+        }
+        return now.addDays(weekday > today ? weekday - today : weekday - today + 7);
+    }));
     keepEarliest(best, scanWords(compact, used, weekendRows, thisWeek));
     return best;
 }
 
-DateMatcher::Candidate DateMatcher::scanRelativeYear(const CompactText &compact, const UsedPositions &used,
-    const WallClock &clock)
+DateMatcher::Candidate DateMatcher::scanRelativeYear(
+    const CompactText &compact, const UsedPositions &used, const WallClock &clock)
 {
-    const QDateTime &now = clock.now();
     if (!compact.containsAny(KeyChars::of(u'年'))) {
         return std::nullopt;
     }
+    const QDateTime &now = clock.now();
     static const std::vector<OffsetWord> rows = {
-        {u"去年"_s, -1}, {u"上年"_s, -1}, {u"前年"_s, -2}, {u"今年"_s, 0},    {u"明年"_s, 1},
-        {u"下年"_s, 1},  {u"大后年"_s, 3}, {u"后后年"_s, 3}, {u"后年"_s, 2},
+        { u"去年"_s, -1 },
+        { u"上年"_s, -1 },
+        { u"前年"_s, -2 },
+        { u"今年"_s, 0 },
+        { u"明年"_s, 1 },
+        { u"下年"_s, 1 },
+        { u"大后年"_s, 3 },
+        { u"后后年"_s, 3 },
+        { u"后年"_s, 2 },
     };
-    return scanWords(compact, used, rows,
-                     [&](int offset) { return midnightOf(now.date().year() + offset, 1, 1); });
+    return scanWords(
+        compact, used, rows, [&](int offset) { return midnightOf(now.date().year() + offset, 1, 1); });
 }
 
-DateMatcher::Candidate DateMatcher::scanRelativeMonth(const CompactText &compact, const UsedPositions &used,
-    const WallClock &clock)
+DateMatcher::Candidate DateMatcher::scanRelativeMonth(
+    const CompactText &compact, const UsedPositions &used, const WallClock &clock)
 {
-    const QDateTime &now = clock.now();
     if (!compact.containsAny(KeyChars::of(u'月'))) {
         return std::nullopt;
     }
+    const QDateTime &now = clock.now();
     static const std::vector<OffsetWord> rows = {
-        {u"上个月"_s, -1},   {u"上月"_s, -1},   {u"本月"_s, 0},    {u"这个月"_s, 0}, {u"当月"_s, 0},
-        {u"下下个月"_s, 2}, {u"下下月"_s, 2}, {u"下个月"_s, 1}, {u"下月"_s, 1},
+        { u"上个月"_s, -1 },
+        { u"上月"_s, -1 },
+        { u"本月"_s, 0 },
+        { u"这个月"_s, 0 },
+        { u"当月"_s, 0 },
+        { u"下下个月"_s, 2 },
+        { u"下下月"_s, 2 },
+        { u"下个月"_s, 1 },
+        { u"下月"_s, 1 },
     };
     // The first of that month; this month means today.
     return scanWords(compact, used, rows, [&](int offset) {
         const QDate today = now.date();
-        return addMonthsToDate(midnight(QDate(today.year(), today.month(), offset == 0 ? today.day() : 1)),
-                               offset);
+        return addMonthsToDate(
+            midnight(QDate(today.year(), today.month(), offset == 0 ? today.day() : 1)), offset);
     });
 }
 
-DateMatcher::Candidate DateMatcher::scanRelativeDate(const CompactText &compact, const UsedPositions &used,
-    const WallClock &clock)
+DateMatcher::Candidate DateMatcher::scanRelativeDate(
+    const CompactText &compact, const UsedPositions &used, const WallClock &clock)
 {
-    const QDateTime &now = clock.now();
     if (!compact.containsAny(KeyChars::of(u'天'))) {
         return std::nullopt;
     }
-    static const std::vector<OffsetWord> rows = {
-        {u"今天"_s, 0}, {u"明天"_s, 1}, {u"大后天"_s, 3}, {u"后天"_s, 2}};
+    const QDateTime &now = clock.now();
+    static const std::vector<OffsetWord> rows
+        = { { u"今天"_s, 0 }, { u"明天"_s, 1 }, { u"大后天"_s, 3 }, { u"后天"_s, 2 } };
     return scanWords(compact, used, rows, [&](int offset) { return now.addDays(offset); });
 }
 

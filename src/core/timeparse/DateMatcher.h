@@ -17,7 +17,8 @@ namespace tarnwick {
 class DateMatcher
 {
 public:
-    static std::optional<DateMatch> scan(const CompactText &compact, UsedPositions &used, const WallClock &clock);
+    static std::optional<DateMatch> scan(
+        const CompactText &compact, UsedPositions &used, const WallClock &clock);
 
     // The numeral reader of durations: "三" 3, "十五" 15, "三十" 30, "二十五" 25, leading "零"
     // ignored; nothing above 99 and nothing it cannot read.
@@ -28,22 +29,22 @@ public:
 
 private:
     using Candidate = std::optional<DateMatch>;
-    static Candidate scanCombinedDateTime(const CompactText &compact, const UsedPositions &used,
-                                  const WallClock &clock);
-    static Candidate scanAbsoluteDate(const CompactText &compact, const UsedPositions &used,
-                                  const WallClock &clock);
-    static Candidate scanTimeLater(const CompactText &compact, const UsedPositions &used,
-                                  const WallClock &clock);
-    static Candidate scanNextWeek(const CompactText &compact, const UsedPositions &used,
-                                  const WallClock &clock);
-    static Candidate scanWeekday(const CompactText &compact, const UsedPositions &used,
-                                  const WallClock &clock);
-    static Candidate scanRelativeYear(const CompactText &compact, const UsedPositions &used,
-                                  const WallClock &clock);
-    static Candidate scanRelativeMonth(const CompactText &compact, const UsedPositions &used,
-                                  const WallClock &clock);
-    static Candidate scanRelativeDate(const CompactText &compact, const UsedPositions &used,
-                                  const WallClock &clock);
+    static Candidate scanCombinedDateTime(
+        const CompactText &compact, const UsedPositions &used, const WallClock &clock);
+    static Candidate scanAbsoluteDate(
+        const CompactText &compact, const UsedPositions &used, const WallClock &clock);
+    static Candidate scanTimeLater(
+        const CompactText &compact, const UsedPositions &used, const WallClock &clock);
+    static Candidate scanNextWeek(
+        const CompactText &compact, const UsedPositions &used, const WallClock &clock);
+    static Candidate scanWeekday(
+        const CompactText &compact, const UsedPositions &used, const WallClock &clock);
+    static Candidate scanRelativeYear(
+        const CompactText &compact, const UsedPositions &used, const WallClock &clock);
+    static Candidate scanRelativeMonth(
+        const CompactText &compact, const UsedPositions &used, const WallClock &clock);
+    static Candidate scanRelativeDate(
+        const CompactText &compact, const UsedPositions &used, const WallClock &clock);
     static Candidate parseDayOnly(int day, const QDateTime &now);
 };
 

@@ -10,7 +10,7 @@ static_assert(std::size(kKeys) - 1 <= 63);
 
 constexpr std::array<quint8, 65536> makeSlots()
 {
-    std::array<quint8, 65536> table{};
+    std::array<quint8, 65536> table {};
     for (char16_t d = u'0'; d <= u'9'; ++d) {
         table[d] = 1;
     }

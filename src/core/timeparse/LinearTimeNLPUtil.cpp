@@ -38,8 +38,8 @@ QList<TimeExpression> LinearTimeNLPUtil::parseWithPositions(const QString &title
     return parseWithPositionsAt(title, now);
 }
 
-QList<TimeExpression> LinearTimeNLPUtil::parseWithPositionsAt(const QString &title,
-                                                              const std::optional<QDateTime> &now)
+QList<TimeExpression> LinearTimeNLPUtil::parseWithPositionsAt(
+    const QString &title, const std::optional<QDateTime> &now)
 {
     if (isBlacklisted(title)) {
         return {};
@@ -48,7 +48,8 @@ QList<TimeExpression> LinearTimeNLPUtil::parseWithPositionsAt(const QString &tit
     if (!result || isBlacklisted(result->text)) {
         return {};
     }
-    return {TimeExpression{result->text, result->dateTime, result->start, result->end, result->hasPreciseTime}};
+    return { TimeExpression {
+        result->text, result->dateTime, result->start, result->end, result->hasPreciseTime } };
 }
 
 QList<ReminderExpression> LinearTimeNLPUtil::parseReminders(const QString &title)
@@ -61,15 +62,15 @@ QList<ReminderExpression> LinearTimeNLPUtil::parseReminders(const QString &title
     return parseRemindersAt(title, now);
 }
 
-QList<ReminderExpression> LinearTimeNLPUtil::parseRemindersAt(const QString &title,
-                                                             const std::optional<QDateTime> &now)
+QList<ReminderExpression> LinearTimeNLPUtil::parseRemindersAt(
+    const QString &title, const std::optional<QDateTime> &now)
 {
     const auto result = parseAt(title, now);
     if (!result || !result->reminder) {
         return {};
     }
     const ReminderMatch &reminder = *result->reminder;
-    return {ReminderExpression{reminder.text, reminder.start, reminder.end, reminder.advanceMs}};
+    return { ReminderExpression { reminder.text, reminder.start, reminder.end, reminder.advanceMs } };
 }
 
 void LinearTimeNLPUtil::addToBlacklist(const QString &phrase)

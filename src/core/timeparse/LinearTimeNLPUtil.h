@@ -33,8 +33,10 @@ public:
 
 private:
     // Without `now`, the installed clock is read once.
-    static QList<TimeExpression> parseWithPositionsAt(const QString &title, const std::optional<QDateTime> &now);
-    static QList<ReminderExpression> parseRemindersAt(const QString &title, const std::optional<QDateTime> &now);
+    static QList<TimeExpression> parseWithPositionsAt(
+        const QString &title, const std::optional<QDateTime> &now);
+    static QList<ReminderExpression> parseRemindersAt(
+        const QString &title, const std::optional<QDateTime> &now);
 };
 
 } // namespace tarnwick

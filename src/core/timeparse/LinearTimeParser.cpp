@@ -34,8 +34,9 @@ std::optional<LinearTimeResult> LinearTimeParser::parse(QStringView title, const
         return std::nullopt; // a reminder alone is nothing
     }
     auto reminder = ReminderMatcher::scan(compact, m_used);
-    const TimeParseText::PositionMap positionMap =
-        compact.hadSpaces() ? TimeParseText::positionMap(title, compact.view()) : TimeParseText::PositionMap();
+    const TimeParseText::PositionMap positionMap = compact.hadSpaces()
+        ? TimeParseText::positionMap(title, compact.view())
+        : TimeParseText::PositionMap();
     auto result = TimeComposer::compose(date, period, time, std::move(reminder), clock, title, positionMap);
     if (!result) {
         return std::nullopt;

@@ -1,6 +1,6 @@
 #include "core/timeparse/ReminderMatcher.h"
-#include "core/timeparse/KeyChars.h"
 
+#include "core/timeparse/KeyChars.h"
 #include "core/timeparse/SpecificTimeMatcher.h"
 #include "core/timeparse/TimeParseText.h"
 
@@ -51,7 +51,7 @@ std::optional<ReminderMatch> ReminderMatcher::scan(const CompactText &compact, U
     if (auto advance = scanAdvanceReminder(compact, used)) {
         return advance;
     }
-    static const SearchWord plainWords[] = {SearchWord(u"提醒我"), SearchWord(u"提醒")};
+    static const SearchWord plainWords[] = { SearchWord(u"提醒我"), SearchWord(u"提醒") };
     for (const SearchWord &word : plainWords) {
         const qsizetype at = used.findFirstUnusedWord(compact, word);
         if (at >= 0) {
@@ -66,10 +66,12 @@ std::optional<ReminderMatch> ReminderMatcher::scan(const CompactText &compact, U
     return std::nullopt;
 }
 
-std::optional<ReminderMatch> ReminderMatcher::scanAdvanceReminder(const CompactText &compact, UsedPositions &used)
+std::optional<ReminderMatch> ReminderMatcher::scanAdvanceReminder(
+    const CompactText &compact, UsedPositions &used)
 {
     const QStringView text = compact.view();
-    static const TextPattern pattern(u"提前(\\d+|[一二三四五六七八九十两半]+)(天|小时|分钟|时|分)提醒(?:我)?");
+    static const TextPattern pattern(
+        u"提前(\\d+|[一二三四五六七八九十两半]+)(天|小时|分钟|时|分)提醒(?:我)?");
     if (!pattern.mayMatch(compact.keys())) {
         return std::nullopt;
     }

@@ -12,7 +12,9 @@ namespace tarnwick {
 // A fixed word of the recogniser with its key characters, worked out once.
 struct SearchWord
 {
-    explicit SearchWord(QStringView word) : text(word.toString()), keys(KeyChars::of(word))
+    explicit SearchWord(QStringView word)
+        : text(word.toString())
+        , keys(KeyChars::of(word))
     {
         for (const QChar c : word) {
             const int key = KeyChars::indexOf(c.unicode());

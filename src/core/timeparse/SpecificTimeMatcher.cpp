@@ -1,6 +1,6 @@
 #include "core/timeparse/SpecificTimeMatcher.h"
-#include "core/timeparse/KeyChars.h"
 
+#include "core/timeparse/KeyChars.h"
 #include "core/timeparse/TimeParseText.h"
 
 #include <iterator>
@@ -145,9 +145,8 @@ std::optional<SpecificTimeMatch> SpecificTimeMatcher::scan(const CompactText &co
     return best;
 }
 
-std::optional<SpecificTimeMatcher::Found> SpecificTimeMatcher::findWithFallback(const CompactText &compact,
-                                                                               const UsedPositions &used,
-                                                                               const TextPattern &pattern)
+std::optional<SpecificTimeMatcher::Found> SpecificTimeMatcher::findWithFallback(
+    const CompactText &compact, const UsedPositions &used, const TextPattern &pattern)
 {
     const QStringView text = compact.view();
     if (!pattern.mayMatch(compact.keys())) {
@@ -162,21 +161,21 @@ std::optional<SpecificTimeMatcher::Found> SpecificTimeMatcher::findWithFallback(
         const QStringView hour = m.captured(text, 1);
         const QStringView minute = m.captured(text, 2);
         if (used.isFree(m.start, m.end)) {
-            return Found{m.start, m.end, hour, minute};
+            return Found { m.start, m.end, hour, minute };
         }
         // A numeral run may have swallowed the end of a date ("周三三点" matches "三三点"): drop
         // leading characters of the hour until the rest is free.
         for (qsizetype j = 1; j < hour.size(); ++j) {
             if (used.isFree(m.start + j, m.end)) {
-                return Found{m.start + j, m.end, hour.sliced(j), minute};
+                return Found { m.start + j, m.end, hour.sliced(j), minute };
             }
         }
         from = m.end;
     }
 }
 
-SpecificTimeMatcher::Candidate SpecificTimeMatcher::firstValid(const CompactText &compact, const UsedPositions &used,
-                                                               const TimePattern *patterns, int count)
+SpecificTimeMatcher::Candidate SpecificTimeMatcher::firstValid(
+    const CompactText &compact, const UsedPositions &used, const TimePattern *patterns, int count)
 {
     const QStringView text = compact.view();
     for (int i = 0; i < count; ++i) {
@@ -185,14 +184,14 @@ SpecificTimeMatcher::Candidate SpecificTimeMatcher::firstValid(const CompactText
         if (p.fallback) {
             found = findWithFallback(compact, used, p.pattern);
         } else if (const TextPattern::Match m = used.findFirstUnusedMatch(compact, p.pattern); m.isValid()) {
-            found = Found{m.start, m.end, m.captured(text, 1), m.captured(text, 2)};
+            found = Found { m.start, m.end, m.captured(text, 1), m.captured(text, 2) };
         }
         if (!found) {
             continue;
         }
         const auto hour = readNumeral(found->hour, p.hour == Numeral::Chinese, false);
-        const auto minute =
-            p.minute ? readNumeral(found->minute, *p.minute == Numeral::Chinese, true) : p.fixedMinute;
+        const auto minute
+            = p.minute ? readNumeral(found->minute, *p.minute == Numeral::Chinese, true) : p.fixedMinute;
         if (!hour || !minute || *hour < 0 || *hour > 24 || *minute < 0 || *minute > 59) {
             continue;
         }
@@ -209,52 +208,55 @@ SpecificTimeMatcher::Candidate SpecificTimeMatcher::firstValid(const CompactText
 #define TP_HOUR "([一二三四五六七八九十两]+)"
 #define TP_MINUTE "([一二三四五六七八九十零两]+)"
 
-SpecificTimeMatcher::Candidate SpecificTimeMatcher::scanColonFormat(const CompactText &compact, const UsedPositions &used)
+SpecificTimeMatcher::Candidate SpecificTimeMatcher::scanColonFormat(
+    const CompactText &compact, const UsedPositions &used)
 {
     static const TimePattern patterns[] = {
-        {TextPattern(u"(\\d{1,2}):(\\d{2})"), Numeral::Digits, Numeral::Digits, 0, false},
+        { TextPattern(u"(\\d{1,2}):(\\d{2})"), Numeral::Digits, Numeral::Digits, 0, false },
     };
     return firstValid(compact, used, patterns, std::size(patterns));
 }
 
-SpecificTimeMatcher::Candidate SpecificTimeMatcher::scanChineseWithMinute(const CompactText &compact,
-                                                                          const UsedPositions &used)
+SpecificTimeMatcher::Candidate SpecificTimeMatcher::scanChineseWithMinute(
+    const CompactText &compact, const UsedPositions &used)
 {
     static const TimePattern patterns[] = {
-        {TextPattern(u"" TP_HOUR "[点时]半"), Numeral::Chinese, std::nullopt, 30, true},
-        {TextPattern(u"" TP_HOUR "[点时]" TP_MINUTE "分"), Numeral::Chinese, Numeral::Chinese, 0, true},
-        {TextPattern(u"" TP_HOUR "[点时]" TP_MINUTE), Numeral::Chinese, Numeral::Chinese, 0, true},
+        { TextPattern(u"" TP_HOUR "[点时]半"), Numeral::Chinese, std::nullopt, 30, true },
+        { TextPattern(u"" TP_HOUR "[点时]" TP_MINUTE "分"), Numeral::Chinese, Numeral::Chinese, 0, true },
+        { TextPattern(u"" TP_HOUR "[点时]" TP_MINUTE), Numeral::Chinese, Numeral::Chinese, 0, true },
     };
     return firstValid(compact, used, patterns, std::size(patterns));
 }
 
-SpecificTimeMatcher::Candidate SpecificTimeMatcher::scanArabicWithMinute(const CompactText &compact,
-                                                                         const UsedPositions &used)
+SpecificTimeMatcher::Candidate SpecificTimeMatcher::scanArabicWithMinute(
+    const CompactText &compact, const UsedPositions &used)
 {
     static const TimePattern patterns[] = {
-        {TextPattern(u"(\\d{1,2})[点时]半"), Numeral::Digits, std::nullopt, 30, false},
-        {TextPattern(u"(\\d{1,2})[点时](\\d{1,2})分"), Numeral::Digits, Numeral::Digits, 0, false},
-        {TextPattern(u"(\\d{1,2})[点时](\\d{1,2})"), Numeral::Digits, Numeral::Digits, 0, false},
+        { TextPattern(u"(\\d{1,2})[点时]半"), Numeral::Digits, std::nullopt, 30, false },
+        { TextPattern(u"(\\d{1,2})[点时](\\d{1,2})分"), Numeral::Digits, Numeral::Digits, 0, false },
+        { TextPattern(u"(\\d{1,2})[点时](\\d{1,2})"), Numeral::Digits, Numeral::Digits, 0, false },
     };
     return firstValid(compact, used, patterns, std::size(patterns));
 }
 
-SpecificTimeMatcher::Candidate SpecificTimeMatcher::scanMixedFormat(const CompactText &compact, const UsedPositions &used)
+SpecificTimeMatcher::Candidate SpecificTimeMatcher::scanMixedFormat(
+    const CompactText &compact, const UsedPositions &used)
 {
     static const TimePattern patterns[] = {
-        {TextPattern(u"" TP_HOUR "[点时](\\d{1,2})分"), Numeral::Chinese, Numeral::Digits, 0, true},
-        {TextPattern(u"(\\d{1,2})[点时]" TP_MINUTE "分"), Numeral::Digits, Numeral::Chinese, 0, true},
-        {TextPattern(u"" TP_HOUR "[点时](\\d{1,2})"), Numeral::Chinese, Numeral::Digits, 0, true},
-        {TextPattern(u"(\\d{1,2})[点时]" TP_MINUTE), Numeral::Digits, Numeral::Chinese, 0, true},
+        { TextPattern(u"" TP_HOUR "[点时](\\d{1,2})分"), Numeral::Chinese, Numeral::Digits, 0, true },
+        { TextPattern(u"(\\d{1,2})[点时]" TP_MINUTE "分"), Numeral::Digits, Numeral::Chinese, 0, true },
+        { TextPattern(u"" TP_HOUR "[点时](\\d{1,2})"), Numeral::Chinese, Numeral::Digits, 0, true },
+        { TextPattern(u"(\\d{1,2})[点时]" TP_MINUTE), Numeral::Digits, Numeral::Chinese, 0, true },
     };
     return firstValid(compact, used, patterns, std::size(patterns));
 }
 
-SpecificTimeMatcher::Candidate SpecificTimeMatcher::scanHourOnly(const CompactText &compact, const UsedPositions &used)
+SpecificTimeMatcher::Candidate SpecificTimeMatcher::scanHourOnly(
+    const CompactText &compact, const UsedPositions &used)
 {
     static const TimePattern patterns[] = {
-        {TextPattern(u"" TP_HOUR "[点时](钟)?"), Numeral::Chinese, std::nullopt, 0, true},
-        {TextPattern(u"(\\d{1,2})[点时](钟)?"), Numeral::Digits, std::nullopt, 0, false},
+        { TextPattern(u"" TP_HOUR "[点时](钟)?"), Numeral::Chinese, std::nullopt, 0, true },
+        { TextPattern(u"(\\d{1,2})[点时](钟)?"), Numeral::Digits, std::nullopt, 0, false },
     };
     return firstValid(compact, used, patterns, std::size(patterns));
 }

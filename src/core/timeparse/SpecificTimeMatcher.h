@@ -32,10 +32,10 @@ private:
     static Candidate scanMixedFormat(const CompactText &compact, const UsedPositions &used);
     static Candidate scanHourOnly(const CompactText &compact, const UsedPositions &used);
 
-    static Candidate firstValid(const CompactText &compact, const UsedPositions &used, const TimePattern *patterns,
-                                int count);
-    static std::optional<Found> findWithFallback(const CompactText &compact, const UsedPositions &used,
-                                                 const TextPattern &pattern);
+    static Candidate firstValid(
+        const CompactText &compact, const UsedPositions &used, const TimePattern *patterns, int count);
+    static std::optional<Found> findWithFallback(
+        const CompactText &compact, const UsedPositions &used, const TextPattern &pattern);
 };
 
 } // namespace tarnwick

@@ -36,7 +36,8 @@ bool TextPattern::Node::contains(char16_t c) const
     return chars.contains(QChar(c));
 }
 
-TextPattern::TextPattern(QStringView pattern) : m_pattern(pattern.toString())
+TextPattern::TextPattern(QStringView pattern)
+    : m_pattern(pattern.toString())
 {
     qsizetype pos = 0;
     auto alternatives = parseAlternatives(pattern, pos);
@@ -175,8 +176,8 @@ TextPattern::Sequence TextPattern::parseSequence(QStringView pattern, qsizetype 
     return seq;
 }
 
-bool TextPattern::matchSequence(const Sequence &seq, size_t index, qsizetype pos, const Frame *next,
-                                State &state)
+bool TextPattern::matchSequence(
+    const Sequence &seq, size_t index, qsizetype pos, const Frame *next, State &state)
 {
     const QStringView text = state.text;
     for (; index < seq.size(); ++index) {
@@ -184,7 +185,7 @@ bool TextPattern::matchSequence(const Sequence &seq, size_t index, qsizetype pos
         if (!node.group) {
             qsizetype count = 0;
             while ((node.max < 0 || count < node.max) && pos + count < text.size()
-                   && node.contains(text[pos + count].unicode())) {
+                && node.contains(text[pos + count].unicode())) {
                 ++count;
             }
             if (count < node.min) {
@@ -193,7 +194,7 @@ bool TextPattern::matchSequence(const Sequence &seq, size_t index, qsizetype pos
             pos += count;
             continue;
         }
-        const Frame after{&seq, index + 1, next, node.capture, pos};
+        const Frame after { &seq, index + 1, next, node.capture, pos };
         for (const Sequence &alternative : node.alternatives) {
             if (matchSequence(alternative, 0, pos, &after, state)) {
                 return true;
@@ -222,7 +223,7 @@ void TextPattern::flatten()
 {
     for (const Node &node : m_top) {
         if (!node.group) {
-            m_flat.push_back({&node, node.min, node.max, -1});
+            m_flat.push_back({ &node, node.min, node.max, -1 });
             continue;
         }
         // A group around one set, "(\d{1,2})" or an optional "(钟)?", is that set with a capture.
@@ -233,7 +234,7 @@ void TextPattern::flatten()
             return;
         }
         const Node &set = node.alternatives.front().front();
-        m_flat.push_back({&set, node.min == 0 ? 0 : set.min, set.max, node.capture});
+        m_flat.push_back({ &set, node.min == 0 ? 0 : set.min, set.max, node.capture });
     }
     m_isFlat = true;
 }
@@ -245,7 +246,7 @@ bool TextPattern::attemptFlat(State &state, qsizetype pos) const
     for (const FlatStep &step : m_flat) {
         qsizetype count = 0;
         while ((step.max < 0 || count < step.max) && pos + count < text.size()
-               && step.set->contains(text[pos + count].unicode())) {
+            && step.set->contains(text[pos + count].unicode())) {
             ++count;
         }
         if (count < step.min) {
@@ -296,7 +297,7 @@ qsizetype TextPattern::nextStart(QStringView text, qsizetype pos) const
 
 TextPattern::Match TextPattern::search(QStringView text, qsizetype from) const
 {
-    State state{text, {}};
+    State state { text, {} };
     qsizetype pos = std::max<qsizetype>(from, 0);
     while (pos < text.size()) {
         if (m_firstSet && !m_firstSet->contains(text[pos].unicode())) {
@@ -316,8 +317,9 @@ TextPattern::Match TextPattern::search(const CompactText &text, qsizetype from) 
     if (!text.isIndexed() || m_firstSetKeys == 0) {
         return search(text.view(), from);
     }
-    const auto from64 = [](qsizetype p) { return p >= 64 ? quint64(0) : ~quint64(0) << std::max<qsizetype>(p, 0); };
-    State state{text.view(), {}};
+    const auto from64
+        = [](qsizetype p) { return p >= 64 ? quint64(0) : ~quint64(0) << std::max<qsizetype>(p, 0); };
+    State state { text.view(), {} };
     quint64 starts = text.positionsOf(m_firstSetKeys) & from64(from);
     while (starts != 0) {
         const qsizetype pos = std::countr_zero(starts);

@@ -29,7 +29,7 @@ public:
         qsizetype start = -1;
         qsizetype end = -1; // exclusive
         // Start and exclusive end of each group, group 0 being the whole match; -1 when unset.
-        std::array<qsizetype, 2 * (kMaxGroups + 1)> bounds{};
+        std::array<qsizetype, 2 * (kMaxGroups + 1)> bounds {};
 
         bool isValid() const { return start >= 0; }
         qsizetype capturedStart(int group) const { return bounds[2 * group]; }
@@ -77,7 +77,8 @@ private:
     std::vector<Sequence> parseAlternatives(QStringView pattern, qsizetype &pos);
     Sequence parseSequence(QStringView pattern, qsizetype &pos);
     void collectRequirements(const Sequence &seq);
-    static bool matchSequence(const Sequence &seq, size_t index, qsizetype pos, const Frame *next, State &state);
+    static bool matchSequence(
+        const Sequence &seq, size_t index, qsizetype pos, const Frame *next, State &state);
     bool attempt(State &state, qsizetype pos) const;
     bool attemptFlat(State &state, qsizetype pos) const;
     void flatten();

@@ -5,7 +5,7 @@
 #include "core/timeparse/WallClock.h"
 
 #include <algorithm>
-#include <vector>
+#include <array>
 
 namespace tarnwick {
 
@@ -22,6 +22,10 @@ QDate dayOfPeriod(QStringView word, const QDateTime &now)
 bool TimeComposer::isDateMatchWithPreciseTime(const DateMatch &date)
 {
     const QString &t = date.text;
+    // Every form has "后"; dates and weekdays (nearly all date matches) stop at this test.
+    if (!t.contains(u'后')) {
+        return false;
+    }
     return t.contains(u"小时后") || t.contains(u"分钟后") || t.contains(u"分后")
         || (t.contains(u"小时") && t.endsWith(u'后'));
 }
@@ -47,21 +51,23 @@ qint64 TimeComposer::calculateAdvanceNoticeValue(const ReminderMatch &reminder, 
     return *reminder.amount * ReminderMatcher::unitMilliseconds(reminder.unit);
 }
 
-MatchResult TimeComposer::mapToOriginalText(const MatchResult &compact, QStringView title,
-                                            std::span<const int> positionMap)
+MatchResult TimeComposer::mapToOriginalText(
+    const MatchResult &compact, QStringView title, std::span<const int> positionMap)
 {
     const int start = positionMap.empty() ? compact.start : positionMap[compact.start];
     const int end = positionMap.empty() ? compact.end : positionMap[compact.end];
-    return {title.sliced(start, end - start + 1).toString(), start, end};
+    return { title.sliced(start, end - start + 1).toString(), start, end };
 }
 
-std::optional<QDateTime> TimeComposer::calculateDateTime(const DateMatch *date, const TimePeriodMatch *period,
-                                                         const SpecificTimeMatch *time, const QDateTime &now)
+std::optional<QDateTime> TimeComposer::calculateDateTime(const DateMatch *date, bool preciseDate,
+    const TimePeriodMatch *period, const SpecificTimeMatch *time, const QDateTime &now)
 {
-    if (date && isDateMatchWithPreciseTime(*date)) {
+    if (preciseDate) {
         return date->dateTime;
     }
-    const QDate baseDay = date ? date->dateTime.date() : period ? dayOfPeriod(period->pattern, now) : now.date();
+    const QDate baseDay = date ? date->dateTime.date()
+        : period               ? dayOfPeriod(period->pattern, now)
+                               : now.date();
 
     int hour = 12;
     int minute = 0;
@@ -89,8 +95,8 @@ std::optional<QDateTime> TimeComposer::calculateDateTime(const DateMatch *date, 
                 at = at.addDays(1);
             }
         } else if (at <= now) {
-            const QDateTime afternoon =
-                hour + 12 > 23 ? QDateTime() : WallClock::at(baseDay, QTime(hour + 12, minute));
+            const QDateTime afternoon
+                = hour + 12 > 23 ? QDateTime() : WallClock::at(baseDay, QTime(hour + 12, minute));
             at = afternoon.isValid() && afternoon > now ? afternoon : at.addDays(1);
         }
     }
@@ -101,10 +107,9 @@ std::optional<QDateTime> TimeComposer::calculateDateTime(const DateMatch *date, 
 }
 
 std::optional<LinearTimeResult> TimeComposer::compose(const std::optional<DateMatch> &date,
-                                                      const std::optional<TimePeriodMatch> &period,
-                                                      const std::optional<SpecificTimeMatch> &time,
-                                                      std::optional<ReminderMatch> reminder, const WallClock &clock,
-                                                      QStringView title, std::span<const int> positionMap)
+    const std::optional<TimePeriodMatch> &period, const std::optional<SpecificTimeMatch> &time,
+    std::optional<ReminderMatch> reminder, const WallClock &clock, QStringView title,
+    std::span<const int> positionMap)
 {
     if (!date && !period && !time) {
         return std::nullopt;
@@ -112,20 +117,19 @@ std::optional<LinearTimeResult> TimeComposer::compose(const std::optional<DateMa
 
     // The matches in title order (date, period, time on a tie), split into runs of adjacent
     // matches; only the first run counts.
-    std::vector<const MatchResult *> sorted;
-    if (date) {
-        sorted.push_back(&*date);
+    std::array<const MatchResult *, 3> sorted {};
+    size_t count = 0;
+    for (const MatchResult *m : { static_cast<const MatchResult *>(date ? &*date : nullptr),
+             static_cast<const MatchResult *>(period ? &*period : nullptr),
+             static_cast<const MatchResult *>(time ? &*time : nullptr) }) {
+        if (m) {
+            sorted[count++] = m;
+        }
     }
-    if (period) {
-        sorted.push_back(&*period);
-    }
-    if (time) {
-        sorted.push_back(&*time);
-    }
-    std::stable_sort(sorted.begin(), sorted.end(),
-                     [](const MatchResult *a, const MatchResult *b) { return a->start < b->start; });
+    std::stable_sort(sorted.begin(), sorted.begin() + count,
+        [](const MatchResult *a, const MatchResult *b) { return a->start < b->start; });
     size_t groupSize = 1;
-    while (groupSize < sorted.size() && sorted[groupSize]->start - sorted[groupSize - 1]->end - 1 <= 0) {
+    while (groupSize < count && sorted[groupSize]->start - sorted[groupSize - 1]->end - 1 <= 0) {
         ++groupSize;
     }
     const auto inGroup = [&](const MatchResult *m) {
@@ -136,21 +140,23 @@ std::optional<LinearTimeResult> TimeComposer::compose(const std::optional<DateMa
     const SpecificTimeMatch *groupTime = inGroup(time ? &*time : nullptr) ? &*time : nullptr;
 
     // Adjacent matches spell the compact text from the first start to the last end.
-    MatchResult phrase{{}, sorted.front()->start, sorted[groupSize - 1]->end};
+    MatchResult phrase { {}, sorted.front()->start, sorted[groupSize - 1]->end };
     phrase = mapToOriginalText(phrase, title, positionMap);
 
-    const auto dateTime = calculateDateTime(groupDate, groupPeriod, groupTime, clock.now());
+    const bool preciseDate = groupDate && isDateMatchWithPreciseTime(*groupDate);
+    const auto dateTime = calculateDateTime(groupDate, preciseDate, groupPeriod, groupTime, clock.now());
     if (!dateTime) {
         return std::nullopt;
     }
-    const bool hasPreciseTime = groupTime || groupPeriod || (groupDate && isDateMatchWithPreciseTime(*groupDate));
+    const bool hasPreciseTime = groupTime || groupPeriod || preciseDate;
 
     if (reminder) {
         reminder->advanceMs = calculateAdvanceNoticeValue(*reminder, hasPreciseTime);
         const MatchResult mapped = mapToOriginalText(*reminder, title, positionMap);
         static_cast<MatchResult &>(*reminder) = mapped;
     }
-    return LinearTimeResult{*dateTime, phrase.text, phrase.start, phrase.end, hasPreciseTime, std::move(reminder)};
+    return LinearTimeResult { *dateTime, phrase.text, phrase.start, phrase.end, hasPreciseTime,
+        std::move(reminder) };
 }
 
 } // namespace tarnwick

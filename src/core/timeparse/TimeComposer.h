@@ -25,10 +25,9 @@ class TimeComposer
 {
 public:
     static std::optional<LinearTimeResult> compose(const std::optional<DateMatch> &date,
-                                                    const std::optional<TimePeriodMatch> &period,
-                                                    const std::optional<SpecificTimeMatch> &time,
-                                                    std::optional<ReminderMatch> reminder, const WallClock &clock,
-                                                    QStringView title, std::span<const int> positionMap);
+        const std::optional<TimePeriodMatch> &period, const std::optional<SpecificTimeMatch> &time,
+        std::optional<ReminderMatch> reminder, const WallClock &clock, QStringView title,
+        std::span<const int> positionMap);
 
     // A duration in hours or minutes fixes the moment itself, not only the day.
     static bool isDateMatchWithPreciseTime(const DateMatch &date);
@@ -36,11 +35,12 @@ public:
     static qint64 calculateAdvanceNoticeValue(const ReminderMatch &reminder, bool hasPreciseTime);
 
 private:
-    static std::optional<QDateTime> calculateDateTime(const DateMatch *date, const TimePeriodMatch *period,
-                                                      const SpecificTimeMatch *time, const QDateTime &now);
+    // `preciseDate`: the date is a duration in hours or minutes, which fixes the moment itself.
+    static std::optional<QDateTime> calculateDateTime(const DateMatch *date, bool preciseDate,
+        const TimePeriodMatch *period, const SpecificTimeMatch *time, const QDateTime &now);
     // Text and inclusive positions in the typed title of the compact span [start, end].
-    static MatchResult mapToOriginalText(const MatchResult &compact, QStringView title,
-                                         std::span<const int> positionMap);
+    static MatchResult mapToOriginalText(
+        const MatchResult &compact, QStringView title, std::span<const int> positionMap);
 };
 
 } // namespace tarnwick

@@ -1,4 +1,5 @@
 #include "core/timeparse/TimePeriodMatcher.h"
+
 #include "core/timeparse/KeyChars.h"
 
 namespace tarnwick {
@@ -12,10 +13,16 @@ struct PeriodWord
 
 // Combined words first: "今晚上" is "今晚", not "晚上".
 const PeriodWord kPeriodWords[] = {
-    {SearchWord(u"明早"), 7},  {SearchWord(u"明晚"), 20}, {SearchWord(u"今早"), 7},
-    {SearchWord(u"今晚"), 20}, {SearchWord(u"早上"), 7},  {SearchWord(u"上午"), 9},
-    {SearchWord(u"中午"), 12}, {SearchWord(u"下午"), 15}, {SearchWord(u"傍晚"), 18},
-    {SearchWord(u"晚上"), 20},
+    { SearchWord(u"明早"), 7 },
+    { SearchWord(u"明晚"), 20 },
+    { SearchWord(u"今早"), 7 },
+    { SearchWord(u"今晚"), 20 },
+    { SearchWord(u"早上"), 7 },
+    { SearchWord(u"上午"), 9 },
+    { SearchWord(u"中午"), 12 },
+    { SearchWord(u"下午"), 15 },
+    { SearchWord(u"傍晚"), 18 },
+    { SearchWord(u"晚上"), 20 },
 };
 } // namespace
 
@@ -47,20 +54,31 @@ std::optional<TimePeriodMatch> TimePeriodMatcher::scan(const CompactText &compac
 
 int TimePeriodMatcher::adjustHourWithPeriod(QStringView word, int hour)
 {
-    if (word == u"早上" || word == u"今早" || word == u"明早") {
+    if (word.size() != 2) {
+        return hour;
+    }
+    // The words as one number each, compared without string calls (this runs on every title
+    // with a part of the day).
+    const auto code = [](char16_t a, char16_t b) { return (quint32(a) << 16) | b; };
+    switch (code(word[0].unicode(), word[1].unicode())) {
+    case code(u'早', u'上'):
+    case code(u'今', u'早'):
+    case code(u'明', u'早'):
         // An early hour written with "morning" is read as the afternoon: "早上5点" is 17:00.
         return hour <= 5 ? hour + 12 : hour;
-    }
-    if (word == u"上午") {
+    case code(u'上', u'午'):
         return hour == 12 ? 0 : hour;
-    }
-    if (word == u"中午") {
+    case code(u'中', u'午'):
         return hour < 11 ? hour + 12 : hour;
-    }
-    if (word == u"下午" || word == u"傍晚" || word == u"晚上" || word == u"今晚" || word == u"明晚") {
+    case code(u'下', u'午'):
+    case code(u'傍', u'晚'):
+    case code(u'晚', u'上'):
+    case code(u'今', u'晚'):
+    case code(u'明', u'晚'):
         return hour < 12 ? hour + 12 : hour;
+    default:
+        return hour;
     }
-    return hour;
 }
 
 } // namespace tarnwick

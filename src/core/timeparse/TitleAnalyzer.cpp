@@ -33,10 +33,9 @@ TitleAnalysis analyzeWith(const QString &text, bool recognise, const std::option
         }
     }
     if (recognise) {
-        analysis.timeExpressions =
-            outsideTags(now ? LinearTimeNLPUtil::parseWithPositions(text, *now)
-                            : LinearTimeNLPUtil::parseWithPositions(text),
-                        analysis.tagRanges);
+        analysis.timeExpressions = outsideTags(now ? LinearTimeNLPUtil::parseWithPositions(text, *now)
+                                                   : LinearTimeNLPUtil::parseWithPositions(text),
+            analysis.tagRanges);
         analysis.reminderExpressions = outsideTags(
             now ? LinearTimeNLPUtil::parseReminders(text, *now) : LinearTimeNLPUtil::parseReminders(text),
             analysis.tagRanges);
@@ -55,8 +54,8 @@ QList<HighlightRange> TitleAnalyzer::findTagRanges(QStringView text)
         while (end < text.size() && !TimeParseText::isSpace(text[end].unicode())) {
             ++end;
         }
-        ranges.append({static_cast<int>(at), static_cast<int>(end), HighlightType::tag,
-                       text.sliced(at, end - at).toString()});
+        ranges.append({ static_cast<int>(at), static_cast<int>(end), HighlightType::tag,
+            text.sliced(at, end - at).toString() });
         at = text.indexOf(u'#', end);
     }
     return ranges;
@@ -75,20 +74,20 @@ TitleAnalysis TitleAnalyzer::analyze(const QString &text, bool recognise, const 
 bool TitleAnalyzer::overlapsTag(int start, int end, const QList<HighlightRange> &tagRanges)
 {
     return std::any_of(tagRanges.begin(), tagRanges.end(),
-                       [&](const HighlightRange &tag) { return tag.start <= end && start < tag.end; });
+        [&](const HighlightRange &tag) { return tag.start <= end && start < tag.end; });
 }
 
 QList<HighlightRange> TitleAnalyzer::highlightRanges(QStringView text, const TitleAnalysis &last)
 {
     QList<HighlightRange> ranges = findTagRanges(text);
     for (const TimeExpression &e : last.timeExpressions) {
-        ranges.append({e.start, e.end + 1, HighlightType::time, e.text});
+        ranges.append({ e.start, e.end + 1, HighlightType::time, e.text });
     }
     for (const ReminderExpression &e : last.reminderExpressions) {
-        ranges.append({e.start, e.end + 1, HighlightType::reminder, e.text});
+        ranges.append({ e.start, e.end + 1, HighlightType::reminder, e.text });
     }
     std::stable_sort(ranges.begin(), ranges.end(),
-                     [](const HighlightRange &a, const HighlightRange &b) { return a.start < b.start; });
+        [](const HighlightRange &a, const HighlightRange &b) { return a.start < b.start; });
     return ranges;
 }
 
@@ -104,7 +103,7 @@ QString TitleAnalyzer::textWithoutLabels(QStringView text, const TitleAnalysis &
         if (!cuts.isEmpty() && start < cuts.last().second) {
             cuts.last().second = std::max(cuts.last().second, end);
         } else {
-            cuts.append({start, end});
+            cuts.append({ start, end });
         }
     }
     QString out = text.toString();
@@ -127,13 +126,13 @@ QList<TitleSpan> TitleAnalyzer::buildSpans(QStringView text, const TitleAnalysis
             continue;
         }
         if (cursor < start) {
-            spans.append({text.sliced(cursor, start - cursor).toString(), std::nullopt});
+            spans.append({ text.sliced(cursor, start - cursor).toString(), std::nullopt });
         }
-        spans.append({text.sliced(start, end - start).toString(), r.type});
+        spans.append({ text.sliced(start, end - start).toString(), r.type });
         cursor = end;
     }
     if (cursor < text.size()) {
-        spans.append({text.sliced(cursor).toString(), std::nullopt});
+        spans.append({ text.sliced(cursor).toString(), std::nullopt });
     }
     return spans;
 }

@@ -2,7 +2,6 @@
 
 #include <bit>
 
-
 namespace tarnwick {
 
 bool UsedPositions::isFree(qsizetype start, qsizetype end) const
@@ -18,7 +17,7 @@ bool UsedPositions::isFree(qsizetype start, qsizetype end) const
 void UsedPositions::mark(qsizetype start, qsizetype end)
 {
     if (start < end) {
-        m_spans.append({start, end});
+        m_spans.append({ start, end });
     }
 }
 
@@ -27,14 +26,14 @@ void UsedPositions::unmark(qsizetype start, qsizetype end)
     QVarLengthArray<std::pair<qsizetype, qsizetype>, 8> kept;
     for (const auto &[s, e] : m_spans) {
         if (e <= start || end <= s) {
-            kept.append({s, e});
+            kept.append({ s, e });
             continue;
         }
         if (s < start) {
-            kept.append({s, start});
+            kept.append({ s, start });
         }
         if (end < e) {
-            kept.append({end, e});
+            kept.append({ end, e });
         }
     }
     m_spans = kept;
@@ -74,8 +73,8 @@ qsizetype UsedPositions::findFirstUnusedWord(const CompactText &compact, const S
     }
 }
 
-TextPattern::Match UsedPositions::findFirstUnusedMatch(const CompactText &compact,
-                                                       const TextPattern &pattern) const
+TextPattern::Match UsedPositions::findFirstUnusedMatch(
+    const CompactText &compact, const TextPattern &pattern) const
 {
     if (!pattern.mayMatch(compact.keys())) {
         return {};

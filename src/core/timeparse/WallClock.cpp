@@ -3,11 +3,16 @@
 namespace tarnwick {
 
 WallClock::WallClock(const QDateTime &localNow, std::optional<qint64> utcOffsetMs)
-    : m_localNow(localNow), m_now(fromLocal(localNow)), m_utcOffsetMs(utcOffsetMs)
+    : m_localNow(localNow)
+    , m_now(fromLocal(localNow))
+    , m_utcOffsetMs(utcOffsetMs)
 {
 }
 
-WallClock::WallClock(qint64 epochMs) : m_epochMs(epochMs) {}
+WallClock::WallClock(qint64 epochMs)
+    : m_epochMs(epochMs)
+{
+}
 
 const QDateTime &WallClock::now() const
 {

@@ -1,5 +1,5 @@
-#include "core/shell/FakeClock.h"
 #include "core/timeparse/LinearTimeNLPUtil.h"
+#include "core/shell/FakeClock.h"
 
 #include "TimeParseTestSupport.h"
 
@@ -28,42 +28,43 @@ TEST(LinearTimeNLPUtil, ComposedPhraseTable)
 {
     const char *wed10 = "2025-01-15 10:00";
     const ComposeCase cases[] = {
-        {"", wed10, nullptr, nullptr, false},
-        {"开会", wed10, nullptr, nullptr, false},
-        {"提醒我开会", wed10, nullptr, nullptr, false},
-        {"明天下午3点开会", wed10, "明天下午3点", "2025-01-16 15:00", true},
-        {"3点", wed10, "3点", "2025-01-15 15:00", true},
-        {"3点", "2025-01-15 16:00", "3点", "2025-01-16 03:00", true},
-        {"3点", "2025-01-15 14:00", "3点", "2025-01-15 15:00", true},
-        {"3点", "2025-01-15 02:00", "3点", "2025-01-15 03:00", true},
-        {"11点", "2025-01-15 12:00", "11点", "2025-01-15 23:00", true},
-        {"11点", "2025-01-15 23:30", "11点", "2025-01-16 11:00", true},
-        {"下午3点", "2025-01-15 16:00", "下午3点", "2025-01-16 15:00", true},
-        {"今晚8点", "2025-01-15 21:00", "今晚8点", "2025-01-16 20:00", true},
-        {"明早8点", wed10, "明早8点", "2025-01-16 08:00", true},
-        {"早上5点", "2025-01-15 04:00", "早上5点", "2025-01-15 17:00", true},
-        {"晚上8点", wed10, "晚上8点", "2025-01-15 20:00", true},
-        {"上午12点", wed10, "上午12点", "2025-01-16 00:00", true},
-        {"下午", "2025-01-15 16:00", "下午", "2025-01-15 15:00", true},
-        {"明晚", wed10, "明晚", "2025-01-16 20:00", true},
-        {"明天", wed10, "明天", "2025-01-16 12:00", false},
-        {"明天晚上", wed10, "明天晚上", "2025-01-16 20:00", true},
-        {"24点", wed10, "24点", "2025-01-16 00:00", true},
-        {"3小时后", "2025-01-15 10:07", "3小时后", "2025-01-15 13:07", true},
-        {"3小时后下午", wed10, "3小时后下午", "2025-01-15 13:00", true},
-        {"3天后", wed10, "3天后", "2025-01-18 12:00", false},
-        {"周五", wed10, "周五", "2025-01-17 12:00", false},
-        {"3月5号3点", wed10, "3月5号3点", "2025-03-05 03:00", true},
-        {"明天开会，周五交报告", wed10, "明天", "2025-01-16 12:00", false},
-        {"明天开会下午3点", wed10, "明天", "2025-01-16 12:00", false},
-        {"下午3点开会明天", wed10, "下午3点", "2025-01-15 15:00", true},
+        { "", wed10, nullptr, nullptr, false },
+        { "开会", wed10, nullptr, nullptr, false },
+        { "提醒我开会", wed10, nullptr, nullptr, false },
+        { "明天下午3点开会", wed10, "明天下午3点", "2025-01-16 15:00", true },
+        { "3点", wed10, "3点", "2025-01-15 15:00", true },
+        { "3点", "2025-01-15 16:00", "3点", "2025-01-16 03:00", true },
+        { "3点", "2025-01-15 14:00", "3点", "2025-01-15 15:00", true },
+        { "3点", "2025-01-15 02:00", "3点", "2025-01-15 03:00", true },
+        { "11点", "2025-01-15 12:00", "11点", "2025-01-15 23:00", true },
+        { "11点", "2025-01-15 23:30", "11点", "2025-01-16 11:00", true },
+        { "下午3点", "2025-01-15 16:00", "下午3点", "2025-01-16 15:00", true },
+        { "今晚8点", "2025-01-15 21:00", "今晚8点", "2025-01-16 20:00", true },
+        { "明早8点", wed10, "明早8点", "2025-01-16 08:00", true },
+        { "早上5点", "2025-01-15 04:00", "早上5点", "2025-01-15 17:00", true },
+        { "晚上8点", wed10, "晚上8点", "2025-01-15 20:00", true },
+        { "上午12点", wed10, "上午12点", "2025-01-16 00:00", true },
+        { "下午", "2025-01-15 16:00", "下午", "2025-01-15 15:00", true },
+        { "明晚", wed10, "明晚", "2025-01-16 20:00", true },
+        { "明天", wed10, "明天", "2025-01-16 12:00", false },
+        { "明天晚上", wed10, "明天晚上", "2025-01-16 20:00", true },
+        { "24点", wed10, "24点", "2025-01-16 00:00", true },
+        { "3小时后", "2025-01-15 10:07", "3小时后", "2025-01-15 13:07", true },
+        { "3小时后下午", wed10, "3小时后下午", "2025-01-15 13:00", true },
+        { "3天后", wed10, "3天后", "2025-01-18 12:00", false },
+        { "周五", wed10, "周五", "2025-01-17 12:00", false },
+        { "3月5号3点", wed10, "3月5号3点", "2025-03-05 03:00", true },
+        { "明天开会，周五交报告", wed10, "明天", "2025-01-16 12:00", false },
+        { "明天开会下午3点", wed10, "明天", "2025-01-16 12:00", false },
+        { "下午3点开会明天", wed10, "下午3点", "2025-01-15 15:00", true },
     };
     for (const ComposeCase &c : cases) {
         SCOPED_TRACE(c.title);
         const auto found = LinearTimeNLPUtil::parseWithPositions(QString::fromUtf8(c.title), local(c.now));
         if (!c.text) {
             EXPECT_TRUE(found.isEmpty());
-            EXPECT_TRUE(LinearTimeNLPUtil::parseReminders(QString::fromUtf8(c.title), local(c.now)).isEmpty());
+            EXPECT_TRUE(
+                LinearTimeNLPUtil::parseReminders(QString::fromUtf8(c.title), local(c.now)).isEmpty());
             continue;
         }
         ASSERT_EQ(found.size(), 1);
@@ -77,10 +78,10 @@ TEST(LinearTimeNLPUtil, ComposedPhraseTable)
 TEST(LinearTimeNLPUtil, PositionsMapBackToTheTypedTitle)
 {
     const std::tuple<QString, QString, int, int> cases[] = {
-        {u"明天下午3点开会"_s, u"明天下午3点"_s, 0, 5},
-        {u"明天 下午3点 开会"_s, u"明天 下午3点"_s, 0, 6},
-        {u"\t明天\u3000下午3点"_s, u"明天\u3000下午3点"_s, 1, 7},
-        {u"开会 \u00a0\n 明 天"_s, u"明 天"_s, 6, 8},
+        { u"明天下午3点开会"_s, u"明天下午3点"_s, 0, 5 },
+        { u"明天 下午3点 开会"_s, u"明天 下午3点"_s, 0, 6 },
+        { u"\t明天\u3000下午3点"_s, u"明天\u3000下午3点"_s, 1, 7 },
+        { u"开会 \u00a0\n 明 天"_s, u"明 天"_s, 6, 8 },
     };
     for (const auto &[title, text, start, end] : cases) {
         const auto found = LinearTimeNLPUtil::parseWithPositions(title, wednesday());
@@ -91,22 +92,22 @@ TEST(LinearTimeNLPUtil, PositionsMapBackToTheTypedTitle)
     }
     const auto reminders = LinearTimeNLPUtil::parseReminders(u"  明天开会提醒我"_s, wednesday());
     ASSERT_EQ(reminders.size(), 1);
-    EXPECT_EQ(reminders[0], (ReminderExpression{u"提醒我"_s, 6, 8, 32400000}));
+    EXPECT_EQ(reminders[0], (ReminderExpression { u"提醒我"_s, 6, 8, 32400000 }));
 }
 
 // The advance of a reminder phrase, in milliseconds before the recognised moment.
 TEST(LinearTimeNLPUtil, ReminderAdvanceTable)
 {
     const std::tuple<const char *, const char *, qint64> cases[] = {
-        {"明天下午3点提醒我", "提醒我", 0},
-        {"明天提醒我", "提醒我", 32400000},
-        {"明天下午3点提前半小时提醒", "提前半小时提醒", 1800000},
-        {"明天下午3点提前30小时提醒", "提前30小时提醒", 30LL * 3600000},
-        {"明天提前2天提醒", "提前2天提醒", 172800000},
-        {"明天8点提前10分钟提醒我", "提前10分钟提醒我", 600000},
-        {"明天开会下午3点提醒我", "提醒我", 32400000},
-        {"明天提前半天提醒", "提前半天提醒", 43200000},
-        {"明天8点提前半分钟提醒", "提前半分钟提醒", 30000},
+        { "明天下午3点提醒我", "提醒我", 0 },
+        { "明天提醒我", "提醒我", 32400000 },
+        { "明天下午3点提前半小时提醒", "提前半小时提醒", 1800000 },
+        { "明天下午3点提前30小时提醒", "提前30小时提醒", 30LL * 3600000 },
+        { "明天提前2天提醒", "提前2天提醒", 172800000 },
+        { "明天8点提前10分钟提醒我", "提前10分钟提醒我", 600000 },
+        { "明天开会下午3点提醒我", "提醒我", 32400000 },
+        { "明天提前半天提醒", "提前半天提醒", 43200000 },
+        { "明天8点提前半分钟提醒", "提前半分钟提醒", 30000 },
     };
     for (const auto &[title, text, advance] : cases) {
         SCOPED_TRACE(title);
@@ -144,9 +145,8 @@ TEST(LinearTimeNLPUtilDeathTest, DismissedPhrases)
                 && !LinearTimeNLPUtil::isBlacklisted(u"后天"_s)
                 && LinearTimeNLPUtil::parseWithPositions(u"明天开会"_s, now).isEmpty()
                 && LinearTimeNLPUtil::parseWithPositions(u"明天"_s, now).isEmpty()
-                && LinearTimeNLPUtil::parseWithPositions(u"周五 交报告"_s, now).isEmpty()
-                && later.size() == 1 && later[0].text == u"明天下午"_s && reminder.size() == 1
-                && reminder[0].text == u"提醒我"_s;
+                && LinearTimeNLPUtil::parseWithPositions(u"周五 交报告"_s, now).isEmpty() && later.size() == 1
+                && later[0].text == u"明天下午"_s && reminder.size() == 1 && reminder[0].text == u"提醒我"_s;
             std::cerr << (ok ? "dismissed as expected" : "dismissal mismatch") << std::endl;
             std::exit(ok ? 0 : 1);
         },

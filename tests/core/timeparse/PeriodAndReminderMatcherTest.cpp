@@ -9,9 +9,21 @@ using namespace tarnwick::test;
 TEST(TimePeriodMatcher, AdjustsHoursByWord)
 {
     const std::tuple<const char *, int, int> cases[] = {
-        {"上午", 12, 0},  {"上午", 9, 9},    {"中午", 12, 12}, {"中午", 1, 13},  {"中午", 11, 11},
-        {"下午", 12, 12}, {"下午", 3, 15},   {"早上", 5, 17},  {"早上", 6, 6},   {"明早", 5, 17},
-        {"晚上", 12, 12}, {"晚上", 8, 20},   {"今晚", 8, 20},  {"傍晚", 6, 18},  {"其他", 3, 3},
+        { "上午", 12, 0 },
+        { "上午", 9, 9 },
+        { "中午", 12, 12 },
+        { "中午", 1, 13 },
+        { "中午", 11, 11 },
+        { "下午", 12, 12 },
+        { "下午", 3, 15 },
+        { "早上", 5, 17 },
+        { "早上", 6, 6 },
+        { "明早", 5, 17 },
+        { "晚上", 12, 12 },
+        { "晚上", 8, 20 },
+        { "今晚", 8, 20 },
+        { "傍晚", 6, 18 },
+        { "其他", 3, 3 },
     };
     for (const auto &[word, hour, expected] : cases) {
         EXPECT_EQ(TimePeriodMatcher::adjustHourWithPeriod(QString::fromUtf8(word), hour), expected)
@@ -23,7 +35,10 @@ TEST(TimePeriodMatcher, AdjustsHoursByWord)
 TEST(TimePeriodMatcher, FindsEarliestWordWithDefaultHour)
 {
     const std::tuple<const char *, const char *, int> cases[] = {
-        {"下午开会", "下午", 15}, {"今晚上", "今晚", 20}, {"明早上", "明早", 7}, {"开会傍晚或上午", "傍晚", 18},
+        { "下午开会", "下午", 15 },
+        { "今晚上", "今晚", 20 },
+        { "明早上", "明早", 7 },
+        { "开会傍晚或上午", "傍晚", 18 },
     };
     for (const auto &[title, word, hour] : cases) {
         const auto period = matchAll(QString::fromUtf8(title), wednesday()).period;
@@ -44,17 +59,17 @@ TEST(ReminderMatcher, CaseTable)
         const char *unit;
     };
     const Case cases[] = {
-        {"提前10分钟提醒我", "提前10分钟提醒我", 10, "分钟"},
-        {"提前两小时提醒", "提前两小时提醒", 2, "小时"},
-        {"提前1时提醒", "提醒", std::nullopt, ""}, // "1时" is a clock time
-        {"提前二十五分钟提醒", "提醒", std::nullopt, ""},
-        {"提前半小时提醒", "提前半小时提醒", 30, "小时"},
-        {"提前3分提醒", "提前3分提醒", 3, "分钟"},
-        {"请提醒我", "提醒我", std::nullopt, ""},
-        {"提醒我，提前3天提醒", "提前3天提醒", 3, "天"},
-        {"提前99999999999999999999天提醒", "提醒", std::nullopt, ""},
-        {"提前200000000000天提醒", "提醒", std::nullopt, ""}, // the advance would overflow
-        {"开会", nullptr, std::nullopt, ""},
+        { "提前10分钟提醒我", "提前10分钟提醒我", 10, "分钟" },
+        { "提前两小时提醒", "提前两小时提醒", 2, "小时" },
+        { "提前1时提醒", "提醒", std::nullopt, "" }, // "1时" is a clock time
+        { "提前二十五分钟提醒", "提醒", std::nullopt, "" },
+        { "提前半小时提醒", "提前半小时提醒", 30, "小时" },
+        { "提前3分提醒", "提前3分提醒", 3, "分钟" },
+        { "请提醒我", "提醒我", std::nullopt, "" },
+        { "提醒我，提前3天提醒", "提前3天提醒", 3, "天" },
+        { "提前99999999999999999999天提醒", "提醒", std::nullopt, "" },
+        { "提前200000000000天提醒", "提醒", std::nullopt, "" }, // the advance would overflow
+        { "开会", nullptr, std::nullopt, "" },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.title);

@@ -36,8 +36,39 @@ const char16_t *const kPatterns[] = {
 };
 
 const char16_t *const kPieces[] = {
-    u"1", u"2", u"0", u"3", u"12", u"123", u"2025", u"一", u"三三", u"三", u"十", u"两", u"零", u"半", u"个", u"小时", u"分钟", u"分", u"后",
-    u"点", u"时", u"钟", u"月", u"日", u"号", u"年", u":", u"提前", u"提醒", u"我", u"天", u"明年", u"下个月",
+    u"1",
+    u"2",
+    u"0",
+    u"3",
+    u"12",
+    u"123",
+    u"2025",
+    u"一",
+    u"三三",
+    u"三",
+    u"十",
+    u"两",
+    u"零",
+    u"半",
+    u"个",
+    u"小时",
+    u"分钟",
+    u"分",
+    u"后",
+    u"点",
+    u"时",
+    u"钟",
+    u"月",
+    u"日",
+    u"号",
+    u"年",
+    u":",
+    u"提前",
+    u"提醒",
+    u"我",
+    u"天",
+    u"明年",
+    u"下个月",
     u"x",
 };
 } // namespace
@@ -48,7 +79,7 @@ TEST(TextPattern, AgreesWithRegularExpressions)
 {
     QRandomGenerator random(20250115);
     for (const char16_t *source : kPatterns) {
-        const TextPattern pattern{QStringView(source)};
+        const TextPattern pattern { QStringView(source) };
         const QRegularExpression regex(QString::fromUtf16(source));
         ASSERT_TRUE(regex.isValid());
         for (int round = 0; round < 1500; ++round) {
@@ -62,13 +93,13 @@ TEST(TextPattern, AgreesWithRegularExpressions)
             while (true) {
                 const TextPattern::Match m = pattern.search(text, from);
                 if (!expected.hasNext()) {
-                    EXPECT_FALSE(m.isValid()) << QString::fromUtf16(source).toStdString() << " in "
-                                              << text.toStdString();
+                    EXPECT_FALSE(m.isValid())
+                        << QString::fromUtf16(source).toStdString() << " in " << text.toStdString();
                     break;
                 }
                 const QRegularExpressionMatch e = expected.next();
-                ASSERT_TRUE(m.isValid()) << QString::fromUtf16(source).toStdString() << " in "
-                                         << text.toStdString();
+                ASSERT_TRUE(m.isValid())
+                    << QString::fromUtf16(source).toStdString() << " in " << text.toStdString();
                 for (int g = 0; g <= regex.captureCount(); ++g) {
                     EXPECT_EQ(m.capturedStart(g), e.capturedStart(g))
                         << QString::fromUtf16(source).toStdString() << " in " << text.toStdString();

@@ -26,7 +26,10 @@ inline QString show(const QDateTime &t)
 }
 
 // Wednesday 15 January 2025, 10:00: the moment most cases are read at.
-inline QDateTime wednesday() { return local("2025-01-15 10:00"); }
+inline QDateTime wednesday()
+{
+    return local("2025-01-15 10:00");
+}
 
 // The four matches of a title, found in the parser's order on its compact text.
 struct Matches

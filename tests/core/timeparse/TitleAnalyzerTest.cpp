@@ -23,11 +23,11 @@ QString joined(const QList<TitleSpan> &spans)
 TEST(TitleAnalyzer, TagsFromHashWords)
 {
     const std::pair<QString, QStringList> cases[] = {
-        {u""_s, {}},
-        {u"# 开会"_s, {}},
-        {u"#工作 写报告 #工作"_s, {u"工作"_s, u"工作"_s}},
-        {u"#a#b\tc #d"_s, {u"a#b"_s, u"d"_s}},
-        {u"买菜#家\u3000#"_s, {u"家"_s}},
+        { u""_s, {} },
+        { u"# 开会"_s, {} },
+        { u"#工作 写报告 #工作"_s, { u"工作"_s, u"工作"_s } },
+        { u"#a#b\tc #d"_s, { u"a#b"_s, u"d"_s } },
+        { u"买菜#家\u3000#"_s, { u"家"_s } },
     };
     for (const auto &[title, tags] : cases) {
         EXPECT_EQ(TitleAnalyzer::analyze(title, true, wednesday()).tags, tags) << title.toStdString();
@@ -46,13 +46,13 @@ TEST(TitleAnalyzer, PhrasesOutsideTagsAndSavedTitle)
         QString saved;
     };
     const Case cases[] = {
-        {u"#项目 明天 开会"_s, true, u"明天"_s, {}, u"开会"_s},
-        {u"#项目明天 开会"_s, true, {}, {}, u"开会"_s},
-        {u"明天 #项目"_s, true, u"明天"_s, {}, {}},
-        {u"写报告 明天下午3点 #工作 提醒我"_s, true, u"明天下午3点"_s, u"提醒我"_s, u"写报告"_s},
-        {u"#明天 提醒我 交稿"_s, true, {}, u"提醒我"_s, u"交稿"_s},
-        {u"# 明天  开会"_s, true, u"明天"_s, {}, u"开会"_s},
-        {u"明天  开会 #工作"_s, false, {}, {}, u"明天 开会"_s},
+        { u"#项目 明天 开会"_s, true, u"明天"_s, {}, u"开会"_s },
+        { u"#项目明天 开会"_s, true, {}, {}, u"开会"_s },
+        { u"明天 #项目"_s, true, u"明天"_s, {}, {} },
+        { u"写报告 明天下午3点 #工作 提醒我"_s, true, u"明天下午3点"_s, u"提醒我"_s, u"写报告"_s },
+        { u"#明天 提醒我 交稿"_s, true, {}, u"提醒我"_s, u"交稿"_s },
+        { u"# 明天  开会"_s, true, u"明天"_s, {}, u"开会"_s },
+        { u"明天  开会 #工作"_s, false, {}, {}, u"明天 开会"_s },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.title.toStdString());
@@ -77,9 +77,14 @@ TEST(TitleAnalyzer, ColouredSpans)
     const TitleAnalysis analysis = TitleAnalyzer::analyze(title, true, wednesday());
     const QList<TitleSpan> spans = TitleAnalyzer::buildSpans(title, analysis);
     const QList<TitleSpan> expected = {
-        {u"#工作"_s, HighlightType::tag}, {u" "_s, std::nullopt},        {u"提醒我"_s, HighlightType::reminder},
-        {u" "_s, std::nullopt},          {u"#"_s, HighlightType::tag},   {u" "_s, std::nullopt},
-        {u"后天下午"_s, HighlightType::time}, {u" x"_s, std::nullopt},
+        { u"#工作"_s, HighlightType::tag },
+        { u" "_s, std::nullopt },
+        { u"提醒我"_s, HighlightType::reminder },
+        { u" "_s, std::nullopt },
+        { u"#"_s, HighlightType::tag },
+        { u" "_s, std::nullopt },
+        { u"后天下午"_s, HighlightType::time },
+        { u" x"_s, std::nullopt },
     };
     EXPECT_EQ(spans, expected);
     EXPECT_EQ(toString(HighlightType::reminder), u"HighlightType.reminder"_s);
