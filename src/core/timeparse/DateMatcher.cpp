@@ -48,6 +48,12 @@ void carryMonths(int &year, int &month)
     }
 }
 
+// Every absolute or combined date pattern needs a digit and "日" or "号".
+bool mayHoldDayNumber(const CompactText &compact)
+{
+    return compact.containsAny(KeyChars::kDigit) && compact.containsAny(KeyChars::of(u"日号"));
+}
+
 QDateTime midnight(QDate date)
 {
     return WallClock::at(date, QTime(0, 0));
@@ -225,8 +231,7 @@ std::optional<DateMatch> DateMatcher::scan(
 DateMatcher::Candidate DateMatcher::scanCombinedDateTime(
     const CompactText &compact, const UsedPositions &used, const WallClock &clock)
 {
-    // Every pattern here needs a digit and "日" or "号".
-    if (!compact.containsAny(KeyChars::kDigit) || !compact.containsAny(KeyChars::of(u"日号"))) {
+    if (!mayHoldDayNumber(compact)) {
         return std::nullopt;
     }
     const QDateTime &now = clock.now();
@@ -268,8 +273,7 @@ DateMatcher::Candidate DateMatcher::scanCombinedDateTime(
 DateMatcher::Candidate DateMatcher::scanAbsoluteDate(
     const CompactText &compact, const UsedPositions &used, const WallClock &clock)
 {
-    // Every pattern here needs a digit and "日" or "号".
-    if (!compact.containsAny(KeyChars::kDigit) || !compact.containsAny(KeyChars::of(u"日号"))) {
+    if (!mayHoldDayNumber(compact)) {
         return std::nullopt;
     }
     const QDateTime &now = clock.now();
