@@ -1,6 +1,7 @@
 #include "core/toolkit/GenerateUtil.h"
 
 #include "core/shell/Clock.h"
+#include "core/shell/Hct.h"
 #include "core/shell/SpUtil.h"
 
 #include <QRandomGenerator>
@@ -21,6 +22,17 @@ QString GenerateUtil::generateIndexId()
     for (int i = 0; i < 10; ++i)
         id += QLatin1Char(alphabet[random->bounded(alphabetSize)]);
     return id;
+}
+
+QString GenerateUtil::generateCategoryColorStr()
+{
+    const double hue = QRandomGenerator::global()->bounded(360.0);
+    return QStringLiteral("%1").arg(Hct::from(hue, 50, 50).toArgb(), 8, 16, QLatin1Char('0'));
+}
+
+qint64 GenerateUtil::generateTrendDelta()
+{
+    return QRandomGenerator::global()->bounded(10000, 20000);
 }
 
 } // namespace tarnwick

@@ -13,6 +13,13 @@ public:
     // The characters come from the system's cryptographic random source, so ids made in the same
     // millisecond on two devices do not collide in practice. Cannot fail.
     static QString generateIndexId();
+
+    // The spacing step between manual order keys: a random integer from 10000 to 19999.
+    static qint64 generateTrendDelta();
+
+    // A random colour of random hue with chroma 50 and tone 50 (HCT), as 8 lower-case hex digits
+    // of its ARGB value ("ff3c9566").
+    static QString generateCategoryColorStr();
 };
 
 } // namespace tarnwick

@@ -1,0 +1,61 @@
+#include "core/tasks/CoreDataStamp.h"
+
+#include "core/tasks/TrendMath.h"
+
+#include <algorithm>
+
+namespace tarnwick {
+
+Todo CoreDataStamp::forInsert(const Todo &given, const InsertInputs &inputs)
+{
+    Todo row = given;
+    row.id = noId;
+    row.todoIndexId = inputs.todoIndexId;
+    if (row.groupIndexId.isEmpty()) {
+        row.groupIndexId = inputs.todoIndexId;
+    }
+    if (row.generateTime == 0) {
+        row.generateTime = inputs.nowMs;
+    }
+    row.trend = TrendMath::add(inputs.maxTrend, inputs.trendDelta);
+    row.syncState = 0;
+    row.syncTime = inputs.nowMs;
+    row.uuid = 0;
+    row.version = 0;
+    row.userId = inputs.userId;
+    row.ownerId = inputs.userId;
+    row.serverRev = 0;
+    row.lastModifiedBy = 0;
+    row.lastModifiedDeviceId.clear();
+    row.syncConflictState = 0;
+    return row;
+}
+
+Todo CoreDataStamp::forUpdate(const Todo &given, const std::optional<Todo> &stored, qint64 nowMs)
+{
+    Todo row = given;
+    const qint64 storedSyncTime = stored ? stored->syncTime : 0;
+    const qint64 storedVersion = stored ? stored->version : 0;
+    row.syncTime = TrendMath::add(std::max({nowMs, storedSyncTime, given.syncTime}), 1);
+    row.version = TrendMath::add(std::max(storedVersion, given.version), 1);
+    if (row.groupIndexId.isEmpty() && row.repeatMode != 0) {
+        row.groupIndexId = row.todoIndexId;
+    }
+    if (stored) {
+        row.serverRev = stored->serverRev;
+        row.lastModifiedBy = stored->lastModifiedBy;
+        row.lastModifiedDeviceId = stored->lastModifiedDeviceId;
+        row.syncConflictState = stored->syncConflictState;
+        row.assignedByUserId = stored->assignedByUserId;
+        row.assignedTime = stored->assignedTime;
+    }
+    row.syncState = editedSyncState(given.syncState);
+    return row;
+}
+
+qint64 CoreDataStamp::editedSyncState(qint64 given)
+{
+    return given == -1 || given == -2 ? given : 1;
+}
+
+} // namespace tarnwick
