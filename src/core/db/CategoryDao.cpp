@@ -1,0 +1,202 @@
+#include "core/db/CategoryDao.h"
+
+#include "core/db/DaoSupport.h"
+#include "core/db/DbDependencies.h"
+#include "core/shell/LogUtil.h"
+
+#include <QSet>
+
+namespace tarnwick {
+
+namespace {
+const QString kTable = QStringLiteral("Category");
+const QString kByTextId = QStringLiteral("categoryIndexId = ?");
+
+QList<CategoryWithSub> readTree(SqlConnection &db, const CategoryQueryDTO &query, QSet<QString> path)
+{
+    const auto [sql, args] = CategoryDao::listStatement(query);
+    const QList<CategoryEntity> level = DaoSupport::decodeRows<CategoryEntity>(db.query(sql, args));
+    for (const QString &parent : query.parentIndexIdList) {
+        path.insert(parent);
+    }
+    QList<CategoryWithSub> nodes;
+    nodes.reserve(level.size());
+    for (const CategoryEntity &category : level) {
+        CategoryWithSub node { .category = category };
+        if (!path.contains(category.categoryIndexId)) {
+            node.subList = readTree(
+                db, query.copyWith({ .parentIndexIdList = QStringList { category.categoryIndexId } }), path);
+        } else {
+            LogUtil::d(QStringLiteral("getCategoryWithSubList 检测到循环引用，categoryIndexId=")
+                + category.categoryIndexId);
+        }
+        nodes.append(std::move(node));
+    }
+    return nodes;
+}
+} // namespace
+
+CategoryDao &CategoryDao::instance()
+{
+    static CategoryDao dao;
+    return dao;
+}
+
+QCoro::Task<qint64> CategoryDao::insert(CategoryEntity category, bool notify)
+{
+    QCoro::Task<qint64> task = DaoSupport::insertIgnore(kTable, category.toJson());
+    const qint64 id = co_await task;
+    if (notify) {
+        refreshStream();
+    }
+    co_return id;
+}
+
+QCoro::Task<int> CategoryDao::update(CategoryEntity category, bool notify)
+{
+    QCoro::Task<int> task
+        = DaoSupport::update(kTable, category.toJson(), kByTextId, { category.categoryIndexId });
+    const int changed = co_await task;
+    if (notify) {
+        refreshStream();
+    }
+    co_return changed;
+}
+
+QCoro::Task<int> CategoryDao::deleteWithIndexId(QString categoryIndexId)
+{
+    return DaoSupport::remove(kTable, kByTextId, { categoryIndexId });
+}
+
+QCoro::Task<std::optional<CategoryEntity>> CategoryDao::getCategoryWithIndexId(QString categoryIndexId)
+{
+    return DaoSupport::queryFirst<CategoryEntity>(SqlBuilder::select(kTable, kByTextId), { categoryIndexId });
+}
+
+QCoro::Task<int> CategoryDao::deleteAll()
+{
+    QCoro::Task<int> task = DaoSupport::remove(kTable);
+    const int deleted = co_await task;
+    refreshStream();
+    co_return deleted;
+}
+
+QCoro::Task<int> CategoryDao::updateUserId(qint64 userId)
+{
+    return DaoSupport::updateUserId(kTable, userId);
+}
+
+QCoro::Task<qint64> CategoryDao::getMaxTrend()
+{
+    return DaoSupport::firstInteger(QStringLiteral("SELECT trend FROM Category ORDER BY trend DESC LIMIT 1"));
+}
+
+QCoro::Task<qint64> CategoryDao::getMaxTopTrend()
+{
+    return DaoSupport::firstInteger(
+        QStringLiteral("SELECT topTrend FROM Category ORDER BY topTrend DESC LIMIT 1"));
+}
+
+void CategoryDao::refreshStream()
+{
+    LogUtil::d(QStringLiteral("CategoryDao refreshStream"));
+    ChangeHub::instance().notify(ChangeHub::Table::Category);
+    DbDependencies::requestCardRefresh(QStringLiteral("category changed"));
+}
+
+std::pair<QString, QList<FieldValue>> CategoryDao::listStatement(const CategoryQueryDTO &query)
+{
+    SqlWhere where;
+    where.add(QStringLiteral("userId = ?"), { qint64(query.userId) });
+    where.addList(QStringLiteral("syncState"), query.syncStateList);
+    where.addList(QStringLiteral("archived"), query.archiveStateList);
+    where.addList(QStringLiteral("top"), query.topList);
+    where.addList(QStringLiteral("parentIndexId"), query.parentIndexIdList);
+    where.addList(QStringLiteral("isSample"), query.isSampleList);
+    return { SqlBuilder::select(kTable, where.text(),
+                 query.sortByTopTrend ? QStringLiteral("topTrend ASC") : QStringLiteral("trend ASC")),
+        where.args() };
+}
+
+QCoro::Task<QList<CategoryEntity>> CategoryDao::getCategoryList(CategoryQueryDTO query)
+{
+    const auto [sql, args] = listStatement(query);
+    return DaoSupport::queryList<CategoryEntity>(sql, args);
+}
+
+QCoro::Task<QList<CategoryWithSub>> CategoryDao::getCategoryWithSubList(CategoryQueryDTO query)
+{
+    std::shared_ptr<Database> db = co_await DBHelper::getDB();
+    // The whole walk runs as one job on the worker: one query per category, no write between.
+    std::function<QList<CategoryWithSub>(SqlConnection &)> job
+        = [query](SqlConnection &c) { return readTree(c, query, {}); };
+    QCoro::Task<QList<CategoryWithSub>> task = db->run(std::move(job));
+    co_return co_await task;
+}
+
+std::unique_ptr<LiveQuery<QList<CategoryEntity>>> CategoryDao::watchCategoryList(CategoryQueryDTO query)
+{
+    return std::make_unique<LiveQuery<QList<CategoryEntity>>>(QList { ChangeHub::Table::Category },
+        [query] { return CategoryDao::instance().getCategoryList(query); });
+}
+
+std::unique_ptr<LiveQuery<QList<CategoryWithSub>>> CategoryDao::watchCategoryWithSubList(
+    CategoryQueryDTO query)
+{
+    return std::make_unique<LiveQuery<QList<CategoryWithSub>>>(QList { ChangeHub::Table::Category },
+        [query] { return CategoryDao::instance().getCategoryWithSubList(query); });
+}
+
+std::unique_ptr<LiveQuery<std::optional<CategoryEntity>>> CategoryDao::watchCategory(QString categoryIndexId)
+{
+    return std::make_unique<LiveQuery<std::optional<CategoryEntity>>>(QList { ChangeHub::Table::Category },
+        [categoryIndexId] { return CategoryDao::instance().getCategoryWithIndexId(categoryIndexId); });
+}
+
+QCoro::Task<QList<CategoryEntity>> CategoryDao::getCategoryListWithIndexId(QString categoryIndexId)
+{
+    return DaoSupport::queryList<CategoryEntity>(SqlBuilder::select(kTable, kByTextId), { categoryIndexId });
+}
+
+QCoro::Task<QString> CategoryDao::getRootCategoryIndexId(QString categoryIndexId)
+{
+    if (categoryIndexId.isEmpty()) {
+        co_return QString();
+    }
+    QString current = categoryIndexId;
+    QSet<QString> visited;
+    int steps = 0;
+    while (steps < 32) {
+        if (current.isEmpty()) {
+            co_return QString();
+        }
+        if (visited.contains(current)) {
+            LogUtil::d(QStringLiteral("getRootCategoryIndexId 检测到循环引用，categoryIndexId=%1，current=%2")
+                           .arg(categoryIndexId, current));
+            co_return QString();
+        }
+        visited.insert(current);
+        QCoro::Task<std::optional<CategoryEntity>> task = getCategoryWithIndexId(current);
+        const std::optional<CategoryEntity> row = co_await task;
+        if (!row) {
+            co_return QString();
+        }
+        ++steps;
+        if (row->parentIndexId.isEmpty()) {
+            co_return row->categoryIndexId;
+        }
+        current = row->parentIndexId;
+    }
+    LogUtil::d(QStringLiteral("getRootCategoryIndexId 超过最大深度，categoryIndexId=") + categoryIndexId);
+    co_return QString();
+}
+
+QCoro::Task<int> CategoryDao::remove(CategoryEntity category)
+{
+    QCoro::Task<int> task = DaoSupport::remove(kTable, kByTextId, { category.categoryIndexId });
+    const int deleted = co_await task;
+    refreshStream();
+    co_return deleted;
+}
+
+} // namespace tarnwick

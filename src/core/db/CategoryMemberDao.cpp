@@ -1,0 +1,89 @@
+#include "core/db/CategoryMemberDao.h"
+
+#include "core/db/DaoSupport.h"
+
+namespace tarnwick {
+
+namespace {
+const QString kTable = QStringLiteral("CategoryMember");
+const QString kByPair = QStringLiteral("categoryId = ? AND userId = ?");
+
+// The row written for a membership: its map form without `id`, so the table numbers rows.
+FieldMap toDbMap(const CategoryMember &member)
+{
+    FieldMap row = member.toJson();
+    row.remove("id");
+    return row;
+}
+} // namespace
+
+CategoryMemberDao &CategoryMemberDao::instance()
+{
+    static CategoryMemberDao dao;
+    return dao;
+}
+
+QCoro::Task<void> CategoryMemberDao::upsert(CategoryMember member)
+{
+    QCoro::Task<int> updated = update(member);
+    if (co_await updated == 0) {
+        QCoro::Task<qint64> inserted = insert(member);
+        co_await inserted;
+    }
+}
+
+QCoro::Task<int> CategoryMemberDao::update(CategoryMember member)
+{
+    return DaoSupport::update(kTable, toDbMap(member), kByPair, { member.categoryId, member.userId });
+}
+
+QCoro::Task<qint64> CategoryMemberDao::insert(CategoryMember member)
+{
+    return DaoSupport::insertIgnore(kTable, toDbMap(member));
+}
+
+QCoro::Task<std::optional<CategoryMember>> CategoryMemberDao::queryOne(QString categoryId, qint64 userId)
+{
+    return DaoSupport::queryFirst<CategoryMember>(
+        SqlBuilder::select(kTable, kByPair, {}, 1), { categoryId, userId });
+}
+
+QCoro::Task<QHash<QString, qint64>> CategoryMemberDao::queryActiveMemberCountByRootId()
+{
+    std::shared_ptr<Database> db = co_await DBHelper::getDB();
+    QCoro::Task<ResultSet> task
+        = db->rawQuery(QStringLiteral("SELECT categoryId AS categoryId, COUNT(*) AS cnt FROM CategoryMember "
+                                      "WHERE state = 1 GROUP BY categoryId"));
+    const ResultSet rows = co_await task;
+    QHash<QString, qint64> counts;
+    for (int r = 0; r < rows.rowCount(); ++r) {
+        const FieldValue &id = rows.value(r, "categoryId");
+        if (id.isText() && !id.text().isEmpty()) {
+            counts.insert(id.text(), rows.value(r, "cnt").integer());
+        }
+    }
+    co_return counts;
+}
+
+QCoro::Task<qint64> CategoryMemberDao::queryActiveMemberCountByRootIdOne(QString categoryId)
+{
+    if (categoryId.isEmpty()) {
+        co_return 0;
+    }
+    QCoro::Task<qint64> task = DaoSupport::firstInteger(
+        QStringLiteral("SELECT COUNT(*) FROM CategoryMember WHERE state = 1 AND categoryId = ?"),
+        { categoryId });
+    co_return co_await task;
+}
+
+QCoro::Task<int> CategoryMemberDao::deleteAll()
+{
+    return DaoSupport::remove(kTable);
+}
+
+void CategoryMemberDao::refreshStream()
+{
+    ChangeHub::instance().notify(ChangeHub::Table::CategoryMember);
+}
+
+} // namespace tarnwick

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "core/model/CategoryMember.h"
+
+#include <QCoroTask>
+#include <QHash>
+
+#include <optional>
+
+namespace tarnwick {
+
+// The data-access object of table CategoryMember: memberships addressed by (categoryId,
+// userId). Only refreshStream notifies.
+class CategoryMemberDao
+{
+public:
+    static CategoryMemberDao &instance();
+
+    // Update of the pair's row; when none changed, an insert.
+    QCoro::Task<void> upsert(CategoryMember member);
+    QCoro::Task<int> update(CategoryMember member);
+    QCoro::Task<qint64> insert(CategoryMember member);
+    QCoro::Task<std::optional<CategoryMember>> queryOne(QString categoryId, qint64 userId);
+    // Active members (state 1) per category id; categories without any have no entry.
+    QCoro::Task<QHash<QString, qint64>> queryActiveMemberCountByRootId();
+    QCoro::Task<qint64> queryActiveMemberCountByRootIdOne(QString categoryId);
+    QCoro::Task<int> deleteAll();
+    void refreshStream();
+
+private:
+    CategoryMemberDao() = default;
+};
+
+} // namespace tarnwick

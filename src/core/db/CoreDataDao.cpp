@@ -1,0 +1,348 @@
+#include "core/db/CoreDataDao.h"
+
+#include "core/db/ChangeHub.h"
+#include "core/db/DaoSupport.h"
+#include "core/db/DbDependencies.h"
+#include "core/db/JoinedTodoReader.h"
+#include "core/db/TodoQueryBuilder.h"
+#include "core/shell/LogUtil.h"
+
+#include <QElapsedTimer>
+
+namespace tarnwick {
+
+namespace {
+const QString kTable = QStringLiteral("Todo");
+const QString kByTextId = QStringLiteral("todoIndexId = ?");
+
+const QList<QByteArray> kTagFields { "id", "tagIndexId", "title", "color", "trend", "syncState", "syncTime",
+    "uuid", "version" };
+
+// The tags of a task as one JSON array of [id, tagIndexId, title, color, trend, syncState,
+// syncTime, uuid, version] arrays; `tg` names the joined tag row.
+QString tagsColumn(const QString &tg)
+{
+    return QStringLiteral(
+               "json_group_array(json_array(%1.id, %1.tagIndexId, %1.title, %1.color, %1.trend, "
+               "%1.syncState, %1.syncTime, %1.uuid, %1.version)) FILTER (WHERE %1.id IS NOT NULL) AS ")
+               .arg(tg)
+        + QLatin1String(JoinedTodoReader::kTagsColumn);
+}
+
+const QString kListSelect
+    = QStringLiteral(
+          "SELECT t.*, c.id AS c_id, c.categoryIndexId AS c_categoryIndexId, c.parentIndexId AS "
+          "c_parentIndexId, "
+          "c.color AS c_color, c.title AS c_title, c.expanded AS c_expanded, c.trend AS c_trend, "
+          "c.syncState AS c_syncState, c.syncTime AS c_syncTime, c.uuid AS c_uuid, c.version AS c_version, ")
+    + tagsColumn(QStringLiteral("tg"))
+    + QStringLiteral(
+        ", f.id AS f_id, f.trobIndexId AS f_trobIndexId, f.todoIndexId AS f_todoIndexId, "
+        "f.syncState AS f_syncState, f.syncTime AS f_syncTime, f.uuid AS f_uuid, f.version AS f_version, "
+        "f.userId AS f_userId, f.isSample AS f_isSample "
+        "FROM Todo t "
+        "LEFT JOIN Category c ON c.categoryIndexId = t.categoryIndexId AND c.syncState > -1 "
+        "LEFT JOIN TodoTag tt ON tt.todoIndexId = t.todoIndexId AND tt.syncState > -1 "
+        "LEFT JOIN Tag tg ON tg.tagIndexId = tt.tagIndexId AND tg.syncState > -1 "
+        "LEFT JOIN Trob f ON f.todoIndexId = t.todoIndexId AND f.syncState > -1 ");
+
+const QString kOneSelect
+    = QStringLiteral(
+          "SELECT t.*, c.id as c_id, c.categoryIndexId as c_categoryIndexId, c.title as c_title, c.color as "
+          "c_color, "
+          "c.trend as c_trend, c.syncState as c_syncState, c.syncTime as c_syncTime, c.uuid as c_uuid, "
+          "c.version as c_version, f.id as f_id, f.trobIndexId as f_trobIndexId, f.todoIndexId as "
+          "f_todoIndexId, "
+          "f.syncState as f_syncState, f.syncTime as f_syncTime, f.uuid as f_uuid, f.version as f_version, "
+          "f.userId as f_userId, f.isSample as f_isSample, ")
+    + tagsColumn(QStringLiteral("tag"))
+    + QStringLiteral(" FROM Todo t "
+                     "LEFT JOIN Category c ON t.categoryIndexId = c.categoryIndexId AND c.syncState > -1 "
+                     "LEFT JOIN TodoTag tt ON t.todoIndexId = tt.todoIndexId AND tt.syncState > -1 "
+                     "LEFT JOIN Tag tag ON tt.tagIndexId = tag.tagIndexId AND tag.syncState > -1 "
+                     "LEFT JOIN Trob f ON t.todoIndexId = f.todoIndexId AND f.syncState > -1 "
+                     "WHERE t.todoIndexId = ? GROUP BY t.todoIndexId");
+
+QString ms(const QElapsedTimer &timer)
+{
+    return QString::number(timer.elapsed()) + QStringLiteral("ms");
+}
+
+QList<TodoWithCategory> readJoinedList(
+    SqlConnection &db, const QString &sql, const QList<FieldValue> &args, bool withSubTodoFlag, qint64 userId)
+{
+    QElapsedTimer total;
+    total.start();
+    QElapsedTimer step;
+    step.start();
+    const ResultSet rows = db.query(sql, args);
+    PerfLogUtil::d(QStringLiteral("CoreDataDao.queryTodoWithCategoryList rawQuery rows=%1 cost=%2")
+                       .arg(rows.rowCount())
+                       .arg(ms(step)));
+    step.restart();
+    QList<TodoWithCategory> result;
+    result.reserve(rows.rowCount());
+    const JoinedTodoReader reader(rows, kTagFields, JoinedTodoReader::NoTags::Absent);
+    for (int r = 0; r < rows.rowCount(); ++r) {
+        result.append(reader.read(r));
+    }
+    PerfLogUtil::d(QStringLiteral("CoreDataDao.queryTodoWithCategoryList map rows=%1 cost=%2")
+                       .arg(rows.rowCount())
+                       .arg(ms(step)));
+    if (withSubTodoFlag && !result.isEmpty()) {
+        step.restart();
+        QStringList ids;
+        ids.reserve(result.size());
+        for (const TodoWithCategory &row : std::as_const(result)) {
+            ids.append(row.todo.todoIndexId);
+        }
+        const QSet<QString> parents = CoreDataDao::queryParentIdsWithChildren(db, ids, userId);
+        for (TodoWithCategory &row : result) {
+            row.hasLiveSubTodos = parents.contains(row.todo.todoIndexId);
+        }
+        PerfLogUtil::d(
+            QStringLiteral("CoreDataDao.queryTodoWithCategoryList subExists parents=%1 hits=%2 cost=%3")
+                .arg(ids.size())
+                .arg(parents.size())
+                .arg(ms(step)));
+    }
+    PerfLogUtil::d(QStringLiteral("CoreDataDao.queryTodoWithCategoryList total rows=%1 cost=%2")
+                       .arg(result.size())
+                       .arg(ms(total)));
+    return result;
+}
+} // namespace
+
+CoreDataDao &CoreDataDao::instance()
+{
+    static CoreDataDao dao;
+    return dao;
+}
+
+QCoro::Task<qint64> CoreDataDao::insert(Todo todo, bool notify, std::optional<Batch> batch)
+{
+    if (batch) {
+        DaoSupport::addInsertIgnore(*batch, kTable, todo.toJson());
+        co_return 0;
+    }
+    QCoro::Task<qint64> task = DaoSupport::insertIgnore(kTable, todo.toJson());
+    co_await task;
+    if (notify) {
+        refreshStream();
+    }
+    co_return 0;
+}
+
+QCoro::Task<int> CoreDataDao::update(Todo todo, bool notify, std::optional<Batch> batch)
+{
+    if (batch) {
+        batch->update(kTable, todo.toJson(), kByTextId, { todo.todoIndexId });
+        co_return 0;
+    }
+    QCoro::Task<int> task = DaoSupport::update(kTable, todo.toJson(), kByTextId, { todo.todoIndexId });
+    const int changed = co_await task;
+    if (notify) {
+        refreshStream();
+    }
+    co_return changed;
+}
+
+QCoro::Task<int> CoreDataDao::deleteFromIndexId(QString todoIndexId)
+{
+    QCoro::Task<int> task = DaoSupport::remove(kTable, kByTextId, { todoIndexId });
+    const int deleted = co_await task;
+    LogUtil::d(QStringLiteral("delete result : %1").arg(deleted));
+    co_return deleted;
+}
+
+QCoro::Task<std::optional<Todo>> CoreDataDao::queryCoreDataWithIndexId(QString todoIndexId)
+{
+    return DaoSupport::queryFirst<Todo>(SqlBuilder::select(kTable, kByTextId), { todoIndexId });
+}
+
+QCoro::Task<int> CoreDataDao::deleteAll()
+{
+    QCoro::Task<int> task = DaoSupport::remove(kTable);
+    const int deleted = co_await task;
+    refreshStream();
+    co_return deleted;
+}
+
+QCoro::Task<int> CoreDataDao::updateUserId(qint64 userId)
+{
+    return DaoSupport::updateUserId(kTable, userId);
+}
+
+QCoro::Task<qint64> CoreDataDao::queryMaxTrend()
+{
+    return DaoSupport::firstInteger(QStringLiteral("SELECT MAX(trend) as maxTrend FROM Todo"));
+}
+
+QCoro::Task<void> CoreDataDao::insertList(QList<Todo> todos)
+{
+    std::shared_ptr<Database> db = co_await DBHelper::getDB();
+    Batch batch = db->batch();
+    for (const Todo &todo : std::as_const(todos)) {
+        DaoSupport::addInsertIgnore(batch, kTable, todo.toJson());
+    }
+    QCoro::Task<QList<qint64>> task = db->commit(batch);
+    co_await task;
+    refreshStream();
+}
+
+void CoreDataDao::refreshStream()
+{
+    LogUtil::d(QStringLiteral("CoreDataDao refreshStream"));
+    ChangeHub::instance().notify(ChangeHub::Table::Todo);
+    DbDependencies::requestCardRefresh(QStringLiteral("coreData pull"));
+}
+
+std::optional<std::pair<QString, QList<FieldValue>>> CoreDataDao::listStatement(const CoreDataQueryDTO &query)
+{
+    const std::optional<SqlWhere> where = TodoQueryBuilder::where(query, TodoQueryBuilder::Form::Plain);
+    if (!where) {
+        return std::nullopt;
+    }
+    return std::pair { SqlBuilder::select(
+                           kTable, where->text(), TodoQueryBuilder::orderBy(query.orderTypeList)),
+        where->args() };
+}
+
+std::optional<std::pair<QString, QList<FieldValue>>> CoreDataDao::joinedListStatement(
+    const CoreDataQueryDTO &query)
+{
+    const std::optional<SqlWhere> where = TodoQueryBuilder::where(query, TodoQueryBuilder::Form::Joined);
+    if (!where) {
+        return std::nullopt;
+    }
+    return std::pair { kListSelect + QStringLiteral("WHERE ") + where->text()
+            + QStringLiteral(" GROUP BY t.todoIndexId") + QStringLiteral(" ORDER BY ")
+            + TodoQueryBuilder::orderBy(query.orderTypeList),
+        where->args() };
+}
+
+QCoro::Task<QList<Todo>> CoreDataDao::queryCoreDataList(CoreDataQueryDTO query)
+{
+    const auto statement = listStatement(query);
+    if (!statement) {
+        co_return QList<Todo> {};
+    }
+    QCoro::Task<QList<Todo>> task = DaoSupport::queryList<Todo>(statement->first, statement->second);
+    co_return co_await task;
+}
+
+QCoro::Task<QList<TodoWithCategory>> CoreDataDao::queryTodoWithCategoryList(CoreDataQueryDTO query)
+{
+    const auto statement = joinedListStatement(query);
+    if (!statement) {
+        co_return QList<TodoWithCategory> {};
+    }
+    std::shared_ptr<Database> db = co_await DBHelper::getDB();
+    // The list and its sub-task flags are read in one go on the worker, so no write can land
+    // between the two statements.
+    std::function<QList<TodoWithCategory>(SqlConnection &)> job
+        = [sql = statement->first, args = statement->second, withFlag = query.typeList.contains(1),
+              userId = qint64(query.userId)](
+              SqlConnection &c) { return readJoinedList(c, sql, args, withFlag, userId); };
+    QCoro::Task<QList<TodoWithCategory>> task = db->run(std::move(job));
+    co_return co_await task;
+}
+
+QCoro::Task<std::optional<TodoWithCategory>> CoreDataDao::queryTodoWithCategory(QString todoIndexId)
+{
+    std::shared_ptr<Database> db = co_await DBHelper::getDB();
+    std::function<std::optional<TodoWithCategory>(SqlConnection &)> job
+        = [todoIndexId](SqlConnection &c) -> std::optional<TodoWithCategory> {
+        const ResultSet rows = c.query(kOneSelect, { todoIndexId });
+        if (rows.isEmpty()) {
+            return std::nullopt;
+        }
+        return JoinedTodoReader(rows, kTagFields, JoinedTodoReader::NoTags::EmptyList).read(0);
+    };
+    QCoro::Task<std::optional<TodoWithCategory>> task = db->run(std::move(job));
+    co_return co_await task;
+}
+
+namespace {
+const QList<ChangeHub::Table> kJoinedTables { ChangeHub::Table::Trob, ChangeHub::Table::Todo,
+    ChangeHub::Table::Category, ChangeHub::Table::Tag, ChangeHub::Table::TodoTag };
+} // namespace
+
+std::unique_ptr<LiveQuery<QList<TodoWithCategory>>> CoreDataDao::watchTodoWithCategoryList(
+    CoreDataQueryDTO query)
+{
+    return std::make_unique<LiveQuery<QList<TodoWithCategory>>>(
+        kJoinedTables, [query] { return CoreDataDao::instance().queryTodoWithCategoryList(query); });
+}
+
+std::unique_ptr<LiveQuery<std::optional<TodoWithCategory>>> CoreDataDao::watchTodoWithCategory(
+    QString todoIndexId)
+{
+    return std::make_unique<LiveQuery<std::optional<TodoWithCategory>>>(
+        kJoinedTables, [todoIndexId] { return CoreDataDao::instance().queryTodoWithCategory(todoIndexId); });
+}
+
+QSet<QString> CoreDataDao::queryParentIdsWithChildren(
+    SqlConnection &db, const QStringList &todoIndexIds, qint64 userId)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QStringList ids;
+    QSet<QString> distinct;
+    for (const QString &id : todoIndexIds) {
+        if (!distinct.contains(id)) {
+            distinct.insert(id);
+            ids.append(id);
+        }
+    }
+    QSet<QString> found;
+    if (ids.isEmpty()) {
+        return found;
+    }
+    const QString base
+        = QStringLiteral("SELECT DISTINCT parentIndexId FROM Todo WHERE userId = ? AND syncState > -1 "
+                         "AND archived = 0 AND deleteTime = 0 AND parentIndexId ");
+    if (ids.size() > 200) {
+        const ResultSet rows = db.query(base + QStringLiteral("!= ''"), { userId });
+        for (int r = 0; r < rows.rowCount(); ++r) {
+            const FieldValue &parent = rows.at(r, 0);
+            if (parent.isText() && distinct.contains(parent.text())) {
+                found.insert(parent.text());
+            }
+        }
+        PerfLogUtil::d(
+            QStringLiteral("CoreDataDao._queryParentIdsWithChildren mode=globalDistinct parents=%1 hits=%2 "
+                           "cost=%3")
+                .arg(ids.size())
+                .arg(found.size())
+                .arg(ms(timer)));
+        return found;
+    }
+    int chunks = 0;
+    for (qsizetype start = 0; start < ids.size(); start += 500) {
+        const QStringList slice = ids.mid(start, 500);
+        QList<FieldValue> args { userId };
+        for (const QString &id : slice) {
+            args.append(id);
+        }
+        const ResultSet rows = db.query(
+            base + QStringLiteral("IN (") + SqlBuilder::marks(slice.size()) + QLatin1Char(')'), args);
+        for (int r = 0; r < rows.rowCount(); ++r) {
+            const FieldValue &parent = rows.at(r, 0);
+            if (parent.isText() && !parent.text().isEmpty()) {
+                found.insert(parent.text());
+            }
+        }
+        ++chunks;
+    }
+    PerfLogUtil::d(
+        QStringLiteral("CoreDataDao._queryParentIdsWithChildren mode=inChunks parents=%1 chunks=%2 hits=%3 "
+                       "cost=%4")
+            .arg(ids.size())
+            .arg(chunks)
+            .arg(found.size())
+            .arg(ms(timer)));
+    return found;
+}
+
+} // namespace tarnwick

@@ -1,0 +1,73 @@
+#include "core/db/CoreDataTemplateDao.h"
+
+#include "core/db/DaoSupport.h"
+#include "core/shell/LogUtil.h"
+
+namespace tarnwick {
+
+namespace {
+const QString kTable = QStringLiteral("Template");
+const QString kByTextId = QStringLiteral("templateIndexId = ?");
+} // namespace
+
+CoreDataTemplateDao &CoreDataTemplateDao::instance()
+{
+    static CoreDataTemplateDao dao;
+    return dao;
+}
+
+QCoro::Task<qint64> CoreDataTemplateDao::insert(CoreDataTemplate record, bool notify)
+{
+    QCoro::Task<qint64> task = DaoSupport::insertIgnore(kTable, record.toJson());
+    const qint64 id = co_await task;
+    if (notify) {
+        refreshStream();
+    }
+    co_return id;
+}
+
+QCoro::Task<int> CoreDataTemplateDao::update(CoreDataTemplate record, bool notify)
+{
+    QCoro::Task<int> task
+        = DaoSupport::update(kTable, record.toJson(), kByTextId, { record.templateIndexId });
+    const int changed = co_await task;
+    if (notify) {
+        refreshStream();
+    }
+    co_return changed;
+}
+
+QCoro::Task<int> CoreDataTemplateDao::deleteByIndexId(QString templateIndexId)
+{
+    return DaoSupport::remove(kTable, kByTextId, { templateIndexId });
+}
+
+QCoro::Task<std::optional<CoreDataTemplate>> CoreDataTemplateDao::getByIndexId(QString templateIndexId)
+{
+    return DaoSupport::queryFirst<CoreDataTemplate>(
+        SqlBuilder::select(kTable, kByTextId, {}, 1), { templateIndexId });
+}
+
+void CoreDataTemplateDao::refreshStream()
+{
+    LogUtil::d(QStringLiteral("CoreDataTemplateDao refreshStream"));
+    ChangeHub::instance().notify(ChangeHub::Table::Template);
+}
+
+QCoro::Task<QList<CoreDataTemplate>> CoreDataTemplateDao::findNeedSync()
+{
+    return DaoSupport::queryList<CoreDataTemplate>(
+        SqlBuilder::select(kTable, QStringLiteral("syncState IN (?, ?)"), QStringLiteral("id ASC")),
+        { qint64(0), qint64(-1) });
+}
+
+QCoro::Task<QList<CoreDataTemplate>> CoreDataTemplateDao::queryActiveByType(qint64 type, qint64 userId)
+{
+    return DaoSupport::queryList<CoreDataTemplate>(
+        SqlBuilder::select(kTable,
+            QStringLiteral("userId = ? AND type = ? AND syncState > -1 AND deleteTime = 0"),
+            QStringLiteral("trend DESC, id DESC")),
+        { userId, type });
+}
+
+} // namespace tarnwick

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "core/model/CoreDataTemplate.h"
+
+#include <QCoroTask>
+
+#include <optional>
+
+namespace tarnwick {
+
+// The data-access object of table Template.
+class CoreDataTemplateDao
+{
+public:
+    static CoreDataTemplateDao &instance();
+
+    QCoro::Task<qint64> insert(CoreDataTemplate record, bool notify);
+    QCoro::Task<int> update(CoreDataTemplate record, bool notify);
+    QCoro::Task<int> deleteByIndexId(QString templateIndexId);
+    QCoro::Task<std::optional<CoreDataTemplate>> getByIndexId(QString templateIndexId);
+    void refreshStream();
+    // Templates of every account in sync state 0 or -1, oldest row first.
+    QCoro::Task<QList<CoreDataTemplate>> findNeedSync();
+    // The account's live templates of a kind, highest order value first, then newest row.
+    QCoro::Task<QList<CoreDataTemplate>> queryActiveByType(qint64 type, qint64 userId);
+
+private:
+    CoreDataTemplateDao() = default;
+};
+
+} // namespace tarnwick

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QCoroTask>
+
+namespace tarnwick {
+
+// The five sample tasks of a first start, whose titles teach the basic gestures.
+class InitData
+{
+public:
+    // Stores them in one batch (and notifies the task stream once); fails with the storage
+    // error when the batch cannot be written.
+    static QCoro::Task<void> init();
+};
+
+} // namespace tarnwick

@@ -1,0 +1,105 @@
+#include "core/db/SummaryDao.h"
+
+#include "core/db/DaoSupport.h"
+#include "core/shell/LogUtil.h"
+
+namespace tarnwick {
+
+namespace {
+const QString kTable = QStringLiteral("Summary");
+const QString kByTextId = QStringLiteral("summaryIndexId = ?");
+} // namespace
+
+SummaryDao &SummaryDao::instance()
+{
+    static SummaryDao dao;
+    return dao;
+}
+
+QCoro::Task<qint64> SummaryDao::insert(Summary summary, bool notify)
+{
+    QCoro::Task<qint64> task = DaoSupport::insertIgnore(kTable, summary.toJson());
+    const qint64 id = co_await task;
+    if (notify) {
+        refreshStream();
+    }
+    co_return id;
+}
+
+QCoro::Task<int> SummaryDao::update(Summary summary, bool notify)
+{
+    QCoro::Task<int> task
+        = DaoSupport::update(kTable, summary.toJson(), kByTextId, { summary.summaryIndexId });
+    const int changed = co_await task;
+    if (notify) {
+        refreshStream();
+    }
+    co_return changed;
+}
+
+QCoro::Task<int> SummaryDao::deleteWithIndexId(QString summaryIndexId)
+{
+    return DaoSupport::remove(kTable, kByTextId, { summaryIndexId });
+}
+
+QCoro::Task<std::optional<Summary>> SummaryDao::getSummaryWithIndexId(QString summaryIndexId)
+{
+    return DaoSupport::queryFirst<Summary>(SqlBuilder::select(kTable, kByTextId), { summaryIndexId });
+}
+
+QCoro::Task<int> SummaryDao::deleteAll()
+{
+    QCoro::Task<int> task = DaoSupport::remove(kTable);
+    const int deleted = co_await task;
+    refreshStream();
+    co_return deleted;
+}
+
+QCoro::Task<int> SummaryDao::updateUserId(qint64 userId)
+{
+    return DaoSupport::updateUserId(kTable, userId);
+}
+
+void SummaryDao::refreshStream()
+{
+    LogUtil::d(QStringLiteral("SummaryDao refreshStream"));
+    ChangeHub::instance().notify(ChangeHub::Table::Summary);
+}
+
+QCoro::Task<std::optional<Summary>> SummaryDao::findByTypeAndDateRange(
+    qint64 startDate, qint64 endDate, qint64 userId)
+{
+    return DaoSupport::queryFirst<Summary>(
+        SqlBuilder::select(kTable,
+            QStringLiteral(
+                "userId = ? and syncState in (?,?,?) and summaryType = ? AND startDate = ? AND endDate = ?"),
+            QStringLiteral("syncTime DESC"), 1),
+        { userId, qint64(0), qint64(1), qint64(100), qint64(2), startDate, endDate });
+}
+
+std::unique_ptr<LiveQuery<std::optional<Summary>>> SummaryDao::watchSummaryByTypeAndDateRange(
+    qint64 startDate, qint64 endDate, qint64 userId)
+{
+    return std::make_unique<LiveQuery<std::optional<Summary>>>(
+        QList { ChangeHub::Table::Summary }, [startDate, endDate, userId] {
+            return SummaryDao::instance().findByTypeAndDateRange(startDate, endDate, userId);
+        });
+}
+
+QCoro::Task<QList<Summary>> SummaryDao::findNeedSync()
+{
+    return DaoSupport::queryList<Summary>(
+        SqlBuilder::select(kTable, QStringLiteral("syncState in (0, 1, -1)")));
+}
+
+QCoro::Task<int> SummaryDao::remove(Summary summary, bool notify)
+{
+    QCoro::Task<int> task = DaoSupport::remove(kTable, kByTextId, { summary.summaryIndexId });
+    const int deleted = co_await task;
+    if (notify) {
+        refreshStream();
+    }
+    co_return deleted;
+}
+
+} // namespace tarnwick

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "core/db/LiveQuery.h"
+#include "core/model/Summary.h"
+
+#include <QCoroTask>
+
+#include <memory>
+#include <optional>
+
+namespace tarnwick {
+
+// The data-access object of table Summary.
+class SummaryDao
+{
+public:
+    static SummaryDao &instance();
+
+    QCoro::Task<qint64> insert(Summary summary, bool notify);
+    QCoro::Task<int> update(Summary summary, bool notify);
+    QCoro::Task<int> deleteWithIndexId(QString summaryIndexId);
+    QCoro::Task<std::optional<Summary>> getSummaryWithIndexId(QString summaryIndexId);
+    QCoro::Task<int> deleteAll();
+    QCoro::Task<int> updateUserId(qint64 userId);
+    void refreshStream();
+
+    // The account's live week summary with exactly these dates, the latest changed first.
+    QCoro::Task<std::optional<Summary>> findByTypeAndDateRange(
+        qint64 startDate, qint64 endDate, qint64 userId);
+    std::unique_ptr<LiveQuery<std::optional<Summary>>> watchSummaryByTypeAndDateRange(
+        qint64 startDate, qint64 endDate, qint64 userId);
+    // Summaries of every account waiting for upload (sync state 0, 1 or -1).
+    QCoro::Task<QList<Summary>> findNeedSync();
+    QCoro::Task<int> remove(Summary summary, bool notify = true);
+
+private:
+    SummaryDao() = default;
+};
+
+} // namespace tarnwick

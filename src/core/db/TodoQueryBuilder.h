@@ -1,0 +1,24 @@
+#pragma once
+
+#include "core/db/SqlBuilder.h"
+#include "core/model/CoreDataQueryDTO.h"
+
+namespace tarnwick {
+
+// Turns a task filter into the WHERE and ORDER BY of the task list statements: the plain list
+// over table Todo and the joined list, whose task columns carry the prefix "t.". Every value is
+// an argument; the texts name only columns.
+class TodoQueryBuilder
+{
+public:
+    enum class Form { Plain, Joined };
+
+    // The conditions and their arguments, in the order of their "?" marks. Empty (no condition
+    // at all, not even the account) when the filter asks for a search without text: such a
+    // query yields no rows and runs no statement.
+    static std::optional<SqlWhere> where(const CoreDataQueryDTO &query, Form form);
+    // "top DESC", the terms of the keys asked for in their fixed order, ", id DESC".
+    static QString orderBy(const QList<CoreDataOrderType> &keys);
+};
+
+} // namespace tarnwick

@@ -1,0 +1,209 @@
+#include "core/db/TrobDao.h"
+
+#include "core/calendar/MyTimeUtil.h"
+#include "core/db/DaoSupport.h"
+#include "core/db/JoinedTodoReader.h"
+#include "core/shell/LogUtil.h"
+
+namespace tarnwick {
+
+namespace {
+const QString kTable = QStringLiteral("Trob");
+const QString kByTextId = QStringLiteral("trobIndexId = ?");
+const QList<QByteArray> kTagFields { "tagIndexId", "title", "color" };
+
+// The tags of a task as one JSON array of [tagIndexId, title, color] arrays.
+const QString kTagsColumn = QStringLiteral("json_group_array(json_array(tg.tagIndexId, tg.title, tg.color)) "
+                                           "FILTER (WHERE tg.id IS NOT NULL) AS ")
+    + QLatin1String(JoinedTodoReader::kTagsColumn);
+
+const QString kOrderedSelect
+    = QStringLiteral(
+          "SELECT f.id AS f_id, f.trobIndexId, f.todoIndexId AS f_todoIndexId, f.trobType, f.startDate AS "
+          "f_startDate, "
+          "f.trend AS f_trend, f.syncState AS f_syncState, f.syncTime AS f_syncTime, f.uuid AS f_uuid, "
+          "f.version AS f_version, f.userId AS f_userId, f.isSample AS f_isSample, t.*, "
+          "c.categoryIndexId AS c_categoryIndexId, c.title AS c_title, c.color AS c_color, c.syncState AS "
+          "c_syncState, ")
+    + kTagsColumn
+    + QStringLiteral(" FROM Trob f INNER JOIN Todo t ON f.todoIndexId = t.todoIndexId "
+                     "LEFT JOIN Category c ON c.categoryIndexId = t.categoryIndexId AND c.syncState > -1 "
+                     "LEFT JOIN TodoTag tt ON tt.todoIndexId = t.todoIndexId AND tt.syncState > -1 "
+                     "LEFT JOIN Tag tg ON tg.tagIndexId = tt.tagIndexId AND tg.syncState > -1 "
+                     "WHERE f.syncState > -1 AND t.syncState > -1 AND t.archived = 0");
+
+const QString kCompletedSelect
+    = QStringLiteral(
+          "SELECT f.id AS f_id, f.trobIndexId AS f_trobIndexId, f.todoIndexId AS f_todoIndexId, f.trobType "
+          "AS f_trobType, "
+          "f.startDate AS f_startDate, f.trend AS f_trend, f.syncState AS f_syncState, f.syncTime AS "
+          "f_syncTime, "
+          "f.uuid AS f_uuid, f.version AS f_version, f.userId AS f_userId, f.isSample AS f_isSample, t.*, "
+          "c.categoryIndexId AS c_categoryIndexId, c.title AS c_title, c.color AS c_color, c.syncState AS "
+          "c_syncState, ")
+    + kTagsColumn
+    + QStringLiteral(" FROM Trob f INNER JOIN Todo t ON f.todoIndexId = t.todoIndexId "
+                     "LEFT JOIN Category c ON t.categoryIndexId = c.categoryIndexId "
+                     "LEFT JOIN TodoTag tt ON t.todoIndexId = tt.todoIndexId "
+                     "LEFT JOIN Tag tg ON tt.tagIndexId = tg.tagIndexId "
+                     "WHERE f.syncState > -1 AND t.syncState > -1 AND t.complete = 1 "
+                     "AND t.completeTime BETWEEN ? AND ? GROUP BY t.todoIndexId");
+
+// The period start as marks store it, bound where the statement compares with it.
+QString startText(qint64 trobType)
+{
+    return MyTimeUtil::getStartTime(trobType).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+}
+
+const QString kSeconds = QStringLiteral("CAST(strftime('%s', f.startDate) AS INTEGER)");
+
+QCoro::Task<QList<TodoWithCategory>> readBoard(QString sql, QList<FieldValue> args)
+{
+    std::shared_ptr<Database> db = co_await DBHelper::getDB();
+    std::function<QList<TodoWithCategory>(SqlConnection &)> job = [sql, args](SqlConnection &c) {
+        const ResultSet rows = c.query(sql, args);
+        const JoinedTodoReader reader(rows, kTagFields, JoinedTodoReader::NoTags::EmptyList);
+        QList<TodoWithCategory> result;
+        result.reserve(rows.rowCount());
+        for (int r = 0; r < rows.rowCount(); ++r) {
+            result.append(reader.read(r));
+        }
+        return result;
+    };
+    QCoro::Task<QList<TodoWithCategory>> task = db->run(std::move(job));
+    co_return co_await task;
+}
+} // namespace
+
+TrobDao &TrobDao::instance()
+{
+    static TrobDao dao;
+    return dao;
+}
+
+QCoro::Task<qint64> TrobDao::insert(Trob trob, bool notify)
+{
+    QCoro::Task<qint64> task = DaoSupport::insertIgnore(kTable, trob.toJson());
+    const qint64 id = co_await task;
+    if (notify) {
+        refreshStream();
+    }
+    co_return id;
+}
+
+QCoro::Task<int> TrobDao::update(Trob trob, bool notify)
+{
+    QCoro::Task<int> task = DaoSupport::update(kTable, trob.toJson(), kByTextId, { trob.trobIndexId });
+    const int changed = co_await task;
+    if (notify) {
+        refreshStream();
+    }
+    co_return changed;
+}
+
+QCoro::Task<QList<Trob>> TrobDao::getAllTrobWithIndexId(QString trobIndexId)
+{
+    return DaoSupport::queryList<Trob>(SqlBuilder::select(kTable, kByTextId), { trobIndexId });
+}
+
+QCoro::Task<int> TrobDao::deleteAll()
+{
+    QCoro::Task<int> task = DaoSupport::remove(kTable);
+    const int deleted = co_await task;
+    refreshStream();
+    co_return deleted;
+}
+
+QCoro::Task<int> TrobDao::updateUserId(qint64 userId)
+{
+    return DaoSupport::updateUserId(kTable, userId);
+}
+
+QCoro::Task<qint64> TrobDao::queryMaxTrend()
+{
+    return DaoSupport::firstInteger(QStringLiteral("SELECT MAX(trend) as maxTrend FROM Trob"));
+}
+
+void TrobDao::refreshStream()
+{
+    LogUtil::d(QStringLiteral("TrobDao refreshStream"));
+    ChangeHub::instance().notify(ChangeHub::Table::Trob);
+}
+
+std::pair<QString, QList<FieldValue>> TrobDao::orderedStatement(qint64 trobType, bool overdue)
+{
+    QString sql = kOrderedSelect;
+    QList<FieldValue> args;
+    if (!overdue) {
+        const QString start = startText(trobType); // throws for a kind outside 0..6
+        if (trobType > 0) {
+            sql += QStringLiteral(" AND f.trobType = ?");
+            args.append(trobType);
+        }
+        sql += QStringLiteral(" AND ") + kSeconds + QStringLiteral(" >= CAST(strftime('%s', ?) AS INTEGER)");
+        args.append(start);
+    } else {
+        QStringList alternatives;
+        for (qint64 kind = 1; kind <= 6; ++kind) {
+            alternatives.append(QStringLiteral("(f.trobType = ? AND ") + kSeconds
+                + QStringLiteral(" < CAST(strftime('%s', ?) AS INTEGER))"));
+            args.append(kind);
+            args.append(startText(kind));
+        }
+        sql += QStringLiteral(" AND t.complete = 0 AND t.deprecated = 0 AND (")
+            + alternatives.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+    }
+    sql += QStringLiteral(
+        " GROUP BY f.trobIndexId, t.todoIndexId ORDER BY t.complete ASC, t.importantLevel DESC");
+    return { sql, args };
+}
+
+QCoro::Task<QList<TodoWithCategory>> TrobDao::getTodoInTrobOrdered(qint64 trobType, bool overdue)
+{
+    const auto [sql, args] = orderedStatement(trobType, overdue);
+    QCoro::Task<QList<TodoWithCategory>> task = readBoard(sql, args);
+    co_return co_await task;
+}
+
+std::unique_ptr<LiveQuery<QList<TodoWithCategory>>> TrobDao::watchTodoInTrobOrdered(
+    qint64 trobType, bool overdue)
+{
+    return std::make_unique<LiveQuery<QList<TodoWithCategory>>>(
+        QList { ChangeHub::Table::Todo, ChangeHub::Table::Trob, ChangeHub::Table::Category,
+            ChangeHub::Table::Tag, ChangeHub::Table::TodoTag },
+        [trobType, overdue] { return TrobDao::instance().getTodoInTrobOrdered(trobType, overdue); });
+}
+
+QCoro::Task<QList<TodoWithCategory>> TrobDao::getCompleteTrobCountWithDateList(qint64 start, qint64 end)
+{
+    return readBoard(kCompletedSelect, { start, end });
+}
+
+std::unique_ptr<LiveQuery<QList<TodoWithCategory>>> TrobDao::watchCompleteTrobCountWithDateList(
+    qint64 start, qint64 end)
+{
+    return std::make_unique<LiveQuery<QList<TodoWithCategory>>>(
+        QList { ChangeHub::Table::Todo, ChangeHub::Table::Trob },
+        [start, end] { return TrobDao::instance().getCompleteTrobCountWithDateList(start, end); });
+}
+
+QCoro::Task<QList<Trob>> TrobDao::queryOrphanTrobs(qint64 userId)
+{
+    return DaoSupport::queryList<Trob>(
+        QStringLiteral(
+            "SELECT f.* FROM Trob f LEFT JOIN Todo t ON f.todoIndexId = t.todoIndexId AND t.userId = ? "
+            "WHERE f.userId = ? AND f.syncState > -1 AND t.todoIndexId IS NULL"),
+        { userId, userId });
+}
+
+QCoro::Task<int> TrobDao::remove(Trob trob, bool notify)
+{
+    QCoro::Task<int> task = DaoSupport::remove(kTable, kByTextId, { trob.trobIndexId });
+    const int deleted = co_await task;
+    if (notify) {
+        refreshStream();
+    }
+    co_return deleted;
+}
+
+} // namespace tarnwick

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "core/db/LiveQuery.h"
+#include "core/model/TodoWithCategory.h"
+#include "core/model/Trob.h"
+
+#include <QCoroTask>
+
+#include <memory>
+
+namespace tarnwick {
+
+// The data-access object of table Trob (key-task marks).
+class TrobDao
+{
+public:
+    static TrobDao &instance();
+
+    QCoro::Task<qint64> insert(Trob trob, bool notify);
+    QCoro::Task<int> update(Trob trob, bool notify);
+    QCoro::Task<QList<Trob>> getAllTrobWithIndexId(QString trobIndexId);
+    QCoro::Task<int> deleteAll();
+    QCoro::Task<int> updateUserId(qint64 userId);
+    QCoro::Task<qint64> queryMaxTrend();
+    void refreshStream();
+
+    // Marked live, unarchived tasks of the current period of a kind (0: every kind), or, when
+    // `overdue`, the open tasks whose marks belong to an earlier period; open before completed,
+    // more important first. Fails with std::invalid_argument for a kind outside 0..6.
+    QCoro::Task<QList<TodoWithCategory>> getTodoInTrobOrdered(qint64 trobType, bool overdue);
+    std::unique_ptr<LiveQuery<QList<TodoWithCategory>>> watchTodoInTrobOrdered(qint64 trobType, bool overdue);
+    // Marked tasks completed within [start, end], one per task.
+    QCoro::Task<QList<TodoWithCategory>> getCompleteTrobCountWithDateList(qint64 start, qint64 end);
+    std::unique_ptr<LiveQuery<QList<TodoWithCategory>>> watchCompleteTrobCountWithDateList(
+        qint64 start, qint64 end);
+    // Live marks of the account whose task has no row of that account.
+    QCoro::Task<QList<Trob>> queryOrphanTrobs(qint64 userId);
+    QCoro::Task<int> remove(Trob trob, bool notify);
+
+    // The key-task list statement with its arguments, the period starts taken now.
+    static std::pair<QString, QList<FieldValue>> orderedStatement(qint64 trobType, bool overdue);
+
+private:
+    TrobDao() = default;
+};
+
+} // namespace tarnwick
