@@ -1,0 +1,242 @@
+#include "DbTestSupport.h"
+#include "common/TestEnvironment.h"
+
+#include "core/db/CategoryDao.h"
+#include "core/db/CoreDataDao.h"
+#include "core/db/InitData.h"
+#include "core/db/TagDao.h"
+#include "core/db/TodoTagDao.h"
+#include "core/db/TrobDao.h"
+
+using namespace tarnwick;
+using namespace tarnwick::test;
+
+namespace {
+using K = CoreDataOrderType;
+
+QString whereOf(const QString &sql)
+{
+    const qsizetype at = sql.indexOf(" WHERE ");
+    const qsizetype end = sql.indexOf(" ORDER BY ");
+    return sql.mid(at + 7, end - at - 7);
+}
+
+QString orderOf(const QString &sql)
+{
+    return sql.mid(sql.indexOf(" ORDER BY ") + 10);
+}
+
+Todo task(const QString &id, QMap<QString, qint64> ints = {})
+{
+    Todo t { .todoIndexId = id, .title = id, .userId = 7 };
+    FieldMap row = t.toJson();
+    for (auto it = ints.cbegin(); it != ints.cend(); ++it) {
+        row.insert(it.key().toUtf8(), it.value());
+    }
+    return Todo::fromJson(row);
+}
+
+QStringList ids(const QList<Todo> &todos)
+{
+    QStringList out;
+    for (const Todo &t : todos) {
+        out << t.todoIndexId;
+    }
+    return out;
+}
+} // namespace
+
+// The plain list statement: conditions in the fixed field order, one "?" per value, arguments in
+// mark order, and the order text from the keys asked for.
+TEST(TaskListStatement, ConditionsArgumentsAndOrderFollowTheFilter)
+{
+    struct Case
+    {
+        CoreDataQueryDTO query;
+        QString where;
+        QList<FieldValue> args;
+        QString order;
+    };
+    const QList<Case> cases {
+        { { .userId = 7 }, "userId = ?", { 7 }, "top DESC, id DESC" },
+        { { .userId = 7,
+              .typeList = { 1 },
+              .syncStateList = { 0, 1, 100 },
+              .completeStateList = { 0 },
+              .orderTypeList = { K::importantLevel, K::input } },
+            "userId = ? AND type = ? AND syncState IN (?,?,?) AND complete = ?", { 7, 1, 0, 1, 100, 0 },
+            "top DESC, importantLevel DESC, trend DESC, id DESC" },
+        { { .userId = 1, .parentIndexIdList = { "" }, .orSubWithDate = true },
+            "userId = ? AND (parentIndexId = ? OR dateYear > 0)", { 1, "" }, "top DESC, id DESC" },
+        { { .userId = 1, .parentIndexIdList = { "a", "b" }, .orSubWithDate = true },
+            "userId = ? AND (parentIndexId IN (?,?) OR dateYear > 0)", { 1, "a", "b" }, "top DESC, id DESC" },
+        { { .userId = 1, .hasDateList = { 1 }, .minDeleteTime = 5, .inverseParentIndexIdList = { "p" } },
+            "userId = ? AND dateYear > ? AND deleteTime >= ? AND parentIndexId != ?", { 1, 0, 5, "p" },
+            "top DESC, id DESC" },
+        { { .userId = 1, .typeList = { 2, 2 }, .hasDateList = { 0, 1 }, .repeatModeList = { 2 } },
+            "userId = ? AND type IN (?,?)", { 1, 2, 2 }, "top DESC, id DESC" },
+        { { .userId = 1, .tagIndexIdList = { "x" }, .repeatModeList = { 1 } },
+            "userId = ? AND repeatMode > ?", { 1, 0 }, "top DESC, id DESC" },
+        { { .userId = 1,
+              .orderTypeList = { K::time, K::sortAsc, K::deleteTime, K::input, K::complete },
+              .searchText = "a%",
+              .isSearch = true },
+            "userId = ? AND (title LIKE ? OR content LIKE ?)", { 1, "%a%%", "%a%%" },
+            "top DESC, deleteTime DESC, complete ASC, trend ASC, dateYear ASC, dateMonth ASC, dateDay ASC, "
+            "timeHour "
+            "ASC, timeMinute ASC, id DESC" },
+    };
+    for (const Case &c : cases) {
+        const auto statement = CoreDataDao::listStatement(c.query);
+        ASSERT_TRUE(statement);
+        EXPECT_EQ(whereOf(statement->first), c.where);
+        EXPECT_EQ(statement->second, c.args) << c.where.toStdString();
+        EXPECT_EQ(orderOf(statement->first), c.order);
+    }
+    EXPECT_FALSE(CoreDataDao::listStatement({ .userId = 1, .isSearch = true }));
+}
+
+// The joined statement prefixes task columns, filters tags through the links and leaves out the
+// plain-only filters.
+TEST(TaskListStatement, JoinedFormPrefixesAndFiltersByTag)
+{
+    const auto statement = CoreDataDao::joinedListStatement({ .userId = 3,
+        .parentIndexIdList = { "" },
+        .categoryIndexIdList = { "c" },
+        .tagIndexIdList = { "a", "b" },
+        .completeStateList = { 0 },
+        .inverseParentIndexIdList = { "z" },
+        .repeatModeList = { 0 } });
+    ASSERT_TRUE(statement);
+    EXPECT_TRUE(statement->first.contains("WHERE t.userId = ? AND t.parentIndexId = ? AND t.categoryIndexId "
+                                          "= ? AND tt.tagIndexId IN (?,?) AND t.complete = "
+                                          "? GROUP BY t.todoIndexId ORDER BY top DESC, id DESC"))
+        << statement->first.toStdString();
+    EXPECT_EQ(statement->second, (QList<FieldValue> { 3, "", "c", "a", "b", 0 }));
+}
+
+using TaskQueries = DbTest;
+
+// Rows come back filtered and ordered as the statement says: pinned first, ties by higher id,
+// search with wildcards and either case of Latin letters, nothing for an empty search.
+TEST_F(TaskQueries, PlainListFiltersAndOrdersRows)
+{
+    auto &dao = CoreDataDao::instance();
+    drive(dao.insertList(
+        { task("a", { { "dateYear", 2025 }, { "dateMonth", 3 }, { "dateDay", 1 }, { "timeHour", 9 } }),
+            task("b", { { "dateYear", 2025 }, { "dateMonth", 3 }, { "dateDay", 1 } }), task("c"),
+            task("d", { { "top", 1 } }), task("e", { { "userId", 8 } }),
+            task("f", { { "deleteTime", 100 } }) }));
+    EXPECT_EQ(ids(drive(dao.queryCoreDataList({ .userId = 7 }))), (QStringList { "d", "f", "c", "b", "a" }));
+    EXPECT_EQ(ids(drive(dao.queryCoreDataList({ .userId = 7, .orderTypeList = { K::time } }))),
+        (QStringList { "d", "f", "c", "b", "a" }));
+    EXPECT_EQ(
+        ids(drive(dao.queryCoreDataList({ .userId = 7, .hasDateList = { 1 } }))), (QStringList { "b", "a" }));
+    EXPECT_EQ(ids(drive(dao.queryCoreDataList({ .userId = 7, .minDeleteTime = 1 }))), (QStringList { "f" }));
+    EXPECT_EQ(ids(drive(dao.queryCoreDataList({ .userId = 7, .searchText = "A", .isSearch = true }))),
+        (QStringList { "a" }));
+    EXPECT_EQ(
+        ids(drive(dao.queryCoreDataList({ .userId = 7, .searchText = "_", .isSearch = true }))).size(), 5);
+    EXPECT_TRUE(drive(dao.queryCoreDataList({ .userId = 7, .isSearch = true })).isEmpty());
+}
+
+// The joined read: category and mark only when live, tags intact whatever their titles hold
+// (commas included), a tag filter narrowing the tag list, and the live sub-task flag.
+TEST_F(TaskQueries, JoinedListCarriesCategoryTagsMarkAndSubTaskFlag)
+{
+    auto &dao = CoreDataDao::instance();
+    drive(dao.insertList({ task("p"), task("q", { { "type", 2 } }), task("child", { { "syncState", 100 } }),
+        task("gone", { { "syncState", -1 } }) }));
+    drive(dao.update(
+        drive(dao.queryCoreDataWithIndexId("child"))->copyWith({ .parentIndexId = QStringLiteral("p") }),
+        false));
+    drive(CategoryDao::instance().insert({ .categoryIndexId = "cat", .title = "工作", .userId = 7 }, false));
+    drive(dao.update(
+        drive(dao.queryCoreDataWithIndexId("p"))->copyWith({ .categoryIndexId = QStringLiteral("cat") }),
+        false));
+    const QStringList titles { "a,b", "\"quoted\"", "普通" };
+    for (int i = 0; i < titles.size(); ++i) {
+        const QString id = QStringLiteral("tag%1").arg(i);
+        drive(TagDao::instance().insert(
+            { .tagIndexId = id, .title = titles[i], .color = "ff0000ff", .userId = 7 }, false));
+        drive(TodoTagDao::instance().insert(
+            { .todoTagIndexId = "l" + id, .todoIndexId = "p", .tagIndexId = id, .userId = 7 }));
+    }
+    drive(TrobDao::instance().insert({ .trobIndexId = "m", .todoIndexId = "p", .userId = 7 }, false));
+
+    const QList<TodoWithCategory> rows
+        = drive(dao.queryTodoWithCategoryList({ .userId = 7, .typeList = { 1 } }));
+    QMap<QString, TodoWithCategory> byId;
+    for (const auto &row : rows) {
+        byId.insert(row.todo.todoIndexId, row);
+    }
+    ASSERT_TRUE(byId.contains("p"));
+    const TodoWithCategory &p = byId["p"];
+    ASSERT_TRUE(p.category && p.tagList && p.trob);
+    EXPECT_EQ(p.category->title, QStringLiteral("工作"));
+    QStringList seen;
+    for (const Tag &tag : *p.tagList) {
+        seen << tag.title;
+        EXPECT_EQ(tag.color, QStringLiteral("ff0000ff"));
+    }
+    seen.sort();
+    QStringList expected = titles;
+    expected.sort();
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(p.trob->trobIndexId, QStringLiteral("m"));
+    EXPECT_TRUE(p.hasLiveSubTodos);
+    EXPECT_FALSE(byId["child"].tagList.has_value());
+    EXPECT_FALSE(byId["child"].hasLiveSubTodos);
+
+    const auto filtered = drive(dao.queryTodoWithCategoryList({ .userId = 7, .tagIndexIdList = { "tag0" } }));
+    ASSERT_EQ(filtered.size(), 1);
+    ASSERT_EQ(filtered[0].tagList->size(), 1);
+    EXPECT_EQ(filtered[0].tagList->first().title, QStringLiteral("a,b"));
+    EXPECT_FALSE(filtered[0].hasLiveSubTodos); // no type 1 in the filter
+
+    const auto one = drive(dao.queryTodoWithCategory("gone"));
+    ASSERT_TRUE(one);
+    EXPECT_TRUE(one->tagList && one->tagList->isEmpty());
+    EXPECT_FALSE(drive(dao.queryTodoWithCategory("missing")));
+}
+
+// The sub-task flag reads the same with the id list (200 parents) and the whole-account scan
+// (201 parents).
+TEST_F(TaskQueries, SubTaskFlagAgreesAcrossBothLookups)
+{
+    for (int parents : { 200, 201 }) {
+        SCOPED_TRACE(parents);
+        auto db = this->db();
+        std::function<QList<QString>(SqlConnection &)> job = [parents](SqlConnection &c) {
+            c.execute("DELETE FROM Todo");
+            QStringList ids;
+            for (int i = 0; i < parents; ++i) {
+                ids << QStringLiteral("p%1").arg(i);
+                c.execute("INSERT INTO Todo (todoIndexId, userId) VALUES (?, 7)", { ids.last() });
+            }
+            c.execute("INSERT INTO Todo (todoIndexId, parentIndexId, userId) VALUES ('k1', 'p3', 7)");
+            c.execute(
+                "INSERT INTO Todo (todoIndexId, parentIndexId, userId, archived) VALUES ('k2', 'p4', 7, 1)");
+            c.execute("INSERT INTO Todo (todoIndexId, parentIndexId, userId) VALUES ('k3', 'p5', 8)");
+            const QSet<QString> hits = CoreDataDao::queryParentIdsWithChildren(c, ids, 7);
+            return hits.values();
+        };
+        EXPECT_EQ(drive(db->run(std::move(job))), QList<QString> { "p3" });
+    }
+}
+
+// The sample tasks: five rows in one batch with their fixed order values and importance.
+TEST_F(TaskQueries, SampleTasksAreStoredOnce)
+{
+    drive(InitData::init());
+    const QList<Todo> rows
+        = drive(CoreDataDao::instance().queryCoreDataList({ .userId = -1, .orderTypeList = { K::input } }));
+    ASSERT_EQ(rows.size(), 5);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(rows[i].trend, 15 - i);
+        EXPECT_EQ(rows[i].importantLevel, (QList<qint64> { 2, 1, 0, 0, 0 })[i]);
+        EXPECT_EQ(rows[i].isSample, 1);
+        EXPECT_TRUE(rows[i].todoIndexId.startsWith("-1_"));
+        EXPECT_EQ(rows[i].content.isEmpty(), i < 4);
+    }
+}
