@@ -182,8 +182,10 @@ QCoro::Task<void> CoreDataDao::insertList(QList<Todo> todos)
 {
     std::shared_ptr<Database> db = co_await DBHelper::getDB();
     Batch batch = db->batch();
+    // Every row has the same columns: one statement text, prepared once on the worker.
+    const QString sql = SqlBuilder::insert(kTable, Todo {}.toJson(), ConflictAlgorithm::Ignore);
     for (const Todo &todo : std::as_const(todos)) {
-        DaoSupport::addInsertIgnore(batch, kTable, todo.toJson());
+        batch.rawInsert(sql, todo.toJson().values());
     }
     QCoro::Task<QList<qint64>> task = db->commit(batch);
     co_await task;

@@ -88,8 +88,12 @@ sqlite3_stmt *SqlConnection::prepare(const QString &sql, const QList<FieldValue>
 {
     runHook(sql);
     sqlite3_stmt *stmt = nullptr;
-    auto found = m_cache->byText.find(sql);
-    if (found != m_cache->byText.end()) {
+    auto found = m_cache->byText.end();
+    if (!m_cache->order.empty() && m_cache->order.front().first.constData() == sql.constData()
+        && m_cache->order.front().first.size() == sql.size()) {
+        // The same shared text as the last statement (a batch of one kind of row).
+        stmt = m_cache->order.front().second;
+    } else if ((found = m_cache->byText.find(sql)) != m_cache->byText.end()) {
         m_cache->order.splice(m_cache->order.begin(), m_cache->order, found.value());
         stmt = found.value()->second;
     } else {
