@@ -1,6 +1,6 @@
 #include "core/db/DbDependencies.h"
 
-#include "core/shell/LogUtil.h"
+#include "core/shell/HomeWidgetUtil.h"
 #include "core/shell/SpUtil.h"
 
 namespace tarnwick {
@@ -19,7 +19,7 @@ bool defaultIsGuestMode()
 
 void defaultRequestCardRefresh(const QString &reason)
 {
-    LogUtil::d(QStringLiteral("HomeWidgetUtil update ") + reason);
+    HomeWidgetUtil::update(reason);
 }
 } // namespace
 

@@ -17,7 +17,7 @@ public:
     // True when nobody is signed in: the stored user id is -1 or the stored token is empty
     // (settings "userId", "token").
     static std::function<bool()> isGuestMode;
-    // Asks the home-screen cards to redraw; only the phone build has them, so the default logs.
+    // Asks the home-screen cards to redraw (HomeWidgetUtil::update by default).
     static std::function<void(const QString &reason)> requestCardRefresh;
 
     // Puts every function back to its default.
