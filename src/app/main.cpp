@@ -1,8 +1,11 @@
+#include "core/db/CoreDataDao.h"
+#include "core/db/InitData.h"
 #include "core/me/GlobalSetting.h"
 #include "core/shell/AppIdentity.h"
 #include "core/shell/DesktopWindowStatePersistence.h"
 #include "core/shell/InitAppUtil.h"
 #include "core/shell/LogUtil.h"
+#include "core/shell/ShellHooks.h"
 #include "core/shell/SpUtil.h"
 #include "ui/shell/MainWindow.h"
 #include "ui/shell/QtWindowManager.h"
@@ -39,6 +42,13 @@ protected:
 private:
     bool m_done = false;
 };
+// Connects the shell to the services of the other areas.
+void installServiceHooks()
+{
+    ShellHooks &hooks = shellHooks();
+    hooks.initSampleData = [] { return InitData::init(); };
+    hooks.refreshTodoStream = [] { CoreDataDao::instance().refreshStream(); };
+}
 } // namespace
 
 int main(int argc, char **argv)
@@ -46,6 +56,7 @@ int main(int argc, char **argv)
     // 1. The toolkit, and the one argument that matters.
     QApplication app(argc, argv);
     applyApplicationIdentity();
+    installServiceHooks();
     // The window hides to the tray instead of closing; the application ends only when the
     // window is destroyed.
     QApplication::setQuitOnLastWindowClosed(false);
