@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QRgb>
 #include <QString>
 
 namespace tarnwick {
@@ -21,9 +20,9 @@ inline QString toString(HighlightType type)
     return {};
 }
 
-// Colours of recognised phrases in the title field; tags take the theme's tag colour.
-constexpr QRgb kTimeHighlightColor = 0xFF2196F3;
-constexpr QRgb kReminderHighlightColor = 0xFFFF9800;
+// Colours (ARGB) of recognised phrases in the title field; tags take the theme's tag colour.
+constexpr quint32 kTimeHighlightColor = 0xFF2196F3;
+constexpr quint32 kReminderHighlightColor = 0xFFFF9800;
 
 // One span of the title to colour: [start, end) in UTF-16 code units and the characters it covers.
 struct HighlightRange

@@ -69,6 +69,8 @@ TEST(DateMatcher, CaseTable)
         { "99999999999999999999999天后", nullptr, nullptr },
         { "明天和后天", "明天", "2025-01-16 10:00" },
         { "12025年3月5日", "2025年3月5日", "2025-03-05 00:00" },
+        // There is no year 0 (and year 0 means "no date" to a task): the month and day remain.
+        { "0000年3月5日", "3月5日", "2025-03-05 00:00" },
     };
     for (const DateCase &c : cases) {
         SCOPED_TRACE(c.title);

@@ -152,3 +152,39 @@ TEST(LinearTimeNLPUtilDeathTest, DismissedPhrases)
         },
         ::testing::ExitedWithCode(0), "dismissed as expected");
 }
+
+// Across a daylight-saving change a duration counts elapsed time, while a clock time keeps its
+// reading on the clock (and gets the new offset from UTC).
+TEST(LinearTimeNLPUtil, AcrossDaylightSavingChange)
+{
+    struct RestoreZone
+    {
+        QByteArray zone = qgetenv("TZ");
+        ~RestoreZone()
+        {
+            qputenv("TZ", zone);
+            tzset();
+        }
+    } restore;
+    qputenv("TZ", "America/New_York");
+    tzset();
+
+    // Saturday 8 March 2025, 22:30 EST; the clocks go forward from 02:00 to 03:00 that night.
+    const QDateTime now(QDate(2025, 3, 8), QTime(22, 30));
+    const std::tuple<QString, const char *, int> cases[] = {
+        { u"5小时后"_s, "2025-03-09 04:30", -4 },
+        { u"明天下午3点"_s, "2025-03-09 15:00", -4 },
+        { u"今晚11点"_s, "2025-03-08 23:00", -5 },
+    };
+    for (const auto &[title, expected, offsetHours] : cases) {
+        SCOPED_TRACE(title.toStdString());
+        for (const bool fromClock : { false, true }) {
+            ScopedFakeClock clock(now);
+            const auto found = fromClock ? LinearTimeNLPUtil::parseWithPositions(title)
+                                         : LinearTimeNLPUtil::parseWithPositions(title, now);
+            ASSERT_EQ(found.size(), 1);
+            EXPECT_EQ(show(found[0].dateTime), QString::fromUtf8(expected));
+            EXPECT_EQ(found[0].dateTime.offsetFromUtc(), offsetHours * 3600);
+        }
+    }
+}
