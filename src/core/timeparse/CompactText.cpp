@@ -7,9 +7,8 @@
 
 namespace tarnwick {
 
-CompactText::CompactText(QStringView title)
+CompactText::CompactText(QStringView title) : m_text(title.size(), Qt::Uninitialized)
 {
-    m_text.resize(title.size());
     QChar *out = m_text.data();
     qsizetype size = 0;
     for (const QChar c : title) {

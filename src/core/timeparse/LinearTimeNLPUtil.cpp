@@ -44,12 +44,14 @@ QList<TimeExpression> LinearTimeNLPUtil::parseWithPositionsAt(
     if (isBlacklisted(title)) {
         return {};
     }
-    const auto result = parseAt(title, now);
+    auto result = parseAt(title, now);
     if (!result || isBlacklisted(result->text)) {
         return {};
     }
-    return { TimeExpression {
-        result->text, result->dateTime, result->start, result->end, result->hasPreciseTime } };
+    QList<TimeExpression> found;
+    found.emplaceBack(TimeExpression { std::move(result->text), result->dateTime, result->start, result->end,
+                                       result->hasPreciseTime });
+    return found;
 }
 
 QList<ReminderExpression> LinearTimeNLPUtil::parseReminders(const QString &title)
