@@ -170,11 +170,13 @@ TEST(LinearTimeNLPUtil, AcrossDaylightSavingChange)
     tzset();
 
     // Saturday 8 March 2025, 22:30 EST; the clocks go forward from 02:00 to 03:00 that night.
+    // A clock time already past moves to the same reading tomorrow, not 24 elapsed hours on.
     const QDateTime now(QDate(2025, 3, 8), QTime(22, 30));
     const std::tuple<QString, const char *, int> cases[] = {
         { u"5小时后"_s, "2025-03-09 04:30", -4 },
         { u"明天下午3点"_s, "2025-03-09 15:00", -4 },
         { u"今晚11点"_s, "2025-03-08 23:00", -5 },
+        { u"晚上10点"_s, "2025-03-09 22:00", -4 },
     };
     for (const auto &[title, expected, offsetHours] : cases) {
         SCOPED_TRACE(title.toStdString());
