@@ -1,0 +1,46 @@
+#pragma once
+
+#include "core/db/LiveQuery.h"
+#include "core/model/Tag.h"
+#include "core/model/TagQueryDTO.h"
+
+#include <QCoro/QCoroTask>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+namespace tarnwick {
+
+// Stamps and writes tag rows through TagDao. A title exists at most once in the table, whatever
+// the state of the row that holds it.
+class TagRepository
+{
+public:
+    static TagRepository &instance();
+
+    // Stores a new tag: a new id (a given one is replaced), the given colour or a random one,
+    // the signed-in user, an order key after every tag, `syncTime` now, the rest as given.
+    // When the title is held by one of the user's tags deleted here and not yet uploaded, that
+    // tag is brought back instead (live again, with the given colour when one is given), so the
+    // title is not silently lost. Yields the stored tag; none when a live tag holds the title.
+    QCoro::Task<std::optional<Tag>> insert(Tag tag, bool notify);
+    // `syncState` 0 stays 0, anything else becomes 1; `syncTime` now, `version` + 1; notifies.
+    QCoro::Task<int> update(Tag tag);
+    // A never-uploaded tag (state 0) is removed; any other is marked deleted (-1, `syncTime` now,
+    // `version` + 1). Notifies. The rows changed.
+    QCoro::Task<int> remove(Tag tag);
+
+    // The filter's tags, at once and after every tag change, in table order.
+    std::unique_ptr<LiveQuery<QList<Tag>>> watchTagList(TagQueryDTO query);
+    // Live tags (state above -1) of any user whose title contains `text` ("" matches all).
+    QCoro::Task<QList<Tag>> queryTagListWithSearchText(QString text);
+    // Live tags of any user whose title is one of `titles` (none for no titles).
+    QCoro::Task<QList<Tag>> queryTagListWithSearchTextList(QStringList titles);
+    void refreshStream();
+
+private:
+    TagRepository() = default;
+};
+
+} // namespace tarnwick

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "core/db/LiveQuery.h"
+#include "core/model/Tag.h"
+#include "core/model/TagQueryDTO.h"
+
+#include <QCoro/QCoroTask>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+namespace tarnwick {
+
+// The write rules of tags: every edit queues a "tag" upload intent and asks for an upload run;
+// deleting a tag also deletes its links.
+class TagService
+{
+public:
+    static TagService &instance();
+
+    // Stores the tag (see TagRepository::insert) with notification, queues it and asks for an
+    // upload. Yields the stored tag; none when a live tag already holds the title.
+    QCoro::Task<std::optional<Tag>> insert(Tag tag);
+    // Stores each tag in order without notification, intents or upload request. Always 0.
+    QCoro::Task<int> insertList(QList<Tag> tags);
+    // The rows changed; a title held by another row fails with the store's uniqueness error.
+    QCoro::Task<int> update(Tag tag);
+    // Removes or marks the tag deleted, then removes or marks deleted the signed-in user's live
+    // links to it and notifies the link stream once. The repository's result.
+    QCoro::Task<int> remove(Tag tag);
+
+    std::unique_ptr<LiveQuery<QList<Tag>>> watchTagList(TagQueryDTO query);
+    QCoro::Task<QList<Tag>> queryTagListWithSearchText(QString text);
+    QCoro::Task<QList<Tag>> queryTagListWithSearchTextList(QStringList titles);
+    void refreshStream();
+
+private:
+    TagService() = default;
+};
+
+} // namespace tarnwick

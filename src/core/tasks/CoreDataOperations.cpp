@@ -1,0 +1,60 @@
+#include "core/tasks/CoreDataOperations.h"
+
+namespace tarnwick {
+
+QCoro::Task<void> CoreDataOperations::add(Todo todo)
+{
+    co_await m_service.insert(std::move(todo));
+}
+
+QCoro::Task<QString> CoreDataOperations::insertWithTagStringList(Todo todo, QStringList tagTitles)
+{
+    co_return co_await m_service.insertWithTagStringList(std::move(todo), std::move(tagTitles));
+}
+
+QCoro::Task<void> CoreDataOperations::update(Todo todo)
+{
+    co_await m_service.update(std::move(todo));
+}
+
+QCoro::Task<std::optional<Todo>> CoreDataOperations::queryCoreDataWithIndexId(QString todoIndexId)
+{
+    co_return co_await m_service.queryCoreDataWithIndexId(std::move(todoIndexId));
+}
+
+QCoro::Task<QString> CoreDataOperations::duplicate(TodoWithCategory source)
+{
+    co_return co_await m_service.duplicateTodo(std::move(source));
+}
+
+QCoro::Task<ReorderResult> CoreDataOperations::reorder(QList<TodoWithCategory> rows, int gap, int oldIndex)
+{
+    co_return co_await m_service.reorder(std::move(rows), gap, oldIndex);
+}
+
+QCoro::Task<void> CoreDataOperations::syncAfterReorder(QStringList todoIndexIds)
+{
+    co_await m_service.syncAfterReorder(std::move(todoIndexIds));
+}
+
+QCoro::Task<void> CoreDataOperations::completeTask(TodoWithCategory item, bool complete)
+{
+    co_await m_service.completeTask(std::move(item), complete);
+}
+
+QCoro::Task<void> CoreDataOperations::resetCompleteList(QList<Todo> rows)
+{
+    co_await m_service.resetCompleteList(std::move(rows));
+}
+
+QCoro::Task<int> CoreDataOperations::changeDateTime(Todo current, Todo edited)
+{
+    co_return co_await m_service.changeDateTime(std::move(current), std::move(edited));
+}
+
+QCoro::Task<void> CoreDataOperations::moveListToDate(QList<TodoWithCategory> tasks, QDate date)
+{
+    co_await m_service.moveListToDate(std::move(tasks), date);
+}
+
+} // namespace tarnwick

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "core/shell/ProviderContainer.h"
+#include "core/tasks/CoreDataService.h"
+
+#include <QCoro/QCoroTask>
+
+#include <memory>
+
+namespace tarnwick {
+
+// What pages call to change tasks, memos and notes. Each operation awaits one CoreDataService
+// call and adds no rule of its own.
+class CoreDataOperations
+{
+public:
+    explicit CoreDataOperations(CoreDataService &service) : m_service(service) {}
+
+    // Creates a task (repeat dates precomputed, upload queued).
+    QCoro::Task<void> add(Todo todo);
+    // Creates a task with the tags of the given titles; the new id.
+    QCoro::Task<QString> insertWithTagStringList(Todo todo, QStringList tagTitles);
+    // Saves an edited task (nothing when the user may not write it).
+    QCoro::Task<void> update(Todo todo);
+    QCoro::Task<std::optional<Todo>> queryCoreDataWithIndexId(QString todoIndexId);
+
+    // A new open copy with its tags and sub-tasks; the copy's id.
+    QCoro::Task<QString> duplicate(TodoWithCategory source);
+
+    // Manual reordering within one group (see CoreDataService::reorder); keep the result's
+    // `changedIds` and hand them to syncAfterReorder later.
+    QCoro::Task<ReorderResult> reorder(QList<TodoWithCategory> rows, int gap, int oldIndex);
+    QCoro::Task<void> syncAfterReorder(QStringList todoIndexIds);
+
+    // Completes (true) or reopens (false) the item with its cascades.
+    QCoro::Task<void> completeTask(TodoWithCategory item, bool complete);
+    // Reopens the rows completed a moment ago (the undo bar).
+    QCoro::Task<void> resetCompleteList(QList<Todo> rows);
+
+    // Saves `edited`, the current task with new date, time, period, reminder and repeat fields;
+    // 1 when written, 0 when refused.
+    QCoro::Task<int> changeDateTime(Todo current, Todo edited);
+    // Moves the tasks to `date` (time of day and period length kept).
+    QCoro::Task<void> moveListToDate(QList<TodoWithCategory> tasks, QDate date);
+
+private:
+    CoreDataService &m_service;
+};
+
+// The one CoreDataOperations over CoreDataService::instance(); never disposed.
+inline const Provider<CoreDataOperations> coreDataOperationsProvider{
+    [](ProviderContainer &) { return std::make_unique<CoreDataOperations>(CoreDataService::instance()); }};
+
+} // namespace tarnwick

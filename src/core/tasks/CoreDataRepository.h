@@ -1,0 +1,47 @@
+#pragma once
+
+#include "core/db/Batch.h"
+#include "core/db/LiveQuery.h"
+#include "core/model/CoreDataQueryDTO.h"
+#include "core/model/Todo.h"
+#include "core/model/TodoWithCategory.h"
+
+#include <QCoro/QCoroTask>
+
+#include <memory>
+#include <optional>
+
+namespace tarnwick {
+
+// The only writer of task rows for the task services: stamps ids, the manual order key and the
+// sync bookkeeping (see CoreDataStamp), then writes through CoreDataDao. Reads and live queries
+// are passed through unchanged. Never queues upload intents; the service does.
+//
+// A write with a batch only joins the batch (nothing notified; the caller commits and calls
+// refreshStream). Reads, including the stored row an update starts from, see committed rows only.
+class CoreDataRepository
+{
+public:
+    static CoreDataRepository &instance();
+
+    // Inserts a new row (ignored when its `todoIndexId` exists). Always 0.
+    QCoro::Task<int> insert(Todo todo, bool notify, std::optional<Batch> batch = std::nullopt);
+    // Rewrites every column of the row with the record's `todoIndexId`; the rows changed (0 when
+    // missing or batched).
+    QCoro::Task<int> update(Todo todo, bool notify, std::optional<Batch> batch = std::nullopt);
+
+    QCoro::Task<std::optional<Todo>> queryCoreDataWithIndexId(QString todoIndexId);
+    QCoro::Task<QList<Todo>> queryCoreDataList(CoreDataQueryDTO query);
+    QCoro::Task<std::optional<TodoWithCategory>> queryTodoWithCategory(QString todoIndexId);
+    QCoro::Task<QList<TodoWithCategory>> queryTodoWithCategoryList(CoreDataQueryDTO query);
+    std::unique_ptr<LiveQuery<QList<TodoWithCategory>>> watchTodoWithCategoryList(CoreDataQueryDTO query);
+    std::unique_ptr<LiveQuery<std::optional<TodoWithCategory>>> watchTodoWithCategory(QString todoIndexId);
+
+    // One event on the task change stream.
+    void refreshStream();
+
+private:
+    CoreDataRepository() = default;
+};
+
+} // namespace tarnwick

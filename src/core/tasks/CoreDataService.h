@@ -1,0 +1,128 @@
+#pragma once
+
+#include "core/db/Batch.h"
+#include "core/db/LiveQuery.h"
+#include "core/model/CoreDataQueryDTO.h"
+#include "core/model/Todo.h"
+#include "core/model/TodoWithCategory.h"
+#include "core/tasks/ReorderResult.h"
+
+#include <QCoro/QCoroTask>
+#include <QDate>
+#include <QSet>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+namespace tarnwick {
+
+// Every write rule for tasks, memos and notes. Pages reach it through CoreDataOperations.
+//
+// The write pipeline of every operation: the write-permission gate for the task the user acted
+// on (a refusal shows one warning toast, writes nothing and ends normally); the row writes through
+// CoreDataRepository (a multi-row operation in one batch, committed once, then one change-stream
+// event); an upload intent for the ids the operation names; then an upload request. Cascades over
+// sub-tasks and parents ask the gate silently and skip refused rows.
+//
+// Walks over parents and sub-tasks remember the rows they visited, so a loop of parent ids in
+// stored or synced data ends the walk instead of hanging the application.
+//
+// Database errors are not caught: they fail the returned task and reach the page that acted.
+class CoreDataService
+{
+public:
+    static CoreDataService &instance();
+
+    // --- write permission ---
+    // Whether the signed-in user may change the task (see TodoWritePermission).
+    QCoro::Task<bool> canCurrentUserWriteTodo(Todo todo);
+    // The same answer; a refusal shows the warning toast.
+    QCoro::Task<bool> ensureCanWriteTodoOrToast(Todo todo);
+
+    // --- create and edit ---
+    // Creates the task with its precomputed repeat dates. Queues an intent only for a record
+    // that carries its id (one without gets its id in the repository and waits for the upload
+    // run). Always 0.
+    QCoro::Task<int> insert(Todo todo);
+    // Creates the task under a new id with the tags of the given titles (existing tags are
+    // reused; a title held by a deleted tag awaiting upload brings that tag back). Returns the id.
+    QCoro::Task<QString> insertWithTagStringList(Todo todo, QStringList tagTitles);
+    // Saves an edited task; the rows changed, 0 when refused.
+    QCoro::Task<int> update(Todo todo);
+
+    // --- reads ---
+    QCoro::Task<std::optional<Todo>> queryCoreDataWithIndexId(QString todoIndexId);
+    QCoro::Task<std::optional<TodoWithCategory>> queryTodoWithCategory(QString todoIndexId);
+    std::unique_ptr<LiveQuery<QList<TodoWithCategory>>> watchTodoWithCategoryList(CoreDataQueryDTO query);
+    std::unique_ptr<LiveQuery<std::optional<TodoWithCategory>>> watchTodoWithCategory(QString todoIndexId);
+    void refreshStream();
+
+    // --- duplicating ---
+    // A new open copy of the task with its tag links and its tree of live task sub-tasks, all in
+    // one batch; returns the copy's id. Asks no permission.
+    QCoro::Task<QString> duplicateTodo(TodoWithCategory source);
+    // Copies the live, unarchived, unabandoned task children of `source` (completed ones as open
+    // rows) under `newParentId`, recursively, into `batch`. Always 0.
+    QCoro::Task<int> copySubTask(TodoWithCategory source, Batch batch, QString newParentId);
+
+    // --- manual order ---
+    // `rows`: the group as shown (ascending `trend`, pinned rows left out); `gap`: the drop
+    // position counted before the move; `oldIndex`: the moved row. Writes the moved row's new
+    // `trend` and pushes the rows after the drop up when there is no room; queues nothing.
+    QCoro::Task<ReorderResult> reorder(QList<TodoWithCategory> rows, int gap, int oldIndex);
+    // Pushes the rows from `index` on up by `step` while they lie too close to the row before
+    // them (TrendReorder::pushRun), writing each without notification; the ids pushed.
+    QCoro::Task<QStringList> checkNeighborTrend(QList<TodoWithCategory> rows, qint64 step, int previousIndex,
+                                                int index);
+    // Queues each distinct id once under "todo" and requests one upload; nothing for no ids.
+    QCoro::Task<void> syncAfterReorder(QStringList todoIndexIds);
+
+    // --- completing ---
+    // Completes (true) or reopens (false) the item with its cascades; completing a repeating
+    // item creates its next occurrence. 0 when refused, else the batched update's result (0).
+    QCoro::Task<int> completeTask(TodoWithCategory item, bool complete);
+    // Completes the open live task sub-tasks of `parent` and theirs, announcing each. Always 0.
+    QCoro::Task<int> completeSubTask(Todo parent);
+    // Reopens `row` and then its parent chain; stops at the first row the user may not write.
+    QCoro::Task<int> unCompleteParentTask(Todo row, bool notify);
+    // Reopens each stored row as stored (no cascades, no permission, no events). Always 1.
+    QCoro::Task<int> resetCompleteList(QList<Todo> rows);
+
+    // --- repeat series ---
+    // Creates, in `batch`, the next occurrence of the ended occurrence `item` (its `todo` as it
+    // was before the ending write) with its tags and sub-tasks. 1 when the series has no next
+    // date, else 0 (also when a row of the series already holds that date).
+    QCoro::Task<int> copyTask(TodoWithCategory item, Batch batch);
+    // Whether a live row of the series already falls on `date`.
+    QCoro::Task<bool> hasRepeatTaskOnDate(QDate date, QString groupIndexId);
+    // Tops up the precomputed dates of every open repeating row holding fewer than ten. Catches
+    // and logs every failure; a row whose rule cannot be computed is skipped.
+    QCoro::Task<void> checkAndSupplementRepeatTasksOnStartup();
+    // Writes the `nextRepeatDates` of the rows (onto their current stored state) in one batch,
+    // notifies once and queues them.
+    QCoro::Task<void> batchUpdateRepeatTasksDates(QList<Todo> rows);
+    // The next dates (at most ten, "yyyy-MM-dd") of the row's series after its own date.
+    QCoro::Task<QStringList> preCalculateNextRepeatDates(Todo todo);
+
+    // --- rescheduling ---
+    // Saves the edited date, time, period, reminder and repeat fields; 1 when written, 0 when
+    // refused.
+    QCoro::Task<int> changeDateTime(Todo current, Todo edited);
+    // Moves the tasks to `date` in one batch (refused ones stay); queues every listed id.
+    QCoro::Task<int> moveListToDate(QList<TodoWithCategory> tasks, QDate date);
+    // Adds one task's move to `batch`. Always 0.
+    QCoro::Task<int> moveToDate(Todo task, Batch batch, QDate date);
+
+private:
+    CoreDataService() = default;
+
+    using Visited = std::shared_ptr<QSet<QString>>;
+    QCoro::Task<int> copySubTaskWalk(TodoWithCategory source, Batch batch, QString newParentId, Visited visited);
+    QCoro::Task<int> completeSubTaskWalk(Todo parent, Visited visited);
+    QCoro::Task<int> unCompleteParentWalk(Todo row, bool notify, Visited visited);
+    // `record` with `nextRepeatDates` made to follow its repeat rule.
+    QCoro::Task<Todo> withRepeatDates(Todo record);
+};
+
+} // namespace tarnwick
