@@ -7,6 +7,7 @@
 #include "core/shell/LogUtil.h"
 #include "core/shell/ShellHooks.h"
 #include "core/shell/SpUtil.h"
+#include "core/tasks/TaskServiceHooks.h"
 #include "ui/shell/MainWindow.h"
 #include "ui/shell/QtWindowManager.h"
 #include "ui/shell/RootView.h"
@@ -110,6 +111,7 @@ int main(int argc, char **argv)
         Qt::QueuedConnection);
 
     // 9. Application-level initialisation.
+    TaskServiceHooks::install();
     QCoro::waitFor(InitAppUtil::appInit());
     // 10. Launch-at-login registration in its current form, once.
     QCoro::waitFor(InitAppUtil::migrateLaunchAtLogin());

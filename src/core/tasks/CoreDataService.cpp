@@ -315,7 +315,7 @@ QCoro::Task<ReorderResult> CoreDataService::reorder(QList<TodoWithCategory> rows
     const Todo movedRow = moved.copyWith({.trend = plan.newTrend});
     co_await repository().update(movedRow, true);
 
-    ReorderResult result{.accepted = true};
+    ReorderResult result{.accepted = true, .changedIds = {}};
     if (!moved.todoIndexId.isEmpty()) {
         result.changedIds.append(moved.todoIndexId);
     }

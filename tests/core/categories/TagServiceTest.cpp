@@ -1,5 +1,7 @@
 #include "../tasks/TaskTestSupport.h"
 
+#include "core/categories/CurrentTagIndexIdNotifier.h"
+#include "core/categories/TagListStream.h"
 #include "core/categories/TagOperations.h"
 #include "core/categories/TagService.h"
 #include "core/categories/TodoTagOperations.h"
@@ -169,4 +171,50 @@ TEST_F(TagServiceTest, TitleSearches)
     EXPECT_EQ(drive(service.queryTagListWithSearchText(QStringLiteral("读"))).size(), 1);
     EXPECT_TRUE(drive(service.queryTagListWithSearchTextList({})).isEmpty());
     EXPECT_EQ(drive(service.queryTagListWithSearchTextList({QStringLiteral("读书"), QStringLiteral("读报")})).size(), 1);
+}
+
+// The live tag list follows tag changes and starts afresh for another user, not for other edits.
+TEST_F(TagServiceTest, LiveTagListFollowsTheUser)
+{
+    putTag(Tag{.tagIndexId = QStringLiteral("g"), .title = QStringLiteral("访客"), .userId = -1});
+    putTag(Tag{.tagIndexId = QStringLiteral("u"), .title = QStringLiteral("用户"), .userId = 12});
+    putTag(Tag{.tagIndexId = QStringLiteral("d"), .title = QStringLiteral("已删"), .syncState = -1, .userId = 12});
+    UserInfoNotifier &user = globalProviderContainer().read(userInfoProvider);
+    drive(user.saveUserInfo(UserInfo{}));
+    TagListStream &stream = globalProviderContainer().read(tagListStreamProvider);
+    auto titles = [&] {
+        QStringList out;
+        for (const Tag &tag : stream.value().value_or(QList<Tag>())) {
+            out.append(tag.title);
+        }
+        return out;
+    };
+    ASSERT_TRUE(processEventsUntil([&] { return stream.value().has_value(); }));
+    EXPECT_EQ(titles(), QStringList{QStringLiteral("访客")});
+
+    UserInfo signedIn;
+    signedIn.userId = 12;
+    signedIn.token = QStringLiteral("t");
+    drive(user.saveUserInfo(signedIn));
+    ASSERT_TRUE(processEventsUntil([&] { return titles() == QStringList{QStringLiteral("用户")}; }));
+    EXPECT_EQ(stream.userId(), 12);
+
+    drive(service.insert(Tag{.title = QStringLiteral("新增")}));
+    ASSERT_TRUE(processEventsUntil([&] { return titles().size() == 2; }));
+
+    signedIn.userName = QStringLiteral("改名");
+    user.set(signedIn);
+    EXPECT_TRUE(stream.value().has_value());
+    signedIn.userId = 13;
+    user.set(signedIn);
+    EXPECT_FALSE(stream.value().has_value());
+    ASSERT_TRUE(processEventsUntil([&] { return stream.value().has_value(); }));
+    EXPECT_TRUE(titles().isEmpty());
+}
+
+// The shown tag survives a restart of its holder.
+TEST_F(TagServiceTest, ShownTagIsKept)
+{
+    globalProviderContainer().read(currentTagIndexIdProvider).setShowTagIndexId(QStringLiteral("tg1"));
+    EXPECT_EQ(CurrentTagIndexIdNotifier().value(), QStringLiteral("tg1"));
 }
