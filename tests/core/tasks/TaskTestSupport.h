@@ -14,6 +14,7 @@
 
 #include "common/TestEnvironment.h"
 
+#include <QCoreApplication>
 #include <QCoroTask>
 #include <QTemporaryDir>
 
@@ -112,6 +113,10 @@ protected:
 
     void TearDown() override
     {
+        // Settings writes started by notifiers finish here, not after the process has ended.
+        SpUtil::flush();
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
         LogUtil::setSink({});
         ToastUtil::setSink({});
         SyncV2All::setPushTaskHandler({});
