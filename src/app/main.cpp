@@ -1,4 +1,3 @@
-#include "core/db/CoreDataDao.h"
 #include "core/db/InitData.h"
 #include "core/me/GlobalSetting.h"
 #include "core/shell/AppIdentity.h"
@@ -46,9 +45,8 @@ private:
 // Connects the shell to the services of the other areas.
 void installServiceHooks()
 {
-    ShellHooks &hooks = shellHooks();
-    hooks.initSampleData = [] { return InitData::init(); };
-    hooks.refreshTodoStream = [] { CoreDataDao::instance().refreshStream(); };
+    shellHooks().initSampleData = [] { return InitData::init(); };
+    TaskServiceHooks::install();
 }
 } // namespace
 

@@ -25,8 +25,10 @@ CategoryMemberDao &CategoryMemberDao::instance()
 
 QCoro::Task<void> CategoryMemberDao::upsert(CategoryMember member)
 {
-    QCoro::Task<int> updated = update(member);
-    if (co_await updated == 0) {
+    QCoro::Task<int> updating = update(member);
+    // Awaited into a variable: g++ 12 miscompiles a co_await inside an if condition.
+    const int updated = co_await updating;
+    if (updated == 0) {
         QCoro::Task<qint64> inserted = insert(member);
         co_await inserted;
     }

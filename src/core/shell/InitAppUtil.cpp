@@ -55,7 +55,9 @@ QCoro::Task<void> InitAppUtil::migrateLaunchAtLogin()
     if (migrated || !launchAtStartup) {
         co_return;
     }
-    if (co_await DesktopAutoStartService::instance().setEnabled(true, false)) {
+    // Awaited into a variable: g++ 12 miscompiles a co_await inside an if condition.
+    const bool registered = co_await DesktopAutoStartService::instance().setEnabled(true, false);
+    if (registered) {
         co_await SpUtil::putBool(kAutostartMigratedKey, true);
     }
 }
