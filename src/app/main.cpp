@@ -109,7 +109,6 @@ int main(int argc, char **argv)
         Qt::QueuedConnection);
 
     // 9. Application-level initialisation.
-    TaskServiceHooks::install();
     QCoro::waitFor(InitAppUtil::appInit());
     // 10. Launch-at-login registration in its current form, once.
     QCoro::waitFor(InitAppUtil::migrateLaunchAtLogin());
