@@ -1,5 +1,7 @@
 #include "ui/shell/ThemeController.h"
 
+#include "ui/shell/ThemeCrossFade.h"
+
 #include "core/me/GlobalSetting.h"
 
 #include <QApplication>
@@ -103,12 +105,19 @@ void ThemeController::apply()
     const GlobalSetting settings = container.read(globalSettingProvider).value();
     const bool dark = isDarkFor(info.themeMode(), m_systemDark);
     // Building a scheme is the costly part; the settings change far more often than the theme.
-    if (!m_builtFor || m_builtFor->first != info || m_builtFor->second != dark) {
+    const bool schemeChanged = !m_builtFor || m_builtFor->first != info || m_builtFor->second != dark;
+    if (schemeChanged) {
         m_current = ThemeInfoNotifier::buildThemeData(info, dark);
         m_builtFor = std::make_pair(info, dark);
     }
-    m_textScale = textScaleFactor(settings.fontSize);
-    m_fontFamily = fontFamilyName(settings.fontFamily);
+    const double textScale = textScaleFactor(settings.fontSize);
+    const QString fontFamily = fontFamilyName(settings.fontFamily);
+    if (m_appliedOnce && (schemeChanged || textScale != m_textScale || fontFamily != m_fontFamily)) {
+        ThemeCrossFade::coverVisibleWindows();
+    }
+    m_appliedOnce = true;
+    m_textScale = textScale;
+    m_fontFamily = fontFamily;
 
     QFont appFont(m_fontFamily);
     appFont.setPixelSize(qRound(m_current.bodyMedium.size * m_textScale));

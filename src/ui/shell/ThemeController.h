@@ -52,6 +52,7 @@ private:
     bool m_attached = false;
     bool m_systemDark = false;
     std::optional<std::pair<ThemeInfo, bool>> m_builtFor;
+    bool m_appliedOnce = false;
 };
 
 } // namespace tarnwick
