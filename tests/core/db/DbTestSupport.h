@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/Drive.h"
 #include "core/db/DBHelper.h"
 #include "core/db/SqlConnection.h"
 #include "core/shell/LogUtil.h"
@@ -46,43 +47,5 @@ void makeDatabaseAtVersion(const QString &path, int version);
 // Tables with their columns (name, type, default, key) and the indexes with their columns, one
 // line each, sorted: equal texts mean equal schemas.
 QStringList schemaOf(SqlConnection &db);
-
-namespace detail {
-template <typename T> struct Outcome
-{
-    std::optional<T> value;
-    std::exception_ptr error;
-};
-template <> struct Outcome<void>
-{
-    std::exception_ptr error;
-};
-template <typename T> QCoro::Task<Outcome<T>> catching(QCoro::Task<T> task)
-{
-    Outcome<T> outcome;
-    try {
-        if constexpr (std::is_void_v<T>) {
-            co_await task;
-        } else {
-            outcome.value.emplace(co_await task);
-        }
-    } catch (...) {
-        outcome.error = std::current_exception();
-    }
-    co_return outcome;
-}
-} // namespace detail
-
-// QCoro::waitFor that also delivers a failure: QCoro's own never returns when the task throws.
-template <typename T> T drive(QCoro::Task<T> task)
-{
-    auto outcome = QCoro::waitFor(detail::catching(std::move(task)));
-    if (outcome.error) {
-        std::rethrow_exception(outcome.error);
-    }
-    if constexpr (!std::is_void_v<T>) {
-        return std::move(*outcome.value);
-    }
-}
 
 } // namespace tarnwick::test
