@@ -19,56 +19,32 @@ GlobalSetting GlobalSetting::load()
 
 void GlobalSettingNotifier::saveDesktopCloseButtonBehavior(qint64 value)
 {
-    update([value](GlobalSetting s) {
-        s.desktopCloseButtonBehavior = value;
-        return s;
-    });
-    SpUtil::putInt(GlobalSetting::kDesktopCloseButtonBehavior, value);
+    saveField(&GlobalSetting::desktopCloseButtonBehavior, GlobalSetting::kDesktopCloseButtonBehavior, value);
 }
 
 void GlobalSettingNotifier::saveDesktopAutostartShowMode(qint64 value)
 {
-    update([value](GlobalSetting s) {
-        s.desktopAutostartShowMode = value;
-        return s;
-    });
-    SpUtil::putInt(GlobalSetting::kDesktopAutostartShowMode, value);
+    saveField(&GlobalSetting::desktopAutostartShowMode, GlobalSetting::kDesktopAutostartShowMode, value);
 }
 
 void GlobalSettingNotifier::saveFontFamily(qint64 value)
 {
-    update([value](GlobalSetting s) {
-        s.fontFamily = value;
-        return s;
-    });
-    SpUtil::putInt(GlobalSetting::kFontFamily, value);
+    saveField(&GlobalSetting::fontFamily, GlobalSetting::kFontFamily, value);
 }
 
 void GlobalSettingNotifier::saveFontSize(qint64 value)
 {
-    update([value](GlobalSetting s) {
-        s.fontSize = value;
-        return s;
-    });
-    SpUtil::putInt(GlobalSetting::kFontSize, value);
+    saveField(&GlobalSetting::fontSize, GlobalSetting::kFontSize, value);
 }
 
 void GlobalSettingNotifier::saveOpenTrob(bool value)
 {
-    update([value](GlobalSetting s) {
-        s.openTrob = value;
-        return s;
-    });
-    SpUtil::putBool(GlobalSetting::kOpenTrob, value);
+    saveField(&GlobalSetting::openTrob, GlobalSetting::kOpenTrob, value);
 }
 
 void GlobalSettingNotifier::saveOpenTomato(bool value)
 {
-    update([value](GlobalSetting s) {
-        s.openTomato = value;
-        return s;
-    });
-    SpUtil::putBool(GlobalSetting::kOpenTomato, value);
+    saveField(&GlobalSetting::openTomato, GlobalSetting::kOpenTomato, value);
 }
 
 QCoro::Task<void> GlobalSettingNotifier::saveDesktopLaunchAtStartup(bool value)
@@ -77,19 +53,11 @@ QCoro::Task<void> GlobalSettingNotifier::saveDesktopLaunchAtStartup(bool value)
     if (old == value) {
         co_return;
     }
-    update([value](GlobalSetting s) {
-        s.desktopLaunchAtStartup = value;
-        return s;
-    });
-    SpUtil::putBool(GlobalSetting::kDesktopLaunchAtStartup, value);
+    saveField(&GlobalSetting::desktopLaunchAtStartup, GlobalSetting::kDesktopLaunchAtStartup, value);
     const QPointer<NotifierBase> guard(this);
     const bool ok = co_await DesktopAutoStartService::instance().setEnabled(value);
     if (!ok && guard) {
-        update([old](GlobalSetting s) {
-            s.desktopLaunchAtStartup = old;
-            return s;
-        });
-        SpUtil::putBool(GlobalSetting::kDesktopLaunchAtStartup, old);
+        saveField(&GlobalSetting::desktopLaunchAtStartup, GlobalSetting::kDesktopLaunchAtStartup, old);
     }
 }
 

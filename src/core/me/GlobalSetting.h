@@ -52,6 +52,16 @@ public:
     // Stores the choice, then registers or unregisters launch at login; puts the old value back
     // when that fails.
     QCoro::Task<void> saveDesktopLaunchAtStartup(bool value);
+
+private:
+    template <typename T> void saveField(T GlobalSetting::*field, const QString &key, T value)
+    {
+        update([field, value](GlobalSetting s) {
+            s.*field = value;
+            return s;
+        });
+        SpUtil::saveData<T>(key, value);
+    }
 };
 
 inline const Provider<GlobalSettingNotifier> globalSettingProvider{
