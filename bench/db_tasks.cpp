@@ -1,6 +1,7 @@
 // 10,000 tasks with categories and three tags each, through the database layer (worker thread,
 // records decoded) beside the raw time of stepping the same statement with SQLite alone.
 
+#include "core/base/LogUtil.h"
 #include "core/db/CategoryDao.h"
 #include "core/db/ChangeHub.h"
 #include "core/db/CoreDataDao.h"
@@ -8,7 +9,6 @@
 #include "core/db/TagDao.h"
 #include "core/db/TodoTagDao.h"
 #include "core/shell/AppIdentity.h"
-#include "core/shell/LogUtil.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>

@@ -2,7 +2,7 @@
 // (bench/timeparse-compare/corpus.txt unless TIMEPARSE_CORPUS names another file). With
 // TIMEPARSE_DUMP set, the recognised phrase of every title is written there first, one line per
 // title, for the comparison script.
-#include "core/shell/FakeClock.h"
+#include "core/base/FakeClock.h"
 #include "core/timeparse/LinearTimeNLPUtil.h"
 #include "core/timeparse/TitleAnalyzer.h"
 

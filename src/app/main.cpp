@@ -1,12 +1,10 @@
-#include "core/db/InitData.h"
+#include "ServiceHooks.h"
+#include "core/base/LogUtil.h"
+#include "core/base/SpUtil.h"
 #include "core/me/GlobalSetting.h"
 #include "core/shell/AppIdentity.h"
 #include "core/shell/DesktopWindowStatePersistence.h"
 #include "core/shell/InitAppUtil.h"
-#include "core/shell/LogUtil.h"
-#include "core/shell/ShellHooks.h"
-#include "core/shell/SpUtil.h"
-#include "core/tasks/TaskServiceHooks.h"
 #include "ui/shell/MainWindow.h"
 #include "ui/shell/QtWindowManager.h"
 #include "ui/shell/RootView.h"
@@ -33,7 +31,12 @@ protected:
         if (event->type() == QEvent::Paint && !m_done) {
             m_done = true;
             QMetaObject::invokeMethod(
-                this, [] { std::fputs("first-paint\n", stdout); std::fflush(stdout); QCoreApplication::exit(0); },
+                this,
+                [] {
+                    std::fputs("first-paint\n", stdout);
+                    std::fflush(stdout);
+                    QCoreApplication::exit(0);
+                },
                 Qt::QueuedConnection);
         }
         return QObject::eventFilter(watched, event);
@@ -42,12 +45,6 @@ protected:
 private:
     bool m_done = false;
 };
-// Connects the shell to the services of the other areas.
-void installServiceHooks()
-{
-    shellHooks().initSampleData = [] { return InitData::init(); };
-    TaskServiceHooks::install();
-}
 } // namespace
 
 int main(int argc, char **argv)
@@ -71,8 +68,8 @@ int main(int argc, char **argv)
     // 4.–6. Settings, close behaviour and whether to start hidden.
     QCoro::waitFor(SpUtil::init());
     manager->setPreventClose(SpUtil::getInt(GlobalSetting::kDesktopCloseButtonBehavior, 1) == 1);
-    const bool startHidden =
-        InitAppUtil::computeStartHidden(autostart, SpUtil::getInt(GlobalSetting::kDesktopAutostartShowMode, 1));
+    const bool startHidden = InitAppUtil::computeStartHidden(
+        autostart, SpUtil::getInt(GlobalSetting::kDesktopAutostartShowMode, 1));
 
     // 7. The window-state keeper.
     auto *keeper = new DesktopWindowStatePersistence(manager, QSizeF(1280, 800), QSizeF(800, 600), 600, &app);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/shell/Notifier.h"
-#include "core/shell/ProviderContainer.h"
+#include "core/base/Notifier.h"
+#include "core/base/ProviderContainer.h"
 
 namespace tarnwick {
 
@@ -23,12 +23,16 @@ struct UserInfo
 class UserInfoNotifier : public Notifier<UserInfo>
 {
 public:
-    UserInfoNotifier() : Notifier<UserInfo>(UserInfo::load()) {}
+    UserInfoNotifier()
+        : Notifier<UserInfo>(UserInfo::load())
+    {
+    }
     // Makes `info` current and stores its fields.
     QCoro::Task<void> saveUserInfo(UserInfo info);
 };
 
-inline const Provider<UserInfoNotifier> userInfoProvider{
-    [](ProviderContainer &) { return std::make_unique<UserInfoNotifier>(); }};
+inline const Provider<UserInfoNotifier> userInfoProvider { [](ProviderContainer &) {
+    return std::make_unique<UserInfoNotifier>();
+} };
 
 } // namespace tarnwick

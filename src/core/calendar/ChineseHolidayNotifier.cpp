@@ -1,9 +1,9 @@
 #include "core/calendar/ChineseHolidayNotifier.h"
 
+#include "core/base/Clock.h"
+#include "core/base/LogUtil.h"
+#include "core/base/SpUtil.h"
 #include "core/calendar/HolidayFetcher.h"
-#include "core/shell/Clock.h"
-#include "core/shell/LogUtil.h"
-#include "core/shell/SpUtil.h"
 
 #include <QCoro/QCoroSignal>
 #include <QJsonDocument>

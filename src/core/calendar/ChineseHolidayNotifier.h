@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/base/Notifier.h"
+#include "core/base/ProviderContainer.h"
 #include "core/calendar/ChineseHolidayState.h"
-#include "core/shell/Notifier.h"
-#include "core/shell/ProviderContainer.h"
 
 #include <QCoro/QCoroTask>
 

@@ -1,6 +1,6 @@
 #include "core/calendar/CurrentDayStream.h"
 
-#include "core/shell/Clock.h"
+#include "core/base/Clock.h"
 
 namespace tarnwick {
 

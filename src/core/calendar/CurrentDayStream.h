@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/shell/ClockTimer.h"
-#include "core/shell/ProviderContainer.h"
+#include "core/base/ClockTimer.h"
+#include "core/base/ProviderContainer.h"
 
 #include <QDate>
 #include <QObject>

@@ -1,11 +1,11 @@
 #include "core/calendar/FestivalUtil.h"
 
+#include "core/base/SpUtil.h"
 #include "core/calendar/ChineseHolidayNotifier.h"
 #include "core/calendar/LunarUtil.h"
 #include "core/calendar/MyTimeUtil.h"
 #include "core/calendar/RepeatRuleFormatError.h"
 #include "core/model/Todo.h"
-#include "core/shell/SpUtil.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

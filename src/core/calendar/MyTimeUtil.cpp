@@ -1,7 +1,7 @@
 #include "core/calendar/MyTimeUtil.h"
 
-#include "core/shell/Clock.h"
-#include "core/shell/SpUtil.h"
+#include "core/base/Clock.h"
+#include "core/base/SpUtil.h"
 
 #include <QRegularExpression>
 

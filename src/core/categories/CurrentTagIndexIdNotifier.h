@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/shell/Notifier.h"
-#include "core/shell/ProviderContainer.h"
+#include "core/base/Notifier.h"
+#include "core/base/ProviderContainer.h"
 
 namespace tarnwick {
 
@@ -10,12 +10,16 @@ namespace tarnwick {
 class CurrentTagIndexIdNotifier : public SettingNotifier<QString>
 {
 public:
-    CurrentTagIndexIdNotifier() : SettingNotifier<QString>(QStringLiteral("state_current_show_tag"), QString()) {}
+    CurrentTagIndexIdNotifier()
+        : SettingNotifier<QString>(QStringLiteral("state_current_show_tag"), QString())
+    {
+    }
 
     void setShowTagIndexId(const QString &tagIndexId) { set(tagIndexId); }
 };
 
-inline const Provider<CurrentTagIndexIdNotifier> currentTagIndexIdProvider{
-    [](ProviderContainer &) { return std::make_unique<CurrentTagIndexIdNotifier>(); }};
+inline const Provider<CurrentTagIndexIdNotifier> currentTagIndexIdProvider { [](ProviderContainer &) {
+    return std::make_unique<CurrentTagIndexIdNotifier>();
+} };
 
 } // namespace tarnwick

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/account/UserInfo.h"
+#include "core/base/ProviderContainer.h"
 #include "core/db/LiveQuery.h"
 #include "core/model/Tag.h"
-#include "core/shell/ProviderContainer.h"
 
 #include <QObject>
 #include <QPointer>
@@ -43,7 +43,8 @@ private:
     QString m_error;
 };
 
-inline const Provider<TagListStream> tagListStreamProvider{
-    [](ProviderContainer &c) { return std::make_unique<TagListStream>(c.read(userInfoProvider)); }};
+inline const Provider<TagListStream> tagListStreamProvider { [](ProviderContainer &c) {
+    return std::make_unique<TagListStream>(c.read(userInfoProvider));
+} };
 
 } // namespace tarnwick

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/base/ProviderContainer.h"
 #include "core/categories/TagService.h"
 #include "core/model/Tag.h"
-#include "core/shell/ProviderContainer.h"
 
 #include <QCoro/QCoroTask>
 
@@ -14,7 +14,10 @@ namespace tarnwick {
 class TagOperations
 {
 public:
-    explicit TagOperations(TagService &service) : m_service(service) {}
+    explicit TagOperations(TagService &service)
+        : m_service(service)
+    {
+    }
 
     // Creates the tag (an empty tag with its title and colour set).
     QCoro::Task<void> add(Tag tag);
@@ -26,7 +29,8 @@ private:
 };
 
 // The one TagOperations over TagService::instance().
-inline const Provider<TagOperations> tagOperationsProvider{
-    [](ProviderContainer &) { return std::make_unique<TagOperations>(TagService::instance()); }};
+inline const Provider<TagOperations> tagOperationsProvider { [](ProviderContainer &) {
+    return std::make_unique<TagOperations>(TagService::instance());
+} };
 
 } // namespace tarnwick

@@ -1,8 +1,8 @@
 #include "core/categories/TagRepository.h"
 
+#include "core/base/Clock.h"
+#include "core/base/SpUtil.h"
 #include "core/db/TagDao.h"
-#include "core/shell/Clock.h"
-#include "core/shell/SpUtil.h"
 #include "core/tasks/TrendMath.h"
 #include "core/toolkit/GenerateUtil.h"
 
@@ -19,27 +19,27 @@ QCoro::Task<std::optional<Tag>> TagRepository::insert(Tag tag, bool notify)
     const qint64 userId = SpUtil::getInt(QStringLiteral("userId"), -1);
     const qint64 maxTrend = co_await TagDao::instance().queryMaxTrend();
     const qint64 now = Clock::instance().nowMs();
-    Tag stamped = tag.copyWith({.tagIndexId = GenerateUtil::generateIndexId(),
-                                .color = tag.color.isEmpty() ? GenerateUtil::generateCategoryColorStr() : tag.color,
-                                .trend = TrendMath::add(maxTrend, GenerateUtil::generateTrendDelta()),
-                                .syncTime = now,
-                                .userId = userId});
+    Tag stamped = tag.copyWith({ .tagIndexId = GenerateUtil::generateIndexId(),
+        .color = tag.color.isEmpty() ? GenerateUtil::generateCategoryColorStr() : tag.color,
+        .trend = TrendMath::add(maxTrend, GenerateUtil::generateTrendDelta()),
+        .syncTime = now,
+        .userId = userId });
     const qint64 rowId = co_await TagDao::instance().insert(stamped, notify);
     if (rowId > 0) {
         stamped.id = rowId;
         co_return stamped;
     }
-    const TagQueryDTO deletedQuery{.userId = userId, .syncStateList = {-1}};
+    const TagQueryDTO deletedQuery { .userId = userId, .syncStateList = { -1 } };
     const QList<Tag> deleted = co_await TagDao::instance().getTagList(deletedQuery);
     for (const Tag &holder : deleted) {
         if (holder.title != tag.title) {
             continue;
         }
-        const Tag revived = holder.copyWith({.color = tag.color.isEmpty() ? holder.color : tag.color,
-                                             .trend = stamped.trend,
-                                             .syncState = 1,
-                                             .syncTime = TrendMath::add(std::max(now, holder.syncTime), 1),
-                                             .version = TrendMath::add(holder.version, 1)});
+        const Tag revived = holder.copyWith({ .color = tag.color.isEmpty() ? holder.color : tag.color,
+            .trend = stamped.trend,
+            .syncState = 1,
+            .syncTime = TrendMath::add(std::max(now, holder.syncTime), 1),
+            .version = TrendMath::add(holder.version, 1) });
         co_await TagDao::instance().update(revived, notify);
         co_return revived;
     }
@@ -48,9 +48,9 @@ QCoro::Task<std::optional<Tag>> TagRepository::insert(Tag tag, bool notify)
 
 QCoro::Task<int> TagRepository::update(Tag tag)
 {
-    const Tag stamped = tag.copyWith({.syncState = tag.syncState == 0 ? 0 : 1,
-                                      .syncTime = Clock::instance().nowMs(),
-                                      .version = TrendMath::add(tag.version, 1)});
+    const Tag stamped = tag.copyWith({ .syncState = tag.syncState == 0 ? 0 : 1,
+        .syncTime = Clock::instance().nowMs(),
+        .version = TrendMath::add(tag.version, 1) });
     co_return co_await TagDao::instance().update(stamped, true);
 }
 
@@ -59,8 +59,9 @@ QCoro::Task<int> TagRepository::remove(Tag tag)
     if (tag.syncState == 0) {
         co_return co_await TagDao::instance().remove(tag, true);
     }
-    const Tag marked = tag.copyWith(
-        {.syncState = -1, .syncTime = Clock::instance().nowMs(), .version = TrendMath::add(tag.version, 1)});
+    const Tag marked = tag.copyWith({ .syncState = -1,
+        .syncTime = Clock::instance().nowMs(),
+        .version = TrendMath::add(tag.version, 1) });
     co_return co_await TagDao::instance().update(marked, true);
 }
 

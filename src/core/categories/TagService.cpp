@@ -1,8 +1,8 @@
 #include "core/categories/TagService.h"
 
+#include "core/base/SpUtil.h"
 #include "core/categories/TagRepository.h"
 #include "core/categories/TodoTagService.h"
-#include "core/shell/SpUtil.h"
 #include "core/sync/SyncV2All.h"
 #include "core/sync/SyncV2IntentEnqueueService.h"
 
@@ -49,9 +49,9 @@ QCoro::Task<int> TagService::update(Tag tag)
 QCoro::Task<int> TagService::remove(Tag tag)
 {
     const int result = co_await TagRepository::instance().remove(tag);
-    const TodoTagQueryDTO linksOfTag{.userId = SpUtil::getInt(QStringLiteral("userId"), -1),
-                                     .tagIndexIdList = {tag.tagIndexId},
-                                     .syncStateList = {0, 1, 100}};
+    const TodoTagQueryDTO linksOfTag { .userId = SpUtil::getInt(QStringLiteral("userId"), -1),
+        .tagIndexIdList = { tag.tagIndexId },
+        .syncStateList = { 0, 1, 100 } };
     const QList<TodoTag> links = co_await TodoTagService::instance().queryTodoTagList(linksOfTag);
     for (const TodoTag &link : links) {
         co_await TodoTagService::instance().remove(link);

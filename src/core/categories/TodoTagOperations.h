@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/base/ProviderContainer.h"
 #include "core/categories/TodoTagService.h"
-#include "core/shell/ProviderContainer.h"
 
 #include <QCoro/QCoroTask>
 
@@ -13,7 +13,10 @@ namespace tarnwick {
 class TodoTagOperations
 {
 public:
-    explicit TodoTagOperations(TodoTagService &service) : m_service(service) {}
+    explicit TodoTagOperations(TodoTagService &service)
+        : m_service(service)
+    {
+    }
 
     // Replaces the item's tags `oldTags` (its current tag list, empty when it has none) by
     // `newTags` (the tags chosen in the picker).
@@ -24,7 +27,8 @@ private:
 };
 
 // The one TodoTagOperations over TodoTagService::instance().
-inline const Provider<TodoTagOperations> todoTagOperationsProvider{
-    [](ProviderContainer &) { return std::make_unique<TodoTagOperations>(TodoTagService::instance()); }};
+inline const Provider<TodoTagOperations> todoTagOperationsProvider { [](ProviderContainer &) {
+    return std::make_unique<TodoTagOperations>(TodoTagService::instance());
+} };
 
 } // namespace tarnwick

@@ -1,8 +1,8 @@
 #include "core/categories/TodoTagRepository.h"
 
+#include "core/base/Clock.h"
+#include "core/base/SpUtil.h"
 #include "core/db/TodoTagDao.h"
-#include "core/shell/Clock.h"
-#include "core/shell/SpUtil.h"
 #include "core/tasks/TrendMath.h"
 #include "core/toolkit/GenerateUtil.h"
 
@@ -16,9 +16,9 @@ TodoTagRepository &TodoTagRepository::instance()
 
 QCoro::Task<qint64> TodoTagRepository::insert(TodoTag link, std::optional<Batch> batch)
 {
-    const TodoTag stamped = link.copyWith({.todoTagIndexId = GenerateUtil::generateIndexId(),
-                                           .syncTime = Clock::instance().nowMs(),
-                                           .userId = SpUtil::getInt(QStringLiteral("userId"), -1)});
+    const TodoTag stamped = link.copyWith({ .todoTagIndexId = GenerateUtil::generateIndexId(),
+        .syncTime = Clock::instance().nowMs(),
+        .userId = SpUtil::getInt(QStringLiteral("userId"), -1) });
     co_return co_await TodoTagDao::instance().insert(stamped, batch);
 }
 
@@ -27,8 +27,9 @@ QCoro::Task<int> TodoTagRepository::remove(TodoTag link)
     if (link.syncState == 0) {
         co_return co_await TodoTagDao::instance().remove(link, true);
     }
-    const TodoTag marked = link.copyWith(
-        {.syncState = -1, .syncTime = Clock::instance().nowMs(), .version = TrendMath::add(link.version, 1)});
+    const TodoTag marked = link.copyWith({ .syncState = -1,
+        .syncTime = Clock::instance().nowMs(),
+        .version = TrendMath::add(link.version, 1) });
     co_return co_await TodoTagDao::instance().update(marked);
 }
 

@@ -1,8 +1,8 @@
 #include "core/db/CategoryDao.h"
 
+#include "core/base/LogUtil.h"
 #include "core/db/DaoSupport.h"
 #include "core/db/DbDependencies.h"
-#include "core/shell/LogUtil.h"
 
 #include <QSet>
 

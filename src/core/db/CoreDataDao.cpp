@@ -1,11 +1,11 @@
 #include "core/db/CoreDataDao.h"
 
+#include "core/base/LogUtil.h"
 #include "core/db/ChangeHub.h"
 #include "core/db/DaoSupport.h"
 #include "core/db/DbDependencies.h"
 #include "core/db/JoinedTodoReader.h"
 #include "core/db/TodoQueryBuilder.h"
-#include "core/shell/LogUtil.h"
 
 #include <QElapsedTimer>
 

@@ -1,7 +1,7 @@
 #include "core/db/CoreDataTemplateDao.h"
 
+#include "core/base/LogUtil.h"
 #include "core/db/DaoSupport.h"
-#include "core/shell/LogUtil.h"
 
 namespace tarnwick {
 

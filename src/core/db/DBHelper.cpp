@@ -1,9 +1,9 @@
 #include "core/db/DBHelper.h"
 
+#include "core/base/LogUtil.h"
 #include "core/db/Creation.h"
 #include "core/db/DbDependencies.h"
 #include "core/db/Migration.h"
-#include "core/shell/LogUtil.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,5 +1,6 @@
 #include "core/db/DataMigrationUtil.h"
 
+#include "core/base/LogUtil.h"
 #include "core/db/CategoryDao.h"
 #include "core/db/CoreDataDao.h"
 #include "core/db/DbDependencies.h"
@@ -8,7 +9,6 @@
 #include "core/db/TodoTagDao.h"
 #include "core/db/TomatoDao.h"
 #include "core/db/TrobDao.h"
-#include "core/shell/LogUtil.h"
 
 #include <exception>
 

@@ -1,7 +1,6 @@
 #include "core/db/DbDependencies.h"
 
-#include "core/shell/HomeWidgetUtil.h"
-#include "core/shell/SpUtil.h"
+#include "core/base/SpUtil.h"
 
 namespace tarnwick {
 
@@ -17,10 +16,8 @@ bool defaultIsGuestMode()
         || SpUtil::getString(QStringLiteral("token"), {}).isEmpty();
 }
 
-void defaultRequestCardRefresh(const QString &reason)
-{
-    HomeWidgetUtil::update(reason);
-}
+// The application installs the shell's card refresh at start-up; below the shell there is none.
+void defaultRequestCardRefresh(const QString &) { }
 } // namespace
 
 std::function<qint64()> DbDependencies::currentUserId = defaultCurrentUserId;

@@ -17,7 +17,8 @@ public:
     // True when nobody is signed in: the stored user id is -1 or the stored token is empty
     // (settings "userId", "token").
     static std::function<bool()> isGuestMode;
-    // Asks the home-screen cards to redraw (HomeWidgetUtil::update by default).
+    // Asks the home-screen cards to redraw; does nothing until the application installs the
+    // shell's refresh.
     static std::function<void(const QString &reason)> requestCardRefresh;
 
     // Puts every function back to its default.

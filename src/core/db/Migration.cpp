@@ -1,9 +1,9 @@
 #include "core/db/Migration.h"
 
+#include "core/base/LogUtil.h"
 #include "core/db/Creation.h"
 #include "core/db/DbError.h"
 #include "core/db/SqlConnection.h"
-#include "core/shell/LogUtil.h"
 
 #include <exception>
 

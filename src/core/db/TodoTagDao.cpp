@@ -1,7 +1,7 @@
 #include "core/db/TodoTagDao.h"
 
+#include "core/base/LogUtil.h"
 #include "core/db/DaoSupport.h"
-#include "core/shell/LogUtil.h"
 
 namespace tarnwick {
 

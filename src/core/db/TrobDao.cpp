@@ -1,9 +1,9 @@
 #include "core/db/TrobDao.h"
 
+#include "core/base/LogUtil.h"
 #include "core/calendar/MyTimeUtil.h"
 #include "core/db/DaoSupport.h"
 #include "core/db/JoinedTodoReader.h"
-#include "core/shell/LogUtil.h"
 
 namespace tarnwick {
 

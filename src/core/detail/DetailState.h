@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/shell/Notifier.h"
-#include "core/shell/ProviderContainer.h"
+#include "core/base/Notifier.h"
+#include "core/base/ProviderContainer.h"
 
 #include <QStringList>
 
@@ -11,7 +11,10 @@ namespace tarnwick {
 class CurrentTodoIndexIdNotifier : public Notifier<QString>
 {
 public:
-    CurrentTodoIndexIdNotifier() : Notifier<QString>(QString()) {}
+    CurrentTodoIndexIdNotifier()
+        : Notifier<QString>(QString())
+    {
+    }
 
     void clear()
     {
@@ -35,13 +38,16 @@ private:
     QStringList m_history;
 };
 
-inline const Provider<CurrentTodoIndexIdNotifier> currentTodoIndexIdProvider{
-    [](ProviderContainer &) { return std::make_unique<CurrentTodoIndexIdNotifier>(); }};
+inline const Provider<CurrentTodoIndexIdNotifier> currentTodoIndexIdProvider { [](ProviderContainer &) {
+    return std::make_unique<CurrentTodoIndexIdNotifier>();
+} };
 // The stored type number of the item the detail shows (1 task, 2 memo, 3 note).
-inline const Provider<Notifier<qint64>> currentDetailTypeProvider{
-    [](ProviderContainer &) { return std::make_unique<Notifier<qint64>>(1); }};
+inline const Provider<Notifier<qint64>> currentDetailTypeProvider { [](ProviderContainer &) {
+    return std::make_unique<Notifier<qint64>>(1);
+} };
 // The detail pages' full-screen mode on large windows.
-inline const Provider<Notifier<bool>> detailFullScreenModeProvider{
-    [](ProviderContainer &) { return std::make_unique<Notifier<bool>>(false); }};
+inline const Provider<Notifier<bool>> detailFullScreenModeProvider { [](ProviderContainer &) {
+    return std::make_unique<Notifier<bool>>(false);
+} };
 
 } // namespace tarnwick

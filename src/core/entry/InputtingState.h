@@ -1,12 +1,13 @@
 #pragma once
 
-#include "core/shell/Notifier.h"
-#include "core/shell/ProviderContainer.h"
+#include "core/base/Notifier.h"
+#include "core/base/ProviderContainer.h"
 
 namespace tarnwick {
 
 // The parent task of the pending entry ("" = none).
-inline const Provider<Notifier<QString>> inputtingParentIndexIdProvider{
-    [](ProviderContainer &) { return std::make_unique<Notifier<QString>>(QString()); }};
+inline const Provider<Notifier<QString>> inputtingParentIndexIdProvider { [](ProviderContainer &) {
+    return std::make_unique<Notifier<QString>>(QString());
+} };
 
 } // namespace tarnwick

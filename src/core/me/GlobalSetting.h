@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/shell/Notifier.h"
-#include "core/shell/ProviderContainer.h"
+#include "core/base/Notifier.h"
+#include "core/base/ProviderContainer.h"
 
 #include <QCoro/QCoroTask>
 
@@ -11,11 +11,12 @@ namespace tarnwick {
 // the settings pages add theirs.
 struct GlobalSetting
 {
-    static inline const QString kDesktopCloseButtonBehavior =
-        QStringLiteral("setting_desktop_close_button_behavior_20260108");
-    static inline const QString kDesktopLaunchAtStartup = QStringLiteral("setting_desktop_launch_at_startup_20260108");
-    static inline const QString kDesktopAutostartShowMode =
-        QStringLiteral("setting_desktop_autostart_show_mode_20260108");
+    static inline const QString kDesktopCloseButtonBehavior
+        = QStringLiteral("setting_desktop_close_button_behavior_20260108");
+    static inline const QString kDesktopLaunchAtStartup
+        = QStringLiteral("setting_desktop_launch_at_startup_20260108");
+    static inline const QString kDesktopAutostartShowMode
+        = QStringLiteral("setting_desktop_autostart_show_mode_20260108");
     static inline const QString kFontFamily = QStringLiteral("setting_font_family");
     static inline const QString kFontSize = QStringLiteral("todo_font_size");
     static inline const QString kOpenTrob = QStringLiteral("setting_open_trob_20250108");
@@ -41,7 +42,10 @@ struct GlobalSetting
 class GlobalSettingNotifier : public Notifier<GlobalSetting>
 {
 public:
-    GlobalSettingNotifier() : Notifier<GlobalSetting>(GlobalSetting::load()) {}
+    GlobalSettingNotifier()
+        : Notifier<GlobalSetting>(GlobalSetting::load())
+    {
+    }
 
     void saveDesktopCloseButtonBehavior(qint64 value);
     void saveDesktopAutostartShowMode(qint64 value);
@@ -64,7 +68,8 @@ private:
     }
 };
 
-inline const Provider<GlobalSettingNotifier> globalSettingProvider{
-    [](ProviderContainer &) { return std::make_unique<GlobalSettingNotifier>(); }};
+inline const Provider<GlobalSettingNotifier> globalSettingProvider { [](ProviderContainer &) {
+    return std::make_unique<GlobalSettingNotifier>();
+} };
 
 } // namespace tarnwick

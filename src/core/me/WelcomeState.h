@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/shell/Notifier.h"
-#include "core/shell/ProviderContainer.h"
+#include "core/base/Notifier.h"
+#include "core/base/ProviderContainer.h"
 
 #include <array>
 
@@ -10,7 +10,7 @@ namespace tarnwick {
 // The first-run flags: welcome page n is done when page(n) is true ("welcome_page_n").
 struct WelcomeState
 {
-    std::array<bool, 8> pages{};
+    std::array<bool, 8> pages {};
 
     bool page(int n) const { return pages.at(static_cast<size_t>(n - 1)); }
     bool operator==(const WelcomeState &) const = default;
@@ -22,12 +22,16 @@ struct WelcomeState
 class WelcomeStateNotifier : public Notifier<WelcomeState>
 {
 public:
-    WelcomeStateNotifier() : Notifier<WelcomeState>(WelcomeState::load()) {}
+    WelcomeStateNotifier()
+        : Notifier<WelcomeState>(WelcomeState::load())
+    {
+    }
     // Marks welcome page n (1..8) done and stores it.
     void setPageDone(int n);
 };
 
-inline const Provider<WelcomeStateNotifier> welcomeStateProvider{
-    [](ProviderContainer &) { return std::make_unique<WelcomeStateNotifier>(); }};
+inline const Provider<WelcomeStateNotifier> welcomeStateProvider { [](ProviderContainer &) {
+    return std::make_unique<WelcomeStateNotifier>();
+} };
 
 } // namespace tarnwick

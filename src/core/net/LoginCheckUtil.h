@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/shell/SpUtil.h"
+#include "core/base/SpUtil.h"
 
 namespace tarnwick {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/shell/Notifier.h"
-#include "core/shell/ProviderContainer.h"
+#include "core/base/Notifier.h"
+#include "core/base/ProviderContainer.h"
 
 namespace tarnwick {
 
@@ -14,7 +14,8 @@ struct ServerConnectionState
     bool operator==(const ServerConnectionState &) const = default;
 };
 
-inline const Provider<Notifier<ServerConnectionState>> serverConnectionProvider{
-    [](ProviderContainer &) { return std::make_unique<Notifier<ServerConnectionState>>(); }};
+inline const Provider<Notifier<ServerConnectionState>> serverConnectionProvider { [](ProviderContainer &) {
+    return std::make_unique<Notifier<ServerConnectionState>>();
+} };
 
 } // namespace tarnwick

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/shell/Notifier.h"
-#include "core/shell/ProviderContainer.h"
+#include "core/base/Notifier.h"
+#include "core/base/ProviderContainer.h"
 
 #include <QDate>
 
@@ -26,9 +26,11 @@ struct ScheduleRunning
     bool operator==(const ScheduleRunning &) const = default;
 };
 
-inline const Provider<Notifier<CalendarController>> calendarControllerProvider{
-    [](ProviderContainer &) { return std::make_unique<Notifier<CalendarController>>(); }};
-inline const Provider<Notifier<ScheduleRunning>> scheduleRunningProvider{
-    [](ProviderContainer &) { return std::make_unique<Notifier<ScheduleRunning>>(); }};
+inline const Provider<Notifier<CalendarController>> calendarControllerProvider { [](ProviderContainer &) {
+    return std::make_unique<Notifier<CalendarController>>();
+} };
+inline const Provider<Notifier<ScheduleRunning>> scheduleRunningProvider { [](ProviderContainer &) {
+    return std::make_unique<Notifier<ScheduleRunning>>();
+} };
 
 } // namespace tarnwick

@@ -1,6 +1,6 @@
 #include "core/shell/DesktopAutoStartService.h"
 
-#include "core/shell/LogUtil.h"
+#include "core/base/LogUtil.h"
 #include "core/shell/PackageUtil.h"
 #include "core/toolkit/ToastUtil.h"
 
@@ -10,7 +10,10 @@
 
 namespace tarnwick {
 
-DesktopAutoStartService::DesktopAutoStartService() : m_backend(std::make_unique<XdgAutoStartBackend>()) {}
+DesktopAutoStartService::DesktopAutoStartService()
+    : m_backend(std::make_unique<XdgAutoStartBackend>())
+{
+}
 
 DesktopAutoStartService &DesktopAutoStartService::instance()
 {
@@ -35,10 +38,11 @@ void DesktopAutoStartService::ensureSetup()
         throw std::runtime_error("application information not read yet");
     }
     const QString appPath = QCoreApplication::applicationFilePath();
-    m_backend->setup(AutoStartRegistration{package->appName(), appPath, kPackageName, {QStringLiteral("--autostart")}});
+    m_backend->setup(AutoStartRegistration {
+        package->appName(), appPath, kPackageName, { QStringLiteral("--autostart") } });
     m_setUp = true;
-    LogUtil::d(QStringLiteral("DesktopAutoStartService setup: appName=") + package->appName() +
-               QStringLiteral(" appPath=") + appPath + QStringLiteral(" packageName=") + kPackageName);
+    LogUtil::d(QStringLiteral("DesktopAutoStartService setup: appName=") + package->appName()
+        + QStringLiteral(" appPath=") + appPath + QStringLiteral(" packageName=") + kPackageName);
 }
 
 QCoro::Task<bool> DesktopAutoStartService::setEnabled(bool enabled, bool showToast)

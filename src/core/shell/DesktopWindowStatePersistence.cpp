@@ -1,7 +1,7 @@
 #include "core/shell/DesktopWindowStatePersistence.h"
 
-#include "core/shell/LogUtil.h"
-#include "core/shell/SpUtil.h"
+#include "core/base/LogUtil.h"
+#include "core/base/SpUtil.h"
 
 #include <QCoreApplication>
 
@@ -9,21 +9,26 @@
 
 namespace tarnwick {
 
-DesktopWindowStatePersistence::DesktopWindowStatePersistence(WindowManager *window, QSizeF defaultSize,
-                                                             QSizeF minimumSize, qint64 saveDelayMs, QObject *parent)
-    : QObject(parent), m_window(window), m_defaultSize(defaultSize), m_minimumSize(minimumSize),
-      m_saveDelayMs(saveDelayMs)
+DesktopWindowStatePersistence::DesktopWindowStatePersistence(
+    WindowManager *window, QSizeF defaultSize, QSizeF minimumSize, qint64 saveDelayMs, QObject *parent)
+    : QObject(parent)
+    , m_window(window)
+    , m_defaultSize(defaultSize)
+    , m_minimumSize(minimumSize)
+    , m_saveDelayMs(saveDelayMs)
 {
     m_saveTimer.setSingleShot(true);
-    connect(&m_saveTimer, &ClockTimer::timeout, this, &DesktopWindowStatePersistence::saveNormalBoundsIfApplicable);
+    connect(&m_saveTimer, &ClockTimer::timeout, this,
+        &DesktopWindowStatePersistence::saveNormalBoundsIfApplicable);
     // A quit can come while a delayed save still waits; the bounds must not be lost then.
     if (QCoreApplication::instance()) {
         connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this,
-                &DesktopWindowStatePersistence::flushPendingSave);
+            &DesktopWindowStatePersistence::flushPendingSave);
     }
 }
 
-std::optional<DesktopWindowStatePersistence::SavedWindowState> DesktopWindowStatePersistence::readSavedState() const
+std::optional<DesktopWindowStatePersistence::SavedWindowState>
+DesktopWindowStatePersistence::readSavedState() const
 {
     const double x = SpUtil::getData<double>(kX, -1.0);
     const double y = SpUtil::getData<double>(kY, -1.0);
@@ -33,10 +38,10 @@ std::optional<DesktopWindowStatePersistence::SavedWindowState> DesktopWindowStat
     if (x >= 0 && y >= 0 && w > 0 && h > 0) {
         w = std::max(w, m_minimumSize.width());
         h = std::max(h, m_minimumSize.height());
-        return SavedWindowState{QRectF(x, y, w, h), maximized, true};
+        return SavedWindowState { QRectF(x, y, w, h), maximized, true };
     }
     if (maximized) {
-        return SavedWindowState{QRectF(0, 0, 0, 0), true, false};
+        return SavedWindowState { QRectF(0, 0, 0, 0), true, false };
     }
     return std::nullopt;
 }
@@ -53,8 +58,8 @@ double DesktopWindowStatePersistence::intersectionArea(const QRectF &a, const QR
     return (right - left) * (bottom - top);
 }
 
-std::optional<QRectF> DesktopWindowStatePersistence::pickBestVisibleRect(const QList<DisplayInfo> &displays,
-                                                                         const QRectF &bounds)
+std::optional<QRectF> DesktopWindowStatePersistence::pickBestVisibleRect(
+    const QList<DisplayInfo> &displays, const QRectF &bounds)
 {
     std::optional<QRectF> best;
     double bestArea = 0;
@@ -69,8 +74,8 @@ std::optional<QRectF> DesktopWindowStatePersistence::pickBestVisibleRect(const Q
     return bestArea > 0 ? best : std::nullopt;
 }
 
-std::optional<QRectF> DesktopWindowStatePersistence::clampBoundsToVisibleRect(const QRectF &bounds,
-                                                                              const QRectF &visible) const
+std::optional<QRectF> DesktopWindowStatePersistence::clampBoundsToVisibleRect(
+    const QRectF &bounds, const QRectF &visible) const
 {
     if (visible.width() < m_minimumSize.width() || visible.height() < m_minimumSize.height()) {
         return std::nullopt;
@@ -88,7 +93,7 @@ void DesktopWindowStatePersistence::restoreFallbackCentered()
         throw std::runtime_error("no window");
     }
     m_window->setSize(QSizeF(std::max(m_defaultSize.width(), m_minimumSize.width()),
-                             std::max(m_defaultSize.height(), m_minimumSize.height())));
+        std::max(m_defaultSize.height(), m_minimumSize.height())));
     m_window->center();
 }
 
@@ -99,7 +104,7 @@ void DesktopWindowStatePersistence::restoreOnStartup()
     {
         bool &flag;
         ~ClearFlag() { flag = false; }
-    } clear{m_restoring};
+    } clear { m_restoring };
 
     try {
         const auto saved = readSavedState();
@@ -179,8 +184,8 @@ void DesktopWindowStatePersistence::scheduleSaveNormalBounds(bool immediate)
     m_saveTimer.stop();
     if (immediate) {
         // After the current event, so the window reports its restored bounds.
-        QMetaObject::invokeMethod(this, &DesktopWindowStatePersistence::saveNormalBoundsIfApplicable,
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, &DesktopWindowStatePersistence::saveNormalBoundsIfApplicable, Qt::QueuedConnection);
     } else {
         m_saveTimer.start(m_saveDelayMs);
     }

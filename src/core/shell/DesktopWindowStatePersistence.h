@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/shell/ClockTimer.h"
+#include "core/base/ClockTimer.h"
 #include "core/shell/WindowManager.h"
 
 #include <QPointer>
@@ -29,8 +29,8 @@ public:
         bool hasBounds = false;
     };
 
-    DesktopWindowStatePersistence(WindowManager *window, QSizeF defaultSize, QSizeF minimumSize, qint64 saveDelayMs,
-                                  QObject *parent = nullptr);
+    DesktopWindowStatePersistence(WindowManager *window, QSizeF defaultSize, QSizeF minimumSize,
+        qint64 saveDelayMs, QObject *parent = nullptr);
 
     // Restores the window. A failure falls back to the centred default window; when even that
     // fails the error is passed on.
@@ -43,7 +43,8 @@ public:
 
     std::optional<SavedWindowState> readSavedState() const;
     static double intersectionArea(const QRectF &a, const QRectF &b);
-    static std::optional<QRectF> pickBestVisibleRect(const QList<DisplayInfo> &displays, const QRectF &bounds);
+    static std::optional<QRectF> pickBestVisibleRect(
+        const QList<DisplayInfo> &displays, const QRectF &bounds);
     // Nothing when the work area is smaller than the minimum size.
     std::optional<QRectF> clampBoundsToVisibleRect(const QRectF &bounds, const QRectF &visible) const;
 

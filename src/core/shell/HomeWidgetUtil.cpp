@@ -1,7 +1,7 @@
 #include "core/shell/HomeWidgetUtil.h"
 
-#include "core/shell/Clock.h"
-#include "core/shell/LogUtil.h"
+#include "core/base/Clock.h"
+#include "core/base/LogUtil.h"
 #include "core/shell/MyPlatform.h"
 #include "core/shell/NativeApi.h"
 
@@ -68,7 +68,7 @@ void HomeWidgetUtil::resetForTests()
     if (s.timer != 0 && s.clock) {
         s.clock->cancel(s.timer);
     }
-    s = State{};
+    s = State {};
 }
 
 } // namespace tarnwick

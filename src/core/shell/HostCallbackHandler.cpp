@@ -1,8 +1,8 @@
 #include "core/shell/HostCallbackHandler.h"
 
+#include "core/base/LogUtil.h"
 #include "core/shell/HostChannel.h"
 #include "core/shell/LaunchIntentService.h"
-#include "core/shell/LogUtil.h"
 #include "core/shell/ShellHooks.h"
 
 #include <QJsonArray>
@@ -16,7 +16,7 @@ namespace {
 // Any JSON value, also a bare number or text at the top level.
 std::optional<QJsonValue> decodeJson(const QString &text)
 {
-    QJsonParseError error{};
+    QJsonParseError error {};
     const QJsonDocument doc = QJsonDocument::fromJson((u'[' + text + u']').toUtf8(), &error);
     if (error.error != QJsonParseError::NoError || !doc.isArray() || doc.array().size() != 1) {
         return std::nullopt;
@@ -51,12 +51,12 @@ QString compact(const QJsonObject &o)
 
 QVariant errorReply(const QString &code, const QString &message, const QVariant &details)
 {
-    return QVariantList{code, message, details};
+    return QVariantList { code, message, details };
 }
 
 // Wraps one handler function into the reply envelope of its channel.
-HostChannel::Handler withArgument(std::shared_ptr<HostCallbackHandler> handler,
-                                  void (HostCallbackHandler::*fn)(const QString &))
+HostChannel::Handler withArgument(
+    std::shared_ptr<HostCallbackHandler> handler, void (HostCallbackHandler::*fn)(const QString &))
 {
     return [handler, fn](const QVariant &message) -> std::optional<QVariant> {
         if (message.typeId() != QMetaType::QVariantList) {
@@ -68,7 +68,7 @@ HostChannel::Handler withArgument(std::shared_ptr<HostCallbackHandler> handler,
                 throw std::invalid_argument("argument 0 is not a text");
             }
             (handler.get()->*fn)(args.at(0).toString());
-            return QVariant(QVariantList{});
+            return QVariant(QVariantList {});
         } catch (const PlatformException &e) {
             return errorReply(e.code(), e.message(), e.details());
         } catch (const std::exception &e) {
@@ -154,21 +154,20 @@ QString HostCallbackApi::channelName(const QString &callback)
 void HostCallbackApi::setUp(std::shared_ptr<HostCallbackHandler> handler)
 {
     HostChannel::setMessageHandler(channelName(QStringLiteral("onHarmonyPushClickAction")),
-                                   withArgument(handler, &HostCallbackHandler::onHarmonyPushClickAction));
+        withArgument(handler, &HostCallbackHandler::onHarmonyPushClickAction));
     HostChannel::setMessageHandler(channelName(QStringLiteral("onHarmonyReceiveMessage")),
-                                   withArgument(handler, &HostCallbackHandler::onHarmonyReceiveMessage));
+        withArgument(handler, &HostCallbackHandler::onHarmonyReceiveMessage));
     HostChannel::setMessageHandler(channelName(QStringLiteral("onHarmonyWidgetClickAction")),
-                                   withArgument(handler, &HostCallbackHandler::onHarmonyWidgetClickAction));
+        withArgument(handler, &HostCallbackHandler::onHarmonyWidgetClickAction));
     HostChannel::setMessageHandler(channelName(QStringLiteral("refreshTodoStream")),
-                                   [handler](const QVariant &) -> std::optional<QVariant> {
-                                       try {
-                                           handler->refreshTodoStream();
-                                           return QVariant(QVariantList{});
-                                       } catch (const std::exception &e) {
-                                           return errorReply(QStringLiteral("error"), QString::fromUtf8(e.what()),
-                                                             QVariant());
-                                       }
-                                   });
+        [handler](const QVariant &) -> std::optional<QVariant> {
+            try {
+                handler->refreshTodoStream();
+                return QVariant(QVariantList {});
+            } catch (const std::exception &e) {
+                return errorReply(QStringLiteral("error"), QString::fromUtf8(e.what()), QVariant());
+            }
+        });
 }
 
 } // namespace tarnwick

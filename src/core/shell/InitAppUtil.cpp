@@ -1,12 +1,12 @@
 #include "core/shell/InitAppUtil.h"
 
+#include "core/base/LogUtil.h"
+#include "core/base/SpUtil.h"
 #include "core/me/GlobalSetting.h"
 #include "core/shell/DesktopAutoStartService.h"
 #include "core/shell/HostCallbackHandler.h"
-#include "core/shell/LogUtil.h"
 #include "core/shell/PackageUtil.h"
 #include "core/shell/ShellHooks.h"
-#include "core/shell/SpUtil.h"
 
 #include <QUuid>
 

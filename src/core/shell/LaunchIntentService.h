@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/shell/ProviderContainer.h"
+#include "core/base/ProviderContainer.h"
 
 #include <QJsonObject>
 
@@ -33,8 +33,8 @@ public:
     // The process-wide instance (the one in the global provider container).
     static LaunchIntentService &instance();
 
-    void emitFromWidget(const QJsonObject &payload) { emitIntent({LaunchIntentSource::widget, payload}); }
-    void emitFromPush(const QJsonObject &payload) { emitIntent({LaunchIntentSource::push, payload}); }
+    void emitFromWidget(const QJsonObject &payload) { emitIntent({ LaunchIntentSource::widget, payload }); }
+    void emitFromPush(const QJsonObject &payload) { emitIntent({ LaunchIntentSource::push, payload }); }
     void emitIntent(const LaunchIntent &intent);
     // Sets the handler (replacing any) and replays the buffered intents.
     void registerHandler(Handler handler);
@@ -47,7 +47,8 @@ private:
     Handler m_handler;
 };
 
-inline const Provider<LaunchIntentService> launchIntentServiceProvider{
-    [](ProviderContainer &) { return std::make_unique<LaunchIntentService>(); }};
+inline const Provider<LaunchIntentService> launchIntentServiceProvider { [](ProviderContainer &) {
+    return std::make_unique<LaunchIntentService>();
+} };
 
 } // namespace tarnwick

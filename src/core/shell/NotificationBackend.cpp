@@ -1,6 +1,6 @@
 #include "core/shell/NotificationBackend.h"
 
-#include "core/shell/LogUtil.h"
+#include "core/base/LogUtil.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -30,7 +30,10 @@ QString closeReason(uint reason)
 }
 } // namespace
 
-FreedesktopNotificationBackend::FreedesktopNotificationBackend(QObject *parent) : NotificationBackend(parent) {}
+FreedesktopNotificationBackend::FreedesktopNotificationBackend(QObject *parent)
+    : NotificationBackend(parent)
+{
+}
 
 bool FreedesktopNotificationBackend::setUp(const QString &appName)
 {
@@ -43,27 +46,30 @@ bool FreedesktopNotificationBackend::setUp(const QString &appName)
     const bool registered = bus.interface()->isServiceRegistered(kService).value();
     const bool activatable = bus.interface()->activatableServiceNames().value().contains(kService);
     if (!registered && !activatable) {
-        LogUtil::w(QStringLiteral("通知服务不可用: ") + kService + QStringLiteral(" is not on the session bus"));
+        LogUtil::w(
+            QStringLiteral("通知服务不可用: ") + kService + QStringLiteral(" is not on the session bus"));
         return false;
     }
     if (!m_connected) {
         bus.connect(kService, kPath, kInterface, QStringLiteral("ActionInvoked"), this,
-                    SLOT(onActionInvoked(uint, QString)));
+            SLOT(onActionInvoked(uint, QString)));
         bus.connect(kService, kPath, kInterface, QStringLiteral("NotificationClosed"), this,
-                    SLOT(onNotificationClosed(uint, uint)));
+            SLOT(onNotificationClosed(uint, uint)));
         // Servers that read the body as markup get it escaped: the texts are plain text.
         const QDBusMessage caps = bus.call(
             QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("GetCapabilities")),
             QDBus::Block, 2000);
         if (caps.type() == QDBusMessage::ReplyMessage && !caps.arguments().isEmpty()) {
-            m_bodyMarkup = caps.arguments().constFirst().toStringList().contains(QStringLiteral("body-markup"));
+            m_bodyMarkup
+                = caps.arguments().constFirst().toStringList().contains(QStringLiteral("body-markup"));
         }
         m_connected = true;
     }
     return true;
 }
 
-void FreedesktopNotificationBackend::show(const QString &id, const QString &title, const QString &body, bool silent)
+void FreedesktopNotificationBackend::show(
+    const QString &id, const QString &title, const QString &body, bool silent)
 {
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
     QVariantMap hints;
@@ -71,9 +77,9 @@ void FreedesktopNotificationBackend::show(const QString &id, const QString &titl
         hints.insert(QStringLiteral("suppress-sound"), true);
     }
     // "default" is the click on the notification itself, not a button.
-    const QStringList actions{QStringLiteral("default"), QStringLiteral("打开")};
-    call << m_appName << uint(0) << QString() << title << (m_bodyMarkup ? body.toHtmlEscaped() : body) << actions
-         << hints << int(-1);
+    const QStringList actions { QStringLiteral("default"), QStringLiteral("打开") };
+    call << m_appName << uint(0) << QString() << title << (m_bodyMarkup ? body.toHtmlEscaped() : body)
+         << actions << hints << int(-1);
     auto *watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, id](QDBusPendingCallWatcher *w) {
         w->deleteLater();

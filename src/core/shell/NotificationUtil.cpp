@@ -1,6 +1,6 @@
 #include "core/shell/NotificationUtil.h"
 
-#include "core/shell/LogUtil.h"
+#include "core/base/LogUtil.h"
 #include "core/shell/NotificationBackend.h"
 
 #include <QUuid>
@@ -31,8 +31,8 @@ void NotificationUtil::setBackend(std::unique_ptr<NotificationBackend> backend)
     backendSlot() = std::move(backend);
 }
 
-QCoro::Task<void> NotificationUtil::showNotification(QString title, QString body, QString todoIndexId,
-                                                     std::function<void(const QString &)> onClick)
+QCoro::Task<void> NotificationUtil::showNotification(
+    QString title, QString body, QString todoIndexId, std::function<void(const QString &)> onClick)
 {
     NotificationBackend &b = backend();
     if (!b.setUp(QStringLiteral("Tarnwick"))) {
@@ -47,29 +47,31 @@ QCoro::Task<void> NotificationUtil::showNotification(QString title, QString body
         }
     });
     QObject::connect(&b, &NotificationBackend::closed, handlers,
-                     [id, handlers](const QString &closedId, const QString &reason) {
-                         if (closedId != id) {
-                             return;
-                         }
-                         LogUtil::d(QStringLiteral("通知关闭 - ") + reason);
-                         std::fprintf(stderr, "%s\n", reason.toUtf8().constData());
-                         handlers->deleteLater();
-                     });
-    QObject::connect(&b, &NotificationBackend::clicked, handlers,
-                     [id, todoIndexId, onClick](const QString &clickedId) {
-                         if (clickedId != id) {
-                             return;
-                         }
-                         LogUtil::d(QStringLiteral("通知点击: ") + id);
-                         if (!todoIndexId.isEmpty() && onClick) {
-                             onClick(todoIndexId);
-                         }
-                     });
-    QObject::connect(&b, &NotificationBackend::actionClicked, handlers, [id](const QString &clickedId, int index) {
-        if (clickedId == id) {
-            LogUtil::d(QStringLiteral("通知操作点击: ") + id + QStringLiteral(" - ") + QString::number(index));
-        }
-    });
+        [id, handlers](const QString &closedId, const QString &reason) {
+            if (closedId != id) {
+                return;
+            }
+            LogUtil::d(QStringLiteral("通知关闭 - ") + reason);
+            std::fprintf(stderr, "%s\n", reason.toUtf8().constData());
+            handlers->deleteLater();
+        });
+    QObject::connect(
+        &b, &NotificationBackend::clicked, handlers, [id, todoIndexId, onClick](const QString &clickedId) {
+            if (clickedId != id) {
+                return;
+            }
+            LogUtil::d(QStringLiteral("通知点击: ") + id);
+            if (!todoIndexId.isEmpty() && onClick) {
+                onClick(todoIndexId);
+            }
+        });
+    QObject::connect(
+        &b, &NotificationBackend::actionClicked, handlers, [id](const QString &clickedId, int index) {
+            if (clickedId == id) {
+                LogUtil::d(
+                    QStringLiteral("通知操作点击: ") + id + QStringLiteral(" - ") + QString::number(index));
+            }
+        });
     b.show(id, title, body, false);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/shell/Notifier.h"
-#include "core/shell/ProviderContainer.h"
+#include "core/base/Notifier.h"
+#include "core/base/ProviderContainer.h"
 
 namespace tarnwick {
 
@@ -14,7 +14,10 @@ class PageIndexNotifier : public Notifier<int>
 public:
     static inline const QString kKey = QStringLiteral("state_page_index");
 
-    PageIndexNotifier() : Notifier<int>(static_cast<int>(SpUtil::getInt(kKey, 1))) {}
+    PageIndexNotifier()
+        : Notifier<int>(static_cast<int>(SpUtil::getInt(kKey, 1)))
+    {
+    }
 
     // Switches at once; the write is not waited for.
     void savePageIndex(int page)
@@ -24,7 +27,8 @@ public:
     }
 };
 
-inline const Provider<PageIndexNotifier> pageIndexProvider{
-    [](ProviderContainer &) { return std::make_unique<PageIndexNotifier>(); }};
+inline const Provider<PageIndexNotifier> pageIndexProvider { [](ProviderContainer &) {
+    return std::make_unique<PageIndexNotifier>();
+} };
 
 } // namespace tarnwick

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/shell/Notifier.h"
-#include "core/shell/ProviderContainer.h"
+#include "core/base/Notifier.h"
+#include "core/base/ProviderContainer.h"
 
 namespace tarnwick {
 
@@ -35,8 +35,9 @@ public:
     void updateListDetailRatio(double ratio);
 };
 
-inline const Provider<TaskColumnsLayoutNotifier> taskColumnsLayoutProvider{
-    [](ProviderContainer &) { return std::make_unique<TaskColumnsLayoutNotifier>(); }};
+inline const Provider<TaskColumnsLayoutNotifier> taskColumnsLayoutProvider { [](ProviderContainer &) {
+    return std::make_unique<TaskColumnsLayoutNotifier>();
+} };
 
 enum class TaskWorkspaceSize { medium, large };
 
@@ -61,7 +62,7 @@ struct TaskColumns
     // The largest side pane width for a layout.
     static double computeSliderMax(bool detailShown, bool sideShown, double ratio, double width);
     static TaskColumns compute(TaskWorkspaceSize size, bool sideWanted, bool itemOpen, bool detailFullScreen,
-                               double width, const TaskColumnsLayoutState &held);
+        double width, const TaskColumnsLayoutState &held);
     // The new side width after its divider moved by dx (from this pass's values).
     double draggedSliderWidth(double heldSliderWidth, double dx, double width) const;
     // The new list ratio after the detail divider moved by dx; nothing when there is no room.

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "core/base/Notifier.h"
+#include "core/base/ProviderContainer.h"
 #include "core/shell/ColorScheme.h"
 #include "core/shell/ExtraColors.h"
-#include "core/shell/Notifier.h"
-#include "core/shell/ProviderContainer.h"
 
 #include <QCoro/QCoroTask>
 
@@ -34,7 +34,7 @@ struct ThemeInfo
     ThemeMode themeMode() const { return static_cast<ThemeMode>(themeModeInt); }
     ThemeInfo copyWith(std::optional<int> themeEntity = {}, std::optional<int> themeMode = {}) const
     {
-        return ThemeInfo{themeMode.value_or(themeModeInt), themeEntity.value_or(themeEntityInt)};
+        return ThemeInfo { themeMode.value_or(themeModeInt), themeEntity.value_or(themeEntityInt) };
     }
     bool operator==(const ThemeInfo &) const = default;
 };
@@ -54,15 +54,15 @@ struct ThemeData
     ColorScheme scheme;
     ExtraColors extraColors;
     ToastColors toastColors;
-    TextStyleSpec displayLarge{56, 300}, displayMedium{48, 300}, displaySmall{38, 300};
-    TextStyleSpec headlineLarge{30, 700}, headlineMedium{24, 700}, headlineSmall{20, 700};
-    TextStyleSpec titleLarge{18, 500}, titleMedium{16, 500}, titleSmall{14, 500};
-    TextStyleSpec bodyLarge{16, 400}, bodyMedium{14, 400, 0.3, 1.5}, bodySmall{12, 400};
-    TextStyleSpec labelLarge{12, 500}, labelMedium{10, 500}, labelSmall{8, 500};
+    TextStyleSpec displayLarge { 56, 300 }, displayMedium { 48, 300 }, displaySmall { 38, 300 };
+    TextStyleSpec headlineLarge { 30, 700 }, headlineMedium { 24, 700 }, headlineSmall { 20, 700 };
+    TextStyleSpec titleLarge { 18, 500 }, titleMedium { 16, 500 }, titleSmall { 14, 500 };
+    TextStyleSpec bodyLarge { 16, 400 }, bodyMedium { 14, 400, 0.3, 1.5 }, bodySmall { 12, 400 };
+    TextStyleSpec labelLarge { 12, 500 }, labelMedium { 10, 500 }, labelSmall { 8, 500 };
 
     bool dark() const { return scheme.dark; }
     // The section titles of the settings pages.
-    TextStyleSpec settingPageTitleTextStyle() const { return {titleSmall.size, 700}; }
+    TextStyleSpec settingPageTitleTextStyle() const { return { titleSmall.size, 700 }; }
 };
 
 class ThemeInfoNotifier : public Notifier<ThemeInfo>
@@ -72,7 +72,10 @@ public:
     static inline const QString kIndexKey = QStringLiteral("color_theme_index");
     static inline const QString kColorKey = QStringLiteral("color_theme_color");
 
-    ThemeInfoNotifier() : Notifier<ThemeInfo>(ThemeInfo{getThemeModeIndex(), getThemeIndex()}) {}
+    ThemeInfoNotifier()
+        : Notifier<ThemeInfo>(ThemeInfo { getThemeModeIndex(), getThemeIndex() })
+    {
+    }
 
     static int getThemeIndex();
     static int getThemeModeIndex();
@@ -84,8 +87,9 @@ public:
     static ThemeData buildThemeData(const ThemeInfo &info, bool dark);
 };
 
-inline const Provider<ThemeInfoNotifier> themeInfoProvider{
-    [](ProviderContainer &) { return std::make_unique<ThemeInfoNotifier>(); }};
+inline const Provider<ThemeInfoNotifier> themeInfoProvider { [](ProviderContainer &) {
+    return std::make_unique<ThemeInfoNotifier>();
+} };
 
 // "ff" and the red, green and blue components as two lower-case hex digits each.
 QString toHexString(Argb color);

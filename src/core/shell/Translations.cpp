@@ -1,6 +1,6 @@
 #include "core/shell/Translations.h"
 
-#include "core/shell/LogUtil.h"
+#include "core/base/LogUtil.h"
 
 namespace tarnwick {
 
@@ -17,7 +17,8 @@ const Translations &t()
 
 QList<QLocale> AppLocaleUtils::supportedLocales()
 {
-    return {QLocale(QLocale::Chinese, QLocale::SimplifiedHanScript, QLocale::China), QLocale(QLocale::English)};
+    return { QLocale(QLocale::Chinese, QLocale::SimplifiedHanScript, QLocale::China),
+        QLocale(QLocale::English) };
 }
 
 QLocale AppLocaleUtils::resolve(const std::optional<QLocale> &system, const QList<QLocale> &supported)
@@ -26,8 +27,8 @@ QLocale AppLocaleUtils::resolve(const std::optional<QLocale> &system, const QLis
     for (const QLocale &l : supported) {
         names << l.bcp47Name();
     }
-    LogUtil::d(QStringLiteral("locale: ") + (system ? system->name() : QStringLiteral("null")) +
-               QStringLiteral(", supportLocales: [") + names.join(QStringLiteral(", ")) + u']');
+    LogUtil::d(QStringLiteral("locale: ") + (system ? system->name() : QStringLiteral("null"))
+        + QStringLiteral(", supportLocales: [") + names.join(QStringLiteral(", ")) + u']');
     if (supported.isEmpty()) {
         return QLocale::c();
     }

@@ -1,18 +1,21 @@
 #pragma once
 
-#include "core/shell/Notifier.h"
-#include "core/shell/ProviderContainer.h"
+#include "core/base/Notifier.h"
+#include "core/base/ProviderContainer.h"
 
 namespace tarnwick {
 
 // The number of sync runs in progress.
-inline const Provider<Notifier<int>> syncProvider{
-    [](ProviderContainer &) { return std::make_unique<Notifier<int>>(0); }};
+inline const Provider<Notifier<int>> syncProvider { [](ProviderContainer &) {
+    return std::make_unique<Notifier<int>>(0);
+} };
 // Set while a sync the user asked for is shown as running.
-inline const Provider<Notifier<bool>> userSyncProvider{
-    [](ProviderContainer &) { return std::make_unique<Notifier<bool>>(false); }};
+inline const Provider<Notifier<bool>> userSyncProvider { [](ProviderContainer &) {
+    return std::make_unique<Notifier<bool>>(false);
+} };
 // Whether the signed-in user has changes not yet uploaded (false while not known).
-inline const Provider<Notifier<bool>> hasUnsyncedChangesProvider{
-    [](ProviderContainer &) { return std::make_unique<Notifier<bool>>(false); }};
+inline const Provider<Notifier<bool>> hasUnsyncedChangesProvider { [](ProviderContainer &) {
+    return std::make_unique<Notifier<bool>>(false);
+} };
 
 } // namespace tarnwick

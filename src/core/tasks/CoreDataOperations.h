@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/shell/ProviderContainer.h"
+#include "core/base/ProviderContainer.h"
 #include "core/tasks/CoreDataService.h"
 
 #include <QCoro/QCoroTask>
@@ -14,7 +14,10 @@ namespace tarnwick {
 class CoreDataOperations
 {
 public:
-    explicit CoreDataOperations(CoreDataService &service) : m_service(service) {}
+    explicit CoreDataOperations(CoreDataService &service)
+        : m_service(service)
+    {
+    }
 
     // Creates a task (repeat dates precomputed, upload queued).
     QCoro::Task<void> add(Todo todo);
@@ -48,7 +51,8 @@ private:
 };
 
 // The one CoreDataOperations over CoreDataService::instance(); never disposed.
-inline const Provider<CoreDataOperations> coreDataOperationsProvider{
-    [](ProviderContainer &) { return std::make_unique<CoreDataOperations>(CoreDataService::instance()); }};
+inline const Provider<CoreDataOperations> coreDataOperationsProvider { [](ProviderContainer &) {
+    return std::make_unique<CoreDataOperations>(CoreDataService::instance());
+} };
 
 } // namespace tarnwick

@@ -1,14 +1,13 @@
 #include "core/tasks/CoreDataRepository.h"
 
+#include "core/base/Clock.h"
+#include "core/base/LogUtil.h"
+#include "core/base/SpUtil.h"
 #include "core/db/CoreDataDao.h"
-#include "core/shell/Clock.h"
-#include "core/shell/LogUtil.h"
-#include "core/shell/SpUtil.h"
 #include "core/tasks/CoreDataStamp.h"
 #include "core/toolkit/GenerateUtil.h"
 
 #include <QJsonDocument>
-
 
 namespace tarnwick {
 
@@ -23,11 +22,12 @@ QCoro::Task<int> CoreDataRepository::insert(Todo todo, bool notify, std::optiona
     const QString id = todo.todoIndexId.isEmpty() ? GenerateUtil::generateIndexId() : todo.todoIndexId;
     const qint64 userId = SpUtil::getInt(QStringLiteral("userId"), -1);
     const qint64 maxTrend = co_await CoreDataDao::instance().queryMaxTrend();
-    const Todo row = CoreDataStamp::forInsert(todo, {.todoIndexId = id,
-                                                     .userId = userId,
-                                                     .maxTrend = maxTrend,
-                                                     .trendDelta = GenerateUtil::generateTrendDelta(),
-                                                     .nowMs = Clock::instance().nowMs()});
+    const Todo row = CoreDataStamp::forInsert(todo,
+        { .todoIndexId = id,
+            .userId = userId,
+            .maxTrend = maxTrend,
+            .trendDelta = GenerateUtil::generateTrendDelta(),
+            .nowMs = Clock::instance().nowMs() });
     co_await CoreDataDao::instance().insert(row, notify, batch);
     co_return 0;
 }
@@ -36,7 +36,7 @@ QCoro::Task<int> CoreDataRepository::update(Todo todo, bool notify, std::optiona
 {
     if (LogUtil::enabled()) {
         LogUtil::d(QStringLiteral("update: ")
-                   + QString::fromUtf8(QJsonDocument(todo.toJson().toJsonObject()).toJson(QJsonDocument::Compact)));
+            + QString::fromUtf8(QJsonDocument(todo.toJson().toJsonObject()).toJson(QJsonDocument::Compact)));
     }
     const qint64 now = Clock::instance().nowMs();
     std::optional<Todo> stored;
@@ -67,12 +67,14 @@ QCoro::Task<QList<TodoWithCategory>> CoreDataRepository::queryTodoWithCategoryLi
     co_return co_await CoreDataDao::instance().queryTodoWithCategoryList(query);
 }
 
-std::unique_ptr<LiveQuery<QList<TodoWithCategory>>> CoreDataRepository::watchTodoWithCategoryList(CoreDataQueryDTO query)
+std::unique_ptr<LiveQuery<QList<TodoWithCategory>>> CoreDataRepository::watchTodoWithCategoryList(
+    CoreDataQueryDTO query)
 {
     return CoreDataDao::instance().watchTodoWithCategoryList(std::move(query));
 }
 
-std::unique_ptr<LiveQuery<std::optional<TodoWithCategory>>> CoreDataRepository::watchTodoWithCategory(QString todoIndexId)
+std::unique_ptr<LiveQuery<std::optional<TodoWithCategory>>> CoreDataRepository::watchTodoWithCategory(
+    QString todoIndexId)
 {
     return CoreDataDao::instance().watchTodoWithCategory(std::move(todoIndexId));
 }

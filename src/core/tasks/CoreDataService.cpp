@@ -1,20 +1,20 @@
 #include "core/tasks/CoreDataService.h"
 
+#include "core/base/Clock.h"
+#include "core/base/EventBus.h"
+#include "core/base/LogUtil.h"
+#include "core/base/SpUtil.h"
 #include "core/calendar/FestivalUtil.h"
 #include "core/categories/TagService.h"
 #include "core/categories/TodoTagService.h"
 #include "core/db/CategoryDao.h"
 #include "core/db/CategoryMemberDao.h"
 #include "core/db/DBHelper.h"
-#include "core/shell/Clock.h"
-#include "core/shell/EventBus.h"
-#include "core/shell/LogUtil.h"
-#include "core/shell/SpUtil.h"
-#include "core/shell/TaskCompletedEvent.h"
 #include "core/sync/SyncV2All.h"
 #include "core/sync/SyncV2IntentEnqueueService.h"
 #include "core/tasks/CoreDataRepository.h"
 #include "core/tasks/NextRepeatDates.h"
+#include "core/tasks/TaskCompletedEvent.h"
 #include "core/tasks/TodoDates.h"
 #include "core/tasks/TodoWritePermission.h"
 #include "core/tasks/TrendMath.h"
@@ -56,30 +56,30 @@ SyncV2IntentEnqueueService &intents()
 // The fresh, open, never-uploaded copy of `source` that duplicating and sub-task copying make.
 Todo freshCopy(const Todo &source, const QString &newId, const QString &parentIndexId)
 {
-    return source.copyWith({.id = noId,
-                            .todoIndexId = newId,
-                            .parentIndexId = parentIndexId,
-                            .groupIndexId = QString(),
-                            .generateTime = 0,
-                            .completeTime = 0,
-                            .focusLength = 0,
-                            .complete = 0,
-                            .number = 1,
-                            .syncState = 0,
-                            .syncTime = 0,
-                            .uuid = 0,
-                            .version = 0,
-                            .archived = 0,
-                            .archivedTime = 0,
-                            .deleteTime = 0,
-                            .deprecated = 0,
-                            .deprecatedTime = 0});
+    return source.copyWith({ .id = noId,
+        .todoIndexId = newId,
+        .parentIndexId = parentIndexId,
+        .groupIndexId = QString(),
+        .generateTime = 0,
+        .completeTime = 0,
+        .focusLength = 0,
+        .complete = 0,
+        .number = 1,
+        .syncState = 0,
+        .syncTime = 0,
+        .uuid = 0,
+        .version = 0,
+        .archived = 0,
+        .archivedTime = 0,
+        .deleteTime = 0,
+        .deprecated = 0,
+        .deprecatedTime = 0 });
 }
 
 // A new link from task `todoIndexId` to tag `tagIndexId`; the link repository stamps the rest.
 TodoTag newLink(const QString &todoIndexId, const QString &tagIndexId)
 {
-    return TodoTag{.todoIndexId = todoIndexId, .tagIndexId = tagIndexId};
+    return TodoTag { .todoIndexId = todoIndexId, .tagIndexId = tagIndexId };
 }
 
 QList<Tag> tagsOf(const TodoWithCategory &row)
@@ -122,7 +122,8 @@ QCoro::Task<bool> CoreDataService::canCurrentUserWriteTodo(Todo todo)
     if (root.isEmpty()) {
         co_return false;
     }
-    const std::optional<CategoryMember> member = co_await CategoryMemberDao::instance().queryOne(root, userId);
+    const std::optional<CategoryMember> member
+        = co_await CategoryMemberDao::instance().queryOne(root, userId);
     co_return TodoWritePermission::byMembership(root, member);
 }
 
@@ -160,7 +161,7 @@ QCoro::Task<QString> CoreDataService::insertWithTagStringList(Todo todo, QString
 
     QList<Tag> newTags;
     for (const QString &title : tagTitles) {
-        newTags.append(Tag{.title = title});
+        newTags.append(Tag { .title = title });
     }
     co_await TagService::instance().insertList(newTags);
     const QList<Tag> tags = co_await TagService::instance().queryTagListWithSearchTextList(tagTitles);
@@ -177,10 +178,10 @@ QCoro::Task<QString> CoreDataService::insertWithTagStringList(Todo todo, QString
 
     co_await intents().enqueueUpsert(newId, kTodo);
     co_await intents().enqueueUpsertMany(tagIds, kTag);
-    const TodoTagQueryDTO newLinks{.userId = currentUserId(),
-                                   .todoIndexIdList = {newId},
-                                   .tagIndexIdList = tagIds,
-                                   .syncStateList = {0, 1, 100, -1}};
+    const TodoTagQueryDTO newLinks { .userId = currentUserId(),
+        .todoIndexIdList = { newId },
+        .tagIndexIdList = tagIds,
+        .syncStateList = { 0, 1, 100, -1 } };
     const QList<TodoTag> stored = co_await TodoTagService::instance().queryTodoTagList(newLinks);
     co_await intents().enqueueUpsertMany(linkIds(stored), kTodoTag);
     SyncV2All::startPushTask();
@@ -213,12 +214,14 @@ QCoro::Task<std::optional<TodoWithCategory>> CoreDataService::queryTodoWithCateg
     co_return co_await repository().queryTodoWithCategory(todoIndexId);
 }
 
-std::unique_ptr<LiveQuery<QList<TodoWithCategory>>> CoreDataService::watchTodoWithCategoryList(CoreDataQueryDTO query)
+std::unique_ptr<LiveQuery<QList<TodoWithCategory>>> CoreDataService::watchTodoWithCategoryList(
+    CoreDataQueryDTO query)
 {
     return repository().watchTodoWithCategoryList(std::move(query));
 }
 
-std::unique_ptr<LiveQuery<std::optional<TodoWithCategory>>> CoreDataService::watchTodoWithCategory(QString todoIndexId)
+std::unique_ptr<LiveQuery<std::optional<TodoWithCategory>>> CoreDataService::watchTodoWithCategory(
+    QString todoIndexId)
 {
     return repository().watchTodoWithCategory(std::move(todoIndexId));
 }
@@ -240,15 +243,16 @@ QCoro::Task<QString> CoreDataService::duplicateTodo(TodoWithCategory source)
     for (const Tag &tag : tagsOf(source)) {
         co_await TodoTagService::instance().insert(newLink(newId, tag.tagIndexId), batch);
     }
-    auto visited = std::make_shared<QSet<QString>>(QSet<QString>{source.todo.todoIndexId});
+    auto visited = std::make_shared<QSet<QString>>(QSet<QString> { source.todo.todoIndexId });
     co_await copySubTaskWalk(source, batch, newId, visited);
     co_await db->commit(batch);
 
     refreshStream();
     TodoTagService::instance().refreshStream();
     co_await intents().enqueueUpsert(newId, kTodo);
-    const TodoTagQueryDTO copyLinks{
-        .userId = currentUserId(), .todoIndexIdList = {newId}, .syncStateList = {0, 1, 100, -1}};
+    const TodoTagQueryDTO copyLinks {
+        .userId = currentUserId(), .todoIndexIdList = { newId }, .syncStateList = { 0, 1, 100, -1 }
+    };
     const QList<TodoTag> links = co_await TodoTagService::instance().queryTodoTagList(copyLinks);
     co_await intents().enqueueUpsertMany(linkIds(links), kTodoTag);
     SyncV2All::startPushTask();
@@ -257,19 +261,19 @@ QCoro::Task<QString> CoreDataService::duplicateTodo(TodoWithCategory source)
 
 QCoro::Task<int> CoreDataService::copySubTask(TodoWithCategory source, Batch batch, QString newParentId)
 {
-    auto visited = std::make_shared<QSet<QString>>(QSet<QString>{source.todo.todoIndexId});
+    auto visited = std::make_shared<QSet<QString>>(QSet<QString> { source.todo.todoIndexId });
     co_return co_await copySubTaskWalk(std::move(source), std::move(batch), std::move(newParentId), visited);
 }
 
-QCoro::Task<int> CoreDataService::copySubTaskWalk(TodoWithCategory source, Batch batch, QString newParentId,
-                                                  Visited visited)
+QCoro::Task<int> CoreDataService::copySubTaskWalk(
+    TodoWithCategory source, Batch batch, QString newParentId, Visited visited)
 {
-    const CoreDataQueryDTO childQuery{.userId = currentUserId(),
-                                      .parentIndexIdList = {source.todo.todoIndexId},
-                                      .typeList = {1},
-                                      .archiveStateList = {0},
-                                      .deprecatedStateList = {0},
-                                      .syncStateList = {0, 1, 100}};
+    const CoreDataQueryDTO childQuery { .userId = currentUserId(),
+        .parentIndexIdList = { source.todo.todoIndexId },
+        .typeList = { 1 },
+        .archiveStateList = { 0 },
+        .deprecatedStateList = { 0 },
+        .syncStateList = { 0, 1, 100 } };
     const QList<TodoWithCategory> children = co_await repository().queryTodoWithCategoryList(childQuery);
     for (const TodoWithCategory &child : children) {
         if (visited->contains(child.todo.todoIndexId)) {
@@ -312,10 +316,10 @@ QCoro::Task<ReorderResult> CoreDataService::reorder(QList<TodoWithCategory> rows
     if (!plan.pushed.isEmpty()) {
         pushed = co_await checkNeighborTrend(rows, step, gap - 1, gap);
     }
-    const Todo movedRow = moved.copyWith({.trend = plan.newTrend});
+    const Todo movedRow = moved.copyWith({ .trend = plan.newTrend });
     co_await repository().update(movedRow, true);
 
-    ReorderResult result{.accepted = true, .changedIds = {}};
+    ReorderResult result { .accepted = true, .changedIds = {} };
     if (!moved.todoIndexId.isEmpty()) {
         result.changedIds.append(moved.todoIndexId);
     }
@@ -327,8 +331,8 @@ QCoro::Task<ReorderResult> CoreDataService::reorder(QList<TodoWithCategory> rows
     co_return result;
 }
 
-QCoro::Task<QStringList> CoreDataService::checkNeighborTrend(QList<TodoWithCategory> rows, qint64 step,
-                                                             int previousIndex, int index)
+QCoro::Task<QStringList> CoreDataService::checkNeighborTrend(
+    QList<TodoWithCategory> rows, qint64 step, int previousIndex, int index)
 {
     QList<qint64> trends;
     for (const TodoWithCategory &row : rows) {
@@ -340,7 +344,7 @@ QCoro::Task<QStringList> CoreDataService::checkNeighborTrend(QList<TodoWithCateg
     }
     for (int i : TrendReorder::pushRun(trends, step, previousIndex, index)) {
         const Todo &todo = rows.at(i).todo;
-        const Todo pushedRow = todo.copyWith({.trend = TrendMath::add(todo.trend, step)});
+        const Todo pushedRow = todo.copyWith({ .trend = TrendMath::add(todo.trend, step) });
         co_await repository().update(pushedRow, false);
         if (!todo.todoIndexId.isEmpty()) {
             ids.append(todo.todoIndexId);
@@ -370,10 +374,10 @@ QCoro::Task<int> CoreDataService::completeTask(TodoWithCategory item, bool compl
     const std::shared_ptr<Database> db = co_await DBHelper::getDB();
     Batch batch = db->batch();
     const Todo written = item.todo.copyWith(
-        {.completeTime = complete ? nowMs() : 0, .complete = complete ? 1 : 0, .repeatMode = 0});
+        { .completeTime = complete ? nowMs() : 0, .complete = complete ? 1 : 0, .repeatMode = 0 });
     const int result = co_await repository().update(written, false, batch);
     if (complete) {
-        eventBus().post(TaskCompletedEvent{item.todo});
+        eventBus().post(TaskCompletedEvent { item.todo });
         co_await copyTask(item, batch);
         co_await completeSubTask(item.todo);
     } else {
@@ -390,19 +394,19 @@ QCoro::Task<int> CoreDataService::completeTask(TodoWithCategory item, bool compl
 
 QCoro::Task<int> CoreDataService::completeSubTask(Todo parent)
 {
-    auto visited = std::make_shared<QSet<QString>>(QSet<QString>{parent.todoIndexId});
+    auto visited = std::make_shared<QSet<QString>>(QSet<QString> { parent.todoIndexId });
     co_return co_await completeSubTaskWalk(std::move(parent), visited);
 }
 
 QCoro::Task<int> CoreDataService::completeSubTaskWalk(Todo parent, Visited visited)
 {
-    const CoreDataQueryDTO childQuery{.userId = currentUserId(),
-                                      .parentIndexIdList = {parent.todoIndexId},
-                                      .typeList = {1},
-                                      .archiveStateList = {0},
-                                      .deprecatedStateList = {0},
-                                      .syncStateList = {0, 1, 100},
-                                      .completeStateList = {0}};
+    const CoreDataQueryDTO childQuery { .userId = currentUserId(),
+        .parentIndexIdList = { parent.todoIndexId },
+        .typeList = { 1 },
+        .archiveStateList = { 0 },
+        .deprecatedStateList = { 0 },
+        .syncStateList = { 0, 1, 100 },
+        .completeStateList = { 0 } };
     const QList<Todo> children = co_await repository().queryCoreDataList(childQuery);
     for (const Todo &child : children) {
         if (child.complete == 1) {
@@ -417,9 +421,9 @@ QCoro::Task<int> CoreDataService::completeSubTaskWalk(Todo parent, Visited visit
         if (!allowed) {
             continue;
         }
-        const Todo completed = child.copyWith({.completeTime = nowMs(), .complete = 1});
+        const Todo completed = child.copyWith({ .completeTime = nowMs(), .complete = 1 });
         co_await repository().update(completed, false);
-        eventBus().post(TaskCompletedEvent{child});
+        eventBus().post(TaskCompletedEvent { child });
         co_await completeSubTaskWalk(child, visited);
     }
     co_return 0;
@@ -438,13 +442,14 @@ QCoro::Task<int> CoreDataService::unCompleteParentWalk(Todo row, bool notify, Vi
     if (!allowed) {
         co_return 0;
     }
-    const Todo reopened = row.copyWith({.completeTime = 0, .complete = 0});
+    const Todo reopened = row.copyWith({ .completeTime = 0, .complete = 0 });
     const int changed = co_await repository().update(reopened, false);
     if (!row.parentIndexId.isEmpty()) {
         if (visited->contains(row.parentIndexId)) {
             LogUtil::w(QStringLiteral("unCompleteParentTask 检测到循环引用，停止: ") + row.parentIndexId);
         } else {
-            const std::optional<Todo> parent = co_await repository().queryCoreDataWithIndexId(row.parentIndexId);
+            const std::optional<Todo> parent
+                = co_await repository().queryCoreDataWithIndexId(row.parentIndexId);
             if (parent) {
                 co_await unCompleteParentWalk(*parent, false, visited);
             }
@@ -465,7 +470,7 @@ QCoro::Task<int> CoreDataService::resetCompleteList(QList<Todo> rows)
         if (!stored) {
             continue;
         }
-        const Todo reopened = stored->copyWith({.completeTime = 0, .complete = 0});
+        const Todo reopened = stored->copyWith({ .completeTime = 0, .complete = 0 });
         co_await repository().update(reopened, false);
     }
     refreshStream();
@@ -501,22 +506,23 @@ QCoro::Task<int> CoreDataService::copyTask(TodoWithCategory item, Batch batch)
     }
     const bool dateTaken = co_await hasRepeatTaskOnDate(*next, series);
     if (dateTaken) {
-        LogUtil::w(QStringLiteral("检测到已存在同一循环同日任务，跳过生成重复项：") + t.title + QLatin1Char(' ')
-                   + localDateTimeText(*next));
+        LogUtil::w(QStringLiteral("检测到已存在同一循环同日任务，跳过生成重复项：") + t.title
+            + QLatin1Char(' ') + localDateTimeText(*next));
         co_return 0;
     }
-    const Todo advanced = TodoDates::withDate(t, *next).copyWith({.number = t.number + 1});
+    const Todo advanced = TodoDates::withDate(t, *next).copyWith({ .number = t.number + 1 });
     const QStringList dates = co_await preCalculateNextRepeatDates(advanced);
     const QString newId = GenerateUtil::generateIndexId();
     const Todo row = TodoDates::withEndDate(advanced, newEnd)
-                         .copyWith({.id = noId,
-                                    .todoIndexId = newId,
-                                    .groupIndexId = series,
-                                    .completeTime = 0,
-                                    .complete = 0,
-                                    .nextRepeatDates = NextRepeatDates::toJsonText(dates)});
+                         .copyWith({ .id = noId,
+                             .todoIndexId = newId,
+                             .groupIndexId = series,
+                             .completeTime = 0,
+                             .complete = 0,
+                             .nextRepeatDates = NextRepeatDates::toJsonText(dates) });
     co_await repository().insert(row, false, batch);
-    LogUtil::d(QStringLiteral("fix复制任务") + t.title + QStringLiteral("完成， 日期") + localDateTimeText(*next));
+    LogUtil::d(
+        QStringLiteral("fix复制任务") + t.title + QStringLiteral("完成， 日期") + localDateTimeText(*next));
     for (const Tag &tag : tagsOf(item)) {
         co_await TodoTagService::instance().insert(newLink(newId, tag.tagIndexId), batch);
     }
@@ -529,8 +535,9 @@ QCoro::Task<bool> CoreDataService::hasRepeatTaskOnDate(QDate date, QString group
     if (groupIndexId.isEmpty()) {
         co_return false;
     }
-    const CoreDataQueryDTO seriesQuery{
-        .userId = currentUserId(), .groupIndexIdList = {groupIndexId}, .syncStateList = {0, 1, 100}};
+    const CoreDataQueryDTO seriesQuery {
+        .userId = currentUserId(), .groupIndexIdList = { groupIndexId }, .syncStateList = { 0, 1, 100 }
+    };
     const QList<Todo> rows = co_await repository().queryCoreDataList(seriesQuery);
     for (const Todo &row : rows) {
         if (row.dateYear == date.year() && row.dateMonth == date.month() && row.dateDay == date.day()) {
@@ -544,25 +551,25 @@ QCoro::Task<void> CoreDataService::checkAndSupplementRepeatTasksOnStartup()
 {
     const QString tag = QStringLiteral("checkAndSupplementRepeatTasksOnStartup");
     try {
-        const CoreDataQueryDTO repeatingQuery{.userId = currentUserId(),
-                                              .archiveStateList = {0},
-                                              .deprecatedStateList = {0},
-                                              .syncStateList = {0, 1, 100},
-                                              .completeStateList = {0},
-                                              .repeatModeList = {1}};
+        const CoreDataQueryDTO repeatingQuery { .userId = currentUserId(),
+            .archiveStateList = { 0 },
+            .deprecatedStateList = { 0 },
+            .syncStateList = { 0, 1, 100 },
+            .completeStateList = { 0 },
+            .repeatModeList = { 1 } };
         const QList<Todo> rows = co_await repository().queryCoreDataList(repeatingQuery);
         LogUtil::d(tag + QStringLiteral(", 重复任务数量: ") + QString::number(rows.size()));
         QList<Todo> collected;
         for (const Todo &row : rows) {
             LogUtil::d(tag + QStringLiteral(", 检查任务") + row.title + QStringLiteral("的nextRepeatDates: ")
-                       + row.nextRepeatDates);
+                + row.nextRepeatDates);
             const std::optional<int> count = NextRepeatDates::count(row.nextRepeatDates);
             if (!count) {
-                LogUtil::e(tag + QStringLiteral(", 解析任务") + row.title + QStringLiteral("的nextRepeatDates时出错: ")
-                           + QStringLiteral("不是JSON数组"));
+                LogUtil::e(tag + QStringLiteral(", 解析任务") + row.title
+                    + QStringLiteral("的nextRepeatDates时出错: ") + QStringLiteral("不是JSON数组"));
             } else {
-                LogUtil::d(tag + QStringLiteral(", 当前任务") + row.title + QStringLiteral("的nextRepeatDates数量: ")
-                           + QString::number(*count));
+                LogUtil::d(tag + QStringLiteral(", 当前任务") + row.title
+                    + QStringLiteral("的nextRepeatDates数量: ") + QString::number(*count));
                 if (*count > NextRepeatDates::kCount - 1) {
                     continue;
                 }
@@ -574,22 +581,24 @@ QCoro::Task<void> CoreDataService::checkAndSupplementRepeatTasksOnStartup()
                 dates = co_await preCalculateNextRepeatDates(row);
             } catch (const std::exception &e) {
                 LogUtil::e(tag + QStringLiteral(", 计算任务") + row.title + QStringLiteral("的重复日期失败: ")
-                           + QString::fromUtf8(e.what()));
+                    + QString::fromUtf8(e.what()));
                 continue;
             }
             const QString text = NextRepeatDates::toJsonText(dates);
-            LogUtil::d(tag + (count ? QStringLiteral(", 补充任务") : QStringLiteral(", 重新计算任务")) + row.title
-                       + (count ? QStringLiteral("的nextRepeatDates数量: ") + QString::number(dates.size())
-                                : QStringLiteral("的nextRepeatDates: ") + text));
-            collected.append(row.copyWith({.nextRepeatDates = text}));
+            LogUtil::d(tag + (count ? QStringLiteral(", 补充任务") : QStringLiteral(", 重新计算任务"))
+                + row.title
+                + (count ? QStringLiteral("的nextRepeatDates数量: ") + QString::number(dates.size())
+                         : QStringLiteral("的nextRepeatDates: ") + text));
+            collected.append(row.copyWith({ .nextRepeatDates = text }));
         }
         if (!collected.isEmpty()) {
             co_await batchUpdateRepeatTasksDates(collected);
             LogUtil::d(tag + QStringLiteral("，启动时补充了") + QString::number(collected.size())
-                       + QStringLiteral("个重复任务的预计算日期"));
+                + QStringLiteral("个重复任务的预计算日期"));
         }
     } catch (const std::exception &e) {
-        LogUtil::e(tag + QStringLiteral("，启动时补充重复任务预计算日期失败: ") + QString::fromUtf8(e.what()));
+        LogUtil::e(
+            tag + QStringLiteral("，启动时补充重复任务预计算日期失败: ") + QString::fromUtf8(e.what()));
     }
 }
 
@@ -605,7 +614,7 @@ QCoro::Task<void> CoreDataService::batchUpdateRepeatTasksDates(QList<Todo> rows)
         if (!stored) {
             continue;
         }
-        const Todo topped = stored->copyWith({.nextRepeatDates = row.nextRepeatDates});
+        const Todo topped = stored->copyWith({ .nextRepeatDates = row.nextRepeatDates });
         co_await repository().update(topped, false, batch);
         ids.append(row.todoIndexId);
     }
@@ -632,10 +641,11 @@ QCoro::Task<QStringList> CoreDataService::preCalculateNextRepeatDates(Todo todo)
             break;
         }
         dates.append(NextRepeatDates::formatDate(*next));
-        row = TodoDates::withDate(row, *next).copyWith({.number = row.number + 1});
+        row = TodoDates::withDate(row, *next).copyWith({ .number = row.number + 1 });
     }
-    LogUtil::d(QStringLiteral("为任务") + todo.title + QStringLiteral("预计算了") + QString::number(dates.size())
-               + QStringLiteral("个重复日期: ") + NextRepeatDates::toJsonText(dates));
+    LogUtil::d(QStringLiteral("为任务") + todo.title + QStringLiteral("预计算了")
+        + QString::number(dates.size()) + QStringLiteral("个重复日期: ")
+        + NextRepeatDates::toJsonText(dates));
     co_return dates;
 }
 

@@ -1,6 +1,6 @@
 #include "core/timeparse/LinearTimeNLPUtil.h"
 
-#include "core/shell/Clock.h"
+#include "core/base/Clock.h"
 #include "core/timeparse/LinearTimeParser.h"
 
 #include <QHash>
@@ -49,8 +49,8 @@ QList<TimeExpression> LinearTimeNLPUtil::parseWithPositionsAt(
         return {};
     }
     QList<TimeExpression> found;
-    found.emplaceBack(TimeExpression { std::move(result->text), result->dateTime, result->start, result->end,
-                                       result->hasPreciseTime });
+    found.emplaceBack(TimeExpression {
+        std::move(result->text), result->dateTime, result->start, result->end, result->hasPreciseTime });
     return found;
 }
 

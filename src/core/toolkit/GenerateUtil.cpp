@@ -1,8 +1,8 @@
 #include "core/toolkit/GenerateUtil.h"
 
-#include "core/shell/Clock.h"
+#include "core/base/Clock.h"
+#include "core/base/SpUtil.h"
 #include "core/shell/Hct.h"
-#include "core/shell/SpUtil.h"
 
 #include <QRandomGenerator>
 

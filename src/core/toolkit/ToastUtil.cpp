@@ -1,6 +1,6 @@
 #include "core/toolkit/ToastUtil.h"
 
-#include "core/shell/LogUtil.h"
+#include "core/base/LogUtil.h"
 
 namespace tarnwick {
 
@@ -23,7 +23,8 @@ void ToastUtil::show(ToastType type, const QString &message)
         sink()(type, message);
         return;
     }
-    LogUtil::i(QStringLiteral("toast ") + QString::number(static_cast<int>(type)) + QStringLiteral(": ") + message);
+    LogUtil::i(
+        QStringLiteral("toast ") + QString::number(static_cast<int>(type)) + QStringLiteral(": ") + message);
 }
 
 } // namespace tarnwick

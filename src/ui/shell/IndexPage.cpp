@@ -1,14 +1,14 @@
 #include "ui/shell/IndexPage.h"
 
 #include "core/account/UserInfo.h"
+#include "core/base/Clock.h"
+#include "core/base/LogUtil.h"
 #include "core/detail/DetailState.h"
 #include "core/lists/ListState.h"
 #include "core/me/GlobalSetting.h"
 #include "core/net/LoginCheckUtil.h"
 #include "core/net/ServerConnectionState.h"
 #include "core/schedule/CalendarState.h"
-#include "core/shell/Clock.h"
-#include "core/shell/LogUtil.h"
 #include "core/shell/ShellHooks.h"
 #include "core/sync/SyncState.h"
 #include "core/tasks/UndoState.h"
@@ -54,7 +54,10 @@ class DetailRow : public QWidget
 {
 public:
     explicit DetailRow(QWidget *page, QWidget *parent = nullptr)
-        : QWidget(parent), m_page(page), m_divider(verticalDivider(this)), m_detail(new MediumDetailPage(this))
+        : QWidget(parent)
+        , m_page(page)
+        , m_divider(verticalDivider(this))
+        , m_detail(new MediumDetailPage(this))
     {
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(0, 0, 0, 0);
@@ -127,7 +130,8 @@ QWidget *IndexPage::buildMainPage(PageIndex page)
     return nullptr;
 }
 
-IndexPage::IndexPage(QWidget *parent) : QWidget(parent)
+IndexPage::IndexPage(QWidget *parent)
+    : QWidget(parent)
 {
     auto &c = globalProviderContainer();
     auto *row = new QHBoxLayout(this);
@@ -155,16 +159,16 @@ IndexPage::IndexPage(QWidget *parent) : QWidget(parent)
     rail->addWidget(m_avatar, 0, Qt::AlignHCenter);
     rail->addSpacing(32);
     auto go = [this](int page) { return [this, page] { switchPage(page); }; };
-    m_nav = new IndexSideNav({go(0), go(1), go(2), go(3),
-                              [this] {
-                                  if (LoginCheckUtil::isLogin()) {
-                                      switchPage(5);
-                                  } else {
-                                      LoginCheckDialog::checkLoginForStats(this);
-                                  }
-                              },
-                              go(6)},
-                             m_rail);
+    m_nav = new IndexSideNav({ go(0), go(1), go(2), go(3),
+                                 [this] {
+                                     if (LoginCheckUtil::isLogin()) {
+                                         switchPage(5);
+                                     } else {
+                                         LoginCheckDialog::checkLoginForStats(this);
+                                     }
+                                 },
+                                 go(6) },
+        m_rail);
     rail->addWidget(m_nav, 0, Qt::AlignHCenter);
     rail->addStretch(1);
     m_sync = new QToolButton(m_rail);
@@ -246,15 +250,16 @@ IndexPage::IndexPage(QWidget *parent) : QWidget(parent)
         QTransform rotate;
         rotate.rotate(v.toDouble());
         QPixmap turned = pm.transformed(rotate, Qt::SmoothTransformation);
-        const QRect centre((turned.width() - pm.width()) / 2, (turned.height() - pm.height()) / 2, pm.width(),
-                           pm.height());
+        const QRect centre(
+            (turned.width() - pm.width()) / 2, (turned.height() - pm.height()) / 2, pm.width(), pm.height());
         QPixmap cropped = turned.copy(centre);
         cropped.setDevicePixelRatio(devicePixelRatioF());
         m_sync->setIcon(QIcon(cropped));
     });
 
     // Everything the frame shows follows these values.
-    const auto watch = [this](NotifierBase &n) { connect(&n, &NotifierBase::changed, this, &IndexPage::rebuild); };
+    const auto watch
+        = [this](NotifierBase &n) { connect(&n, &NotifierBase::changed, this, &IndexPage::rebuild); };
     watch(c.read(globalSettingProvider));
     watch(c.read(userInfoProvider));
     watch(c.read(pageIndexProvider));
@@ -314,30 +319,32 @@ void IndexPage::rebuild()
     m_nav->setState(settings, page, selected, other);
 
     const UserInfo user = c.read(userInfoProvider).value();
-    m_avatar->setIcon(IconUtil::icon(QStringLiteral("person"), ThemeController::color(s.onSurfaceVariant), 24));
+    m_avatar->setIcon(
+        IconUtil::icon(QStringLiteral("person"), ThemeController::color(s.onSurfaceVariant), 24));
     m_avatar->setToolTip(user.userId == -1 ? QStringLiteral("未登录") : user.userName);
-    m_avatar->setStyleSheet(QStringLiteral("QToolButton { border: 1px solid %1; border-radius: 8px; background: %2; }")
-                                .arg(ThemeController::color(s.outline).name(),
-                                     user.userId == -1 ? ThemeController::color(s.surfaceContainerHighest).name()
-                                                       : QStringLiteral("transparent")));
+    m_avatar->setStyleSheet(
+        QStringLiteral("QToolButton { border: 1px solid %1; border-radius: 8px; background: %2; }")
+            .arg(ThemeController::color(s.outline).name(),
+                user.userId == -1 ? ThemeController::color(s.surfaceContainerHighest).name()
+                                  : QStringLiteral("transparent")));
     if (!m_spin->state()) {
         m_sync->setIcon(IconUtil::icon(QStringLiteral("sync"), other, 24));
     }
-    m_indicator->setState(false, c.read(serverConnectionProvider).value().status,
-                          c.read(hasUnsyncedChangesProvider).value());
+    m_indicator->setState(
+        false, c.read(serverConnectionProvider).value().status, c.read(hasUnsyncedChangesProvider).value());
 
     m_bottomBar->setVisible(small);
     if (small) {
         QList<BottomBarItem> items;
         if (settings.openTrob) {
-            items << BottomBarItem{QStringLiteral("trob_on"), QStringLiteral("trob_off"), 0};
+            items << BottomBarItem { QStringLiteral("trob_on"), QStringLiteral("trob_off"), 0 };
         }
-        items << BottomBarItem{QStringLiteral("task_on"), QStringLiteral("task_off"), 1}
-              << BottomBarItem{QStringLiteral("calendar_on"), QStringLiteral("calendar_off"), 2};
+        items << BottomBarItem { QStringLiteral("task_on"), QStringLiteral("task_off"), 1 }
+              << BottomBarItem { QStringLiteral("calendar_on"), QStringLiteral("calendar_off"), 2 };
         if (settings.openTomato) {
-            items << BottomBarItem{QStringLiteral("focus_on"), QStringLiteral("focus_off"), 3};
+            items << BottomBarItem { QStringLiteral("focus_on"), QStringLiteral("focus_off"), 3 };
         }
-        items << BottomBarItem{QStringLiteral("more_on"), QStringLiteral("more_off"), 4};
+        items << BottomBarItem { QStringLiteral("more_on"), QStringLiteral("more_off"), 4 };
         m_bottomBar->setItems(items, page, selected, other, ThemeController::color(s.surface));
     }
 
@@ -350,7 +357,7 @@ void IndexPage::rebuild()
             form = TaskWorkspaceSize::medium;
         }
         m_taskLayout->setForm(form, c.read(showSliderProvider).value(),
-                              form == TaskWorkspaceSize::large && itemOpen, fullScreen);
+            form == TaskWorkspaceSize::large && itemOpen, fullScreen);
     }
     m_undo->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 16px; background: %1; }")
                               .arg(ThemeController::color(s.primary).name()));
@@ -415,9 +422,9 @@ void IndexPage::runUserEffect()
     }
     const std::optional<qint64> previous = m_previousUserId;
     m_previousUserId = current;
-    LogUtil::d(QStringLiteral("useEffect userInfo.userId 监听器触发: previousUserId=") +
-               (previous ? QString::number(*previous) : QStringLiteral("null")) +
-               QStringLiteral(", currentUserId=") + QString::number(current));
+    LogUtil::d(QStringLiteral("useEffect userInfo.userId 监听器触发: previousUserId=")
+        + (previous ? QString::number(*previous) : QStringLiteral("null"))
+        + QStringLiteral(", currentUserId=") + QString::number(current));
     const bool wasSignedIn = previous && *previous != -1;
     const bool isSignedIn = current != -1;
     const auto &hooks = shellHooks();
@@ -430,8 +437,8 @@ void IndexPage::runUserEffect()
             hooks.scheduleServerConnectionProbe();
         }
     } else if (wasSignedIn && !isSignedIn) {
-        LogUtil::d(QStringLiteral("检测到用户登出: ") + QString::number(*previous) + QStringLiteral(" -> ") +
-                   QString::number(current));
+        LogUtil::d(QStringLiteral("检测到用户登出: ") + QString::number(*previous) + QStringLiteral(" -> ")
+            + QString::number(current));
         if (hooks.disconnectSocketIO) {
             hooks.disconnectSocketIO();
         }
@@ -439,16 +446,16 @@ void IndexPage::runUserEffect()
             hooks.resetServerConnection();
         }
     } else if (wasSignedIn && isSignedIn) {
-        LogUtil::d(QStringLiteral("server connection user effect stayed logged-in: previousUserId=") +
-                   QString::number(*previous) + QStringLiteral(", currentUserId=") + QString::number(current));
+        LogUtil::d(QStringLiteral("server connection user effect stayed logged-in: previousUserId=")
+            + QString::number(*previous) + QStringLiteral(", currentUserId=") + QString::number(current));
     }
 }
 
 void IndexPage::runLifecycleEffect(Qt::ApplicationState state)
 {
     const qint64 userId = globalProviderContainer().read(userInfoProvider).value().userId;
-    LogUtil::d(QStringLiteral("appLifecycleState effect: state=") + lifecycleName(state) + QStringLiteral(", userId=") +
-               QString::number(userId));
+    LogUtil::d(QStringLiteral("appLifecycleState effect: state=") + lifecycleName(state)
+        + QStringLiteral(", userId=") + QString::number(userId));
     const auto &hooks = shellHooks();
     if (state == Qt::ApplicationActive) {
         refreshState();
@@ -460,7 +467,8 @@ void IndexPage::runLifecycleEffect(Qt::ApplicationState state)
                 hooks.scheduleServerConnectionProbe();
             }
         } else {
-            LogUtil::d(QStringLiteral("server connection skipped on resume: userId=") + QString::number(userId));
+            LogUtil::d(
+                QStringLiteral("server connection skipped on resume: userId=") + QString::number(userId));
         }
     } else if (state == Qt::ApplicationSuspended) {
         if (hooks.stopPeriodicProbe) {
@@ -520,8 +528,8 @@ QCoro::Task<void> IndexPage::refreshState()
     if (!failure) {
         co_return;
     }
-    const QString text = QStringLiteral("error code = ") + QString::number(failure->code) +
-                         QStringLiteral(", massage = ") + failure->message;
+    const QString text = QStringLiteral("error code = ") + QString::number(failure->code)
+        + QStringLiteral(", massage = ") + failure->message;
     ToastUtil::showError(text);
     LogUtil::d(text);
     if ((failure->code == 20002 || failure->code == 20003) && shellHooks().logout) {
@@ -571,7 +579,7 @@ bool IndexPage::handleBack()
     if (c.read(pageIndexProvider).value() != 2 || !running.value().showBack) {
         return false;
     }
-    running.set(ScheduleRunning{CalendarView::month, false});
+    running.set(ScheduleRunning { CalendarView::month, false });
     auto &controller = c.read(calendarControllerProvider);
     controller.update([](CalendarController cc) {
         cc.view = CalendarView::month;

@@ -1,12 +1,12 @@
 #include "ui/shell/LaunchIntentHandler.h"
 
+#include "core/base/LogUtil.h"
 #include "core/categories/CategoryShowState.h"
 #include "core/detail/DetailState.h"
 #include "core/entry/InputtingState.h"
 #include "core/lists/ListState.h"
 #include "core/schedule/CalendarState.h"
 #include "core/shell/HomeWidgetUtil.h"
-#include "core/shell/LogUtil.h"
 #include "core/shell/NativeApi.h"
 #include "core/shell/PageIndex.h"
 #include "core/shell/Translations.h"
@@ -55,12 +55,22 @@ bool pushDetail(Navigator *nav)
     QPointer<Navigator> guard(nav);
     if (Responsive::isMedium(nav)) {
         QMetaObject::invokeMethod(
-            nav, [guard] { if (guard) guard->pushNamed(QStringLiteral("mediumdetailpage")); }, Qt::QueuedConnection);
+            nav,
+            [guard] {
+                if (guard)
+                    guard->pushNamed(QStringLiteral("mediumdetailpage"));
+            },
+            Qt::QueuedConnection);
         return true;
     }
     if (Responsive::isSmall(nav)) {
         QMetaObject::invokeMethod(
-            nav, [guard] { if (guard) guard->pushNamed(QStringLiteral("smalldetailpage")); }, Qt::QueuedConnection);
+            nav,
+            [guard] {
+                if (guard)
+                    guard->pushNamed(QStringLiteral("smalldetailpage"));
+            },
+            Qt::QueuedConnection);
         return true;
     }
     return false;
@@ -94,15 +104,15 @@ void LaunchIntentHandler::perform(const LaunchIntent &intent)
     } catch (...) {
     }
     const auto message = textOf(payload, QStringLiteral("message"));
-    const bool wantsTask = route == QStringLiteral("todoDetail") ||
-                           (intent.source == LaunchIntentSource::widget && message == QStringLiteral("openTodo"));
+    const bool wantsTask = route == QStringLiteral("todoDetail")
+        || (intent.source == LaunchIntentSource::widget && message == QStringLiteral("openTodo"));
     if (wantsTask) {
         const auto id = textOf(payload, QStringLiteral("todoIndexId"));
         if (id && !id->isEmpty()) {
             selectTask(*id);
             if (!pushDetail(nav)) {
-                LogUtil::d(QStringLiteral("LaunchIntent handled on large screen: todoId=") + *id +
-                           QStringLiteral(" (no push, side panel shows detail)"));
+                LogUtil::d(QStringLiteral("LaunchIntent handled on large screen: todoId=") + *id
+                    + QStringLiteral(" (no push, side panel shows detail)"));
             }
             return;
         }
@@ -118,10 +128,10 @@ void LaunchIntentHandler::perform(const LaunchIntent &intent)
         }
         DialogUtil::showCategorySelectDialog(nav, [formId](std::optional<ChosenCategory> chosen) {
             SpUtil::putString(QStringLiteral("category_id_from_form_id_") + *formId,
-                              chosen ? chosen->categoryIndexId : QStringLiteral("inbox"));
+                chosen ? chosen->categoryIndexId : QStringLiteral("inbox"));
             HomeWidgetUtil::update(QStringLiteral("selectCategory"));
-            ToastUtil::showSuccess(QStringLiteral("已选择『") + (chosen ? chosen->title : t().inbox) +
-                                   QStringLiteral("』"));
+            ToastUtil::showSuccess(
+                QStringLiteral("已选择『") + (chosen ? chosen->title : t().inbox) + QStringLiteral("』"));
         });
     } else if (*message == QLatin1String("openCategory")) {
         c.read(listTabIndexProvider).set(0);
@@ -131,7 +141,8 @@ void LaunchIntentHandler::perform(const LaunchIntent &intent)
             c.read(currentCategoryIndexIdProvider).set(QString());
         } else {
             c.read(currentShowWhatProvider).set(1);
-            c.read(currentCategoryIndexIdProvider).set(category == QLatin1String("inbox") ? QString() : category);
+            c.read(currentCategoryIndexIdProvider)
+                .set(category == QLatin1String("inbox") ? QString() : category);
         }
     } else if (*message == QLatin1String("widgetCompleteFail")) {
         const QString id = textOf(payload, QStringLiteral("todoIndexId")).value_or(QString());
@@ -151,11 +162,13 @@ void LaunchIntentHandler::perform(const LaunchIntent &intent)
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(),
                 [date] {
-                    globalProviderContainer().read(calendarControllerProvider).update([date](CalendarController cc) {
-                        cc.selectedDate = date;
-                        cc.displayDate = date;
-                        return cc;
-                    });
+                    globalProviderContainer()
+                        .read(calendarControllerProvider)
+                        .update([date](CalendarController cc) {
+                            cc.selectedDate = date;
+                            cc.displayDate = date;
+                            return cc;
+                        });
                 },
                 Qt::QueuedConnection);
         }

@@ -1,7 +1,7 @@
 #include "ui/shell/MainPage.h"
 
+#include "core/base/LogUtil.h"
 #include "core/me/WelcomeState.h"
-#include "core/shell/LogUtil.h"
 #include "core/shell/WindowManager.h"
 #include "ui/shell/IconUtil.h"
 #include "ui/shell/IndexPage.h"
@@ -13,10 +13,16 @@
 
 namespace tarnwick {
 
-MainPage::MainPage(QWidget *parent) : MainPage(WindowManager::instance(), TrayService::instance(), parent) {}
+MainPage::MainPage(QWidget *parent)
+    : MainPage(WindowManager::instance(), TrayService::instance(), parent)
+{
+}
 
 MainPage::MainPage(WindowManager *window, TrayService *tray, QWidget *parent)
-    : QWidget(parent), m_window(window), m_tray(tray), m_stack(new QStackedLayout(this))
+    : QWidget(parent)
+    , m_window(window)
+    , m_tray(tray)
+    , m_stack(new QStackedLayout(this))
 {
     m_stack->setContentsMargins(0, 0, 0, 0);
     auto &c = globalProviderContainer();
@@ -36,8 +42,8 @@ MainPage::MainPage(WindowManager *window, TrayService *tray, QWidget *parent)
     m_previousSettings = settings.value();
     connect(&settings, &NotifierBase::changed, this, [this, &settings] {
         const GlobalSetting now = settings.value();
-        if (!m_previousSettings ||
-            m_previousSettings->desktopCloseButtonBehavior != now.desktopCloseButtonBehavior) {
+        if (!m_previousSettings
+            || m_previousSettings->desktopCloseButtonBehavior != now.desktopCloseButtonBehavior) {
             applyCloseBehavior(now);
         }
         m_previousSettings = now;
@@ -48,7 +54,7 @@ MainPage::~MainPage() = default;
 
 std::optional<int> MainPage::welcomePageFor(const WelcomeState &s)
 {
-    for (int n : {1, 2, 3, 4, 7}) {
+    for (int n : { 1, 2, 3, 4, 7 }) {
         if (!s.page(n)) {
             return n;
         }
@@ -83,13 +89,14 @@ void MainPage::chooseView()
         m_stack->setCurrentWidget(m_index);
         return;
     }
-    static const QHash<int, QString> titles{{1, QStringLiteral("欢迎使用Tarnwick")}, {2, QStringLiteral("欢迎")},
-                                            {3, QStringLiteral("欢迎")},           {4, QStringLiteral("选择主题")},
-                                            {7, QStringLiteral("示例分类")},       {8, QStringLiteral("示例任务")}};
+    static const QHash<int, QString> titles { { 1, QStringLiteral("欢迎使用Tarnwick") },
+        { 2, QStringLiteral("欢迎") }, { 3, QStringLiteral("欢迎") }, { 4, QStringLiteral("选择主题") },
+        { 7, QStringLiteral("示例分类") }, { 8, QStringLiteral("示例任务") } };
     const int n = *page;
-    auto *welcome = new PlaceholderPage(QStringLiteral("WelcomePage") + QString::number(n), titles.value(n), {}, this);
-    welcome->addAction(QStringLiteral("继续"),
-                       [n] { globalProviderContainer().read(welcomeStateProvider).setPageDone(n); });
+    auto *welcome
+        = new PlaceholderPage(QStringLiteral("WelcomePage") + QString::number(n), titles.value(n), {}, this);
+    welcome->addAction(
+        QStringLiteral("继续"), [n] { globalProviderContainer().read(welcomeStateProvider).setPageDone(n); });
     m_welcome = welcome;
     m_stack->addWidget(welcome);
     m_stack->setCurrentWidget(welcome);
@@ -103,9 +110,8 @@ void MainPage::initTray()
     }
     IconUtil::initAssets();
     m_tray->setIcon(QIcon(QStringLiteral(":/icons/tray_icon.svg")));
-    m_tray->setMenu({{QStringLiteral("show_window"), QStringLiteral("打开Tarnwick")},
-                     {QString(), QString(), true},
-                     {QStringLiteral("exit_app"), QStringLiteral("退出Tarnwick")}});
+    m_tray->setMenu({ { QStringLiteral("show_window"), QStringLiteral("打开Tarnwick") },
+        { QString(), QString(), true }, { QStringLiteral("exit_app"), QStringLiteral("退出Tarnwick") } });
     m_tray->setToolTip(QStringLiteral("Tarnwick"));
     connect(m_tray, &TrayService::leftPressed, this, [this] {
         LogUtil::d(QStringLiteral("托盘图标左键按下"));
@@ -140,9 +146,9 @@ void MainPage::showAndFocus()
 void MainPage::applyCloseBehavior(const GlobalSetting &settings)
 {
     const bool wanted = settings.desktopCloseButtonBehavior == 1;
-    LogUtil::d(QStringLiteral("桌面端关闭按钮行为设置：") + (settings.desktopCloseButtonBehavior != 0
-                                                                   ? QStringLiteral("最小化到托盘")
-                                                                   : QStringLiteral("退出应用")));
+    LogUtil::d(QStringLiteral("桌面端关闭按钮行为设置：")
+        + (settings.desktopCloseButtonBehavior != 0 ? QStringLiteral("最小化到托盘")
+                                                    : QStringLiteral("退出应用")));
     if (m_lastPreventClose == wanted) {
         return;
     }

@@ -1,6 +1,6 @@
 #include "ui/shell/Navigator.h"
 
-#include "core/shell/LogUtil.h"
+#include "core/base/LogUtil.h"
 #include "core/shell/PackageUtil.h"
 #include "ui/shell/ThemeController.h"
 
@@ -21,16 +21,16 @@ class Barrier : public QWidget
 {
 public:
     Barrier(QColor color, bool dismissible, std::function<void()> dismiss, QWidget *parent)
-        : QWidget(parent), m_color(color), m_dismissible(dismissible), m_dismiss(std::move(dismiss))
+        : QWidget(parent)
+        , m_color(color)
+        , m_dismissible(dismissible)
+        , m_dismiss(std::move(dismiss))
     {
         setAttribute(Qt::WA_NoMousePropagation);
     }
 
 protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter(this).fillRect(rect(), m_color);
-    }
+    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), m_color); }
     void mousePressEvent(QMouseEvent *event) override
     {
         if (m_dismissible && event->button() == Qt::LeftButton && m_dismiss) {
@@ -55,7 +55,9 @@ QWidget *errorPage(const QString &message)
 } // namespace
 
 Navigator::Navigator(std::vector<RouteDef> routes, QWidget *parent)
-    : QWidget(parent), m_routes(std::move(routes)), m_stack(new QStackedLayout(this))
+    : QWidget(parent)
+    , m_routes(std::move(routes))
+    , m_stack(new QStackedLayout(this))
 {
     m_stack->setContentsMargins(0, 0, 0, 0);
 }
@@ -109,7 +111,7 @@ bool Navigator::pushNamed(const QString &name, const QMap<QString, QString> &que
         LogUtil::w(QStringLiteral("no route named ") + name);
         return false;
     }
-    open(route, RouteArgs{query, extra}, route->path);
+    open(route, RouteArgs { query, extra }, route->path);
     return true;
 }
 
@@ -132,7 +134,7 @@ void Navigator::go(const QString &location)
         QWidget *page = errorPage(QStringLiteral("no routes for location: ") + location);
         m_stack->addWidget(page);
         m_stack->setCurrentWidget(page);
-        m_entries.push_back(Entry{nullptr, page, nullptr});
+        m_entries.push_back(Entry { nullptr, page, nullptr });
         Q_EMIT routeChanged(path);
         return;
     }
@@ -148,21 +150,22 @@ void Navigator::open(const RouteDef *route, const RouteArgs &args, const QString
 {
     logRoute(route->path);
     QWidget *page = route->build(args);
-    Entry entry{route, page, nullptr};
+    Entry entry { route, page, nullptr };
     if (route->transition == RouteTransition::plain || m_entries.empty()) {
         m_stack->addWidget(page);
         m_stack->setCurrentWidget(page);
     } else {
         const bool dark = ThemeController::instance().current().dark();
-        const bool drawer = route->transition == RouteTransition::leftDrawer ||
-                            route->transition == RouteTransition::rightDrawer;
+        const bool drawer = route->transition == RouteTransition::leftDrawer
+            || route->transition == RouteTransition::rightDrawer;
         QColor barrier(Qt::transparent);
         if (route->transition == RouteTransition::fade) {
             barrier = QColor::fromRgba(0x73000000);
         } else if (drawer) {
             barrier = QColor::fromRgba(dark ? 0x1AFFFFFF : 0x73000000);
         }
-        auto *overlay = new Barrier(barrier, route->transition != RouteTransition::fullFade, [this] { pop(); }, this);
+        auto *overlay = new Barrier(
+            barrier, route->transition != RouteTransition::fullFade, [this] { pop(); }, this);
         page->setParent(overlay);
         page->setAutoFillBackground(true);
         entry.overlay = overlay;
@@ -174,7 +177,7 @@ void Navigator::open(const RouteDef *route, const RouteArgs &args, const QString
             auto *slide = new QPropertyAnimation(page, "pos", page);
             const QPoint end = page->pos();
             const int from = route->transition == RouteTransition::leftDrawer ? end.x() - page->width()
-                                                                                : end.x() + page->width();
+                                                                              : end.x() + page->width();
             slide->setStartValue(QPoint(from, end.y()));
             slide->setEndValue(end);
             slide->setDuration(300);
@@ -187,7 +190,8 @@ void Navigator::open(const RouteDef *route, const RouteArgs &args, const QString
             fade->setStartValue(0.0);
             fade->setEndValue(1.0);
             fade->setDuration(route->transition == RouteTransition::fade ? 500 : 300);
-            connect(fade, &QPropertyAnimation::finished, overlay, [overlay] { overlay->setGraphicsEffect(nullptr); });
+            connect(fade, &QPropertyAnimation::finished, overlay,
+                [overlay] { overlay->setGraphicsEffect(nullptr); });
             fade->start(QAbstractAnimation::DeleteWhenStopped);
         }
     }

@@ -1,6 +1,6 @@
 #include "ui/shell/RouteTable.h"
 
-#include "core/shell/Clock.h"
+#include "core/base/Clock.h"
 #include "ui/shell/DetailPage.h"
 #include "ui/shell/MainPage.h"
 #include "ui/shell/PlaceholderPage.h"
@@ -35,11 +35,12 @@ std::function<QWidget *(const RouteArgs &)> placeholder(const QString &className
     };
 }
 
-RouteDef route(const QString &className, const QString &title, RouteTransition transition = RouteTransition::plain)
+RouteDef route(
+    const QString &className, const QString &title, RouteTransition transition = RouteTransition::plain)
 {
     QString path = className;
     path[0] = path[0].toLower();
-    return RouteDef{u'/' + path, RouteTable::nameOf(className), transition, placeholder(className, title)};
+    return RouteDef { u'/' + path, RouteTable::nameOf(className), transition, placeholder(className, title) };
 }
 } // namespace
 
@@ -61,11 +62,12 @@ ImagePreviewArgs ImagePreviewArgs::parse(const QMap<QString, QString> &q)
 {
     ImagePreviewArgs a;
     a.initIndex = static_cast<int>(parseInteger(q.value(QStringLiteral("initIndex"))).value_or(0));
-    const QJsonDocument doc = QJsonDocument::fromJson(q.value(QStringLiteral("imageUrls"), QStringLiteral("[]")).toUtf8());
+    const QJsonDocument doc
+        = QJsonDocument::fromJson(q.value(QStringLiteral("imageUrls"), QStringLiteral("[]")).toUtf8());
     if (doc.isArray()) {
         for (const QJsonValue &v : doc.array()) {
             if (!v.isString()) {
-                return ImagePreviewArgs{a.initIndex, {}};
+                return ImagePreviewArgs { a.initIndex, {} };
             }
             a.imageUrls << v.toString();
         }
@@ -77,7 +79,8 @@ QuadrantArgs QuadrantArgs::parse(const QMap<QString, QString> &q)
 {
     QuadrantArgs a;
     if (q.contains(QStringLiteral("quadrantIndex"))) {
-        a.quadrantIndex = static_cast<int>(parseInteger(q.value(QStringLiteral("quadrantIndex"))).value_or(1));
+        a.quadrantIndex
+            = static_cast<int>(parseInteger(q.value(QStringLiteral("quadrantIndex"))).value_or(1));
     }
     if (q.contains(QStringLiteral("title"))) {
         a.title = q.value(QStringLiteral("title"));
@@ -109,10 +112,11 @@ QDateTime parseDateParameter(const QMap<QString, QString> &query, const QString 
 std::vector<RouteDef> RouteTable::routes()
 {
     std::vector<RouteDef> r;
-    r.push_back(RouteDef{QStringLiteral("/"), nameOf(QStringLiteral("MainPage")), RouteTransition::plain,
-                         [](const RouteArgs &) -> QWidget * { return new MainPage; }});
+    r.push_back(RouteDef { QStringLiteral("/"), nameOf(QStringLiteral("MainPage")), RouteTransition::plain,
+        [](const RouteArgs &) -> QWidget * { return new MainPage; } });
     r.push_back(route(QStringLiteral("MyInputWidget"), QStringLiteral("添加"), RouteTransition::fade));
-    RouteDef slider = route(QStringLiteral("TaskLeftSliderWidget"), QStringLiteral("侧边栏"), RouteTransition::leftDrawer);
+    RouteDef slider = route(
+        QStringLiteral("TaskLeftSliderWidget"), QStringLiteral("侧边栏"), RouteTransition::leftDrawer);
     slider.name = QStringLiteral("/TaskLeftSliderWidget");
     r.push_back(slider);
     r.push_back(route(QStringLiteral("CategoryReorderPage"), QStringLiteral("分类排序")));
@@ -121,10 +125,10 @@ std::vector<RouteDef> RouteTable::routes()
     shared.build = [](const RouteArgs &args) -> QWidget * {
         const auto a = SharedCategoryManageArgs::parse(args.query);
         return new PlaceholderPage(QStringLiteral("SharedCategoryManagePage"), QStringLiteral("共享分类"),
-                                   QStringLiteral("rootCategoryId = %1\nrootTitle = %2\nownerId = %3\ncurrentUserId = %4")
-                                       .arg(a.rootCategoryId, a.rootTitle)
-                                       .arg(a.ownerId)
-                                       .arg(a.currentUserId));
+            QStringLiteral("rootCategoryId = %1\nrootTitle = %2\nownerId = %3\ncurrentUserId = %4")
+                .arg(a.rootCategoryId, a.rootTitle)
+                .arg(a.ownerId)
+                .arg(a.currentUserId));
     };
     r.push_back(shared);
     RouteDef medium = route(QStringLiteral("MediumDetailPage"), QString(), RouteTransition::rightDrawer);
@@ -144,7 +148,7 @@ std::vector<RouteDef> RouteTable::routes()
     preview.build = [](const RouteArgs &args) -> QWidget * {
         const auto a = ImagePreviewArgs::parse(args.query);
         return new PlaceholderPage(QStringLiteral("ImagePreviewPage"), QStringLiteral("图片预览"),
-                                   QStringLiteral("initIndex = %1\n%2").arg(a.initIndex).arg(a.imageUrls.join(u'\n')));
+            QStringLiteral("initIndex = %1\n%2").arg(a.initIndex).arg(a.imageUrls.join(u'\n')));
     };
     r.push_back(preview);
     RouteDef focusHistory = route(QStringLiteral("FocusHistoryPage"), QStringLiteral("专注记录"));
@@ -168,25 +172,26 @@ std::vector<RouteDef> RouteTable::routes()
     week.build = [](const RouteArgs &args) -> QWidget * {
         const QDateTime weekStart = parseDateParameter(args.query, QStringLiteral("weekStart"));
         return new PlaceholderPage(QStringLiteral("WeekSummaryDetailPage"), QStringLiteral("周总结"),
-                                   weekStart.toString(Qt::ISODate));
+            weekStart.toString(Qt::ISODate));
     };
     r.push_back(week);
     RouteDef date = route(QStringLiteral("DateDetailPage"), QStringLiteral("日期详情"));
     date.build = [](const RouteArgs &args) -> QWidget * {
         const QDateTime target = parseDateParameter(args.query, QStringLiteral("targetDate"));
-        return new PlaceholderPage(QStringLiteral("DateDetailPage"), QStringLiteral("日期详情"),
-                                   target.toString(Qt::ISODate));
+        return new PlaceholderPage(
+            QStringLiteral("DateDetailPage"), QStringLiteral("日期详情"), target.toString(Qt::ISODate));
     };
     r.push_back(date);
     r.push_back(route(QStringLiteral("SearchPage"), QStringLiteral("搜索")));
     RouteDef imageEdit = route(QStringLiteral("ImageEditPage"), QStringLiteral("编辑图片"));
     imageEdit.build = [](const RouteArgs &args) -> QWidget * {
         return new PlaceholderPage(QStringLiteral("ImageEditPage"), QStringLiteral("编辑图片"),
-                                   QStringLiteral("%1 bytes").arg(args.extra.toByteArray().size()));
+            QStringLiteral("%1 bytes").arg(args.extra.toByteArray().size()));
     };
     r.push_back(imageEdit);
     r.push_back(route(QStringLiteral("TodoSettingPage"), QStringLiteral("待办设置")));
-    r.push_back(route(QStringLiteral("ImmersiveFocusPage"), QStringLiteral("沉浸专注"), RouteTransition::fullFade));
+    r.push_back(
+        route(QStringLiteral("ImmersiveFocusPage"), QStringLiteral("沉浸专注"), RouteTransition::fullFade));
     r.push_back(route(QStringLiteral("TomatoSettingPage"), QStringLiteral("专注设置")));
     RouteDef stats = route(QStringLiteral("StatisticsSettingPage"), QStringLiteral("统计"));
     stats.path = QStringLiteral("/statisticSettingPage");
@@ -195,7 +200,7 @@ std::vector<RouteDef> RouteTable::routes()
     quadrant.build = [](const RouteArgs &args) -> QWidget * {
         const auto a = QuadrantArgs::parse(args.query);
         return new PlaceholderPage(QStringLiteral("QuadrantPage"), a.title,
-                                   QStringLiteral("quadrantIndex = %1\n%2").arg(a.quadrantIndex).arg(a.content));
+            QStringLiteral("quadrantIndex = %1\n%2").arg(a.quadrantIndex).arg(a.content));
     };
     r.push_back(quadrant);
     return r;

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/shell/FakeClock.h"
-#include "core/shell/LogUtil.h"
-#include "core/shell/ProviderContainer.h"
-#include "core/shell/SpUtil.h"
+#include "core/base/FakeClock.h"
+#include "core/base/LogUtil.h"
+#include "core/base/ProviderContainer.h"
+#include "core/base/SpUtil.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>

@@ -1,9 +1,9 @@
 #include "CalendarFixture.h"
 
+#include "core/base/Clock.h"
 #include "core/calendar/ChineseHolidayNotifier.h"
 #include "core/calendar/FestivalUtil.h"
 #include "core/calendar/HolidayFetcher.h"
-#include "core/shell/Clock.h"
 
 #include <QSignalSpy>
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "common/Drive.h"
+#include "core/base/LogUtil.h"
 #include "core/db/DBHelper.h"
 #include "core/db/SqlConnection.h"
-#include "core/shell/LogUtil.h"
 
 #include <QStringList>
 #include <QTemporaryDir>

@@ -1,6 +1,7 @@
 #include "DbTestSupport.h"
 #include "common/TestEnvironment.h"
 
+#include "core/base/FakeClock.h"
 #include "core/db/CategoryDao.h"
 #include "core/db/CategoryMemberDao.h"
 #include "core/db/CoreDataDao.h"
@@ -11,7 +12,6 @@
 #include "core/db/TodoTagDao.h"
 #include "core/db/TomatoDao.h"
 #include "core/db/TrobDao.h"
-#include "core/shell/FakeClock.h"
 
 using namespace tarnwick;
 using namespace tarnwick::test;

@@ -1,6 +1,6 @@
-#include "core/shell/FakeClock.h"
-#include "core/shell/SpUtil.h"
 #include "core/toolkit/GenerateUtil.h"
+#include "core/base/FakeClock.h"
+#include "core/base/SpUtil.h"
 
 #include <QCoro/QCoroTask>
 #include <QRegularExpression>
@@ -27,7 +27,8 @@ TEST(GenerateUtil, IndexIdFormat)
     EXPECT_EQ(match.captured(2), QStringLiteral("1735689600123"));
 
     QCoro::waitFor(SpUtil::putInt(QStringLiteral("userId"), 9007199254740993));
-    EXPECT_TRUE(GenerateUtil::generateIndexId().startsWith(QStringLiteral("9007199254740993_1735689600123_")));
+    EXPECT_TRUE(
+        GenerateUtil::generateIndexId().startsWith(QStringLiteral("9007199254740993_1735689600123_")));
 
     QSet<QString> ids;
     for (int i = 0; i < 1000; ++i)

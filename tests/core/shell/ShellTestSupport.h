@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/shell/FakeClock.h"
-#include "core/shell/LogUtil.h"
-#include "core/shell/ProviderContainer.h"
-#include "core/shell/SpUtil.h"
+#include "core/base/FakeClock.h"
+#include "core/base/LogUtil.h"
+#include "core/base/ProviderContainer.h"
+#include "core/base/SpUtil.h"
 #include "core/shell/WindowManager.h"
 
 #include <QCoro/QCoroTask>
@@ -22,7 +22,7 @@ protected:
     {
         ASSERT_TRUE(dir.isValid());
         QCoro::waitFor(SpUtil::initAt(dir.path() + QStringLiteral("/settings.json")));
-        LogUtil::setSink([this](LogUtil::Level level, const QString &text) { logs.append({level, text}); });
+        LogUtil::setSink([this](LogUtil::Level level, const QString &text) { logs.append({ level, text }); });
     }
     void TearDown() override
     {
@@ -49,7 +49,7 @@ protected:
 
     QTemporaryDir dir;
     ScopedProviderContainer providers;
-    ScopedFakeClock clock{QDateTime(QDate(2025, 3, 9), QTime(9, 0))};
+    ScopedFakeClock clock { QDateTime(QDate(2025, 3, 9), QTime(9, 0)) };
     QList<std::pair<LogUtil::Level, QString>> logs;
 };
 
@@ -57,8 +57,8 @@ protected:
 class FakeWindowManager : public WindowManager
 {
 public:
-    QRectF rect{0, 0, 100, 100};
-    QList<DisplayInfo> screens{{QSizeF(1920, 1080), QPointF(0, 0), QSizeF(1920, 1040)}};
+    QRectF rect { 0, 0, 100, 100 };
+    QList<DisplayInfo> screens { { QSizeF(1920, 1080), QPointF(0, 0), QSizeF(1920, 1040) } };
     bool throwOnDisplays = false;
     bool maximizedFlag = false, fullScreenFlag = false, minimizedFlag = false, visibleFlag = false;
     bool prevent = false;
@@ -76,11 +76,12 @@ public:
         calls << QStringLiteral("setBounds");
     }
     void setSize(const QSizeF &s) override { rect.setSize(s); }
-    void setMinimumSize(const QSizeF &) override {}
+    void setMinimumSize(const QSizeF &) override { }
     void center() override
     {
         ++centred;
-        const QRectF area(QPointF(0, 0), screens.isEmpty() ? QSizeF(1920, 1040) : *screens.first().visibleSize);
+        const QRectF area(
+            QPointF(0, 0), screens.isEmpty() ? QSizeF(1920, 1040) : *screens.first().visibleSize);
         rect.moveCenter(area.center());
     }
     void maximize() override
@@ -129,7 +130,7 @@ public:
     void reset()
     {
         rect = QRectF(0, 0, 100, 100);
-        screens = {{QSizeF(1920, 1080), QPointF(0, 0), QSizeF(1920, 1040)}};
+        screens = { { QSizeF(1920, 1080), QPointF(0, 0), QSizeF(1920, 1040) } };
         throwOnDisplays = maximizedFlag = fullScreenFlag = minimizedFlag = visibleFlag = prevent = false;
         destroyed = focused = centred = 0;
         calls.clear();

@@ -1,13 +1,13 @@
 #pragma once
 
+#include "core/base/FakeClock.h"
+#include "core/base/LogUtil.h"
+#include "core/base/ProviderContainer.h"
+#include "core/base/SpUtil.h"
 #include "core/db/CoreDataDao.h"
 #include "core/db/DBHelper.h"
 #include "core/db/TagDao.h"
 #include "core/db/TodoTagDao.h"
-#include "core/shell/FakeClock.h"
-#include "core/shell/LogUtil.h"
-#include "core/shell/ProviderContainer.h"
-#include "core/shell/SpUtil.h"
 #include "core/sync/SyncV2All.h"
 #include "core/sync/SyncV2IntentEnqueueService.h"
 #include "core/toolkit/ToastUtil.h"
@@ -58,14 +58,16 @@ protected:
     {
         ASSERT_TRUE(m_dir.isValid());
         if (!SpUtil::instance()) {
-            ASSERT_NE(QCoro::waitFor(SpUtil::initAt(processTempDir() + QStringLiteral("/task-settings.json"))), nullptr);
+            ASSERT_NE(
+                QCoro::waitFor(SpUtil::initAt(processTempDir() + QStringLiteral("/task-settings.json"))),
+                nullptr);
         }
         setUser(-1);
         DBHelper::resetForTests();
         DBHelper::setPathForTests(m_dir.filePath(QStringLiteral("tarnwick.db")));
         SyncV2IntentEnqueueService::setInstance(&intents);
         SyncV2All::setPushTaskHandler([this] { ++pushes; });
-        ToastUtil::setSink([this](ToastType type, const QString &text) { toasts.append({type, text}); });
+        ToastUtil::setSink([this](ToastType type, const QString &text) { toasts.append({ type, text }); });
         LogUtil::setSink([this](LogUtil::Level level, const QString &line) {
             if (level >= LogUtil::Level::Warning) {
                 warnings.append(line);
@@ -94,7 +96,7 @@ protected:
     {
         const std::optional<Todo> row = drive(CoreDataDao::instance().queryCoreDataWithIndexId(todoIndexId));
         EXPECT_TRUE(row.has_value()) << todoIndexId.toStdString();
-        return row.value_or(Todo{});
+        return row.value_or(Todo {});
     }
     static bool exists(const QString &todoIndexId)
     {
@@ -109,26 +111,27 @@ protected:
     static Tag putTag(Tag tag)
     {
         drive(TagDao::instance().insert(tag, false));
-        return drive(TagDao::instance().getTagWithTagIndexId(tag.tagIndexId)).value_or(Tag{});
+        return drive(TagDao::instance().getTagWithTagIndexId(tag.tagIndexId)).value_or(Tag {});
     }
     static TodoTag putLink(TodoTag link)
     {
         drive(TodoTagDao::instance().insert(link));
-        const QList<TodoTag> rows = drive(TodoTagDao::instance().getTodoTagListWithTodoTagIndexIdAnyState(link.todoTagIndexId));
-        return rows.isEmpty() ? TodoTag{} : rows.first();
+        const QList<TodoTag> rows
+            = drive(TodoTagDao::instance().getTodoTagListWithTodoTagIndexIdAnyState(link.todoTagIndexId));
+        return rows.isEmpty() ? TodoTag {} : rows.first();
     }
     // Every link of the task, of any user and state.
     static QList<TodoTag> linksOf(const QString &todoIndexId, qint64 userId = -1)
     {
-        const TodoTagQueryDTO query{.userId = userId, .todoIndexIdList = {todoIndexId}};
+        const TodoTagQueryDTO query { .userId = userId, .todoIndexIdList = { todoIndexId } };
         return drive(TodoTagDao::instance().getTodoTagList(query));
     }
     // Every row of the series, of the signed-in user and in any state, oldest date first.
     static QList<Todo> series(const QString &groupIndexId)
     {
-        const CoreDataQueryDTO query{.userId = SpUtil::getInt(QStringLiteral("userId"), -1),
-                                     .groupIndexIdList = {groupIndexId},
-                                     .orderTypeList = {CoreDataOrderType::time}};
+        const CoreDataQueryDTO query { .userId = SpUtil::getInt(QStringLiteral("userId"), -1),
+            .groupIndexIdList = { groupIndexId },
+            .orderTypeList = { CoreDataOrderType::time } };
         return drive(CoreDataDao::instance().queryCoreDataList(query));
     }
     QStringList toastTexts() const
@@ -142,7 +145,7 @@ protected:
 
     QTemporaryDir m_dir;
     ScopedProviderContainer m_container;
-    ScopedFakeClock clock{QDateTime(QDate(2025, 3, 7), QTime(10, 0))};
+    ScopedFakeClock clock { QDateTime(QDate(2025, 3, 7), QTime(10, 0)) };
     RecordingIntents intents;
     int pushes = 0;
     QList<std::pair<ToastType, QString>> toasts;

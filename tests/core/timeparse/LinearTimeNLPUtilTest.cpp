@@ -1,5 +1,5 @@
 #include "core/timeparse/LinearTimeNLPUtil.h"
-#include "core/shell/FakeClock.h"
+#include "core/base/FakeClock.h"
 
 #include "TimeParseTestSupport.h"
 

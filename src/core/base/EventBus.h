@@ -26,7 +26,11 @@ public:
 
 private:
     friend class EventBus;
-    EventSubscription(EventBus *bus, quint64 id) : m_bus(bus), m_id(id) {}
+    EventSubscription(EventBus *bus, quint64 id)
+        : m_bus(bus)
+        , m_id(id)
+    {
+    }
     QPointer<EventBus> m_bus;
     quint64 m_id = 0;
 };
@@ -51,9 +55,7 @@ public:
     [[nodiscard]] EventSubscription subscribe(QObject *context, std::function<void(const E &)> listener)
     {
         return subscribeErased(std::type_index(typeid(E)), context,
-                               [listener = std::move(listener)](const void *e) {
-                                   listener(*static_cast<const E *>(e));
-                               });
+            [listener = std::move(listener)](const void *e) { listener(*static_cast<const E *>(e)); });
     }
 
 private:
@@ -66,8 +68,8 @@ private:
         std::function<void(const void *)> deliver;
     };
     void postErased(std::type_index type, std::shared_ptr<const void> event);
-    EventSubscription subscribeErased(std::type_index type, QObject *context,
-                                      std::function<void(const void *)> deliver);
+    EventSubscription subscribeErased(
+        std::type_index type, QObject *context, std::function<void(const void *)> deliver);
     void unsubscribe(quint64 id);
 
     std::unordered_map<std::type_index, std::vector<Listener>> m_listeners;

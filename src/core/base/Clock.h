@@ -70,7 +70,7 @@ struct ClockDelay
     {
         Clock::instance().schedule(ms, nullptr, [handle] { handle.resume(); });
     }
-    void await_resume() const noexcept {}
+    void await_resume() const noexcept { }
 };
 
 } // namespace tarnwick

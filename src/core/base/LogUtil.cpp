@@ -1,4 +1,4 @@
-#include "core/shell/LogUtil.h"
+#include "core/base/LogUtil.h"
 
 #include <QMutex>
 
@@ -8,7 +8,7 @@
 namespace tarnwick {
 
 namespace {
-std::atomic<bool> g_enabled{TARNWICK_DEVELOPMENT != 0};
+std::atomic<bool> g_enabled { TARNWICK_DEVELOPMENT != 0 };
 QMutex g_sinkMutex;
 LogUtil::Sink g_sink;
 

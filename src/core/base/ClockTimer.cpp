@@ -1,4 +1,4 @@
-#include "core/shell/ClockTimer.h"
+#include "core/base/ClockTimer.h"
 
 namespace tarnwick {
 

@@ -1,4 +1,4 @@
-#include "core/shell/FunctionProxy.h"
+#include "core/base/FunctionProxy.h"
 
 #include <QHash>
 
@@ -19,7 +19,9 @@ QHash<QString, PendingCall> &registry()
 } // namespace
 
 FunctionProxy::FunctionProxy(std::function<void()> function, int timeoutMs, QString key)
-    : m_function(std::move(function)), m_timeoutMs(timeoutMs), m_key(std::move(key))
+    : m_function(std::move(function))
+    , m_timeoutMs(timeoutMs)
+    , m_key(std::move(key))
 {
 }
 
@@ -35,7 +37,7 @@ void FunctionProxy::debounce()
         registry().remove(key);
         function();
     });
-    pending.insert(m_key, PendingCall{&clock, timer});
+    pending.insert(m_key, PendingCall { &clock, timer });
 }
 
 bool FunctionProxy::isPending(const QString &key)

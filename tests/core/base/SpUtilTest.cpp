@@ -1,5 +1,5 @@
-#include "core/shell/SpUtil.h"
-#include "core/shell/LogUtil.h"
+#include "core/base/SpUtil.h"
+#include "core/base/LogUtil.h"
 
 #include <QCoro/QCoroTask>
 #include <QDir>
@@ -49,9 +49,9 @@ TEST_F(SpUtilTest, RoundTripOfEveryKindAcrossRestart)
 // Kinds the store does not keep write nothing and yield nothing; reads of them give the default.
 TEST_F(SpUtilTest, UnsupportedKindsAreIgnored)
 {
-    EXPECT_EQ(QCoro::waitFor(SpUtil::saveData<QStringList>("list", {"a"})), std::nullopt);
+    EXPECT_EQ(QCoro::waitFor(SpUtil::saveData<QStringList>("list", { "a" })), std::nullopt);
     EXPECT_EQ(SpUtil::contains("list"), std::optional<bool>(false));
-    EXPECT_EQ(SpUtil::getData<QStringList>("list", {"d"}), QStringList{"d"});
+    EXPECT_EQ(SpUtil::getData<QStringList>("list", { "d" }), QStringList { "d" });
     // A key read with another kind than it was written with gives the default.
     QCoro::waitFor(SpUtil::putInt("n", 3));
     EXPECT_EQ(SpUtil::getString("n", "none"), QString("none"));
@@ -85,8 +85,8 @@ TEST(SpUtilClosed, DefaultsBeforeInit)
 // damaged bytes are kept.
 TEST_F(SpUtilTest, CorruptFileIsMovedAside)
 {
-    const QList<QByteArray> damaged = {"{\"values\":{\"a\":{\"int\":\"1\"", "[1,2]", "{\"values\":{\"a\":{\"int\":1}}}",
-                                       QByteArray("\xff\xfe\x00garbage", 10)};
+    const QList<QByteArray> damaged = { "{\"values\":{\"a\":{\"int\":\"1\"", "[1,2]",
+        "{\"values\":{\"a\":{\"int\":1}}}", QByteArray("\xff\xfe\x00garbage", 10) };
     for (const QByteArray &bytes : damaged) {
         SpUtil::resetForTests();
         QDir(dir.path()).removeRecursively();
@@ -109,7 +109,7 @@ TEST_F(SpUtilTest, CorruptFileIsMovedAside)
 
         EXPECT_EQ(warnings.size(), 1) << bytes.toStdString();
         EXPECT_EQ(SpUtil::getInt("a", -1), -1);
-        const QStringList aside = QDir(dir.path()).entryList({"settings.json.corrupt-*"});
+        const QStringList aside = QDir(dir.path()).entryList({ "settings.json.corrupt-*" });
         ASSERT_EQ(aside.size(), 1);
         QFile kept(dir.path() + "/" + aside.first());
         ASSERT_TRUE(kept.open(QIODevice::ReadOnly));

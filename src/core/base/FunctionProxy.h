@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/shell/Clock.h"
+#include "core/base/Clock.h"
 
 #include <QString>
 
@@ -33,8 +33,8 @@ public:
     template <typename F> static QString keyOf(const F &function)
     {
         if constexpr (std::is_pointer_v<F> && std::is_function_v<std::remove_pointer_t<F>>) {
-            return QString::fromLatin1(typeid(F).name()) + QLatin1Char('@') +
-                   QString::number(reinterpret_cast<quintptr>(function), 16);
+            return QString::fromLatin1(typeid(F).name()) + QLatin1Char('@')
+                + QString::number(reinterpret_cast<quintptr>(function), 16);
         } else if constexpr (std::is_same_v<F, std::function<void()>>) {
             return QString::fromLatin1(function.target_type().name());
         } else {
@@ -56,8 +56,8 @@ constexpr int kDefaultDebounceMs = 1000;
 template <typename F> std::function<void()> debounce(F function, int timeoutMs = kDefaultDebounceMs)
 {
     QString key = FunctionProxy::keyOf(function);
-    auto proxy = std::make_shared<FunctionProxy>(std::function<void()>(std::move(function)), timeoutMs,
-                                                 std::move(key));
+    auto proxy = std::make_shared<FunctionProxy>(
+        std::function<void()>(std::move(function)), timeoutMs, std::move(key));
     return [proxy] { proxy->debounce(); };
 }
 

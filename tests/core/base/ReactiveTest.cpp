@@ -1,7 +1,7 @@
-#include "core/shell/LogUtil.h"
-#include "core/shell/Notifier.h"
-#include "core/shell/ProviderContainer.h"
-#include "core/shell/SpUtil.h"
+#include "core/base/LogUtil.h"
+#include "core/base/Notifier.h"
+#include "core/base/ProviderContainer.h"
+#include "core/base/SpUtil.h"
 
 #include <QCoro/QCoroTask>
 #include <QSignalSpy>
@@ -46,14 +46,20 @@ struct Counter
 {
     static inline int made = 0;
     static inline std::vector<int> destroyed;
-    explicit Counter(int id) : id(id) { ++made; }
+    explicit Counter(int id)
+        : id(id)
+    {
+        ++made;
+    }
     ~Counter() { destroyed.push_back(id); }
     int id;
 };
-inline const Provider<Counter> baseProvider{[](ProviderContainer &) { return std::make_unique<Counter>(1); }};
-inline const Provider<Counter> dependentProvider{[](ProviderContainer &c) {
+inline const Provider<Counter> baseProvider { [](ProviderContainer &) {
+    return std::make_unique<Counter>(1);
+} };
+inline const Provider<Counter> dependentProvider { [](ProviderContainer &c) {
     return std::make_unique<Counter>(c.read(baseProvider).id + 1);
-}};
+} };
 } // namespace
 
 // Providers are made once on first read, and a fresh container starts over; dependents are
@@ -70,7 +76,7 @@ TEST(ProviderContainerTest, LazySingleInstancesPerContainer)
         EXPECT_EQ(&globalProviderContainer().read(dependentProvider), &dep);
         EXPECT_EQ(Counter::made, 2);
     }
-    EXPECT_EQ(Counter::destroyed, (std::vector<int>{2, 1}));
+    EXPECT_EQ(Counter::destroyed, (std::vector<int> { 2, 1 }));
     {
         ScopedProviderContainer scope;
         globalProviderContainer().read(baseProvider);
@@ -82,7 +88,7 @@ TEST(ProviderContainerTest, LazySingleInstancesPerContainer)
 TEST(LogUtilTest, ReleaseFilterAndPerfPrefix)
 {
     std::vector<std::pair<LogUtil::Level, QString>> lines;
-    LogUtil::setSink([&](LogUtil::Level l, const QString &t) { lines.push_back({l, t}); });
+    LogUtil::setSink([&](LogUtil::Level l, const QString &t) { lines.push_back({ l, t }); });
     LogUtil::setEnabled(false);
     LogUtil::d("a");
     LogUtil::e(QStringLiteral("b"));
@@ -94,6 +100,6 @@ TEST(LogUtilTest, ReleaseFilterAndPerfPrefix)
     LogUtil::setSink({});
     LogUtil::setEnabled(TARNWICK_DEVELOPMENT != 0);
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0], (std::pair<LogUtil::Level, QString>{LogUtil::Level::Debug, "[PERF] query 12ms"}));
-    EXPECT_EQ(lines[1], (std::pair<LogUtil::Level, QString>{LogUtil::Level::Warning, "42"}));
+    EXPECT_EQ(lines[0], (std::pair<LogUtil::Level, QString> { LogUtil::Level::Debug, "[PERF] query 12ms" }));
+    EXPECT_EQ(lines[1], (std::pair<LogUtil::Level, QString> { LogUtil::Level::Warning, "42" }));
 }

@@ -1,5 +1,5 @@
-#include "core/shell/ClockTimer.h"
-#include "core/shell/FakeClock.h"
+#include "core/base/ClockTimer.h"
+#include "core/base/FakeClock.h"
 
 #include <gtest/gtest.h>
 
@@ -10,14 +10,14 @@ TEST(FakeClock, FiresDueTimersInOrderAtTheirOwnTime)
 {
     ScopedFakeClock clock(1000);
     std::vector<std::pair<int, qint64>> fired;
-    clock->schedule(300, nullptr, [&] { fired.push_back({3, Clock::instance().nowMs()}); });
-    clock->schedule(100, nullptr, [&] { fired.push_back({1, Clock::instance().nowMs()}); });
-    const auto cancelled = clock->schedule(200, nullptr, [&] { fired.push_back({2, 0}); });
+    clock->schedule(300, nullptr, [&] { fired.push_back({ 3, Clock::instance().nowMs() }); });
+    clock->schedule(100, nullptr, [&] { fired.push_back({ 1, Clock::instance().nowMs() }); });
+    const auto cancelled = clock->schedule(200, nullptr, [&] { fired.push_back({ 2, 0 }); });
     clock->cancel(cancelled);
     clock->advance(250);
-    EXPECT_EQ(fired, (std::vector<std::pair<int, qint64>>{{1, 1100}}));
+    EXPECT_EQ(fired, (std::vector<std::pair<int, qint64>> { { 1, 1100 } }));
     clock->advance(50);
-    EXPECT_EQ(fired.back(), (std::pair<int, qint64>{3, 1300}));
+    EXPECT_EQ(fired.back(), (std::pair<int, qint64> { 3, 1300 }));
     EXPECT_EQ(clock->nowMs(), 1300);
 }
 

@@ -1,4 +1,4 @@
-#include "core/shell/Clock.h"
+#include "core/base/Clock.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -43,7 +43,8 @@ struct SystemClock::Private
     qint64 wallAtStart = 0;
 };
 
-SystemClock::SystemClock() : d(std::make_unique<Private>())
+SystemClock::SystemClock()
+    : d(std::make_unique<Private>())
 {
     d->jumpCheck.setInterval(kJumpCheckIntervalMs);
     connect(&d->jumpCheck, &QTimer::timeout, this, [this] {

@@ -74,7 +74,10 @@ public:
         }
     }
 
-    static qint64 getInt(const QString &key, qint64 defaultValue) { return getData<qint64>(key, defaultValue); }
+    static qint64 getInt(const QString &key, qint64 defaultValue)
+    {
+        return getData<qint64>(key, defaultValue);
+    }
     static QString getString(const QString &key, const QString &defaultValue)
     {
         return getData<QString>(key, defaultValue);

@@ -1,14 +1,17 @@
-#include "core/shell/FakeClock.h"
+#include "core/base/FakeClock.h"
 
 namespace tarnwick {
 
-FakeClock::FakeClock(qint64 startMs) : m_now(startMs) {}
+FakeClock::FakeClock(qint64 startMs)
+    : m_now(startMs)
+{
+}
 
 Clock::TimerId FakeClock::schedule(qint64 delayMs, QObject *context, std::function<void()> fn)
 {
     const TimerId id = m_nextId++;
     m_timers.emplace(std::make_pair(m_monotonic + qMax<qint64>(0, delayMs), id),
-                     Timer{id, QPointer<QObject>(context), context != nullptr, std::move(fn)});
+        Timer { id, QPointer<QObject>(context), context != nullptr, std::move(fn) });
     return id;
 }
 

@@ -1,7 +1,7 @@
-#include "core/shell/SpUtil.h"
+#include "core/base/SpUtil.h"
 
-#include "core/shell/Clock.h"
-#include "core/shell/LogUtil.h"
+#include "core/base/Clock.h"
+#include "core/base/LogUtil.h"
 
 #include <QCoro/QCoroFuture>
 #include <QDir>
@@ -76,7 +76,7 @@ std::optional<QHash<QString, SpUtil::Value>> readStore(const QString &path, QStr
         *error = file.errorString();
         return std::nullopt;
     }
-    QJsonParseError parseError{};
+    QJsonParseError parseError {};
     const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &parseError);
     if (parseError.error != QJsonParseError::NoError || !doc.isObject()) {
         *error = parseError.error != QJsonParseError::NoError ? parseError.errorString()
@@ -174,7 +174,8 @@ struct SpUtil::Private
     }
 };
 
-SpUtil::SpUtil(QString filePath) : d(std::make_unique<Private>())
+SpUtil::SpUtil(QString filePath)
+    : d(std::make_unique<Private>())
 {
     d->path = std::move(filePath);
     d->writer.setMaxThreadCount(1);
@@ -188,7 +189,8 @@ SpUtil::~SpUtil()
 
 QString SpUtil::defaultFilePath()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + QStringLiteral("/settings.json");
+    return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation)
+        + QStringLiteral("/settings.json");
 }
 
 QCoro::Task<SpUtil *> SpUtil::init()
@@ -208,11 +210,12 @@ QCoro::Task<SpUtil *> SpUtil::initAt(QString filePath)
     if (auto values = readStore(filePath, &error)) {
         store->d->values = std::move(*values);
     } else {
-        const QString aside = filePath + QStringLiteral(".corrupt-") + QString::number(Clock::instance().nowMs());
+        const QString aside
+            = filePath + QStringLiteral(".corrupt-") + QString::number(Clock::instance().nowMs());
         const bool moved = QFile::rename(filePath, aside);
-        LogUtil::w(QStringLiteral("设置文件无法读取 (") + error + QStringLiteral("), ") +
-                   (moved ? QStringLiteral("moved aside to ") + aside : QStringLiteral("could not move it aside")) +
-                   QStringLiteral("; starting with empty settings"));
+        LogUtil::w(QStringLiteral("设置文件无法读取 (") + error + QStringLiteral("), ")
+            + (moved ? QStringLiteral("moved aside to ") + aside : QStringLiteral("could not move it aside"))
+            + QStringLiteral("; starting with empty settings"));
         if (!moved) {
             // Keep the unreadable file untouched: writes go to a fresh file beside it instead of
             // destroying what might still be recovered by hand.

@@ -19,7 +19,10 @@ template <typename T> class Provider
 {
 public:
     using Factory = std::function<std::unique_ptr<T>(ProviderContainer &)>;
-    explicit Provider(Factory factory) : m_factory(std::move(factory)) {}
+    explicit Provider(Factory factory)
+        : m_factory(std::move(factory))
+    {
+    }
     Provider(const Provider &) = delete;
     Provider &operator=(const Provider &) = delete;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/shell/SpUtil.h"
+#include "core/base/SpUtil.h"
 
 #include <QObject>
 
@@ -30,8 +30,9 @@ template <typename T> class Notifier : public NotifierBase
 public:
     using Persist = std::function<void(const T &)>;
 
-    explicit Notifier(T initial = T{}, Persist persist = {})
-        : m_value(std::move(initial)), m_persist(std::move(persist))
+    explicit Notifier(T initial = T {}, Persist persist = {})
+        : m_value(std::move(initial))
+        , m_persist(std::move(persist))
     {
     }
 
@@ -65,9 +66,9 @@ template <typename T> class SettingNotifier : public Notifier<T>
 {
 public:
     SettingNotifier(QString key, T defaultValue)
-        : Notifier<T>(SpUtil::getData<T>(key, defaultValue),
-                      [key](const T &v) { SpUtil::saveData<T>(key, v); }),
-          m_key(std::move(key))
+        : Notifier<T>(
+            SpUtil::getData<T>(key, defaultValue), [key](const T &v) { SpUtil::saveData<T>(key, v); })
+        , m_key(std::move(key))
     {
     }
     const QString &key() const { return m_key; }

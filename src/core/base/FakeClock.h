@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/shell/Clock.h"
+#include "core/base/Clock.h"
 
 #include <map>
 
@@ -14,7 +14,10 @@ class FakeClock final : public Clock
     Q_OBJECT
 public:
     explicit FakeClock(qint64 startMs = 0);
-    explicit FakeClock(const QDateTime &start) : FakeClock(start.toMSecsSinceEpoch()) {}
+    explicit FakeClock(const QDateTime &start)
+        : FakeClock(start.toMSecsSinceEpoch())
+    {
+    }
 
     qint64 nowMs() const override { return m_now; }
     TimerId schedule(qint64 delayMs, QObject *context, std::function<void()> fn) override;
@@ -47,8 +50,16 @@ private:
 class ScopedFakeClock
 {
 public:
-    explicit ScopedFakeClock(qint64 startMs = 0) : clock(startMs) { Clock::setInstance(&clock); }
-    explicit ScopedFakeClock(const QDateTime &start) : clock(start) { Clock::setInstance(&clock); }
+    explicit ScopedFakeClock(qint64 startMs = 0)
+        : clock(startMs)
+    {
+        Clock::setInstance(&clock);
+    }
+    explicit ScopedFakeClock(const QDateTime &start)
+        : clock(start)
+    {
+        Clock::setInstance(&clock);
+    }
     ~ScopedFakeClock() { Clock::setInstance(nullptr); }
     ScopedFakeClock(const ScopedFakeClock &) = delete;
     ScopedFakeClock &operator=(const ScopedFakeClock &) = delete;

@@ -1,4 +1,4 @@
-#include "core/shell/ProviderContainer.h"
+#include "core/base/ProviderContainer.h"
 
 namespace tarnwick {
 
@@ -23,7 +23,8 @@ ProviderContainer &globalProviderContainer()
 }
 
 ScopedProviderContainer::ScopedProviderContainer()
-    : m_container(std::make_unique<ProviderContainer>()), m_previous(g_current)
+    : m_container(std::make_unique<ProviderContainer>())
+    , m_previous(g_current)
 {
     g_current = m_container.get();
 }

@@ -1,7 +1,7 @@
-#include "core/shell/EventBus.h"
-#include "core/shell/FakeClock.h"
-#include "core/shell/FunctionProxy.h"
-#include "core/shell/TaskCompletedEvent.h"
+#include "core/base/EventBus.h"
+#include "core/base/FakeClock.h"
+#include "core/base/FunctionProxy.h"
+#include "core/tasks/TaskCompletedEvent.h"
 
 #include "common/TestEnvironment.h"
 
@@ -17,15 +17,21 @@ struct Recorder
     void record() { runs.push_back(Clock::instance().nowMs()); }
 };
 Recorder g_a, g_b;
-void runA() { g_a.record(); }
-void runB() { g_b.record(); }
+void runA()
+{
+    g_a.record();
+}
+void runB()
+{
+    g_b.record();
+}
 
 class DebounceTest : public ::testing::Test
 {
 protected:
     void SetUp() override { g_a = {}, g_b = {}; }
     void TearDown() override { FunctionProxy::cancelAll(); }
-    ScopedFakeClock clock{0};
+    ScopedFakeClock clock { 0 };
 };
 
 void flushEvents()
@@ -38,14 +44,14 @@ void flushEvents()
 // A burst runs the function once, one time-out after the last request.
 TEST_F(DebounceTest, BurstRunsOnceAfterLastRequest)
 {
-    for (qint64 at : {0, 900, 1800}) {
+    for (qint64 at : { 0, 900, 1800 }) {
         clock->advance(at - clock->nowMs());
-        FunctionExtension::debounce(&runA)();
+        FunctionExtension::debounce (&runA)();
     }
     clock->advance(999);
     EXPECT_TRUE(g_a.runs.empty());
     clock->advance(1);
-    EXPECT_EQ(g_a.runs, std::vector<qint64>{2800});
+    EXPECT_EQ(g_a.runs, std::vector<qint64> { 2800 });
     clock->advance(5000);
     EXPECT_EQ(g_a.runs.size(), 1u);
 }
@@ -53,13 +59,13 @@ TEST_F(DebounceTest, BurstRunsOnceAfterLastRequest)
 // Different functions keep separate pending calls.
 TEST_F(DebounceTest, DifferentFunctionsDoNotDelayEachOther)
 {
-    FunctionExtension::debounce(&runA)();
+    FunctionExtension::debounce (&runA)();
     clock->advance(500);
-    FunctionExtension::debounce(&runB)();
+    FunctionExtension::debounce (&runB)();
     clock->advance(500);
-    EXPECT_EQ(g_a.runs, std::vector<qint64>{1000});
+    EXPECT_EQ(g_a.runs, std::vector<qint64> { 1000 });
     clock->advance(500);
-    EXPECT_EQ(g_b.runs, std::vector<qint64>{1500});
+    EXPECT_EQ(g_b.runs, std::vector<qint64> { 1500 });
 }
 
 // Wrappers of one function share one pending call, whatever they capture; the latest request's
@@ -76,7 +82,7 @@ TEST_F(DebounceTest, SameCodeSharesOneCallWithLatestTimeout)
     clock->advance(599);
     EXPECT_TRUE(seen.empty());
     clock->advance(1);
-    EXPECT_EQ(seen, std::vector<int>{2});
+    EXPECT_EQ(seen, std::vector<int> { 2 });
     EXPECT_EQ(clock->nowMs(), 700);
 }
 
@@ -95,22 +101,22 @@ TEST(EventBusTest, DeliversByTypeInOrderWithoutReplay)
     EventBus bus;
     std::vector<int> got;
     int others = 0;
-    bus.post(TaskDone{0}); // nobody listens: lost
+    bus.post(TaskDone { 0 }); // nobody listens: lost
     auto sub = bus.subscribe<TaskDone>(nullptr, [&](const TaskDone &e) { got.push_back(e.id); });
     auto otherSub = bus.subscribe<Other>(nullptr, [&](const Other &) { ++others; });
-    bus.post(TaskDone{1});
-    bus.post(TaskDone{2});
+    bus.post(TaskDone { 1 });
+    bus.post(TaskDone { 2 });
     EXPECT_TRUE(got.empty());
     flushEvents();
-    EXPECT_EQ(got, (std::vector<int>{1, 2}));
+    EXPECT_EQ(got, (std::vector<int> { 1, 2 }));
     EXPECT_EQ(others, 0);
 
-    bus.post(TaskDone{3});
+    bus.post(TaskDone { 3 });
     std::vector<int> late;
     auto lateSub = bus.subscribe<TaskDone>(nullptr, [&](const TaskDone &e) { late.push_back(e.id); });
     sub.cancel();
     flushEvents();
-    EXPECT_EQ(got, (std::vector<int>{1, 2}));
+    EXPECT_EQ(got, (std::vector<int> { 1, 2 }));
     EXPECT_TRUE(late.empty());
 }
 
@@ -121,7 +127,7 @@ TEST(EventBusTest, DeadContextEndsSubscription)
     int count = 0;
     auto *context = new QObject;
     auto sub = bus.subscribe<TaskDone>(context, [&](const TaskDone &) { ++count; });
-    bus.post(TaskDone{1});
+    bus.post(TaskDone { 1 });
     delete context;
     flushEvents();
     EXPECT_EQ(count, 0);
@@ -135,7 +141,7 @@ TEST(EventBusTest, TaskCompletedEventReachesListener)
         nullptr, [&](const TaskCompletedEvent &e) { seen = e.todo.todoIndexId; });
     Todo todo;
     todo.todoIndexId = "-1_1_abcdefghij";
-    eventBus().post(TaskCompletedEvent{todo});
+    eventBus().post(TaskCompletedEvent { todo });
     flushEvents();
     EXPECT_EQ(seen, todo.todoIndexId);
 }

@@ -1,10 +1,12 @@
-#include "core/shell/EventBus.h"
+#include "core/base/EventBus.h"
 
 #include <QCoreApplication>
 
 namespace tarnwick {
 
-EventSubscription::EventSubscription(EventSubscription &&other) noexcept : m_bus(other.m_bus), m_id(other.m_id)
+EventSubscription::EventSubscription(EventSubscription &&other) noexcept
+    : m_bus(other.m_bus)
+    , m_id(other.m_id)
 {
     other.m_id = 0;
 }
@@ -65,11 +67,12 @@ void EventBus::postErased(std::type_index type, std::shared_ptr<const void> even
         Qt::QueuedConnection);
 }
 
-EventSubscription EventBus::subscribeErased(std::type_index type, QObject *context,
-                                            std::function<void(const void *)> deliver)
+EventSubscription EventBus::subscribeErased(
+    std::type_index type, QObject *context, std::function<void(const void *)> deliver)
 {
     const quint64 id = m_nextId++;
-    m_listeners[type].push_back(Listener{id, context != nullptr, QPointer<QObject>(context), std::move(deliver)});
+    m_listeners[type].push_back(
+        Listener { id, context != nullptr, QPointer<QObject>(context), std::move(deliver) });
     return EventSubscription(this, id);
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/shell/Clock.h"
+#include "core/base/Clock.h"
 
 namespace tarnwick {
 
@@ -10,7 +10,10 @@ class ClockTimer : public QObject
 {
     Q_OBJECT
 public:
-    explicit ClockTimer(QObject *parent = nullptr) : QObject(parent) {}
+    explicit ClockTimer(QObject *parent = nullptr)
+        : QObject(parent)
+    {
+    }
     ~ClockTimer() override { stop(); }
 
     void setInterval(qint64 ms) { m_interval = ms; }

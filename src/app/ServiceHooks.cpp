@@ -1,0 +1,27 @@
+#include "ServiceHooks.h"
+
+#include "core/db/DbDependencies.h"
+#include "core/db/InitData.h"
+#include "core/shell/HomeWidgetUtil.h"
+#include "core/shell/ShellHooks.h"
+#include "core/tasks/CoreDataService.h"
+
+namespace tarnwick {
+
+namespace {
+QCoro::Task<void> topUpRepeatDates()
+{
+    co_await CoreDataService::instance().checkAndSupplementRepeatTasksOnStartup();
+}
+} // namespace
+
+void installServiceHooks()
+{
+    auto &hooks = shellHooks();
+    hooks.initSampleData = [] { return InitData::init(); };
+    hooks.checkAndSupplementRepeatTasksOnStartup = &topUpRepeatDates;
+    hooks.refreshTodoStream = [] { CoreDataService::instance().refreshStream(); };
+    DbDependencies::requestCardRefresh = [](const QString &reason) { HomeWidgetUtil::update(reason); };
+}
+
+} // namespace tarnwick
