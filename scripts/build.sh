@@ -9,4 +9,5 @@ shift 2
 if [ ! -f "$dir/build.ninja" ]; then
   cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" "$@"
 fi
-cmake --build "$dir" --parallel "$(nproc)"
+# TARNWICK_JOBS caps the compile jobs where several builds share one machine.
+cmake --build "$dir" --parallel "${TARNWICK_JOBS:-$(nproc)}"
