@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QColor>
 #include <QString>
 
 namespace tarnwick {
 
+// Identifiers, order steps, random colours and digests that every record service shares.
+// Stateless; nothing here writes anything.
 class GenerateUtil
 {
 public:
@@ -14,12 +17,21 @@ public:
     // millisecond on two devices do not collide in practice. Cannot fail.
     static QString generateIndexId();
 
+    // `count` characters drawn independently from the 62 digits and Latin letters; empty for a
+    // count of 0 or less.
+    static QString generateRandomStr(int count);
+
     // The spacing step between manual order keys: a random integer from 10000 to 19999.
     static qint64 generateTrendDelta();
+
+    // The MD5 digest of the text's UTF-8 bytes as 32 lower-case hex digits.
+    static QString generateMd5(const QString &text);
 
     // A random colour of random hue with chroma 50 and tone 50 (HCT), as 8 lower-case hex digits
     // of its ARGB value ("ff3c9566").
     static QString generateCategoryColorStr();
+    // The opaque colour of a fresh generateCategoryColorStr().
+    static QColor generateCategoryColor();
 };
 
 } // namespace tarnwick
