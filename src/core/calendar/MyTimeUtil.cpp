@@ -378,15 +378,7 @@ QString MyTimeUtil::coreDataGeneratedTimestamp2Str(qint64 epochMs)
 
 qint64 MyTimeUtil::daysBetween(const QDateTime &from, const QDateTime &to)
 {
-    qint64 days = from.date().daysTo(to.date());
-    const int fromMs = from.time().msecsSinceStartOfDay();
-    const int toMs = to.time().msecsSinceStartOfDay();
-    if (days > 0 && toMs < fromMs) {
-        --days;
-    } else if (days < 0 && toMs > fromMs) {
-        ++days;
-    }
-    return days;
+    return from.date().daysTo(to.date());
 }
 
 QDateTime MyTimeUtil::dateOf(qint64 year, qint64 month, qint64 day)

@@ -73,7 +73,8 @@ public:
     static QString coreDataTaskPeriodTime2Str(const TaskPeriodTime &t);
     static QString coreDataGeneratedTimestamp2Str(qint64 epochMs);
 
-    // Whole days from `from` to `to`, truncated toward zero, counted in calendar days so that a
+    // Calendar days from the local date of `from` to that of `to`, whatever the times of day:
+    // yesterday at 15:00 is one day before today, not "today" by elapsed hours, and a
     // daylight-saving change never shifts a date.
     static qint64 daysBetween(const QDateTime &from, const QDateTime &to);
     // Local 00:00 of a date given by parts, or an invalid value when any part is below 1 or the

@@ -50,6 +50,18 @@ TEST_F(MyTimeUtilTest, EntryPanelDateWord)
         const bool formatted = QString::fromUtf8(c.word).contains(QStringLiteral("月"));
         EXPECT_EQ(MyTimeUtil::showRelativeDays(c.date.year(), c.date.month(), c.date.day()), formatted);
     }
+    // A moment counts by its calendar date, whatever its time of day.
+    const std::pair<QDateTime, const char *> moments[] = {
+        { at(2024, 3, 8, 23, 30), "今天" },
+        { at(2024, 3, 7, 15, 0), "昨天" },
+        { at(2024, 3, 6, 23, 0), "前天" },
+        { at(2024, 3, 9, 8, 0), "明天" },
+        { at(2024, 3, 10, 23, 59), "后天" },
+    };
+    for (const auto &[moment, word] : moments) {
+        EXPECT_EQ(MyTimeUtil::dateStrInInputtingWidgetFromMilliseconds(ms(moment)), QString::fromUtf8(word))
+            << moment.toString(Qt::ISODate).toStdString();
+    }
     EXPECT_EQ(MyTimeUtil::dateStrInInputtingWidgetFromMilliseconds(-1), QStringLiteral("无"));
     EXPECT_FALSE(MyTimeUtil::showRelativeDaysFromMilliseconds(-1));
 
@@ -67,8 +79,19 @@ TEST_F(MyTimeUtilTest, RelativeDays)
     EXPECT_EQ(MyTimeUtil::relativeDays(2024, 3, 8), QStringLiteral("今天"));
     EXPECT_EQ(MyTimeUtil::relativeDays(2024, 4, 17), QStringLiteral("40天后"));
     EXPECT_EQ(MyTimeUtil::relativeDays(2024, 3, 5), QStringLiteral("过期3天"));
-    // A moment later today is 0 days away.
-    EXPECT_EQ(MyTimeUtil::relativeDaysFromMilliseconds(ms(at(2024, 3, 8, 23, 30))), QStringLiteral("今天"));
+    // A moment counts by its calendar date: later today is today, yesterday afternoon is a day
+    // overdue.
+    const std::pair<QDateTime, const char *> moments[] = {
+        { at(2024, 3, 8, 23, 30), "今天" },
+        { at(2024, 3, 7, 15, 0), "过期1天" },
+        { at(2024, 3, 5, 23, 0), "过期3天" },
+        { at(2024, 3, 9, 0, 0), "1天后" },
+        { at(2024, 3, 10, 23, 0), "2天后" },
+    };
+    for (const auto &[moment, text] : moments) {
+        EXPECT_EQ(MyTimeUtil::relativeDaysFromMilliseconds(ms(moment)), QString::fromUtf8(text))
+            << moment.toString(Qt::ISODate).toStdString();
+    }
 }
 
 // A single-date task's text in each display mode.
