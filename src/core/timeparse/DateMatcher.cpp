@@ -83,6 +83,28 @@ QDateTime midnightOf(int year, int month, int day)
     return midnight(QDate(year, month, day));
 }
 
+// A written month and day that no calendar has ("2月30号", "明年2月29号"). It still competes as a
+// candidate, and when it wins the title has no date: otherwise a shorter word inside it ("30号",
+// "明年") would be read as some other day.
+std::optional<DateMatch> impossible(const TextPattern::Match &m)
+{
+    return DateMatch { { QString(), static_cast<int>(m.start), static_cast<int>(m.end - 1) }, QDateTime() };
+}
+
+bool isImpossible(const DateMatch &date)
+{
+    return !date.dateTime.isValid();
+}
+
+// The candidate of a written year, month and day: midnight of that date, or an impossible date.
+std::optional<DateMatch> calendarDate(const TextPattern::Match &m, int year, int month, int day)
+{
+    if (!DateMatcher::isValidDate(year, month, day)) {
+        return impossible(m);
+    }
+    return candidate(m, midnight(QDate(year, month, day)));
+}
+
 // A number written in digits or, failing that, in Chinese numerals.
 std::optional<qint64> readNumber(QStringView text)
 {
@@ -221,10 +243,11 @@ std::optional<DateMatch> DateMatcher::scan(
     keepEarliest(best, scanRelativeYear(compact, used, clock));
     keepEarliest(best, scanRelativeMonth(compact, used, clock));
     keepEarliest(best, scanRelativeDate(compact, used, clock));
-    if (best) {
-        best->text = compact.view().sliced(best->start, best->end - best->start + 1).toString();
-        used.mark(best->start, best->end + 1);
+    if (!best || isImpossible(*best)) {
+        return std::nullopt;
     }
+    best->text = compact.view().sliced(best->start, best->end - best->start + 1).toString();
+    used.mark(best->start, best->end + 1);
     return best;
 }
 
@@ -254,7 +277,7 @@ DateMatcher::Candidate DateMatcher::scanCombinedDateTime(
         const int year = now.date().year() + row.offset;
         const auto month = readSmall(m.captured(text, 1));
         const auto day = readSmall(m.captured(text, 2));
-        keepEarliest(best, candidate(m, midnightOf(year, *month, *day)));
+        keepEarliest(best, calendarDate(m, year, *month, *day));
     }
     for (const PatternRow &row : monthRows) {
         const TextPattern::Match m = used.findFirstUnusedMatch(compact, row.pattern);
@@ -265,7 +288,7 @@ DateMatcher::Candidate DateMatcher::scanCombinedDateTime(
         int month = now.date().month() + row.offset;
         carryMonths(year, month);
         const auto day = readSmall(m.captured(text, 1));
-        keepEarliest(best, candidate(m, midnightOf(year, month, *day)));
+        keepEarliest(best, calendarDate(m, year, month, *day));
     }
     return best;
 }
@@ -285,16 +308,14 @@ DateMatcher::Candidate DateMatcher::scanAbsoluteDate(
     Candidate best;
     if (const auto m = used.findFirstUnusedMatch(compact, fullDate); m.isValid()) {
         keepEarliest(best,
-            candidate(m,
-                midnightOf(*readSmall(m.captured(text, 1)), *readSmall(m.captured(text, 2)),
-                    *readSmall(m.captured(text, 3)))));
+            calendarDate(m, *readSmall(m.captured(text, 1)), *readSmall(m.captured(text, 2)),
+                *readSmall(m.captured(text, 3))));
     }
     if (const auto m = used.findFirstUnusedMatch(compact, monthDay); m.isValid()) {
         // A month and day of the current year, even when it has passed.
         keepEarliest(best,
-            candidate(m,
-                midnightOf(
-                    now.date().year(), *readSmall(m.captured(text, 1)), *readSmall(m.captured(text, 2)))));
+            calendarDate(
+                m, now.date().year(), *readSmall(m.captured(text, 1)), *readSmall(m.captured(text, 2))));
     }
     if (const auto m = used.findFirstUnusedMatch(compact, dayOnly); m.isValid()) {
         if (const auto day = parseDayOnly(*readSmall(m.captured(text, 1)), now)) {

@@ -1,7 +1,7 @@
 #include "core/timeparse/ReminderMatcher.h"
 
+#include "core/timeparse/DateMatcher.h"
 #include "core/timeparse/KeyChars.h"
-#include "core/timeparse/SpecificTimeMatcher.h"
 #include "core/timeparse/TimeParseText.h"
 
 #include <limits>
@@ -35,21 +35,15 @@ qint64 ReminderMatcher::unitMilliseconds(QStringView unit)
 
 std::optional<qint64> ReminderMatcher::chineseToNumber(QStringView text)
 {
-    // The clock-hour numerals, and "两十" besides.
-    if (text == u"两十") {
-        return 20;
-    }
-    const auto hour = SpecificTimeMatcher::chineseToNumber(text);
-    return hour ? std::optional<qint64>(*hour) : std::nullopt;
+    // The same numerals as durations: an advance of "二十五分钟" is as readable as "二十五分钟后".
+    return DateMatcher::chineseToNumber(text);
 }
 
-std::optional<ReminderMatch> ReminderMatcher::scan(const CompactText &compact, UsedPositions &used)
+std::optional<ReminderMatch> ReminderMatcher::scanPlainReminder(
+    const CompactText &compact, UsedPositions &used)
 {
     if (!compact.mayContain(KeyChars::of(u"提醒"))) {
         return std::nullopt;
-    }
-    if (auto advance = scanAdvanceReminder(compact, used)) {
-        return advance;
     }
     static const SearchWord plainWords[] = { SearchWord(u"提醒我"), SearchWord(u"提醒") };
     for (const SearchWord &word : plainWords) {

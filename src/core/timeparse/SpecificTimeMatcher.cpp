@@ -102,8 +102,9 @@ std::optional<int> SpecificTimeMatcher::chineseToMinute(QStringView text)
             return digitOf(text[1]);
         }
         if (text[1] == u'十') {
+            // "一十" is ten, as "一十一" is eleven.
             const auto tens = digitOf(text[0]);
-            if (tens && *tens >= 2 && *tens <= 5) {
+            if (tens && *tens <= 5) {
                 return *tens * 10;
             }
         }
@@ -112,14 +113,8 @@ std::optional<int> SpecificTimeMatcher::chineseToMinute(QStringView text)
     if (text.size() == 3 && text[1] == u'十') {
         const auto tens = digitOf(text[0]);
         const auto ones = digitOf(text[2]);
-        if (!tens || !ones) {
-            return std::nullopt;
-        }
-        if (*tens >= 2 && *tens <= 5) {
+        if (tens && ones && *tens <= 5) {
             return *tens * 10 + *ones;
-        }
-        if (*tens == 1 && *ones >= 5) {
-            return 10 + *ones; // "一十五" to "一十九"
         }
     }
     return std::nullopt;
@@ -174,11 +169,15 @@ std::optional<SpecificTimeMatcher::Found> SpecificTimeMatcher::findWithFallback(
     }
 }
 
-SpecificTimeMatcher::Candidate SpecificTimeMatcher::firstValid(
+SpecificTimeMatcher::Candidate SpecificTimeMatcher::earliestValid(
     const CompactText &compact, const UsedPositions &used, const TimePattern *patterns, int count)
 {
     const QStringView text = compact.view();
-    for (int i = 0; i < count; ++i) {
+    // Each pattern offers its first usable match; the earliest valid one wins, ties to the
+    // earlier pattern. Letting the first pattern decide wherever its match lies would read
+    // "3点20分和5点半" as "5点半", or, through the hour-only form, lose the first time's minutes.
+    Candidate best;
+    for (int i = 0; i < count && !(best && best->start == 0); ++i) {
         const TimePattern &p = patterns[i];
         std::optional<Found> found;
         if (p.fallback) {
@@ -186,7 +185,7 @@ SpecificTimeMatcher::Candidate SpecificTimeMatcher::firstValid(
         } else if (const TextPattern::Match m = used.findFirstUnusedMatch(compact, p.pattern); m.isValid()) {
             found = Found { m.start, m.end, m.captured(text, 1), m.captured(text, 2) };
         }
-        if (!found) {
+        if (!found || (best && found->start >= best->start)) {
             continue;
         }
         const auto hour = readNumeral(found->hour, p.hour == Numeral::Chinese, false);
@@ -200,9 +199,9 @@ SpecificTimeMatcher::Candidate SpecificTimeMatcher::firstValid(
         match.end = static_cast<int>(found->end - 1);
         match.hour = *hour;
         match.minute = *minute;
-        return match;
+        best = match;
     }
-    return std::nullopt;
+    return best;
 }
 
 #define TP_HOUR "([一二三四五六七八九十两]+)"
@@ -214,7 +213,7 @@ SpecificTimeMatcher::Candidate SpecificTimeMatcher::scanColonFormat(
     static const TimePattern patterns[] = {
         { TextPattern(u"(\\d{1,2}):(\\d{2})"), Numeral::Digits, Numeral::Digits, 0, false },
     };
-    return firstValid(compact, used, patterns, std::size(patterns));
+    return earliestValid(compact, used, patterns, std::size(patterns));
 }
 
 SpecificTimeMatcher::Candidate SpecificTimeMatcher::scanChineseWithMinute(
@@ -225,7 +224,7 @@ SpecificTimeMatcher::Candidate SpecificTimeMatcher::scanChineseWithMinute(
         { TextPattern(u"" TP_HOUR "[点时]" TP_MINUTE "分"), Numeral::Chinese, Numeral::Chinese, 0, true },
         { TextPattern(u"" TP_HOUR "[点时]" TP_MINUTE), Numeral::Chinese, Numeral::Chinese, 0, true },
     };
-    return firstValid(compact, used, patterns, std::size(patterns));
+    return earliestValid(compact, used, patterns, std::size(patterns));
 }
 
 SpecificTimeMatcher::Candidate SpecificTimeMatcher::scanArabicWithMinute(
@@ -236,7 +235,7 @@ SpecificTimeMatcher::Candidate SpecificTimeMatcher::scanArabicWithMinute(
         { TextPattern(u"(\\d{1,2})[点时](\\d{1,2})分"), Numeral::Digits, Numeral::Digits, 0, false },
         { TextPattern(u"(\\d{1,2})[点时](\\d{1,2})"), Numeral::Digits, Numeral::Digits, 0, false },
     };
-    return firstValid(compact, used, patterns, std::size(patterns));
+    return earliestValid(compact, used, patterns, std::size(patterns));
 }
 
 SpecificTimeMatcher::Candidate SpecificTimeMatcher::scanMixedFormat(
@@ -248,7 +247,7 @@ SpecificTimeMatcher::Candidate SpecificTimeMatcher::scanMixedFormat(
         { TextPattern(u"" TP_HOUR "[点时](\\d{1,2})"), Numeral::Chinese, Numeral::Digits, 0, true },
         { TextPattern(u"(\\d{1,2})[点时]" TP_MINUTE), Numeral::Digits, Numeral::Chinese, 0, true },
     };
-    return firstValid(compact, used, patterns, std::size(patterns));
+    return earliestValid(compact, used, patterns, std::size(patterns));
 }
 
 SpecificTimeMatcher::Candidate SpecificTimeMatcher::scanHourOnly(
@@ -258,7 +257,7 @@ SpecificTimeMatcher::Candidate SpecificTimeMatcher::scanHourOnly(
         { TextPattern(u"" TP_HOUR "[点时](钟)?"), Numeral::Chinese, std::nullopt, 0, true },
         { TextPattern(u"(\\d{1,2})[点时](钟)?"), Numeral::Digits, std::nullopt, 0, false },
     };
-    return firstValid(compact, used, patterns, std::size(patterns));
+    return earliestValid(compact, used, patterns, std::size(patterns));
 }
 
 #undef TP_HOUR

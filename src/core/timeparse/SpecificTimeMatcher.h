@@ -17,7 +17,7 @@ public:
 
     // Chinese hour numerals "零" to "二十四"; nothing else.
     static std::optional<int> chineseToNumber(QStringView text);
-    // Chinese minute numerals "零" to "五十九" (with "零一"…"零九" and "一十五"…"一十九") and "半".
+    // Chinese minute numerals "零" to "五十九" (with "零一"…"零九" and "一十"…"一十九") and "半".
     static std::optional<int> chineseToMinute(QStringView text);
 
 private:
@@ -32,7 +32,7 @@ private:
     static Candidate scanMixedFormat(const CompactText &compact, const UsedPositions &used);
     static Candidate scanHourOnly(const CompactText &compact, const UsedPositions &used);
 
-    static Candidate firstValid(
+    static Candidate earliestValid(
         const CompactText &compact, const UsedPositions &used, const TimePattern *patterns, int count);
     static std::optional<Found> findWithFallback(
         const CompactText &compact, const UsedPositions &used, const TextPattern &pattern);

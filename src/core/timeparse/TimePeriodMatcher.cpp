@@ -54,7 +54,8 @@ std::optional<TimePeriodMatch> TimePeriodMatcher::scan(const CompactText &compac
 
 int TimePeriodMatcher::adjustHourWithPeriod(QStringView word, int hour)
 {
-    if (word.size() != 2) {
+    // 0点 and 24点 are midnight whatever the part of the day.
+    if (word.size() != 2 || hour == 0 || hour == 24) {
         return hour;
     }
     // The words as one number each, compared without string calls (this runs on every title
@@ -64,18 +65,20 @@ int TimePeriodMatcher::adjustHourWithPeriod(QStringView word, int hour)
     case code(u'早', u'上'):
     case code(u'今', u'早'):
     case code(u'明', u'早'):
-        // An early hour written with "morning" is read as the afternoon: "早上5点" is 17:00.
-        return hour <= 5 ? hour + 12 : hour;
+        // A morning hour is already on the morning's clock: "早上5点" is 05:00.
+        return hour;
     case code(u'上', u'午'):
         return hour == 12 ? 0 : hour;
     case code(u'中', u'午'):
         return hour < 11 ? hour + 12 : hour;
     case code(u'下', u'午'):
+        return hour < 12 ? hour + 12 : hour;
     case code(u'傍', u'晚'):
     case code(u'晚', u'上'):
     case code(u'今', u'晚'):
     case code(u'明', u'晚'):
-        return hour < 12 ? hour + 12 : hour;
+        // Twelve at night is the midnight that ends the evening, not noon.
+        return hour < 12 ? hour + 12 : hour == 12 ? 24 : hour;
     default:
         return hour;
     }

@@ -5,7 +5,8 @@
 using namespace tarnwick;
 using namespace tarnwick::test;
 
-// A part-of-day word turns a clock hour into 24-hour form, early morning hours included.
+// A part-of-day word turns a clock hour into 24-hour form: a morning hour stays in the morning,
+// twelve at night is midnight, and 0点 and 24点 are midnight whatever the word.
 TEST(TimePeriodMatcher, AdjustsHoursByWord)
 {
     const std::tuple<const char *, int, int> cases[] = {
@@ -16,13 +17,21 @@ TEST(TimePeriodMatcher, AdjustsHoursByWord)
         { "中午", 11, 11 },
         { "下午", 12, 12 },
         { "下午", 3, 15 },
-        { "早上", 5, 17 },
+        { "早上", 5, 5 },
         { "早上", 6, 6 },
-        { "明早", 5, 17 },
-        { "晚上", 12, 12 },
+        { "今早", 1, 1 },
+        { "明早", 5, 5 },
+        { "早上", 0, 0 },
+        { "晚上", 12, 24 },
+        { "今晚", 12, 24 },
+        { "明晚", 12, 24 },
         { "晚上", 8, 20 },
+        { "晚上", 0, 0 },
+        { "晚上", 24, 24 },
         { "今晚", 8, 20 },
         { "傍晚", 6, 18 },
+        { "下午", 0, 0 },
+        { "中午", 0, 0 },
         { "其他", 3, 3 },
     };
     for (const auto &[word, hour, expected] : cases) {
@@ -61,8 +70,11 @@ TEST(ReminderMatcher, CaseTable)
     const Case cases[] = {
         { "提前10分钟提醒我", "提前10分钟提醒我", 10, "分钟" },
         { "提前两小时提醒", "提前两小时提醒", 2, "小时" },
-        { "提前1时提醒", "提醒", std::nullopt, "" }, // "1时" is a clock time
-        { "提前二十五分钟提醒", "提醒", std::nullopt, "" },
+        { "提前1时提醒", "提前1时提醒", 1, "小时" }, // "1时" is the advance, not one o'clock
+        { "提前二十五分钟提醒", "提前二十五分钟提醒", 25, "分钟" },
+        { "提前三十分钟提醒我", "提前三十分钟提醒我", 30, "分钟" },
+        { "提前两十分提醒", "提前两十分提醒", 20, "分钟" },
+        { "提前一百分钟提醒", "提醒", std::nullopt, "" },
         { "提前半小时提醒", "提前半小时提醒", 30, "小时" },
         { "提前3分提醒", "提前3分提醒", 3, "分钟" },
         { "请提醒我", "提醒我", std::nullopt, "" },

@@ -31,7 +31,8 @@ inline QDateTime wednesday()
     return local("2025-01-15 10:00");
 }
 
-// The four matches of a title, found in the parser's order on its compact text.
+// The four matches of a title, found in the parser's order on its compact text (the advance
+// form of a reminder before clock times, the plain words last).
 struct Matches
 {
     std::optional<TimePeriodMatch> period;
@@ -47,8 +48,11 @@ inline Matches matchAll(const QString &title, const QDateTime &now)
     Matches m;
     m.period = TimePeriodMatcher::scan(compact, used);
     m.date = DateMatcher::scan(compact, used, WallClock(now));
+    m.reminder = ReminderMatcher::scanAdvanceReminder(compact, used);
     m.time = SpecificTimeMatcher::scan(compact, used);
-    m.reminder = ReminderMatcher::scan(compact, used);
+    if (!m.reminder) {
+        m.reminder = ReminderMatcher::scanPlainReminder(compact, used);
+    }
     return m;
 }
 
