@@ -29,19 +29,38 @@ QCoro::Task<std::optional<Tag>> TagRepository::insert(Tag tag, bool notify)
         stamped.id = rowId;
         co_return stamped;
     }
-    const TagQueryDTO deletedQuery { .userId = userId, .syncStateList = { -1 } };
-    const QList<Tag> deleted = co_await TagDao::instance().getTagList(deletedQuery);
-    for (const Tag &holder : deleted) {
-        if (holder.title != tag.title) {
-            continue;
-        }
-        const Tag revived = holder.copyWith({ .color = tag.color.isEmpty() ? holder.color : tag.color,
+    const std::optional<Tag> holder = co_await TagDao::instance().getTagWithTitle(tag.title);
+    if (!holder || holder->syncState > -1) {
+        co_return std::nullopt; // a live tag has the title
+    }
+    if (holder->syncState == -1 && holder->userId == userId) {
+        // The user's own deletion not yet uploaded: take the tag back rather than lose the title.
+        const Tag revived = holder->copyWith({ .color = tag.color.isEmpty() ? holder->color : tag.color,
             .trend = stamped.trend,
             .syncState = 1,
-            .syncTime = TrendMath::add(std::max(now, holder.syncTime), 1),
-            .version = TrendMath::add(holder.version, 1) });
+            .syncTime = TrendMath::add(std::max(now, holder->syncTime), 1),
+            .version = TrendMath::add(holder->version, 1) });
         co_await TagDao::instance().update(revived, notify);
         co_return revived;
+    }
+    // A deleted tag that is not the user's to bring back still holds the title (titles are
+    // unique over the whole table): free it, then store the new tag.
+    // (Named tasks: g++ 12 mishandles temporaries inside a co_await expression.)
+    if (holder->syncState == -2 || holder->serverRev < 1) {
+        // Nothing is left to send for it: the server confirmed the deletion or never saw the tag.
+        QCoro::Task<int> removal = TagDao::instance().remove(*holder, false);
+        co_await removal;
+    } else {
+        // Another account's deletion still waiting for upload: keep it, under a title of its own.
+        const Tag renamed
+            = holder->copyWith({ .title = holder->title + QLatin1Char('#') + holder->tagIndexId });
+        QCoro::Task<int> rename = TagDao::instance().update(renamed, false);
+        co_await rename;
+    }
+    const qint64 retried = co_await TagDao::instance().insert(stamped, notify);
+    if (retried > 0) {
+        stamped.id = retried;
+        co_return stamped;
     }
     co_return std::nullopt;
 }

@@ -21,9 +21,10 @@ public:
 
     // Stores a new tag: a new id (a given one is replaced), the given colour or a random one,
     // the signed-in user, an order key after every tag, `syncTime` now, the rest as given.
-    // When the title is held by one of the user's tags deleted here and not yet uploaded, that
-    // tag is brought back instead (live again, with the given colour when one is given), so the
-    // title is not silently lost. Yields the stored tag; none when a live tag holds the title.
+    // A title held by a deleted tag is never silently lost: the user's own deletion not yet
+    // uploaded is brought back (live again, with the given colour when one is given); any other
+    // deleted holder (deletion confirmed, a guest's or another account's) gives the title up and
+    // the new tag is stored. Yields the stored tag; none when a live tag holds the title.
     QCoro::Task<std::optional<Tag>> insert(Tag tag, bool notify);
     // `syncState` 0 stays 0, anything else becomes 1; `syncTime` now, `version` + 1; notifies.
     QCoro::Task<int> update(Tag tag);

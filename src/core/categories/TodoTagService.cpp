@@ -1,5 +1,6 @@
 #include "core/categories/TodoTagService.h"
 
+#include "core/base/SpUtil.h"
 #include "core/categories/TagDiff.h"
 #include "core/categories/TodoTagRepository.h"
 #include "core/sync/SyncV2All.h"
@@ -52,27 +53,30 @@ void TodoTagService::refreshStream()
 QCoro::Task<int> TodoTagService::changeTags(TodoWithCategory item, QList<Tag> oldTags, QList<Tag> newTags)
 {
     const Todo &todo = item.todo;
+    // Links carry the signed-in user who made them, not the task's row owner.
+    const qint64 userId = SpUtil::getInt(QStringLiteral("userId"), -1);
     const TagDiff diff = TagDiff::between(oldTags, newTags);
     for (const Tag &tag : diff.removed) {
-        const TodoTagQueryDTO linksOfTag{.userId = todo.userId,
-                                         .todoIndexIdList = {todo.todoIndexId},
-                                         .tagIndexIdList = {tag.tagIndexId},
-                                         .syncStateList = {0, 1, 100}};
+        const TodoTagQueryDTO linksOfTag { .userId = userId,
+            .todoIndexIdList = { todo.todoIndexId },
+            .tagIndexIdList = { tag.tagIndexId },
+            .syncStateList = { 0, 1, 100 } };
         const QList<TodoTag> links = co_await queryTodoTagList(linksOfTag);
         for (const TodoTag &link : links) {
             co_await TodoTagRepository::instance().remove(link);
         }
     }
     for (const Tag &tag : diff.added) {
-        const TodoTag link{.todoIndexId = todo.todoIndexId, .tagIndexId = tag.tagIndexId};
+        const TodoTag link { .todoIndexId = todo.todoIndexId, .tagIndexId = tag.tagIndexId };
         co_await TodoTagRepository::instance().insert(link);
     }
     refreshStream();
     if (diff.isEmpty()) {
         co_return 0;
     }
-    const TodoTagQueryDTO allLinks{
-        .userId = todo.userId, .todoIndexIdList = {todo.todoIndexId}, .syncStateList = {0, 1, 100, -1}};
+    const TodoTagQueryDTO allLinks {
+        .userId = userId, .todoIndexIdList = { todo.todoIndexId }, .syncStateList = { 0, 1, 100, -1 }
+    };
     const QList<TodoTag> links = co_await queryTodoTagList(allLinks);
     QStringList ids;
     for (const TodoTag &link : links) {

@@ -46,6 +46,11 @@ QCoro::Task<std::optional<Tag>> TagDao::getTagWithTagIndexId(QString tagIndexId)
     return DaoSupport::queryFirst<Tag>(SqlBuilder::select(kTable, kByTextId), { tagIndexId });
 }
 
+QCoro::Task<std::optional<Tag>> TagDao::getTagWithTitle(QString title)
+{
+    return DaoSupport::queryFirst<Tag>(SqlBuilder::select(kTable, QStringLiteral("title = ?")), { title });
+}
+
 QCoro::Task<int> TagDao::deleteAll()
 {
     QCoro::Task<int> task = DaoSupport::remove(kTable);

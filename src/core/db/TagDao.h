@@ -22,6 +22,8 @@ public:
     QCoro::Task<int> update(Tag tag, bool notify);
     QCoro::Task<int> deleteFromIndexId(QString tagIndexId);
     QCoro::Task<std::optional<Tag>> getTagWithTagIndexId(QString tagIndexId);
+    // The row holding exactly this title, of any account and in any sync state.
+    QCoro::Task<std::optional<Tag>> getTagWithTitle(QString title);
     QCoro::Task<int> deleteAll();
     QCoro::Task<int> updateUserId(qint64 userId);
     QCoro::Task<qint64> queryMaxTrend();
