@@ -54,11 +54,12 @@ void CoreDataTemplateDao::refreshStream()
     ChangeHub::instance().notify(ChangeHub::Table::Template);
 }
 
-QCoro::Task<QList<CoreDataTemplate>> CoreDataTemplateDao::findNeedSync()
+QCoro::Task<QList<CoreDataTemplate>> CoreDataTemplateDao::findNeedSync(qint64 userId)
 {
     return DaoSupport::queryList<CoreDataTemplate>(
-        SqlBuilder::select(kTable, QStringLiteral("syncState IN (?, ?)"), QStringLiteral("id ASC")),
-        { qint64(0), qint64(-1) });
+        SqlBuilder::select(
+            kTable, QStringLiteral("userId = ? AND syncState IN (?, ?)"), QStringLiteral("id ASC")),
+        { userId, qint64(0), qint64(-1) });
 }
 
 QCoro::Task<QList<CoreDataTemplate>> CoreDataTemplateDao::queryActiveByType(qint64 type, qint64 userId)

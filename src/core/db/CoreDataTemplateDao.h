@@ -19,8 +19,9 @@ public:
     QCoro::Task<int> deleteByIndexId(QString templateIndexId);
     QCoro::Task<std::optional<CoreDataTemplate>> getByIndexId(QString templateIndexId);
     void refreshStream();
-    // Templates of every account in sync state 0 or -1, oldest row first.
-    QCoro::Task<QList<CoreDataTemplate>> findNeedSync();
+    // The account's templates in sync state 0 or -1, oldest row first. Templates outlive a
+    // sign-out, so another account's must be left out.
+    QCoro::Task<QList<CoreDataTemplate>> findNeedSync(qint64 userId);
     // The account's live templates of a kind, highest order value first, then newest row.
     QCoro::Task<QList<CoreDataTemplate>> queryActiveByType(qint64 type, qint64 userId);
 

@@ -23,13 +23,16 @@ void LiveQueryBase::startListening()
     }
     m_listening = true;
     // Subscribe first: an event sent while the first run is under way leads to one more run.
-    m_connections = ChangeHub::instance().subscribe(m_tables, this, [this] { onChange(); });
+    m_connections += ChangeHub::instance().subscribe(m_tables, this, [this] { onChange(); });
     ++m_pendingRuns;
     drain();
 }
 
 void LiveQueryBase::onChange()
 {
+    if (!m_listening) {
+        return;
+    }
     ++m_pendingRuns;
     if (!m_running) {
         drain();

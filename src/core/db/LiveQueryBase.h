@@ -23,6 +23,14 @@ public:
     const QList<ChangeHub::Table> &tables() const { return m_tables; }
     bool isListening() const { return m_listening; }
 
+    // Runs the query once more for every emission of `signal` by `sender` while listening, as
+    // for a change event (a list whose conditions depend on the date runs again at midnight).
+    template <typename Sender, typename Signal> void alsoRunOn(const Sender *sender, Signal signal)
+    {
+        m_connections.append(QObject::connect(
+            sender, signal, this, [this] { onChange(); }, Qt::QueuedConnection));
+    }
+
 Q_SIGNALS:
     // A run finished with a new result.
     void updated();

@@ -86,10 +86,10 @@ std::unique_ptr<LiveQuery<std::optional<Summary>>> SummaryDao::watchSummaryByTyp
         });
 }
 
-QCoro::Task<QList<Summary>> SummaryDao::findNeedSync()
+QCoro::Task<QList<Summary>> SummaryDao::findNeedSync(qint64 userId)
 {
     return DaoSupport::queryList<Summary>(
-        SqlBuilder::select(kTable, QStringLiteral("syncState in (0, 1, -1)")));
+        SqlBuilder::select(kTable, QStringLiteral("userId = ? AND syncState in (0, 1, -1)")), { userId });
 }
 
 QCoro::Task<int> SummaryDao::remove(Summary summary, bool notify)

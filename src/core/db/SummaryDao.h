@@ -29,8 +29,9 @@ public:
         qint64 startDate, qint64 endDate, qint64 userId);
     std::unique_ptr<LiveQuery<std::optional<Summary>>> watchSummaryByTypeAndDateRange(
         qint64 startDate, qint64 endDate, qint64 userId);
-    // Summaries of every account waiting for upload (sync state 0, 1 or -1).
-    QCoro::Task<QList<Summary>> findNeedSync();
+    // The account's summaries waiting for upload (sync state 0, 1 or -1). Only that account's:
+    // another account's or a guest's rows must never reach the signed-in user's server data.
+    QCoro::Task<QList<Summary>> findNeedSync(qint64 userId);
     QCoro::Task<int> remove(Summary summary, bool notify = true);
 
 private:

@@ -1,6 +1,8 @@
 #include "core/db/TrobDao.h"
 
 #include "core/base/LogUtil.h"
+#include "core/base/ProviderContainer.h"
+#include "core/calendar/CurrentDayStream.h"
 #include "core/calendar/MyTimeUtil.h"
 #include "core/db/DaoSupport.h"
 #include "core/db/JoinedTodoReader.h"
@@ -30,7 +32,8 @@ const QString kOrderedSelect
                      "LEFT JOIN Category c ON c.categoryIndexId = t.categoryIndexId AND c.syncState > -1 "
                      "LEFT JOIN TodoTag tt ON tt.todoIndexId = t.todoIndexId AND tt.syncState > -1 "
                      "LEFT JOIN Tag tg ON tg.tagIndexId = tt.tagIndexId AND tg.syncState > -1 "
-                     "WHERE f.syncState > -1 AND t.syncState > -1 AND t.archived = 0");
+                     "WHERE f.userId = ? AND t.userId = ? AND f.syncState > -1 AND t.syncState > -1 "
+                     "AND t.archived = 0");
 
 const QString kCompletedSelect
     = QStringLiteral(
@@ -46,7 +49,8 @@ const QString kCompletedSelect
                      "LEFT JOIN Category c ON t.categoryIndexId = c.categoryIndexId "
                      "LEFT JOIN TodoTag tt ON t.todoIndexId = tt.todoIndexId "
                      "LEFT JOIN Tag tg ON tt.tagIndexId = tg.tagIndexId "
-                     "WHERE f.syncState > -1 AND t.syncState > -1 AND t.complete = 1 "
+                     "WHERE f.userId = ? AND t.userId = ? AND f.syncState > -1 AND t.syncState > -1 "
+                     "AND t.complete = 1 "
                      "AND t.completeTime BETWEEN ? AND ? GROUP BY t.todoIndexId");
 
 // The period start as marks store it, bound where the statement compares with it.
@@ -130,10 +134,10 @@ void TrobDao::refreshStream()
     ChangeHub::instance().notify(ChangeHub::Table::Trob);
 }
 
-std::pair<QString, QList<FieldValue>> TrobDao::orderedStatement(qint64 trobType, bool overdue)
+std::pair<QString, QList<FieldValue>> TrobDao::orderedStatement(qint64 trobType, bool overdue, qint64 userId)
 {
     QString sql = kOrderedSelect;
-    QList<FieldValue> args;
+    QList<FieldValue> args { userId, userId };
     if (!overdue) {
         const QString start = startText(trobType); // throws for a kind outside 0..6
         if (trobType > 0) {
@@ -158,33 +162,42 @@ std::pair<QString, QList<FieldValue>> TrobDao::orderedStatement(qint64 trobType,
     return { sql, args };
 }
 
-QCoro::Task<QList<TodoWithCategory>> TrobDao::getTodoInTrobOrdered(qint64 trobType, bool overdue)
+QCoro::Task<QList<TodoWithCategory>> TrobDao::getTodoInTrobOrdered(
+    qint64 trobType, bool overdue, qint64 userId)
 {
-    const auto [sql, args] = orderedStatement(trobType, overdue);
+    const auto [sql, args] = orderedStatement(trobType, overdue, userId);
     QCoro::Task<QList<TodoWithCategory>> task = readBoard(sql, args);
     co_return co_await task;
 }
 
 std::unique_ptr<LiveQuery<QList<TodoWithCategory>>> TrobDao::watchTodoInTrobOrdered(
-    qint64 trobType, bool overdue)
+    qint64 trobType, bool overdue, qint64 userId)
 {
-    return std::make_unique<LiveQuery<QList<TodoWithCategory>>>(
+    auto live = std::make_unique<LiveQuery<QList<TodoWithCategory>>>(
         QList { ChangeHub::Table::Todo, ChangeHub::Table::Trob, ChangeHub::Table::Category,
             ChangeHub::Table::Tag, ChangeHub::Table::TodoTag },
-        [trobType, overdue] { return TrobDao::instance().getTodoInTrobOrdered(trobType, overdue); });
+        [trobType, overdue, userId] {
+            return TrobDao::instance().getTodoInTrobOrdered(trobType, overdue, userId);
+        });
+    // The period starts are taken at each run: a list left open over midnight must run again
+    // when the day turns, or it keeps showing yesterday's day (or last week's week) list.
+    live->alsoRunOn(&globalProviderContainer().read(currentDayStreamProvider), &CurrentDayStream::dayChanged);
+    return live;
 }
 
-QCoro::Task<QList<TodoWithCategory>> TrobDao::getCompleteTrobCountWithDateList(qint64 start, qint64 end)
+QCoro::Task<QList<TodoWithCategory>> TrobDao::getCompleteTrobCountWithDateList(
+    qint64 start, qint64 end, qint64 userId)
 {
-    return readBoard(kCompletedSelect, { start, end });
+    return readBoard(kCompletedSelect, { userId, userId, start, end });
 }
 
 std::unique_ptr<LiveQuery<QList<TodoWithCategory>>> TrobDao::watchCompleteTrobCountWithDateList(
-    qint64 start, qint64 end)
+    qint64 start, qint64 end, qint64 userId)
 {
     return std::make_unique<LiveQuery<QList<TodoWithCategory>>>(
-        QList { ChangeHub::Table::Todo, ChangeHub::Table::Trob },
-        [start, end] { return TrobDao::instance().getCompleteTrobCountWithDateList(start, end); });
+        QList { ChangeHub::Table::Todo, ChangeHub::Table::Trob }, [start, end, userId] {
+            return TrobDao::instance().getCompleteTrobCountWithDateList(start, end, userId);
+        });
 }
 
 QCoro::Task<QList<Trob>> TrobDao::queryOrphanTrobs(qint64 userId)

@@ -24,21 +24,27 @@ public:
     QCoro::Task<qint64> queryMaxTrend();
     void refreshStream();
 
-    // Marked live, unarchived tasks of the current period of a kind (0: every kind), or, when
-    // `overdue`, the open tasks whose marks belong to an earlier period; open before completed,
-    // more important first. Fails with std::invalid_argument for a kind outside 0..6.
-    QCoro::Task<QList<TodoWithCategory>> getTodoInTrobOrdered(qint64 trobType, bool overdue);
-    std::unique_ptr<LiveQuery<QList<TodoWithCategory>>> watchTodoInTrobOrdered(qint64 trobType, bool overdue);
-    // Marked tasks completed within [start, end], one per task.
-    QCoro::Task<QList<TodoWithCategory>> getCompleteTrobCountWithDateList(qint64 start, qint64 end);
+    // The account's marked live, unarchived tasks of the current period of a kind (0: every
+    // kind), or, when `overdue`, its open tasks whose marks belong to an earlier period; open
+    // before completed, more important first. Only marks and tasks of `userId` count. Fails with
+    // std::invalid_argument for a kind outside 0..6.
+    QCoro::Task<QList<TodoWithCategory>> getTodoInTrobOrdered(qint64 trobType, bool overdue, qint64 userId);
+    // Runs again on every change of tasks, marks, categories, tags and links, and when the local
+    // day changes (the periods move on).
+    std::unique_ptr<LiveQuery<QList<TodoWithCategory>>> watchTodoInTrobOrdered(
+        qint64 trobType, bool overdue, qint64 userId);
+    // The account's marked tasks completed within [start, end], one per task.
+    QCoro::Task<QList<TodoWithCategory>> getCompleteTrobCountWithDateList(
+        qint64 start, qint64 end, qint64 userId);
     std::unique_ptr<LiveQuery<QList<TodoWithCategory>>> watchCompleteTrobCountWithDateList(
-        qint64 start, qint64 end);
+        qint64 start, qint64 end, qint64 userId);
     // Live marks of the account whose task has no row of that account.
     QCoro::Task<QList<Trob>> queryOrphanTrobs(qint64 userId);
     QCoro::Task<int> remove(Trob trob, bool notify);
 
     // The key-task list statement with its arguments, the period starts taken now.
-    static std::pair<QString, QList<FieldValue>> orderedStatement(qint64 trobType, bool overdue);
+    static std::pair<QString, QList<FieldValue>> orderedStatement(
+        qint64 trobType, bool overdue, qint64 userId);
 
 private:
     TrobDao() = default;

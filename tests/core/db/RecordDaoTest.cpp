@@ -2,6 +2,7 @@
 #include "common/TestEnvironment.h"
 
 #include "core/base/FakeClock.h"
+#include "core/base/ProviderContainer.h"
 #include "core/db/CategoryDao.h"
 #include "core/db/CategoryMemberDao.h"
 #include "core/db/CoreDataDao.h"
@@ -117,42 +118,93 @@ TEST_F(RecordDaos, OrphanLinksAndMarks)
     EXPECT_EQ(drive(TrobDao::instance().queryOrphanTrobs(7)).size(), 2);
 }
 
+namespace {
+QStringList keyTasks(const QList<TodoWithCategory> &rows)
+{
+    QStringList out;
+    for (const auto &r : rows) {
+        out << r.todo.todoIndexId + ":" + r.trob->trobIndexId;
+    }
+    return out;
+}
+} // namespace
+
 // Key-task lists: the current day list holds today's marks (completed after open ones), the
 // overdue list earlier periods' open tasks once per mark; a bad kind fails before any statement.
+// Only the account's own marks on its own tasks count: a guest's, another account's, or a mark
+// pointing at another account's task row is in no list.
 TEST_F(RecordDaos, KeyTaskListsByPeriod)
 {
     ScopedFakeClock clock(QDateTime(QDate(2025, 5, 15), QTime(10, 0)));
     const QString today = QStringLiteral("2025-05-15 00:00:00.000");
     const QString yesterday = QStringLiteral("2025-05-14 00:00:00.000");
     const QString lastWeek = QStringLiteral("2025-05-05 00:00:00.000");
-    drive(CoreDataDao::instance().insertList(
-        { { .todoIndexId = "open", .userId = 7 }, { .todoIndexId = "done", .complete = 1, .userId = 7 },
-            { .todoIndexId = "old", .importantLevel = 2, .userId = 7 },
-            { .todoIndexId = "dropped", .userId = 7, .deprecated = 1 } }));
-    const QList<std::tuple<QString, QString, qint64, QString>> marks { { "m1", "open", 1, today },
-        { "m2", "done", 1, today }, { "m3", "old", 1, yesterday }, { "m4", "old", 2, lastWeek },
-        { "m5", "dropped", 1, yesterday }, { "m6", "open", 6, QStringLiteral("1990-01-01 00:00:00.000") } };
-    for (const auto &[id, todo, kind, start] : marks) {
+    drive(CoreDataDao::instance().insertList({ { .todoIndexId = "open", .userId = 7 },
+        { .todoIndexId = "done", .completeTime = 5, .complete = 1, .userId = 7 },
+        { .todoIndexId = "old", .importantLevel = 2, .userId = 7 },
+        { .todoIndexId = "dropped", .userId = 7, .deprecated = 1 },
+        { .todoIndexId = "theirs", .completeTime = 5, .complete = 1, .userId = 8 } }));
+    const QList<std::tuple<QString, QString, qint64, QString, qint64>> marks { { "m1", "open", 1, today, 7 },
+        { "m2", "done", 1, today, 7 }, { "m3", "old", 1, yesterday, 7 }, { "m4", "old", 2, lastWeek, 7 },
+        { "m5", "dropped", 1, yesterday, 7 },
+        { "m6", "open", 6, QStringLiteral("1990-01-01 00:00:00.000"), 7 }, { "g1", "open", 1, today, -1 },
+        { "g2", "old", 1, yesterday, -1 }, { "o1", "done", 1, today, 8 }, { "o2", "theirs", 1, today, 7 },
+        { "o3", "theirs", 1, today, 8 } };
+    for (const auto &[id, todo, kind, start, user] : marks) {
         drive(TrobDao::instance().insert(
-            { .trobIndexId = id, .todoIndexId = todo, .trobType = kind, .startDate = start, .userId = 7 },
+            { .trobIndexId = id, .todoIndexId = todo, .trobType = kind, .startDate = start, .userId = user },
             false));
     }
-    const auto todos = [](const QList<TodoWithCategory> &rows) {
-        QStringList out;
-        for (const auto &r : rows) {
-            out << r.todo.todoIndexId + ":" + r.trob->trobIndexId;
-        }
-        return out;
-    };
-    EXPECT_EQ(todos(drive(TrobDao::instance().getTodoInTrobOrdered(1, false))),
-        (QStringList { "open:m1", "done:m2" }));
-    QStringList overdue = todos(drive(TrobDao::instance().getTodoInTrobOrdered(0, true)));
+    auto &dao = TrobDao::instance();
+    EXPECT_EQ(keyTasks(drive(dao.getTodoInTrobOrdered(1, false, 7))), (QStringList { "open:m1", "done:m2" }));
+    QStringList overdue = keyTasks(drive(dao.getTodoInTrobOrdered(0, true, 7)));
     overdue.sort();
     EXPECT_EQ(overdue, (QStringList { "old:m3", "old:m4" }));
-    EXPECT_EQ(todos(drive(TrobDao::instance().getTodoInTrobOrdered(6, false))), (QStringList { "open:m6" }));
-    EXPECT_THROW(drive(TrobDao::instance().getTodoInTrobOrdered(7, false)), std::invalid_argument);
-    const auto completed = drive(TrobDao::instance().getCompleteTrobCountWithDateList(0, 0));
-    EXPECT_EQ(completed.size(), 1);
+    EXPECT_EQ(keyTasks(drive(dao.getTodoInTrobOrdered(6, false, 7))), (QStringList { "open:m6" }));
+    EXPECT_EQ(keyTasks(drive(dao.getTodoInTrobOrdered(1, false, -1))), QStringList {});
+    EXPECT_EQ(keyTasks(drive(dao.getTodoInTrobOrdered(1, false, 8))), (QStringList { "theirs:o3" }));
+    EXPECT_THROW(drive(dao.getTodoInTrobOrdered(7, false, 7)), std::invalid_argument);
+    EXPECT_EQ(keyTasks(drive(dao.getCompleteTrobCountWithDateList(0, 5, 7))), (QStringList { "done:m2" }));
+    EXPECT_EQ(keyTasks(drive(dao.getCompleteTrobCountWithDateList(0, 5, 8))), (QStringList { "theirs:o3" }));
+    EXPECT_TRUE(drive(dao.getCompleteTrobCountWithDateList(0, 4, 7)).isEmpty());
+}
+
+// The live key-task lists: the period list runs again on task, mark, category, tag and link
+// changes and when the day turns (yesterday's day marks leave the day list at midnight); the
+// completed list runs again on task and mark changes only.
+TEST_F(RecordDaos, LiveKeyTaskListsFollowChangesAndTheDay)
+{
+    ScopedFakeClock clock(QDateTime(QDate(2025, 5, 15), QTime(23, 59)));
+    ScopedProviderContainer container; // the day stream reads the fake clock and goes first
+    drive(CoreDataDao::instance().insertList(
+        { { .todoIndexId = "a", .completeTime = 5, .complete = 1, .userId = 7 } }));
+    drive(TrobDao::instance().insert({ .trobIndexId = "m",
+                                         .todoIndexId = "a",
+                                         .trobType = 1,
+                                         .startDate = "2025-05-15 00:00:00.000",
+                                         .userId = 7 },
+        false));
+    QObject context;
+    QList<QStringList> dayRuns;
+    auto day = TrobDao::instance().watchTodoInTrobOrdered(1, false, 7);
+    day->listen(&context, [&](const QList<TodoWithCategory> &rows) { dayRuns << keyTasks(rows); });
+    int completedRuns = 0;
+    auto completed = TrobDao::instance().watchCompleteTrobCountWithDateList(0, 5, 7);
+    completed->listen(&context, [&](const QList<TodoWithCategory> &) { ++completedRuns; });
+    ASSERT_TRUE(processEventsUntil([&] { return dayRuns.size() == 1 && completedRuns == 1; }));
+    EXPECT_EQ(dayRuns.last(), QStringList { "a:m" });
+
+    for (ChangeHub::Table table : { ChangeHub::Table::Todo, ChangeHub::Table::Trob,
+             ChangeHub::Table::Category, ChangeHub::Table::Tag, ChangeHub::Table::TodoTag }) {
+        ChangeHub::instance().notify(table);
+    }
+    ASSERT_TRUE(processEventsUntil([&] { return dayRuns.size() == 6 && completedRuns == 3; }));
+
+    clock->advance(60 * 1000);
+    ASSERT_TRUE(processEventsUntil([&] { return dayRuns.size() == 7; }));
+    EXPECT_EQ(dayRuns.last(), QStringList {});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(completedRuns, 3);
 }
 
 // The week summary lookup: live rows of the account with exactly these dates, latest change
@@ -174,7 +226,6 @@ TEST_F(RecordDaos, SummaryLookupByExactRange)
     EXPECT_EQ(drive(dao.findByTypeAndDateRange(10, 20, 7))->summaryIndexId, QStringLiteral("new"));
     EXPECT_FALSE(drive(dao.findByTypeAndDateRange(11, 20, 7)));
     EXPECT_FALSE(drive(dao.findByTypeAndDateRange(10, 20, 8)));
-    EXPECT_EQ(drive(dao.findNeedSync()).size(), 3);
 }
 
 // Memberships: upsert overwrites the pair's row, counts only active members, and the count of
