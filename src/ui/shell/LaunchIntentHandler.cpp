@@ -1,7 +1,8 @@
 #include "ui/shell/LaunchIntentHandler.h"
 
 #include "core/base/LogUtil.h"
-#include "core/categories/CategoryShowState.h"
+#include "core/categories/CurrentCategoryIndexIdNotifier.h"
+#include "core/categories/CurrentShowWhatNotifier.h"
 #include "core/detail/DetailState.h"
 #include "core/entry/InputtingState.h"
 #include "core/lists/ListState.h"
@@ -137,12 +138,12 @@ void LaunchIntentHandler::perform(const LaunchIntent &intent)
         c.read(listTabIndexProvider).set(0);
         const QString category = textOf(payload, QStringLiteral("categoryIndexId")).value_or(QString());
         if (category == QLatin1String("all")) {
-            c.read(currentShowWhatProvider).set(0);
-            c.read(currentCategoryIndexIdProvider).set(QString());
+            c.read(currentShowWhatProvider).setShowWhat(TaskPageShowWhat::all);
+            c.read(currentCategoryIndexIdProvider).setShowCategoryId(QString());
         } else {
-            c.read(currentShowWhatProvider).set(1);
+            c.read(currentShowWhatProvider).setShowWhat(TaskPageShowWhat::category);
             c.read(currentCategoryIndexIdProvider)
-                .set(category == QLatin1String("inbox") ? QString() : category);
+                .setShowCategoryId(category == QLatin1String("inbox") ? QString() : category);
         }
     } else if (*message == QLatin1String("widgetCompleteFail")) {
         const QString id = textOf(payload, QStringLiteral("todoIndexId")).value_or(QString());

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace tarnwick {
+
+// What the category side needs from the task side, which is built alongside it: trashing the
+// tasks of a deleted category and the category of the pending entry. The task side installs
+// these at start-up (and tests install recorders); an empty hook does nothing.
+struct CategoryHooks
+{
+    // Moves the tasks of the category to the trash; the ids of the tasks it selected.
+    std::function<QCoro::Task<QStringList>(QString categoryIndexId)> deleteByCategoryIndexId;
+    // The category of the task being typed in the entry panel ("" = the inbox).
+    std::function<QString()> pendingEntryCategoryIndexId;
+    std::function<void(const QString &categoryIndexId)> setPendingEntryCategoryIndexId;
+};
+
+// The process-wide hooks.
+CategoryHooks &categoryHooks();
+
+} // namespace tarnwick

@@ -1,0 +1,105 @@
+#include "core/categories/CategoryRepository.h"
+
+#include "core/base/Clock.h"
+#include "core/base/LogUtil.h"
+#include "core/base/SpUtil.h"
+#include "core/db/CategoryDao.h"
+#include "core/tasks/TrendMath.h"
+#include "core/toolkit/GenerateUtil.h"
+
+namespace tarnwick {
+
+CategoryRepository &CategoryRepository::instance()
+{
+    static CategoryRepository repository;
+    return repository;
+}
+
+QCoro::Task<qint64> CategoryRepository::insert(CategoryEntity category)
+{
+    const qint64 maxTrend = co_await CategoryDao::instance().getMaxTrend();
+    const CategoryEntity stamped = category.copyWith({
+        .categoryIndexId
+        = category.categoryIndexId.isEmpty() ? GenerateUtil::generateIndexId() : category.categoryIndexId,
+        .color = category.color.isEmpty() ? GenerateUtil::generateCategoryColorStr() : category.color,
+        .trend = TrendMath::add(maxTrend, GenerateUtil::generateTrendDelta()),
+        .syncTime = Clock::instance().nowMs(),
+        .userId = SpUtil::getInt(QStringLiteral("userId"), -1),
+    });
+    LogUtil::d(QStringLiteral("newEntity: ") + stamped.toString());
+    QCoro::Task<qint64> inserting = CategoryDao::instance().insert(stamped, true);
+    co_return co_await inserting;
+}
+
+QCoro::Task<int> CategoryRepository::update(CategoryEntity category, bool notify)
+{
+    const CategoryEntity stamped = category.copyWith({
+        .syncState = category.syncState == 0 ? 0 : 1,
+        .syncTime = Clock::instance().nowMs(),
+        .version = TrendMath::add(category.version, 1),
+    });
+    QCoro::Task<int> updating = CategoryDao::instance().update(stamped, notify);
+    co_return co_await updating;
+}
+
+QCoro::Task<int> CategoryRepository::remove(CategoryEntity category)
+{
+    if (category.syncState == 0) {
+        QCoro::Task<int> removing = CategoryDao::instance().remove(category);
+        co_return co_await removing;
+    }
+    const qint64 now = Clock::instance().nowMs();
+    const CategoryEntity marked = category.copyWith({
+        .syncState = -1,
+        .syncTime = now,
+        .version = TrendMath::add(category.version, 1),
+        .deleteTime = now,
+    });
+    QCoro::Task<int> updating = CategoryDao::instance().update(marked, false);
+    co_return co_await updating;
+}
+
+QCoro::Task<qint64> CategoryRepository::getMaxTopTrend()
+{
+    return CategoryDao::instance().getMaxTopTrend();
+}
+
+QCoro::Task<QList<CategoryEntity>> CategoryRepository::getCategoryListWithIndexId(QString categoryIndexId)
+{
+    return CategoryDao::instance().getCategoryListWithIndexId(std::move(categoryIndexId));
+}
+
+QCoro::Task<std::optional<CategoryEntity>> CategoryRepository::getCategoryWithIndexId(QString categoryIndexId)
+{
+    return CategoryDao::instance().getCategoryWithIndexId(std::move(categoryIndexId));
+}
+
+QCoro::Task<QList<CategoryWithSub>> CategoryRepository::getCategoryWithSubList(CategoryQueryDTO query)
+{
+    return CategoryDao::instance().getCategoryWithSubList(std::move(query));
+}
+
+std::unique_ptr<LiveQuery<QList<CategoryWithSub>>> CategoryRepository::watchCategoryWithSubList(
+    CategoryQueryDTO query)
+{
+    return CategoryDao::instance().watchCategoryWithSubList(std::move(query));
+}
+
+std::unique_ptr<LiveQuery<QList<CategoryEntity>>> CategoryRepository::watchCategoryList(
+    CategoryQueryDTO query)
+{
+    return CategoryDao::instance().watchCategoryList(std::move(query));
+}
+
+std::unique_ptr<LiveQuery<std::optional<CategoryEntity>>> CategoryRepository::watchCategory(
+    QString categoryIndexId)
+{
+    return CategoryDao::instance().watchCategory(std::move(categoryIndexId));
+}
+
+void CategoryRepository::refreshStream()
+{
+    CategoryDao::instance().refreshStream();
+}
+
+} // namespace tarnwick

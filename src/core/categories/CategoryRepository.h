@@ -1,0 +1,47 @@
+#pragma once
+
+#include "core/db/LiveQuery.h"
+#include "core/model/CategoryEntity.h"
+#include "core/model/CategoryQueryDTO.h"
+#include "core/model/CategoryWithSub.h"
+
+#include <QCoroTask>
+
+#include <memory>
+
+namespace tarnwick {
+
+// Stamps the sync fields of category rows and hands them to CategoryDao.
+//
+//   insert: the caller's syncState and version; syncTime now; id and colour made when empty;
+//           userId := the signed-in account (setting "userId", -1); trend := largest of the
+//           whole table + a spacing step.
+//   update: syncState 0 stays 0, anything else becomes 1; version + 1; syncTime now.
+//   delete: a row never uploaded (syncState 0) is removed; any other is marked -1 with
+//           deleteTime = syncTime = now and version + 1, so the upload can tell the server.
+class CategoryRepository
+{
+public:
+    static CategoryRepository &instance();
+
+    // The DAO's result; notifies. The stamped record is logged at debug level.
+    QCoro::Task<qint64> insert(CategoryEntity category);
+    QCoro::Task<int> update(CategoryEntity category, bool notify);
+    // A removal always notifies; a mark as deleted does not.
+    QCoro::Task<int> remove(CategoryEntity category);
+
+    QCoro::Task<qint64> getMaxTopTrend();
+    QCoro::Task<QList<CategoryEntity>> getCategoryListWithIndexId(QString categoryIndexId);
+    QCoro::Task<std::optional<CategoryEntity>> getCategoryWithIndexId(QString categoryIndexId);
+    QCoro::Task<QList<CategoryWithSub>> getCategoryWithSubList(CategoryQueryDTO query);
+
+    std::unique_ptr<LiveQuery<QList<CategoryWithSub>>> watchCategoryWithSubList(CategoryQueryDTO query);
+    std::unique_ptr<LiveQuery<QList<CategoryEntity>>> watchCategoryList(CategoryQueryDTO query);
+    std::unique_ptr<LiveQuery<std::optional<CategoryEntity>>> watchCategory(QString categoryIndexId);
+    void refreshStream();
+
+private:
+    CategoryRepository() = default;
+};
+
+} // namespace tarnwick

@@ -1,0 +1,544 @@
+#include "core/categories/CategoryService.h"
+
+#include "core/base/LogUtil.h"
+#include "core/base/SpUtil.h"
+#include "core/categories/CategoryHooks.h"
+#include "core/categories/CategoryOrdering.h"
+#include "core/categories/CategoryRepository.h"
+#include "core/categories/CurrentCategoryIndexIdNotifier.h"
+#include "core/db/CategoryDao.h"
+#include "core/db/CategoryMemberDao.h"
+#include "core/sync/SyncV2All.h"
+#include "core/sync/SyncV2IntentEnqueueService.h"
+#include "core/tasks/TrendMath.h"
+#include "core/toolkit/GenerateUtil.h"
+#include "core/toolkit/ToastUtil.h"
+
+#include <QSet>
+
+namespace tarnwick {
+
+namespace {
+const QString kCategory = QStringLiteral("category");
+
+qint64 signedInUserId()
+{
+    return SpUtil::getInt(QStringLiteral("userId"), -1);
+}
+
+CategoryRepository &repository()
+{
+    return CategoryRepository::instance();
+}
+
+// Ids in the order first added, each once.
+struct OrderedIds
+{
+    QStringList ids;
+    QSet<QString> seen;
+    void add(const QString &id)
+    {
+        if (!id.isEmpty() && !seen.contains(id)) {
+            seen.insert(id);
+            ids.append(id);
+        }
+    }
+};
+} // namespace
+
+struct CategoryService::DeleteWalk
+{
+    OrderedIds categories;
+    OrderedIds todos;
+    QSet<QString> visited;
+};
+
+CategoryService &CategoryService::instance()
+{
+    static CategoryService service;
+    return service;
+}
+
+QString CategoryService::refusalText()
+{
+    return QStringLiteral("没有写入权限，无法修改该分类");
+}
+
+// --- writes ---
+
+QCoro::Task<qint64> CategoryService::insert(CategoryEntity category)
+{
+    QCoro::Task<bool> gate = ensureCanWriteUnderOrToast(category.parentIndexId);
+    const bool allowed = co_await gate;
+    if (!allowed) {
+        co_return 0;
+    }
+    QCoro::Task<qint64> inserting = repository().insert(category);
+    const qint64 result = co_await inserting;
+    QCoro::Task<void> queueing = queueAndPush(category.categoryIndexId);
+    co_await queueing;
+    co_return result;
+}
+
+QCoro::Task<int> CategoryService::update(CategoryEntity category)
+{
+    QCoro::Task<bool> gate = ensureCanWriteUnderOrToast(category.categoryIndexId);
+    const bool allowed = co_await gate;
+    if (!allowed) {
+        co_return 0;
+    }
+    QCoro::Task<int> updating = repository().update(category, true);
+    const int changed = co_await updating;
+    QCoro::Task<void> queueing = queueAndPush(category.categoryIndexId);
+    co_await queueing;
+    co_return changed;
+}
+
+QCoro::Task<int> CategoryService::changeExpanded(CategoryEntity category, bool expanded, bool refreshStream)
+{
+    const CategoryEntity changed = category.copyWith({ .expanded = expanded ? 1 : 0 });
+    QCoro::Task<int> updating = repository().update(changed, refreshStream);
+    co_return co_await updating;
+}
+
+QCoro::Task<int> CategoryService::pinToTop(CategoryEntity category, bool top)
+{
+    QCoro::Task<bool> gate = ensureCanWriteUnderOrToast(category.categoryIndexId);
+    const bool allowed = co_await gate;
+    if (!allowed) {
+        co_return 0;
+    }
+    qint64 topTrend = 0;
+    if (top) {
+        QCoro::Task<qint64> reading = repository().getMaxTopTrend();
+        const qint64 maxTopTrend = co_await reading;
+        topTrend = TrendMath::add(maxTopTrend, GenerateUtil::generateTrendDelta());
+    }
+    const CategoryEntity pinned = category.copyWith({ .top = top ? 1 : 0, .topTrend = topTrend });
+    QCoro::Task<int> updating = repository().update(pinned, true);
+    const int changed = co_await updating;
+    QCoro::Task<void> queueing = queueAndPush(category.categoryIndexId);
+    co_await queueing;
+    co_return changed;
+}
+
+QCoro::Task<void> CategoryService::queueAndPush(QString categoryIndexId)
+{
+    if (!categoryIndexId.isEmpty()) {
+        QCoro::Task<void> queueing
+            = SyncV2IntentEnqueueService::instance().enqueueUpsert(categoryIndexId, kCategory);
+        co_await queueing;
+    }
+    SyncV2All::startPushTask();
+}
+
+QCoro::Task<void> CategoryService::deleteWithSubAndTodo(CategoryWithSub node)
+{
+    const QString id = node.category.categoryIndexId;
+    if (!id.isEmpty()) {
+        QCoro::Task<QString> resolving = resolveRootIdOrEmpty(id);
+        const QString root = co_await resolving;
+        QCoro::Task<bool> gate = canCurrentUserWriteInRoot(root);
+        bool allowed = co_await gate;
+        if (allowed && root == id && signedInUserId() > 0) {
+            // Members leave a shared category; deleting it is for the account that made it.
+            QCoro::Task<bool> sharing = isSharedRoot(root);
+            const bool shared = co_await sharing;
+            const qint64 owner = node.category.ownerId;
+            allowed = !shared || owner < 1 || owner == signedInUserId();
+        }
+        if (!allowed) {
+            ToastUtil::showWarning(refusalText());
+            co_return;
+        }
+    }
+    auto walk = std::make_shared<DeleteWalk>();
+    QCoro::Task<void> walking = deleteWalk(node, walk);
+    co_await walking;
+    refreshStream();
+    if (!walk->categories.ids.isEmpty()) {
+        QCoro::Task<void> queueing
+            = SyncV2IntentEnqueueService::instance().enqueueUpsertMany(walk->categories.ids, kCategory);
+        co_await queueing;
+    }
+    if (!walk->todos.ids.isEmpty()) {
+        QCoro::Task<void> queueing = SyncV2IntentEnqueueService::instance().enqueueUpsertMany(
+            walk->todos.ids, QStringLiteral("todo"));
+        co_await queueing;
+    }
+    SyncV2All::startPushTask();
+}
+
+QCoro::Task<void> CategoryService::deleteWalk(CategoryWithSub node, std::shared_ptr<DeleteWalk> walk)
+{
+    const CategoryEntity category = node.category;
+    const QString id = category.categoryIndexId;
+    if (id.isEmpty() || walk->visited.contains(id)) {
+        co_return;
+    }
+    walk->visited.insert(id);
+    if (category.syncState != 0) {
+        walk->categories.add(id);
+    }
+    QCoro::Task<int> deleting = deleteCategoryOnly(category);
+    co_await deleting;
+    const QList<CategoryWithSub> children = node.subList;
+    for (qsizetype i = 0; i < children.size(); ++i) {
+        QCoro::Task<void> child = deleteWalk(children.at(i), walk);
+        co_await child;
+    }
+    if (const auto trash = categoryHooks().deleteByCategoryIndexId) {
+        QCoro::Task<QStringList> trashing = trash(id);
+        const QStringList trashed = co_await trashing;
+        for (const QString &todoIndexId : trashed) {
+            walk->todos.add(todoIndexId);
+        }
+    }
+}
+
+QCoro::Task<int> CategoryService::deleteCategoryOnly(CategoryEntity category)
+{
+    QCoro::Task<int> removing = repository().remove(category);
+    const int result = co_await removing;
+    const QString id = category.categoryIndexId;
+    auto &selected = globalProviderContainer().read(currentCategoryIndexIdProvider);
+    if (selected.value() == id) {
+        selected.setShowCategoryId(QString());
+    }
+    const CategoryHooks &hooks = categoryHooks();
+    if (hooks.pendingEntryCategoryIndexId && hooks.setPendingEntryCategoryIndexId
+        && hooks.pendingEntryCategoryIndexId() == id) {
+        hooks.setPendingEntryCategoryIndexId(QString());
+    }
+    co_return result;
+}
+
+QCoro::Task<void> CategoryService::queryAndDeleteWithSubAndTodo(CategoryEntity category)
+{
+    const CategoryQueryDTO query { .userId = signedInUserId(),
+        .parentIndexIdList = { category.categoryIndexId },
+        .syncStateList = { 0, 1, 100 },
+        .archiveStateList = { 0, 1 },
+        .topList = { 0, 1 },
+        .sortByTopTrend = true };
+    QList<CategoryWithSub> children;
+    if (!category.categoryIndexId.isEmpty()) {
+        QCoro::Task<QList<CategoryWithSub>> reading = repository().getCategoryWithSubList(query);
+        children = co_await reading;
+    }
+    const CategoryWithSub node { .category = category, .subList = children };
+    QCoro::Task<void> deleting = deleteWithSubAndTodo(node);
+    co_await deleting;
+}
+
+// --- ordering and re-parenting ---
+
+bool CategoryService::isChildOrSelf(const TreeNode &node, const QString &id)
+{
+    if (node.id == id) {
+        return true;
+    }
+    for (const TreeNode &child : node.children) {
+        if (isChildOrSelf(child, id)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+QCoro::Task<CategoryMoveResult> CategoryService::verdictOfMove(CategoryEntity moved, QString newParentId)
+{
+    // Reordering among its own siblings leaves a category in its family: no family test, so a
+    // shared root keeps its freedom to move among the roots.
+    if (newParentId != moved.parentIndexId) {
+        const std::optional<QString> parent
+            = newParentId.isEmpty() ? std::nullopt : std::optional<QString>(newParentId);
+        QCoro::Task<ListFamilyMoveDecision> deciding
+            = decideCategoryParentChange(moved.categoryIndexId, parent);
+        const ListFamilyMoveDecision decision = co_await deciding;
+        if (!decision.allowed) {
+            co_return decision.reason ? CategoryMoveResult::deniedByListFamily(decision.reason)
+                                      : CategoryMoveResult::policyWithoutReason();
+        }
+    }
+    QCoro::Task<bool> gate = canWriteUnder(moved.categoryIndexId);
+    const bool allowed = co_await gate;
+    co_return allowed ? CategoryMoveResult::success() : CategoryMoveResult::deniedByPermission();
+}
+
+QCoro::Task<CategoryMoveResult> CategoryService::reorder(QList<TreeNode> rows, int newIndex, int oldIndex)
+{
+    if (oldIndex < 0 || oldIndex >= rows.size() || newIndex < 0 || newIndex > rows.size()) {
+        co_return CategoryMoveResult { CategoryMoveResultType::deniedByDataError, std::nullopt,
+            QStringLiteral("拖动位置超出列表范围") };
+    }
+    if (newIndex > 0 && isChildOrSelf(rows.at(oldIndex), rows.at(newIndex - 1).id)) {
+        co_return CategoryMoveResult::deniedByChildOrSelf();
+    }
+    const CategoryEntity *movedPtr = rows.at(oldIndex).category();
+    if (!movedPtr || movedPtr->categoryIndexId.isEmpty()) {
+        co_return CategoryMoveResult::emptyCategoryId();
+    }
+    const CategoryEntity moved = *movedPtr;
+    const qint64 step = GenerateUtil::generateTrendDelta();
+    const CategoryOrdering::ReorderPlan plan = CategoryOrdering::planReorder(rows, newIndex, oldIndex, step);
+    QCoro::Task<CategoryMoveResult> judging = verdictOfMove(moved, plan.parentIndexId);
+    const CategoryMoveResult verdict = co_await judging;
+    if (!verdict.isSuccess()) {
+        co_return verdict;
+    }
+    for (int index : plan.pushed) {
+        const CategoryEntity *pushed = rows.at(index).category();
+        if (!pushed) {
+            continue;
+        }
+        const CategoryEntity neighbour = pushed->copyWith({ .trend = TrendMath::add(pushed->trend, step) });
+        QCoro::Task<int> pushing = repository().update(neighbour, false);
+        co_await pushing;
+    }
+    const CategoryEntity placed
+        = moved.copyWith({ .parentIndexId = plan.parentIndexId, .trend = plan.trend });
+    QCoro::Task<int> placing = repository().update(placed, true);
+    co_await placing;
+    SyncV2All::startPushTask();
+    co_return CategoryMoveResult::success();
+}
+
+QCoro::Task<CategoryMoveResult> CategoryService::changeParent(TreeNode node, TreeNode target)
+{
+    if (isChildOrSelf(node, target.id)) {
+        co_return CategoryMoveResult::deniedByChildOrSelf();
+    }
+    const QString sourceId = node.category() ? node.category()->categoryIndexId : node.id;
+    if (sourceId.isEmpty() || target.id.isEmpty()) {
+        co_return CategoryMoveResult::emptyCategoryId();
+    }
+    std::optional<CategoryEntity> moved;
+    if (node.category()) {
+        moved = *node.category();
+    } else {
+        QCoro::Task<std::optional<CategoryEntity>> reading = getCategoryWithIndexId(sourceId);
+        moved = co_await reading;
+    }
+    if (!moved) {
+        co_return CategoryMoveResult { CategoryMoveResultType::deniedByDataError, std::nullopt,
+            QStringLiteral("分类不存在，无法移动") };
+    }
+    QCoro::Task<CategoryMoveResult> judging = verdictOfMove(*moved, target.id);
+    const CategoryMoveResult verdict = co_await judging;
+    if (!verdict.isSuccess()) {
+        co_return verdict;
+    }
+    qint64 trend = moved->trend;
+    if (node.hasChildren()) {
+        std::optional<qint64> largest;
+        for (const TreeNode &child : std::as_const(node.children)) {
+            if (const CategoryEntity *c = child.category()) {
+                largest = largest ? std::max(*largest, c->trend) : c->trend;
+            }
+        }
+        if (largest) {
+            trend = TrendMath::add(*largest, GenerateUtil::generateTrendDelta());
+        }
+    }
+    const CategoryEntity placed = moved->copyWith({ .parentIndexId = target.id, .trend = trend });
+    QCoro::Task<int> placing = repository().update(placed, true);
+    co_await placing;
+    QCoro::Task<void> queueing = queueAndPush(placed.categoryIndexId);
+    co_await queueing;
+    co_return CategoryMoveResult::success();
+}
+
+QCoro::Task<bool> CategoryService::reorderTop(QList<CategoryEntity> pinned, int newIndex, int oldIndex)
+{
+    if (oldIndex < 0 || oldIndex >= pinned.size() || newIndex < 0 || newIndex > pinned.size()) {
+        co_return false;
+    }
+    const CategoryEntity moved = pinned.at(oldIndex);
+    QCoro::Task<bool> gate = ensureCanWriteUnderOrToast(moved.categoryIndexId);
+    const bool allowed = co_await gate;
+    if (!allowed) {
+        co_return false;
+    }
+    QList<qint64> keys;
+    keys.reserve(pinned.size());
+    for (const CategoryEntity &category : std::as_const(pinned)) {
+        keys.append(category.topTrend);
+    }
+    const qint64 step = GenerateUtil::generateTrendDelta();
+    const CategoryOrdering::TopPlan plan = CategoryOrdering::planReorderTop(keys, newIndex, oldIndex, step);
+    for (int index : plan.pushed) {
+        const CategoryEntity neighbour
+            = pinned.at(index).copyWith({ .topTrend = TrendMath::add(pinned.at(index).topTrend, step) });
+        QCoro::Task<int> pushing = repository().update(neighbour, false);
+        co_await pushing;
+    }
+    const CategoryEntity placed = moved.copyWith({ .topTrend = plan.topTrend });
+    QCoro::Task<int> placing = repository().update(placed, true);
+    co_await placing;
+    SyncV2All::startPushTask();
+    co_return true;
+}
+
+QCoro::Task<ListFamilyMoveDecision> CategoryService::decideCategoryParentChange(
+    QString categoryIndexId, std::optional<QString> newParentId)
+{
+    QCoro::Task<QString> resolvingSource = resolveRootIdOrEmpty(categoryIndexId);
+    const QString sourceRoot = co_await resolvingSource;
+    QCoro::Task<bool> sharingSource = isSharedRoot(sourceRoot);
+    const bool sourceShared = co_await sharingSource;
+    if (!newParentId || newParentId->isEmpty()) {
+        // The top level belongs to the personal family.
+        co_return decideCoreDataCategoryChangeByRoots(
+            sourceShared, sourceRoot, false, false, categoryIndexId);
+    }
+    QCoro::Task<QString> resolvingTarget = resolveRootIdOrEmpty(*newParentId);
+    const QString targetRoot = co_await resolvingTarget;
+    QCoro::Task<bool> sharingTarget = isSharedRoot(targetRoot);
+    const bool targetShared = co_await sharingTarget;
+    co_return decideCoreDataCategoryChangeByRoots(sourceShared, sourceRoot, false, targetShared, targetRoot);
+}
+
+// --- reads and resolvers ---
+
+QCoro::Task<QList<CategoryWithSub>> CategoryService::getCategoryWithSubList(CategoryQueryDTO query)
+{
+    QCoro::Task<QList<CategoryWithSub>> reading = repository().getCategoryWithSubList(query);
+    co_return co_await reading;
+}
+
+QCoro::Task<std::optional<CategoryEntity>> CategoryService::getCategoryWithIndexId(QString categoryIndexId)
+{
+    QCoro::Task<std::optional<CategoryEntity>> reading = repository().getCategoryWithIndexId(categoryIndexId);
+    co_return co_await reading;
+}
+
+QCoro::Task<bool> CategoryService::isOriginal(std::optional<CategoryEntity> first, CategoryEntity second)
+{
+    if (!first) {
+        co_return false;
+    }
+    QSet<QString> visited;
+    CategoryEntity current = second;
+    while (true) {
+        if (current.categoryIndexId == first->categoryIndexId) {
+            co_return true;
+        }
+        if (current.parentIndexId.isEmpty() || visited.contains(current.categoryIndexId)) {
+            co_return false;
+        }
+        visited.insert(current.categoryIndexId);
+        QCoro::Task<QList<CategoryEntity>> reading
+            = repository().getCategoryListWithIndexId(current.parentIndexId);
+        const QList<CategoryEntity> parents = co_await reading;
+        if (parents.isEmpty()) {
+            co_return false;
+        }
+        current = parents.first();
+    }
+}
+
+QCoro::Task<QString> CategoryService::resolveRootIdOrEmpty(QString categoryIndexId)
+{
+    if (categoryIndexId.isEmpty()) {
+        co_return QString();
+    }
+    QCoro::Task<QString> resolving = CategoryDao::instance().getRootCategoryIndexId(categoryIndexId);
+    co_return co_await resolving;
+}
+
+QCoro::Task<bool> CategoryService::isSharedRoot(QString rootCategoryIndexId)
+{
+    if (rootCategoryIndexId.isEmpty()) {
+        co_return false;
+    }
+    const qint64 userId = signedInUserId();
+    if (userId > 0) {
+        QCoro::Task<std::optional<CategoryEntity>> reading = getCategoryWithIndexId(rootCategoryIndexId);
+        const std::optional<CategoryEntity> root = co_await reading;
+        const qint64 owner = root ? root->ownerId : -1;
+        if (owner > 0 && owner != userId) {
+            co_return true;
+        }
+    }
+    QCoro::Task<qint64> counting
+        = CategoryMemberDao::instance().queryActiveMemberCountByRootIdOne(rootCategoryIndexId);
+    const qint64 members = co_await counting;
+    co_return members > 0;
+}
+
+QCoro::Task<std::optional<CategoryMember>> CategoryService::currentMemberOfRoot(QString rootCategoryIndexId)
+{
+    const qint64 userId = signedInUserId();
+    if (userId < 1 || rootCategoryIndexId.isEmpty()) {
+        co_return std::nullopt;
+    }
+    QCoro::Task<std::optional<CategoryMember>> reading
+        = CategoryMemberDao::instance().queryOne(rootCategoryIndexId, userId);
+    co_return co_await reading;
+}
+
+QCoro::Task<bool> CategoryService::canCurrentUserWriteInRoot(QString rootCategoryIndexId)
+{
+    const qint64 userId = signedInUserId();
+    if (userId < 1 || rootCategoryIndexId.isEmpty()) {
+        co_return true;
+    }
+    QCoro::Task<std::optional<CategoryEntity>> reading = getCategoryWithIndexId(rootCategoryIndexId);
+    const std::optional<CategoryEntity> root = co_await reading;
+    // A root without a creator was made on this device (before its first download filled in the
+    // creator), so it is the user's own.
+    if (root && (root->ownerId == userId || root->ownerId < 1)) {
+        co_return true;
+    }
+    QCoro::Task<bool> sharing = isSharedRoot(rootCategoryIndexId);
+    const bool shared = co_await sharing;
+    if (!shared) {
+        co_return true;
+    }
+    QCoro::Task<std::optional<CategoryMember>> membership = currentMemberOfRoot(rootCategoryIndexId);
+    const std::optional<CategoryMember> member = co_await membership;
+    co_return member && member->mayWrite();
+}
+
+QCoro::Task<bool> CategoryService::canWriteUnder(QString categoryIndexId)
+{
+    QCoro::Task<QString> resolving = resolveRootIdOrEmpty(categoryIndexId);
+    const QString root = co_await resolving;
+    QCoro::Task<bool> gate = canCurrentUserWriteInRoot(root);
+    co_return co_await gate;
+}
+
+QCoro::Task<bool> CategoryService::ensureCanWriteUnderOrToast(QString categoryIndexId)
+{
+    QCoro::Task<bool> gate = canWriteUnder(categoryIndexId);
+    const bool allowed = co_await gate;
+    if (!allowed) {
+        ToastUtil::showWarning(refusalText());
+    }
+    co_return allowed;
+}
+
+std::unique_ptr<LiveQuery<QList<CategoryWithSub>>> CategoryService::watchCategoryWithSubList(
+    CategoryQueryDTO query)
+{
+    return repository().watchCategoryWithSubList(std::move(query));
+}
+
+std::unique_ptr<LiveQuery<QList<CategoryEntity>>> CategoryService::watchCategoryList(CategoryQueryDTO query)
+{
+    return repository().watchCategoryList(std::move(query));
+}
+
+std::unique_ptr<LiveQuery<std::optional<CategoryEntity>>> CategoryService::watchCategory(
+    QString categoryIndexId)
+{
+    return repository().watchCategory(std::move(categoryIndexId));
+}
+
+void CategoryService::refreshStream()
+{
+    repository().refreshStream();
+}
+
+} // namespace tarnwick
