@@ -1,0 +1,73 @@
+#include "core/toolkit/ToastGeometry.h"
+
+#include <algorithm>
+
+namespace tarnwick {
+
+ToastCorner ToastGeometry::cornerFromSetting(qint64 value)
+{
+    switch (value) {
+    case 0:
+        return ToastCorner::topLeft;
+    case 2:
+        return ToastCorner::bottomLeft;
+    case 3:
+        return ToastCorner::bottomRight;
+    default:
+        return ToastCorner::topRight;
+    }
+}
+
+QString ToastGeometry::stackKey(ToastCorner corner)
+{
+    switch (corner) {
+    case ToastCorner::topLeft:
+        return QStringLiteral("topLeft");
+    case ToastCorner::topRight:
+        return QStringLiteral("topRight");
+    case ToastCorner::bottomLeft:
+        return QStringLiteral("bottomLeft");
+    case ToastCorner::bottomRight:
+        return QStringLiteral("bottomRight");
+    }
+    return QString();
+}
+
+double ToastGeometry::cardHeight(double windowHeight, double neededHeight)
+{
+    const double base = 0.12 * windowHeight;
+    return std::max(base, std::min(neededHeight, 0.4 * windowHeight));
+}
+
+ToastGeometry::Stack ToastGeometry::layout(
+    ToastCorner corner, const QSizeF &window, const QList<double> &heights)
+{
+    Stack stack;
+    if (heights.isEmpty()) {
+        return stack;
+    }
+    const double room = window.height() - kTopMargin - kBottomMargin;
+    // Keep the newest cards that fit, walking back from the newest.
+    double used = heights.last();
+    int first = static_cast<int>(heights.size()) - 1;
+    while (first > 0 && used + kGap + heights[first - 1] <= room) {
+        --first;
+        used += kGap + heights[first];
+    }
+    stack.dropOldest = first;
+    const double x = isLeft(corner) ? kSideMargin : window.width() - kWidth - kSideMargin;
+    double edge = isTop(corner) ? kTopMargin : window.height() - kBottomMargin;
+    for (int i = first; i < heights.size(); ++i) {
+        const double h = heights[i];
+        if (isTop(corner)) {
+            stack.rects << QRectF(x, edge, kWidth, h);
+            edge += h + kGap;
+        } else {
+            stack.rects << QRectF(x, edge - h, kWidth, h);
+            edge -= h + kGap;
+        }
+    }
+    return stack;
+}
+
+} // namespace tarnwick
