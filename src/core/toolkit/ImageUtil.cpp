@@ -127,6 +127,23 @@ QString ImageUtil::picturesFolder()
         + QStringLiteral("/tarnwick/images");
 }
 
+namespace {
+std::shared_ptr<ImageFetcher> currentFetcher()
+{
+    return fetcherSlot() ? fetcherSlot() : std::make_shared<NetworkImageFetcher>();
+}
+} // namespace
+
+QCoro::Task<std::optional<QByteArray>> ImageUtil::fetchImage(QString address)
+{
+    const QUrl url(address);
+    if (!AddressRule::mayLoadPicture(url)) {
+        co_return std::nullopt;
+    }
+    std::shared_ptr<ImageFetcher> fetcher = currentFetcher();
+    co_return co_await fetcher->fetch(url);
+}
+
 void ImageUtil::setFetcher(std::shared_ptr<ImageFetcher> fetcher)
 {
     fetcherSlot() = std::move(fetcher);

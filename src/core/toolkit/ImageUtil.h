@@ -44,6 +44,10 @@ public:
     // another: a taken name gets " (n)" added.
     static QCoro::Task<bool> downloadImages(QStringList urls);
 
+    // An image's bytes for showing it: nothing when the address rule does not allow the address
+    // for pictures or the image cannot be had.
+    static QCoro::Task<std::optional<QByteArray>> fetchImage(QString url);
+
     // Where saved images go: the picture library's "tarnwick/images".
     static QString picturesFolder();
 

@@ -1,13 +1,96 @@
 #pragma once
 
+#include "core/toolkit/DialogGeometry.h"
+
+#include <QIcon>
+#include <QMargins>
+#include <QPoint>
+#include <QSizeF>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
+#include <limits>
 #include <optional>
 
 class QWidget;
 
 namespace tarnwick {
+
+class ModalLayer;
+struct TodoWithCategory;
+
+// The named arguments of the dialog frame. Empty texts mean the defaults.
+struct DialogOptions
+{
+    QString title;
+    QString okText; // "确定"
+    QString cancelText; // "取消"
+    // When set, an OK (a Cancel) button is shown; it closes the dialog, then runs this.
+    std::function<void()> onOk;
+    std::function<void()> onCancel;
+    // OK in the theme's error colour.
+    bool isDangerous = false;
+    // Escape and a press outside close the dialog (with the result false).
+    bool cancelable = true;
+    DialogWidth dialogWidth = DialogWidth::large;
+    // Limits of the box that holds title, content and buttons.
+    QSizeF minSize { 0, 0 };
+    QSizeF maxSize { DialogGeometry::kDefaultMaxWidth, std::numeric_limits<double>::infinity() };
+    // Inner padding of that box; default 20 on top (8 when compact), 0 elsewhere.
+    std::optional<QMargins> padding;
+    // Fill of the dialog; default the theme's surface colour.
+    std::function<QColor()> backgroundColor;
+    // False leaves the content unwrapped (it scrolls by itself, or never needs to).
+    bool wrapContentInScrollView = true;
+    // Runs last, after the dialog has gone and after onOk/onCancel: true when OK closed it.
+    std::function<void(bool ok)> onClosed;
+};
+
+// The named arguments of the confirmation.
+struct SimpleDialogOptions
+{
+    QString okText;
+    QString cancelText;
+    bool isDangerous = false;
+    bool cancelable = true;
+    // A fainter second text under the content; none when empty.
+    QString subContent;
+    std::function<void()> onOk;
+    std::function<void()> onCancel;
+    std::function<void(bool ok)> onClosed;
+};
+
+enum class TextInputKind { text, number, phone };
+
+// The named arguments of the text input dialog.
+struct TextFieldDialogOptions
+{
+    QString hint = QStringLiteral("请输入");
+    QString initText;
+    // Longest text in UTF-16 units; 0 = no limit. With a limit a counter is shown.
+    int limit = 0;
+    TextInputKind inputKind = TextInputKind::text;
+    // An explanation above the field; hidden when blank.
+    QString contentText;
+    // Lets OK hand over an empty text; otherwise an empty text shows "输入不能为空" instead.
+    bool allowEmpty = false;
+    bool cancelable = true;
+    std::function<void()> onCancel;
+};
+
+// The named arguments of the list of choices.
+struct ListDialogOptions
+{
+    // A view above the list (the picture of an image menu); none by default.
+    QWidget *content = nullptr;
+    // Items drawn in the error colour.
+    QList<int> dangerousIndexList;
+    // One icon per item, shown before its text.
+    QList<QIcon> leftIcons;
+    // The last item on top.
+    bool reverse = false;
+};
 
 // A chosen category: its id and title.
 struct ChosenCategory
@@ -16,13 +99,59 @@ struct ChosenCategory
     QString title;
 };
 
+// One entry of a right-click menu: its icon (coloured by the caller) and its label.
+struct SecondaryTapDialogItem
+{
+    QIcon icon;
+    QString label;
+};
+
+// How pages ask the user something in a centred modal dialog on the nearest modal host of the
+// calling widget (see ModalHost). Every operation returns at once; answers arrive through the
+// callbacks, always after the dialog has closed, so a callback can neither keep the dialog open
+// nor be called twice. Each returns the dialog's layer, for closing it from code.
+//
+// Texts are shown as plain text, never as rich text.
 class DialogUtil
 {
 public:
-    // The category selection dialog "选择分类". The choice (nothing = the inbox) is handed to
-    // `onChosen` after the dialog closed itself; cancelling calls `onCancel`.
-    static void showCategorySelectDialog(QWidget *context, std::function<void(std::optional<ChosenCategory>)> onChosen,
-                                         std::function<void()> onCancel = {});
+    // Any content under an optional title with optional OK and Cancel buttons.
+    static ModalLayer *showCustomDialog(QWidget *context, QWidget *content, DialogOptions options = {});
+
+    // A confirmation: the text, the optional second text, Cancel and OK (always both).
+    static ModalLayer *showSimpleDialog(
+        QWidget *context, const QString &content, const QString &title, SimpleDialogOptions options = {});
+
+    // One text field. OK hands the text over exactly as typed (not trimmed).
+    static ModalLayer *showTextFieldDialog(QWidget *context, std::function<void(const QString &)> onOk,
+        const QString &title, TextFieldDialogOptions options = {});
+
+    // The dangerous confirmation of deleting a task, memo or note ("永久" once it is in the
+    // trash). `onResult` gets true when the user confirmed; the caller deletes. Another record
+    // type shows nothing and answers false at once (nullptr is returned).
+    static ModalLayer *showDeleteConfirmDialog(
+        QWidget *context, const TodoWithCategory &item, std::function<void(bool confirmed)> onResult);
+
+    // Choices with a "取消" row; a choice closes the dialog, then `onSelected` gets its index in
+    // `items`. "取消" only closes.
+    static ModalLayer *showListDialog(QWidget *context, const QStringList &items,
+        std::function<void(int index)> onSelected, const QString &title, ListDialogOptions options = {});
+
+    // A picture under a title with Cancel and OK. `image` is an address (loaded only when the
+    // address rule allows it for pictures) or the path of a bundled asset ("assets/images/…");
+    // nothing outside the bundled assets is read.
+    static ModalLayer *showSimpleImageDialog(QWidget *context, const QString &image,
+        std::function<void()> onCancel, std::function<void()> onOk, const QString &title);
+
+    // The right-click menu at `globalPos`: entries 40 high, icon, 12 of space, label. Choosing an
+    // entry reports its index; dismissing the menu calls nothing.
+    static void showSecondaryTapDialog(QWidget *context, const QPoint &globalPos,
+        const QList<SecondaryTapDialogItem> &items, std::function<void(int index)> onSelected);
+
+    // The category choice "选择分类": the inbox until the category tree exists. The choice
+    // (nothing = the inbox) reaches `onChosen` after the dialog closed; "取消" calls `onCancel`.
+    static ModalLayer *showCategorySelectDialog(QWidget *context,
+        std::function<void(std::optional<ChosenCategory>)> onChosen, std::function<void()> onCancel = {});
 };
 
 } // namespace tarnwick

@@ -7,9 +7,12 @@
 namespace tarnwick {
 
 FadeIndexedStack::FadeIndexedStack(std::vector<Builder> builders, int durationMs, QWidget *parent)
-    : QWidget(parent), m_builders(std::move(builders)), m_pages(m_builders.size(), nullptr),
-      m_stack(new QStackedLayout(this)), m_effect(new QGraphicsOpacityEffect(this)),
-      m_fade(new QPropertyAnimation(m_effect, "opacity", this))
+    : QWidget(parent)
+    , m_builders(std::move(builders))
+    , m_pages(m_builders.size(), nullptr)
+    , m_stack(new QStackedLayout(this))
+    , m_effect(new QGraphicsOpacityEffect(this))
+    , m_fade(new QPropertyAnimation(m_effect, "opacity", this))
 {
     m_stack->setContentsMargins(0, 0, 0, 0);
     m_effect->setOpacity(1.0);
@@ -41,7 +44,8 @@ void FadeIndexedStack::setIndex(int index)
 
 QWidget *FadeIndexedStack::page(int index) const
 {
-    return index >= 0 && index < static_cast<int>(m_pages.size()) ? m_pages[static_cast<size_t>(index)] : nullptr;
+    return index >= 0 && index < static_cast<int>(m_pages.size()) ? m_pages[static_cast<size_t>(index)]
+                                                                  : nullptr;
 }
 
 } // namespace tarnwick

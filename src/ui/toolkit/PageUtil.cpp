@@ -26,7 +26,7 @@ void PageUtil::openPage(QWidget *context, const QString &routeName, const QMap<Q
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     auto *layout = new QVBoxLayout(dialog);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(route->build(RouteArgs{params, {}}));
+    layout->addWidget(route->build(RouteArgs { params, {} }));
     dialog->resize(560, 640);
     dialog->open();
 }

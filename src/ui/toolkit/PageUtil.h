@@ -11,7 +11,8 @@ namespace tarnwick {
 class PageUtil
 {
 public:
-    static void openPage(QWidget *context, const QString &routeName, const QMap<QString, QString> &params = {});
+    static void openPage(
+        QWidget *context, const QString &routeName, const QMap<QString, QString> &params = {});
 };
 
 } // namespace tarnwick

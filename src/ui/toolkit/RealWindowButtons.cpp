@@ -10,14 +10,17 @@
 namespace tarnwick {
 
 RealWindowButtons::RealWindowButtons(WindowManager *window, QWidget *parent)
-    : QWidget(parent), m_window(window), m_min(new QToolButton(this)), m_max(new QToolButton(this)),
-      m_close(new QToolButton(this))
+    : QWidget(parent)
+    , m_window(window)
+    , m_min(new QToolButton(this))
+    , m_max(new QToolButton(this))
+    , m_close(new QToolButton(this))
 {
     setFixedSize(138, 50);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    for (QToolButton *b : {m_min, m_max, m_close}) {
+    for (QToolButton *b : { m_min, m_max, m_close }) {
         b->setFixedSize(46, 50);
         b->setAutoRaise(true);
         b->setIconSize(QSize(20, 20));
@@ -61,7 +64,8 @@ void RealWindowButtons::refresh()
     const QColor fg = ThemeController::color(t.scheme.onSurface);
     const bool maximized = m_window && m_window->isMaximized();
     m_min->setIcon(IconUtil::icon(QStringLiteral("win_min"), fg, 20));
-    m_max->setIcon(IconUtil::icon(maximized ? QStringLiteral("win_restore") : QStringLiteral("win_max"), fg, 20));
+    m_max->setIcon(
+        IconUtil::icon(maximized ? QStringLiteral("win_restore") : QStringLiteral("win_max"), fg, 20));
     m_max->setToolTip(maximized ? QStringLiteral("还原") : QStringLiteral("最大化"));
     m_close->setIcon(IconUtil::icon(QStringLiteral("win_close"), fg, 20));
     setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 0; background: transparent; }"

@@ -10,7 +10,8 @@
 namespace tarnwick {
 
 SimpleBottomBar::SimpleBottomBar(std::function<void(int)> onTap, QWidget *parent)
-    : QWidget(parent), m_onTap(std::move(onTap))
+    : QWidget(parent)
+    , m_onTap(std::move(onTap))
 {
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 4, 0, 4);
@@ -18,7 +19,7 @@ SimpleBottomBar::SimpleBottomBar(std::function<void(int)> onTap, QWidget *parent
 }
 
 void SimpleBottomBar::setItems(const QList<BottomBarItem> &items, int currentPage, const QColor &selected,
-                               const QColor &other, const QColor &background)
+    const QColor &other, const QColor &background)
 {
     m_background = background;
     auto *row = static_cast<QHBoxLayout *>(layout());
@@ -31,7 +32,8 @@ void SimpleBottomBar::setItems(const QList<BottomBarItem> &items, int currentPag
     for (const BottomBarItem &item : items) {
         auto *b = new QToolButton(this);
         const bool isCurrent = item.page == currentPage;
-        b->setIcon(IconUtil::icon(isCurrent ? item.selectedIcon : item.icon, isCurrent ? selected : other, 24));
+        b->setIcon(
+            IconUtil::icon(isCurrent ? item.selectedIcon : item.icon, isCurrent ? selected : other, 24));
         b->setIconSize(QSize(24, 24));
         b->setFixedSize(56, 56);
         b->setAutoRaise(true);

@@ -24,8 +24,8 @@ class SimpleBottomBar : public QWidget
     Q_OBJECT
 public:
     SimpleBottomBar(std::function<void(int page)> onTap, QWidget *parent = nullptr);
-    void setItems(const QList<BottomBarItem> &items, int currentPage, const QColor &selected, const QColor &other,
-                  const QColor &background);
+    void setItems(const QList<BottomBarItem> &items, int currentPage, const QColor &selected,
+        const QColor &other, const QColor &background);
     const QList<QToolButton *> &buttons() const { return m_buttons; }
 
 protected:

@@ -11,14 +11,17 @@
 namespace tarnwick {
 
 SyncOrConnectionIndicator::SyncOrConnectionIndicator(int spinnerSize, int dotSize, QWidget *parent)
-    : QWidget(parent), m_spinnerSize(spinnerSize), m_dotSize(dotSize)
+    : QWidget(parent)
+    , m_spinnerSize(spinnerSize)
+    , m_dotSize(dotSize)
 {
     setFixedSize(spinnerSize, spinnerSize);
     setCursor(Qt::PointingHandCursor);
     setToolTip(QStringLiteral("同步指示器说明"));
 }
 
-void SyncOrConnectionIndicator::setState(bool showSpinner, ServerConnectionStatus status, bool hasUnsyncedChanges)
+void SyncOrConnectionIndicator::setState(
+    bool showSpinner, ServerConnectionStatus status, bool hasUnsyncedChanges)
 {
     m_spinner = showSpinner;
     m_status = status;
@@ -62,15 +65,15 @@ void SyncOrConnectionIndicator::mouseReleaseEvent(QMouseEvent *event)
     title->setFont(f);
     layout->addWidget(title);
     const std::pair<QColor, QString> rows[] = {
-        {QColor(0x43A047), QStringLiteral("绿色：已连接，且没有待上传的改动")},
-        {QColor(0xFFB300), QStringLiteral("琥珀色：已连接，有本地改动尚未上传")},
-        {QColor(0xE53935), QStringLiteral("红色：无法连接服务器")},
-        {QColor(0x9E9E9E), QStringLiteral("灰色：未登录或状态未知")},
+        { QColor(0x43A047), QStringLiteral("绿色：已连接，且没有待上传的改动") },
+        { QColor(0xFFB300), QStringLiteral("琥珀色：已连接，有本地改动尚未上传") },
+        { QColor(0xE53935), QStringLiteral("红色：无法连接服务器") },
+        { QColor(0x9E9E9E), QStringLiteral("灰色：未登录或状态未知") },
     };
     for (const auto &[color, text] : rows) {
-        auto *label = new QLabel(QStringLiteral("<span style='color:%1'>●</span> ").arg(color.name()) +
-                                     text.toHtmlEscaped(),
-                                 &dialog);
+        auto *label = new QLabel(
+            QStringLiteral("<span style='color:%1'>●</span> ").arg(color.name()) + text.toHtmlEscaped(),
+            &dialog);
         layout->addWidget(label);
     }
     auto *ok = new QPushButton(QStringLiteral("知道了"), &dialog);

@@ -1,0 +1,58 @@
+#include "ui/toolkit/ToolkitTheme.h"
+
+#include "ui/shell/ThemeController.h"
+
+namespace tarnwick {
+
+const ThemeData &ToolkitTheme::data()
+{
+    return ThemeController::instance().current();
+}
+
+QColor ToolkitTheme::color(Argb argb, double opacity)
+{
+    QColor c = QColor::fromRgba(argb);
+    c.setAlphaF(static_cast<float>(c.alphaF() * opacity));
+    return c;
+}
+
+QFont ToolkitTheme::font(const TextStyleSpec &style)
+{
+    return ThemeController::instance().font(style);
+}
+
+void ToolkitTheme::follow(QObject *owner, std::function<void()> apply)
+{
+    apply();
+    QObject::connect(&ThemeController::instance(), &ThemeController::changed, owner, std::move(apply));
+}
+
+void ToolkitTheme::setTextColor(QWidget *widget, const QColor &color)
+{
+    QPalette p = widget->palette();
+    p.setColor(QPalette::WindowText, color);
+    p.setColor(QPalette::Text, color);
+    widget->setPalette(p);
+}
+
+QFont ToolkitTheme::font(const TextStyleSpec &style, int weight)
+{
+    TextStyleSpec s = style;
+    s.weight = weight;
+    return font(s);
+}
+
+QLabel *ToolkitTheme::label(
+    const QString &text, const TextStyleSpec ThemeData::*style, ColorRole color, QWidget *parent, int weight)
+{
+    auto *l = new QLabel(text, parent);
+    l->setTextFormat(Qt::PlainText);
+    l->setWordWrap(true);
+    follow(l, [l, style, color, weight] {
+        l->setFont(weight > 0 ? font(data().*style, weight) : font(data().*style));
+        setTextColor(l, color());
+    });
+    return l;
+}
+
+} // namespace tarnwick

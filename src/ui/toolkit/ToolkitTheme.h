@@ -1,0 +1,39 @@
+#pragma once
+
+#include "core/shell/ThemeInfo.h"
+
+#include <QColor>
+#include <QFont>
+#include <QLabel>
+
+#include <functional>
+
+namespace tarnwick {
+
+// The current theme as the toolkit's views read it: colours of the scheme's roles, the named
+// text styles, and a way to follow theme changes. Views paint from here on every paint, so a
+// change of theme or mode repaints them correctly without rebuilding.
+class ToolkitTheme
+{
+public:
+    static const ThemeData &data();
+    static const ColorScheme &scheme() { return data().scheme; }
+    // A colour of the scheme at an opacity (0..1).
+    static QColor color(Argb argb, double opacity = 1.0);
+    static QFont font(const TextStyleSpec &style);
+    // Runs `apply` now and again after every theme change, while `owner` lives.
+    static void follow(QObject *owner, std::function<void()> apply);
+
+    // A label that shows its text as plain text (never rich text: the text may come from a
+    // server), in a text style and a colour that follows the theme.
+    using ColorRole = std::function<QColor()>;
+    // `weight` replaces the style's weight when above 0. Long texts wrap.
+    static QLabel *label(const QString &text, const TextStyleSpec ThemeData::*style, ColorRole color,
+        QWidget *parent = nullptr, int weight = 0);
+    // A font of a text style with another weight.
+    static QFont font(const TextStyleSpec &style, int weight);
+    // Sets a widget's text colours (window text and text) to `color`.
+    static void setTextColor(QWidget *widget, const QColor &color);
+};
+
+} // namespace tarnwick
