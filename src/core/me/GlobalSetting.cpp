@@ -14,6 +14,8 @@ GlobalSetting GlobalSetting::load()
     s.fontSize = SpUtil::getInt(kFontSize, s.fontSize);
     s.openTrob = SpUtil::getBool(kOpenTrob, s.openTrob);
     s.openTomato = SpUtil::getBool(kOpenTomato, s.openTomato);
+    s.toastPosition = SpUtil::getInt(kToastPosition, s.toastPosition);
+    s.completeSound = SpUtil::getBool(kCompleteSound, s.completeSound);
     return s;
 }
 
@@ -45,6 +47,16 @@ void GlobalSettingNotifier::saveOpenTrob(bool value)
 void GlobalSettingNotifier::saveOpenTomato(bool value)
 {
     saveField(&GlobalSetting::openTomato, GlobalSetting::kOpenTomato, value);
+}
+
+void GlobalSettingNotifier::saveToastPosition(qint64 value)
+{
+    saveField(&GlobalSetting::toastPosition, GlobalSetting::kToastPosition, value);
+}
+
+void GlobalSettingNotifier::saveCompleteSound(bool value)
+{
+    saveField(&GlobalSetting::completeSound, GlobalSetting::kCompleteSound, value);
 }
 
 QCoro::Task<void> GlobalSettingNotifier::saveDesktopLaunchAtStartup(bool value)

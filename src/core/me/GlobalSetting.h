@@ -21,6 +21,8 @@ struct GlobalSetting
     static inline const QString kFontSize = QStringLiteral("todo_font_size");
     static inline const QString kOpenTrob = QStringLiteral("setting_open_trob_20250108");
     static inline const QString kOpenTomato = QStringLiteral("setting_open_tomato_20250108");
+    static inline const QString kToastPosition = QStringLiteral("setting_global_toast_position");
+    static inline const QString kCompleteSound = QStringLiteral("setting_global_complete_sound");
 
     // 1 hides the window to the tray, 0 exits.
     qint64 desktopCloseButtonBehavior = 1;
@@ -31,6 +33,10 @@ struct GlobalSetting
     qint64 fontSize = 2;
     bool openTrob = true;
     bool openTomato = true;
+    // The corner of the message cards: 0 top left, 1 top right, 2 bottom left, 3 bottom right.
+    qint64 toastPosition = 1;
+    // Whether ticking a task plays the completion sound.
+    bool completeSound = true;
 
     bool operator==(const GlobalSetting &) const = default;
 
@@ -53,6 +59,8 @@ public:
     void saveFontSize(qint64 value);
     void saveOpenTrob(bool value);
     void saveOpenTomato(bool value);
+    void saveToastPosition(qint64 value);
+    void saveCompleteSound(bool value);
     // Stores the choice, then registers or unregisters launch at login; puts the old value back
     // when that fails.
     QCoro::Task<void> saveDesktopLaunchAtStartup(bool value);

@@ -9,6 +9,7 @@
 #include "ui/shell/Navigator.h"
 #include "ui/shell/RouteTable.h"
 #include "ui/shell/ThemeController.h"
+#include "ui/toolkit/ToolkitSetup.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -28,7 +29,7 @@ void RootView::build(MainWindow *window, WindowManager *manager)
     if (resolved.language() == QLocale::Chinese) {
         auto *qt = new QTranslator(qApp);
         if (qt->load(resolved, QStringLiteral("qtbase"), QStringLiteral("_"),
-                     QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+                QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
             QCoreApplication::installTranslator(qt);
         } else {
             delete qt;
@@ -39,6 +40,7 @@ void RootView::build(MainWindow *window, WindowManager *manager)
     auto *navigator = new Navigator(RouteTable::routes(), window);
     PackageUtil::setGlobalContext(navigator);
     window->setContent(navigator, manager);
+    ToolkitSetup::install();
     navigator->go(QStringLiteral("/"));
 
     LaunchIntentService::instance().registerHandler(&LaunchIntentHandler::handle);

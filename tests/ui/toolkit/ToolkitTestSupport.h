@@ -55,8 +55,12 @@ protected:
     }
     void pressEscape()
     {
+        // To the focused widget, as a real key press goes; to the top layer if nothing has focus.
         QWidget *target = QApplication::focusWidget();
-        QTest::keyClick(target && top() && top()->isAncestorOf(target) ? target : top(), Qt::Key_Escape);
+        if (!target) {
+            target = top() ? static_cast<QWidget *>(top()) : window;
+        }
+        QTest::keyClick(target, Qt::Key_Escape);
         settle();
     }
     void pressOutside()

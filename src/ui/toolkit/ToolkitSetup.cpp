@@ -1,0 +1,47 @@
+#include "ui/toolkit/ToolkitSetup.h"
+
+#include "core/base/LogUtil.h"
+#include "core/toolkit/ToastUtil.h"
+#include "ui/shell/Navigator.h"
+#include "ui/toolkit/ToastPresenter.h"
+
+#include <QPointer>
+
+namespace tarnwick {
+
+namespace {
+QWidget *rootWindow(const QPointer<QWidget> &fixed, bool hasFixed)
+{
+    if (hasFixed) {
+        return fixed ? fixed->window() : nullptr;
+    }
+    Navigator *nav = Navigator::root();
+    return nav ? nav->window() : nullptr;
+}
+} // namespace
+
+void ToolkitSetup::install(QWidget *window)
+{
+    const QPointer<QWidget> fixed(window);
+    const bool hasFixed = window != nullptr;
+    ToastUtil::setSink([fixed, hasFixed](ToastType type, const QString &message) {
+        if (ToastPresenter *presenter = ToastPresenter::of(rootWindow(fixed, hasFixed))) {
+            presenter->showToast(type, message);
+        } else {
+            LogUtil::i(QStringLiteral("toast without a window: ") + message);
+        }
+    });
+    ToastUtil::setLoadingSink([fixed, hasFixed](const std::optional<QString> &status) {
+        ToastPresenter *presenter = ToastPresenter::of(rootWindow(fixed, hasFixed));
+        if (!presenter) {
+            return;
+        }
+        if (status) {
+            presenter->showLoading(*status);
+        } else {
+            presenter->dismissLoading();
+        }
+    });
+}
+
+} // namespace tarnwick

@@ -1,0 +1,139 @@
+#include "ToolkitTestSupport.h"
+
+#include "core/me/GlobalSetting.h"
+#include "ui/toolkit/LoadingOverlay.h"
+#include "ui/toolkit/ToastCard.h"
+#include "ui/toolkit/ToastPresenter.h"
+#include "ui/toolkit/ToolkitSetup.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+
+using namespace tarnwick;
+using namespace tarnwick::test;
+
+namespace {
+class ToastTest : public ToolkitFixture
+{
+protected:
+    void SetUp() override
+    {
+        ToolkitFixture::SetUp();
+        ToolkitSetup::install(window);
+    }
+    ToastPresenter *presenter() { return ToastPresenter::of(window); }
+    void setCorner(qint64 value)
+    {
+        globalProviderContainer().read(globalSettingProvider).saveToastPosition(value);
+    }
+};
+} // namespace
+
+// Blank messages show nothing; the setting picks the corner at every card, anything unknown
+// meaning top right; a card moved by a changed setting stays where it is.
+TEST_F(ToastTest, CornerFromSettingAtEveryCard)
+{
+    ToastUtil::showError(QStringLiteral("  \n "));
+    ToastUtil::showInfo(QString());
+    EXPECT_TRUE(presenter()->cards().isEmpty());
+
+    ToastUtil::showInfo(QStringLiteral("默认"));
+    ToastCard *first = presenter()->cards().last();
+    EXPECT_EQ(first->corner(), ToastCorner::topRight);
+    EXPECT_EQ(first->target().topLeft(), QPoint(1280 - 380, 20));
+
+    setCorner(7);
+    ToastUtil::showInfo(QStringLiteral("七"));
+    EXPECT_EQ(presenter()->cards().last()->corner(), ToastCorner::topRight);
+
+    setCorner(2);
+    ToastUtil::showSuccess(QStringLiteral("左下"));
+    ToastCard *bottomLeft = presenter()->cards().last();
+    EXPECT_EQ(bottomLeft->corner(), ToastCorner::bottomLeft);
+    EXPECT_EQ(bottomLeft->target(), QRect(20, 800 - 96 - 40, 360, 96));
+    EXPECT_EQ(first->corner(), ToastCorner::topRight);
+    EXPECT_EQ(first->target().topLeft(), QPoint(900, 20));
+}
+
+// Two quick errors stack apart in every corner (never off the window, never one over the other)
+// and each leaves 3 seconds after it came.
+TEST_F(ToastTest, StackAndLifetime)
+{
+    const struct
+    {
+        qint64 setting;
+        int firstTop, secondTop;
+    } rows[] = { { 0, 20, 126 }, { 3, 664, 558 } };
+    for (const auto &row : rows) {
+        setCorner(row.setting);
+        ToastUtil::showError(QStringLiteral("一"));
+        clock->advance(1000);
+        ToastUtil::showError(QStringLiteral("二"));
+        auto shown = presenter()->cards();
+        ASSERT_EQ(shown.size(), 2);
+        EXPECT_EQ(shown[0]->target().top(), row.firstTop);
+        EXPECT_EQ(shown[1]->target().top(), row.secondTop);
+        EXPECT_FALSE(shown[0]->target().intersects(shown[1]->target()));
+        clock->advance(2000);
+        shown = presenter()->cards();
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_EQ(shown[0]->message(), QStringLiteral("二"));
+        // The one left moves into the freed place.
+        EXPECT_EQ(shown[0]->target().top(), row.firstTop);
+        clock->advance(1000);
+        EXPECT_TRUE(presenter()->cards().isEmpty());
+    }
+}
+
+// Kinds: titles, colours, shapes; the close button ends a card at once.
+TEST_F(ToastTest, KindsAndClose)
+{
+    ToastUtil::showWarning(QStringLiteral("小心"));
+    ToastCard *warning = presenter()->cards().last();
+    EXPECT_EQ(warning->findChild<QLabel *>("toastTitle")->text(), QStringLiteral("警告"));
+    EXPECT_EQ(ToastCard::colorOf(ToastType::warning), ToastCard::colorOf(ToastType::error));
+    EXPECT_EQ(warning->border().radii().bottomLeft, 5);
+    ToastUtil::showInfo(QStringLiteral("看"));
+    ToastCard *info = presenter()->cards().last();
+    EXPECT_EQ(info->findChild<QLabel *>("toastTitle")->text(), QStringLiteral("提示"));
+    EXPECT_EQ(info->border().radii().topLeft, 8);
+    EXPECT_EQ(info->border().radii().bottomRight, 0);
+    EXPECT_EQ(ToastCard::titleOf(ToastType::success), QStringLiteral("成功"));
+    EXPECT_EQ(ToastCard::titleOf(ToastType::error), QStringLiteral("错误"));
+    click(warning->findChild<QToolButton *>("toastClose"));
+    EXPECT_EQ(presenter()->cards(), (QList<ToastCard *> { info }));
+    // A long text makes the card taller instead of cutting it off.
+    ToastUtil::showError(QStringList(12, QStringLiteral("https://example.com/image.png")).join(u'\n'));
+    EXPECT_GT(presenter()->cards().last()->target().height(), 96);
+}
+
+// The loading indicator: one at a time with the latest text; it takes presses meant for the
+// page and stays until dismissed; cards still show above it.
+TEST_F(ToastTest, LoadingOverlay)
+{
+    auto *button = new QPushButton(QStringLiteral("下面"), window);
+    button->setGeometry(600, 380, 80, 40);
+    button->show();
+    int pressed = 0;
+    QObject::connect(button, &QPushButton::clicked, [&pressed] { ++pressed; });
+
+    ToastUtil::show(QStringLiteral("准备上传"));
+    ToastUtil::show(QStringLiteral("正在上传"));
+    settle();
+    EXPECT_EQ(window->findChildren<LoadingOverlay *>().size(), 1);
+    EXPECT_EQ(presenter()->loading()->status(), QStringLiteral("正在上传"));
+    QTest::mouseClick(window->childAt(640, 400), Qt::LeftButton);
+    pressEscape();
+    EXPECT_EQ(pressed, 0);
+    EXPECT_NE(presenter()->loading(), nullptr);
+    ToastUtil::showError(QStringLiteral("失败"));
+    ToastCard *card = presenter()->cards().last();
+    EXPECT_GT(window->children().indexOf(card), window->children().indexOf(presenter()->loading()));
+
+    ToastUtil::dismiss();
+    settle();
+    EXPECT_EQ(presenter()->loading(), nullptr);
+    click(button);
+    EXPECT_EQ(pressed, 1);
+}
