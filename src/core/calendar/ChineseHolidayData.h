@@ -1,40 +1,40 @@
 #pragma once
 
-#include <QJsonArray>
-#include <QJsonObject>
-#include <QList>
-#include <QString>
+#include "core/model/ReplyRecord.h"
 
 namespace tarnwick {
 
 // One day of the statutory-holiday reply: {"date": "yyyy-MM-dd", "name": text}.
+// clang-format off
+#define TARNWICK_CHINESE_HOLIDAY_ITEM_FIELDS(F)  \
+    F(QString, date, {})                         \
+    F(QString, name, {})
+// clang-format on
+
 struct ChineseHolidayItem
 {
-    QString date;
-    QString name;
-
-    QJsonObject toJson() const
-    {
-        return { { QStringLiteral("date"), date }, { QStringLiteral("name"), name } };
-    }
-    bool operator==(const ChineseHolidayItem &) const = default;
+    TARNWICK_CHINESE_HOLIDAY_ITEM_FIELDS(TARNWICK_RECORD_MEMBER)
+    TARNWICK_REPLY_RECORD(ChineseHolidayItem, TARNWICK_CHINESE_HOLIDAY_ITEM_FIELDS)
 };
 
-// The data of the reply to GET "/console/getChineseHoliday/v1".
+// The data of the reply to GET "/console/getChineseHoliday/v1": days off and the weekend days
+// that are working days. `maxUpdateTime` versions the calendar data.
+// clang-format off
+#define TARNWICK_CHINESE_HOLIDAY_DATA_FIELDS(F)          \
+    F(qint64,                    serverTime,    0)       \
+    F(QString,                   maxUpdateTime, {})      \
+    F(QList<ChineseHolidayItem>, holidays,      {})      \
+    F(QList<ChineseHolidayItem>, workdays,      {})
+// clang-format on
+
 struct ChineseHolidayData
 {
-    qint64 serverTime = 0;
-    QString maxUpdateTime;
-    QList<ChineseHolidayItem> holidays;
-    QList<ChineseHolidayItem> workdays;
+    TARNWICK_CHINESE_HOLIDAY_DATA_FIELDS(TARNWICK_RECORD_MEMBER)
+    TARNWICK_REPLY_RECORD(ChineseHolidayData, TARNWICK_CHINESE_HOLIDAY_DATA_FIELDS)
 
     static QJsonArray itemsToJson(const QList<ChineseHolidayItem> &items)
     {
-        QJsonArray array;
-        for (const ChineseHolidayItem &item : items) {
-            array.append(item.toJson());
-        }
-        return array;
+        return replydetail::encodeValue(items).toArray();
     }
 };
 

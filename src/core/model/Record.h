@@ -9,6 +9,7 @@
 #include <QList>
 #include <QString>
 
+#include <concepts>
 #include <optional>
 
 // Records: immutable values whose fields are listed once, in declaration order, in an X-macro
@@ -52,13 +53,16 @@ namespace tarnwick {
 using RecordId = std::optional<qint64>;
 // Gives `id` as empty in a copy: `record.copyWith({.id = noId})`. (Leaving `.id` out, or giving
 // it as std::nullopt, keeps the source's id.)
-inline constexpr RecordId noId{};
+inline constexpr RecordId noId {};
 
 // A field every construction must give: it has no default constructor, so designated
 // initialisation that leaves it out does not compile. Reads as the plain value.
 template <typename T> struct Required
 {
-    Required(T v) : value(std::move(v)) {}
+    Required(T v)
+        : value(std::move(v))
+    {
+    }
     operator const T &() const { return value; }
     T value;
 };
@@ -121,6 +125,27 @@ template <typename T> void appendText(QString &out, const Required<T> &value)
 {
     appendText(out, value.value);
 }
+// A field whose type is a record of its own (a nested reply record) or a type that prints itself
+// (a secret that must not appear in logs) prints through its own toString.
+template <typename T>
+requires requires(const T &v)
+{
+    {
+        v.toString()
+        } -> std::convertible_to<QString>;
+}
+void appendText(QString &out, const T &value)
+{
+    out += value.toString();
+}
+template <typename T> void appendText(QString &out, const std::optional<T> &value)
+{
+    if (value)
+        appendText(out, *value);
+    else
+        out += QLatin1StringView("null");
+}
+
 template <typename T> void appendText(QString &out, const QList<T> &list)
 {
     out += QLatin1Char('[');
@@ -161,6 +186,21 @@ template <typename T> size_t hashValue(const Required<T> &value, size_t seed)
 {
     return hashValue(value.value, seed);
 }
+template <typename T>
+requires requires(const T &v, size_t seed)
+{
+    {
+        v.hashCode(seed)
+        } -> std::convertible_to<size_t>;
+}
+size_t hashValue(const T &value, size_t seed)
+{
+    return value.hashCode(seed);
+}
+template <typename T> size_t hashValue(const std::optional<T> &value, size_t seed)
+{
+    return value ? hashValue(*value, seed) : combineHash(seed, 0x5bd1e995);
+}
 template <typename T> size_t hashValue(const QList<T> &list, size_t seed)
 {
     size_t h = qHash(list.size(), seed);
@@ -192,7 +232,8 @@ template <typename R> QString recordToString(const R &record)
 template <typename R> size_t recordHash(const R &record, size_t seed)
 {
     size_t h = qHash(R::recordName, seed);
-    R::visitFields([&](QLatin1StringView, auto member) { h = combineHash(h, hashValue(record.*member, seed)); });
+    R::visitFields(
+        [&](QLatin1StringView, auto member) { h = combineHash(h, hashValue(record.*member, seed)); });
     return h;
 }
 
@@ -254,64 +295,79 @@ template <typename R> R decodeRecord(const QJsonObject &object)
 
 // ---- table expansions ----
 #define TARNWICK_RECORD_MEMBER(type, name, ...) type name __VA_OPT__(= __VA_ARGS__);
-#define TARNWICK_RECORD_CHANGE(type, name, ...)                                                                \
+#define TARNWICK_RECORD_CHANGE(type, name, ...)                                                              \
     std::optional<::tarnwick::recorddetail::ChangeType<type>> name = std::nullopt;
 #define TARNWICK_RECORD_VISIT(type, name, ...) visitor(QLatin1StringView(#name), &Self::name);
 #define TARNWICK_RECORD_COUNT(type, name, ...) +1
-#define TARNWICK_RECORD_APPLY(type, name, ...)                                                                 \
-    if (changes.name)                                                                                          \
+#define TARNWICK_RECORD_APPLY(type, name, ...)                                                               \
+    if (changes.name)                                                                                        \
         copy.name = *changes.name;
 
 // Equality over every field in declaration order, hash, text form "Type(field: value, ...)".
-#define TARNWICK_RECORD(Type, FIELDS)                                                                          \
-    using Self = Type;                                                                                         \
-    static constexpr QLatin1StringView recordName{#Type};                                                      \
-    static constexpr int fieldCount = 0 FIELDS(TARNWICK_RECORD_COUNT);                                         \
-    /* Calls visitor(name, &Type::field) for every field in declaration order. */                              \
-    template <typename Visitor> static void visitFields(Visitor &&visitor)                                     \
-    {                                                                                                          \
-        FIELDS(TARNWICK_RECORD_VISIT)                                                                          \
-    }                                                                                                          \
-    friend bool operator==(const Type &, const Type &) = default;                                              \
-    size_t hashCode(size_t seed = 0) const;                                                                    \
-    friend size_t qHash(const Type &record, size_t seed = 0) { return record.hashCode(seed); }                 \
+#define TARNWICK_RECORD(Type, FIELDS)                                                                        \
+    using Self = Type;                                                                                       \
+    static constexpr QLatin1StringView recordName { #Type };                                                 \
+    static constexpr int fieldCount = 0 FIELDS(TARNWICK_RECORD_COUNT);                                       \
+    /* Calls visitor(name, &Type::field) for every field in declaration order. */                            \
+    template <typename Visitor> static void visitFields(Visitor &&visitor)                                   \
+    {                                                                                                        \
+        FIELDS(TARNWICK_RECORD_VISIT)                                                                        \
+    }                                                                                                        \
+    friend bool operator==(const Type &, const Type &) = default;                                            \
+    size_t hashCode(size_t seed = 0) const;                                                                  \
+    friend size_t qHash(const Type &record, size_t seed = 0)                                                 \
+    {                                                                                                        \
+        return record.hashCode(seed);                                                                        \
+    }                                                                                                        \
     QString toString() const;
 
 // fromJson (from a map or a JSON object) and toJson; the field names as map keys.
-#define TARNWICK_RECORD_MAP_FORM(Type)                                                                         \
-    static Type fromJson(const ::tarnwick::FieldMap &map);                                                     \
-    static Type fromJson(const QJsonObject &object);                                                           \
-    ::tarnwick::FieldMap toJson() const;                                                                       \
+#define TARNWICK_RECORD_MAP_FORM(Type)                                                                       \
+    static Type fromJson(const ::tarnwick::FieldMap &map);                                                   \
+    static Type fromJson(const QJsonObject &object);                                                         \
+    ::tarnwick::FieldMap toJson() const;                                                                     \
     static const ::tarnwick::FieldMap::Keys &fieldKeys();
 
 // `Changes`: one optional per field; copyWith keeps every field whose change is empty.
-#define TARNWICK_RECORD_COPY(Type, FIELDS)                                                                     \
-    struct Changes                                                                                             \
-    {                                                                                                          \
-        FIELDS(TARNWICK_RECORD_CHANGE)                                                                         \
-    };                                                                                                         \
+#define TARNWICK_RECORD_COPY(Type, FIELDS)                                                                   \
+    struct Changes                                                                                           \
+    {                                                                                                        \
+        FIELDS(TARNWICK_RECORD_CHANGE)                                                                       \
+    };                                                                                                       \
     Type copyWith(const Changes &changes) const;
 
-#define TARNWICK_RECORD_DEFINE(Type)                                                                           \
-    size_t Type::hashCode(size_t seed) const { return ::tarnwick::recorddetail::recordHash(*this, seed); }     \
-    QString Type::toString() const { return ::tarnwick::recorddetail::recordToString(*this); }
+#define TARNWICK_RECORD_DEFINE(Type)                                                                         \
+    size_t Type::hashCode(size_t seed) const                                                                 \
+    {                                                                                                        \
+        return ::tarnwick::recorddetail::recordHash(*this, seed);                                            \
+    }                                                                                                        \
+    QString Type::toString() const                                                                           \
+    {                                                                                                        \
+        return ::tarnwick::recorddetail::recordToString(*this);                                              \
+    }
 
-#define TARNWICK_RECORD_DEFINE_MAP_FORM(Type)                                                                  \
-    Type Type::fromJson(const ::tarnwick::FieldMap &map)                                                       \
-    {                                                                                                          \
-        return ::tarnwick::recorddetail::decodeRecord<Type>(map);                                              \
-    }                                                                                                          \
-    Type Type::fromJson(const QJsonObject &object)                                                             \
-    {                                                                                                          \
-        return ::tarnwick::recorddetail::decodeRecord<Type>(object);                                           \
-    }                                                                                                          \
-    ::tarnwick::FieldMap Type::toJson() const { return ::tarnwick::recorddetail::encodeRecord(*this); }        \
-    const ::tarnwick::FieldMap::Keys &Type::fieldKeys() { return ::tarnwick::recorddetail::staticKeys<Type>(); }
+#define TARNWICK_RECORD_DEFINE_MAP_FORM(Type)                                                                \
+    Type Type::fromJson(const ::tarnwick::FieldMap &map)                                                     \
+    {                                                                                                        \
+        return ::tarnwick::recorddetail::decodeRecord<Type>(map);                                            \
+    }                                                                                                        \
+    Type Type::fromJson(const QJsonObject &object)                                                           \
+    {                                                                                                        \
+        return ::tarnwick::recorddetail::decodeRecord<Type>(object);                                         \
+    }                                                                                                        \
+    ::tarnwick::FieldMap Type::toJson() const                                                                \
+    {                                                                                                        \
+        return ::tarnwick::recorddetail::encodeRecord(*this);                                                \
+    }                                                                                                        \
+    const ::tarnwick::FieldMap::Keys &Type::fieldKeys()                                                      \
+    {                                                                                                        \
+        return ::tarnwick::recorddetail::staticKeys<Type>();                                                 \
+    }
 
-#define TARNWICK_RECORD_DEFINE_COPY(Type, FIELDS)                                                              \
-    Type Type::copyWith(const Changes &changes) const                                                          \
-    {                                                                                                          \
-        Type copy = *this;                                                                                     \
-        FIELDS(TARNWICK_RECORD_APPLY)                                                                          \
-        return copy;                                                                                           \
+#define TARNWICK_RECORD_DEFINE_COPY(Type, FIELDS)                                                            \
+    Type Type::copyWith(const Changes &changes) const                                                        \
+    {                                                                                                        \
+        Type copy = *this;                                                                                   \
+        FIELDS(TARNWICK_RECORD_APPLY)                                                                        \
+        return copy;                                                                                         \
     }

@@ -1,0 +1,7 @@
+#include "core/net/RefreshStateEntity.h"
+
+namespace tarnwick {
+
+TARNWICK_REPLY_RECORD_DEFINE(RefreshStateEntity)
+
+} // namespace tarnwick

@@ -1,0 +1,7 @@
+#include "core/net/StatisticsDataDayFocusDict.h"
+
+namespace tarnwick {
+
+TARNWICK_REPLY_RECORD_DEFINE(StatisticsDataDayFocusDict)
+
+} // namespace tarnwick

@@ -1,0 +1,7 @@
+#include "core/net/StatisticsDataTimeLengthDistributeList.h"
+
+namespace tarnwick {
+
+TARNWICK_REPLY_RECORD_DEFINE(StatisticsDataTimeLengthDistributeList)
+
+} // namespace tarnwick
