@@ -9,6 +9,7 @@ packages=(
   qt6-l10n-tools qt6-tools-dev qt6-translations-l10n
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   libsqlite3-dev sqlite3 libgtest-dev libgmock-dev libbenchmark-dev qcoro-qt6-dev libqrencode-dev libicu-dev
+  qtkeychain-qt6-dev
   xvfb xauth fonts-noto-cjk fonts-lxgw-wenkai fonts-wqy-microhei
   dbus python3 nodejs
 )

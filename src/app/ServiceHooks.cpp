@@ -1,5 +1,6 @@
 #include "ServiceHooks.h"
 
+#include "core/calendar/ApiHolidayFetcher.h"
 #include "core/db/DbDependencies.h"
 #include "core/db/InitData.h"
 #include "core/shell/HomeWidgetUtil.h"
@@ -22,6 +23,8 @@ void installServiceHooks()
     hooks.checkAndSupplementRepeatTasksOnStartup = &topUpRepeatDates;
     hooks.refreshTodoStream = [] { CoreDataService::instance().refreshStream(); };
     DbDependencies::requestCardRefresh = [](const QString &reason) { HomeWidgetUtil::update(reason); };
+    static ApiHolidayFetcher holidays;
+    HolidayFetcher::install(&holidays);
 }
 
 } // namespace tarnwick

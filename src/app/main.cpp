@@ -2,6 +2,7 @@
 #include "core/base/LogUtil.h"
 #include "core/base/SpUtil.h"
 #include "core/me/GlobalSetting.h"
+#include "core/net/TokenStore.h"
 #include "core/shell/AppIdentity.h"
 #include "core/shell/DesktopWindowStatePersistence.h"
 #include "core/shell/InitAppUtil.h"
@@ -67,6 +68,9 @@ int main(int argc, char **argv)
 
     // 4.–6. Settings, close behaviour and whether to start hidden.
     QCoro::waitFor(SpUtil::init());
+    // The sign-in token: from the secret service (or its 0600 file), before anything asks whether
+    // someone is signed in.
+    QCoro::waitFor(TokenStore::init());
     manager->setPreventClose(SpUtil::getInt(GlobalSetting::kDesktopCloseButtonBehavior, 1) == 1);
     const bool startHidden = InitAppUtil::computeStartHidden(
         autostart, SpUtil::getInt(GlobalSetting::kDesktopAutostartShowMode, 1));

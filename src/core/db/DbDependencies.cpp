@@ -1,6 +1,7 @@
 #include "core/db/DbDependencies.h"
 
 #include "core/base/SpUtil.h"
+#include "core/net/LoginCheckUtil.h"
 
 namespace tarnwick {
 
@@ -12,8 +13,7 @@ qint64 defaultCurrentUserId()
 
 bool defaultIsGuestMode()
 {
-    return SpUtil::getInt(QStringLiteral("userId"), -1) == -1
-        || SpUtil::getString(QStringLiteral("token"), {}).isEmpty();
+    return LoginCheckUtil::isGuestMode();
 }
 
 // The application installs the shell's card refresh at start-up; below the shell there is none.

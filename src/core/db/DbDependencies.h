@@ -14,8 +14,8 @@ class DbDependencies
 public:
     // The stored account id, -1 when none (settings "userId").
     static std::function<qint64()> currentUserId;
-    // True when nobody is signed in: the stored user id is -1 or the stored token is empty
-    // (settings "userId", "token").
+    // True when nobody is signed in: the stored user id is -1 or the sign-in token is empty
+    // (LoginCheckUtil).
     static std::function<bool()> isGuestMode;
     // Asks the home-screen cards to redraw; does nothing until the application installs the
     // shell's refresh.

@@ -1,0 +1,239 @@
+#pragma once
+
+#include "core/net/ApiMethod.h"
+#include "core/net/BaseEntity.h"
+#include "core/net/CancelToken.h"
+#include "core/net/ConnectionPool.h"
+#include "core/net/RequestSigner.h"
+
+#include <QCoro/QCoroTask>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QObject>
+
+#include <functional>
+#include <memory>
+
+class QNetworkAccessManager;
+
+namespace tarnwick {
+
+// The one client of the application's REST API. Every call is signed (RequestSigner), passes the
+// retry stage and the pool of 6 connections, and completes with a BaseEntity: it never throws.
+//
+// Typical calls (records decode with their own strict fromJson). Build the arguments before the
+// co_await: g++ 12 cannot keep a braced list's backing array across a suspension.
+//
+//   auto reply = co_await DioManager::instance().request<AppUpdateEntity>(
+//       ApiMethod::GET, QStringLiteral("/console/appUpdate/v1"));
+//   if (reply.isSuccess()) use(*reply.data);      // else show reply.message
+//
+//   DioManager::RequestArgs<NoData> args { .data = { { "categoryId", id }, { "quitUserId", userId } } };
+//   co_await dio.request<NoData>(ApiMethod::POST, QStringLiteral("/sync/quitCategory"), args);
+//   DioManager::RequestArgs<QJsonObject, QList<QJsonObject>> list { .params = { { "categoryId", id } } };
+//   co_await dio.requestList<QJsonObject>(ApiMethod::GET, QStringLiteral("/sync/getCategoryMembers"), list);
+//   co_await dio.requestJson<QJsonObject>(ApiMethod::POST, QStringLiteral("/sync/v2/pull"), body);
+//
+// Outcomes (code of the result):
+//   200            the server accepted; `data` holds the decoded record (a call that expects a
+//                  record and gets none fails with -1 instead)
+//   other envelope the server refused: code and "msg" as sent (the form call also runs `error`)
+//   404            no network connection; nothing was sent, no callback runs
+//   201-299        an unexpected success status, with its status text
+//   -1             transport failure after the retries (any HTTP status outside 200-299, time-out,
+//                  TLS failure), no server configured, an unreadable reply (also shown as an
+//                  error toast) or a cancelled call
+class DioManager : public QObject
+{
+    Q_OBJECT
+public:
+    // Arguments of a form call. `D` is what `success` receives: the record, or the list of
+    // records for requestList.
+    template <typename R, typename D = R> struct RequestArgs
+    {
+        // Form fields (the body, also for GET) and query parameters.
+        QJsonObject data {};
+        QJsonObject params {};
+        // Run before the call completes: `success` with the data on code 200, `error` on every
+        // other outcome but "offline".
+        std::function<void(const D &)> success {};
+        std::function<void(const ErrorEntity &)> error {};
+        Decoder<R> decoder = defaultDecoder<R>();
+        CancelToken cancel {};
+    };
+    // Arguments of a JSON call.
+    template <typename R> struct JsonArgs
+    {
+        QJsonObject params {};
+        Decoder<R> decoder = defaultDecoder<R>();
+        CancelToken cancel {};
+    };
+
+    // Client settings; tests shorten the waits.
+    struct Options
+    {
+        // Waits before the 1st, 2nd and 3rd retry.
+        QList<qint64> retryDelaysMs { 1000, 3000, 5000 };
+        qint64 connectTimeoutMs = 30000;
+        qint64 receiveTimeoutMs = 30000;
+    };
+
+    // What one exchange with the server ended in, before the envelope is read.
+    struct RawReply
+    {
+        enum class Kind { Offline, Failure, OtherSuccess, Ok };
+        Kind kind = Kind::Failure;
+        // HTTP status when one arrived.
+        int status = 0;
+        // Failure text, or the status text of an unexpected success status.
+        QString text;
+        QByteArray body;
+    };
+    // One request as the client sends it.
+    struct Exchange
+    {
+        enum class Body { Form, Json };
+        ApiMethod method = ApiMethod::GET;
+        QString path;
+        QJsonObject params;
+        Body body = Body::Form;
+        QJsonObject form;
+        QJsonValue json;
+        CancelToken cancel;
+    };
+
+    // The one instance: the network client unless a test installed another.
+    static DioManager &instance();
+    // Installs `manager` (not owned); nullptr restores the network client.
+    static void setInstance(DioManager *manager);
+
+    explicit DioManager(QObject *parent = nullptr);
+    ~DioManager() override;
+
+    void setOptions(Options options) { m_options = std::move(options); }
+    const Options &options() const { return m_options; }
+    ConnectionPool &pool() { return m_pool; }
+
+    // A form call (multipart body, also for GET; an empty form when there is no data).
+    template <typename R>
+    QCoro::Task<BaseEntity<R>> request(ApiMethod method, QString path, RequestArgs<R> args = {})
+    {
+        Exchange sent { method, path, args.params, Exchange::Body::Form, args.data, QJsonValue(),
+            args.cancel };
+        const RawReply raw = co_await exchange(std::move(sent));
+        co_return finish<R>(
+            raw, path, [&](const Envelope &e) { return decodeSingle<R>(e, args.decoder); }, args.success,
+            args.error);
+    }
+    // A form call whose "data" is a list of records (absent or null: the empty list).
+    template <typename R>
+    QCoro::Task<BaseEntity<QList<R>>> requestList(
+        ApiMethod method, QString path, RequestArgs<R, QList<R>> args = {})
+    {
+        Exchange sent { method, path, args.params, Exchange::Body::Form, args.data, QJsonValue(),
+            args.cancel };
+        const RawReply raw = co_await exchange(std::move(sent));
+        co_return finish<QList<R>>(
+            raw, path, [&](const Envelope &e) { return decodeList<R>(e, args.decoder); }, args.success,
+            args.error);
+    }
+    // A call with a JSON body ("application/json"); the top-level keys of an object body are
+    // signed for POST.
+    template <typename R>
+    QCoro::Task<BaseEntity<R>> requestJson(
+        ApiMethod method, QString path, QJsonValue body, JsonArgs<R> args = {})
+    {
+        Exchange sent { method, path, args.params, Exchange::Body::Json, QJsonObject(), body, args.cancel };
+        const RawReply raw = co_await exchange(std::move(sent));
+        co_return finish<R>(raw, path, [&](const Envelope &e) { return decodeSingle<R>(e, args.decoder); });
+    }
+    template <typename R>
+    QCoro::Task<BaseEntity<QList<R>>> requestJsonList(
+        ApiMethod method, QString path, QJsonValue body, JsonArgs<R> args = {})
+    {
+        Exchange sent { method, path, args.params, Exchange::Body::Json, QJsonObject(), body, args.cancel };
+        const RawReply raw = co_await exchange(std::move(sent));
+        co_return finish<QList<R>>(
+            raw, path, [&](const Envelope &e) { return decodeList<R>(e, args.decoder); });
+    }
+
+    // Whether the device has a network connection (an unknown answer counts as yes).
+    QCoro::Task<bool> isConnectedNetwork();
+    // The signed header fields of a request now: user, token and device from the settings.
+    RequestSigner::Headers getHeader(
+        ApiMethod method, const QJsonObject &params, const QJsonObject &data) const;
+
+    static ErrorEntity createErrorEntity(const QString &failureText) { return { -1, failureText }; }
+    static ErrorEntity buildNetworkUnavailableEntity() { return ErrorEntity::networkUnavailable(); }
+
+    // A log text cut to 2000 characters followed by "...<truncated>".
+    static QString truncateForLog(const QString &text);
+
+protected:
+    // Sends one request (network check, signing, retries, pool) and reports what came back. The
+    // seam for fakes: a subclass answers without a network.
+    virtual QCoro::Task<RawReply> exchange(Exchange exchange);
+
+private:
+    struct Attempt;
+    struct Prepared;
+
+    template <typename T, typename DecodeFn>
+    BaseEntity<T> finish(const RawReply &raw, const QString &path, DecodeFn &&decode,
+        const std::function<void(const T &)> &success = {},
+        const std::function<void(const ErrorEntity &)> &error = {})
+    {
+        switch (raw.kind) {
+        case RawReply::Kind::Offline:
+            return BaseEntity<T>::fromError(buildNetworkUnavailableEntity());
+        case RawReply::Kind::Failure:
+        case RawReply::Kind::OtherSuccess: {
+            const ErrorEntity failure = raw.kind == RawReply::Kind::Failure
+                ? createErrorEntity(raw.text)
+                : ErrorEntity { raw.status, raw.text.isEmpty() ? QStringLiteral("error") : raw.text };
+            if (error)
+                error(failure);
+            return BaseEntity<T>::fromError(failure);
+        }
+        case RawReply::Kind::Ok:
+            break;
+        }
+        BaseEntity<T> entity;
+        QString problem;
+        try {
+            entity = decode(Envelope::parse(raw.body));
+            if (entity.code == 200 && !entity.data && !std::same_as<T, NoData>)
+                problem = QStringLiteral("reply has no data");
+        } catch (const std::exception &e) {
+            problem = QString::fromUtf8(e.what());
+        }
+        if (!problem.isEmpty()) {
+            const ErrorEntity failure = decodeFailure(path, problem);
+            if (error)
+                error(failure);
+            return BaseEntity<T>::fromError(failure);
+        }
+        logEnvelope(path, entity.code, entity.message);
+        if (entity.code == 200) {
+            if (success)
+                success(entity.data ? *entity.data : T {});
+        } else if (error) {
+            error(entity.toError());
+        }
+        return entity;
+    }
+
+    // Shows the error toast of an unreadable reply and makes its failure.
+    static ErrorEntity decodeFailure(const QString &path, const QString &problem);
+    static void logEnvelope(const QString &path, int code, const QString &message);
+
+    QCoro::Task<RawReply> send(Prepared prepared);
+    QCoro::Task<Attempt> sendOnce(Prepared prepared);
+    bool shouldRetry(const Attempt &attempt, const Prepared &prepared) const;
+
+    Options m_options;
+    ConnectionPool m_pool;
+    QNetworkAccessManager *m_network = nullptr;
+};
+
+} // namespace tarnwick
