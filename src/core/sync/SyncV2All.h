@@ -1,11 +1,24 @@
 #pragma once
 
+#include <QCoro/QCoroTask>
+
 #include <functional>
+#include <optional>
 
 namespace tarnwick {
 
-// The scheduler of all sync work. The services here only ask for an upload run; the upload side
-// installs what that request does (until then it does nothing).
+// A request for a download run.
+struct SyncPullRequest
+{
+    // Start every record type from revision 0 (after a membership change).
+    bool force = false;
+    // Set the shared-category membership cursor back once before downloading.
+    bool resetCategoryMemberCursorOnce = false;
+    bool operator==(const SyncPullRequest &) const = default;
+};
+
+// The scheduler of all sync work. The services here only ask for upload and download runs; the
+// sync side installs what those requests do.
 class SyncV2All
 {
 public:
@@ -15,6 +28,18 @@ public:
 
     // Installs what startPushTask does; an empty function restores doing nothing.
     static void setPushTaskHandler(std::function<void()> handler);
+
+    using PullRequest = SyncPullRequest;
+    using PullHandler = std::function<QCoro::Task<void>(PullRequest)>;
+
+    // Asks for one download run; completes once the request is accepted (the run itself is
+    // debounced and queued by the download side). Until a handler is installed the request is
+    // kept, merged with later ones, for the download side to take when it starts.
+    static QCoro::Task<void> startPullTask(PullRequest request = {});
+    // Installs what startPullTask does; an empty function restores keeping the requests.
+    static void setPullTaskHandler(PullHandler handler);
+    // The requests kept while no handler was installed (merged into one), and forgets them.
+    static std::optional<PullRequest> takePendingPullRequest();
 };
 
 } // namespace tarnwick
