@@ -8,8 +8,9 @@ namespace tarnwick {
 class InitData
 {
 public:
-    // Stores them in one batch (and notifies the task stream once); fails with the storage
-    // error when the batch cannot be written.
+    // Stores them in one batch (and notifies the task stream once) unless the table already
+    // holds sample tasks, whatever the settings say; fails with the storage error when the
+    // batch cannot be written.
     static QCoro::Task<void> init();
 };
 

@@ -240,3 +240,26 @@ TEST_F(TaskQueries, SampleTasksAreStoredOnce)
         EXPECT_EQ(rows[i].content.isEmpty(), i < 4);
     }
 }
+
+// The samples are written once per database, not once per settings file: another start that
+// lost the flag, two starts at once, or a database that kept only some of the samples (one was
+// moved to an account by the sign-in hand-over) add no rows.
+TEST_F(TaskQueries, SampleTasksAreNotWrittenTwice)
+{
+    QCoro::Task<void> first = InitData::init();
+    QCoro::Task<void> second = InitData::init();
+    drive(std::move(first));
+    drive(std::move(second));
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM Todo"), 5);
+    drive(InitData::init());
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM Todo"), 5);
+
+    drive(db()->execute("DELETE FROM Todo WHERE trend <> 13"));
+    drive(db()->execute("UPDATE Todo SET userId = 7"));
+    drive(InitData::init());
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM Todo"), 1);
+
+    drive(db()->execute("DELETE FROM Todo"));
+    drive(InitData::init());
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM Todo WHERE isSample = 1"), 5);
+}
