@@ -54,8 +54,8 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     applyApplicationIdentity();
     installServiceHooks();
-    // The window hides to the tray instead of closing; the application ends only when the
-    // window is destroyed.
+    // With a tray the close button may hide the window instead of closing it; the application
+    // ends only when the window is destroyed (the tray's exit, or a close without a tray).
     QApplication::setQuitOnLastWindowClosed(false);
     const bool autostart = InitAppUtil::hasAutostartArgument(QCoreApplication::arguments());
 

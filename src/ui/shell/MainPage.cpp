@@ -173,14 +173,15 @@ void MainPage::onCloseRequested()
         if (m_tray && m_tray->isAvailable()) {
             LogUtil::d(QStringLiteral("关闭按钮：隐藏到托盘"));
             m_window->hide();
-        } else {
-            // Without a tray a hidden window could not be reached again.
-            LogUtil::d(QStringLiteral("关闭按钮：系统没有托盘，改为最小化"));
-            m_window->minimize();
+            return;
         }
-        return;
+        // Without a tray there is no menu to quit from: a hidden or minimised window would
+        // leave the application running where the user cannot end it. Pending writes are
+        // flushed on the way out.
+        LogUtil::d(QStringLiteral("关闭按钮：系统没有托盘，退出应用"));
+    } else {
+        LogUtil::d(QStringLiteral("关闭按钮：退出应用"));
     }
-    LogUtil::d(QStringLiteral("关闭按钮：退出应用"));
     m_window->setPreventClose(false);
     m_window->destroy();
 }

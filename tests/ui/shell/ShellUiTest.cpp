@@ -27,9 +27,9 @@ public:
     QList<TrayMenuItem> menu;
     int popups = 0;
     bool isAvailable() const override { return available; }
-    void setIcon(const QIcon &) override {}
+    void setIcon(const QIcon &) override { }
     void setMenu(const QList<TrayMenuItem> &items) override { menu = items; }
-    void setToolTip(const QString &) override {}
+    void setToolTip(const QString &) override { }
     void popUpContextMenu() override { ++popups; }
     void left() { Q_EMIT leftPressed(); }
     void right() { Q_EMIT rightPressed(); }
@@ -55,25 +55,26 @@ TEST_F(RouteTableTest, ParameterTable)
     EXPECT_EQ(q.quadrantIndex, 1);
     EXPECT_EQ(q.title, QStringLiteral("象限页面"));
     EXPECT_EQ(q.content, QString());
-    EXPECT_EQ(QuadrantArgs::parse({{"quadrantIndex", "x"}}).quadrantIndex, 1);
-    EXPECT_EQ(QuadrantArgs::parse({{"quadrantIndex", "3"}}).quadrantIndex, 3);
+    EXPECT_EQ(QuadrantArgs::parse({ { "quadrantIndex", "x" } }).quadrantIndex, 1);
+    EXPECT_EQ(QuadrantArgs::parse({ { "quadrantIndex", "3" } }).quadrantIndex, 3);
 
-    const auto s = SharedCategoryManageArgs::parse({{"rootCategoryId", "c1"}, {"ownerId", "abc"}});
+    const auto s = SharedCategoryManageArgs::parse({ { "rootCategoryId", "c1" }, { "ownerId", "abc" } });
     EXPECT_EQ(s.rootCategoryId, "c1");
     EXPECT_EQ(s.ownerId, -1);
     EXPECT_EQ(s.currentUserId, -1);
-    EXPECT_EQ(SharedCategoryManageArgs::parse({{"ownerId", "17"}}).ownerId, 17);
+    EXPECT_EQ(SharedCategoryManageArgs::parse({ { "ownerId", "17" } }).ownerId, 17);
 
     const auto empty = ImagePreviewArgs::parse({});
     EXPECT_EQ(empty.initIndex, 0);
     EXPECT_TRUE(empty.imageUrls.isEmpty());
-    EXPECT_EQ(ImagePreviewArgs::parse({{"initIndex", "2"}, {"imageUrls", R"(["a","b"])"}}).imageUrls,
-              (QStringList{"a", "b"}));
-    EXPECT_TRUE(ImagePreviewArgs::parse({{"imageUrls", R"([1])"}}).imageUrls.isEmpty());
+    EXPECT_EQ(ImagePreviewArgs::parse({ { "initIndex", "2" }, { "imageUrls", R"(["a","b"])" } }).imageUrls,
+        (QStringList { "a", "b" }));
+    EXPECT_TRUE(ImagePreviewArgs::parse({ { "imageUrls", R"([1])" } }).imageUrls.isEmpty());
 
     EXPECT_EQ(parseDateParameter({}, "targetDate"), clock->now());
-    EXPECT_EQ(parseDateParameter({{"targetDate", "2025-03-09T00:00:00.000"}}, "targetDate").date(), QDate(2025, 3, 9));
-    EXPECT_EQ(parseDateParameter({{"targetDate", "garbage"}}, "targetDate"), clock->now());
+    EXPECT_EQ(parseDateParameter({ { "targetDate", "2025-03-09T00:00:00.000" } }, "targetDate").date(),
+        QDate(2025, 3, 9));
+    EXPECT_EQ(parseDateParameter({ { "targetDate", "garbage" } }, "targetDate"), clock->now());
 }
 
 // Every page has its name and path; the exceptions of the naming rule hold; pushing by name
@@ -85,14 +86,14 @@ TEST_F(RouteTableTest, NamesPathsAndNavigation)
     Navigator nav(RouteTable::routes());
     nav.resize(1000, 700);
     const std::pair<const char *, const char *> pairs[] = {
-        {"mainpage", "/"},
-        {"focusHistory", "/focusHistoryPage"},
-        {"/TaskLeftSliderWidget", "/taskLeftSliderWidget"},
-        {"sharedCategoryManagePage", "/sharedCategoryManagePage"},
-        {"simplewidget", "/simpleWidgetPage"},
-        {"statisticssettingpage", "/statisticSettingPage"},
-        {"taskdetailpage", "/taskDetailPage"},
-        {"mediumdetailpage", "/mediumDetailPage"},
+        { "mainpage", "/" },
+        { "focusHistory", "/focusHistoryPage" },
+        { "/TaskLeftSliderWidget", "/taskLeftSliderWidget" },
+        { "sharedCategoryManagePage", "/sharedCategoryManagePage" },
+        { "simplewidget", "/simpleWidgetPage" },
+        { "statisticssettingpage", "/statisticSettingPage" },
+        { "taskdetailpage", "/taskDetailPage" },
+        { "mediumdetailpage", "/mediumDetailPage" },
     };
     for (const auto &[name, path] : pairs) {
         const RouteDef *r = nav.findByName(name);
@@ -102,7 +103,7 @@ TEST_F(RouteTableTest, NamesPathsAndNavigation)
     ASSERT_TRUE(nav.pushNamed("focusHistory"));
     EXPECT_EQ(nav.currentPath(), "/focusHistoryPage");
     EXPECT_EQ(qobject_cast<PlaceholderPage *>(nav.currentPage())->className(), "FocusHistoryPage");
-    ASSERT_TRUE(nav.pushNamed("quadrantpage", {{"title", "重要且紧急"}}));
+    ASSERT_TRUE(nav.pushNamed("quadrantpage", { { "title", "重要且紧急" } }));
     EXPECT_EQ(nav.depth(), 2);
     EXPECT_TRUE(nav.pop());
     EXPECT_FALSE(nav.pop());
@@ -155,7 +156,7 @@ TEST_F(MainPageTest, WelcomeOrder)
 {
     WelcomeState s;
     EXPECT_EQ(MainPage::welcomePageFor(s), 1);
-    for (int n : {1, 2, 3, 4, 7}) {
+    for (int n : { 1, 2, 3, 4, 7 }) {
         s.pages[static_cast<size_t>(n - 1)] = true;
     }
     EXPECT_EQ(MainPage::welcomePageFor(s), 8);
@@ -165,8 +166,8 @@ TEST_F(MainPageTest, WelcomeOrder)
     EXPECT_EQ(MainPage::welcomePageFor(s), 1);
 }
 
-// Close behaviour 1 hides to the tray (minimises without one); a change to 0 lets the next
-// close end the application; the tray shows the window and its exit item destroys it.
+// Close behaviour 1 hides to the tray; a change to 0 lets the next close end the application;
+// the tray shows the window and its exit item destroys it.
 TEST_F(MainPageTest, CloseBehaviourAndTray)
 {
     FakeWindowManager window;
@@ -180,17 +181,12 @@ TEST_F(MainPageTest, CloseBehaviourAndTray)
 
     window.visibleFlag = true;
     window.emitCloseRequested();
-    EXPECT_EQ(window.calls, QStringList{"hide"});
+    EXPECT_EQ(window.calls, QStringList { "hide" });
     tray.left();
     EXPECT_TRUE(window.visibleFlag);
     EXPECT_EQ(window.focused, 1);
     tray.right();
     EXPECT_EQ(tray.popups, 1);
-
-    tray.available = false;
-    window.calls.clear();
-    window.emitCloseRequested();
-    EXPECT_EQ(window.calls, QStringList{"minimize"});
 
     globalProviderContainer().read(globalSettingProvider).saveDesktopCloseButtonBehavior(0);
     EXPECT_FALSE(window.prevent);
@@ -200,6 +196,21 @@ TEST_F(MainPageTest, CloseBehaviourAndTray)
     globalProviderContainer().read(globalSettingProvider).saveDesktopCloseButtonBehavior(1);
     tray.item("exit_app");
     EXPECT_EQ(window.destroyed, 1);
+}
+
+// Without a tray the close button quits whatever the close behaviour says: nothing may stay
+// running that the user cannot reach.
+TEST_F(MainPageTest, WithoutTrayCloseQuits)
+{
+    FakeWindowManager window;
+    FakeTray tray;
+    tray.available = false;
+    MainPage page(&window, &tray);
+    ASSERT_TRUE(window.prevent);
+    window.visibleFlag = true;
+    window.emitCloseRequested();
+    EXPECT_EQ(window.calls, QStringList { "destroy" });
+    EXPECT_FALSE(window.prevent);
 }
 
 // Close behaviour 0 stored while prevent-close is still on: the close turns it off and
