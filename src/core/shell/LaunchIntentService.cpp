@@ -1,5 +1,7 @@
 #include "core/shell/LaunchIntentService.h"
 
+#include "core/base/LogUtil.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -59,10 +61,13 @@ void LaunchIntentService::safeDispatch(const LaunchIntent &intent)
     if (!m_handler) {
         return;
     }
+    // The sender and the replay go on whatever the handler did; the failure is logged.
     try {
         m_handler(intent);
+    } catch (const std::exception &e) {
+        LogUtil::e(QStringLiteral("处理启动意图失败: ") + QString::fromUtf8(e.what()));
     } catch (...) {
-        // The sender and the replay go on whatever the handler did.
+        LogUtil::e(QStringLiteral("处理启动意图失败: 未知错误"));
     }
 }
 

@@ -23,7 +23,7 @@ struct LaunchIntent
 };
 
 // Buffers launch intents until the root view registers its handler, then hands each one over,
-// oldest first. The handler's failures never reach the sender.
+// oldest first. The handler's failures never reach the sender; they are logged.
 class LaunchIntentService
 {
 public:

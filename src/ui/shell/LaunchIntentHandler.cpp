@@ -77,11 +77,23 @@ bool pushDetail(Navigator *nav)
     return false;
 }
 
+QString describe(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("未知错误");
+    }
+}
+
 QCoro::Task<void> hideCardMenu(QString type, qint64 cardId)
 {
     try {
         co_await NativeApi().actionMoreHide(type, cardId);
     } catch (...) {
+        LogUtil::e(QStringLiteral("启动意图：隐藏卡片菜单失败: ") + describe(std::current_exception()));
     }
 }
 } // namespace
@@ -89,7 +101,16 @@ QCoro::Task<void> hideCardMenu(QString type, qint64 cardId)
 void LaunchIntentHandler::handle(const LaunchIntent &intent)
 {
     QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [intent] { perform(intent); }, Qt::QueuedConnection);
+        QCoreApplication::instance(),
+        [intent] {
+            // Nothing may leave an event handler by an exception; the intent's work just ends.
+            try {
+                perform(intent);
+            } catch (...) {
+                LogUtil::e(QStringLiteral("处理启动意图失败: ") + describe(std::current_exception()));
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 void LaunchIntentHandler::perform(const LaunchIntent &intent)
@@ -103,6 +124,8 @@ void LaunchIntentHandler::perform(const LaunchIntent &intent)
     try {
         nav->go(QStringLiteral("/"));
     } catch (...) {
+        // The intent's own step still runs on whatever page is shown.
+        LogUtil::e(QStringLiteral("启动意图：返回主页失败: ") + describe(std::current_exception()));
     }
     const auto message = textOf(payload, QStringLiteral("message"));
     const bool wantsTask = route == QStringLiteral("todoDetail")

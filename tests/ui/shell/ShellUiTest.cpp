@@ -2,9 +2,11 @@
 
 #include "core/me/GlobalSetting.h"
 #include "core/me/WelcomeState.h"
+#include "core/shell/PackageUtil.h"
 #include "core/shell/PageIndex.h"
 #include "ui/shell/IndexPage.h"
 #include "ui/shell/IndexSideNav.h"
+#include "ui/shell/LaunchIntentHandler.h"
 #include "ui/shell/MainPage.h"
 #include "ui/shell/Navigator.h"
 #include "ui/shell/PlaceholderPage.h"
@@ -46,6 +48,7 @@ void settle()
 using RouteTableTest = ShellFixture;
 using WorkspaceTest = ShellFixture;
 using MainPageTest = ShellFixture;
+using LaunchIntentHandlerTest = ShellFixture;
 } // namespace
 
 // Query parameters parse with their defaults; texts that are no number fall back.
@@ -226,4 +229,22 @@ TEST_F(MainPageTest, ExitBehaviourDestroys)
     window.emitCloseRequested();
     EXPECT_FALSE(window.prevent);
     EXPECT_EQ(window.destroyed, 1);
+}
+
+// A card-settings intent on a desktop, where no host answers: the failed host call is logged as
+// an error and the card settings page still opens.
+TEST_F(LaunchIntentHandlerTest, HostFailureIsLoggedAndTheWorkGoesOn)
+{
+    Navigator nav(RouteTable::routes());
+    PackageUtil::setGlobalContext(&nav);
+    LaunchIntentHandler::perform(
+        { LaunchIntentSource::widget, QJsonObject { { "message", "setting" }, { "appWidgetId", "5" } } });
+    PackageUtil::setGlobalContext(nullptr);
+    EXPECT_EQ(nav.currentPath(), QStringLiteral("/simpleWidgetPage"));
+    bool loggedError = false;
+    for (const auto &[level, line] : logs) {
+        loggedError |= level == LogUtil::Level::Error
+            && line.startsWith(QStringLiteral("启动意图：隐藏卡片菜单失败: "));
+    }
+    EXPECT_TRUE(loggedError);
 }
