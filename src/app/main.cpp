@@ -88,10 +88,8 @@ int main(int argc, char **argv)
             if (window->isMinimized()) {
                 manager->restore();
             }
-            manager->setSize(QSizeF(1280, 800));
-            manager->center();
-            manager->setMinimumSize(QSizeF(800, 600));
             try {
+                keeper->applyDefaultGeometry();
                 keeper->restoreOnStartup();
             } catch (const std::exception &e) {
                 LogUtil::e(QStringLiteral("桌面窗口状态恢复失败: ") + QString::fromUtf8(e.what()));

@@ -5,6 +5,8 @@
 
 #include <QCoreApplication>
 
+#include <cmath>
+
 #include <stdexcept>
 
 namespace tarnwick {
@@ -35,7 +37,11 @@ DesktopWindowStatePersistence::readSavedState() const
     double w = SpUtil::getData<double>(kW, -1.0);
     double h = SpUtil::getData<double>(kH, -1.0);
     const bool maximized = SpUtil::getBool(kMaximized, false);
-    if (x >= 0 && y >= 0 && w > 0 && h > 0) {
+    // Left and top may be negative: a display left of or above the primary one. What tells an
+    // edge that was stored from none is whether its key is there.
+    const auto stored = [](const QString &key) { return SpUtil::contains(key).value_or(false); };
+    const bool finite = std::isfinite(x) && std::isfinite(y) && std::isfinite(w) && std::isfinite(h);
+    if (stored(kX) && stored(kY) && finite && w > 0 && h > 0) {
         w = std::max(w, m_minimumSize.width());
         h = std::max(h, m_minimumSize.height());
         return SavedWindowState { QRectF(x, y, w, h), maximized, true };
@@ -87,13 +93,24 @@ std::optional<QRectF> DesktopWindowStatePersistence::clampBoundsToVisibleRect(
     return QRectF(left, top, width, height);
 }
 
-void DesktopWindowStatePersistence::restoreFallbackCentered()
+QSizeF DesktopWindowStatePersistence::fitInto(const QSizeF &size, const QSizeF &area)
+{
+    if (area.isEmpty()) {
+        return size;
+    }
+    return QSizeF(std::min(size.width(), area.width()), std::min(size.height(), area.height()));
+}
+
+void DesktopWindowStatePersistence::applyDefaultGeometry()
 {
     if (!m_window) {
         throw std::runtime_error("no window");
     }
-    m_window->setSize(QSizeF(std::max(m_defaultSize.width(), m_minimumSize.width()),
-        std::max(m_defaultSize.height(), m_minimumSize.height())));
+    const QSizeF area = m_window->centerArea().size();
+    m_window->setMinimumSize(fitInto(m_minimumSize, area));
+    m_window->setSize(fitInto(QSizeF(std::max(m_defaultSize.width(), m_minimumSize.width()),
+                                  std::max(m_defaultSize.height(), m_minimumSize.height())),
+        area));
     m_window->center();
 }
 
@@ -109,11 +126,11 @@ void DesktopWindowStatePersistence::restoreOnStartup()
     try {
         const auto saved = readSavedState();
         if (!saved) {
-            restoreFallbackCentered();
+            applyDefaultGeometry();
             return;
         }
         const auto fallback = [&] {
-            restoreFallbackCentered();
+            applyDefaultGeometry();
             if (saved->maximized) {
                 m_window->maximize();
             }
@@ -147,7 +164,7 @@ void DesktopWindowStatePersistence::restoreOnStartup()
         }
     } catch (const std::exception &e) {
         LogUtil::e(QStringLiteral("桌面窗口状态恢复失败: ") + QString::fromUtf8(e.what()));
-        restoreFallbackCentered();
+        applyDefaultGeometry();
     }
 }
 

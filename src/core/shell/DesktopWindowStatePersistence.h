@@ -10,8 +10,10 @@
 namespace tarnwick {
 
 // Remembers where the window was, how large and whether maximised, and puts it back at the
-// next start: on the display that shows most of the saved bounds, inside its work area and at
-// least at the minimum size; a centred default window when nothing usable is stored.
+// next start: on the display that shows most of the saved bounds (also one left of or above the
+// primary display, at negative coordinates), inside its work area and at least at the minimum
+// size; a centred default window when nothing usable is stored. The default window and its
+// minimum size shrink to a work area smaller than them, so the caption buttons stay on screen.
 class DesktopWindowStatePersistence : public QObject
 {
     Q_OBJECT
@@ -35,6 +37,9 @@ public:
     // Restores the window. A failure falls back to the centred default window; when even that
     // fails the error is passed on.
     void restoreOnStartup();
+    // The first window: the minimum and the default size, each fitted into the work area the
+    // window is centred in, then centred.
+    void applyDefaultGeometry();
     // Starts following the window's moves, resizes, close and maximise events (once).
     void startListening();
     bool isListening() const { return m_listening; }
@@ -47,9 +52,10 @@ public:
         const QList<DisplayInfo> &displays, const QRectF &bounds);
     // Nothing when the work area is smaller than the minimum size.
     std::optional<QRectF> clampBoundsToVisibleRect(const QRectF &bounds, const QRectF &visible) const;
+    // `size` with each side cut to the area's (an empty area cuts nothing).
+    static QSizeF fitInto(const QSizeF &size, const QSizeF &area);
 
 private:
-    void restoreFallbackCentered();
     void scheduleSaveNormalBounds(bool immediate);
     void saveNormalBoundsIfApplicable();
     void saveMaximizedState(bool maximized);

@@ -38,6 +38,8 @@ public:
     // Centres the window on the display under the mouse pointer (else the primary display),
     // inside its work area.
     virtual void center() = 0;
+    // The work area `center` places the window in; empty when no display is known.
+    virtual QRectF centerArea() const = 0;
     virtual void maximize() = 0;
     virtual void unmaximize() = 0;
     virtual void minimize() = 0;

@@ -9,7 +9,9 @@
 
 namespace tarnwick {
 
-QtWindowManager::QtWindowManager(QWidget *window, QObject *parent) : WindowManager(parent), m_window(window)
+QtWindowManager::QtWindowManager(QWidget *window, QObject *parent)
+    : WindowManager(parent)
+    , m_window(window)
 {
     window->installEventFilter(this);
 }
@@ -62,23 +64,25 @@ void QtWindowManager::setMinimumSize(const QSizeF &size)
 
 void QtWindowManager::center()
 {
-    if (!m_window) {
+    const QRect area = centerArea().toRect();
+    if (!m_window || area.isEmpty()) {
         return;
     }
-    QScreen *screen = QGuiApplication::screenAt(QCursor::pos());
-    if (!screen) {
-        screen = QGuiApplication::primaryScreen();
-    }
-    if (!screen) {
-        return;
-    }
-    const QRect area = screen->availableGeometry();
     QRect r(QPoint(0, 0), m_window->size());
     r.moveCenter(area.center());
     // Inside the work area even when the window is larger than it.
     r.moveLeft(std::max(area.left(), std::min(r.left(), area.right() - r.width() + 1)));
     r.moveTop(std::max(area.top(), std::min(r.top(), area.bottom() - r.height() + 1)));
     m_window->move(r.topLeft());
+}
+
+QRectF QtWindowManager::centerArea() const
+{
+    QScreen *screen = QGuiApplication::screenAt(QCursor::pos());
+    if (!screen) {
+        screen = QGuiApplication::primaryScreen();
+    }
+    return screen ? QRectF(screen->availableGeometry()) : QRectF();
 }
 
 void QtWindowManager::maximize()
@@ -150,8 +154,8 @@ QList<DisplayInfo> QtWindowManager::displays() const
 {
     QList<DisplayInfo> list;
     for (QScreen *s : QGuiApplication::screens()) {
-        list << DisplayInfo{QSizeF(s->geometry().size()), QPointF(s->availableGeometry().topLeft()),
-                            QSizeF(s->availableGeometry().size())};
+        list << DisplayInfo { QSizeF(s->geometry().size()), QPointF(s->availableGeometry().topLeft()),
+            QSizeF(s->availableGeometry().size()) };
     }
     return list;
 }
@@ -195,7 +199,8 @@ bool QtWindowManager::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
         // Closing is allowed: the window goes and the application with it.
-        QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
         return false;
     }
     default:

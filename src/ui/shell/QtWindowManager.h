@@ -24,6 +24,7 @@ public:
     void setSize(const QSizeF &size) override;
     void setMinimumSize(const QSizeF &size) override;
     void center() override;
+    QRectF centerArea() const override;
     void maximize() override;
     void unmaximize() override;
     void minimize() override;

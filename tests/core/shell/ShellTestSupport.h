@@ -58,6 +58,7 @@ class FakeWindowManager : public WindowManager
 {
 public:
     QRectF rect { 0, 0, 100, 100 };
+    QSizeF minimum;
     QList<DisplayInfo> screens { { QSizeF(1920, 1080), QPointF(0, 0), QSizeF(1920, 1040) } };
     bool throwOnDisplays = false;
     bool maximizedFlag = false, fullScreenFlag = false, minimizedFlag = false, visibleFlag = false;
@@ -76,13 +77,23 @@ public:
         calls << QStringLiteral("setBounds");
     }
     void setSize(const QSizeF &s) override { rect.setSize(s); }
-    void setMinimumSize(const QSizeF &) override { }
+    void setMinimumSize(const QSizeF &s) override { minimum = s; }
+    // Centres on the first display's work area, pulled inside it as the real window is.
     void center() override
     {
         ++centred;
-        const QRectF area(
-            QPointF(0, 0), screens.isEmpty() ? QSizeF(1920, 1040) : *screens.first().visibleSize);
+        const QRectF area = centerArea();
         rect.moveCenter(area.center());
+        rect.moveLeft(std::max(area.left(), std::min(rect.left(), area.right() - rect.width())));
+        rect.moveTop(std::max(area.top(), std::min(rect.top(), area.bottom() - rect.height())));
+    }
+    QRectF centerArea() const override
+    {
+        if (screens.isEmpty()) {
+            return QRectF(0, 0, 1920, 1040);
+        }
+        const DisplayInfo &d = screens.first();
+        return QRectF(d.visiblePosition.value_or(QPointF(0, 0)), d.visibleSize.value_or(d.size));
     }
     void maximize() override
     {
@@ -130,6 +141,7 @@ public:
     void reset()
     {
         rect = QRectF(0, 0, 100, 100);
+        minimum = QSizeF();
         screens = { { QSizeF(1920, 1080), QPointF(0, 0), QSizeF(1920, 1040) } };
         throwOnDisplays = maximizedFlag = fullScreenFlag = minimizedFlag = visibleFlag = prevent = false;
         destroyed = focused = centred = 0;

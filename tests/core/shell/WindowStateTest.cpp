@@ -19,12 +19,13 @@ protected:
         QCoro::waitFor(SpUtil::saveData<double>(DesktopWindowStatePersistence::kH, h));
     }
     FakeWindowManager window;
-    DesktopWindowStatePersistence keeper{&window, QSizeF(1280, 800), QSizeF(800, 600), 600};
+    DesktopWindowStatePersistence keeper { &window, QSizeF(1280, 800), QSizeF(800, 600), 600 };
 };
 } // namespace
 
-// Restoring puts the window on the display that shows most of it, inside the work area and at
-// least at the minimum size; anything unusable gives the centred default window.
+// Restoring puts the window on the display that shows most of it (displays left of or above
+// the primary one included), inside the work area and at least at the minimum size; anything
+// unusable gives the centred default window, cut to a work area smaller than it.
 TEST_F(WindowStateTest, RestoreTable)
 {
     struct Row
@@ -36,26 +37,39 @@ TEST_F(WindowStateTest, RestoreTable)
         QRectF expected;
         bool expectMaximized;
     };
-    const QList<DisplayInfo> one{{QSizeF(1920, 1080), QPointF(0, 0), QSizeF(1920, 1040)}};
+    const QList<DisplayInfo> one { { QSizeF(1920, 1080), QPointF(0, 0), QSizeF(1920, 1040) } };
     const QRectF centred(320, 120, 1280, 800);
     const Row rows[] = {
-        {"nothing stored", std::nullopt, false, one, centred, false},
-        {"exact", QRectF(100, 100, 1000, 700), false, one, QRectF(100, 100, 1000, 700), false},
-        {"raised to minimum", QRectF(100, 100, 600, 500), false, one, QRectF(100, 100, 800, 600), false},
-        {"pulled back inside", QRectF(1800, 100, 1000, 700), false, one, QRectF(920, 100, 1000, 700), false},
-        {"display gone", QRectF(3000, 100, 1000, 700), true, one, centred, true},
-        {"negative left edge", QRectF(-1200, 100, 1000, 700), false, one, centred, false},
-        {"work area too low", QRectF(10, 10, 900, 500), false, {{QSizeF(1024, 600), QPointF(0, 0), QSizeF(1024, 560)}},
-         QRectF(-128, -120, 1280, 800), false},
-        {"second display wins", QRectF(2000, 100, 1000, 700), false,
-         {{QSizeF(1920, 1080), QPointF(0, 0), QSizeF(1920, 1040)}, {QSizeF(1920, 1080), QPointF(1920, 0), std::nullopt}},
-         QRectF(2000, 100, 1000, 700), false},
+        { "nothing stored", std::nullopt, false, one, centred, false },
+        { "exact", QRectF(100, 100, 1000, 700), false, one, QRectF(100, 100, 1000, 700), false },
+        { "raised to minimum", QRectF(100, 100, 600, 500), false, one, QRectF(100, 100, 800, 600), false },
+        { "pulled back inside", QRectF(1800, 100, 1000, 700), false, one, QRectF(920, 100, 1000, 700),
+            false },
+        { "display gone", QRectF(3000, 100, 1000, 700), true, one, centred, true },
+        { "negative left edge, display gone", QRectF(-1200, 100, 1000, 700), false, one, centred, false },
+        { "display left of the primary", QRectF(-1200, 100, 1000, 700), false,
+            { one[0], { QSizeF(1920, 1080), QPointF(-1920, 0), QSizeF(1920, 1080) } },
+            QRectF(-1200, 100, 1000, 700), false },
+        { "display above the primary", QRectF(100, -900, 1000, 700), true,
+            { one[0], { QSizeF(1920, 1080), QPointF(0, -1080), QSizeF(1920, 1040) } },
+            QRectF(100, -900, 1000, 700), true },
+        { "pulled back onto the left display", QRectF(-2500, 100, 1000, 700), false,
+            { one[0], { QSizeF(1920, 1080), QPointF(-1920, 0), QSizeF(1920, 1080) } },
+            QRectF(-1920, 100, 1000, 700), false },
+        { "work area too low", QRectF(10, 10, 900, 500), false,
+            { { QSizeF(1024, 600), QPointF(0, 0), QSizeF(1024, 560) } }, QRectF(0, 0, 1024, 560), false },
+        { "small screen, nothing stored", std::nullopt, false,
+            { { QSizeF(900, 700), QPointF(0, 0), QSizeF(900, 700) } }, QRectF(0, 0, 900, 700), false },
+        { "second display wins", QRectF(2000, 100, 1000, 700), false,
+            { { QSizeF(1920, 1080), QPointF(0, 0), QSizeF(1920, 1040) },
+                { QSizeF(1920, 1080), QPointF(1920, 0), std::nullopt } },
+            QRectF(2000, 100, 1000, 700), false },
     };
     for (const Row &r : rows) {
         SCOPED_TRACE(r.name);
-        for (const QString &key : {DesktopWindowStatePersistence::kX, DesktopWindowStatePersistence::kY,
-                                   DesktopWindowStatePersistence::kW, DesktopWindowStatePersistence::kH,
-                                   DesktopWindowStatePersistence::kMaximized}) {
+        for (const QString &key : { DesktopWindowStatePersistence::kX, DesktopWindowStatePersistence::kY,
+                 DesktopWindowStatePersistence::kW, DesktopWindowStatePersistence::kH,
+                 DesktopWindowStatePersistence::kMaximized }) {
             QCoro::waitFor(SpUtil::remove(key));
         }
         if (r.stored) {
@@ -64,9 +78,37 @@ TEST_F(WindowStateTest, RestoreTable)
         QCoro::waitFor(SpUtil::saveData<bool>(DesktopWindowStatePersistence::kMaximized, r.maximized));
         window.reset();
         window.screens = r.displays;
+        keeper.applyDefaultGeometry();
         keeper.restoreOnStartup();
         EXPECT_EQ(window.rect, r.expected);
         EXPECT_EQ(window.maximizedFlag, r.expectMaximized);
+    }
+}
+
+// The first window and its minimum size fit the work area it opens in: a screen smaller than
+// the default 1280 x 800 (or than the 800 x 600 minimum) gets a window that it shows whole.
+TEST_F(WindowStateTest, DefaultWindowFitsTheWorkArea)
+{
+    struct Row
+    {
+        QRectF area;
+        QRectF window;
+        QSizeF minimum;
+    };
+    const Row rows[] = {
+        { QRectF(0, 0, 1920, 1040), QRectF(320, 120, 1280, 800), QSizeF(800, 600) },
+        { QRectF(0, 0, 900, 700), QRectF(0, 0, 900, 700), QSizeF(800, 600) },
+        { QRectF(0, 32, 900, 668), QRectF(0, 32, 900, 668), QSizeF(800, 600) },
+        { QRectF(-1024, 0, 1024, 560), QRectF(-1024, 0, 1024, 560), QSizeF(800, 560) },
+        { QRectF(0, 0, 640, 480), QRectF(0, 0, 640, 480), QSizeF(640, 480) },
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.area.width());
+        window.reset();
+        window.screens = { { r.area.size(), r.area.topLeft(), r.area.size() } };
+        keeper.applyDefaultGeometry();
+        EXPECT_EQ(window.rect, r.window);
+        EXPECT_EQ(window.minimum, r.minimum);
     }
 }
 
