@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the core library and its tests with AddressSanitizer and UndefinedBehaviorSanitizer
-# and runs them: lifetime faults of coroutines and callbacks fail here, not on users' machines.
+# and runs them, each test in its own process and then each binary once as a whole: lifetime
+# faults of coroutines and callbacks fail here, not on users' machines.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
@@ -12,3 +13,4 @@ export LSAN_OPTIONS=suppressions=$root/scripts/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 cd "$root/build/sanitize"
 ctest --output-on-failure --parallel "$(nproc)" --timeout 900 -L core -LE oracle "$@"
+"$root/scripts/test-whole-binaries.sh" "$root/build/sanitize/tests" 'test_core_*'

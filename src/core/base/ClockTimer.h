@@ -40,7 +40,7 @@ private:
     qint64 m_interval = 0;
     bool m_singleShot = false;
     Clock::TimerId m_id = 0;
-    Clock *m_clock = nullptr;
+    QPointer<Clock> m_clock; // a test's clock may go before the timer
 };
 
 } // namespace tarnwick

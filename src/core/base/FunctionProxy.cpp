@@ -7,7 +7,8 @@ namespace tarnwick {
 namespace {
 struct PendingCall
 {
-    Clock *clock;
+    // Watched: a test's clock may be gone (with its timers) before the next call.
+    QPointer<Clock> clock;
     Clock::TimerId timer;
 };
 
@@ -29,7 +30,9 @@ void FunctionProxy::debounce()
 {
     auto &pending = registry();
     if (auto it = pending.find(m_key); it != pending.end()) {
-        it->clock->cancel(it->timer);
+        if (it->clock) {
+            it->clock->cancel(it->timer);
+        }
     }
     Clock &clock = Clock::instance();
     const QString key = m_key;
@@ -49,7 +52,9 @@ void FunctionProxy::cancelAll()
 {
     auto &pending = registry();
     for (const auto &call : std::as_const(pending)) {
-        call.clock->cancel(call.timer);
+        if (call.clock) {
+            call.clock->cancel(call.timer);
+        }
     }
     pending.clear();
 }

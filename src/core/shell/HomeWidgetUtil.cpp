@@ -10,7 +10,9 @@ namespace tarnwick {
 namespace {
 struct State
 {
-    Clock *clock = nullptr;
+    // The clock the pending refresh waits on. Tests install and destroy clocks of their own, so
+    // it is watched: a clock that is gone has taken its timers with it.
+    QPointer<Clock> clock;
     Clock::TimerId timer = 0;
     QString latestReason;
     bool inProgress = false;

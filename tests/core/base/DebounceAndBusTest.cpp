@@ -56,6 +56,20 @@ TEST_F(DebounceTest, BurstRunsOnceAfterLastRequest)
     EXPECT_EQ(g_a.runs.size(), 1u);
 }
 
+// A call left waiting on a clock that is gone (a finished test's fake clock) does not stop
+// the next request: that one waits on the clock now in use.
+TEST_F(DebounceTest, PendingCallOutlivesItsClock)
+{
+    {
+        ScopedFakeClock earlier { 0 };
+        FunctionExtension::debounce (&runA)();
+    }
+    Clock::setInstance(&clock.clock);
+    FunctionExtension::debounce (&runA)();
+    clock->advance(1000);
+    EXPECT_EQ(g_a.runs, std::vector<qint64> { 1000 });
+}
+
 // Different functions keep separate pending calls.
 TEST_F(DebounceTest, DifferentFunctionsDoNotDelayEachOther)
 {

@@ -60,13 +60,19 @@ public:
 } // namespace
 
 // 33 intents before the handler exists: the last 32 reach it, oldest first; a failing handler
-// stops neither the sender nor the replay.
+// stops neither the sender nor the replay, and its failure is logged as an error.
 TEST(LaunchIntentServiceTest, BuffersThirtyTwoAndIsolatesFailures)
 {
     ScopedProviderContainer scope;
+    QStringList errors;
+    LogUtil::setSink([&errors](LogUtil::Level level, const QString &text) {
+        if (level == LogUtil::Level::Error) {
+            errors << text;
+        }
+    });
     auto &service = LaunchIntentService::instance();
     for (int i = 0; i < 33; ++i) {
-        service.emitFromWidget(QJsonObject{{"n", i}});
+        service.emitFromWidget(QJsonObject { { "n", i } });
     }
     EXPECT_EQ(service.bufferedCount(), 32u);
     QList<int> seen;
@@ -80,19 +86,21 @@ TEST(LaunchIntentServiceTest, BuffersThirtyTwoAndIsolatesFailures)
     EXPECT_EQ(seen.first(), 1);
     EXPECT_EQ(seen.last(), 32);
     EXPECT_EQ(service.bufferedCount(), 0u);
-    service.emitFromPush(QJsonObject{{"n", 99}});
+    service.emitFromPush(QJsonObject { { "n", 99 } });
     EXPECT_EQ(seen.last(), 99);
+    LogUtil::setSink({});
+    EXPECT_EQ(errors, QStringList { QStringLiteral("处理启动意图失败: handler failed") });
 }
 
 // A push click takes the task id out of its custom content, as text; content that is no JSON
 // leaves the payload as it came, with the task route.
 TEST_F(HostInterfaceTest, PushClickCallbacks)
 {
-    const auto reply = deliver("onHarmonyPushClickAction",
-                               QVariantList{R"({"a":1,"customContent":"{\"todoIndexId\":42}"})"});
-    EXPECT_EQ(reply, QVariant(QVariantList{}));
-    deliver("onHarmonyPushClickAction", QVariantList{R"({"customContent":{"todoIndexId":"t7"}})"});
-    deliver("onHarmonyPushClickAction", QVariantList{R"({"customContent":"{not json"})"});
+    const auto reply = deliver(
+        "onHarmonyPushClickAction", QVariantList { R"({"a":1,"customContent":"{\"todoIndexId\":42}"})" });
+    EXPECT_EQ(reply, QVariant(QVariantList {}));
+    deliver("onHarmonyPushClickAction", QVariantList { R"({"customContent":{"todoIndexId":"t7"}})" });
+    deliver("onHarmonyPushClickAction", QVariantList { R"({"customContent":"{not json"})" });
     ASSERT_EQ(intents.size(), 3);
     EXPECT_EQ(intents[0].source, LaunchIntentSource::push);
     EXPECT_EQ(intents[0].payload.value("route").toString(), "todoDetail");
@@ -107,21 +115,21 @@ TEST_F(HostInterfaceTest, PushClickCallbacks)
 // success but makes no intent; a message that is not a list gets no envelope at all.
 TEST_F(HostInterfaceTest, WidgetClickReplies)
 {
-    const auto bad = deliver("onHarmonyWidgetClickAction", QVariantList{"not json"});
+    const auto bad = deliver("onHarmonyWidgetClickAction", QVariantList { "not json" });
     ASSERT_TRUE(bad);
     EXPECT_EQ(bad->toList().value(0).toString(), "error");
     EXPECT_EQ(bad->toList().size(), 3);
-    EXPECT_EQ(deliver("onHarmonyWidgetClickAction", QVariantList{"[1,2]"}), QVariant(QVariantList{}));
+    EXPECT_EQ(deliver("onHarmonyWidgetClickAction", QVariantList { "[1,2]" }), QVariant(QVariantList {}));
     EXPECT_TRUE(intents.isEmpty());
     EXPECT_FALSE(deliver("onHarmonyWidgetClickAction", QVariant("{}")).has_value());
-    EXPECT_EQ(deliver("onHarmonyWidgetClickAction", QVariantList{R"({"message":"openTodo"})"}),
-              QVariant(QVariantList{}));
+    EXPECT_EQ(deliver("onHarmonyWidgetClickAction", QVariantList { R"({"message":"openTodo"})" }),
+        QVariant(QVariantList {}));
     ASSERT_EQ(intents.size(), 1);
     EXPECT_EQ(intents[0].source, LaunchIntentSource::widget);
 
     int refreshed = 0;
     shellHooks().refreshTodoStream = [&refreshed] { ++refreshed; };
-    EXPECT_EQ(deliver("refreshTodoStream", QVariant()), QVariant(QVariantList{}));
+    EXPECT_EQ(deliver("refreshTodoStream", QVariant()), QVariant(QVariantList {}));
     EXPECT_EQ(refreshed, 1);
     shellHooks().refreshTodoStream = {};
 }
@@ -131,13 +139,13 @@ TEST_F(HostInterfaceTest, WidgetClickReplies)
 TEST_F(HostInterfaceTest, NativeCallsWithoutHost)
 {
     EXPECT_EQ(QCoro::waitFor(failureOf(NativeApi().invalidateThemeAndRefreshWidgets())),
-              "channel-error|Unable to establish connection on channel: \"" + HostChannel::prefix() +
-                  "NativeApi.invalidateThemeAndRefreshWidgets\".");
+        "channel-error|Unable to establish connection on channel: \"" + HostChannel::prefix()
+            + "NativeApi.invalidateThemeAndRefreshWidgets\".");
     HostChannel::setHostSender([](const QString &channel, const QVariant &) -> std::optional<QVariant> {
         if (channel.endsWith("updateWidget")) {
-            return QVariant(QVariantList{"E1", "boom", QVariant()});
+            return QVariant(QVariantList { "E1", "boom", QVariant() });
         }
-        return QVariant(QVariantList{QVariant()});
+        return QVariant(QVariantList { QVariant() });
     });
     EXPECT_EQ(QCoro::waitFor(failureOf(NativeApi().updateWidget())), "E1|boom");
     EXPECT_TRUE(QCoro::waitFor(failureOf(NativeApi().openHarmonyScanCode())).startsWith("null-error|"));
@@ -164,6 +172,23 @@ TEST_F(HostInterfaceTest, CardRefreshIsDebounced)
     HomeWidgetUtil::resetForTests();
 }
 
+// A refresh left waiting on a clock that is gone (a finished test's fake clock) does not
+// stop the next request: that one waits on the clock now in use.
+TEST_F(HostInterfaceTest, CardRefreshOutlivesItsClock)
+{
+    HomeWidgetUtil::resetForTests();
+    {
+        ScopedFakeClock earlier;
+        HomeWidgetUtil::update(QStringLiteral("earlier"));
+    }
+    Clock::setInstance(&clock.clock);
+    HomeWidgetUtil::update(QStringLiteral("later"));
+    clock->advance(HomeWidgetUtil::kDelayMs);
+    EXPECT_EQ(HomeWidgetUtil::refreshCount(), 1);
+    EXPECT_TRUE(logged(QStringLiteral("HomeWidgetUtil update later")));
+    HomeWidgetUtil::resetForTests();
+}
+
 // A click hands the task id to the caller; without a task id it is only logged; a missing
 // notification service drops the notification.
 TEST_F(HostInterfaceTest, NotificationClicks)
@@ -178,7 +203,7 @@ TEST_F(HostInterfaceTest, NotificationClicks)
     ASSERT_EQ(fake->shownIds.size(), 2);
     fake->click(1);
     fake->click(0);
-    EXPECT_EQ(opened, QStringList{"t1"});
+    EXPECT_EQ(opened, QStringList { "t1" });
     EXPECT_TRUE(logged(QStringLiteral("通知点击: ") + fake->shownIds[1]));
     fake->available = false;
     QCoro::waitFor(NotificationUtil::showNotification("标题", "内容", "t2", open));
