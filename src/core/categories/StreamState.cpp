@@ -1,0 +1,1 @@
+#include "core/categories/StreamState.h"
