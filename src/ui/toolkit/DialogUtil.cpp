@@ -15,12 +15,20 @@
 #include <QPointer>
 #include <QScrollArea>
 
+#include <algorithm>
 #include <cmath>
 
 namespace tarnwick {
 
 namespace {
 using TT = ToolkitTheme;
+
+int preferredHeight(const QWidget *w, int width)
+{
+    // A widget's own height limits hold even when its layout would wrap into less.
+    const int h = w->hasHeightForWidth() ? w->heightForWidth(width) : w->sizeHint().height();
+    return std::clamp(h, w->minimumHeight(), w->maximumHeight());
+}
 
 // A scroll area that asks for its content's full height, so that the dialog is only as tall as
 // its content and scrolls only when the window is shorter.
@@ -46,7 +54,7 @@ public:
     int heightForWidth(int w) const override
     {
         QWidget *content = widget();
-        return content->hasHeightForWidth() ? content->heightForWidth(w) : contentSize().height();
+        return preferredHeight(content, w);
     }
     QSize sizeHint() const override { return contentSize(); }
     QSize minimumSizeHint() const override { return QSize(0, 0); }
@@ -62,11 +70,6 @@ void closeWith(QWidget *widget, const QVariant &result)
     if (ModalLayer *layer = ModalLayer::enclosing(widget)) {
         layer->dismiss(result);
     }
-}
-
-int preferredHeight(const QWidget *w, int width)
-{
-    return w->hasHeightForWidth() ? w->heightForWidth(width) : w->sizeHint().height();
 }
 
 // The body of every dialog: title, content and buttons on the rounded surface.

@@ -140,8 +140,13 @@ ModalLayer::ModalLayer(ModalHost *host, QWidget *panel, ModalHost::Options optio
 void ModalLayer::relayout()
 {
     if (m_options.place) {
-        m_panel->setGeometry(m_options.place(size()));
+        m_panel->setGeometry(placedGeometry());
     }
+}
+
+QRect ModalLayer::placedGeometry() const
+{
+    return m_options.place ? m_options.place(size()) : m_panel->geometry();
 }
 
 void ModalLayer::animateIn()

@@ -102,6 +102,8 @@ public:
     static ModalLayer *enclosing(const QWidget *widget);
     // Places the panel for the current window size.
     void relayout();
+    // Where the panel belongs for the current window size (it may still be moving there).
+    QRect placedGeometry() const;
 
 Q_SIGNALS:
     void closed(const QVariant &result);

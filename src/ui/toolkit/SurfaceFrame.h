@@ -22,6 +22,7 @@ public:
     void setBorder(HarmonyRectangleBorder border);
     void setFill(Fill fill);
     const HarmonyRectangleBorder &border() const { return m_border; }
+    QColor fillColor() const { return m_fill ? m_fill() : QColor(Qt::transparent); }
     // A shadow drawn around the surface (cards that float over the page).
     void setShadow(const QColor &color, double blurRadius, const QPointF &offset);
 

@@ -1,0 +1,249 @@
+#include "ToolkitTestSupport.h"
+
+#include "core/detail/DetailState.h"
+#include "core/shell/PackageUtil.h"
+#include "ui/shell/Navigator.h"
+#include "ui/shell/RouteTable.h"
+#include "ui/toolkit/AppBarRightCloseWidget.h"
+#include "ui/toolkit/BottomSheetUtil.h"
+#include "ui/toolkit/DialogUtil.h"
+#include "ui/toolkit/PageUtil.h"
+#include "ui/toolkit/PageWindowButtons.h"
+#include "ui/toolkit/SurfaceFrame.h"
+#include "ui/toolkit/TextButton.h"
+
+#include <QBoxLayout>
+#include <QCalendarWidget>
+#include <QLabel>
+#include <QToolButton>
+
+using namespace tarnwick;
+using namespace tarnwick::test;
+
+namespace {
+// A window with the application's router in it.
+class PageTest : public ToolkitFixture
+{
+protected:
+    void SetUp() override
+    {
+        ToolkitFixture::SetUp();
+        mount(1280, 800);
+    }
+    void TearDown() override
+    {
+        PackageUtil::setGlobalContext(nullptr);
+        ToolkitFixture::TearDown();
+    }
+    void mount(int w, int h)
+    {
+        PackageUtil::setGlobalContext(nullptr);
+        openWindow(w, h);
+        auto *layout = new QVBoxLayout(window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        nav = new Navigator(RouteTable::routes(), window);
+        layout->addWidget(nav);
+        PackageUtil::setGlobalContext(nav);
+        nav->go(QStringLiteral("/aboutPage"));
+        settle();
+    }
+    Navigator *nav = nullptr;
+};
+using SheetTest = ToolkitFixture;
+} // namespace
+
+// Below 768 a page is pushed as a route with its parameters; from 768 it is a dialog of the
+// page size, and a press outside closes it.
+TEST_F(PageTest, RouteOrDialogByWidth)
+{
+    mount(767, 800);
+    PageUtil::openPage(nav, QStringLiteral("quadrantpage"), { { "title", "重要" } });
+    EXPECT_EQ(nav->currentPath(), QStringLiteral("/quadrantPage"));
+    EXPECT_EQ(top(), nullptr);
+
+    const struct
+    {
+        int w, h;
+        QSize dialog;
+    } rows[] = { { 768, 700, { 600, 560 } }, { 1280, 800, { 768, 640 } }, { 800, 600, { 600, 480 } } };
+    for (const auto &row : rows) {
+        mount(row.w, row.h);
+        ModalLayer *layer = PageUtil::openPage(nav, QStringLiteral("quadrantpage"), { { "title", "重要" } });
+        ASSERT_NE(layer, nullptr) << row.w;
+        EXPECT_EQ(nav->depth(), 1);
+        EXPECT_EQ(layer->panel()->size(), row.dialog) << row.w;
+        pressOutside();
+        EXPECT_EQ(top(), nullptr);
+    }
+}
+
+// The entry panel's dialog is half transparent; other pages are opaque.
+TEST_F(PageTest, EntryPanelSurface)
+{
+    PageUtil::openPage(nav, PageUtil::kInputRouteName);
+    EXPECT_NEAR(static_cast<SurfaceFrame *>(top()->panel())->fillColor().alphaF(), 0.5, 0.01);
+    top()->dismiss();
+    PageUtil::openPage(nav, QStringLiteral("aboutpage"));
+    EXPECT_EQ(static_cast<SurfaceFrame *>(top()->panel())->fillColor().alpha(), 255);
+    top()->dismiss();
+    settle();
+}
+
+// A page opened for a result hands back what it closed with, and nothing when dismissed.
+TEST_F(PageTest, PageForResult)
+{
+    QList<QVariant> results;
+    auto *page = new QLabel(QStringLiteral("模板"));
+    PageUtil::openPageForResult(nav, page, [&results](const QVariant &v) { results << v; });
+    EXPECT_EQ(top()->panel()->size(), QSize(768, 640));
+    EXPECT_TRUE(PageUtil::closePage(page, QStringLiteral("t1")));
+    settle();
+    PageUtil::openPageForResult(nav, new QLabel, [&results](const QVariant &v) { results << v; });
+    pressOutside();
+    ASSERT_EQ(results.size(), 2);
+    EXPECT_EQ(results[0].toString(), QStringLiteral("t1"));
+    EXPECT_FALSE(results[1].isValid());
+
+    mount(600, 700);
+    PageUtil::openPageForResult(nav, new QLabel, [](const QVariant &) {});
+    EXPECT_EQ(top()->panel()->geometry(), QRect(0, 0, 600, 700));
+    top()->dismiss();
+    settle();
+}
+
+// The close button takes no room on a small window and closes the page's dialog on a wide one.
+TEST_F(PageTest, AppBarCloseButton)
+{
+    auto *page = new QWidget;
+    auto *bar = new AppBarRightCloseWidget(page);
+    page->setMinimumSize(100, 100);
+    DialogUtil::showCustomDialog(nav, page);
+    settle();
+    EXPECT_TRUE(bar->button()->isVisible());
+    click(bar->button());
+    EXPECT_EQ(top(), nullptr);
+
+    mount(700, 800);
+    auto *small = new AppBarRightCloseWidget(nav->currentPage());
+    small->show();
+    settle();
+    EXPECT_EQ(small->width(), 0);
+    EXPECT_FALSE(small->button()->isVisible());
+}
+
+// The caption buttons are in the middle column while no item is open, in the detail column
+// while one is.
+TEST_F(PageTest, CaptionButtonsFollowTheOpenItem)
+{
+    CenterPageWindowButtons center;
+    RightPageWindowButtons right;
+    EXPECT_TRUE(center.showsButtons());
+    EXPECT_FALSE(right.showsButtons());
+    EXPECT_EQ(right.width(), 0);
+    auto &current = globalProviderContainer().read(currentTodoIndexIdProvider);
+    current.setCurrentTodoIndexId(QStringLiteral("t1"));
+    EXPECT_FALSE(center.showsButtons());
+    EXPECT_EQ(center.width(), 0);
+    EXPECT_EQ(right.width(), 138);
+    current.clear();
+    EXPECT_TRUE(center.showsButtons());
+}
+
+// Below 768 a sheet rises from the bottom edge with rounded top corners; from 768 it is a
+// centred dialog at most 420 wide.
+TEST_F(SheetTest, ResponsiveContainer)
+{
+    openWindow(767, 800);
+    auto *content = new QWidget;
+    content->setMinimumSize(100, 200);
+    BottomSheetUtil::showResponsiveBottomDialog(window, content);
+    ModalLayer *layer = top();
+    EXPECT_EQ(layer->objectName(), QStringLiteral("bottomSheet"));
+    auto *frame = static_cast<SurfaceFrame *>(layer->panel());
+    EXPECT_EQ(layer->placedGeometry(), QRect(63, 600, 640, 200));
+    frame->setGeometry(layer->placedGeometry());
+    EXPECT_EQ(frame->border().radii().topLeft, 16);
+    EXPECT_EQ(frame->border().radii().bottomLeft, 0);
+    // A downward drag far enough closes it; a short one does not.
+    QTest::mousePress(frame, Qt::LeftButton, {}, QPoint(50, 10));
+    QTest::mouseMove(frame, QPoint(50, 40));
+    QTest::mouseRelease(frame, Qt::LeftButton, {}, QPoint(50, 40));
+    settle();
+    EXPECT_EQ(top(), layer);
+    QTest::mousePress(frame, Qt::LeftButton, {}, QPoint(50, 10));
+    QTest::mouseMove(frame, QPoint(50, 150));
+    QTest::mouseRelease(frame, Qt::LeftButton, {}, QPoint(50, 150));
+    settle();
+    EXPECT_EQ(top(), nullptr);
+
+    openWindow(768, 800);
+    content = new QWidget;
+    content->setMinimumSize(100, 200);
+    BottomSheetUtil::showResponsiveBottomDialog(window, content);
+    EXPECT_EQ(top()->objectName(), QStringLiteral("sheetDialog"));
+    EXPECT_EQ(top()->panel()->geometry(), QRect(174, 300, 420, 200));
+    top()->dismiss();
+    settle();
+}
+
+// The header shows only what was asked for; its buttons close first, then call back.
+TEST_F(SheetTest, CustomSheetHeader)
+{
+    CustomSheetOptions o;
+    o.title = QStringLiteral("提醒");
+    BottomSheetUtil::showCustomBottomSheet(window, new QLabel("x"), o);
+    EXPECT_NE(find<QLabel>("sheetTitle"), nullptr);
+    EXPECT_EQ(find<TextButton>("sheetNegative"), nullptr);
+    EXPECT_EQ(find<TextButton>("sheetPositive"), nullptr);
+    top()->dismiss();
+
+    QStringList log;
+    o.onPositive = [&] { log << QStringLiteral("positive") + (top() ? "(open)" : ""); };
+    o.onNegative = [&] { log << QStringLiteral("negative") + (top() ? "(open)" : ""); };
+    o.positiveText = QStringLiteral("保存");
+    o.isDangerous = true;
+    BottomSheetUtil::showCustomBottomSheet(window, new QLabel("x"), o);
+    EXPECT_EQ(find<TextButton>("sheetPositive")->text(), QStringLiteral("保存"));
+    click(find<TextButton>("sheetPositive"));
+    BottomSheetUtil::showCustomBottomSheet(window, new QLabel("x"), o);
+    click(find<TextButton>("sheetNegative"));
+    BottomSheetUtil::showCustomBottomSheet(window, new QLabel("x"), o);
+    pressEscape();
+    EXPECT_EQ(log, (QStringList { "positive", "negative" }));
+}
+
+// The text list reports the chosen index after closing; 取消 reports nothing.
+TEST_F(SheetTest, TextListSheet)
+{
+    QList<int> chosen;
+    TextListSheetOptions o;
+    o.title = QStringLiteral("排序");
+    BottomSheetUtil::showTextListBottomSheet(
+        window, { "一", "二", "三" }, [&chosen](int i) { chosen << i; }, o);
+    EXPECT_EQ(find<QLabel>("sheetTitle")->text(), QStringLiteral("排序"));
+    click(find<QWidget>("sheetItem1"));
+    EXPECT_EQ(chosen, (QList<int> { 1 }));
+    EXPECT_EQ(top(), nullptr);
+    BottomSheetUtil::showListBottomSheet(
+        window, { new QLabel("a"), new QLabel("b") }, [&chosen](int i) { chosen << i; });
+    click(find<TextButton>("sheetCancel"));
+    EXPECT_EQ(chosen, (QList<int> { 1 }));
+    EXPECT_EQ(top(), nullptr);
+}
+
+// The date sheet rises from the bottom even on a wide window; a chosen date closes it first.
+TEST_F(SheetTest, DateSheet)
+{
+    QList<QDate> chosen;
+    BottomSheetUtil::showDateSelectDialog(window, false, QDate(2025, 3, 1), [&](const QDate &d) {
+        chosen << d;
+        EXPECT_EQ(top(), nullptr);
+    });
+    EXPECT_EQ(top()->objectName(), QStringLiteral("bottomSheet"));
+    auto *calendar = find<QCalendarWidget>("sheetCalendar");
+    EXPECT_EQ(calendar->firstDayOfWeek(), Qt::Sunday);
+    EXPECT_EQ(calendar->monthShown(), 3);
+    Q_EMIT calendar->clicked(QDate(2025, 3, 9));
+    settle();
+    EXPECT_EQ(chosen, (QList<QDate> { QDate(2025, 3, 9) }));
+}
