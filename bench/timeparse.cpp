@@ -1,7 +1,7 @@
 // Throughput of time-phrase recognition over a corpus of task titles, one title per line
 // (bench/timeparse-compare/corpus.txt unless TIMEPARSE_CORPUS names another file). With
 // TIMEPARSE_DUMP set, the recognised phrase of every title is written there first, one line per
-// title, for the comparison script.
+// title, for the comparison script. Times are real (wall-clock) time, as the peer parser's are.
 #include "core/base/FakeClock.h"
 #include "core/timeparse/LinearTimeNLPUtil.h"
 #include "core/timeparse/TitleAnalyzer.h"
@@ -13,6 +13,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 using namespace tarnwick;
@@ -25,14 +26,25 @@ QDateTime pinnedNow()
     return QDateTime(QDate(2025, 1, 15), QTime(10, 0));
 }
 
+// The corpus beside this source file. The compiler may name the file relative to the build
+// tree (the shared compiler cache does), and this binary lives in <build tree>/bench.
+std::filesystem::path defaultCorpus()
+{
+    std::filesystem::path source(__FILE__);
+    if (source.is_relative()) {
+        std::error_code error;
+        const auto exe = std::filesystem::canonical("/proc/self/exe", error);
+        source = exe.parent_path().parent_path() / source;
+    }
+    return source.parent_path() / "timeparse-compare" / "corpus.txt";
+}
+
 const QStringList &corpus()
 {
     static const QStringList titles = [] {
         QString path = qEnvironmentVariable("TIMEPARSE_CORPUS");
         if (path.isEmpty()) {
-            path = QString::fromStdString(
-                (std::filesystem::path(__FILE__).parent_path() / "timeparse-compare" / "corpus.txt")
-                    .string());
+            path = QString::fromStdString(defaultCorpus().lexically_normal().string());
         }
         QFile file(path);
         QStringList lines;
@@ -40,8 +52,9 @@ const QStringList &corpus()
             lines = QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
         }
         if (lines.isEmpty()) {
-            std::fprintf(stderr, "no titles in %s\n", qPrintable(path));
-            lines = { QStringLiteral("明天下午3点开会"), QStringLiteral("写周报") };
+            // A figure measured on anything but the corpus would look right and mean nothing.
+            std::fprintf(stderr, "no titles in %s (set TIMEPARSE_CORPUS)\n", qPrintable(path));
+            std::exit(1);
         }
         return lines;
     }();
@@ -80,7 +93,7 @@ void BM_ParseWithPositions(benchmark::State &state)
     }
     state.SetItemsProcessed(state.iterations() * titles.size());
 }
-BENCHMARK(BM_ParseWithPositions)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseWithPositions)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // What the title field does on every edit: tags, both recognitions and the saved title.
 void BM_TitleFieldAnalysis(benchmark::State &state)
@@ -95,7 +108,7 @@ void BM_TitleFieldAnalysis(benchmark::State &state)
     }
     state.SetItemsProcessed(state.iterations() * titles.size());
 }
-BENCHMARK(BM_TitleFieldAnalysis)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TitleFieldAnalysis)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
