@@ -59,6 +59,12 @@ QDateTime midnight(QDate date)
     return WallClock::at(date, QTime(0, 0));
 }
 
+// Where a new candidate must start to beat `best` (which wins a tie) and the caller's bound.
+qsizetype limitBefore(const std::optional<DateMatch> &best, qsizetype before)
+{
+    return best ? std::min<qsizetype>(best->start, before) : before;
+}
+
 // A candidate over [start, end) of the compact text; none when the moment cannot be formed.
 // Its text is filled in only once it has won.
 std::optional<DateMatch> candidate(qsizetype start, qsizetype end, const QDateTime &dateTime)
@@ -124,12 +130,12 @@ std::optional<int> readSmall(QStringView digits)
 // earlier row.
 template <typename DateOf>
 std::optional<DateMatch> scanWords(const CompactText &compact, const UsedPositions &used,
-    const std::vector<OffsetWord> &rows, const DateOf &dateOf)
+    const std::vector<OffsetWord> &rows, qsizetype before, const DateOf &dateOf)
 {
     std::optional<DateMatch> best;
     for (const OffsetWord &row : rows) {
-        const qsizetype at = used.findFirstUnusedWord(compact, row.word);
-        if (at >= 0 && (!best || at < best->start)) {
+        const qsizetype at = used.findFirstUnusedWord(compact, row.word, limitBefore(best, before));
+        if (at >= 0) {
             keepEarliest(best, candidate(at, at + row.word.text.size(), dateOf(row.offset)));
         }
     }
@@ -235,14 +241,13 @@ std::optional<DateMatch> DateMatcher::scan(
     const CompactText &compact, UsedPositions &used, const WallClock &clock)
 {
     std::optional<DateMatch> best;
-    keepEarliest(best, scanCombinedDateTime(compact, used, clock));
-    keepEarliest(best, scanAbsoluteDate(compact, used, clock));
-    keepEarliest(best, scanTimeLater(compact, used, clock));
-    keepEarliest(best, scanNextWeek(compact, used, clock));
-    keepEarliest(best, scanWeekday(compact, used, clock));
-    keepEarliest(best, scanRelativeYear(compact, used, clock));
-    keepEarliest(best, scanRelativeMonth(compact, used, clock));
-    keepEarliest(best, scanRelativeDate(compact, used, clock));
+    for (const auto scanner : { &scanCombinedDateTime, &scanAbsoluteDate, &scanTimeLater, &scanNextWeek,
+             &scanWeekday, &scanRelativeYear, &scanRelativeMonth, &scanRelativeDate }) {
+        if (best && best->start == 0) {
+            break; // nothing starts earlier, and the earlier scanner wins a tie
+        }
+        keepEarliest(best, scanner(compact, used, clock, limitBefore(best, TextPattern::kNoLimit)));
+    }
     if (!best || isImpossible(*best)) {
         return std::nullopt;
     }
@@ -252,7 +257,7 @@ std::optional<DateMatch> DateMatcher::scan(
 }
 
 DateMatcher::Candidate DateMatcher::scanCombinedDateTime(
-    const CompactText &compact, const UsedPositions &used, const WallClock &clock)
+    const CompactText &compact, const UsedPositions &used, const WallClock &clock, qsizetype before)
 {
     if (!mayHoldDayNumber(compact)) {
         return std::nullopt;
@@ -270,8 +275,9 @@ DateMatcher::Candidate DateMatcher::scanCombinedDateTime(
 
     Candidate best;
     for (const PatternRow &row : yearRows) {
-        const TextPattern::Match m = used.findFirstUnusedMatch(compact, row.pattern);
-        if (!m.isValid() || (best && m.start >= best->start)) {
+        const TextPattern::Match m
+            = used.findFirstUnusedMatch(compact, row.pattern, limitBefore(best, before));
+        if (!m.isValid()) {
             continue;
         }
         const int year = now.date().year() + row.offset;
@@ -280,8 +286,9 @@ DateMatcher::Candidate DateMatcher::scanCombinedDateTime(
         keepEarliest(best, calendarDate(m, year, *month, *day));
     }
     for (const PatternRow &row : monthRows) {
-        const TextPattern::Match m = used.findFirstUnusedMatch(compact, row.pattern);
-        if (!m.isValid() || (best && m.start >= best->start)) {
+        const TextPattern::Match m
+            = used.findFirstUnusedMatch(compact, row.pattern, limitBefore(best, before));
+        if (!m.isValid()) {
             continue;
         }
         int year = now.date().year();
@@ -294,7 +301,7 @@ DateMatcher::Candidate DateMatcher::scanCombinedDateTime(
 }
 
 DateMatcher::Candidate DateMatcher::scanAbsoluteDate(
-    const CompactText &compact, const UsedPositions &used, const WallClock &clock)
+    const CompactText &compact, const UsedPositions &used, const WallClock &clock, qsizetype before)
 {
     if (!mayHoldDayNumber(compact)) {
         return std::nullopt;
@@ -306,18 +313,18 @@ DateMatcher::Candidate DateMatcher::scanAbsoluteDate(
     static const TextPattern dayOnly(u"(\\d{1,2})[日号]");
 
     Candidate best;
-    if (const auto m = used.findFirstUnusedMatch(compact, fullDate); m.isValid()) {
+    if (const auto m = used.findFirstUnusedMatch(compact, fullDate, limitBefore(best, before)); m.isValid()) {
         keepEarliest(best,
             calendarDate(m, *readSmall(m.captured(text, 1)), *readSmall(m.captured(text, 2)),
                 *readSmall(m.captured(text, 3))));
     }
-    if (const auto m = used.findFirstUnusedMatch(compact, monthDay); m.isValid()) {
+    if (const auto m = used.findFirstUnusedMatch(compact, monthDay, limitBefore(best, before)); m.isValid()) {
         // A month and day of the current year, even when it has passed.
         keepEarliest(best,
             calendarDate(
                 m, now.date().year(), *readSmall(m.captured(text, 1)), *readSmall(m.captured(text, 2))));
     }
-    if (const auto m = used.findFirstUnusedMatch(compact, dayOnly); m.isValid()) {
+    if (const auto m = used.findFirstUnusedMatch(compact, dayOnly, limitBefore(best, before)); m.isValid()) {
         if (const auto day = parseDayOnly(*readSmall(m.captured(text, 1)), now)) {
             keepEarliest(best, candidate(m, day->dateTime));
         }
@@ -345,7 +352,7 @@ DateMatcher::Candidate DateMatcher::parseDayOnly(int day, const QDateTime &now)
 }
 
 DateMatcher::Candidate DateMatcher::scanTimeLater(
-    const CompactText &compact, const UsedPositions &used, const WallClock &clock)
+    const CompactText &compact, const UsedPositions &used, const WallClock &clock, qsizetype before)
 {
     if (!compact.containsAny(KeyChars::of(u'后'))) {
         return std::nullopt;
@@ -396,12 +403,13 @@ DateMatcher::Candidate DateMatcher::scanTimeLater(
 #undef TP_CN
 
     Candidate best;
-    // A match that starts no earlier than the best so far cannot win: its moment is not worked out.
-    const auto canWin
-        = [&best](const TextPattern::Match &m) { return m.isValid() && (!best || m.start < best->start); };
+    // A match that starts no earlier than the best so far cannot win: it is not looked for.
+    const auto firstFree = [&](const TextPattern &pattern, qsizetype bound) {
+        return used.findFirstUnusedMatch(compact, pattern, std::min(bound, limitBefore(best, before)));
+    };
     for (const TextPattern &pattern : hourMinutePatterns) {
-        const TextPattern::Match m = used.findFirstUnusedMatch(compact, pattern);
-        if (!canWin(m)) {
+        const TextPattern::Match m = firstFree(pattern, before);
+        if (!m.isValid()) {
             continue;
         }
         const auto hours = readNumber(m.captured(text, 1));
@@ -411,12 +419,12 @@ DateMatcher::Candidate DateMatcher::scanTimeLater(
         }
     }
 
-    if (const auto m = used.findFirstUnusedMatch(compact, oneAndHalf); canWin(m)) {
+    if (const auto m = firstFree(oneAndHalf, before); m.isValid()) {
         keepEarliest(best, candidate(m, plusMinutes(clock, 90)));
     }
     for (const TextPattern &pattern : halfPatterns) {
-        const TextPattern::Match m = used.findFirstUnusedMatch(compact, pattern);
-        if (!canWin(m)) {
+        const TextPattern::Match m = firstFree(pattern, before);
+        if (!m.isValid()) {
             continue;
         }
         const QStringView number = m.captured(text, 1).chopped(2); // without "个半"
@@ -427,16 +435,16 @@ DateMatcher::Candidate DateMatcher::scanTimeLater(
     }
 
     static const SearchWord halfHourLater(u"半小时后");
-    if (const qsizetype at = used.findFirstUnusedWord(compact, halfHourLater);
-        at >= 0 && (!best || at < best->start)) {
+    if (const qsizetype at = used.findFirstUnusedWord(compact, halfHourLater, limitBefore(best, before));
+        at >= 0) {
         keepEarliest(best, candidate(at, at + 4, plusMinutes(clock, 30)));
     }
 
     for (const SuffixRow &row : suffixRows) {
         Candidate rowBest;
         const auto offer = [&](const TextPattern &pattern, bool chinese) {
-            const TextPattern::Match m = used.findFirstUnusedMatch(compact, pattern);
-            if (!canWin(m) || (rowBest && m.start >= rowBest->start)) {
+            const TextPattern::Match m = firstFree(pattern, limitBefore(rowBest, before));
+            if (!m.isValid()) {
                 return;
             }
             const QStringView number = text.sliced(m.start, m.end - m.start - row.suffix.size());
@@ -478,7 +486,7 @@ DateMatcher::Candidate DateMatcher::scanTimeLater(
 }
 
 DateMatcher::Candidate DateMatcher::scanNextWeek(
-    const CompactText &compact, const UsedPositions &used, const WallClock &clock)
+    const CompactText &compact, const UsedPositions &used, const WallClock &clock, qsizetype before)
 {
     if (!compact.containsAny(KeyChars::of(u'下')) || !compact.containsAny(KeyChars::of(u"周星"))) {
         return std::nullopt;
@@ -486,11 +494,12 @@ DateMatcher::Candidate DateMatcher::scanNextWeek(
     const QDateTime &now = clock.now();
     static const std::vector<OffsetWord> rows = weekdayRows({ u"下周", u"下星期", u"下个星期" });
     const int today = now.date().dayOfWeek();
-    return scanWords(compact, used, rows, [&](int weekday) { return now.addDays(weekday - today + 7); });
+    return scanWords(
+        compact, used, rows, before, [&](int weekday) { return now.addDays(weekday - today + 7); });
 }
 
 DateMatcher::Candidate DateMatcher::scanWeekday(
-    const CompactText &compact, const UsedPositions &used, const WallClock &clock)
+    const CompactText &compact, const UsedPositions &used, const WallClock &clock, qsizetype before)
 {
     if (!compact.containsAny(KeyChars::of(u"周星"))) {
         return std::nullopt;
@@ -504,20 +513,20 @@ DateMatcher::Candidate DateMatcher::scanWeekday(
     Candidate best;
     // The named day of this week, which may lie in the past; the weekend likewise.
     const auto thisWeek = [&](int weekday) { return now.addDays(weekday - today); };
-    keepEarliest(best, scanWords(compact, used, thisWeekRows, thisWeek));
+    keepEarliest(best, scanWords(compact, used, thisWeekRows, before, thisWeek));
     // A bare weekday is the next such day, today included.
-    keepEarliest(best, scanWords(compact, used, smartRows, [&](int weekday) {
+    keepEarliest(best, scanWords(compact, used, smartRows, limitBefore(best, before), [&](int weekday) {
         if (weekday == today) {
             return midnight(now.date());
         }
         return now.addDays(weekday > today ? weekday - today : weekday - today + 7);
     }));
-    keepEarliest(best, scanWords(compact, used, weekendRows, thisWeek));
+    keepEarliest(best, scanWords(compact, used, weekendRows, limitBefore(best, before), thisWeek));
     return best;
 }
 
 DateMatcher::Candidate DateMatcher::scanRelativeYear(
-    const CompactText &compact, const UsedPositions &used, const WallClock &clock)
+    const CompactText &compact, const UsedPositions &used, const WallClock &clock, qsizetype before)
 {
     if (!compact.containsAny(KeyChars::of(u'年'))) {
         return std::nullopt;
@@ -534,12 +543,12 @@ DateMatcher::Candidate DateMatcher::scanRelativeYear(
         { u"后后年"_s, 3 },
         { u"后年"_s, 2 },
     };
-    return scanWords(
-        compact, used, rows, [&](int offset) { return midnightOf(now.date().year() + offset, 1, 1); });
+    return scanWords(compact, used, rows, before,
+        [&](int offset) { return midnightOf(now.date().year() + offset, 1, 1); });
 }
 
 DateMatcher::Candidate DateMatcher::scanRelativeMonth(
-    const CompactText &compact, const UsedPositions &used, const WallClock &clock)
+    const CompactText &compact, const UsedPositions &used, const WallClock &clock, qsizetype before)
 {
     if (!compact.containsAny(KeyChars::of(u'月'))) {
         return std::nullopt;
@@ -557,7 +566,7 @@ DateMatcher::Candidate DateMatcher::scanRelativeMonth(
         { u"下月"_s, 1 },
     };
     // The first of that month; this month means today.
-    return scanWords(compact, used, rows, [&](int offset) {
+    return scanWords(compact, used, rows, before, [&](int offset) {
         const QDate today = now.date();
         return addMonthsToDate(
             midnight(QDate(today.year(), today.month(), offset == 0 ? today.day() : 1)), offset);
@@ -565,7 +574,7 @@ DateMatcher::Candidate DateMatcher::scanRelativeMonth(
 }
 
 DateMatcher::Candidate DateMatcher::scanRelativeDate(
-    const CompactText &compact, const UsedPositions &used, const WallClock &clock)
+    const CompactText &compact, const UsedPositions &used, const WallClock &clock, qsizetype before)
 {
     if (!compact.containsAny(KeyChars::of(u'天'))) {
         return std::nullopt;
@@ -573,7 +582,7 @@ DateMatcher::Candidate DateMatcher::scanRelativeDate(
     const QDateTime &now = clock.now();
     static const std::vector<OffsetWord> rows
         = { { u"今天"_s, 0 }, { u"明天"_s, 1 }, { u"大后天"_s, 3 }, { u"后天"_s, 2 } };
-    return scanWords(compact, used, rows, [&](int offset) { return now.addDays(offset); });
+    return scanWords(compact, used, rows, before, [&](int offset) { return now.addDays(offset); });
 }
 
 } // namespace tarnwick

@@ -29,22 +29,24 @@ public:
 
 private:
     using Candidate = std::optional<DateMatch>;
+    // Each scanner returns its earliest candidate that starts before `before`: the start of the
+    // best candidate of the earlier scanners, which wins a tie.
     static Candidate scanCombinedDateTime(
-        const CompactText &compact, const UsedPositions &used, const WallClock &clock);
+        const CompactText &compact, const UsedPositions &used, const WallClock &clock, qsizetype before);
     static Candidate scanAbsoluteDate(
-        const CompactText &compact, const UsedPositions &used, const WallClock &clock);
+        const CompactText &compact, const UsedPositions &used, const WallClock &clock, qsizetype before);
     static Candidate scanTimeLater(
-        const CompactText &compact, const UsedPositions &used, const WallClock &clock);
+        const CompactText &compact, const UsedPositions &used, const WallClock &clock, qsizetype before);
     static Candidate scanNextWeek(
-        const CompactText &compact, const UsedPositions &used, const WallClock &clock);
+        const CompactText &compact, const UsedPositions &used, const WallClock &clock, qsizetype before);
     static Candidate scanWeekday(
-        const CompactText &compact, const UsedPositions &used, const WallClock &clock);
+        const CompactText &compact, const UsedPositions &used, const WallClock &clock, qsizetype before);
     static Candidate scanRelativeYear(
-        const CompactText &compact, const UsedPositions &used, const WallClock &clock);
+        const CompactText &compact, const UsedPositions &used, const WallClock &clock, qsizetype before);
     static Candidate scanRelativeMonth(
-        const CompactText &compact, const UsedPositions &used, const WallClock &clock);
+        const CompactText &compact, const UsedPositions &used, const WallClock &clock, qsizetype before);
     static Candidate scanRelativeDate(
-        const CompactText &compact, const UsedPositions &used, const WallClock &clock);
+        const CompactText &compact, const UsedPositions &used, const WallClock &clock, qsizetype before);
     static Candidate parseDayOnly(int day, const QDateTime &now);
 };
 

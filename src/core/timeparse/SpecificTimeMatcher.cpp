@@ -128,11 +128,13 @@ std::optional<SpecificTimeMatch> SpecificTimeMatcher::scan(const CompactText &co
     }
     // Every sub-scanner sees the used positions as they were on entry; only the winner is marked.
     std::optional<SpecificTimeMatch> best;
-    keepEarliest(best, scanColonFormat(compact, used));
-    keepEarliest(best, scanChineseWithMinute(compact, used));
-    keepEarliest(best, scanArabicWithMinute(compact, used));
-    keepEarliest(best, scanMixedFormat(compact, used));
-    keepEarliest(best, scanHourOnly(compact, used));
+    for (const auto scanner : { &scanColonFormat, &scanChineseWithMinute, &scanArabicWithMinute,
+             &scanMixedFormat, &scanHourOnly }) {
+        if (best && best->start == 0) {
+            break; // nothing starts earlier, and the earlier sub-scanner wins a tie
+        }
+        keepEarliest(best, scanner(compact, used, best ? best->start : TextPattern::kNoLimit));
+    }
     if (best) {
         best->text = compact.view().sliced(best->start, best->end - best->start + 1).toString();
         used.mark(best->start, best->end + 1);
@@ -141,7 +143,7 @@ std::optional<SpecificTimeMatch> SpecificTimeMatcher::scan(const CompactText &co
 }
 
 std::optional<SpecificTimeMatcher::Found> SpecificTimeMatcher::findWithFallback(
-    const CompactText &compact, const UsedPositions &used, const TextPattern &pattern)
+    const CompactText &compact, const UsedPositions &used, const TextPattern &pattern, qsizetype before)
 {
     const QStringView text = compact.view();
     if (!pattern.mayMatch(compact.keys())) {
@@ -149,7 +151,7 @@ std::optional<SpecificTimeMatcher::Found> SpecificTimeMatcher::findWithFallback(
     }
     qsizetype from = 0;
     while (true) {
-        const TextPattern::Match m = pattern.search(compact, from);
+        const TextPattern::Match m = pattern.search(compact, from, before);
         if (!m.isValid()) {
             return std::nullopt;
         }
@@ -169,23 +171,25 @@ std::optional<SpecificTimeMatcher::Found> SpecificTimeMatcher::findWithFallback(
     }
 }
 
-SpecificTimeMatcher::Candidate SpecificTimeMatcher::earliestValid(
-    const CompactText &compact, const UsedPositions &used, const TimePattern *patterns, int count)
+SpecificTimeMatcher::Candidate SpecificTimeMatcher::earliestValid(const CompactText &compact,
+    const UsedPositions &used, const TimePattern *patterns, int count, qsizetype before)
 {
     const QStringView text = compact.view();
     // Each pattern offers its first usable match; the earliest valid one wins, ties to the
     // earlier pattern. Letting the first pattern decide wherever its match lies would read
     // "3点20分和5点半" as "5点半", or, through the hour-only form, lose the first time's minutes.
     Candidate best;
-    for (int i = 0; i < count && !(best && best->start == 0); ++i) {
+    for (int i = 0; i < count; ++i) {
         const TimePattern &p = patterns[i];
+        const qsizetype limit = best ? std::min<qsizetype>(best->start, before) : before;
         std::optional<Found> found;
         if (p.fallback) {
-            found = findWithFallback(compact, used, p.pattern);
-        } else if (const TextPattern::Match m = used.findFirstUnusedMatch(compact, p.pattern); m.isValid()) {
+            found = findWithFallback(compact, used, p.pattern, limit);
+        } else if (const TextPattern::Match m = used.findFirstUnusedMatch(compact, p.pattern, limit);
+                   m.isValid()) {
             found = Found { m.start, m.end, m.captured(text, 1), m.captured(text, 2) };
         }
-        if (!found || (best && found->start >= best->start)) {
+        if (!found || found->start >= limit) {
             continue;
         }
         const auto hour = readNumeral(found->hour, p.hour == Numeral::Chinese, false);
@@ -208,38 +212,38 @@ SpecificTimeMatcher::Candidate SpecificTimeMatcher::earliestValid(
 #define TP_MINUTE "([一二三四五六七八九十零两]+)"
 
 SpecificTimeMatcher::Candidate SpecificTimeMatcher::scanColonFormat(
-    const CompactText &compact, const UsedPositions &used)
+    const CompactText &compact, const UsedPositions &used, qsizetype before)
 {
     static const TimePattern patterns[] = {
         { TextPattern(u"(\\d{1,2}):(\\d{2})"), Numeral::Digits, Numeral::Digits, 0, false },
     };
-    return earliestValid(compact, used, patterns, std::size(patterns));
+    return earliestValid(compact, used, patterns, std::size(patterns), before);
 }
 
 SpecificTimeMatcher::Candidate SpecificTimeMatcher::scanChineseWithMinute(
-    const CompactText &compact, const UsedPositions &used)
+    const CompactText &compact, const UsedPositions &used, qsizetype before)
 {
     static const TimePattern patterns[] = {
         { TextPattern(u"" TP_HOUR "[点时]半"), Numeral::Chinese, std::nullopt, 30, true },
         { TextPattern(u"" TP_HOUR "[点时]" TP_MINUTE "分"), Numeral::Chinese, Numeral::Chinese, 0, true },
         { TextPattern(u"" TP_HOUR "[点时]" TP_MINUTE), Numeral::Chinese, Numeral::Chinese, 0, true },
     };
-    return earliestValid(compact, used, patterns, std::size(patterns));
+    return earliestValid(compact, used, patterns, std::size(patterns), before);
 }
 
 SpecificTimeMatcher::Candidate SpecificTimeMatcher::scanArabicWithMinute(
-    const CompactText &compact, const UsedPositions &used)
+    const CompactText &compact, const UsedPositions &used, qsizetype before)
 {
     static const TimePattern patterns[] = {
         { TextPattern(u"(\\d{1,2})[点时]半"), Numeral::Digits, std::nullopt, 30, false },
         { TextPattern(u"(\\d{1,2})[点时](\\d{1,2})分"), Numeral::Digits, Numeral::Digits, 0, false },
         { TextPattern(u"(\\d{1,2})[点时](\\d{1,2})"), Numeral::Digits, Numeral::Digits, 0, false },
     };
-    return earliestValid(compact, used, patterns, std::size(patterns));
+    return earliestValid(compact, used, patterns, std::size(patterns), before);
 }
 
 SpecificTimeMatcher::Candidate SpecificTimeMatcher::scanMixedFormat(
-    const CompactText &compact, const UsedPositions &used)
+    const CompactText &compact, const UsedPositions &used, qsizetype before)
 {
     static const TimePattern patterns[] = {
         { TextPattern(u"" TP_HOUR "[点时](\\d{1,2})分"), Numeral::Chinese, Numeral::Digits, 0, true },
@@ -247,17 +251,17 @@ SpecificTimeMatcher::Candidate SpecificTimeMatcher::scanMixedFormat(
         { TextPattern(u"" TP_HOUR "[点时](\\d{1,2})"), Numeral::Chinese, Numeral::Digits, 0, true },
         { TextPattern(u"(\\d{1,2})[点时]" TP_MINUTE), Numeral::Digits, Numeral::Chinese, 0, true },
     };
-    return earliestValid(compact, used, patterns, std::size(patterns));
+    return earliestValid(compact, used, patterns, std::size(patterns), before);
 }
 
 SpecificTimeMatcher::Candidate SpecificTimeMatcher::scanHourOnly(
-    const CompactText &compact, const UsedPositions &used)
+    const CompactText &compact, const UsedPositions &used, qsizetype before)
 {
     static const TimePattern patterns[] = {
         { TextPattern(u"" TP_HOUR "[点时](钟)?"), Numeral::Chinese, std::nullopt, 0, true },
         { TextPattern(u"(\\d{1,2})[点时](钟)?"), Numeral::Digits, std::nullopt, 0, false },
     };
-    return earliestValid(compact, used, patterns, std::size(patterns));
+    return earliestValid(compact, used, patterns, std::size(patterns), before);
 }
 
 #undef TP_HOUR

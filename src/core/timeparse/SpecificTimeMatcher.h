@@ -26,16 +26,20 @@ private:
     struct Found;
     using Candidate = std::optional<SpecificTimeMatch>;
 
-    static Candidate scanColonFormat(const CompactText &compact, const UsedPositions &used);
-    static Candidate scanChineseWithMinute(const CompactText &compact, const UsedPositions &used);
-    static Candidate scanArabicWithMinute(const CompactText &compact, const UsedPositions &used);
-    static Candidate scanMixedFormat(const CompactText &compact, const UsedPositions &used);
-    static Candidate scanHourOnly(const CompactText &compact, const UsedPositions &used);
+    static Candidate scanColonFormat(const CompactText &compact, const UsedPositions &used, qsizetype before);
+    static Candidate scanChineseWithMinute(
+        const CompactText &compact, const UsedPositions &used, qsizetype before);
+    static Candidate scanArabicWithMinute(
+        const CompactText &compact, const UsedPositions &used, qsizetype before);
+    static Candidate scanMixedFormat(const CompactText &compact, const UsedPositions &used, qsizetype before);
+    static Candidate scanHourOnly(const CompactText &compact, const UsedPositions &used, qsizetype before);
 
-    static Candidate earliestValid(
-        const CompactText &compact, const UsedPositions &used, const TimePattern *patterns, int count);
+    // The sub-scanners look only for candidates that start before `before`: the start of the
+    // best candidate of the earlier ones, which wins a tie.
+    static Candidate earliestValid(const CompactText &compact, const UsedPositions &used,
+        const TimePattern *patterns, int count, qsizetype before);
     static std::optional<Found> findWithFallback(
-        const CompactText &compact, const UsedPositions &used, const TextPattern &pattern);
+        const CompactText &compact, const UsedPositions &used, const TextPattern &pattern, qsizetype before);
 };
 
 } // namespace tarnwick

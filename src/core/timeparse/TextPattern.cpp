@@ -295,11 +295,12 @@ qsizetype TextPattern::nextStart(QStringView text, qsizetype pos) const
     return pos;
 }
 
-TextPattern::Match TextPattern::search(QStringView text, qsizetype from) const
+TextPattern::Match TextPattern::search(QStringView text, qsizetype from, qsizetype before) const
 {
     State state { text, {} };
     qsizetype pos = std::max<qsizetype>(from, 0);
-    while (pos < text.size()) {
+    const qsizetype last = std::min(text.size(), before);
+    while (pos < last) {
         if (m_firstSet && !m_firstSet->contains(text[pos].unicode())) {
             ++pos;
             continue;
@@ -312,15 +313,15 @@ TextPattern::Match TextPattern::search(QStringView text, qsizetype from) const
     return {};
 }
 
-TextPattern::Match TextPattern::search(const CompactText &text, qsizetype from) const
+TextPattern::Match TextPattern::search(const CompactText &text, qsizetype from, qsizetype before) const
 {
     if (!text.isIndexed() || m_firstSetKeys == 0) {
-        return search(text.view(), from);
+        return search(text.view(), from, before);
     }
     const auto from64
         = [](qsizetype p) { return p >= 64 ? quint64(0) : ~quint64(0) << std::max<qsizetype>(p, 0); };
     State state { text.view(), {} };
-    quint64 starts = text.positionsOf(m_firstSetKeys) & from64(from);
+    quint64 starts = text.positionsOf(m_firstSetKeys) & from64(from) & ~from64(before);
     while (starts != 0) {
         const qsizetype pos = std::countr_zero(starts);
         if (attempt(state, pos)) {

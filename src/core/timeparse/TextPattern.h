@@ -4,6 +4,7 @@
 #include <QStringView>
 
 #include <array>
+#include <limits>
 #include <vector>
 
 namespace tarnwick {
@@ -47,10 +48,14 @@ public:
     TextPattern &operator=(const TextPattern &) = delete;
     TextPattern(TextPattern &&) = default;
 
-    // The leftmost match that starts at `from` or later; an invalid match when there is none.
-    Match search(QStringView text, qsizetype from = 0) const;
+    // The leftmost match that starts at `from` or later and before `before`; an invalid match
+    // when there is none. A caller that already holds a match at some index passes it as
+    // `before`: a match starting there or later could not win, so it is not looked for.
+    Match search(QStringView text, qsizetype from = 0, qsizetype before = kNoLimit) const;
     // The same, trying only the positions where the first character of a match can stand.
-    Match search(const CompactText &text, qsizetype from = 0) const;
+    Match search(const CompactText &text, qsizetype from = 0, qsizetype before = kNoLimit) const;
+
+    static constexpr qsizetype kNoLimit = std::numeric_limits<qsizetype>::max();
     // False when a text with these key characters (KeyChars) cannot hold a match.
     bool mayMatch(quint64 textKeys) const;
 

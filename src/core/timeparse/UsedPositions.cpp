@@ -39,7 +39,8 @@ void UsedPositions::unmark(qsizetype start, qsizetype end)
     m_spans = kept;
 }
 
-qsizetype UsedPositions::findFirstUnusedWord(const CompactText &compact, const SearchWord &searchWord) const
+qsizetype UsedPositions::findFirstUnusedWord(
+    const CompactText &compact, const SearchWord &searchWord, qsizetype before) const
 {
     if (!compact.mayContain(searchWord.keys)) {
         return -1;
@@ -52,6 +53,9 @@ qsizetype UsedPositions::findFirstUnusedWord(const CompactText &compact, const S
         for (size_t i = 0; i < searchWord.keyIndexes.size(); ++i) {
             starts &= compact.positionsOfKey(searchWord.keyIndexes[i]) >> i;
         }
+        if (before < 64) {
+            starts &= (quint64(1) << std::max<qsizetype>(before, 0)) - 1;
+        }
         for (; starts != 0; starts &= starts - 1) {
             const qsizetype at = std::countr_zero(starts);
             if (isFree(at, at + word.size())) {
@@ -63,7 +67,7 @@ qsizetype UsedPositions::findFirstUnusedWord(const CompactText &compact, const S
     qsizetype from = 0;
     while (true) {
         const qsizetype at = text.indexOf(word, from);
-        if (at < 0) {
+        if (at < 0 || at >= before) {
             return -1;
         }
         if (isFree(at, at + word.size())) {
@@ -74,14 +78,14 @@ qsizetype UsedPositions::findFirstUnusedWord(const CompactText &compact, const S
 }
 
 TextPattern::Match UsedPositions::findFirstUnusedMatch(
-    const CompactText &compact, const TextPattern &pattern) const
+    const CompactText &compact, const TextPattern &pattern, qsizetype before) const
 {
-    if (!pattern.mayMatch(compact.keys())) {
+    if (before <= 0 || !pattern.mayMatch(compact.keys())) {
         return {};
     }
     qsizetype from = 0;
     while (true) {
-        const TextPattern::Match match = pattern.search(compact, from);
+        const TextPattern::Match match = pattern.search(compact, from, before);
         if (!match.isValid() || isFree(match.start, match.end)) {
             return match;
         }

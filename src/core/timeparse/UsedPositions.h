@@ -24,10 +24,14 @@ public:
     void clear() { m_spans.clear(); }
 
     // The first occurrence of `word` that covers no used index, trying overlapping occurrences
-    // too; -1 when there is none.
-    qsizetype findFirstUnusedWord(const CompactText &text, const SearchWord &word) const;
-    // The first match of `pattern`, in the order a global search yields them, whose span is free.
-    TextPattern::Match findFirstUnusedMatch(const CompactText &text, const TextPattern &pattern) const;
+    // too; -1 when there is none or it starts at `before` or later (where it could not beat a
+    // candidate the caller holds).
+    qsizetype findFirstUnusedWord(
+        const CompactText &text, const SearchWord &word, qsizetype before = TextPattern::kNoLimit) const;
+    // The first match of `pattern`, in the order a global search yields them, whose span is free;
+    // an invalid match when there is none or it starts at `before` or later.
+    TextPattern::Match findFirstUnusedMatch(
+        const CompactText &text, const TextPattern &pattern, qsizetype before = TextPattern::kNoLimit) const;
 
 private:
     // Half-open spans; a handful at most (one per matcher).
