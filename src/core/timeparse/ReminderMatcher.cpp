@@ -66,7 +66,7 @@ std::optional<ReminderMatch> ReminderMatcher::scanAdvanceReminder(
     const QStringView text = compact.view();
     static const TextPattern pattern(
         u"提前(\\d+|[一二三四五六七八九十两半]+)(天|小时|分钟|时|分)提醒(?:我)?");
-    if (!pattern.mayMatch(compact.keys())) {
+    if (!pattern.mayMatch(compact)) {
         return std::nullopt;
     }
     qsizetype from = 0;

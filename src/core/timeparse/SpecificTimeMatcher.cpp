@@ -146,7 +146,7 @@ std::optional<SpecificTimeMatcher::Found> SpecificTimeMatcher::findWithFallback(
     const CompactText &compact, const UsedPositions &used, const TextPattern &pattern, qsizetype before)
 {
     const QStringView text = compact.view();
-    if (!pattern.mayMatch(compact.keys())) {
+    if (!pattern.mayMatch(compact)) {
         return std::nullopt;
     }
     qsizetype from = 0;

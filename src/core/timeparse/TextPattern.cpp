@@ -46,6 +46,7 @@ TextPattern::TextPattern(QStringView pattern)
     Q_ASSERT(m_groupCount <= kMaxGroups);
     m_top = std::move(alternatives.front());
     collectRequirements(m_top);
+    collectNeighbours(m_top);
     flatten();
 
     if (!m_top.empty()) {
@@ -84,6 +85,61 @@ void TextPattern::collectRequirements(const Sequence &seq)
             m_anyOf.push_back(keys);
         }
     }
+}
+
+quint64 TextPattern::edgeKeys(const Node &node, bool first)
+{
+    if (!node.group) {
+        return node.digits ? KeyChars::kDigit : node.keys;
+    }
+    quint64 keys = 0;
+    for (const Sequence &alternative : node.alternatives) {
+        const quint64 edge = first ? firstKeys(alternative) : lastKeys(alternative);
+        if (edge == 0) {
+            return 0;
+        }
+        keys |= edge;
+    }
+    return keys;
+}
+
+quint64 TextPattern::firstKeys(const Sequence &seq)
+{
+    return seq.empty() || seq.front().min == 0 ? 0 : edgeKeys(seq.front(), true);
+}
+
+quint64 TextPattern::lastKeys(const Sequence &seq)
+{
+    return seq.empty() || seq.back().min == 0 ? 0 : edgeKeys(seq.back(), false);
+}
+
+void TextPattern::collectNeighbours(const Sequence &seq)
+{
+    for (size_t i = 0; i + 1 < seq.size(); ++i) {
+        if (seq[i].min == 0 || seq[i + 1].min == 0) {
+            continue;
+        }
+        const quint64 before = edgeKeys(seq[i], false);
+        const quint64 after = edgeKeys(seq[i + 1], true);
+        if (before != 0 && after != 0) {
+            m_neighbours.emplace_back(before, after);
+        }
+    }
+}
+
+bool TextPattern::mayMatch(const CompactText &text) const
+{
+    if (!mayMatch(text.keys())) {
+        return false;
+    }
+    if (text.isIndexed()) {
+        for (const auto &[before, after] : m_neighbours) {
+            if ((text.positionsOf(before) & (text.positionsOf(after) >> 1)) == 0) {
+                return false;
+            }
+        }
+    }
+    return true;
 }
 
 bool TextPattern::mayMatch(quint64 textKeys) const

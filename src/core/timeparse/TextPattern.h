@@ -5,6 +5,7 @@
 
 #include <array>
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace tarnwick {
@@ -58,6 +59,10 @@ public:
     static constexpr qsizetype kNoLimit = std::numeric_limits<qsizetype>::max();
     // False when a text with these key characters (KeyChars) cannot hold a match.
     bool mayMatch(quint64 textKeys) const;
+    // The same for one text, which must also have the neighbours every match has next to each
+    // other ("天后" for "\d+天后"; a digit right before "点" for "(\d{1,2})点"). Most titles
+    // hold the characters of many patterns, but seldom in the right order.
+    bool mayMatch(const CompactText &text) const;
 
     const QString &pattern() const { return m_pattern; }
 
@@ -82,6 +87,12 @@ private:
     std::vector<Sequence> parseAlternatives(QStringView pattern, qsizetype &pos);
     Sequence parseSequence(QStringView pattern, qsizetype &pos);
     void collectRequirements(const Sequence &seq);
+    void collectNeighbours(const Sequence &seq);
+    // The key characters the first or last character of a match of a node or sequence is one
+    // of; 0 when that is not known (an optional part, or characters without keys).
+    static quint64 firstKeys(const Sequence &seq);
+    static quint64 lastKeys(const Sequence &seq);
+    static quint64 edgeKeys(const Node &node, bool first);
     static bool matchSequence(
         const Sequence &seq, size_t index, qsizetype pos, const Frame *next, State &state);
     bool attempt(State &state, qsizetype pos) const;
@@ -112,6 +123,8 @@ private:
     // Key characters a text must hold for a match: all of `m_allOf`, and one of each `m_anyOf`.
     quint64 m_allOf = 0;
     std::vector<quint64> m_anyOf;
+    // Pairs of key sets whose characters stand next to each other in every match, in this order.
+    std::vector<std::pair<quint64, quint64>> m_neighbours;
 };
 
 } // namespace tarnwick

@@ -80,7 +80,7 @@ qsizetype UsedPositions::findFirstUnusedWord(
 TextPattern::Match UsedPositions::findFirstUnusedMatch(
     const CompactText &compact, const TextPattern &pattern, qsizetype before) const
 {
-    if (before <= 0 || !pattern.mayMatch(compact.keys())) {
+    if (before <= 0 || !pattern.mayMatch(compact)) {
         return {};
     }
     qsizetype from = 0;

@@ -1,4 +1,5 @@
 #include "core/timeparse/TextPattern.h"
+#include "core/timeparse/CompactText.h"
 
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -74,7 +75,9 @@ const char16_t *const kPieces[] = {
 } // namespace
 
 // The pattern matcher finds the same successive matches and groups as a backtracking
-// regular-expression engine on every pattern shape the recogniser uses.
+// regular-expression engine on every pattern shape the recogniser uses, also through the indexed
+// search of a compact title and with a bound on where a match may start; its quick refusal
+// never refuses a text the engine finds a match in.
 TEST(TextPattern, AgreesWithRegularExpressions)
 {
     QRandomGenerator random(20250115);
@@ -88,10 +91,26 @@ TEST(TextPattern, AgreesWithRegularExpressions)
             for (int i = 0; i < pieces; ++i) {
                 text += QString::fromUtf16(kPieces[random.bounded(int(std::size(kPieces)))]);
             }
+            if (round % 4 == 0) {
+                text.prepend(QString(60, u'x')); // past the indexed length of a compact title
+            }
+            const CompactText compact(text);
+            if (regex.match(text).hasMatch()) {
+                EXPECT_TRUE(pattern.mayMatch(compact))
+                    << QString::fromUtf16(source).toStdString() << " in " << text.toStdString();
+            }
             auto expected = regex.globalMatch(text);
             qsizetype from = 0;
             while (true) {
                 const TextPattern::Match m = pattern.search(text, from);
+                const TextPattern::Match indexed = pattern.search(compact, from);
+                EXPECT_EQ(indexed.start, m.start);
+                EXPECT_EQ(indexed.end, m.end);
+                const qsizetype before = random.bounded(int(text.size()) + 1);
+                const TextPattern::Match bounded = pattern.search(compact, from, before);
+                EXPECT_EQ(bounded.start, m.isValid() && m.start < before ? m.start : -1)
+                    << QString::fromUtf16(source).toStdString() << " in " << text.toStdString() << " before "
+                    << before;
                 if (!expected.hasNext()) {
                     EXPECT_FALSE(m.isValid())
                         << QString::fromUtf16(source).toStdString() << " in " << text.toStdString();
