@@ -7,24 +7,26 @@
 
 namespace tarnwick {
 
-CompactText::CompactText(QStringView title) : m_text(title.size(), Qt::Uninitialized)
+CompactText::CompactText(QStringView title)
+    : m_text(title.size())
 {
-    QChar *out = m_text.data();
+    char16_t *out = m_text.data();
     qsizetype size = 0;
     for (const QChar c : title) {
-        if (TimeParseText::isSpace(c.unicode())) {
+        const char16_t u = c.unicode();
+        if (TimeParseText::isSpace(u)) {
             continue;
         }
-        const int key = KeyChars::indexOf(c.unicode());
+        const int key = KeyChars::indexOf(u);
         if (key >= 0) {
             m_keys |= quint64(1) << key;
             if (size < kIndexedLength) {
                 m_positions[key] |= quint64(1) << size;
             }
         }
-        out[size++] = c;
+        out[size++] = u;
     }
-    m_text.truncate(size);
+    m_text.resize(size);
     m_hadSpaces = size != title.size();
 }
 

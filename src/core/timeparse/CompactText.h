@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QString>
 #include <QStringView>
+#include <QVarLengthArray>
 
 #include <array>
 
@@ -24,8 +24,7 @@ public:
     // The union of the positions of the key characters in `keys` (indexed only).
     quint64 positionsOf(quint64 keys) const;
 
-    QStringView view() const { return m_text; }
-    const QString &text() const { return m_text; }
+    QStringView view() const { return QStringView(m_text.data(), m_text.size()); }
     // Whether the title had whitespace; without any, compact positions are title positions.
     bool hadSpaces() const { return m_hadSpaces; }
     quint64 keys() const { return m_keys; }
@@ -35,7 +34,8 @@ public:
     bool containsAny(quint64 keys) const { return (keys & m_keys) != 0; }
 
 private:
-    QString m_text;
+    // Titles are short: one that fits stays on the stack.
+    QVarLengthArray<char16_t, 128> m_text;
     quint64 m_keys = 0;
     bool m_hadSpaces = false;
     std::array<quint64, 64> m_positions {};

@@ -51,7 +51,8 @@ void carryMonths(int &year, int &month)
 // Every absolute or combined date pattern needs a digit and "日" or "号".
 bool mayHoldDayNumber(const CompactText &compact)
 {
-    return compact.containsAny(KeyChars::kDigit) && compact.containsAny(KeyChars::of(u"日号"));
+    static const quint64 dayMarks = KeyChars::of(u"日号");
+    return compact.containsAny(KeyChars::kDigit) && compact.containsAny(dayMarks);
 }
 
 QDateTime midnight(QDate date)
@@ -488,7 +489,8 @@ DateMatcher::Candidate DateMatcher::scanTimeLater(
 DateMatcher::Candidate DateMatcher::scanNextWeek(
     const CompactText &compact, const UsedPositions &used, const WallClock &clock, qsizetype before)
 {
-    if (!compact.containsAny(KeyChars::of(u'下')) || !compact.containsAny(KeyChars::of(u"周星"))) {
+    static const quint64 weekWords = KeyChars::of(u"周星");
+    if (!compact.containsAny(KeyChars::of(u'下')) || !compact.containsAny(weekWords)) {
         return std::nullopt;
     }
     const QDateTime &now = clock.now();
@@ -501,7 +503,8 @@ DateMatcher::Candidate DateMatcher::scanNextWeek(
 DateMatcher::Candidate DateMatcher::scanWeekday(
     const CompactText &compact, const UsedPositions &used, const WallClock &clock, qsizetype before)
 {
-    if (!compact.containsAny(KeyChars::of(u"周星"))) {
+    static const quint64 weekWords = KeyChars::of(u"周星");
+    if (!compact.containsAny(weekWords)) {
         return std::nullopt;
     }
     const QDateTime &now = clock.now();

@@ -49,6 +49,7 @@ QList<TimeExpression> LinearTimeNLPUtil::parseWithPositionsAt(
         return {};
     }
     QList<TimeExpression> found;
+    found.reserve(1);
     found.emplaceBack(TimeExpression {
         std::move(result->text), result->dateTime, result->start, result->end, result->hasPreciseTime });
     return found;

@@ -42,7 +42,8 @@ std::optional<qint64> ReminderMatcher::chineseToNumber(QStringView text)
 std::optional<ReminderMatch> ReminderMatcher::scanPlainReminder(
     const CompactText &compact, UsedPositions &used)
 {
-    if (!compact.mayContain(KeyChars::of(u"提醒"))) {
+    static const quint64 remind = KeyChars::of(u"提醒");
+    if (!compact.mayContain(remind)) {
         return std::nullopt;
     }
     static const SearchWord plainWords[] = { SearchWord(u"提醒我"), SearchWord(u"提醒") };

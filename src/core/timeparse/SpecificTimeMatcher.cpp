@@ -123,7 +123,8 @@ std::optional<int> SpecificTimeMatcher::chineseToMinute(QStringView text)
 std::optional<SpecificTimeMatch> SpecificTimeMatcher::scan(const CompactText &compact, UsedPositions &used)
 {
     // Every clock time has "点", "时" or ":".
-    if (!compact.containsAny(KeyChars::of(u"点时:"))) {
+    static const quint64 clockMarks = KeyChars::of(u"点时:");
+    if (!compact.containsAny(clockMarks)) {
         return std::nullopt;
     }
     // Every sub-scanner sees the used positions as they were on entry; only the winner is marked.

@@ -127,28 +127,13 @@ void TextPattern::collectNeighbours(const Sequence &seq)
     }
 }
 
-bool TextPattern::mayMatch(const CompactText &text) const
+bool TextPattern::hasNeighbours(const CompactText &text) const
 {
-    if (!mayMatch(text.keys())) {
-        return false;
+    if (!text.isIndexed()) {
+        return true;
     }
-    if (text.isIndexed()) {
-        for (const auto &[before, after] : m_neighbours) {
-            if ((text.positionsOf(before) & (text.positionsOf(after) >> 1)) == 0) {
-                return false;
-            }
-        }
-    }
-    return true;
-}
-
-bool TextPattern::mayMatch(quint64 textKeys) const
-{
-    if ((m_allOf & ~textKeys) != 0) {
-        return false;
-    }
-    for (const quint64 keys : m_anyOf) {
-        if ((keys & textKeys) == 0) {
+    for (const auto &[before, after] : m_neighbours) {
+        if ((text.positionsOf(before) & (text.positionsOf(after) >> 1)) == 0) {
             return false;
         }
     }

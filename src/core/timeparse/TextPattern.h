@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/timeparse/CompactText.h"
+
 #include <QString>
 #include <QStringView>
 
@@ -9,8 +11,6 @@
 #include <vector>
 
 namespace tarnwick {
-
-class CompactText;
 
 // A small matcher for the fixed patterns of the time-phrase recogniser, written in the usual
 // regular-expression notation: literal characters, "\d" (ASCII digits), character sets "[...]"
@@ -57,12 +57,27 @@ public:
     Match search(const CompactText &text, qsizetype from = 0, qsizetype before = kNoLimit) const;
 
     static constexpr qsizetype kNoLimit = std::numeric_limits<qsizetype>::max();
-    // False when a text with these key characters (KeyChars) cannot hold a match.
-    bool mayMatch(quint64 textKeys) const;
+    // False when a text with these key characters (KeyChars) cannot hold a match. Inline: most
+    // of the dozens of patterns tried on a title stop here.
+    bool mayMatch(quint64 textKeys) const
+    {
+        if ((m_allOf & ~textKeys) != 0) {
+            return false;
+        }
+        for (const quint64 keys : m_anyOf) {
+            if ((keys & textKeys) == 0) {
+                return false;
+            }
+        }
+        return true;
+    }
     // The same for one text, which must also have the neighbours every match has next to each
     // other ("天后" for "\d+天后"; a digit right before "点" for "(\d{1,2})点"). Most titles
     // hold the characters of many patterns, but seldom in the right order.
-    bool mayMatch(const CompactText &text) const;
+    bool mayMatch(const CompactText &text) const
+    {
+        return mayMatch(text.keys()) && (m_neighbours.empty() || hasNeighbours(text));
+    }
 
     const QString &pattern() const { return m_pattern; }
 
@@ -88,6 +103,7 @@ private:
     Sequence parseSequence(QStringView pattern, qsizetype &pos);
     void collectRequirements(const Sequence &seq);
     void collectNeighbours(const Sequence &seq);
+    bool hasNeighbours(const CompactText &text) const;
     // The key characters the first or last character of a match of a node or sequence is one
     // of; 0 when that is not known (an optional part, or characters without keys).
     static quint64 firstKeys(const Sequence &seq);

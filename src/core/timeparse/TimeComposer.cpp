@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 namespace tarnwick {
 
@@ -126,8 +127,12 @@ std::optional<LinearTimeResult> TimeComposer::compose(const std::optional<DateMa
             sorted[count++] = m;
         }
     }
-    std::stable_sort(sorted.begin(), sorted.begin() + count,
-        [](const MatchResult *a, const MatchResult *b) { return a->start < b->start; });
+    // A stable insertion sort: three entries at most, and no scratch buffer.
+    for (size_t i = 1; i < count; ++i) {
+        for (size_t j = i; j > 0 && sorted[j]->start < sorted[j - 1]->start; --j) {
+            std::swap(sorted[j], sorted[j - 1]);
+        }
+    }
     size_t groupSize = 1;
     while (groupSize < count && sorted[groupSize]->start - sorted[groupSize - 1]->end - 1 <= 0) {
         ++groupSize;

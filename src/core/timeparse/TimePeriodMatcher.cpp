@@ -29,7 +29,8 @@ const PeriodWord kPeriodWords[] = {
 std::optional<TimePeriodMatch> TimePeriodMatcher::scan(const CompactText &compact, UsedPositions &used)
 {
     // Every word has "早", "晚" or "午".
-    if (!compact.containsAny(KeyChars::of(u"早晚午"))) {
+    static const quint64 periodMarks = KeyChars::of(u"早晚午");
+    if (!compact.containsAny(periodMarks)) {
         return std::nullopt;
     }
     std::optional<TimePeriodMatch> best;

@@ -21,30 +21,9 @@ void UsedPositions::mark(qsizetype start, qsizetype end)
     }
 }
 
-void UsedPositions::unmark(qsizetype start, qsizetype end)
-{
-    QVarLengthArray<std::pair<qsizetype, qsizetype>, 8> kept;
-    for (const auto &[s, e] : m_spans) {
-        if (e <= start || end <= s) {
-            kept.append({ s, e });
-            continue;
-        }
-        if (s < start) {
-            kept.append({ s, start });
-        }
-        if (end < e) {
-            kept.append({ end, e });
-        }
-    }
-    m_spans = kept;
-}
-
-qsizetype UsedPositions::findFirstUnusedWord(
+qsizetype UsedPositions::findWord(
     const CompactText &compact, const SearchWord &searchWord, qsizetype before) const
 {
-    if (!compact.mayContain(searchWord.keys)) {
-        return -1;
-    }
     const QStringView text = compact.view();
     const QStringView word = searchWord.text;
     if (compact.isIndexed() && !searchWord.keyIndexes.empty()) {
@@ -77,12 +56,9 @@ qsizetype UsedPositions::findFirstUnusedWord(
     }
 }
 
-TextPattern::Match UsedPositions::findFirstUnusedMatch(
+TextPattern::Match UsedPositions::findMatch(
     const CompactText &compact, const TextPattern &pattern, qsizetype before) const
 {
-    if (before <= 0 || !pattern.mayMatch(compact)) {
-        return {};
-    }
     qsizetype from = 0;
     while (true) {
         const TextPattern::Match match = pattern.search(compact, from, before);
