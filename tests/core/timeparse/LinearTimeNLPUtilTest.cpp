@@ -166,19 +166,49 @@ TEST(LinearTimeNLPUtilDeathTest, DismissedPhrases)
         ::testing::ExitedWithCode(0), "dismissed as expected");
 }
 
+namespace {
+// Puts the process's time zone back when a test that changes it ends.
+struct RestoreZone
+{
+    QByteArray zone = qgetenv("TZ");
+    ~RestoreZone()
+    {
+        qputenv("TZ", zone);
+        tzset();
+    }
+};
+} // namespace
+
+// Each recognition asks the time zone afresh: after the zone changes, the same moment and title
+// give the other zone's day and clock.
+TEST(LinearTimeNLPUtil, SeesATimeZoneChangeAtOnce)
+{
+    RestoreZone restore;
+    // 2025-01-15 02:00 UTC: 10:00 on Wednesday in Shanghai, 21:00 on Tuesday in New York.
+    ScopedFakeClock clock(QDateTime(QDate(2025, 1, 15), QTime(2, 0), Qt::UTC).toLocalTime());
+    const std::tuple<const char *, const char *, int> zones[] = {
+        { "Asia/Shanghai", "2025-01-16 15:00", 8 },
+        { "America/New_York", "2025-01-15 15:00", -5 },
+        { "Asia/Shanghai", "2025-01-16 15:00", 8 },
+    };
+    for (const auto &[zone, expected, offsetHours] : zones) {
+        SCOPED_TRACE(zone);
+        qputenv("TZ", zone); // and nothing else: the recogniser must notice by itself
+        const auto found = LinearTimeNLPUtil::parseWithPositions(u"明天下午3点"_s);
+        ASSERT_EQ(found.size(), 1);
+        EXPECT_EQ(show(found[0].dateTime), QString::fromUtf8(expected));
+        EXPECT_EQ(found[0].dateTime.offsetFromUtc(), offsetHours * 3600);
+        const auto later = LinearTimeNLPUtil::parseWithPositions(u"2小时后"_s);
+        ASSERT_EQ(later.size(), 1);
+        EXPECT_EQ(later[0].dateTime.toUTC(), QDateTime(QDate(2025, 1, 15), QTime(4, 0), Qt::UTC));
+    }
+}
+
 // Across a daylight-saving change a duration counts elapsed time, while a clock time keeps its
 // reading on the clock (and gets the new offset from UTC).
 TEST(LinearTimeNLPUtil, AcrossDaylightSavingChange)
 {
-    struct RestoreZone
-    {
-        QByteArray zone = qgetenv("TZ");
-        ~RestoreZone()
-        {
-            qputenv("TZ", zone);
-            tzset();
-        }
-    } restore;
+    RestoreZone restore;
     qputenv("TZ", "America/New_York");
     tzset();
 
