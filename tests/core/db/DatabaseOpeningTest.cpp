@@ -176,3 +176,225 @@ TEST(DatabaseLocation, FileLivesInTheApplicationDataFolder)
     EXPECT_TRUE(DBHelper::databasePath().endsWith(QStringLiteral("/tarnwick/tarnwick.db")))
         << DBHelper::databasePath().toStdString();
 }
+
+namespace {
+// The reference schema at version 57, written down from the table descriptions: per table its
+// columns in file order as "name TYPE default" (the default as SQL text, "-" for none).
+struct Columns
+{
+    QString typeAndDefault;
+    QStringList names;
+};
+using TableColumns = QList<Columns>;
+
+QStringList expand(const TableColumns &groups)
+{
+    QStringList out;
+    for (const Columns &group : groups) {
+        for (const QString &name : group.names) {
+            out << name + QLatin1Char(' ') + group.typeAndDefault;
+        }
+    }
+    return out;
+}
+
+const Columns kRowId { "INTEGER -", { "id" } };
+const QString kInt0 = "INTEGER 0";
+const QString kText = "TEXT ''";
+const QString kUser = "INTEGER -1";
+
+const QList<std::pair<QString, TableColumns>> kReferenceTables {
+    { "Todo",
+        { kRowId, { kText, { "todoIndexId", "parentIndexId", "groupIndexId", "categoryIndexId" } },
+            { kInt0, { "importantLevel", "generateTime", "completeTime", "trend", "focusLength" } },
+            { kText, { "title", "content" } }, { "TEXT '[]'", { "subImages", "todoNoticeList" } },
+            { kInt0, { "complete", "dateYear", "dateMonth", "dateDay" } },
+            { "INTEGER -1", { "timeHour", "timeMinute" } },
+            { kInt0, { "dateYear2", "dateMonth2", "dateDay2" } },
+            { "INTEGER -1", { "timeHour2", "timeMinute2" } },
+            { kInt0, { "hasSubTodos", "repeatMode", "lunarMode", "endMode" } },
+            { "INTEGER 2", { "endCount" } }, { "INTEGER 1", { "number" } },
+            { kInt0, { "endDateYear", "endDateMonth", "endDateDay", "festivalMode" } },
+            { "TEXT '[]'", { "selectedWeeks", "selectedMonths" } },
+            { kInt0,
+                { "selectedYearsMonth", "selectedYearsDay", "selectedYearsMonthLunar",
+                    "selectedYearsDayLunar", "expanded", "workMode" } },
+            { "INTEGER 1", { "repeatPeriod" } },
+            { kInt0,
+                { "isAllDay", "isPeriod", "isJumpWeekends", "syncState", "syncTime", "uuid", "version" } },
+            { kUser, { "userId", "ownerId" } }, { kInt0, { "powerfulNotice", "timeZoneMode" } },
+            { "INTEGER 8", { "timeZone" } }, { "INTEGER 1", { "type" } },
+            { kInt0,
+                { "top", "archived", "archivedTime", "deleteTime", "isSample", "topTrend", "deprecated",
+                    "deprecatedTime" } },
+            { "TEXT '[]'", { "nextRepeatDates" } }, { kInt0, { "serverRev", "lastModifiedBy" } },
+            { kText, { "lastModifiedDeviceId" } },
+            { kInt0, { "syncConflictState", "assignedToUserId", "assignedByUserId", "assignedTime" } } } },
+    { "Category",
+        { kRowId, { kText, { "categoryIndexId", "parentIndexId", "color" } }, { "TEXT -", { "title" } },
+            { kInt0, { "expanded", "trend", "syncState", "syncTime", "uuid", "version" } },
+            { kUser, { "userId", "ownerId" } }, { "INTEGER 1", { "type", "viewMode" } },
+            { kInt0, { "isSample", "top", "archived", "archivedTime", "deleteTime", "topTrend" } },
+            { kInt0, { "serverRev", "lastModifiedBy" } }, { kText, { "lastModifiedDeviceId" } },
+            { kInt0, { "syncConflictState" } } } },
+    { "Tag",
+        { kRowId, { kText, { "tagIndexId" } }, { "TEXT -", { "title" } }, { kText, { "color" } },
+            { kInt0, { "trend", "syncState", "syncTime", "uuid", "version" } }, { kUser, { "userId" } },
+            { kText, { "parentIndexId" } }, { kInt0, { "expanded", "top", "serverRev", "lastModifiedBy" } },
+            { kText, { "lastModifiedDeviceId" } }, { kInt0, { "syncConflictState" } } } },
+    { "TodoTag",
+        { kRowId, { kText, { "todoTagIndexId", "todoIndexId", "tagIndexId" } },
+            { kInt0, { "syncState", "syncTime", "uuid", "version" } }, { kUser, { "userId" } },
+            { kInt0, { "serverRev", "lastModifiedBy" } }, { kText, { "lastModifiedDeviceId" } },
+            { kInt0, { "syncConflictState" } } } },
+    { "Trob",
+        { kRowId, { kText, { "trobIndexId", "todoIndexId" } }, { "INTEGER 1", { "trobType" } },
+            { kText, { "startDate" } }, { kInt0, { "trend", "syncState", "syncTime", "uuid", "version" } },
+            { kUser, { "userId" } }, { kInt0, { "isSample", "serverRev", "lastModifiedBy" } },
+            { kText, { "lastModifiedDeviceId" } }, { kInt0, { "syncConflictState" } } } },
+    { "Tomato",
+        { kRowId, { kText, { "tomatoIndexId", "todoIndexId" } },
+            { "INTEGER 1", { "tomatoType", "completeType" } },
+            { kInt0, { "focusLength", "startTime", "endTime", "syncState" } }, { kUser, { "userId" } },
+            { kInt0, { "syncTime", "version", "serverRev", "lastModifiedBy" } },
+            { kText, { "lastModifiedDeviceId" } }, { kInt0, { "syncConflictState" } } } },
+    { "Summary",
+        { kRowId, { kText, { "summaryIndexId" } }, { "INTEGER 2", { "summaryType" } },
+            { kText, { "title", "content" } },
+            { kInt0,
+                { "generateTime", "startDate", "endDate", "trend", "syncState", "syncTime", "uuid",
+                    "version" } },
+            { kUser, { "userId" } }, { kInt0, { "serverRev", "lastModifiedBy" } },
+            { kText, { "lastModifiedDeviceId" } }, { kInt0, { "syncConflictState" } } } },
+    { "Template",
+        { kRowId, { kText, { "templateIndexId" } }, { kUser, { "userId" } }, { "INTEGER 1", { "type" } },
+            { kText, { "name", "title" } }, { "TEXT '{}'", { "contentJson" } },
+            { "TEXT '[]'", { "tagTitlesJson" } },
+            { kInt0,
+                { "trend", "syncState", "syncTime", "version", "deleteTime", "serverRev",
+                    "lastModifiedBy" } },
+            { kText, { "lastModifiedDeviceId" } }, { kInt0, { "syncConflictState" } } } },
+    { "CategoryMember",
+        { kRowId, { kText, { "categoryId" } }, { kUser, { "userId" } },
+            { kInt0,
+                { "state", "isAdmin", "canInvite", "canWrite", "syncTime", "serverRev", "lastModifiedBy" } },
+            { kText, { "lastModifiedDeviceId" } } } },
+    { "SyncV2PendingMutation",
+        { { "TEXT -", { "mutationId" } }, { kUser, { "userId" } },
+            { kText, { "entityType", "entityId", "action" } }, { kInt0, { "baseRev" } },
+            { "TEXT '{}'", { "payloadJson", "serverSnapshotJson" } }, { "TEXT 'pending'", { "state" } },
+            { kInt0, { "createdAt", "updatedAt" } } } },
+    { "Notice",
+        { kRowId, { kInt0, { "noticeTime", "noticeType", "todoTime" } },
+            { kText, { "todoIndexId", "noticeIndexId" } },
+            { kInt0, { "syncState", "syncTime", "uuid", "version" } } } },
+    { "TSemester",
+        { kRowId, { "TEXT -", { "year" } }, { "INTEGER -", { "semester" } }, { "TEXT -", { "fWeekDate" } },
+            { "INTEGER -", { "active", "maxSerial", "semesterId" } } } },
+    { "TSubject",
+        { kRowId, { "INTEGER -", { "year" } }, { "TEXT -", { "weeks" } },
+            { "INTEGER -", { "weekDate", "semesterId" } }, { "TEXT -", { "serialNo" } },
+            { "INTEGER -", { "createTime" } }, { "TEXT -", { "teacher", "name", "room" } } } },
+    { "TCMember",
+        { kRowId, { "TEXT -", { "startYear", "school", "subject" } }, { "INTEGER -", { "createTime" } } } },
+    { "TSerial", { kRowId, { "INTEGER -", { "index", "time", "endTime", "createTime" } } } },
+};
+
+// Unique columns per table (text ids, and the tag title), and the named indexes.
+const QStringList kReferenceUnique { "Todo todoIndexId", "Category categoryIndexId", "Tag tagIndexId",
+    "Tag title", "TodoTag todoTagIndexId", "Trob trobIndexId", "Tomato tomatoIndexId",
+    "Summary summaryIndexId", "Template templateIndexId", "SyncV2PendingMutation mutationId" };
+const QStringList kReferenceIndexes { "idx_todo_index_id Todo todoIndexId",
+    "idx_todo_parent Todo parentIndexId", "idx_todo_group Todo groupIndexId",
+    "idx_todo_category Todo categoryIndexId", "idx_todo_generate_time Todo generateTime",
+    "idx_todo_archived_time Todo archivedTime", "idx_todo_complete_time Todo completeTime",
+    "idx_todo_deprecated_time Todo deprecatedTime",
+    "idx_todo_date_time Todo dateYear,dateMonth,dateDay,timeHour,timeMinute", "idx_todo_year Todo dateYear",
+    "idx_category Category categoryIndexId", "idx_todotag_todo TodoTag todoIndexId",
+    "idx_todotag_tag TodoTag tagIndexId", "idx_tag Tag tagIndexId", "idx_trob Trob todoIndexId",
+    "idx_category_member_unique CategoryMember categoryId,userId unique",
+    "idx_syncv2_pending_entity SyncV2PendingMutation userId,entityType,entityId,state",
+    "idx_syncv2_pending_state SyncV2PendingMutation userId,state,createdAt",
+    "idx_todo_user_parent_arch_del_sync Todo userId,parentIndexId,archived,deleteTime,syncState",
+    "idx_template_user_type_state Template userId,type,syncState,deleteTime",
+    "idx_template_server_rev Template serverRev" };
+
+QStringList columnsOf(SqlConnection &db, const QString &table)
+{
+    QStringList out;
+    const ResultSet info = db.query(QStringLiteral("PRAGMA table_info(%1)").arg(table));
+    for (int r = 0; r < info.rowCount(); ++r) {
+        const FieldValue &dflt = info.value(r, "dflt_value");
+        out << QStringLiteral("%1 %2 %3")
+                   .arg(info.value(r, "name").text(), info.value(r, "type").text(),
+                       dflt.isText() ? dflt.text() : QStringLiteral("-"));
+    }
+    return out;
+}
+
+// "unique" lines for the automatic unique indexes, "index" lines for the created ones.
+std::pair<QStringList, QStringList> indexesOf(SqlConnection &db)
+{
+    QStringList unique;
+    QStringList named;
+    const ResultSet rows = db.query(
+        QStringLiteral("SELECT m.tbl_name, il.name, il.\"unique\", il.origin, group_concat(ii.name, ',') "
+                       "FROM sqlite_master m, "
+                       "pragma_index_list(m.name) il, pragma_index_info(il.name) ii WHERE m.type = 'table' "
+                       "GROUP BY m.tbl_name, il.name ORDER BY m.tbl_name, il.name"));
+    for (int r = 0; r < rows.rowCount(); ++r) {
+        const QString table = rows.at(r, 0).text();
+        const QString columns = rows.at(r, 4).text();
+        if (rows.at(r, 3).text() == QLatin1String("c")) {
+            named << rows.at(r, 1).text() + ' ' + table + ' ' + columns
+                    + (rows.at(r, 2).integer() ? QStringLiteral(" unique") : QString());
+        } else if (rows.at(r, 3).text() == QLatin1String("u")) {
+            unique << table + ' ' + columns;
+        } else if (rows.at(r, 3).text() == QLatin1String("pk")) {
+            unique << table + ' ' + columns;
+        }
+    }
+    unique.sort();
+    named.sort();
+    return { unique, named };
+}
+} // namespace
+
+// New files and files upgraded from older versions hold exactly the reference schema: every
+// table, its columns in the reference order with their types and defaults, the unique columns
+// and the named indexes.
+TEST_F(DatabaseOpening, NewAndUpgradedFilesHoldTheReferenceSchema)
+{
+    QStringList expectedUnique = kReferenceUnique;
+    expectedUnique.sort();
+    QStringList expectedIndexes = kReferenceIndexes;
+    expectedIndexes.sort();
+    for (int stored : { 0, 50, 53 }) {
+        SCOPED_TRACE(stored);
+        DBHelper::resetForTests();
+        QFile::remove(dbPath());
+        if (stored > 0) {
+            makeDatabaseAtVersion(dbPath(), stored);
+        }
+        db();
+        DBHelper::resetForTests();
+        auto raw = rawConnection();
+        QStringList tables;
+        for (const auto &[table, groups] : kReferenceTables) {
+            tables << table;
+            EXPECT_EQ(columnsOf(*raw, table), expand(groups)) << table.toStdString();
+        }
+        const ResultSet present
+            = raw->query(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name != "
+                                        "'sqlite_sequence' ORDER BY name"));
+        QStringList names;
+        for (int r = 0; r < present.rowCount(); ++r) {
+            names << present.at(r, 0).text();
+        }
+        tables.sort();
+        EXPECT_EQ(names, tables);
+        const auto [unique, indexes] = indexesOf(*raw);
+        EXPECT_EQ(unique, expectedUnique);
+        EXPECT_EQ(indexes, expectedIndexes);
+    }
+}

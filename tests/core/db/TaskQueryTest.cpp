@@ -1,6 +1,7 @@
 #include "DbTestSupport.h"
 #include "common/TestEnvironment.h"
 
+#include "core/base/FakeClock.h"
 #include "core/db/CategoryDao.h"
 #include "core/db/CoreDataDao.h"
 #include "core/db/InitData.h"
@@ -262,4 +263,45 @@ TEST_F(TaskQueries, SampleTasksAreNotWrittenTwice)
     drive(db()->execute("DELETE FROM Todo"));
     drive(InitData::init());
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM Todo WHERE isSample = 1"), 5);
+}
+
+// A tag reached twice (two live links to it, or one link seen through two live key-task marks)
+// is listed once, in every joined read.
+TEST_F(TaskQueries, RepeatedLinksGiveEachTagOnce)
+{
+    ScopedFakeClock clock(QDateTime(QDate(2025, 5, 15), QTime(10, 0)));
+    drive(CoreDataDao::instance().insertList({ task("p") }));
+    drive(TagDao::instance().insert({ .tagIndexId = "a", .title = "甲", .userId = 7 }, false));
+    drive(TagDao::instance().insert({ .tagIndexId = "b", .title = "乙", .userId = 7 }, false));
+    for (const auto &[link, tag] :
+        QList<std::pair<QString, QString>> { { "l1", "a" }, { "l2", "a" }, { "l3", "b" } }) {
+        drive(TodoTagDao::instance().insert(
+            { .todoTagIndexId = link, .todoIndexId = "p", .tagIndexId = tag, .userId = 7 }));
+    }
+    for (const QString &mark : { "m1", "m2" }) {
+        drive(TrobDao::instance().insert({ .trobIndexId = mark,
+                                             .todoIndexId = "p",
+                                             .trobType = 6,
+                                             .startDate = "1990-01-01 00:00:00.000",
+                                             .userId = 7 },
+            false));
+    }
+    const auto tagIds = [](const std::optional<QList<Tag>> &tags) {
+        QStringList ids;
+        for (const Tag &tag : tags.value_or(QList<Tag> {})) {
+            ids << tag.tagIndexId;
+        }
+        ids.sort();
+        return ids;
+    };
+    const QStringList expected { "a", "b" };
+    const auto list = drive(CoreDataDao::instance().queryTodoWithCategoryList({ .userId = 7 }));
+    ASSERT_EQ(list.size(), 1);
+    EXPECT_EQ(tagIds(list.first().tagList), expected);
+    EXPECT_EQ(tagIds(drive(CoreDataDao::instance().queryTodoWithCategory("p"))->tagList), expected);
+    const auto board = drive(TrobDao::instance().getTodoInTrobOrdered(6, false, 7));
+    ASSERT_EQ(board.size(), 2); // one entry per mark
+    for (const auto &entry : board) {
+        EXPECT_EQ(tagIds(entry.tagList), expected);
+    }
 }
