@@ -29,3 +29,6 @@ foreach(name EveryDayConvertsToTheSameLunarDate NewYearsEveIsTheLastDayOfEveryLu
     LABELS oracle FIXTURES_REQUIRED calendar_oracle TIMEOUT 120
     ENVIRONMENT "${TARNWICK_TEST_ENV};CALENDAR_ORACLE_DIR=${calendar_oracle_dir}")
 endforeach()
+
+# HCT colours of the colour picker.
+include(${CMAKE_CURRENT_SOURCE_DIR}/oracles/hct/tests.cmake)

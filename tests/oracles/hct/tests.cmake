@@ -1,0 +1,19 @@
+# HCT colours against the reference colour library (label "oracle"). The expected colours are
+# committed (hct-fixture.txt, written once by write-fixture.mjs); a second test reruns the
+# generator and fails when the committed file no longer matches what the library computes.
+set(hct_oracle_dir ${CMAKE_CURRENT_SOURCE_DIR}/oracles/hct)
+add_executable(oracle_hct ${hct_oracle_dir}/HctOracleTest.cpp ${CMAKE_CURRENT_SOURCE_DIR}/common/core_main.cpp)
+target_link_libraries(oracle_hct PRIVATE tarnwick_test_common)
+target_compile_definitions(oracle_hct PRIVATE TARNWICK_HCT_FIXTURE="${hct_oracle_dir}/hct-fixture.txt")
+gtest_discover_tests(oracle_hct DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+  PROPERTIES LABELS oracle)
+
+if(TARNWICK_NODE)
+  add_test(NAME hct_oracle_fixture_current
+    COMMAND ${TARNWICK_NODE} ${hct_oracle_dir}/write-fixture.mjs --check)
+else()
+  add_test(NAME hct_oracle_fixture_current
+    COMMAND ${CMAKE_COMMAND} -E echo "hct oracle: node was not found when the build was configured")
+  set_tests_properties(hct_oracle_fixture_current PROPERTIES WILL_FAIL TRUE)
+endif()
+set_tests_properties(hct_oracle_fixture_current PROPERTIES LABELS oracle TIMEOUT 60)
