@@ -1,0 +1,149 @@
+#include "core/toolkit/DatePickerRule.h"
+
+namespace tarnwick {
+
+namespace {
+int floorTo(int year, int step)
+{
+    return year - ((year % step) + step) % step;
+}
+} // namespace
+
+QDate DatePickerRule::pageStart(CalendarView view, const QDate &date)
+{
+    switch (view) {
+    case CalendarView::month:
+        return QDate(date.year(), date.month(), 1);
+    case CalendarView::year:
+        return QDate(date.year(), 1, 1);
+    case CalendarView::decade:
+        return QDate(floorTo(date.year(), 10), 1, 1);
+    case CalendarView::century:
+        return QDate(floorTo(date.year(), 100), 1, 1);
+    }
+    return date;
+}
+
+QDate DatePickerRule::shiftPage(CalendarView view, const QDate &start, int pages)
+{
+    switch (view) {
+    case CalendarView::month:
+        return start.addMonths(pages);
+    case CalendarView::year:
+        return start.addYears(pages);
+    case CalendarView::decade:
+        return start.addYears(10 * pages);
+    case CalendarView::century:
+        return start.addYears(100 * pages);
+    }
+    return start;
+}
+
+QDate DatePickerRule::pageEnd(CalendarView view, const QDate &start)
+{
+    return shiftPage(view, start, 1).addDays(-1);
+}
+
+bool DatePickerRule::pageReachable(
+    CalendarView view, const QDate &start, const QDate &earliest, const QDate &latest)
+{
+    return pageEnd(view, start) >= earliest && start <= latest;
+}
+
+QList<DatePickerRule::Slot> DatePickerRule::pageSlots(
+    CalendarView view, const QDate &start, int firstDayOfWeek)
+{
+    QList<Slot> out;
+    switch (view) {
+    case CalendarView::month: {
+        const int back = (start.dayOfWeek() - firstDayOfWeek + 7) % 7;
+        const QDate first = start.addDays(-back);
+        for (int i = 0; i < 42; ++i) {
+            const QDate d = first.addDays(i);
+            out.append({ d, d.month() == start.month() && d.year() == start.year() });
+        }
+        break;
+    }
+    case CalendarView::year:
+        for (int m = 1; m <= 12; ++m) {
+            out.append({ QDate(start.year(), m, 1), true });
+        }
+        break;
+    case CalendarView::decade:
+        for (int i = -1; i <= 10; ++i) {
+            out.append({ QDate(start.year() + i, 1, 1), i >= 0 && i <= 9 });
+        }
+        break;
+    case CalendarView::century:
+        for (int i = -1; i <= 10; ++i) {
+            out.append({ QDate(start.year() + 10 * i, 1, 1), i >= 0 && i <= 9 });
+        }
+        break;
+    }
+    return out;
+}
+
+QStringList DatePickerRule::weekdayNames(int firstDayOfWeek)
+{
+    static const QStringList names { QStringLiteral("一"), QStringLiteral("二"), QStringLiteral("三"),
+        QStringLiteral("四"), QStringLiteral("五"), QStringLiteral("六"), QStringLiteral("日") };
+    QStringList out;
+    const int first = firstDayOfWeek >= 1 && firstDayOfWeek <= 7 ? firstDayOfWeek : 7;
+    for (int i = 0; i < 7; ++i) {
+        out.append(names.at((first - 1 + i) % 7));
+    }
+    return out;
+}
+
+QString DatePickerRule::headerText(CalendarView view, const QDate &start)
+{
+    switch (view) {
+    case CalendarView::month:
+        return QStringLiteral("%1年%2月").arg(start.year()).arg(start.month());
+    case CalendarView::year:
+        return QStringLiteral("%1年").arg(start.year());
+    case CalendarView::decade:
+        return QStringLiteral("%1 - %2").arg(start.year()).arg(start.year() + 9);
+    case CalendarView::century:
+        return QStringLiteral("%1 - %2").arg(start.year()).arg(start.year() + 99);
+    }
+    return {};
+}
+
+CalendarView DatePickerRule::childView(CalendarView view)
+{
+    switch (view) {
+    case CalendarView::century:
+        return CalendarView::decade;
+    case CalendarView::decade:
+        return CalendarView::year;
+    case CalendarView::year:
+    case CalendarView::month:
+        break;
+    }
+    return CalendarView::month;
+}
+
+CalendarView DatePickerRule::parentView(CalendarView view)
+{
+    switch (view) {
+    case CalendarView::month:
+        return CalendarView::year;
+    case CalendarView::year:
+        return CalendarView::decade;
+    case CalendarView::decade:
+    case CalendarView::century:
+        break;
+    }
+    return CalendarView::century;
+}
+
+DatePickerRule::Range DatePickerRule::nextRange(const Range &current, const QDate &tapped)
+{
+    if (!current.start.isValid() || current.end.isValid()) {
+        return { tapped, QDate() };
+    }
+    return tapped < current.start ? Range { tapped, current.start } : Range { current.start, tapped };
+}
+
+} // namespace tarnwick
