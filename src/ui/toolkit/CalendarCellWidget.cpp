@@ -1,0 +1,158 @@
+#include "ui/toolkit/CalendarCellWidget.h"
+
+#include "ui/toolkit/ToolkitTheme.h"
+
+#include "core/base/Clock.h"
+#include "core/base/ProviderContainer.h"
+#include "core/calendar/ChineseHolidayNotifier.h"
+#include "core/calendar/FestivalUtil.h"
+
+#include <QLocale>
+#include <QPainter>
+#include <QVariantAnimation>
+
+namespace tarnwick {
+
+namespace {
+constexpr int kFadeMs = 300;
+constexpr int kMargin = 2;
+constexpr int kBadgeSize = 14;
+constexpr double kLunarFontSize = 8;
+
+bool chineseInterface()
+{
+    return QLocale().language() == QLocale::Chinese;
+}
+} // namespace
+
+CalendarCellWidget::CalendarCellWidget(QWidget *parent)
+    : DatePickerCell(parent)
+    , m_fade(new QVariantAnimation(this))
+{
+    m_fade->setDuration(kFadeMs);
+    connect(m_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+        m_circle = v.toDouble();
+        update();
+    });
+    connect(&globalProviderContainer().read(chineseHolidayProvider), &NotifierBase::changed, this,
+        qOverload<>(&QWidget::update));
+}
+
+CalendarCellRule::DayCell CalendarCellWidget::dayCell() const
+{
+    const DatePickerCellContext &c = context();
+    return CalendarCellRule::dayCell(c.date, c.selected, Clock::instance().today(), c.earliest, c.latest,
+        FestivalUtil::getDayRestState(c.date), chineseInterface());
+}
+
+void CalendarCellWidget::contextChanged(const DatePickerCellContext &previous)
+{
+    const DatePickerCellContext &c = context();
+    const double target = c.view == CalendarView::month && dayCell().todayCircle ? 1.0 : 0.0;
+    // A new date or view shows its state at once; only a change on the same cell (a selection
+    // coming or going) fades.
+    if (previous.date != c.date || previous.view != c.view) {
+        m_fade->stop();
+        m_circle = target;
+    } else {
+        const bool running = m_fade->state() == QAbstractAnimation::Running;
+        if (target != (running ? m_fade->endValue().toDouble() : m_circle)) {
+            m_fade->stop();
+            m_fade->setStartValue(m_circle);
+            m_fade->setEndValue(target);
+            m_fade->start();
+        }
+    }
+    update();
+}
+
+void CalendarCellWidget::paintEvent(QPaintEvent *)
+{
+    if (!context().date.isValid()) {
+        return;
+    }
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (context().view == CalendarView::month) {
+        paintDay(p);
+    } else {
+        paintPeriodCell(p);
+    }
+}
+
+void CalendarCellWidget::paintDay(QPainter &p)
+{
+    const ColorScheme &s = ToolkitTheme::data().scheme;
+    const CalendarCellRule::DayCell cell = dayCell();
+    const QRectF area = QRectF(rect()).adjusted(kMargin, kMargin, -kMargin, -kMargin);
+    if (m_circle > 0) {
+        const double d = std::min(width(), height()) - 4.0;
+        p.setPen(Qt::NoPen);
+        p.setBrush(ToolkitTheme::color(s.primaryContainer, cell.opacity * m_circle));
+        p.drawEllipse(QRectF(width() / 2.0 - d / 2, height() / 2.0 - d / 2, d, d));
+    }
+
+    // The day number over the lunar line, centred as one column.
+    const QFont dayFont = ToolkitTheme::font(ToolkitTheme::data().bodyMedium);
+    TextStyleSpec lunarStyle = ToolkitTheme::data().labelSmall;
+    lunarStyle.size = kLunarFontSize;
+    const QFont lunarFont = ToolkitTheme::font(lunarStyle);
+    const QFontMetricsF dm(dayFont);
+    const QFontMetricsF lm(lunarFont);
+    const bool hasLabel = cell.label.kind != CalendarCellRule::LabelKind::none;
+    const double total = dm.height() + (hasLabel ? lm.height() : 0);
+    const double top = area.center().y() - total / 2;
+
+    QColor dayColor = ToolkitTheme::color(s.onSurface, cell.opacity);
+    if (cell.selected) {
+        dayColor = ToolkitTheme::color(s.onPrimary, cell.opacity);
+    } else if (cell.today) {
+        dayColor = ToolkitTheme::color(s.onPrimaryContainer, cell.opacity);
+    }
+    p.setFont(dayFont);
+    p.setPen(dayColor);
+    p.drawText(
+        QRectF(area.left(), top, area.width(), dm.height()), Qt::AlignCenter, QString::number(cell.day));
+
+    if (hasLabel) {
+        QColor lunarColor;
+        if (cell.selected) {
+            lunarColor = ToolkitTheme::color(s.onPrimary, cell.opacity);
+        } else if (cell.today) {
+            lunarColor = ToolkitTheme::color(s.onPrimaryContainer, cell.opacity);
+        } else if (cell.label.kind == CalendarCellRule::LabelKind::lunarDay) {
+            lunarColor = ToolkitTheme::color(s.onSurface, 0.3);
+        } else {
+            lunarColor = ToolkitTheme::color(s.primary, cell.opacity);
+        }
+        p.setFont(lunarFont);
+        p.setPen(lunarColor);
+        const QRectF line(area.left(), top + dm.height(), area.width(), lm.height());
+        p.drawText(line, Qt::AlignCenter, lm.elidedText(cell.label.text, Qt::ElideRight, line.width()));
+    }
+
+    if (cell.badge != CalendarCellRule::Badge::none) {
+        const ExtraColors &extra = ToolkitTheme::data().extraColors;
+        const QRectF badge(width() - 2 - kBadgeSize, 2, kBadgeSize, kBadgeSize);
+        p.setPen(Qt::NoPen);
+        p.setBrush(ToolkitTheme::color(
+            cell.badge == CalendarCellRule::Badge::rest ? extra.restDay : extra.workday, cell.opacity));
+        p.drawEllipse(badge);
+        TextStyleSpec badgeStyle = ToolkitTheme::data().labelSmall;
+        badgeStyle.size = kLunarFontSize;
+        badgeStyle.weight = 700;
+        p.setFont(ToolkitTheme::font(badgeStyle));
+        p.setPen(ToolkitTheme::color(0xFFFFFFFF, cell.opacity));
+        p.drawText(badge, Qt::AlignCenter, CalendarCellRule::badgeText(cell.badge));
+    }
+}
+
+void CalendarCellWidget::paintPeriodCell(QPainter &p)
+{
+    const DatePickerCellContext &c = context();
+    const CalendarCellRule::PeriodCell cell
+        = CalendarCellRule::monthPickerPeriodCell(c.view, c.date, c.selected, c.earliest, c.latest);
+    paintPeriod(p, QRectF(rect()).adjusted(8, 8, -8, -8), cell.text, cell.selected, cell.opacity, 16);
+}
+
+} // namespace tarnwick
