@@ -1,11 +1,14 @@
 #include "ServiceHooks.h"
 #include "core/base/LogUtil.h"
 #include "core/base/SpUtil.h"
+#include "core/db/DBHelper.h"
 #include "core/me/GlobalSetting.h"
 #include "core/net/TokenStore.h"
 #include "core/shell/AppIdentity.h"
 #include "core/shell/DesktopWindowStatePersistence.h"
 #include "core/shell/InitAppUtil.h"
+#include "core/shell/LaunchIntentService.h"
+#include "core/shell/SingleInstance.h"
 #include "ui/shell/MainWindow.h"
 #include "ui/shell/QtWindowManager.h"
 #include "ui/shell/RootView.h"
@@ -13,6 +16,7 @@
 
 #include <QApplication>
 #include <QCoro/QCoroTask>
+#include <QFileInfo>
 #include <QTimer>
 
 #include <cstdio>
@@ -54,6 +58,19 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     applyApplicationIdentity();
     installServiceHooks();
+    // One running application per profile: a later start hands its request to the first one
+    // (which comes forward) and ends, before it has read or written anything.
+    auto *instance = new SingleInstance(QFileInfo(DBHelper::databasePath()).absolutePath(), &app);
+    if (instance->acquire() == SingleInstance::Role::later) {
+        const SingleInstance::HandOver message { QCoreApplication::arguments(),
+            LaunchIntentService::instance().takeBuffered() };
+        if (instance->handOver(message)) {
+            return 0;
+        }
+        LogUtil::e(QStringLiteral("Tarnwick 已在运行，但没有响应这次启动"));
+        std::fputs("Tarnwick 已在运行，但没有响应这次启动。\n", stderr);
+        return 1;
+    }
     // With a tray the close button may hide the window instead of closing it; the application
     // ends only when the window is destroyed (the tray's exit, or a close without a tray).
     QApplication::setQuitOnLastWindowClosed(false);
@@ -65,6 +82,8 @@ int main(int argc, char **argv)
     WindowManager::setInstance(manager);
     auto *tray = new QtTrayService(&app);
     TrayService::setInstance(tray);
+    QObject::connect(instance, &SingleInstance::handedOver, manager,
+        [manager](const SingleInstance::HandOver &message) { SingleInstance::actOn(message, manager); });
 
     // 4.–6. Settings, close behaviour and whether to start hidden.
     QCoro::waitFor(SpUtil::init());

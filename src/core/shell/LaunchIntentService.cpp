@@ -29,6 +29,27 @@ QString LaunchIntent::textOf(const QJsonValue &v)
     return QString();
 }
 
+QJsonObject LaunchIntent::toJson() const
+{
+    return QJsonObject { { QStringLiteral("source"),
+                             source == LaunchIntentSource::push ? QStringLiteral("push")
+                                                                : QStringLiteral("widget") },
+        { QStringLiteral("payload"), payload } };
+}
+
+std::optional<LaunchIntent> LaunchIntent::fromJson(const QJsonValue &value)
+{
+    const QJsonObject object = value.toObject();
+    const QString source = object.value(QStringLiteral("source")).toString();
+    const QJsonValue payload = object.value(QStringLiteral("payload"));
+    if ((source != QLatin1String("widget") && source != QLatin1String("push")) || !payload.isObject()) {
+        return std::nullopt;
+    }
+    return LaunchIntent { source == QLatin1String("push") ? LaunchIntentSource::push
+                                                          : LaunchIntentSource::widget,
+        payload.toObject() };
+}
+
 LaunchIntentService &LaunchIntentService::instance()
 {
     return globalProviderContainer().read(launchIntentServiceProvider);
@@ -44,6 +65,13 @@ void LaunchIntentService::emitIntent(const LaunchIntent &intent)
         return;
     }
     safeDispatch(intent);
+}
+
+std::vector<LaunchIntent> LaunchIntentService::takeBuffered()
+{
+    std::vector<LaunchIntent> taken(m_queue.begin(), m_queue.end());
+    m_queue.clear();
+    return taken;
 }
 
 void LaunchIntentService::registerHandler(Handler handler)

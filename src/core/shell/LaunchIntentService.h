@@ -6,6 +6,8 @@
 
 #include <deque>
 #include <functional>
+#include <optional>
+#include <vector>
 
 namespace tarnwick {
 
@@ -20,6 +22,11 @@ struct LaunchIntent
     // The text form of a payload value (whole numbers without a fraction, objects and lists as
     // compact JSON, null and absent as the empty text).
     static QString textOf(const QJsonValue &value);
+
+    // The intent as one JSON object ("source": "widget" or "push", "payload"), as a second start
+    // hands it to the first; fromJson yields nothing for anything else.
+    QJsonObject toJson() const;
+    static std::optional<LaunchIntent> fromJson(const QJsonValue &value);
 };
 
 // Buffers launch intents until the root view registers its handler, then hands each one over,
@@ -39,6 +46,9 @@ public:
     // Sets the handler (replacing any) and replays the buffered intents.
     void registerHandler(Handler handler);
     size_t bufferedCount() const { return m_queue.size(); }
+    // Removes and returns the intents still waiting for a handler, oldest first (a second start
+    // hands them to the first before it ends).
+    std::vector<LaunchIntent> takeBuffered();
 
 private:
     void safeDispatch(const LaunchIntent &intent);
