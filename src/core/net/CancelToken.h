@@ -16,7 +16,7 @@ public:
     {
     }
 
-    void cancel()
+    void cancel() const
     {
         if (d->cancelled) {
             return;
@@ -33,7 +33,7 @@ public:
     bool isCancelled() const { return d->cancelled; }
 
     // Runs `fn` on cancel (at once when already cancelled); the id removes it again.
-    int onCancel(std::function<void()> fn)
+    int onCancel(std::function<void()> fn) const
     {
         const int id = ++d->nextId;
         d->listeners.emplace(id, std::move(fn));
@@ -42,7 +42,7 @@ public:
         }
         return id;
     }
-    void removeListener(int id) { d->listeners.erase(id); }
+    void removeListener(int id) const { d->listeners.erase(id); }
 
 private:
     struct State

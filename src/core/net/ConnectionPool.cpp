@@ -6,7 +6,6 @@
 #include <QMetaObject>
 
 #include <algorithm>
-#include <numeric>
 
 namespace tarnwick {
 
@@ -78,7 +77,9 @@ QCoro::Task<bool> ConnectionPool::acquire(QString url, CancelToken cancel)
             wake(waiter, false);
         }
     });
-    co_await WaitAwaiter { waiter };
+    // A named awaiter: g++ 12 destroys a temporary one with a non-trivial member twice.
+    WaitAwaiter awaiter { waiter };
+    co_await awaiter;
     cancel.removeListener(listener);
     if (waiter->granted && traced(url)) {
         LogUtil::d(

@@ -25,7 +25,8 @@ public:
 
     // Completes when the request to `url` may go, having taken a slot. Yields false (no slot
     // taken) when `cancel` fires while the request waits.
-    QCoro::Task<bool> acquire(QString url, CancelToken cancel = {});
+    QCoro::Task<bool> acquire(QString url) { return acquire(std::move(url), CancelToken()); }
+    QCoro::Task<bool> acquire(QString url, CancelToken cancel);
     // Gives one slot of `url` back and hands it to the oldest waiter, which then goes without
     // testing the count again. A release for an address without an entry still wakes the oldest
     // waiter.

@@ -251,7 +251,7 @@ QCoro::Task<DioManager::RawReply> DioManager::send(Prepared prepared)
         if (isHealthz(prepared.path)) {
             LogUtil::d(QStringLiteral("healthz interceptor onRequest next: uri=") + address);
         }
-        const Attempt attempt = co_await sendOnce(prepared);
+        const Attempt attempt = co_await sendOnce(&prepared);
         m_pool.release(address);
         if (isHealthz(prepared.path)) {
             if (attempt.ok) {
@@ -295,6 +295,7 @@ QCoro::Task<DioManager::RawReply> DioManager::send(Prepared prepared)
                        .arg(maxRetries)
                        .arg(wait)
                        .arg(prepared.path, attempt.failure));
+        Q_EMIT retryScheduled(prepared.path, retry + 1, wait);
         co_await ClockDelay { wait };
         if (prepared.cancel.isCancelled()) {
             co_return RawReply { RawReply::Kind::Failure, 0, QStringLiteral("请求已取消"), {} };
@@ -302,8 +303,9 @@ QCoro::Task<DioManager::RawReply> DioManager::send(Prepared prepared)
     }
 }
 
-QCoro::Task<DioManager::Attempt> DioManager::sendOnce(Prepared prepared)
+QCoro::Task<DioManager::Attempt> DioManager::sendOnce(const Prepared *preparedPointer)
 {
+    const Prepared &prepared = *preparedPointer;
     if (!m_network) {
         m_network = new QNetworkAccessManager(this);
         // Redirects are followed only where they keep or raise the security of the scheme.

@@ -21,8 +21,9 @@ namespace tarnwick {
 // The one client of the application's REST API. Every call is signed (RequestSigner), passes the
 // retry stage and the pool of 6 connections, and completes with a BaseEntity: it never throws.
 //
-// Typical calls (records decode with their own strict fromJson). Build the arguments before the
-// co_await: g++ 12 cannot keep a braced list's backing array across a suspension.
+// Typical calls (records decode with their own strict fromJson). Build the arguments in a named
+// variable before the co_await: g++ 12 destroys a braced or defaulted argument of a co_await
+// expression twice.
 //
 //   auto reply = co_await DioManager::instance().request<AppUpdateEntity>(
 //       ApiMethod::GET, QStringLiteral("/console/appUpdate/v1"));
@@ -115,8 +116,12 @@ public:
     ConnectionPool &pool() { return m_pool; }
 
     // A form call (multipart body, also for GET; an empty form when there is no data).
+    template <typename R> QCoro::Task<BaseEntity<R>> request(ApiMethod method, QString path)
+    {
+        return request<R>(method, std::move(path), RequestArgs<R> {});
+    }
     template <typename R>
-    QCoro::Task<BaseEntity<R>> request(ApiMethod method, QString path, RequestArgs<R> args = {})
+    QCoro::Task<BaseEntity<R>> request(ApiMethod method, QString path, RequestArgs<R> args)
     {
         Exchange sent { method, path, args.params, Exchange::Body::Form, args.data, QJsonValue(),
             args.cancel };
@@ -126,9 +131,13 @@ public:
             args.error);
     }
     // A form call whose "data" is a list of records (absent or null: the empty list).
+    template <typename R> QCoro::Task<BaseEntity<QList<R>>> requestList(ApiMethod method, QString path)
+    {
+        return requestList<R>(method, std::move(path), RequestArgs<R, QList<R>> {});
+    }
     template <typename R>
     QCoro::Task<BaseEntity<QList<R>>> requestList(
-        ApiMethod method, QString path, RequestArgs<R, QList<R>> args = {})
+        ApiMethod method, QString path, RequestArgs<R, QList<R>> args)
     {
         Exchange sent { method, path, args.params, Exchange::Body::Form, args.data, QJsonValue(),
             args.cancel };
@@ -140,16 +149,25 @@ public:
     // A call with a JSON body ("application/json"); the top-level keys of an object body are
     // signed for POST.
     template <typename R>
-    QCoro::Task<BaseEntity<R>> requestJson(
-        ApiMethod method, QString path, QJsonValue body, JsonArgs<R> args = {})
+    QCoro::Task<BaseEntity<R>> requestJson(ApiMethod method, QString path, QJsonValue body)
+    {
+        return requestJson<R>(method, std::move(path), std::move(body), JsonArgs<R> {});
+    }
+    template <typename R>
+    QCoro::Task<BaseEntity<R>> requestJson(ApiMethod method, QString path, QJsonValue body, JsonArgs<R> args)
     {
         Exchange sent { method, path, args.params, Exchange::Body::Json, QJsonObject(), body, args.cancel };
         const RawReply raw = co_await exchange(std::move(sent));
         co_return finish<R>(raw, path, [&](const Envelope &e) { return decodeSingle<R>(e, args.decoder); });
     }
     template <typename R>
+    QCoro::Task<BaseEntity<QList<R>>> requestJsonList(ApiMethod method, QString path, QJsonValue body)
+    {
+        return requestJsonList<R>(method, std::move(path), std::move(body), JsonArgs<R> {});
+    }
+    template <typename R>
     QCoro::Task<BaseEntity<QList<R>>> requestJsonList(
-        ApiMethod method, QString path, QJsonValue body, JsonArgs<R> args = {})
+        ApiMethod method, QString path, QJsonValue body, JsonArgs<R> args)
     {
         Exchange sent { method, path, args.params, Exchange::Body::Json, QJsonObject(), body, args.cancel };
         const RawReply raw = co_await exchange(std::move(sent));
@@ -168,6 +186,10 @@ public:
 
     // A log text cut to 2000 characters followed by "...<truncated>".
     static QString truncateForLog(const QString &text);
+
+Q_SIGNALS:
+    // A failed attempt of a request to `path` will be sent again after `waitMs` (retry 1 to 3).
+    void retryScheduled(const QString &path, int retry, qint64 waitMs);
 
 protected:
     // Sends one request (network check, signing, retries, pool) and reports what came back. The
@@ -228,7 +250,8 @@ private:
     static void logEnvelope(const QString &path, int code, const QString &message);
 
     QCoro::Task<RawReply> send(Prepared prepared);
-    QCoro::Task<Attempt> sendOnce(Prepared prepared);
+    // `prepared` belongs to the awaiting send(), which outlives this call.
+    QCoro::Task<Attempt> sendOnce(const Prepared *prepared);
     bool shouldRetry(const Attempt &attempt, const Prepared &prepared) const;
 
     Options m_options;

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "core/net/NetTestSupport.h"
+
+#include <QNetworkAccessManager>
+
+namespace tarnwick::test {
+
+// Tests against the local test server: the client points at it, every test has its own device id
+// (the server keeps faults and counters per device) and a signed-in user with a known token.
+class ServerTest : public NetTest
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // The server's address ("http://127.0.0.1:PORT").
+    static QString serverBase();
+    // Calls a control endpoint ("/__test/...") with `args` and yields its JSON reply.
+    QJsonObject control(const QString &path, QJsonObject args = {});
+    // Fails the next `count` requests of this device to `path` in `mode` ("status", "drop",
+    // "hold", "delay", "raw", "envelope") with `extra` settings.
+    void fault(const QString &path, const QString &mode, int count, QJsonObject extra = {});
+    // Waits until the server saw at least `atLeast` requests of this device to `path`.
+    int arrivals(const QString &path, int atLeast = 0);
+    int held(const QString &path, int atLeast = 0);
+    void release(const QString &path, int count = 1);
+    // Signs in as `userId` with a fresh token the server knows.
+    void signInOnServer(qint64 userId);
+    // A user id no other test process uses.
+    static qint64 uniqueUserId();
+
+    QString deviceId;
+    QString token;
+    QNetworkAccessManager controlNetwork;
+};
+
+} // namespace tarnwick::test

@@ -1,0 +1,474 @@
+'use strict';
+// Local stand-in for the API server: the REST endpoints the client calls (signature and token
+// checked with a test-only constant), the live connection (the real socket.io server on the same
+// port), a fake object-storage bucket, and control endpoints under /__test/ that let tests inject
+// faults and wait for what the client did. Binds 127.0.0.1 only and prints "listening <port>".
+//
+// Fault rules, counters and held requests are kept per device id (the "deviceId" header), so test
+// processes running side by side against one server do not see each other's faults.
+
+const http = require('http');
+const crypto = require('crypto');
+const { Server } = require('socket.io');
+const { parseOrdered, valueText } = require('./signing');
+
+const CONSTANT = process.env.TARNWICK_TEST_SIGNING_CONSTANT || 'TESTCONSTANT0123456789ABCDEFGH';
+const PING_INTERVAL = Number(process.env.TARNWICK_TEST_PING_INTERVAL || 300);
+const PING_TIMEOUT = Number(process.env.TARNWICK_TEST_PING_TIMEOUT || 600);
+const BUCKET = 'test-bucket';
+
+// ---------------------------------------------------------------- state
+const tokens = new Map(); // userId -> token
+const rules = new Map(); // deviceId|path -> [rule]
+const arrivals = new Map(); // deviceId|path -> count
+const held = new Map(); // deviceId|path -> [release fn]
+const waiters = []; // { test: () => bool, resolve }
+const categories = new Map(); // categoryId -> { ownerId, inviteCode, members: Map(userId -> role) }
+const cosCredentials = new Map(); // tmpSecretId -> { key, session }
+const objects = new Map(); // key -> { type, bytes }
+const cosFailures = new Map(); // userId -> { nth, seen }
+const socketEvents = new Map(); // userId -> { registers: [], connects, rejects, pongs, disconnects }
+
+function key(deviceId, path) {
+  return `${deviceId}|${path}`;
+}
+function notify() {
+  for (let i = waiters.length - 1; i >= 0; --i) {
+    if (waiters[i].test()) {
+      waiters[i].resolve();
+      waiters.splice(i, 1);
+    }
+  }
+}
+// Resolves when test() holds (at once if it does), or after 15 s.
+function waitFor(test) {
+  return new Promise((resolve) => {
+    if (test()) return resolve();
+    const entry = { test, resolve };
+    waiters.push(entry);
+    setTimeout(() => {
+      const i = waiters.indexOf(entry);
+      if (i >= 0) waiters.splice(i, 1);
+      resolve();
+    }, 15000);
+  });
+}
+function eventsOf(userId) {
+  const id = String(userId);
+  if (!socketEvents.has(id)) {
+    socketEvents.set(id, { registers: [], connects: 0, rejects: 0, pongs: 0, disconnects: 0 });
+  }
+  return socketEvents.get(id);
+}
+
+// ---------------------------------------------------------------- helpers
+function send(res, status, body, headers = {}) {
+  const text = typeof body === 'string' ? body : JSON.stringify(body);
+  res.writeHead(status, { 'Content-Type': 'application/json; charset=utf-8', ...headers });
+  res.end(text);
+}
+function envelope(res, code, msg, data) {
+  const reply = { code, msg };
+  if (data !== undefined) reply.data = data;
+  send(res, 200, reply);
+}
+function readBody(req) {
+  return new Promise((resolve) => {
+    const chunks = [];
+    req.on('data', (c) => chunks.push(c));
+    req.on('end', () => resolve(Buffer.concat(chunks)));
+    req.on('error', () => resolve(Buffer.alloc(0)));
+  });
+}
+// Form fields of a multipart body, as texts.
+function parseMultipart(contentType, body) {
+  const fields = {};
+  const match = /boundary=(?:"([^"]+)"|([^;]+))/i.exec(contentType || '');
+  if (!match) return fields;
+  const boundary = `--${match[1] || match[2]}`;
+  const text = body.toString('utf8');
+  for (const raw of text.split(boundary).slice(1)) {
+    if (raw.startsWith('--')) break;
+    const part = raw.replace(/^\r\n/, '');
+    const split = part.indexOf('\r\n\r\n');
+    if (split < 0) continue;
+    const head = part.slice(0, split);
+    const value = part.slice(split + 4).replace(/\r\n$/, '');
+    const name = /name="([^"]*)"/i.exec(head);
+    if (name) fields[name[1]] = value;
+  }
+  return fields;
+}
+function sortedKeys(object) {
+  // UTF-16 code unit order, a prefix first: JavaScript's default string comparison.
+  return Object.keys(object).sort((a, b) => (a < b ? -1 : a > b ? 1 : 0));
+}
+function md5Upper(text) {
+  return crypto.createHash('md5').update(text, 'utf8').digest('hex').toUpperCase();
+}
+function signingText(h, signed) {
+  let text = `userId=${h.userid}&token=${h.token || ''}&timestamp=${h.timestamp}&package=${h.package}` +
+    `&appVersion=${h.appversion}&deviceId=${h.deviceid}&model=${h.model}&brand=${h.brand}` +
+    `&manufacturer=${h.manufacturer}&channel=${h.channel}&sdkVersion=${h.sdkversion}&apiVersion=${h.apiversion}`;
+  for (const k of sortedKeys(signed)) text += `&${k}=${signed[k]}`;
+  return text;
+}
+
+// ---------------------------------------------------------------- fixture replies
+const FIXTURES = {
+  '/healthz': () => ({}),
+  '/account/refreshState': (ctx) => ({
+    userId: Number(ctx.userId), username: '测试用户', avatar: '', extraMsg: '', extraMsgColor: '#000000',
+    isSeedUser: false, isDonateUser: false,
+  }),
+  '/account/pcGetTempToken': () => ({ tempToken: 'temp-token-1' }),
+  '/account/getScanState': () => ({ resultTempTokenState: 2, resultAvatar: '', resultUserId: 12 }),
+  '/account/tempTokenLogin': (ctx) => {
+    // The temp token is bound to the user who confirmed it on the phone.
+    if (ctx.fields.tempToken !== 'temp-token-1' || ctx.fields.userId !== '12') return { refuse: [400, '二维码无效'] };
+    return loginResult(12);
+  },
+  '/account/getVerifyCode': () => null,
+  '/account/verifyCode': (ctx) => (ctx.fields.code === '1234' ? loginResult(34) : { refuse: [400, '验证码错误'] }),
+  '/account/queryUserInfo/v1': () => ({
+    avatar: '', username: '测试用户', gender: 0, mobileNumber: '', mobile: false, qq: false, wx: false, apple: false,
+    huawei: false,
+  }),
+  '/account/updateUsername/v1': () => null,
+  '/account/updateGender/v1': () => null,
+  '/account/updateMobile/v1': () => null,
+  '/account/updateAvatar/v1': () => null,
+  '/account/deleteAllAccount/v1': () => null,
+  '/other/getCosInfo/v1': () => newCredentials(),
+  '/other/getCosInfoSubImage/v1': () => newCredentials(),
+  '/console/getChineseHoliday/v1': () => ({
+    serverTime: Date.now(), maxUpdateTime: '2025-01-01 00:00:00',
+    holidays: [{ date: '2025-01-01', name: '元旦' }], workdays: [{ date: '2025-01-26', name: '春节' }],
+  }),
+  '/console/appUpdate/v1': () => ({
+    lastestVersionName: '9.9.9', lastestVersionCode: 90909, updateContent: '测试更新', downloadUrl: 'https://127.0.0.1/',
+    huaweiValid: false, honorValid: false, miuiValid: false, oppoValid: false, vivoValid: false, meizuValid: false,
+    isForce: false, isBeta: false,
+  }),
+  '/console/launchDialog': () => ({ id: 1, type: 0, title: '公告', image: '', param1: 'https://127.0.0.1/', param2: '', param3: '', param4: '' }),
+  '/console/getBindCode': () => ({ userBindId: 'BIND-1' }),
+  '/console/sendTestMsg': () => null,
+  '/statistics/getStatisticsData/v1': () => ({
+    totalFocusDict: { totalFocusTimes: 3, totalFocusLength: 4500, totalFinishThings: 2 },
+    dayFocusDict: {
+      dayFocusTimes: 1, dayFocusLength: 1500, dayFinishThings: 1, strDayFocusTimes: '', strDayFocusLength: '',
+      strDayFinishThings: '', dayFocusTimesIcon: 0, dayFocusLengthIcon: 0, dayFinishThingsIcon: 0,
+    },
+    timeLengthDistributeList: [{ title: '读书', focusLength: 1500 }], focusAverageList: [],
+    monthLengthList: new Array(31).fill(0), yearLengthList: new Array(12).fill(0),
+  }),
+  '/statistics/getFocusDetails/v1': () => [],
+  '/statistics/createFocusRecord/v1': () => null,
+  '/statistics/deleteFocusRecord/v1': () => null,
+  '/sync/getCategoryInviteCode': (ctx) => sharing.inviteCode(ctx),
+  '/sync/getCategoryMembers': (ctx) => sharing.members(ctx),
+  '/sync/joinCategory': (ctx) => sharing.join(ctx),
+  '/sync/quitCategory': (ctx) => sharing.quit(ctx),
+  '/sync/updateCategoryMemberRole': (ctx) => sharing.role(ctx),
+};
+const PUBLIC_PATHS = new Set(['/healthz', '/account/pcGetTempToken', '/account/getScanState', '/account/tempTokenLogin',
+  '/account/getVerifyCode', '/account/verifyCode', '/console/getChineseHoliday/v1', '/console/appUpdate/v1',
+  '/console/launchDialog']);
+
+function loginResult(userId) {
+  const token = `token-${userId}-${crypto.randomBytes(4).toString('hex')}`;
+  tokens.set(String(userId), token);
+  return { type: 0, userId, token, username: '测试用户', avatar: '', isDonateUser: false, isSeedUser: false };
+}
+function newCredentials() {
+  const id = `AKID${crypto.randomBytes(6).toString('hex')}`;
+  const secret = crypto.randomBytes(12).toString('hex');
+  const session = crypto.randomBytes(12).toString('hex');
+  cosCredentials.set(id, { key: secret, session });
+  const now = Math.floor(Date.now() / 1000);
+  return {
+    expiredTime: now + 1800, expiration: new Date((now + 1800) * 1000).toISOString(),
+    credentials: { sessionToken: session, tmpSecretId: id, tmpSecretKey: secret }, requestId: 'req-1', startTime: now,
+  };
+}
+
+// Shared categories, with the owner and role rules the server must enforce.
+const ROLES = ['owner', 'admin', 'editor', 'viewer'];
+const sharing = {
+  roleOf(categoryId, userId) {
+    const c = categories.get(String(categoryId));
+    return c ? c.members.get(String(userId)) : undefined;
+  },
+  inviteCode(ctx) {
+    const role = this.roleOf(ctx.params.categoryId, ctx.userId);
+    if (role !== 'owner' && role !== 'admin') return { refuse: [403, '没有邀请权限'] };
+    return { code: categories.get(ctx.params.categoryId).inviteCode };
+  },
+  members(ctx) {
+    const c = categories.get(String(ctx.params.categoryId));
+    if (!c || !c.members.has(ctx.userId)) return { refuse: [403, '不是该分类的成员'] };
+    return [...c.members].map(([userId, role]) => ({
+      userId: Number(userId), username: `用户${userId}`, avatar: '', isOwner: role === 'owner', isAdmin: role === 'admin',
+      canInvite: role === 'owner' || role === 'admin', canWrite: role !== 'viewer',
+    }));
+  },
+  join(ctx) {
+    for (const [categoryId, c] of categories) {
+      if (c.inviteCode === ctx.fields.code) {
+        if (!c.members.has(ctx.userId)) c.members.set(ctx.userId, 'editor');
+        return { categoryId, ownerId: Number(c.ownerId) };
+      }
+    }
+    return { refuse: [404, '邀请码无效'] };
+  },
+  quit(ctx) {
+    const c = categories.get(String(ctx.fields.categoryId));
+    const target = String(ctx.fields.quitUserId);
+    if (!c || !c.members.has(target)) return { refuse: [404, '成员不存在'] };
+    const mine = c.members.get(ctx.userId);
+    if (target !== ctx.userId) {
+      // Removing someone else: owners remove anyone but themselves, admins only editors and viewers.
+      const theirs = c.members.get(target);
+      const allowed = mine === 'owner' || (mine === 'admin' && (theirs === 'editor' || theirs === 'viewer'));
+      if (!allowed) return { refuse: [403, '没有移除权限'] };
+    } else if (mine === 'owner') {
+      return { refuse: [403, '创建者不能退出'] };
+    }
+    c.members.delete(target);
+    return null;
+  },
+  role(ctx) {
+    const c = categories.get(String(ctx.fields.categoryId));
+    const target = String(ctx.fields.targetUserId);
+    if (!ROLES.includes(ctx.fields.role) || ctx.fields.role === 'owner') return { refuse: [400, '角色无效'] };
+    if (!c || !c.members.has(target)) return { refuse: [404, '成员不存在'] };
+    if (c.members.get(ctx.userId) !== 'owner' || target === ctx.userId) return { refuse: [403, '没有修改权限'] };
+    c.members.set(target, ctx.fields.role);
+    return null;
+  },
+};
+
+// ---------------------------------------------------------------- API requests
+async function handleApi(req, res, url, body) {
+  const h = req.headers;
+  const path = url.pathname;
+  const deviceId = h.deviceid || '';
+  const k = key(deviceId, path);
+  arrivals.set(k, (arrivals.get(k) || 0) + 1);
+  notify();
+
+  // Faults, in the order they were set; each rule counts down.
+  const list = rules.get(k) || [];
+  const rule = list[0];
+  if (rule) {
+    if (--rule.count <= 0) list.shift();
+    if (rule.mode === 'drop') return req.socket.destroy();
+    if (rule.mode === 'status') return send(res, rule.status, rule.body || '', rule.statusText ? {} : {});
+    if (rule.mode === 'raw') return send(res, 200, rule.body);
+    if (rule.mode === 'delay') await new Promise((r) => setTimeout(r, rule.delayMs));
+    if (rule.mode === 'hold') {
+      await new Promise((release) => {
+        if (!held.has(k)) held.set(k, []);
+        held.get(k).push(release);
+        notify();
+      });
+    }
+  }
+
+  const fixture = FIXTURES[path];
+  if (!fixture) return send(res, 404, { error: 'no such path' });
+  if (req.method !== 'GET' && req.method !== 'POST') return send(res, 405, { error: 'method' });
+
+  // The signed parameters: the query of a GET, the body of a POST.
+  const query = Object.fromEntries(url.searchParams);
+  let fields = {};
+  let signed = {};
+  const type = h['content-type'] || '';
+  if (type.startsWith('multipart/form-data')) {
+    fields = parseMultipart(type, body);
+  } else if (type.startsWith('application/json') && body.length) {
+    try {
+      const parsed = parseOrdered(body.toString('utf8'));
+      if (parsed.kind === 'object') {
+        for (const [name, value] of parsed.entries) {
+          fields[name] = valueText(value, false);
+        }
+      }
+    } catch (e) {
+      return envelope(res, 400, `bad json: ${e.message}`);
+    }
+  }
+  signed = req.method === 'GET' ? query : fields;
+  const expected = md5Upper(md5Upper(signingText(h, signed)) + CONSTANT);
+  if (h.sign !== expected) return envelope(res, 40001, '签名错误');
+
+  const userId = h.userid;
+  if (userId !== '-1' && tokens.get(userId) !== h.token) return envelope(res, 20002, '登录已失效，请重新登录');
+  if (!PUBLIC_PATHS.has(path) && userId === '-1') return envelope(res, 20002, '请先登录');
+
+  const result = fixture({ userId, params: query, fields });
+  if (result && result.refuse) return envelope(res, result.refuse[0], result.refuse[1]);
+  if (rule && rule.mode === 'envelope') return envelope(res, rule.code, rule.msg || '');
+  return envelope(res, 200, 'ok', result === null ? undefined : result);
+}
+
+// ---------------------------------------------------------------- object storage
+function hmacSha1(keyText, text) {
+  return crypto.createHmac('sha1', keyText).update(text, 'utf8').digest('hex');
+}
+function cosAuthorized(req, path) {
+  const auth = Object.fromEntries((req.headers.authorization || '').split('&').map((p) => {
+    const i = p.indexOf('=');
+    return [p.slice(0, i), p.slice(i + 1)];
+  }));
+  const cred = cosCredentials.get(auth['q-ak']);
+  if (!cred || auth['q-sign-algorithm'] !== 'sha1') return false;
+  if (req.headers['x-cos-security-token'] !== cred.session) return false;
+  const [start, end] = (auth['q-key-time'] || '').split(';').map(Number);
+  const now = Math.floor(Date.now() / 1000);
+  if (!(start <= now + 60 && now <= end)) return false;
+  const headerList = (auth['q-header-list'] || '').split(';').filter(Boolean);
+  const httpHeaders = headerList.map((n) => `${n}=${encodeURIComponent(req.headers[n] || '')}`).join('&');
+  const httpString = `${req.method.toLowerCase()}\n${path}\n\n${httpHeaders}\n`;
+  const stringToSign = `sha1\n${auth['q-sign-time']}\n${crypto.createHash('sha1').update(httpString).digest('hex')}\n`;
+  const signKey = hmacSha1(cred.key, auth['q-key-time']);
+  return hmacSha1(signKey, stringToSign) === auth['q-signature'];
+}
+function handleCos(req, res, url, body) {
+  const prefix = `/cos/${BUCKET}/`;
+  const objectKey = decodeURIComponent(url.pathname.slice(prefix.length));
+  if (req.method === 'GET') {
+    const object = objects.get(objectKey);
+    if (!object) return send(res, 404, '');
+    res.writeHead(200, { 'Content-Type': object.type, 'Content-Length': object.bytes.length });
+    return res.end(object.bytes);
+  }
+  if (req.method !== 'PUT') return send(res, 405, '');
+  if (!cosAuthorized(req, url.pathname)) return send(res, 403, '<Error><Code>SignatureDoesNotMatch</Code></Error>');
+  const userId = objectKey.split('/')[0];
+  const failure = cosFailures.get(userId);
+  if (failure && ++failure.seen === failure.nth) return send(res, 500, '<Error><Code>InternalError</Code></Error>');
+  objects.set(objectKey, { type: req.headers['content-type'] || '', bytes: body });
+  notify();
+  res.writeHead(200, { ETag: `"${crypto.createHash('md5').update(body).digest('hex')}"` });
+  return res.end();
+}
+
+// ---------------------------------------------------------------- control endpoints
+async function handleControl(req, res, url, body) {
+  const q = Object.fromEntries(url.searchParams);
+  const input = body.length ? JSON.parse(body.toString('utf8')) : {};
+  const arg = { ...q, ...input };
+  const k = key(arg.deviceId || '', arg.path || '');
+  switch (url.pathname) {
+    case '/__test/user':
+      tokens.set(String(arg.userId), arg.token);
+      return send(res, 200, { ok: true });
+    case '/__test/fault':
+      if (!rules.has(k)) rules.set(k, []);
+      rules.get(k).push({ count: 1, ...arg });
+      return send(res, 200, { ok: true });
+    case '/__test/arrivals':
+      await waitFor(() => (arrivals.get(k) || 0) >= Number(arg.atLeast || 0));
+      return send(res, 200, { count: arrivals.get(k) || 0 });
+    case '/__test/held':
+      await waitFor(() => (held.get(k) || []).length >= Number(arg.atLeast || 0));
+      return send(res, 200, { count: (held.get(k) || []).length });
+    case '/__test/release': {
+      const queue = held.get(k) || [];
+      const n = Math.min(Number(arg.count || 1), queue.length);
+      for (const release of queue.splice(0, n)) release();
+      return send(res, 200, { released: n });
+    }
+    case '/__test/category':
+      categories.set(String(arg.categoryId), {
+        ownerId: String(arg.ownerId), inviteCode: arg.inviteCode,
+        members: new Map(Object.entries(arg.members || {}).map(([u, r]) => [String(u), r])),
+      });
+      return send(res, 200, { ok: true });
+    case '/__test/members': {
+      const c = categories.get(String(arg.categoryId));
+      return send(res, 200, c ? Object.fromEntries(c.members) : {});
+    }
+    case '/__test/cos/fail':
+      cosFailures.set(String(arg.userId), { nth: Number(arg.nth), seen: 0 });
+      return send(res, 200, { ok: true });
+    case '/__test/cos/object': {
+      const object = objects.get(arg.key);
+      return send(res, 200, object ? { type: object.type, size: object.bytes.length } : {});
+    }
+    case '/__test/socket/state': {
+      const e = eventsOf(arg.userId);
+      await waitFor(() => e.registers.length >= Number(arg.registers || 0) && e.connects >= Number(arg.connects || 0)
+        && e.rejects >= Number(arg.rejects || 0) && e.pongs >= Number(arg.pongs || 0)
+        && e.disconnects >= Number(arg.disconnects || 0));
+      const sockets = await io.in(`user:${arg.userId}`).fetchSockets();
+      return send(res, 200, { ...e, connected: sockets.length });
+    }
+    case '/__test/socket/emit':
+      io.to(`user:${arg.userId}`).emit(arg.event || 'message', arg.payload);
+      return send(res, 200, { ok: true });
+    case '/__test/socket/close-transport':
+      for (const s of await io.in(`user:${arg.userId}`).fetchSockets()) s.conn.close();
+      return send(res, 200, { ok: true });
+    case '/__test/socket/disconnect':
+      io.in(`user:${arg.userId}`).disconnectSockets(true);
+      return send(res, 200, { ok: true });
+    default:
+      return send(res, 404, { error: 'no such control' });
+  }
+}
+
+// ---------------------------------------------------------------- server
+const server = http.createServer(async (req, res) => {
+  const url = new URL(req.url, 'http://127.0.0.1');
+  const body = await readBody(req);
+  try {
+    if (url.pathname.startsWith('/__test/')) return await handleControl(req, res, url, body);
+    if (url.pathname.startsWith(`/cos/${BUCKET}/`)) return handleCos(req, res, url, body);
+    return await handleApi(req, res, url, body);
+  } catch (e) {
+    if (!res.headersSent) send(res, 500, { error: String(e && e.stack || e) });
+  }
+});
+
+const io = new Server(server, { transports: ['websocket'], pingInterval: PING_INTERVAL, pingTimeout: PING_TIMEOUT });
+// "register" says who a socket claims to be; the token in the CONNECT auth proves it.
+io.use((socket, next) => {
+  const auth = socket.handshake.auth || {};
+  const userId = String(auth.userId || '');
+  if (!userId || tokens.get(userId) !== auth.token) {
+    eventsOf(userId || 'unknown').rejects += 1;
+    notify();
+    return next(new Error('unauthorized'));
+  }
+  socket.data.userId = userId;
+  return next();
+});
+io.on('connection', (socket) => {
+  const userId = socket.data.userId;
+  const events = eventsOf(userId);
+  events.connects += 1;
+  socket.join(`user:${userId}`);
+  socket.conn.on('packet', (packet) => {
+    if (packet.type === 'pong') {
+      events.pongs += 1;
+      notify();
+    }
+  });
+  socket.on('register', (payload, ack) => {
+    events.registers.push(payload);
+    notify();
+    if (typeof ack === 'function') ack({ code: 200 });
+    socket.emit('register_response', { code: 200 });
+  });
+  socket.on('disconnect', () => {
+    events.disconnects += 1;
+    notify();
+  });
+  notify();
+});
+
+server.listen(Number(process.env.PORT || 0), '127.0.0.1', () => {
+  process.stdout.write(`listening ${server.address().port}\n`);
+});

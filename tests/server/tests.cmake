@@ -1,0 +1,33 @@
+# Network tests against the local test server (tests/server): one server per build tree, started
+# by a ctest fixture on 127.0.0.1 with a port the system picks; the tests read the port from its
+# state folder. Label core_net, like the network tests that need no server.
+
+find_program(TARNWICK_NODE node)
+set(net_server_state ${CMAKE_CURRENT_BINARY_DIR}/server-state)
+
+file(GLOB net_server_sources CONFIGURE_DEPENDS
+  ${CMAKE_CURRENT_SOURCE_DIR}/server/cpp/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/server/cpp/*.h)
+add_executable(test_server_net ${net_server_sources}
+  ${CMAKE_CURRENT_SOURCE_DIR}/core/net/NetTestSupport.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/common/core_main.cpp)
+target_link_libraries(test_server_net PRIVATE tarnwick_test_common)
+
+if(TARNWICK_NODE)
+  add_test(NAME net_server_start
+    COMMAND ${TARNWICK_NODE} ${CMAKE_CURRENT_SOURCE_DIR}/server/launch.js start ${net_server_state})
+  add_test(NAME net_server_stop
+    COMMAND ${TARNWICK_NODE} ${CMAKE_CURRENT_SOURCE_DIR}/server/launch.js stop ${net_server_state})
+else()
+  add_test(NAME net_server_start
+    COMMAND ${CMAKE_COMMAND} -E echo "test server: node was not found when the build was configured")
+  set_tests_properties(net_server_start PROPERTIES WILL_FAIL TRUE)
+  add_test(NAME net_server_stop COMMAND ${CMAKE_COMMAND} -E true)
+endif()
+set_tests_properties(net_server_start PROPERTIES LABELS core_net FIXTURES_SETUP net_server TIMEOUT 60)
+set_tests_properties(net_server_stop PROPERTIES LABELS core_net FIXTURES_CLEANUP net_server TIMEOUT 60)
+
+gtest_discover_tests(test_server_net
+  DISCOVERY_MODE PRE_TEST
+  DISCOVERY_TIMEOUT 60
+  PROPERTIES LABELS core_net FIXTURES_REQUIRED net_server
+    ENVIRONMENT "TARNWICK_TEST_SERVER_STATE=${net_server_state}")
