@@ -1,8 +1,11 @@
 #include "ui/toolkit/SimpleBottomBar.h"
 
 #include "ui/shell/IconUtil.h"
+#include "ui/toolkit/AnimatedSwitcherSize.h"
+#include "ui/toolkit/ToolkitTheme.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QToolButton>
@@ -14,8 +17,14 @@ SimpleBottomBar::SimpleBottomBar(std::function<void(int)> onTap, QWidget *parent
     , m_onTap(std::move(onTap))
 {
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 4, 0, 4);
-    setFixedHeight(64);
+    row->setContentsMargins(12, 0, 12, 0);
+    row->setSpacing(0);
+    setFixedHeight(56);
+}
+
+QString SimpleBottomBar::iconKey(int slot) const
+{
+    return slot >= 0 && slot < m_icons.size() ? m_icons[slot]->key() : QString();
 }
 
 void SimpleBottomBar::setItems(const QList<BottomBarItem> &items, int currentPage, const QColor &selected,
@@ -23,27 +32,50 @@ void SimpleBottomBar::setItems(const QList<BottomBarItem> &items, int currentPag
 {
     m_background = background;
     auto *row = static_cast<QHBoxLayout *>(layout());
-    qDeleteAll(m_buttons);
-    m_buttons.clear();
-    while (row->count() > 0) {
-        delete row->takeAt(0);
-    }
-    row->addStretch(1);
+    QList<int> pages;
     for (const BottomBarItem &item : items) {
-        auto *b = new QToolButton(this);
-        const bool isCurrent = item.page == currentPage;
-        b->setIcon(
-            IconUtil::icon(isCurrent ? item.selectedIcon : item.icon, isCurrent ? selected : other, 24));
-        b->setIconSize(QSize(24, 24));
-        b->setFixedSize(56, 56);
-        b->setAutoRaise(true);
-        b->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 28px; }"));
-        b->setProperty("page", item.page);
-        const int page = item.page;
-        connect(b, &QToolButton::clicked, this, [this, page] { m_onTap(page); });
-        row->addWidget(b);
+        pages << item.page;
+    }
+    if (pages != m_pages) {
+        // Another set of pages: new slots.
+        qDeleteAll(m_buttons);
+        m_buttons.clear();
+        m_icons.clear();
+        while (row->count() > 0) {
+            delete row->takeAt(0);
+        }
+        m_pages = pages;
+        for (const BottomBarItem &item : items) {
+            auto *b = new QToolButton(this);
+            b->setFixedSize(56, 56);
+            b->setAutoRaise(true);
+            b->setCursor(Qt::PointingHandCursor);
+            b->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 28px; }"));
+            b->setProperty("page", item.page);
+            auto *slot = new QHBoxLayout(b);
+            slot->setContentsMargins(16, 16, 16, 16);
+            auto *icon = new AnimatedSwitcherSize(b);
+            icon->setAttribute(Qt::WA_TransparentForMouseEvents);
+            slot->addWidget(icon);
+            const int page = item.page;
+            connect(b, &QToolButton::clicked, this, [this, page] { m_onTap(page); });
+            row->addStretch(1);
+            row->addWidget(b);
+            m_buttons << b;
+            m_icons << icon;
+        }
         row->addStretch(1);
-        m_buttons << b;
+    }
+    for (int i = 0; i < items.size(); ++i) {
+        const BottomBarItem &item = items[i];
+        const bool isCurrent = item.page == currentPage;
+        const QString key
+            = QStringLiteral("bottom_bar_item_%1_%2").arg(item.page).arg(isCurrent ? "true" : "false");
+        auto *label = new QLabel;
+        label->setFixedSize(24, 24);
+        label->setPixmap(IconUtil::pixmap(isCurrent ? item.selectedIcon : item.icon,
+            isCurrent ? selected : other, 24, devicePixelRatioF()));
+        m_icons[i]->setChild(label, key);
     }
     update();
 }
@@ -52,9 +84,10 @@ void SimpleBottomBar::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.fillRect(rect(), m_background);
+    // One faint shadow above the bar.
     QLinearGradient shadow(0, 0, 0, 3);
-    shadow.setColorAt(0, QColor(0, 0, 0, 28));
-    shadow.setColorAt(1, QColor(0, 0, 0, 0));
+    shadow.setColorAt(0, ToolkitTheme::color(ToolkitTheme::scheme().onBackground, 0.1));
+    shadow.setColorAt(1, Qt::transparent);
     p.fillRect(QRect(0, 0, width(), 3), shadow);
 }
 

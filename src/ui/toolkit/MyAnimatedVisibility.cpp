@@ -1,0 +1,82 @@
+#include "ui/toolkit/MyAnimatedVisibility.h"
+
+#include <QEasingCurve>
+#include <QGraphicsOpacityEffect>
+#include <QVariantAnimation>
+
+namespace tarnwick {
+
+MyAnimatedVisibility::MyAnimatedVisibility(QWidget *child, bool visible, int durationMs, QWidget *parent)
+    : QWidget(parent)
+    , m_child(child)
+    , m_animation(new QVariantAnimation(this))
+    , m_opacity(new QGraphicsOpacityEffect(this))
+    , m_shown(visible)
+    , m_value(visible ? 1 : 0)
+{
+    child->setParent(this);
+    child->setGraphicsEffect(m_opacity);
+    m_animation->setDuration(durationMs);
+    connect(m_animation, &QVariantAnimation::valueChanged, this,
+        [this](const QVariant &v) { apply(v.toDouble()); });
+    apply(m_value);
+}
+
+void MyAnimatedVisibility::setShown(bool shown)
+{
+    if (shown == m_shown) {
+        return;
+    }
+    m_shown = shown;
+    m_animation->stop();
+    m_animation->setStartValue(m_value);
+    m_animation->setEndValue(shown ? 1.0 : 0.0);
+    setVisible(true);
+    m_animation->start();
+}
+
+void MyAnimatedVisibility::apply(double value)
+{
+    m_value = value;
+    // The size eases out, the opacity eases in.
+    const double size = QEasingCurve(QEasingCurve::OutCubic).valueForProgress(value);
+    m_opacity->setOpacity(QEasingCurve(QEasingCurve::InCubic).valueForProgress(value));
+    m_opacity->setEnabled(value < 1);
+    const int full = fullHeight();
+    if (value >= 1) {
+        setMinimumHeight(0);
+        setMaximumHeight(QWIDGETSIZE_MAX);
+    } else {
+        setFixedHeight(qRound(full * size));
+    }
+    setVisible(value > 0);
+    updateGeometry();
+}
+
+int MyAnimatedVisibility::fullHeight() const
+{
+    const int h = m_child->hasHeightForWidth() && width() > 0 ? m_child->heightForWidth(width())
+                                                              : m_child->sizeHint().height();
+    return std::clamp(h, m_child->minimumHeight(), m_child->maximumHeight());
+}
+
+QSize MyAnimatedVisibility::sizeHint() const
+{
+    QSize hint = m_child->sizeHint().expandedTo(m_child->minimumSize());
+    hint.setHeight(qRound(hint.height() * QEasingCurve(QEasingCurve::OutCubic).valueForProgress(m_value)));
+    return hint;
+}
+
+QSize MyAnimatedVisibility::minimumSizeHint() const
+{
+    return QSize(0, 0);
+}
+
+void MyAnimatedVisibility::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // The child keeps its full height and is cut off at the bottom while growing.
+    m_child->setGeometry(0, 0, width(), std::max(fullHeight(), height()));
+}
+
+} // namespace tarnwick
