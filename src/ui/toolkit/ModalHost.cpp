@@ -166,7 +166,8 @@ void ModalLayer::animateIn()
     auto *fade = new QVariantAnimation(this);
     fade->setStartValue(0.0);
     fade->setEndValue(1.0);
-    fade->setDuration(m_options.entrance == ModalHost::Options::Entrance::rise ? 250 : 150);
+    fade->setDuration(m_options.entrance == ModalHost::Options::Entrance::rise ? 250 : m_options.entranceMs);
+    fade->setEasingCurve(QEasingCurve::OutCubic);
     if (m_options.entrance == ModalHost::Options::Entrance::fade) {
         auto *effect = new QGraphicsOpacityEffect(m_panel);
         effect->setOpacity(0);

@@ -38,6 +38,7 @@ public:
         double barrierOpacity = 0.54;
         // How the panel appears: fading in, or rising from the bottom edge.
         enum class Entrance { fade, rise } entrance = Entrance::fade;
+        int entranceMs = 150;
     };
     // Shows `panel` (the layer takes it) in a new layer above the others. When `context` is
     // given and is destroyed while the layer is open, the layer closes without calling back
