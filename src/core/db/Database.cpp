@@ -1,5 +1,6 @@
 #include "core/db/Database.h"
 
+#include <QCoreApplication>
 #include <QHash>
 
 namespace tarnwick {
@@ -73,6 +74,12 @@ Database::~Database() = default;
 
 QCoro::Task<std::shared_ptr<Database>> Database::open(QString path, OpenOptions options)
 {
+    static bool quitHooked = false;
+    if (!quitHooked && QCoreApplication::instance()) {
+        quitHooked = true;
+        QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit,
+            QCoreApplication::instance(), &Database::shutdownAll);
+    }
     std::shared_ptr<Database> database = registry().value(path);
     if (!database) {
         database.reset(new Database(path));
@@ -94,6 +101,13 @@ QCoro::Task<void> Database::runOpening(OpenOptions options)
 void Database::closeAll()
 {
     registry().clear();
+}
+
+void Database::shutdownAll()
+{
+    for (const std::shared_ptr<Database> &database : std::as_const(registry())) {
+        database->m_worker->shutdown();
+    }
 }
 
 // These hand their work straight to run(): no temporaries live across a co_await here.

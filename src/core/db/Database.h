@@ -108,6 +108,11 @@ public:
     static QCoro::Task<std::shared_ptr<Database>> open(QString path, OpenOptions options);
     // Closes every connection and forgets it; only for tests (the application never closes).
     static void closeAll();
+    // Stops every connection's worker once its work in hand is done: the statement or
+    // transaction under way and the jobs already queued complete (or roll back), nothing new
+    // starts. Runs by itself when the application quits its event loop, so quitting while the
+    // file is being created or written leaves a whole file, never a cut-off one.
+    static void shutdownAll();
 
     ~Database();
     Database(const Database &) = delete;

@@ -11,18 +11,29 @@ DbWorker::DbWorker()
 
 DbWorker::~DbWorker()
 {
+    shutdown();
+}
+
+void DbWorker::shutdown()
+{
     {
         std::lock_guard lock(m_mutex);
         m_stopping = true;
     }
     m_wake.notify_one();
-    m_thread.join();
+    std::lock_guard join(m_joinMutex);
+    if (m_thread.joinable()) {
+        m_thread.join();
+    }
 }
 
 void DbWorker::post(Job job)
 {
     {
         std::lock_guard lock(m_mutex);
+        if (m_stopping) {
+            return;
+        }
         m_jobs.push_back(std::move(job));
     }
     m_wake.notify_one();

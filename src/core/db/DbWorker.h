@@ -19,12 +19,18 @@ public:
     using Job = std::function<void(std::unique_ptr<SqlConnection> &connection)>;
 
     DbWorker();
-    // Runs the jobs already posted, closes the connection on the worker thread and joins it.
+    // Shuts down (below) if that has not happened yet.
     ~DbWorker();
     DbWorker(const DbWorker &) = delete;
     DbWorker &operator=(const DbWorker &) = delete;
 
+    // Queues a job. After shutdown the job is dropped: nothing runs any more.
     void post(Job job);
+    // Lets the job under way finish (a transaction commits or rolls back, never cut off), runs
+    // the jobs already posted, closes the connection on the worker thread and joins it. The
+    // application calls it when it quits, so the process never ends in the middle of a write.
+    // Safe to call more than once.
+    void shutdown();
 
 private:
     void run();
@@ -34,6 +40,7 @@ private:
     std::deque<Job> m_jobs;
     bool m_stopping = false;
     std::thread m_thread;
+    std::mutex m_joinMutex;
 };
 
 } // namespace tarnwick

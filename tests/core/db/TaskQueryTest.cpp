@@ -278,7 +278,7 @@ TEST_F(TaskQueries, RepeatedLinksGiveEachTagOnce)
         drive(TodoTagDao::instance().insert(
             { .todoTagIndexId = link, .todoIndexId = "p", .tagIndexId = tag, .userId = 7 }));
     }
-    for (const QString &mark : { "m1", "m2" }) {
+    for (const char *mark : { "m1", "m2" }) {
         drive(TrobDao::instance().insert({ .trobIndexId = mark,
                                              .todoIndexId = "p",
                                              .trobType = 6,
