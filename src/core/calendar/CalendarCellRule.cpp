@@ -83,29 +83,29 @@ QString CalendarCellRule::decadeText(int year)
     return QStringLiteral("%1 - %2").arg(start).arg(start + 9);
 }
 
-CalendarCellRule::PeriodCell CalendarCellRule::monthPickerPeriodCell(CalendarView view, const QDate &date,
-    const QList<QDate> &selected, const QDate &earliest, const QDate &latest)
+CalendarCellRule::PeriodCell CalendarCellRule::monthPickerPeriodCell(DateRangePickerView view,
+    const QDate &date, const QList<QDate> &selected, const QDate &earliest, const QDate &latest)
 {
     PeriodCell cell;
     cell.opacity = opacity(date, earliest, latest);
     switch (view) {
-    case CalendarView::year:
+    case DateRangePickerView::year:
         cell.text = QString::number(date.month());
         cell.selected = anyMatches(
             selected, [&](const QDate &d) { return d.year() == date.year() && d.month() == date.month(); });
         break;
-    case CalendarView::decade:
+    case DateRangePickerView::decade:
         cell.text = QString::number(date.year());
         cell.selected = anyMatches(selected, [&](const QDate &d) { return d.year() == date.year(); });
         break;
-    case CalendarView::century: {
+    case DateRangePickerView::century: {
         const int start = decadeStart(date.year());
         cell.text = decadeText(date.year());
         cell.selected = !selected.isEmpty() && selected.first().isValid() && selected.first().year() >= start
             && selected.first().year() <= start + 9;
         break;
     }
-    case CalendarView::month:
+    case DateRangePickerView::month:
         cell.text = QString::number(date.day());
         cell.selected = anyMatches(selected, [&](const QDate &d) { return d == date; });
         break;
@@ -114,26 +114,26 @@ CalendarCellRule::PeriodCell CalendarCellRule::monthPickerPeriodCell(CalendarVie
 }
 
 CalendarCellRule::PeriodCell CalendarCellRule::dialogPeriodCell(
-    CalendarView view, const QDate &date, const QDate &selected)
+    DateRangePickerView view, const QDate &date, const QDate &selected)
 {
     PeriodCell cell;
     const bool has = selected.isValid();
     switch (view) {
-    case CalendarView::year:
+    case DateRangePickerView::year:
         cell.text = QStringLiteral("%1月").arg(date.month());
         cell.selected = has && selected.year() == date.year() && selected.month() == date.month();
         break;
-    case CalendarView::decade:
+    case DateRangePickerView::decade:
         cell.text = QString::number(date.year());
         cell.selected = has && selected.year() == date.year();
         break;
-    case CalendarView::century: {
+    case DateRangePickerView::century: {
         const int start = decadeStart(date.year());
         cell.text = decadeText(date.year());
         cell.selected = has && selected.year() >= start && selected.year() <= start + 9;
         break;
     }
-    case CalendarView::month:
+    case DateRangePickerView::month:
         cell.text = QString::number(date.day());
         cell.selected = has && selected == date;
         break;

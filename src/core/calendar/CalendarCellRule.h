@@ -6,9 +6,9 @@
 
 namespace tarnwick {
 
-// The views of the month date pickers: days of a month, months of a year, years of a decade,
-// decades of a century.
-enum class CalendarView { month, year, decade, century };
+// The views of the date pickers (not the schedule's calendar views): days of a month, months of
+// a year, years of a decade, decades of a century.
+enum class DateRangePickerView { month, year, decade, century };
 
 // What a calendar cell shows, decided without any widget: the day cells' lunar line, holiday
 // badge and emphasis, and the texts and selection of the month, year and decade cells. The
@@ -67,10 +67,10 @@ public:
     };
     // The month picker's cells: the month number, the year, "2020 - 2029"; a decade is selected
     // when the first selected date lies in it.
-    static PeriodCell monthPickerPeriodCell(CalendarView view, const QDate &date,
+    static PeriodCell monthPickerPeriodCell(DateRangePickerView view, const QDate &date,
         const QList<QDate> &selected, const QDate &earliest, const QDate &latest);
     // The date dialog's cells: "3月", the year, "2020 - 2029"; selected when `selected` lies in it.
-    static PeriodCell dialogPeriodCell(CalendarView view, const QDate &date, const QDate &selected);
+    static PeriodCell dialogPeriodCell(DateRangePickerView view, const QDate &date, const QDate &selected);
 
     // The opacity of a cell: 1 when `date` lies in [earliest, latest], else 0.3 (a month, year or
     // decade cell is judged by its first day).

@@ -9,53 +9,53 @@ int floorTo(int year, int step)
 }
 } // namespace
 
-QDate DatePickerRule::pageStart(CalendarView view, const QDate &date)
+QDate DatePickerRule::pageStart(DateRangePickerView view, const QDate &date)
 {
     switch (view) {
-    case CalendarView::month:
+    case DateRangePickerView::month:
         return QDate(date.year(), date.month(), 1);
-    case CalendarView::year:
+    case DateRangePickerView::year:
         return QDate(date.year(), 1, 1);
-    case CalendarView::decade:
+    case DateRangePickerView::decade:
         return QDate(floorTo(date.year(), 10), 1, 1);
-    case CalendarView::century:
+    case DateRangePickerView::century:
         return QDate(floorTo(date.year(), 100), 1, 1);
     }
     return date;
 }
 
-QDate DatePickerRule::shiftPage(CalendarView view, const QDate &start, int pages)
+QDate DatePickerRule::shiftPage(DateRangePickerView view, const QDate &start, int pages)
 {
     switch (view) {
-    case CalendarView::month:
+    case DateRangePickerView::month:
         return start.addMonths(pages);
-    case CalendarView::year:
+    case DateRangePickerView::year:
         return start.addYears(pages);
-    case CalendarView::decade:
+    case DateRangePickerView::decade:
         return start.addYears(10 * pages);
-    case CalendarView::century:
+    case DateRangePickerView::century:
         return start.addYears(100 * pages);
     }
     return start;
 }
 
-QDate DatePickerRule::pageEnd(CalendarView view, const QDate &start)
+QDate DatePickerRule::pageEnd(DateRangePickerView view, const QDate &start)
 {
     return shiftPage(view, start, 1).addDays(-1);
 }
 
 bool DatePickerRule::pageReachable(
-    CalendarView view, const QDate &start, const QDate &earliest, const QDate &latest)
+    DateRangePickerView view, const QDate &start, const QDate &earliest, const QDate &latest)
 {
     return pageEnd(view, start) >= earliest && start <= latest;
 }
 
 QList<DatePickerRule::Slot> DatePickerRule::pageSlots(
-    CalendarView view, const QDate &start, int firstDayOfWeek)
+    DateRangePickerView view, const QDate &start, int firstDayOfWeek)
 {
     QList<Slot> out;
     switch (view) {
-    case CalendarView::month: {
+    case DateRangePickerView::month: {
         const int back = (start.dayOfWeek() - firstDayOfWeek + 7) % 7;
         const QDate first = start.addDays(-back);
         for (int i = 0; i < 42; ++i) {
@@ -64,17 +64,17 @@ QList<DatePickerRule::Slot> DatePickerRule::pageSlots(
         }
         break;
     }
-    case CalendarView::year:
+    case DateRangePickerView::year:
         for (int m = 1; m <= 12; ++m) {
             out.append({ QDate(start.year(), m, 1), true });
         }
         break;
-    case CalendarView::decade:
+    case DateRangePickerView::decade:
         for (int i = -1; i <= 10; ++i) {
             out.append({ QDate(start.year() + i, 1, 1), i >= 0 && i <= 9 });
         }
         break;
-    case CalendarView::century:
+    case DateRangePickerView::century:
         for (int i = -1; i <= 10; ++i) {
             out.append({ QDate(start.year() + 10 * i, 1, 1), i >= 0 && i <= 9 });
         }
@@ -95,47 +95,47 @@ QStringList DatePickerRule::weekdayNames(int firstDayOfWeek)
     return out;
 }
 
-QString DatePickerRule::headerText(CalendarView view, const QDate &start)
+QString DatePickerRule::headerText(DateRangePickerView view, const QDate &start)
 {
     switch (view) {
-    case CalendarView::month:
+    case DateRangePickerView::month:
         return QStringLiteral("%1年%2月").arg(start.year()).arg(start.month());
-    case CalendarView::year:
+    case DateRangePickerView::year:
         return QStringLiteral("%1年").arg(start.year());
-    case CalendarView::decade:
+    case DateRangePickerView::decade:
         return QStringLiteral("%1 - %2").arg(start.year()).arg(start.year() + 9);
-    case CalendarView::century:
+    case DateRangePickerView::century:
         return QStringLiteral("%1 - %2").arg(start.year()).arg(start.year() + 99);
     }
     return {};
 }
 
-CalendarView DatePickerRule::childView(CalendarView view)
+DateRangePickerView DatePickerRule::childView(DateRangePickerView view)
 {
     switch (view) {
-    case CalendarView::century:
-        return CalendarView::decade;
-    case CalendarView::decade:
-        return CalendarView::year;
-    case CalendarView::year:
-    case CalendarView::month:
+    case DateRangePickerView::century:
+        return DateRangePickerView::decade;
+    case DateRangePickerView::decade:
+        return DateRangePickerView::year;
+    case DateRangePickerView::year:
+    case DateRangePickerView::month:
         break;
     }
-    return CalendarView::month;
+    return DateRangePickerView::month;
 }
 
-CalendarView DatePickerRule::parentView(CalendarView view)
+DateRangePickerView DatePickerRule::parentView(DateRangePickerView view)
 {
     switch (view) {
-    case CalendarView::month:
-        return CalendarView::year;
-    case CalendarView::year:
-        return CalendarView::decade;
-    case CalendarView::decade:
-    case CalendarView::century:
+    case DateRangePickerView::month:
+        return DateRangePickerView::year;
+    case DateRangePickerView::year:
+        return DateRangePickerView::decade;
+    case DateRangePickerView::decade:
+    case DateRangePickerView::century:
         break;
     }
-    return CalendarView::century;
+    return DateRangePickerView::century;
 }
 
 DatePickerRule::Range DatePickerRule::nextRange(const Range &current, const QDate &tapped)

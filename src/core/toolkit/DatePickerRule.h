@@ -16,14 +16,14 @@ class DatePickerRule
 {
 public:
     // The first day of the page of `view` that holds `date`.
-    static QDate pageStart(CalendarView view, const QDate &date);
+    static QDate pageStart(DateRangePickerView view, const QDate &date);
     // The page `pages` pages after (before, when negative) the one starting at `start`.
-    static QDate shiftPage(CalendarView view, const QDate &start, int pages);
+    static QDate shiftPage(DateRangePickerView view, const QDate &start, int pages);
     // Whether any day of the page lies in [earliest, latest].
     static bool pageReachable(
-        CalendarView view, const QDate &start, const QDate &earliest, const QDate &latest);
+        DateRangePickerView view, const QDate &start, const QDate &earliest, const QDate &latest);
     // The last day of the page.
-    static QDate pageEnd(CalendarView view, const QDate &start);
+    static QDate pageEnd(DateRangePickerView view, const QDate &start);
 
     // One slot of a page's grid: the first day of what it stands for, and whether it belongs to
     // the page (a slot outside it is left empty).
@@ -35,17 +35,17 @@ public:
     // Month: 42 days from the week start on or before the 1st (`firstDayOfWeek` 1 Monday … 7
     // Sunday). Year: 12 months. Decade and century: 12 slots, the years (decades) of the page
     // between one before and one after it.
-    static QList<Slot> pageSlots(CalendarView view, const QDate &start, int firstDayOfWeek);
-    static int columns(CalendarView view) { return view == CalendarView::month ? 7 : 4; }
+    static QList<Slot> pageSlots(DateRangePickerView view, const QDate &start, int firstDayOfWeek);
+    static int columns(DateRangePickerView view) { return view == DateRangePickerView::month ? 7 : 4; }
     // The day names of the month view's header row, starting with `firstDayOfWeek`.
     static QStringList weekdayNames(int firstDayOfWeek);
     // "2024年2月", "2024年", "2020 - 2029", "2000 - 2099".
-    static QString headerText(CalendarView view, const QDate &start);
+    static QString headerText(DateRangePickerView view, const QDate &start);
 
     // The view a tap on a cell opens (month for month), and the view the header leads up to
     // (century for century).
-    static CalendarView childView(CalendarView view);
-    static CalendarView parentView(CalendarView view);
+    static DateRangePickerView childView(DateRangePickerView view);
+    static DateRangePickerView parentView(DateRangePickerView view);
 
     // A date range while it is being picked: the end is invalid until the second tap.
     struct Range

@@ -48,7 +48,7 @@ CalendarCellRule::DayCell CalendarCellWidget::dayCell() const
 void CalendarCellWidget::contextChanged(const DatePickerCellContext &previous)
 {
     const DatePickerCellContext &c = context();
-    const double target = c.view == CalendarView::month && dayCell().todayCircle ? 1.0 : 0.0;
+    const double target = c.view == DateRangePickerView::month && dayCell().todayCircle ? 1.0 : 0.0;
     // A new date or view shows its state at once; only a change on the same cell (a selection
     // coming or going) fades.
     if (previous.date != c.date || previous.view != c.view) {
@@ -73,7 +73,7 @@ void CalendarCellWidget::paintEvent(QPaintEvent *)
     }
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    if (context().view == CalendarView::month) {
+    if (context().view == DateRangePickerView::month) {
         paintDay(p);
     } else {
         paintPeriodCell(p);

@@ -39,7 +39,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const double opacity = CalendarCellRule::opacity(c.date, c.earliest, c.latest);
-        if (c.view == CalendarView::month) {
+        if (c.view == DateRangePickerView::month) {
             const bool selected = c.selected.contains(c.date);
             const bool today = c.date == Clock::instance().today();
             QFont f = ToolkitTheme::font(ToolkitTheme::data().bodyMedium);
@@ -52,7 +52,7 @@ protected:
         const CalendarCellRule::PeriodCell cell
             = CalendarCellRule::monthPickerPeriodCell(c.view, c.date, c.selected, c.earliest, c.latest);
         const QString text
-            = c.view == CalendarView::year ? QStringLiteral("%1月").arg(c.date.month()) : cell.text;
+            = c.view == DateRangePickerView::year ? QStringLiteral("%1月").arg(c.date.month()) : cell.text;
         paintPeriod(p, QRectF(rect()).adjusted(8, 8, -8, -8), text, cell.selected, cell.opacity, 16);
     }
 };
@@ -76,7 +76,7 @@ QIcon arrowIcon(bool pointsLeft)
 }
 } // namespace
 
-void DatePickerController::setView(CalendarView view)
+void DatePickerController::setView(DateRangePickerView view)
 {
     if (view != m_view) {
         m_view = view;
@@ -207,13 +207,13 @@ void DateRangePicker::applyTheme()
 
 QString DateRangePicker::headerText() const
 {
-    const CalendarView view = m_controller->view();
+    const DateRangePickerView view = m_controller->view();
     return DatePickerRule::headerText(view, DatePickerRule::pageStart(view, m_controller->displayDate()));
 }
 
 bool DateRangePicker::canGoToPage(int pages) const
 {
-    const CalendarView view = m_controller->view();
+    const DateRangePickerView view = m_controller->view();
     const QDate target = DatePickerRule::shiftPage(
         view, DatePickerRule::pageStart(view, m_controller->displayDate()), pages);
     return DatePickerRule::pageReachable(view, target, m_options.earliest, m_options.latest);
@@ -224,26 +224,26 @@ void DateRangePicker::goToPage(int pages)
     if (!canGoToPage(pages)) {
         return;
     }
-    const CalendarView view = m_controller->view();
+    const DateRangePickerView view = m_controller->view();
     m_controller->setDisplayDate(
         DatePickerRule::shiftPage(view, DatePickerRule::pageStart(view, m_controller->displayDate()), pages));
 }
 
 void DateRangePicker::goUp()
 {
-    const CalendarView view = m_controller->view();
-    if (m_options.allowViewNavigation && view != CalendarView::century) {
+    const DateRangePickerView view = m_controller->view();
+    if (m_options.allowViewNavigation && view != DateRangePickerView::century) {
         m_controller->setView(DatePickerRule::parentView(view));
     }
 }
 
 void DateRangePicker::tapDate(const QDate &date)
 {
-    const CalendarView view = m_controller->view();
+    const DateRangePickerView view = m_controller->view();
     if (!date.isValid()) {
         return;
     }
-    if (view == CalendarView::month) {
+    if (view == DateRangePickerView::month) {
         if (date < m_options.earliest || date > m_options.latest) {
             return;
         }
@@ -259,7 +259,7 @@ void DateRangePicker::tapDate(const QDate &date)
         return;
     }
     if (m_options.allowViewNavigation) {
-        const CalendarView child = DatePickerRule::childView(view);
+        const DateRangePickerView child = DatePickerRule::childView(view);
         if (DatePickerRule::pageReachable(child, date, m_options.earliest, m_options.latest)) {
             m_controller->setDisplayDate(date);
             m_controller->setView(child);
@@ -286,7 +286,7 @@ DatePickerCell *DateRangePicker::cellFor(const QDate &date) const
 
 void DateRangePicker::rebuildPage()
 {
-    const CalendarView view = m_controller->view();
+    const DateRangePickerView view = m_controller->view();
     QDate display = m_controller->displayDate();
     if (!display.isValid()) {
         display = Clock::instance().today();
@@ -314,7 +314,7 @@ void DateRangePicker::refreshCells()
         }
         const QDate date = m_slots.at(i).date;
         cell->setContext({ date, m_cellsView, selected, m_options.earliest, m_options.latest });
-        const bool tappable = m_cellsView == CalendarView::month
+        const bool tappable = m_cellsView == DateRangePickerView::month
             ? date >= m_options.earliest && date <= m_options.latest
             : DatePickerRule::pageReachable(m_cellsView, date, m_options.earliest, m_options.latest);
         cell->setCursor(tappable ? Qt::PointingHandCursor : Qt::ArrowCursor);
@@ -324,19 +324,20 @@ void DateRangePicker::refreshCells()
 
 QRect DateRangePicker::weekdayRect() const
 {
-    return m_cellsView == CalendarView::month ? QRect(0, kHeaderHeight, width(), kWeekdayHeight) : QRect();
+    return m_cellsView == DateRangePickerView::month ? QRect(0, kHeaderHeight, width(), kWeekdayHeight)
+                                                     : QRect();
 }
 
 QRect DateRangePicker::gridRect() const
 {
-    const int top = kHeaderHeight + (m_cellsView == CalendarView::month ? kWeekdayHeight : 0);
+    const int top = kHeaderHeight + (m_cellsView == DateRangePickerView::month ? kWeekdayHeight : 0);
     return QRect(0, top, width(), qMax(0, height() - top));
 }
 
 void DateRangePicker::layoutGrid()
 {
     const int columns = DatePickerRule::columns(m_cellsView);
-    const int count = m_cellsView == CalendarView::month ? kMonthCells : kPeriodCells;
+    const int count = m_cellsView == DateRangePickerView::month ? kMonthCells : kPeriodCells;
     const int rows = count / columns;
     const QRect grid = gridRect();
     for (int i = 0; i < count && i < m_cells.size(); ++i) {
@@ -379,7 +380,7 @@ void DateRangePicker::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const ThemeData &t = ToolkitTheme::data();
-    if (m_cellsView != CalendarView::month) {
+    if (m_cellsView != DateRangePickerView::month) {
         return;
     }
     // Weekday names.

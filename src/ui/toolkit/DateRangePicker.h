@@ -28,17 +28,17 @@ public:
     {
     }
 
-    CalendarView view() const { return m_view; }
+    DateRangePickerView view() const { return m_view; }
     // A date on the displayed page.
     QDate displayDate() const { return m_displayDate; }
-    void setView(CalendarView view);
+    void setView(DateRangePickerView view);
     void setDisplayDate(const QDate &date);
 
 Q_SIGNALS:
     void changed();
 
 private:
-    CalendarView m_view = CalendarView::month;
+    DateRangePickerView m_view = DateRangePickerView::month;
     QDate m_displayDate;
 };
 
@@ -47,7 +47,7 @@ struct DatePickerCellContext
 {
     // The day, or the first day of the month, year or decade.
     QDate date;
-    CalendarView view = CalendarView::month;
+    DateRangePickerView view = DateRangePickerView::month;
     // The selected dates that are set: the date, or the range's start and end.
     QList<QDate> selected;
     QDate earliest;
@@ -91,7 +91,7 @@ public:
     struct Options
     {
         SelectionMode selectionMode = SelectionMode::single;
-        CalendarView view = CalendarView::month;
+        DateRangePickerView view = DateRangePickerView::month;
         QDate earliest = CalendarCellRule::earliestDate();
         QDate latest = CalendarCellRule::latestDate();
         // 1 Monday … 7 Sunday.
@@ -164,7 +164,7 @@ private:
     DatePickerRule::Range m_range;
     QList<DatePickerRule::Slot> m_slots;
     QList<DatePickerCell *> m_cells;
-    CalendarView m_cellsView = CalendarView::month;
+    DateRangePickerView m_cellsView = DateRangePickerView::month;
     QToolButton *m_title;
     QToolButton *m_previous;
     QToolButton *m_next;

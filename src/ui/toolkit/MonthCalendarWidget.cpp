@@ -36,7 +36,7 @@ MonthCalendarWidget::MonthCalendarWidget(Options options, QWidget *parent)
 {
     DateRangePicker::Options o;
     o.selectionMode = m_options.selectionMode;
-    o.view = CalendarView::month;
+    o.view = DateRangePickerView::month;
     o.firstDayOfWeek = 7;
     o.headerAlignment = Qt::AlignHCenter;
     o.showNavigationArrows = true;

@@ -102,28 +102,32 @@ TEST(CalendarCellRule, PeriodCells)
     const QDate hi = CalendarCellRule::latestDate();
     const QList<QDate> selected { d(2024, 3, 5), d(2031, 1, 1) };
 
-    auto cell = CalendarCellRule::monthPickerPeriodCell(CalendarView::year, d(2024, 3, 1), selected, lo, hi);
+    auto cell
+        = CalendarCellRule::monthPickerPeriodCell(DateRangePickerView::year, d(2024, 3, 1), selected, lo, hi);
     EXPECT_EQ(cell.text, QStringLiteral("3"));
     EXPECT_TRUE(cell.selected);
-    cell = CalendarCellRule::monthPickerPeriodCell(CalendarView::decade, d(2031, 1, 1), selected, lo, hi);
+    cell = CalendarCellRule::monthPickerPeriodCell(
+        DateRangePickerView::decade, d(2031, 1, 1), selected, lo, hi);
     EXPECT_EQ(cell.text, QStringLiteral("2031"));
     EXPECT_TRUE(cell.selected) << "any selected date selects its year";
-    cell = CalendarCellRule::monthPickerPeriodCell(CalendarView::century, d(2020, 1, 1), selected, lo, hi);
+    cell = CalendarCellRule::monthPickerPeriodCell(
+        DateRangePickerView::century, d(2020, 1, 1), selected, lo, hi);
     EXPECT_EQ(cell.text, QStringLiteral("2020 - 2029"));
     EXPECT_TRUE(cell.selected);
-    cell = CalendarCellRule::monthPickerPeriodCell(CalendarView::century, d(2030, 1, 1), selected, lo, hi);
+    cell = CalendarCellRule::monthPickerPeriodCell(
+        DateRangePickerView::century, d(2030, 1, 1), selected, lo, hi);
     EXPECT_FALSE(cell.selected) << "only the first selected date selects a decade";
-    cell = CalendarCellRule::monthPickerPeriodCell(CalendarView::century, d(2020, 1, 1), {}, lo, hi);
+    cell = CalendarCellRule::monthPickerPeriodCell(DateRangePickerView::century, d(2020, 1, 1), {}, lo, hi);
     EXPECT_FALSE(cell.selected);
-    cell = CalendarCellRule::monthPickerPeriodCell(CalendarView::decade, d(1899, 1, 1), {}, lo, hi);
+    cell = CalendarCellRule::monthPickerPeriodCell(DateRangePickerView::decade, d(1899, 1, 1), {}, lo, hi);
     EXPECT_EQ(cell.opacity, 0.3);
 
-    cell = CalendarCellRule::dialogPeriodCell(CalendarView::year, d(2024, 3, 1), d(2024, 3, 5));
+    cell = CalendarCellRule::dialogPeriodCell(DateRangePickerView::year, d(2024, 3, 1), d(2024, 3, 5));
     EXPECT_EQ(cell.text, QStringLiteral("3月"));
     EXPECT_TRUE(cell.selected);
-    cell = CalendarCellRule::dialogPeriodCell(CalendarView::year, d(2023, 3, 1), d(2024, 3, 5));
+    cell = CalendarCellRule::dialogPeriodCell(DateRangePickerView::year, d(2023, 3, 1), d(2024, 3, 5));
     EXPECT_FALSE(cell.selected);
-    cell = CalendarCellRule::dialogPeriodCell(CalendarView::century, d(2020, 1, 1), d(2024, 3, 5));
+    cell = CalendarCellRule::dialogPeriodCell(DateRangePickerView::century, d(2020, 1, 1), d(2024, 3, 5));
     EXPECT_EQ(cell.text, QStringLiteral("2020 - 2029"));
     EXPECT_TRUE(cell.selected);
 }
@@ -131,46 +135,50 @@ TEST(CalendarCellRule, PeriodCells)
 // Pages, cells, headers and moving between pages of the pickers.
 TEST(DatePickerRule, PagesAndSlots)
 {
-    EXPECT_EQ(DatePickerRule::pageStart(CalendarView::month, d(2024, 2, 17)), d(2024, 2, 1));
-    EXPECT_EQ(DatePickerRule::pageStart(CalendarView::decade, d(2024, 2, 17)), d(2020, 1, 1));
-    EXPECT_EQ(DatePickerRule::pageStart(CalendarView::century, d(2024, 2, 17)), d(2000, 1, 1));
-    EXPECT_EQ(DatePickerRule::shiftPage(CalendarView::month, d(2024, 1, 1), -1), d(2023, 12, 1));
-    EXPECT_EQ(DatePickerRule::shiftPage(CalendarView::decade, d(2020, 1, 1), 1), d(2030, 1, 1));
+    EXPECT_EQ(DatePickerRule::pageStart(DateRangePickerView::month, d(2024, 2, 17)), d(2024, 2, 1));
+    EXPECT_EQ(DatePickerRule::pageStart(DateRangePickerView::decade, d(2024, 2, 17)), d(2020, 1, 1));
+    EXPECT_EQ(DatePickerRule::pageStart(DateRangePickerView::century, d(2024, 2, 17)), d(2000, 1, 1));
+    EXPECT_EQ(DatePickerRule::shiftPage(DateRangePickerView::month, d(2024, 1, 1), -1), d(2023, 12, 1));
+    EXPECT_EQ(DatePickerRule::shiftPage(DateRangePickerView::decade, d(2020, 1, 1), 1), d(2030, 1, 1));
 
     // February 2024 starts on a Thursday.
-    auto cells = DatePickerRule::pageSlots(CalendarView::month, d(2024, 2, 1), 7);
+    auto cells = DatePickerRule::pageSlots(DateRangePickerView::month, d(2024, 2, 1), 7);
     ASSERT_EQ(cells.size(), 42);
     EXPECT_EQ(cells.first().date, d(2024, 1, 28));
     EXPECT_FALSE(cells.first().inPage);
     EXPECT_EQ(cells.at(4).date, d(2024, 2, 1));
     EXPECT_TRUE(cells.at(4).inPage);
-    EXPECT_EQ(DatePickerRule::pageSlots(CalendarView::month, d(2024, 2, 1), 1).first().date, d(2024, 1, 29));
+    EXPECT_EQ(
+        DatePickerRule::pageSlots(DateRangePickerView::month, d(2024, 2, 1), 1).first().date, d(2024, 1, 29));
     // A month that starts on the first day of the week starts in the first slot.
-    EXPECT_EQ(DatePickerRule::pageSlots(CalendarView::month, d(2024, 9, 1), 7).first().date, d(2024, 9, 1));
+    EXPECT_EQ(
+        DatePickerRule::pageSlots(DateRangePickerView::month, d(2024, 9, 1), 7).first().date, d(2024, 9, 1));
 
-    cells = DatePickerRule::pageSlots(CalendarView::decade, d(2020, 1, 1), 7);
+    cells = DatePickerRule::pageSlots(DateRangePickerView::decade, d(2020, 1, 1), 7);
     ASSERT_EQ(cells.size(), 12);
     EXPECT_EQ(cells.first().date, d(2019, 1, 1));
     EXPECT_FALSE(cells.first().inPage);
     EXPECT_TRUE(cells.at(10).inPage);
     EXPECT_FALSE(cells.last().inPage);
-    EXPECT_EQ(DatePickerRule::pageSlots(CalendarView::century, d(2000, 1, 1), 7).at(3).date, d(2020, 1, 1));
+    EXPECT_EQ(
+        DatePickerRule::pageSlots(DateRangePickerView::century, d(2000, 1, 1), 7).at(3).date, d(2020, 1, 1));
 
     EXPECT_EQ(DatePickerRule::weekdayNames(7).join(QString()), QStringLiteral("日一二三四五六"));
     EXPECT_EQ(DatePickerRule::weekdayNames(1).join(QString()), QStringLiteral("一二三四五六日"));
-    EXPECT_EQ(DatePickerRule::headerText(CalendarView::month, d(2024, 2, 1)), QStringLiteral("2024年2月"));
     EXPECT_EQ(
-        DatePickerRule::headerText(CalendarView::century, d(2000, 1, 1)), QStringLiteral("2000 - 2099"));
+        DatePickerRule::headerText(DateRangePickerView::month, d(2024, 2, 1)), QStringLiteral("2024年2月"));
+    EXPECT_EQ(DatePickerRule::headerText(DateRangePickerView::century, d(2000, 1, 1)),
+        QStringLiteral("2000 - 2099"));
 
     // The arrows stop at the pages that hold no reachable day.
     const QDate lo = CalendarCellRule::earliestDate();
     const QDate hi = CalendarCellRule::latestDate();
-    EXPECT_TRUE(DatePickerRule::pageReachable(CalendarView::month, d(1900, 1, 1), lo, hi));
-    EXPECT_FALSE(DatePickerRule::pageReachable(CalendarView::month, d(1899, 12, 1), lo, hi));
-    EXPECT_TRUE(DatePickerRule::pageReachable(CalendarView::month, d(2100, 12, 1), lo, hi));
-    EXPECT_FALSE(DatePickerRule::pageReachable(CalendarView::month, d(2101, 1, 1), lo, hi));
-    EXPECT_TRUE(DatePickerRule::pageReachable(CalendarView::century, d(1800, 1, 1), lo, hi) == false);
-    EXPECT_TRUE(DatePickerRule::pageReachable(CalendarView::century, d(2100, 1, 1), lo, hi));
+    EXPECT_TRUE(DatePickerRule::pageReachable(DateRangePickerView::month, d(1900, 1, 1), lo, hi));
+    EXPECT_FALSE(DatePickerRule::pageReachable(DateRangePickerView::month, d(1899, 12, 1), lo, hi));
+    EXPECT_TRUE(DatePickerRule::pageReachable(DateRangePickerView::month, d(2100, 12, 1), lo, hi));
+    EXPECT_FALSE(DatePickerRule::pageReachable(DateRangePickerView::month, d(2101, 1, 1), lo, hi));
+    EXPECT_TRUE(DatePickerRule::pageReachable(DateRangePickerView::century, d(1800, 1, 1), lo, hi) == false);
+    EXPECT_TRUE(DatePickerRule::pageReachable(DateRangePickerView::century, d(2100, 1, 1), lo, hi));
 }
 
 // Picking a range by taps: start, end (the earlier date first), then a new range.

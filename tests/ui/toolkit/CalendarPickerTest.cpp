@@ -121,7 +121,7 @@ TEST_F(CalendarPickerTest, HeaderAndPeriodTapsMoveBetweenViews)
         settle();
         EXPECT_EQ(picker()->headerText(), header);
     }
-    EXPECT_EQ(picker()->controller()->view(), CalendarView::century);
+    EXPECT_EQ(picker()->controller()->view(), DateRangePickerView::century);
     const DatePickerCellContext decade = cell(QDate(2020, 1, 1))->context();
     EXPECT_TRUE(CalendarCellRule::monthPickerPeriodCell(
         decade.view, decade.date, decade.selected, decade.earliest, decade.latest)
@@ -132,7 +132,7 @@ TEST_F(CalendarPickerTest, HeaderAndPeriodTapsMoveBetweenViews)
     tap(QDate(2023, 1, 1));
     EXPECT_EQ(picker()->headerText(), QStringLiteral("2023年"));
     tap(QDate(2023, 11, 1));
-    EXPECT_EQ(picker()->controller()->view(), CalendarView::month);
+    EXPECT_EQ(picker()->controller()->view(), DateRangePickerView::month);
     EXPECT_EQ(picker()->headerText(), QStringLiteral("2023年11月"));
     EXPECT_TRUE(dates.isEmpty()) << "moving between views picks nothing";
 }
@@ -163,7 +163,7 @@ TEST_F(CalendarPickerTest, ReachableRangeIs1900To2100)
                   QDate(2110, 1, 1), CalendarCellRule::earliestDate(), CalendarCellRule::latestDate()),
         0.3);
     tap(QDate(2110, 1, 1));
-    EXPECT_EQ(picker()->controller()->view(), CalendarView::century)
+    EXPECT_EQ(picker()->controller()->view(), DateRangePickerView::century)
         << "a decade with no reachable day stays shut";
 }
 
@@ -200,7 +200,7 @@ TEST_F(CalendarPickerTest, HolidayBadgesFollowTheRefreshedCalendar)
 TEST_F(CalendarPickerTest, PeriodViewWithoutNavigationPicksThePeriod)
 {
     DateRangePicker::Options o;
-    o.view = CalendarView::year;
+    o.view = DateRangePickerView::year;
     o.allowViewNavigation = false;
     o.selectedDate = QDate(2025, 3, 9);
     auto *p = new DateRangePicker(std::move(o), window);
@@ -212,6 +212,6 @@ TEST_F(CalendarPickerTest, PeriodViewWithoutNavigationPicksThePeriod)
     click(p->cellFor(QDate(2025, 7, 1)));
     EXPECT_EQ(picked, QList<QDate> { QDate(2025, 7, 1) });
     p->goUp();
-    EXPECT_EQ(p->controller()->view(), CalendarView::year) << "the header does not move between views";
+    EXPECT_EQ(p->controller()->view(), DateRangePickerView::year) << "the header does not move between views";
     delete p;
 }
