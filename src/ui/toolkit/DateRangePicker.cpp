@@ -20,6 +20,8 @@ constexpr int kWeekdayHeight = 28;
 constexpr int kArrowSize = 32;
 constexpr int kMonthCells = 42;
 constexpr int kPeriodCells = 12;
+// Keeps the cells' badges clear of a dialog's rounded corners.
+constexpr int kSideInset = 8;
 
 // The picker's own cells: the day number, or the month, year or decade, with today in the
 // primary colour and a selected period filled.
@@ -324,14 +326,15 @@ void DateRangePicker::refreshCells()
 
 QRect DateRangePicker::weekdayRect() const
 {
-    return m_cellsView == DateRangePickerView::month ? QRect(0, kHeaderHeight, width(), kWeekdayHeight)
-                                                     : QRect();
+    return m_cellsView == DateRangePickerView::month
+        ? QRect(kSideInset, kHeaderHeight, width() - 2 * kSideInset, kWeekdayHeight)
+        : QRect();
 }
 
 QRect DateRangePicker::gridRect() const
 {
     const int top = kHeaderHeight + (m_cellsView == DateRangePickerView::month ? kWeekdayHeight : 0);
-    return QRect(0, top, width(), qMax(0, height() - top));
+    return QRect(kSideInset, top, width() - 2 * kSideInset, qMax(0, height() - top));
 }
 
 void DateRangePicker::layoutGrid()

@@ -2,6 +2,7 @@
 
 #include "core/toolkit/DialogGeometry.h"
 
+#include <QDate>
 #include <QIcon>
 #include <QMargins>
 #include <QPoint>
@@ -18,6 +19,7 @@ class QWidget;
 namespace tarnwick {
 
 class ModalLayer;
+enum class DateRangePickerView;
 struct TodoWithCategory;
 
 // The named arguments of the dialog frame. Empty texts mean the defaults.
@@ -106,6 +108,25 @@ struct SecondaryTapDialogItem
     QString label;
 };
 
+// The named arguments of the single-date dialog.
+struct DateSelectDialogOptions
+{
+    // The page shown first holds this date; today when invalid.
+    QDate displayDateTime;
+    // The date shown as selected; today when invalid.
+    QDate selectDateTime;
+    // 1 Monday … 7 Sunday; from the schedule setting "week_start_from" when absent.
+    std::optional<int> firstDayOfWeek;
+};
+
+// A range of days chosen in the range dialog; `end` is invalid when only one day was tapped.
+struct DateRangeSelection
+{
+    QDate start;
+    QDate end;
+    bool operator==(const DateRangeSelection &) const = default;
+};
+
 // How pages ask the user something in a centred modal dialog on the nearest modal host of the
 // calling widget (see ModalHost). Every operation returns at once; answers arrive through the
 // callbacks, always after the dialog has closed, so a callback can neither keep the dialog open
@@ -147,6 +168,22 @@ public:
     // entry reports its index; dismissing the menu calls nothing.
     static void showSecondaryTapDialog(QWidget *context, const QPoint &globalPos,
         const QList<SecondaryTapDialogItem> &items, std::function<void(int index)> onSelected);
+
+    // --- Pickers (defined beside their views: DialogCellWidget.cpp, …) ---
+
+    // A date on a calendar with lunar dates and holiday badges (1900-01-01 … 2100-12-31). A tap
+    // on a day (or, without view navigation, on a month, year or decade of the initial view)
+    // closes the dialog, then `onSelected` gets the date (a period's first day). A press outside
+    // closes it without a date.
+    static ModalLayer *showDateSelectDialog(QWidget *context, bool allowViewNavigation,
+        DateRangePickerView initialView, std::function<void(const QDate &)> onSelected,
+        DateSelectDialogOptions options = {});
+
+    // A range of days, with OK and Cancel. OK hands on the last range picked (its end invalid
+    // when only one day was tapped), or the range the dialog opened with when the user picked
+    // none; nothing (no range at all) only when it opened without one. Cancel calls nothing.
+    static ModalLayer *showDateRangeSelectDialog(QWidget *context, const QDate &start, const QDate &end,
+        std::function<void(std::optional<DateRangeSelection>)> onSelected);
 
     // The category choice "选择分类": the inbox until the category tree exists. The choice
     // (nothing = the inbox) reaches `onChosen` after the dialog closed; "取消" calls `onCancel`.
