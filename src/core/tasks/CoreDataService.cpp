@@ -1,10 +1,8 @@
 #include "core/tasks/CoreDataService.h"
 
 #include "core/base/Clock.h"
-#include "core/base/EventBus.h"
 #include "core/base/LogUtil.h"
 #include "core/base/SpUtil.h"
-#include "core/calendar/FestivalUtil.h"
 #include "core/categories/TagService.h"
 #include "core/categories/TodoTagService.h"
 #include "core/db/CategoryDao.h"
@@ -14,7 +12,8 @@
 #include "core/sync/SyncV2IntentEnqueueService.h"
 #include "core/tasks/CoreDataRepository.h"
 #include "core/tasks/NextRepeatDates.h"
-#include "core/tasks/TaskCompletedEvent.h"
+#include "core/tasks/TaskCompletion.h"
+#include "core/tasks/TaskServiceSupport.h"
 #include "core/tasks/TodoDates.h"
 #include "core/tasks/TodoWritePermission.h"
 #include "core/tasks/TrendMath.h"
@@ -23,35 +22,12 @@
 #include "core/toolkit/ToastUtil.h"
 
 #include <QDateTime>
-#include <QJsonDocument>
 
 namespace tarnwick {
 
+using namespace taskservice;
+
 namespace {
-
-const QString kTodo = QStringLiteral("todo");
-const QString kTag = QStringLiteral("tag");
-const QString kTodoTag = QStringLiteral("todo_tag");
-
-qint64 currentUserId()
-{
-    return SpUtil::getInt(QStringLiteral("userId"), -1);
-}
-
-qint64 nowMs()
-{
-    return Clock::instance().nowMs();
-}
-
-CoreDataRepository &repository()
-{
-    return CoreDataRepository::instance();
-}
-
-SyncV2IntentEnqueueService &intents()
-{
-    return SyncV2IntentEnqueueService::instance();
-}
 
 // The fresh, open, never-uploaded copy of `source` that duplicating and sub-task copying make.
 Todo freshCopy(const Todo &source, const QString &newId, const QString &parentIndexId)
@@ -76,31 +52,6 @@ Todo freshCopy(const Todo &source, const QString &newId, const QString &parentIn
         .deprecatedTime = 0 });
 }
 
-// A new link from task `todoIndexId` to tag `tagIndexId`; the link repository stamps the rest.
-TodoTag newLink(const QString &todoIndexId, const QString &tagIndexId)
-{
-    return TodoTag { .todoIndexId = todoIndexId, .tagIndexId = tagIndexId };
-}
-
-QList<Tag> tagsOf(const TodoWithCategory &row)
-{
-    return row.tagList.value_or(QList<Tag>());
-}
-
-QString localDateTimeText(const QDate &date)
-{
-    return date.startOfDay().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
-}
-
-QStringList linkIds(const QList<TodoTag> &links)
-{
-    QStringList ids;
-    for (const TodoTag &link : links) {
-        ids.append(link.todoTagIndexId);
-    }
-    return ids;
-}
-
 } // namespace
 
 CoreDataService &CoreDataService::instance()
@@ -108,6 +59,13 @@ CoreDataService &CoreDataService::instance()
     static CoreDataService service;
     return service;
 }
+
+CoreDataService::CoreDataService()
+    : m_completion(std::make_unique<TaskCompletion>(*this))
+{
+}
+
+CoreDataService::~CoreDataService() = default;
 
 // --- write permission ---
 
@@ -238,7 +196,8 @@ QCoro::Task<QString> CoreDataService::duplicateTodo(TodoWithCategory source)
     const std::shared_ptr<Database> db = co_await DBHelper::getDB();
     Batch batch = db->batch();
     const QString newId = GenerateUtil::generateIndexId();
-    const Todo copy = co_await withRepeatDates(freshCopy(source.todo, newId, source.todo.parentIndexId));
+    const Todo copy
+        = co_await m_completion->withRepeatDates(freshCopy(source.todo, newId, source.todo.parentIndexId));
     co_await repository().insert(copy, false, batch);
     for (const Tag &tag : tagsOf(source)) {
         co_await TodoTagService::instance().insert(newLink(newId, tag.tagIndexId), batch);
@@ -282,7 +241,7 @@ QCoro::Task<int> CoreDataService::copySubTaskWalk(
         }
         visited->insert(child.todo.todoIndexId);
         const QString childId = GenerateUtil::generateIndexId();
-        const Todo copy = co_await withRepeatDates(freshCopy(child.todo, childId, newParentId));
+        const Todo copy = co_await m_completion->withRepeatDates(freshCopy(child.todo, childId, newParentId));
         co_await repository().insert(copy, false, batch);
         for (const Tag &tag : tagsOf(child)) {
             co_await TodoTagService::instance().insert(newLink(childId, tag.tagIndexId), batch);
@@ -363,305 +322,54 @@ QCoro::Task<void> CoreDataService::syncAfterReorder(QStringList todoIndexIds)
     SyncV2All::startPushTask();
 }
 
-// --- completing ---
+// --- completing and repeat series ---
 
 QCoro::Task<int> CoreDataService::completeTask(TodoWithCategory item, bool complete)
 {
-    const bool allowed = co_await ensureCanWriteTodoOrToast(item.todo);
-    if (!allowed) {
-        co_return 0;
-    }
-    const std::shared_ptr<Database> db = co_await DBHelper::getDB();
-    Batch batch = db->batch();
-    const Todo written = item.todo.copyWith(
-        { .completeTime = complete ? nowMs() : 0, .complete = complete ? 1 : 0, .repeatMode = 0 });
-    const int result = co_await repository().update(written, false, batch);
-    if (complete) {
-        eventBus().post(TaskCompletedEvent { item.todo });
-        co_await copyTask(item, batch);
-        co_await completeSubTask(item.todo);
-    } else {
-        co_await unCompleteParentTask(item.todo, true);
-    }
-    co_await db->commit(batch);
-    refreshStream();
-    if (!item.todo.todoIndexId.isEmpty()) {
-        co_await intents().enqueueUpsert(item.todo.todoIndexId, kTodo);
-    }
-    SyncV2All::startPushTask();
-    co_return result;
+    return m_completion->completeTask(std::move(item), complete);
 }
 
 QCoro::Task<int> CoreDataService::completeSubTask(Todo parent)
 {
-    auto visited = std::make_shared<QSet<QString>>(QSet<QString> { parent.todoIndexId });
-    co_return co_await completeSubTaskWalk(std::move(parent), visited);
-}
-
-QCoro::Task<int> CoreDataService::completeSubTaskWalk(Todo parent, Visited visited)
-{
-    const CoreDataQueryDTO childQuery { .userId = currentUserId(),
-        .parentIndexIdList = { parent.todoIndexId },
-        .typeList = { 1 },
-        .archiveStateList = { 0 },
-        .deprecatedStateList = { 0 },
-        .syncStateList = { 0, 1, 100 },
-        .completeStateList = { 0 } };
-    const QList<Todo> children = co_await repository().queryCoreDataList(childQuery);
-    for (const Todo &child : children) {
-        if (child.complete == 1) {
-            continue;
-        }
-        if (visited->contains(child.todoIndexId)) {
-            LogUtil::w(QStringLiteral("completeSubTask 检测到循环引用，跳过: ") + child.todoIndexId);
-            continue;
-        }
-        visited->insert(child.todoIndexId);
-        const bool allowed = co_await canCurrentUserWriteTodo(child);
-        if (!allowed) {
-            continue;
-        }
-        const Todo completed = child.copyWith({ .completeTime = nowMs(), .complete = 1 });
-        co_await repository().update(completed, false);
-        eventBus().post(TaskCompletedEvent { child });
-        co_await completeSubTaskWalk(child, visited);
-    }
-    co_return 0;
+    return m_completion->completeSubTask(std::move(parent));
 }
 
 QCoro::Task<int> CoreDataService::unCompleteParentTask(Todo row, bool notify)
 {
-    auto visited = std::make_shared<QSet<QString>>();
-    co_return co_await unCompleteParentWalk(std::move(row), notify, visited);
-}
-
-QCoro::Task<int> CoreDataService::unCompleteParentWalk(Todo row, bool notify, Visited visited)
-{
-    visited->insert(row.todoIndexId);
-    const bool allowed = co_await canCurrentUserWriteTodo(row);
-    if (!allowed) {
-        co_return 0;
-    }
-    const Todo reopened = row.copyWith({ .completeTime = 0, .complete = 0 });
-    const int changed = co_await repository().update(reopened, false);
-    if (!row.parentIndexId.isEmpty()) {
-        if (visited->contains(row.parentIndexId)) {
-            LogUtil::w(QStringLiteral("unCompleteParentTask 检测到循环引用，停止: ") + row.parentIndexId);
-        } else {
-            const std::optional<Todo> parent
-                = co_await repository().queryCoreDataWithIndexId(row.parentIndexId);
-            if (parent) {
-                co_await unCompleteParentWalk(*parent, false, visited);
-            }
-        }
-    }
-    if (notify) {
-        refreshStream();
-    }
-    co_return changed;
+    return m_completion->unCompleteParentTask(std::move(row), notify);
 }
 
 QCoro::Task<int> CoreDataService::resetCompleteList(QList<Todo> rows)
 {
-    QStringList ids;
-    for (const Todo &row : rows) {
-        ids.append(row.todoIndexId);
-        const std::optional<Todo> stored = co_await queryCoreDataWithIndexId(row.todoIndexId);
-        if (!stored) {
-            continue;
-        }
-        const Todo reopened = stored->copyWith({ .completeTime = 0, .complete = 0 });
-        co_await repository().update(reopened, false);
-    }
-    refreshStream();
-    co_await intents().enqueueUpsertMany(ids, kTodo);
-    SyncV2All::startPushTask();
-    co_return 1;
+    return m_completion->resetCompleteList(std::move(rows));
 }
-
-// --- repeat series ---
 
 QCoro::Task<int> CoreDataService::copyTask(TodoWithCategory item, Batch batch)
 {
-    const Todo &t = item.todo;
-    // Only a repeating row has a series to continue: a plain task whose holiday or working-day
-    // rule happens to accept the next day must not copy itself on completion.
-    if (t.repeatMode <= 0) {
-        co_return 1;
-    }
-    const QString series = t.groupIndexId.isEmpty() ? t.todoIndexId : t.groupIndexId;
-    const std::optional<QDate> start = TodoDates::dateOf(t);
-    if (!start) {
-        co_return 1;
-    }
-    const std::optional<QDate> next = FestivalUtil::getNextRepeatDate(t, *start, false);
-    if (!next) {
-        co_return 1;
-    }
-    std::optional<QDate> newEnd;
-    if (t.dateYear2 != 0) {
-        if (const std::optional<QDate> end = TodoDates::endDateOf(t)) {
-            newEnd = next->addDays(start->daysTo(*end));
-        }
-    }
-    const bool dateTaken = co_await hasRepeatTaskOnDate(*next, series);
-    if (dateTaken) {
-        LogUtil::w(QStringLiteral("检测到已存在同一循环同日任务，跳过生成重复项：") + t.title
-            + QLatin1Char(' ') + localDateTimeText(*next));
-        co_return 0;
-    }
-    const Todo advanced = TodoDates::withDate(t, *next).copyWith({ .number = t.number + 1 });
-    const QStringList dates = co_await preCalculateNextRepeatDates(advanced);
-    const QString newId = GenerateUtil::generateIndexId();
-    const Todo row = TodoDates::withEndDate(advanced, newEnd)
-                         .copyWith({ .id = noId,
-                             .todoIndexId = newId,
-                             .groupIndexId = series,
-                             .completeTime = 0,
-                             .complete = 0,
-                             .nextRepeatDates = NextRepeatDates::toJsonText(dates) });
-    co_await repository().insert(row, false, batch);
-    LogUtil::d(
-        QStringLiteral("fix复制任务") + t.title + QStringLiteral("完成， 日期") + localDateTimeText(*next));
-    for (const Tag &tag : tagsOf(item)) {
-        co_await TodoTagService::instance().insert(newLink(newId, tag.tagIndexId), batch);
-    }
-    co_await copySubTask(item, batch, newId);
-    co_return 0;
+    return m_completion->copyTask(std::move(item), std::move(batch));
 }
 
 QCoro::Task<bool> CoreDataService::hasRepeatTaskOnDate(QDate date, QString groupIndexId)
 {
-    if (groupIndexId.isEmpty()) {
-        co_return false;
-    }
-    const CoreDataQueryDTO seriesQuery {
-        .userId = currentUserId(), .groupIndexIdList = { groupIndexId }, .syncStateList = { 0, 1, 100 }
-    };
-    const QList<Todo> rows = co_await repository().queryCoreDataList(seriesQuery);
-    for (const Todo &row : rows) {
-        if (row.dateYear == date.year() && row.dateMonth == date.month() && row.dateDay == date.day()) {
-            co_return true;
-        }
-    }
-    co_return false;
+    return m_completion->hasRepeatTaskOnDate(date, std::move(groupIndexId));
 }
 
 QCoro::Task<void> CoreDataService::checkAndSupplementRepeatTasksOnStartup()
 {
-    const QString tag = QStringLiteral("checkAndSupplementRepeatTasksOnStartup");
-    try {
-        const CoreDataQueryDTO repeatingQuery { .userId = currentUserId(),
-            .archiveStateList = { 0 },
-            .deprecatedStateList = { 0 },
-            .syncStateList = { 0, 1, 100 },
-            .completeStateList = { 0 },
-            .repeatModeList = { 1 } };
-        const QList<Todo> rows = co_await repository().queryCoreDataList(repeatingQuery);
-        LogUtil::d(tag + QStringLiteral(", 重复任务数量: ") + QString::number(rows.size()));
-        QList<Todo> collected;
-        for (const Todo &row : rows) {
-            LogUtil::d(tag + QStringLiteral(", 检查任务") + row.title + QStringLiteral("的nextRepeatDates: ")
-                + row.nextRepeatDates);
-            const std::optional<int> count = NextRepeatDates::count(row.nextRepeatDates);
-            if (!count) {
-                LogUtil::e(tag + QStringLiteral(", 解析任务") + row.title
-                    + QStringLiteral("的nextRepeatDates时出错: ") + QStringLiteral("不是JSON数组"));
-            } else {
-                LogUtil::d(tag + QStringLiteral(", 当前任务") + row.title
-                    + QStringLiteral("的nextRepeatDates数量: ") + QString::number(*count));
-                if (*count > NextRepeatDates::kCount - 1) {
-                    continue;
-                }
-            }
-            // One row whose rule cannot be computed must not keep every other row from being
-            // topped up at every start: it is logged and left as it is.
-            QStringList dates;
-            try {
-                dates = co_await preCalculateNextRepeatDates(row);
-            } catch (const std::exception &e) {
-                LogUtil::e(tag + QStringLiteral(", 计算任务") + row.title + QStringLiteral("的重复日期失败: ")
-                    + QString::fromUtf8(e.what()));
-                continue;
-            }
-            const QString text = NextRepeatDates::toJsonText(dates);
-            LogUtil::d(tag + (count ? QStringLiteral(", 补充任务") : QStringLiteral(", 重新计算任务"))
-                + row.title
-                + (count ? QStringLiteral("的nextRepeatDates数量: ") + QString::number(dates.size())
-                         : QStringLiteral("的nextRepeatDates: ") + text));
-            collected.append(row.copyWith({ .nextRepeatDates = text }));
-        }
-        if (!collected.isEmpty()) {
-            co_await batchUpdateRepeatTasksDates(collected);
-            LogUtil::d(tag + QStringLiteral("，启动时补充了") + QString::number(collected.size())
-                + QStringLiteral("个重复任务的预计算日期"));
-        }
-    } catch (const std::exception &e) {
-        LogUtil::e(
-            tag + QStringLiteral("，启动时补充重复任务预计算日期失败: ") + QString::fromUtf8(e.what()));
-    }
+    return m_completion->checkAndSupplementRepeatTasksOnStartup();
 }
 
 QCoro::Task<void> CoreDataService::batchUpdateRepeatTasksDates(QList<Todo> rows)
 {
-    const std::shared_ptr<Database> db = co_await DBHelper::getDB();
-    Batch batch = db->batch();
-    QStringList ids;
-    for (const Todo &row : rows) {
-        // Written onto the row as it is stored now, so an edit made since the rows were read
-        // is kept; only the dates change.
-        const std::optional<Todo> stored = co_await repository().queryCoreDataWithIndexId(row.todoIndexId);
-        if (!stored) {
-            continue;
-        }
-        const Todo topped = stored->copyWith({ .nextRepeatDates = row.nextRepeatDates });
-        co_await repository().update(topped, false, batch);
-        ids.append(row.todoIndexId);
-    }
-    co_await db->commit(batch);
-    refreshStream();
-    co_await intents().enqueueUpsertMany(ids, kTodo);
-    SyncV2All::startPushTask();
+    return m_completion->batchUpdateRepeatTasksDates(std::move(rows));
 }
 
 QCoro::Task<QStringList> CoreDataService::preCalculateNextRepeatDates(Todo todo)
 {
-    QStringList dates;
-    if (todo.repeatMode <= 0) {
-        co_return dates;
-    }
-    const std::optional<QDate> anchor = TodoDates::dateOf(todo);
-    if (!anchor) {
-        co_return dates;
-    }
-    Todo row = todo;
-    while (dates.size() < NextRepeatDates::kCount) {
-        const std::optional<QDate> next = FestivalUtil::getNextRepeatDate(row, *anchor, false);
-        if (!next) {
-            break;
-        }
-        dates.append(NextRepeatDates::formatDate(*next));
-        row = TodoDates::withDate(row, *next).copyWith({ .number = row.number + 1 });
-    }
-    LogUtil::d(QStringLiteral("为任务") + todo.title + QStringLiteral("预计算了")
-        + QString::number(dates.size()) + QStringLiteral("个重复日期: ")
-        + NextRepeatDates::toJsonText(dates));
-    co_return dates;
+    return m_completion->preCalculateNextRepeatDates(std::move(todo));
 }
 
 // --- rescheduling ---
-
-QCoro::Task<Todo> CoreDataService::withRepeatDates(Todo record)
-{
-    if (record.repeatMode < 1) {
-        if (record.nextRepeatDates != QStringLiteral("[]")) {
-            record.nextRepeatDates = QStringLiteral("[]");
-        }
-        co_return record;
-    }
-    record.nextRepeatDates = NextRepeatDates::toJsonText(co_await preCalculateNextRepeatDates(record));
-    co_return record;
-}
 
 QCoro::Task<int> CoreDataService::changeDateTime(Todo current, Todo edited)
 {
@@ -669,7 +377,7 @@ QCoro::Task<int> CoreDataService::changeDateTime(Todo current, Todo edited)
     if (!allowed) {
         co_return 0;
     }
-    const Todo row = co_await withRepeatDates(edited);
+    const Todo row = co_await m_completion->withRepeatDates(edited);
     const int changed = co_await repository().update(row, true);
     if (!row.todoIndexId.isEmpty()) {
         co_await intents().enqueueUpsert(row.todoIndexId, kTodo);
@@ -711,7 +419,7 @@ QCoro::Task<int> CoreDataService::moveToDate(Todo task, Batch batch, QDate date)
         }
         moved = TodoDates::withEndDate(moved, date.startOfDay().addMSecs(span).date());
     }
-    moved = co_await withRepeatDates(moved);
+    moved = co_await m_completion->withRepeatDates(moved);
     co_return co_await repository().update(moved, false, batch);
 }
 

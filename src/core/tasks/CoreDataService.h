@@ -17,6 +17,8 @@
 
 namespace tarnwick {
 
+class TaskCompletion;
+
 // Every write rule for tasks, memos and notes. Pages reach it through CoreDataOperations.
 //
 // The write pipeline of every operation: the write-permission gate for the task the user acted
@@ -73,8 +75,8 @@ public:
     QCoro::Task<ReorderResult> reorder(QList<TodoWithCategory> rows, int gap, int oldIndex);
     // Pushes the rows from `index` on up by `step` while they lie too close to the row before
     // them (TrendReorder::pushRun), writing each without notification; the ids pushed.
-    QCoro::Task<QStringList> checkNeighborTrend(QList<TodoWithCategory> rows, qint64 step, int previousIndex,
-                                                int index);
+    QCoro::Task<QStringList> checkNeighborTrend(
+        QList<TodoWithCategory> rows, qint64 step, int previousIndex, int index);
     // Queues each distinct id once under "todo" and requests one upload; nothing for no ids.
     QCoro::Task<void> syncAfterReorder(QStringList todoIndexIds);
 
@@ -115,14 +117,15 @@ public:
     QCoro::Task<int> moveToDate(Todo task, Batch batch, QDate date);
 
 private:
-    CoreDataService() = default;
+    CoreDataService();
+    ~CoreDataService();
 
     using Visited = std::shared_ptr<QSet<QString>>;
-    QCoro::Task<int> copySubTaskWalk(TodoWithCategory source, Batch batch, QString newParentId, Visited visited);
-    QCoro::Task<int> completeSubTaskWalk(Todo parent, Visited visited);
-    QCoro::Task<int> unCompleteParentWalk(Todo row, bool notify, Visited visited);
-    // `record` with `nextRepeatDates` made to follow its repeat rule.
-    QCoro::Task<Todo> withRepeatDates(Todo record);
+    QCoro::Task<int> copySubTaskWalk(
+        TodoWithCategory source, Batch batch, QString newParentId, Visited visited);
+
+    // Each concern in a helper of its own; the public operations above forward to them.
+    std::unique_ptr<TaskCompletion> m_completion;
 };
 
 } // namespace tarnwick

@@ -1,0 +1,120 @@
+#pragma once
+
+// Small pieces shared by CoreDataService and its concern helpers; not for use outside the task
+// services.
+
+#include "core/base/Clock.h"
+#include "core/base/SpUtil.h"
+#include "core/model/Tag.h"
+#include "core/model/TodoTag.h"
+#include "core/model/TodoWithCategory.h"
+#include "core/sync/SyncV2IntentEnqueueService.h"
+#include "core/tasks/CoreDataRepository.h"
+#include "core/toolkit/ToastUtil.h"
+
+#include <QSet>
+#include <QStringList>
+
+#include <memory>
+
+namespace tarnwick::taskservice {
+
+inline const QString kTodo = QStringLiteral("todo");
+inline const QString kTag = QStringLiteral("tag");
+inline const QString kTodoTag = QStringLiteral("todo_tag");
+
+// Rows that lists and walks treat as existing: not in the trash, not deleted.
+inline const QList<qint64> kLiveStates { 0, 1, 100 };
+
+// The ids a walk over parents or sub-tasks has entered: stored or synced data may hold a loop of
+// parent ids, and a walk that meets an id again stops there instead of running forever.
+using Visited = std::shared_ptr<QSet<QString>>;
+inline Visited visitedFrom(const QString &first)
+{
+    auto visited = std::make_shared<QSet<QString>>();
+    if (!first.isEmpty()) {
+        visited->insert(first);
+    }
+    return visited;
+}
+
+// The write refusals of one bulk operation. Rows it refuses are skipped quietly and the
+// operation shows one warning at its end, instead of one toast per refused row.
+struct RefusalTally
+{
+    int count = 0;
+    QString firstText;
+
+    void record(const QString &text)
+    {
+        if (count++ == 0) {
+            firstText = text;
+        }
+    }
+    // The one warning: the first refusal's text, with the number of rows left alone when more
+    // than one was refused. Nothing when no row was refused.
+    void showWarning() const
+    {
+        if (count == 1) {
+            ToastUtil::showWarning(firstText);
+        } else if (count > 1) {
+            ToastUtil::showWarning(firstText + QStringLiteral("（共%1项未处理）").arg(count));
+        }
+    }
+};
+using Tally = std::shared_ptr<RefusalTally>;
+inline Tally newTally()
+{
+    return std::make_shared<RefusalTally>();
+}
+
+inline qint64 currentUserId()
+{
+    return SpUtil::getInt(QStringLiteral("userId"), -1);
+}
+
+inline qint64 nowMs()
+{
+    return Clock::instance().nowMs();
+}
+
+inline CoreDataRepository &repository()
+{
+    return CoreDataRepository::instance();
+}
+
+inline SyncV2IntentEnqueueService &intents()
+{
+    return SyncV2IntentEnqueueService::instance();
+}
+
+// A new link from task `todoIndexId` to tag `tagIndexId`; the link repository stamps the rest.
+inline TodoTag newLink(const QString &todoIndexId, const QString &tagIndexId)
+{
+    return TodoTag { .todoIndexId = todoIndexId, .tagIndexId = tagIndexId };
+}
+
+inline QList<Tag> tagsOf(const TodoWithCategory &row)
+{
+    return row.tagList.value_or(QList<Tag>());
+}
+
+inline QStringList linkIds(const QList<TodoTag> &links)
+{
+    QStringList ids;
+    for (const TodoTag &link : links) {
+        ids.append(link.todoTagIndexId);
+    }
+    return ids;
+}
+
+inline QStringList todoIds(const QList<TodoWithCategory> &rows)
+{
+    QStringList ids;
+    for (const TodoWithCategory &row : rows) {
+        ids.append(row.todo.todoIndexId);
+    }
+    return ids;
+}
+
+} // namespace tarnwick::taskservice
