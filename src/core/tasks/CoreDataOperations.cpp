@@ -42,9 +42,56 @@ QCoro::Task<void> CoreDataOperations::completeTask(TodoWithCategory item, bool c
     co_await m_service.completeTask(std::move(item), complete);
 }
 
-QCoro::Task<void> CoreDataOperations::resetCompleteList(QList<Todo> rows)
+QCoro::Task<void> CoreDataOperations::resetCompleteList(
+    QList<Todo> rows, QHash<QString, QString> nextOccurrenceOf)
 {
-    co_await m_service.resetCompleteList(std::move(rows));
+    co_await m_service.resetCompleteList(std::move(rows), std::move(nextOccurrenceOf));
+}
+
+QCoro::Task<void> CoreDataOperations::archive(Todo task, bool wholeSeries, bool archive)
+{
+    co_await m_service.archive(std::move(task), wholeSeries, archive, true, true);
+}
+
+QCoro::Task<void> CoreDataOperations::archiveAll(
+    QList<TodoWithCategory> rows, bool archive, bool withSubTasks)
+{
+    co_await m_service.archiveAll(std::move(rows), archive, withSubTasks);
+}
+
+QCoro::Task<void> CoreDataOperations::deprecate(TodoWithCategory row, bool abandon, bool detach)
+{
+    co_await m_service.deprecate(std::move(row), abandon, detach);
+}
+
+QCoro::Task<void> CoreDataOperations::deleteTodo(Todo task)
+{
+    co_await m_service.deleteTodo(std::move(task), true, true, true);
+}
+
+QCoro::Task<void> CoreDataOperations::deleteAll(QList<TodoWithCategory> rows, bool withSubTasks)
+{
+    co_await m_service.deleteAll(std::move(rows), withSubTasks);
+}
+
+QCoro::Task<void> CoreDataOperations::forceDelete(Todo task)
+{
+    co_await m_service.forceDelete(std::move(task), true, true);
+}
+
+QCoro::Task<void> CoreDataOperations::forceDeleteAll(QList<TodoWithCategory> rows, bool withSubTasks)
+{
+    co_await m_service.forceDeleteAll(std::move(rows), withSubTasks);
+}
+
+QCoro::Task<void> CoreDataOperations::restore(Todo task)
+{
+    co_await m_service.restore(std::move(task), true, true);
+}
+
+QCoro::Task<void> CoreDataOperations::restoreAll(QList<TodoWithCategory> rows)
+{
+    co_await m_service.restoreAll(std::move(rows));
 }
 
 QCoro::Task<int> CoreDataOperations::changeDateTime(Todo current, Todo edited)

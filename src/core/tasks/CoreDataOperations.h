@@ -37,8 +37,24 @@ public:
 
     // Completes (true) or reopens (false) the item with its cascades.
     QCoro::Task<void> completeTask(TodoWithCategory item, bool complete);
-    // Reopens the rows completed a moment ago (the undo bar).
-    QCoro::Task<void> resetCompleteList(QList<Todo> rows);
+    // Reopens the rows completed a moment ago (the undo bar); `nextOccurrenceOf` names the
+    // occurrences those completions created, which are taken back with them.
+    QCoro::Task<void> resetCompleteList(QList<Todo> rows, QHash<QString, QString> nextOccurrenceOf = {});
+
+    // Archives (true) or unarchives the task; `wholeSeries` archives its whole repeat series.
+    QCoro::Task<void> archive(Todo task, bool wholeSeries, bool archive);
+    QCoro::Task<void> archiveAll(QList<TodoWithCategory> rows, bool archive, bool withSubTasks);
+    // Abandons (true) or takes back the task; `detach` ends only this occurrence of a series.
+    QCoro::Task<void> deprecate(TodoWithCategory row, bool abandon, bool detach);
+    // Moves the task with its sub-items to the trash.
+    QCoro::Task<void> deleteTodo(Todo task);
+    QCoro::Task<void> deleteAll(QList<TodoWithCategory> rows, bool withSubTasks);
+    // Deletes the task (and its deleted sub-tasks) for good.
+    QCoro::Task<void> forceDelete(Todo task);
+    QCoro::Task<void> forceDeleteAll(QList<TodoWithCategory> rows, bool withSubTasks);
+    // Brings the task and its parent chain back from the trash.
+    QCoro::Task<void> restore(Todo task);
+    QCoro::Task<void> restoreAll(QList<TodoWithCategory> rows);
 
     // Saves `edited`, the current task with new date, time, period, reminder and repeat fields;
     // 1 when written, 0 when refused.

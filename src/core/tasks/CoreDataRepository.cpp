@@ -47,6 +47,35 @@ QCoro::Task<int> CoreDataRepository::update(Todo todo, bool notify, std::optiona
     co_return co_await CoreDataDao::instance().update(row, notify, batch);
 }
 
+QCoro::Task<int> CoreDataRepository::deleteTodo(Todo todo, std::optional<Batch> batch)
+{
+    co_return co_await writeDeletionState(
+        std::move(todo), CoreDataStamp::DeletionState::trashed, std::move(batch));
+}
+
+QCoro::Task<int> CoreDataRepository::forceDelete(Todo todo, std::optional<Batch> batch)
+{
+    co_return co_await writeDeletionState(
+        std::move(todo), CoreDataStamp::DeletionState::deletedForGood, std::move(batch));
+}
+
+QCoro::Task<int> CoreDataRepository::restore(Todo todo, std::optional<Batch> batch)
+{
+    co_return co_await writeDeletionState(
+        std::move(todo), CoreDataStamp::DeletionState::restored, std::move(batch));
+}
+
+QCoro::Task<int> CoreDataRepository::writeDeletionState(
+    Todo todo, CoreDataStamp::DeletionState state, std::optional<Batch> batch)
+{
+    std::optional<Todo> stored;
+    if (!todo.todoIndexId.isEmpty()) {
+        stored = co_await CoreDataDao::instance().queryCoreDataWithIndexId(todo.todoIndexId);
+    }
+    const Todo row = CoreDataStamp::forDeletionState(todo, stored, state, Clock::instance().nowMs());
+    co_return co_await CoreDataDao::instance().update(row, false, batch);
+}
+
 QCoro::Task<std::optional<Todo>> CoreDataRepository::queryCoreDataWithIndexId(QString todoIndexId)
 {
     co_return co_await CoreDataDao::instance().queryCoreDataWithIndexId(todoIndexId);

@@ -5,6 +5,7 @@
 #include "core/model/CoreDataQueryDTO.h"
 #include "core/model/Todo.h"
 #include "core/model/TodoWithCategory.h"
+#include "core/tasks/CoreDataStamp.h"
 
 #include <QCoro/QCoroTask>
 
@@ -30,6 +31,12 @@ public:
     // missing or batched).
     QCoro::Task<int> update(Todo todo, bool notify, std::optional<Batch> batch = std::nullopt);
 
+    // The trash, delete-for-good and restore writes of one row (see CoreDataStamp), never
+    // notified; the rows changed (0 when missing or batched).
+    QCoro::Task<int> deleteTodo(Todo todo, std::optional<Batch> batch = std::nullopt);
+    QCoro::Task<int> forceDelete(Todo todo, std::optional<Batch> batch = std::nullopt);
+    QCoro::Task<int> restore(Todo todo, std::optional<Batch> batch = std::nullopt);
+
     QCoro::Task<std::optional<Todo>> queryCoreDataWithIndexId(QString todoIndexId);
     QCoro::Task<QList<Todo>> queryCoreDataList(CoreDataQueryDTO query);
     QCoro::Task<std::optional<TodoWithCategory>> queryTodoWithCategory(QString todoIndexId);
@@ -42,6 +49,8 @@ public:
 
 private:
     CoreDataRepository() = default;
+    QCoro::Task<int> writeDeletionState(
+        Todo todo, CoreDataStamp::DeletionState state, std::optional<Batch> batch);
 };
 
 } // namespace tarnwick

@@ -13,6 +13,8 @@
 #include "core/tasks/CoreDataRepository.h"
 #include "core/tasks/NextRepeatDates.h"
 #include "core/tasks/TaskCompletion.h"
+#include "core/tasks/TaskLifecycle.h"
+#include "core/tasks/TaskReads.h"
 #include "core/tasks/TaskServiceSupport.h"
 #include "core/tasks/TodoDates.h"
 #include "core/tasks/TodoWritePermission.h"
@@ -61,7 +63,9 @@ CoreDataService &CoreDataService::instance()
 }
 
 CoreDataService::CoreDataService()
-    : m_completion(std::make_unique<TaskCompletion>(*this))
+    : m_reads(std::make_unique<TaskReads>())
+    , m_completion(std::make_unique<TaskCompletion>(*this))
+    , m_lifecycle(std::make_unique<TaskLifecycle>(*this))
 {
 }
 
@@ -95,10 +99,56 @@ QCoro::Task<bool> CoreDataService::ensureCanWriteTodoOrToast(Todo todo)
     co_return false;
 }
 
+QCoro::Task<bool> CoreDataService::gate(Todo todo, std::shared_ptr<RefusalTally> tally)
+{
+    if (!tally) {
+        co_return co_await ensureCanWriteTodoOrToast(todo);
+    }
+    const bool allowed = co_await canCurrentUserWriteTodo(todo);
+    if (!allowed) {
+        tally->record(TodoWritePermission::refusalText(todo));
+    }
+    co_return allowed;
+}
+
+QCoro::Task<bool> CoreDataService::ensureCanCreateInCategoryOrToast(QString categoryIndexId)
+{
+    const qint64 userId = currentUserId();
+    if (userId < 1 || categoryIndexId.isEmpty()) {
+        co_return true;
+    }
+    const QString root = co_await CategoryDao::instance().getRootCategoryIndexId(categoryIndexId);
+    if (root.isEmpty()) {
+        co_return true;
+    }
+    // A root the user created, or one nobody shares, is the user's own; in a root shared by
+    // someone else only an active member allowed to write may add items.
+    const std::optional<CategoryEntity> rootRow
+        = co_await CategoryDao::instance().getCategoryWithIndexId(root);
+    bool allowed = rootRow && rootRow->ownerId == userId;
+    if (!allowed) {
+        const std::optional<CategoryMember> member
+            = co_await CategoryMemberDao::instance().queryOne(root, userId);
+        const qint64 activeMembers
+            = co_await CategoryMemberDao::instance().queryActiveMemberCountByRootIdOne(root);
+        const bool sharedByOther = rootRow && rootRow->ownerId > 0;
+        allowed
+            = member ? TodoWritePermission::byMembership(root, member) : !sharedByOther && activeMembers == 0;
+    }
+    if (!allowed) {
+        ToastUtil::showWarning(TodoWritePermission::refusalText(Todo {}));
+    }
+    co_return allowed;
+}
+
 // --- create and edit ---
 
 QCoro::Task<int> CoreDataService::insert(Todo todo)
 {
+    const bool allowed = co_await ensureCanCreateInCategoryOrToast(todo.categoryIndexId);
+    if (!allowed) {
+        co_return 0;
+    }
     const QStringList dates = co_await preCalculateNextRepeatDates(todo);
     todo.nextRepeatDates = NextRepeatDates::toJsonText(dates);
     co_await repository().insert(todo, true);
@@ -111,6 +161,10 @@ QCoro::Task<int> CoreDataService::insert(Todo todo)
 
 QCoro::Task<QString> CoreDataService::insertWithTagStringList(Todo todo, QStringList tagTitles)
 {
+    const bool allowed = co_await ensureCanCreateInCategoryOrToast(todo.categoryIndexId);
+    if (!allowed) {
+        co_return QString();
+    }
     const QStringList dates = co_await preCalculateNextRepeatDates(todo);
     const QString newId = GenerateUtil::generateIndexId();
     todo.todoIndexId = newId;
@@ -153,10 +207,11 @@ QCoro::Task<int> CoreDataService::update(Todo todo)
         co_return 0;
     }
     const int changed = co_await repository().update(todo, true);
-    if (!todo.todoIndexId.isEmpty()) {
+    // A record whose row is gone (deleted elsewhere, or never stored) has nothing to upload.
+    if (changed > 0 && !todo.todoIndexId.isEmpty()) {
         co_await intents().enqueueUpsert(todo.todoIndexId, kTodo);
+        SyncV2All::startPushTask();
     }
-    SyncV2All::startPushTask();
     co_return changed;
 }
 
@@ -164,35 +219,39 @@ QCoro::Task<int> CoreDataService::update(Todo todo)
 
 QCoro::Task<std::optional<Todo>> CoreDataService::queryCoreDataWithIndexId(QString todoIndexId)
 {
-    co_return co_await repository().queryCoreDataWithIndexId(todoIndexId);
+    return m_reads->queryCoreDataWithIndexId(std::move(todoIndexId));
 }
 
 QCoro::Task<std::optional<TodoWithCategory>> CoreDataService::queryTodoWithCategory(QString todoIndexId)
 {
-    co_return co_await repository().queryTodoWithCategory(todoIndexId);
+    return m_reads->queryTodoWithCategory(std::move(todoIndexId));
 }
 
 std::unique_ptr<LiveQuery<QList<TodoWithCategory>>> CoreDataService::watchTodoWithCategoryList(
     CoreDataQueryDTO query)
 {
-    return repository().watchTodoWithCategoryList(std::move(query));
+    return m_reads->watchTodoWithCategoryList(std::move(query));
 }
 
 std::unique_ptr<LiveQuery<std::optional<TodoWithCategory>>> CoreDataService::watchTodoWithCategory(
     QString todoIndexId)
 {
-    return repository().watchTodoWithCategory(std::move(todoIndexId));
+    return m_reads->watchTodoWithCategory(std::move(todoIndexId));
 }
 
 void CoreDataService::refreshStream()
 {
-    repository().refreshStream();
+    m_reads->refreshStream();
 }
 
 // --- duplicating ---
 
 QCoro::Task<QString> CoreDataService::duplicateTodo(TodoWithCategory source)
 {
+    const bool allowed = co_await ensureCanCreateInCategoryOrToast(source.todo.categoryIndexId);
+    if (!allowed) {
+        co_return QString();
+    }
     const std::shared_ptr<Database> db = co_await DBHelper::getDB();
     Batch batch = db->batch();
     const QString newId = GenerateUtil::generateIndexId();
@@ -339,14 +398,20 @@ QCoro::Task<int> CoreDataService::unCompleteParentTask(Todo row, bool notify)
     return m_completion->unCompleteParentTask(std::move(row), notify);
 }
 
-QCoro::Task<int> CoreDataService::resetCompleteList(QList<Todo> rows)
+QCoro::Task<int> CoreDataService::resetCompleteList(
+    QList<Todo> rows, QHash<QString, QString> nextOccurrenceOf)
 {
-    return m_completion->resetCompleteList(std::move(rows));
+    return m_completion->resetCompleteList(std::move(rows), std::move(nextOccurrenceOf));
 }
 
 QCoro::Task<int> CoreDataService::copyTask(TodoWithCategory item, Batch batch)
 {
     return m_completion->copyTask(std::move(item), std::move(batch));
+}
+
+QCoro::Task<std::optional<QString>> CoreDataService::continueSeries(TodoWithCategory item, Batch batch)
+{
+    return m_completion->continueSeries(std::move(item), std::move(batch));
 }
 
 QCoro::Task<bool> CoreDataService::hasRepeatTaskOnDate(QDate date, QString groupIndexId)
@@ -367,6 +432,89 @@ QCoro::Task<void> CoreDataService::batchUpdateRepeatTasksDates(QList<Todo> rows)
 QCoro::Task<QStringList> CoreDataService::preCalculateNextRepeatDates(Todo todo)
 {
     return m_completion->preCalculateNextRepeatDates(std::move(todo));
+}
+
+// --- archiving, abandoning and the trash ---
+
+QCoro::Task<int> CoreDataService::archive(
+    Todo task, bool wholeSeries, bool archive, bool withSubTasks, bool notify, bool syncData)
+{
+    return m_lifecycle->archive(
+        std::move(task), wholeSeries, archive, withSubTasks, notify, syncData, nullptr);
+}
+
+QCoro::Task<int> CoreDataService::unArchiveParentTask(Todo task)
+{
+    return m_lifecycle->unArchiveParentTask(std::move(task));
+}
+
+QCoro::Task<int> CoreDataService::archiveSubTask(Todo task)
+{
+    return m_lifecycle->archiveSubTask(std::move(task));
+}
+
+QCoro::Task<int> CoreDataService::archiveAll(QList<TodoWithCategory> rows, bool archive, bool withSubTasks)
+{
+    return m_lifecycle->archiveAll(std::move(rows), archive, withSubTasks);
+}
+
+QCoro::Task<int> CoreDataService::deprecate(TodoWithCategory row, bool abandon, bool detach)
+{
+    return m_lifecycle->deprecate(std::move(row), abandon, detach);
+}
+
+QCoro::Task<int> CoreDataService::unDeprecateParentTask(Todo task, bool notify)
+{
+    return m_lifecycle->unDeprecateParentTask(std::move(task), notify);
+}
+
+QCoro::Task<int> CoreDataService::deprecateSubTask(Todo task)
+{
+    return m_lifecycle->deprecateSubTask(std::move(task));
+}
+
+QCoro::Task<int> CoreDataService::deleteTodo(
+    Todo task, bool withSubTasks, bool notify, bool queue, std::optional<Batch> batch)
+{
+    return m_lifecycle->deleteTodo(std::move(task), withSubTasks, notify, queue, std::move(batch), nullptr);
+}
+
+QCoro::Task<int> CoreDataService::forceDelete(
+    Todo task, bool notify, bool queue, std::optional<Batch> batch, bool includeSub)
+{
+    return m_lifecycle->forceDelete(std::move(task), notify, queue, std::move(batch), includeSub, nullptr);
+}
+
+QCoro::Task<int> CoreDataService::forceDeleteSub(
+    Batch batch, QList<Todo> deletedSubTasks, QString parentIndexId)
+{
+    return m_lifecycle->forceDeleteSub(
+        std::move(batch), std::move(deletedSubTasks), std::move(parentIndexId), nullptr);
+}
+
+QCoro::Task<int> CoreDataService::restore(Todo task, bool notify, bool queue, std::optional<Batch> batch)
+{
+    return m_lifecycle->restore(std::move(task), notify, queue, std::move(batch), nullptr);
+}
+
+QCoro::Task<int> CoreDataService::deleteAll(QList<TodoWithCategory> rows, bool withSubTasks)
+{
+    return m_lifecycle->deleteAll(std::move(rows), withSubTasks);
+}
+
+QCoro::Task<int> CoreDataService::forceDeleteAll(QList<TodoWithCategory> rows, bool withSubTasks)
+{
+    return m_lifecycle->forceDeleteAll(std::move(rows), withSubTasks);
+}
+
+QCoro::Task<int> CoreDataService::restoreAll(QList<TodoWithCategory> rows)
+{
+    return m_lifecycle->restoreAll(std::move(rows));
+}
+
+QCoro::Task<QStringList> CoreDataService::deleteByCategoryIndexId(QString categoryIndexId)
+{
+    return m_lifecycle->deleteByCategoryIndexId(std::move(categoryIndexId));
 }
 
 // --- rescheduling ---

@@ -2,13 +2,16 @@
 
 #include "core/db/Batch.h"
 #include "core/db/LiveQuery.h"
+#include "core/model/CategoryEntity.h"
 #include "core/model/CoreDataQueryDTO.h"
+#include "core/model/CoreDataType.h"
 #include "core/model/Todo.h"
 #include "core/model/TodoWithCategory.h"
 #include "core/tasks/ReorderResult.h"
 
 #include <QCoro/QCoroTask>
 #include <QDate>
+#include <QHash>
 #include <QSet>
 #include <QStringList>
 
@@ -18,6 +21,11 @@
 namespace tarnwick {
 
 class TaskCompletion;
+class TaskLifecycle;
+class TaskReads;
+namespace taskservice {
+struct RefusalTally;
+}
 
 // Every write rule for tasks, memos and notes. Pages reach it through CoreDataOperations.
 //
@@ -41,16 +49,26 @@ public:
     QCoro::Task<bool> canCurrentUserWriteTodo(Todo todo);
     // The same answer; a refusal shows the warning toast.
     QCoro::Task<bool> ensureCanWriteTodoOrToast(Todo todo);
+    // The gate as bulk operations ask it: with a tally the refusal is recorded quietly (the
+    // operation shows one warning at its end); without one the toast shows at once.
+    QCoro::Task<bool> gate(Todo todo, std::shared_ptr<taskservice::RefusalTally> tally);
+    // Whether the signed-in user may file a new item in the category ("" = the inbox): always
+    // when signed out, in the inbox, in a category whose root cannot be resolved (the personal
+    // family) or in a root the user owns; in a root shared by someone else only as an active
+    // member allowed to write. A refusal shows the gate's warning.
+    QCoro::Task<bool> ensureCanCreateInCategoryOrToast(QString categoryIndexId);
 
     // --- create and edit ---
     // Creates the task with its precomputed repeat dates. Queues an intent only for a record
     // that carries its id (one without gets its id in the repository and waits for the upload
-    // run). Always 0.
+    // run). Always 0; nothing is written when the user may not write into its category.
     QCoro::Task<int> insert(Todo todo);
     // Creates the task under a new id with the tags of the given titles (existing tags are
-    // reused; a title held by a deleted tag awaiting upload brings that tag back). Returns the id.
+    // reused; a title held by a deleted tag awaiting upload brings that tag back). Returns the id
+    // ("" when the user may not write into its category).
     QCoro::Task<QString> insertWithTagStringList(Todo todo, QStringList tagTitles);
-    // Saves an edited task; the rows changed, 0 when refused.
+    // Saves an edited task; the rows changed, 0 when refused. A row that does not exist gets no
+    // upload intent.
     QCoro::Task<int> update(Todo todo);
 
     // --- reads ---
@@ -62,7 +80,7 @@ public:
 
     // --- duplicating ---
     // A new open copy of the task with its tag links and its tree of live task sub-tasks, all in
-    // one batch; returns the copy's id. Asks no permission.
+    // one batch; returns the copy's id ("" when the user may not write into its category).
     QCoro::Task<QString> duplicateTodo(TodoWithCategory source);
     // Copies the live, unarchived, unabandoned task children of `source` (completed ones as open
     // rows) under `newParentId`, recursively, into `batch`. Always 0.
@@ -89,13 +107,18 @@ public:
     // Reopens `row` and then its parent chain; stops at the first row the user may not write.
     QCoro::Task<int> unCompleteParentTask(Todo row, bool notify);
     // Reopens each stored row as stored (no cascades, no permission, no events). Always 1.
-    QCoro::Task<int> resetCompleteList(QList<Todo> rows);
+    // `nextOccurrenceOf` maps a row's id to the occurrence its completion created: that
+    // occurrence, still open, is deleted for good and the row gets its repeat rule back, so
+    // taking a completion back leaves one open occurrence, not two.
+    QCoro::Task<int> resetCompleteList(QList<Todo> rows, QHash<QString, QString> nextOccurrenceOf = {});
 
     // --- repeat series ---
     // Creates, in `batch`, the next occurrence of the ended occurrence `item` (its `todo` as it
     // was before the ending write) with its tags and sub-tasks. 1 when the series has no next
     // date, else 0 (also when a row of the series already holds that date).
     QCoro::Task<int> copyTask(TodoWithCategory item, Batch batch);
+    // The same, yielding the new occurrence's id (none when nothing was made).
+    QCoro::Task<std::optional<QString>> continueSeries(TodoWithCategory item, Batch batch);
     // Whether a live row of the series already falls on `date`.
     QCoro::Task<bool> hasRepeatTaskOnDate(QDate date, QString groupIndexId);
     // Tops up the precomputed dates of every open repeating row holding fewer than ten. Catches
@@ -107,11 +130,59 @@ public:
     // The next dates (at most ten, "yyyy-MM-dd") of the row's series after its own date.
     QCoro::Task<QStringList> preCalculateNextRepeatDates(Todo todo);
 
+    // --- archiving and abandoning ---
+    // Archives (true) or unarchives the task: archiving takes its live task sub-tree along
+    // (`withSubTasks`), unarchiving its parent chain; `wholeSeries` archives every unarchived
+    // row of its repeat series (then 1). 0 when refused, else the rows the task's write changed.
+    // With `notify` false nothing is notified or queued; `syncData` false only skips the queue.
+    QCoro::Task<int> archive(
+        Todo task, bool wholeSeries, bool archive, bool withSubTasks, bool notify, bool syncData = true);
+    // Unarchives the task and its ancestors; stops at the first row the user may not write.
+    QCoro::Task<int> unArchiveParentTask(Todo task);
+    // Archives the unarchived live task sub-tree below the task, skipping refused sub-trees.
+    QCoro::Task<int> archiveSubTask(Todo task);
+    // Archives or unarchives the rows behind a loading indicator, notifies once, shows one
+    // warning when rows were refused and queues every row. Always 0.
+    QCoro::Task<int> archiveAll(QList<TodoWithCategory> rows, bool archive, bool withSubTasks);
+    // Abandons (true) the task with its open live task sub-tree, detaching it from its series
+    // and creating the next occurrence when `detach`; or takes it back (false) with its
+    // ancestors, keeping the repeat rule it has. 0 when refused.
+    QCoro::Task<int> deprecate(TodoWithCategory row, bool abandon, bool detach);
+    QCoro::Task<int> unDeprecateParentTask(Todo task, bool notify);
+    QCoro::Task<int> deprecateSubTask(Todo task);
+
+    // --- the trash ---
+    // Moves the task to the trash (with its unarchived live sub-items when `withSubTasks`); its
+    // tag links stay, so a restored task comes back with its tags. Sample tasks skip the gate.
+    // With a batch the rows join it. 0 when refused.
+    QCoro::Task<int> deleteTodo(
+        Todo task, bool withSubTasks, bool notify, bool queue, std::optional<Batch> batch = std::nullopt);
+    // Deletes the task for good (`deleteTime` 1, the row kept for the upload), with its tag links
+    // and, when `includeSub`, its deleted sub-tasks.
+    QCoro::Task<int> forceDelete(Todo task, bool notify, bool queue,
+        std::optional<Batch> batch = std::nullopt, bool includeSub = true);
+    // Deletes for good the entries of `deletedSubTasks` below `parentIndexId`, walking the list
+    // in memory.
+    QCoro::Task<int> forceDeleteSub(Batch batch, QList<Todo> deletedSubTasks, QString parentIndexId);
+    // Restores the task and its parent chain; a task whose category was deleted returns to the
+    // inbox. Queues its id and up to 20 ancestor ids.
+    QCoro::Task<int> restore(Todo task, bool notify, bool queue, std::optional<Batch> batch = std::nullopt);
+    // The bulk forms: one batch, a loading indicator, one notification, every row queued, and
+    // the success toast only when no row was refused (else one warning).
+    QCoro::Task<int> deleteAll(QList<TodoWithCategory> rows, bool withSubTasks);
+    QCoro::Task<int> forceDeleteAll(QList<TodoWithCategory> rows, bool withSubTasks);
+    QCoro::Task<int> restoreAll(QList<TodoWithCategory> rows);
+    // Trashes the live, unarchived, unabandoned top-level items of a category being deleted,
+    // each with its sub-items; notifies and queues nothing (the category service does). The ids
+    // of all selected items, refused ones included.
+    QCoro::Task<QStringList> deleteByCategoryIndexId(QString categoryIndexId);
+
     // --- rescheduling ---
     // Saves the edited date, time, period, reminder and repeat fields; 1 when written, 0 when
     // refused.
     QCoro::Task<int> changeDateTime(Todo current, Todo edited);
-    // Moves the tasks to `date` in one batch (refused ones stay); queues every listed id.
+    // Moves the tasks to `date` in one batch (refused ones stay, one warning for them all);
+    // queues every listed id.
     QCoro::Task<int> moveListToDate(QList<TodoWithCategory> tasks, QDate date);
     // Adds one task's move to `batch`. Always 0.
     QCoro::Task<int> moveToDate(Todo task, Batch batch, QDate date);
@@ -125,7 +196,9 @@ private:
         TodoWithCategory source, Batch batch, QString newParentId, Visited visited);
 
     // Each concern in a helper of its own; the public operations above forward to them.
+    std::unique_ptr<TaskReads> m_reads;
     std::unique_ptr<TaskCompletion> m_completion;
+    std::unique_ptr<TaskLifecycle> m_lifecycle;
 };
 
 } // namespace tarnwick

@@ -36,11 +36,42 @@ Todo CoreDataStamp::forUpdate(const Todo &given, const std::optional<Todo> &stor
     Todo row = given;
     const qint64 storedSyncTime = stored ? stored->syncTime : 0;
     const qint64 storedVersion = stored ? stored->version : 0;
-    row.syncTime = TrendMath::add(std::max({nowMs, storedSyncTime, given.syncTime}), 1);
+    row.syncTime = TrendMath::add(std::max({ nowMs, storedSyncTime, given.syncTime }), 1);
     row.version = TrendMath::add(std::max(storedVersion, given.version), 1);
     if (row.groupIndexId.isEmpty() && row.repeatMode != 0) {
         row.groupIndexId = row.todoIndexId;
     }
+    protectSyncMeta(row, stored);
+    row.syncState = editedSyncState(given.syncState);
+    return row;
+}
+
+Todo CoreDataStamp::forDeletionState(
+    const Todo &given, const std::optional<Todo> &stored, DeletionState state, qint64 nowMs)
+{
+    Todo row = given;
+    switch (state) {
+    case DeletionState::trashed:
+        row.syncState = -1;
+        row.deleteTime = nowMs;
+        break;
+    case DeletionState::deletedForGood:
+        row.syncState = -1;
+        row.deleteTime = 1;
+        break;
+    case DeletionState::restored:
+        row.syncState = 1;
+        row.deleteTime = 0;
+        break;
+    }
+    row.syncTime = nowMs;
+    row.version = TrendMath::add(given.version, 1);
+    protectSyncMeta(row, stored);
+    return row;
+}
+
+void CoreDataStamp::protectSyncMeta(Todo &row, const std::optional<Todo> &stored)
+{
     if (stored) {
         row.serverRev = stored->serverRev;
         row.lastModifiedBy = stored->lastModifiedBy;
@@ -49,8 +80,6 @@ Todo CoreDataStamp::forUpdate(const Todo &given, const std::optional<Todo> &stor
         row.assignedByUserId = stored->assignedByUserId;
         row.assignedTime = stored->assignedTime;
     }
-    row.syncState = editedSyncState(given.syncState);
-    return row;
 }
 
 qint64 CoreDataStamp::editedSyncState(qint64 given)

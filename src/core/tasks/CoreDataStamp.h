@@ -31,8 +31,18 @@ public:
     // their stored values, and the row is marked changed unless the edit marks it deleted.
     static Todo forUpdate(const Todo &given, const std::optional<Todo> &stored, qint64 nowMs);
 
+    enum class DeletionState { trashed, deletedForGood, restored };
+    // The trash (-1, `deleteTime` now), delete-for-good (-1, `deleteTime` 1) and restore (1,
+    // `deleteTime` 0) writes: `syncTime` now, `version` one more than the given record's, and the
+    // fields only the sync layers set kept from the stored row.
+    static Todo forDeletionState(
+        const Todo &given, const std::optional<Todo> &stored, DeletionState state, qint64 nowMs);
     // -1 (deleted here) and -2 (deletion confirmed) stay; everything else becomes 1 (changed).
     static qint64 editedSyncState(qint64 given);
+
+private:
+    // Takes the fields only the sync layers set from the stored row, when there is one.
+    static void protectSyncMeta(Todo &row, const std::optional<Todo> &stored);
 };
 
 } // namespace tarnwick

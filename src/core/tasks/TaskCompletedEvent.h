@@ -4,11 +4,14 @@
 
 namespace tarnwick {
 
-// Posted on eventBus() once for every task the task service marks completed; the undo bar
-// listens for the life of the process.
+// Posted on eventBus() once for every task the task service marks completed, after the
+// completion is committed; the undo bar listens for the life of the process.
 struct TaskCompletedEvent
 {
+    // The row as it was before the completion was written.
     Todo todo;
+    // The occurrence of its series that this completion created; "" when none.
+    QString nextOccurrenceId = {};
 };
 
 } // namespace tarnwick

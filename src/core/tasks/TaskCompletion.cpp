@@ -10,6 +10,7 @@
 #include "core/tasks/NextRepeatDates.h"
 #include "core/tasks/TaskCompletedEvent.h"
 #include "core/tasks/TaskServiceSupport.h"
+#include "core/tasks/TaskWalks.h"
 #include "core/tasks/TodoDates.h"
 #include "core/toolkit/GenerateUtil.h"
 
@@ -20,6 +21,11 @@ namespace tarnwick {
 using namespace taskservice;
 
 namespace {
+
+Todo reopened(const Todo &row)
+{
+    return row.copyWith({ .completeTime = 0, .complete = 0 });
+}
 
 QString localDateTimeText(const QDate &date)
 {
@@ -36,19 +42,27 @@ QCoro::Task<int> TaskCompletion::completeTask(TodoWithCategory item, bool comple
     if (!allowed) {
         co_return 0;
     }
-    const std::shared_ptr<Database> db = co_await DBHelper::getDB();
-    Batch batch = db->batch();
-    const Todo written = item.todo.copyWith(
-        { .completeTime = complete ? nowMs() : 0, .complete = complete ? 1 : 0, .repeatMode = 0 });
-    const int result = co_await repository().update(written, false, batch);
+    int result = 0;
     if (complete) {
-        eventBus().post(TaskCompletedEvent { item.todo });
-        co_await copyTask(item, batch);
-        co_await completeSubTask(item.todo);
+        const std::shared_ptr<Database> db = co_await DBHelper::getDB();
+        Batch batch = db->batch();
+        const Todo written = item.todo.copyWith({ .completeTime = nowMs(), .complete = 1, .repeatMode = 0 });
+        result = co_await repository().update(written, false, batch);
+        const std::optional<QString> nextId = co_await continueSeries(item, batch);
+        QList<TaskCompletedEvent> events { TaskCompletedEvent { item.todo, nextId.value_or(QString()) } };
+        co_await completeSubTaskWalk(item.todo, &events);
+        co_await db->commit(batch);
+        // Announced only once everything is committed: the undo bar may take a completion back
+        // at once, and it must read the completed rows, not the ones the commit would overwrite.
+        for (const TaskCompletedEvent &event : events) {
+            eventBus().post(event);
+        }
     } else {
-        co_await unCompleteParentTask(item.todo, true);
+        // The walk writes the item (with its repeat rule ended, like a completion) and then its
+        // ancestors, each once, so every write is stamped from the row as it stands.
+        const Todo ended = item.todo.copyWith({ .repeatMode = 0 });
+        result = co_await unCompleteParentTask(ended, false);
     }
-    co_await db->commit(batch);
     m_service.refreshStream();
     if (!item.todo.todoIndexId.isEmpty()) {
         co_await intents().enqueueUpsert(item.todo.todoIndexId, kTodo);
@@ -59,74 +73,42 @@ QCoro::Task<int> TaskCompletion::completeTask(TodoWithCategory item, bool comple
 
 QCoro::Task<int> TaskCompletion::completeSubTask(Todo parent)
 {
-    auto visited = std::make_shared<QSet<QString>>(QSet<QString> { parent.todoIndexId });
-    co_return co_await completeSubTaskWalk(std::move(parent), visited);
-}
-
-QCoro::Task<int> TaskCompletion::completeSubTaskWalk(Todo parent, Visited visited)
-{
-    const CoreDataQueryDTO childQuery { .userId = currentUserId(),
-        .parentIndexIdList = { parent.todoIndexId },
-        .typeList = { 1 },
-        .archiveStateList = { 0 },
-        .deprecatedStateList = { 0 },
-        .syncStateList = { 0, 1, 100 },
-        .completeStateList = { 0 } };
-    const QList<Todo> children = co_await repository().queryCoreDataList(childQuery);
-    for (const Todo &child : children) {
-        if (child.complete == 1) {
-            continue;
-        }
-        if (visited->contains(child.todoIndexId)) {
-            LogUtil::w(QStringLiteral("completeSubTask 检测到循环引用，跳过: ") + child.todoIndexId);
-            continue;
-        }
-        visited->insert(child.todoIndexId);
-        const bool allowed = co_await m_service.canCurrentUserWriteTodo(child);
-        if (!allowed) {
-            continue;
-        }
-        const Todo completed = child.copyWith({ .completeTime = nowMs(), .complete = 1 });
-        co_await repository().update(completed, false);
-        eventBus().post(TaskCompletedEvent { child });
-        co_await completeSubTaskWalk(child, visited);
+    QList<TaskCompletedEvent> events;
+    co_await completeSubTaskWalk(parent, &events);
+    for (const TaskCompletedEvent &event : events) {
+        eventBus().post(event);
     }
     co_return 0;
 }
 
-QCoro::Task<int> TaskCompletion::unCompleteParentTask(Todo row, bool notify)
+QCoro::Task<void> TaskCompletion::completeSubTaskWalk(Todo parent, QList<TaskCompletedEvent> *events)
 {
-    auto visited = std::make_shared<QSet<QString>>();
-    co_return co_await unCompleteParentWalk(std::move(row), notify, visited);
+    CoreDataQueryDTO filter { .userId = currentUserId(),
+        .typeList = { 1 },
+        .archiveStateList = { 0 },
+        .deprecatedStateList = { 0 },
+        .completeStateList = { 0 } };
+    filter.syncStateList = kLiveStates;
+    // A repeating sub-task completed with its parent keeps its rule and starts no next occurrence.
+    const TaskWalks::Mark completed
+        = [](const Todo &row) { return row.copyWith({ .completeTime = nowMs(), .complete = 1 }); };
+    co_await TaskWalks::markDown(
+        &m_service, parent, filter, completed, visitedFrom(parent.todoIndexId), [events](const Todo &child) {
+            events->append(TaskCompletedEvent { child, QString() });
+        });
 }
 
-QCoro::Task<int> TaskCompletion::unCompleteParentWalk(Todo row, bool notify, Visited visited)
+QCoro::Task<int> TaskCompletion::unCompleteParentTask(Todo row, bool notify)
 {
-    visited->insert(row.todoIndexId);
-    const bool allowed = co_await m_service.canCurrentUserWriteTodo(row);
-    if (!allowed) {
-        co_return 0;
-    }
-    const Todo reopened = row.copyWith({ .completeTime = 0, .complete = 0 });
-    const int changed = co_await repository().update(reopened, false);
-    if (!row.parentIndexId.isEmpty()) {
-        if (visited->contains(row.parentIndexId)) {
-            LogUtil::w(QStringLiteral("unCompleteParentTask 检测到循环引用，停止: ") + row.parentIndexId);
-        } else {
-            const std::optional<Todo> parent
-                = co_await repository().queryCoreDataWithIndexId(row.parentIndexId);
-            if (parent) {
-                co_await unCompleteParentWalk(*parent, false, visited);
-            }
-        }
-    }
+    const int changed = co_await TaskWalks::markUp(
+        &m_service, std::move(row), reopened, visitedNone(), QStringLiteral("unCompleteParentTask"));
     if (notify) {
         m_service.refreshStream();
     }
     co_return changed;
 }
 
-QCoro::Task<int> TaskCompletion::resetCompleteList(QList<Todo> rows)
+QCoro::Task<int> TaskCompletion::resetCompleteList(QList<Todo> rows, QHash<QString, QString> nextOccurrenceOf)
 {
     QStringList ids;
     for (const Todo &row : rows) {
@@ -135,8 +117,17 @@ QCoro::Task<int> TaskCompletion::resetCompleteList(QList<Todo> rows)
         if (!stored) {
             continue;
         }
-        const Todo reopened = stored->copyWith({ .completeTime = 0, .complete = 0 });
-        co_await repository().update(reopened, false);
+        Todo open = reopened(*stored);
+        const QString nextId = nextOccurrenceOf.value(row.todoIndexId);
+        if (!nextId.isEmpty()) {
+            const bool discarded = co_await discardOccurrence(nextId);
+            if (discarded) {
+                // The series continues from the reopened row again.
+                open.repeatMode = row.repeatMode;
+                ids.append(nextId);
+            }
+        }
+        co_await repository().update(open, false);
     }
     m_service.refreshStream();
     co_await intents().enqueueUpsertMany(ids, kTodo);
@@ -144,24 +135,72 @@ QCoro::Task<int> TaskCompletion::resetCompleteList(QList<Todo> rows)
     co_return 1;
 }
 
+QCoro::Task<bool> TaskCompletion::discardOccurrence(QString todoIndexId)
+{
+    const std::optional<Todo> occurrence = co_await repository().queryCoreDataWithIndexId(todoIndexId);
+    if (!occurrence || occurrence->complete != 0 || !kLiveStates.contains(occurrence->syncState)) {
+        co_return false;
+    }
+    const std::shared_ptr<Database> db = co_await DBHelper::getDB();
+    Batch batch = db->batch();
+    QList<Todo> pending { *occurrence };
+    QList<TodoTag> links;
+    const Visited visited = visitedFrom(todoIndexId);
+    while (!pending.isEmpty()) {
+        const Todo row = pending.takeFirst();
+        co_await repository().forceDelete(row, batch);
+        const TodoTagQueryDTO linkQuery = {
+            .userId = currentUserId(), .todoIndexIdList = { row.todoIndexId }, .syncStateList = kLiveStates
+        };
+        const QList<TodoTag> rowLinks = co_await TodoTagService::instance().queryTodoTagList(linkQuery);
+        links.append(rowLinks);
+        const CoreDataQueryDTO childQuery = {
+            .userId = currentUserId(), .parentIndexIdList = { row.todoIndexId }, .syncStateList = kLiveStates
+        };
+        const QList<Todo> children = co_await repository().queryCoreDataList(childQuery);
+        for (const Todo &child : children) {
+            if (!visited->contains(child.todoIndexId)) {
+                visited->insert(child.todoIndexId);
+                pending.append(child);
+            }
+        }
+    }
+    co_await db->commit(batch);
+    co_await TodoTagService::instance().deleteList(links);
+    TodoTagService::instance().refreshStream();
+    co_return true;
+}
+
 // --- repeat series ---
 
 QCoro::Task<int> TaskCompletion::copyTask(TodoWithCategory item, Batch batch)
+{
+    const SeriesStep step = co_await nextOccurrence(std::move(item), std::move(batch));
+    co_return step.hasNextDate ? 0 : 1;
+}
+
+QCoro::Task<std::optional<QString>> TaskCompletion::continueSeries(TodoWithCategory item, Batch batch)
+{
+    const SeriesStep step = co_await nextOccurrence(std::move(item), std::move(batch));
+    co_return step.newId;
+}
+
+QCoro::Task<TaskCompletion::SeriesStep> TaskCompletion::nextOccurrence(TodoWithCategory item, Batch batch)
 {
     const Todo &t = item.todo;
     // Only a repeating row has a series to continue: a plain task whose holiday or working-day
     // rule happens to accept the next day must not copy itself on completion.
     if (t.repeatMode <= 0) {
-        co_return 1;
+        co_return SeriesStep {};
     }
     const QString series = t.groupIndexId.isEmpty() ? t.todoIndexId : t.groupIndexId;
     const std::optional<QDate> start = TodoDates::dateOf(t);
     if (!start) {
-        co_return 1;
+        co_return SeriesStep {};
     }
     const std::optional<QDate> next = FestivalUtil::getNextRepeatDate(t, *start, false);
     if (!next) {
-        co_return 1;
+        co_return SeriesStep {};
     }
     std::optional<QDate> newEnd;
     if (t.dateYear2 != 0) {
@@ -173,7 +212,7 @@ QCoro::Task<int> TaskCompletion::copyTask(TodoWithCategory item, Batch batch)
     if (dateTaken) {
         LogUtil::w(QStringLiteral("检测到已存在同一循环同日任务，跳过生成重复项：") + t.title
             + QLatin1Char(' ') + localDateTimeText(*next));
-        co_return 0;
+        co_return SeriesStep { .hasNextDate = true };
     }
     const Todo advanced = TodoDates::withDate(t, *next).copyWith({ .number = t.number + 1 });
     const QStringList dates = co_await preCalculateNextRepeatDates(advanced);
@@ -192,7 +231,7 @@ QCoro::Task<int> TaskCompletion::copyTask(TodoWithCategory item, Batch batch)
         co_await TodoTagService::instance().insert(newLink(newId, tag.tagIndexId), batch);
     }
     co_await m_service.copySubTask(item, batch, newId);
-    co_return 0;
+    co_return SeriesStep { .hasNextDate = true, .newId = newId };
 }
 
 QCoro::Task<bool> TaskCompletion::hasRepeatTaskOnDate(QDate date, QString groupIndexId)
@@ -322,7 +361,8 @@ QCoro::Task<Todo> TaskCompletion::withRepeatDates(Todo record)
         }
         co_return record;
     }
-    record.nextRepeatDates = NextRepeatDates::toJsonText(co_await preCalculateNextRepeatDates(record));
+    const QStringList dates = co_await preCalculateNextRepeatDates(record);
+    record.nextRepeatDates = NextRepeatDates::toJsonText(dates);
     co_return record;
 }
 

@@ -4,6 +4,7 @@
 // services.
 
 #include "core/base/Clock.h"
+#include "core/base/LogUtil.h"
 #include "core/base/SpUtil.h"
 #include "core/model/Tag.h"
 #include "core/model/TodoTag.h"
@@ -12,10 +13,12 @@
 #include "core/tasks/CoreDataRepository.h"
 #include "core/toolkit/ToastUtil.h"
 
+#include <QCoro/QCoroTask>
 #include <QSet>
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 namespace tarnwick::taskservice {
 
@@ -28,7 +31,14 @@ inline const QList<qint64> kLiveStates { 0, 1, 100 };
 
 // The ids a walk over parents or sub-tasks has entered: stored or synced data may hold a loop of
 // parent ids, and a walk that meets an id again stops there instead of running forever.
+//
+// g++ 12 mishandles temporaries with destructors inside a co_await expression (a `copyWith`
+// change set, a QString argument): build such values into named variables first.
 using Visited = std::shared_ptr<QSet<QString>>;
+inline Visited visitedNone()
+{
+    return std::make_shared<QSet<QString>>();
+}
 inline Visited visitedFrom(const QString &first)
 {
     auto visited = std::make_shared<QSet<QString>>();
@@ -68,6 +78,17 @@ inline Tally newTally()
     return std::make_shared<RefusalTally>();
 }
 
+// Shows the loading indicator for the lifetime of the object, so that a failure on the way
+// cannot leave it up.
+class LoadingScope
+{
+public:
+    explicit LoadingScope(const QString &status) { ToastUtil::show(status); }
+    ~LoadingScope() { ToastUtil::dismiss(); }
+    LoadingScope(const LoadingScope &) = delete;
+    LoadingScope &operator=(const LoadingScope &) = delete;
+};
+
 inline qint64 currentUserId()
 {
     return SpUtil::getInt(QStringLiteral("userId"), -1);
@@ -86,6 +107,20 @@ inline CoreDataRepository &repository()
 inline SyncV2IntentEnqueueService &intents()
 {
     return SyncV2IntentEnqueueService::instance();
+}
+
+// The parent a walk up the chain enters next: none at the top, when the parent row is missing,
+// or when the walk has been there before (a loop in stored data, logged as a warning).
+inline QCoro::Task<std::optional<Todo>> nextParent(Todo row, Visited visited, QString walkName)
+{
+    if (row.parentIndexId.isEmpty()) {
+        co_return std::nullopt;
+    }
+    if (visited->contains(row.parentIndexId)) {
+        LogUtil::w(walkName + QStringLiteral(" 检测到循环引用，停止: ") + row.parentIndexId);
+        co_return std::nullopt;
+    }
+    co_return co_await repository().queryCoreDataWithIndexId(row.parentIndexId);
 }
 
 // A new link from task `todoIndexId` to tag `tagIndexId`; the link repository stamps the rest.

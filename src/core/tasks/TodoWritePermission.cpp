@@ -21,8 +21,8 @@ TodoWritePermission::Answer TodoWritePermission::decide(qint64 userId, const Tod
     return Answer::askMembership;
 }
 
-bool TodoWritePermission::byMembership(const QString &rootCategoryIndexId,
-                                       const std::optional<CategoryMember> &member)
+bool TodoWritePermission::byMembership(
+    const QString &rootCategoryIndexId, const std::optional<CategoryMember> &member)
 {
     if (rootCategoryIndexId.isEmpty() || !member) {
         return false;
