@@ -3,6 +3,7 @@
 #include "core/calendar/ApiHolidayFetcher.h"
 #include "core/db/DbDependencies.h"
 #include "core/db/InitData.h"
+#include "core/net/ServerConnectionState.h"
 #include "core/shell/HomeWidgetUtil.h"
 #include "core/shell/ShellHooks.h"
 #include "core/tasks/CoreDataService.h"
@@ -23,6 +24,10 @@ void installServiceHooks()
     hooks.checkAndSupplementRepeatTasksOnStartup = &topUpRepeatDates;
     hooks.refreshTodoStream = [] { CoreDataService::instance().refreshStream(); };
     DbDependencies::requestCardRefresh = [](const QString &reason) { HomeWidgetUtil::update(reason); };
+    hooks.scheduleServerConnectionProbe = [] { scheduleServerConnectionProbe(); };
+    hooks.stopPeriodicProbe
+        = [] { globalProviderContainer().read(serverConnectionProvider).stopPeriodicProbe(); };
+    hooks.resetServerConnection = [] { globalProviderContainer().read(serverConnectionProvider).reset(); };
     static ApiHolidayFetcher holidays;
     HolidayFetcher::install(&holidays);
 }

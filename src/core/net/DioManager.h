@@ -224,7 +224,10 @@ private:
         QString problem;
         try {
             entity = decode(Envelope::parse(raw.body));
-            if (entity.code == 200 && !entity.data && !std::same_as<T, NoData>)
+            // A record that is not there cannot be handed over; a plain JSON object (whose
+            // caller reads the keys it wants) may be absent.
+            if (entity.code == 200 && !entity.data
+                && !std::same_as<T, NoData> && !std::same_as<T, QJsonObject>)
                 problem = QStringLiteral("reply has no data");
         } catch (const std::exception &e) {
             problem = QString::fromUtf8(e.what());

@@ -1,21 +1,31 @@
 #pragma once
 
-#include "core/base/Notifier.h"
-#include "core/base/ProviderContainer.h"
+#include <QString>
 
 namespace tarnwick {
 
-enum class ServerConnectionStatus { unknown, online, offline };
+// What the connection dot shows. The probe sets the first three; the indicator shows `needsSync`
+// in place of `online` while local changes wait for upload. Never stored or compared by position.
+enum class ServerConnectionStatus { unknown, online, offline, needsSync };
 
-// What the workspace shows of the server connection; the live connection area fills it.
+// "ServerConnectionStatus.online" and so on.
+QString serverConnectionStatusName(ServerConnectionStatus status);
+
+// The server connection as the health probe last saw it.
 struct ServerConnectionState
 {
     ServerConnectionStatus status = ServerConnectionStatus::unknown;
+    // Start times (epoch ms) of the last successful and failed probe; 0 = none yet.
+    qint64 lastSuccessAt = 0;
+    qint64 lastFailureAt = 0;
+    // Why the last probe failed; emptied by a success.
+    QString lastErrorMessage;
+    bool isProbing = false;
+
     bool operator==(const ServerConnectionState &) const = default;
 };
 
-inline const Provider<Notifier<ServerConnectionState>> serverConnectionProvider { [](ProviderContainer &) {
-    return std::make_unique<Notifier<ServerConnectionState>>();
-} };
-
 } // namespace tarnwick
+
+// The notifier and its provider.
+#include "core/net/ServerConnectionNotifier.h"
