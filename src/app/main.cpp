@@ -9,9 +9,11 @@
 #include "core/shell/InitAppUtil.h"
 #include "core/shell/LaunchIntentService.h"
 #include "core/shell/SingleInstance.h"
+#include "ui/shell/DatabaseErrorPage.h"
 #include "ui/shell/MainWindow.h"
 #include "ui/shell/QtWindowManager.h"
 #include "ui/shell/RootView.h"
+#include "ui/shell/ThemeController.h"
 #include "ui/shell/TrayService.h"
 
 #include <QApplication>
@@ -50,6 +52,21 @@ protected:
 private:
     bool m_done = false;
 };
+
+// 9.–12. and the root view: everything that reads data, once the database is open.
+QCoro::Task<void> startWithData(MainWindow *window, WindowManager *manager)
+{
+    // 9. Application-level initialisation.
+    co_await InitAppUtil::appInit();
+    // 10. Launch-at-login registration in its current form, once.
+    co_await InitAppUtil::migrateLaunchAtLogin();
+    // 11.–12. Error reports leave the process only with the stored consent, which the desktop
+    // never asks for.
+    if (InitAppUtil::errorReportingConsented()) {
+        LogUtil::i(QStringLiteral("error reporting consent stored, but no reporter is configured"));
+    }
+    RootView::build(window, manager);
+}
 } // namespace
 
 int main(int argc, char **argv)
@@ -97,10 +114,14 @@ int main(int argc, char **argv)
     // 7. The window-state keeper.
     auto *keeper = new DesktopWindowStatePersistence(manager, QSizeF(1280, 800), QSizeF(800, 600), 600, &app);
 
+    // The database before anything reads data: one that cannot be opened is explained on a page
+    // of the window, which must then be seen whatever the start mode.
+    const std::optional<DbOpenFailure> dbFailure = QCoro::waitFor(DBHelper::tryOpen());
+
     // 8. When the window is ready: options, saved bounds, then show (or stay in the tray).
     QMetaObject::invokeMethod(
         &app,
-        [window, manager, keeper, tray, startHidden] {
+        [window, manager, keeper, tray, startHidden = startHidden && !dbFailure] {
             if (window->isMaximized()) {
                 manager->unmaximize();
             }
@@ -126,16 +147,19 @@ int main(int argc, char **argv)
         },
         Qt::QueuedConnection);
 
-    // 9. Application-level initialisation.
-    QCoro::waitFor(InitAppUtil::appInit());
-    // 10. Launch-at-login registration in its current form, once.
-    QCoro::waitFor(InitAppUtil::migrateLaunchAtLogin());
-    // 11.–12. Error reports leave the process only with the stored consent, which the desktop
-    // never asks for.
-    if (InitAppUtil::errorReportingConsented()) {
-        LogUtil::i(QStringLiteral("error reporting consent stored, but no reporter is configured"));
+    if (!dbFailure) {
+        QCoro::waitFor(startWithData(window, manager));
+    } else {
+        // Nothing runs as if data were there: the page stands in for the workspace until the
+        // user has kept the damaged file aside or fixed the folder, or quits. With no tray menu
+        // built yet, the close button closes.
+        ThemeController::instance().attach();
+        manager->setPreventClose(false);
+        window->setContent(new DatabaseErrorPage(
+                               *dbFailure, [window, manager] { startWithData(window, manager); },
+                               [] { QCoreApplication::exit(1); }),
+            manager);
     }
-    RootView::build(window, manager);
 
     if (qEnvironmentVariableIsSet("TARNWICK_EXIT_AFTER_FIRST_PAINT")) {
         window->installEventFilter(new ExitAfterFirstPaint(&app));

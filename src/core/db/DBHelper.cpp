@@ -6,8 +6,13 @@
 #include "core/db/Migration.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+
+#include <sqlite3.h>
+
+#include <stdexcept>
 
 namespace tarnwick {
 
@@ -22,6 +27,22 @@ QString &pathOverride()
 {
     static QString path;
     return path;
+}
+
+// An opening succeeds on files the application could not work with: one whose header is fine
+// but whose schema is malformed, a read-only file, or a file in a folder where no journal can be
+// made. Each fails here, before any caller takes the connection for a working one.
+void checkUsable(SqlConnection &db)
+{
+    db.query(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+    if (sqlite3_db_readonly(db.handle(), "main") == 1) {
+        throw DbError(SQLITE_READONLY, QStringLiteral("attempt to write a readonly database"));
+    }
+    const QFileInfo folder(QFileInfo(db.path()).absolutePath());
+    if (!folder.isWritable()) {
+        throw DbError(
+            SQLITE_CANTOPEN, QStringLiteral("the data folder is not writable: ") + folder.filePath());
+    }
 }
 
 OpenOptions openOptions(qint64 userId)
@@ -48,7 +69,10 @@ OpenOptions openOptions(qint64 userId)
         Migration::downgrade(oldVersion, newVersion);
         LogUtil::d(QStringLiteral("Database downgrade finish, tables left unchanged"));
     };
-    options.onOpen = [](SqlConnection &) { LogUtil::d(QStringLiteral("Database onOpen")); };
+    options.onOpen = [](SqlConnection &db) {
+        LogUtil::d(QStringLiteral("Database onOpen"));
+        checkUsable(db);
+    };
     return options;
 }
 } // namespace
@@ -82,6 +106,78 @@ QCoro::Task<std::shared_ptr<Database>> DBHelper::initDb()
         = co_await Database::open(path, openOptions(DbDependencies::currentUserId()));
     slot() = database;
     co_return database;
+}
+
+QCoro::Task<std::optional<DbOpenFailure>> DBHelper::tryOpen()
+{
+    const QString path = databasePath();
+    try {
+        QCoro::Task<std::shared_ptr<Database>> opening = getDB();
+        co_await opening;
+        co_return std::nullopt;
+    } catch (const DbError &e) {
+        const QFileInfo file(path);
+        const QFileInfo folder(file.absolutePath());
+        const DbProblem problem = classify(e.primaryCode(), folder.isDir() && folder.isWritable(),
+            file.exists(), file.exists() && file.isWritable());
+        LogUtil::e(QStringLiteral("打开数据库失败: ") + e.message());
+        co_return DbOpenFailure { problem, path, e.message() };
+    } catch (const std::exception &e) {
+        LogUtil::e(QStringLiteral("打开数据库失败: ") + QString::fromUtf8(e.what()));
+        co_return DbOpenFailure { DbProblem::other, path, QString::fromUtf8(e.what()) };
+    }
+}
+
+DbProblem DBHelper::classify(int primaryCode, bool folderWritable, bool fileExists, bool fileWritable)
+{
+    if (primaryCode == SQLITE_NOTADB || primaryCode == SQLITE_CORRUPT) {
+        return DbProblem::damaged;
+    }
+    if (!folderWritable) {
+        return DbProblem::folderUnwritable;
+    }
+    if ((fileExists && !fileWritable) || primaryCode == SQLITE_READONLY) {
+        return DbProblem::fileReadOnly;
+    }
+    return DbProblem::other;
+}
+
+QString DBHelper::keepAside(const QString &path, const QDateTime &now)
+{
+    // The journals belong to the file: left behind, the engine would play one back into the
+    // new database.
+    static const QStringList suffixes { QString(), QStringLiteral("-journal"), QStringLiteral("-wal"),
+        QStringLiteral("-shm") };
+    const QString stem = path + QStringLiteral(".damaged-") + now.toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const auto taken = [](const QString &target) {
+        for (const QString &suffix : suffixes) {
+            if (QFileInfo::exists(target + suffix)) {
+                return true;
+            }
+        }
+        return false;
+    };
+    QString target = stem;
+    for (int n = 2; taken(target); ++n) {
+        target = stem + u'-' + QString::number(n);
+    }
+    QStringList moved;
+    for (const QString &suffix : suffixes) {
+        if (!QFileInfo::exists(path + suffix)) {
+            continue;
+        }
+        if (QFile::rename(path + suffix, target + suffix)) {
+            moved << suffix;
+            continue;
+        }
+        for (const QString &back : std::as_const(moved)) {
+            QFile::rename(target + back, path + back);
+        }
+        throw std::runtime_error(
+            QStringLiteral("无法把 %1 改名为 %2").arg(path + suffix, target + suffix).toStdString());
+    }
+    LogUtil::i(QStringLiteral("已把无法使用的数据库保留为 ") + target);
+    return target;
 }
 
 void DBHelper::setPathForTests(const QString &path)

@@ -4,9 +4,27 @@
 
 #include <QCoroTask>
 
+#include <QDateTime>
+
 #include <memory>
+#include <optional>
 
 namespace tarnwick {
+
+// Why the database could not be opened, in the terms the user is told.
+enum class DbProblem {
+    damaged, // not a database, or its header or schema is malformed
+    folderUnwritable, // the data folder is missing, not a folder, or not writable
+    fileReadOnly, // the file cannot be written
+    other, // anything else (disk full, an input/output error, ...): the engine's text says
+};
+
+struct DbOpenFailure
+{
+    DbProblem problem = DbProblem::other;
+    QString path; // the database file
+    QString detail; // the engine's message
+};
 
 // Hands out the one connection to "tarnwick.db" in the per-user application data folder. The
 // first call opens the file (creating or migrating it to schema version 57); every later call
@@ -19,6 +37,18 @@ public:
     static QCoro::Task<std::shared_ptr<Database>> getDB();
     // Where the file lives: the application data folder joined with "tarnwick.db".
     static QString databasePath();
+
+    // Opens the database as the application's start does before anything reads data: nothing
+    // when it is open, else why not. A damaged file is only read, never changed.
+    static QCoro::Task<std::optional<DbOpenFailure>> tryOpen();
+    // The problem an opening error stands for: the engine's primary result code and what the
+    // file system says about the data folder and the file.
+    static DbProblem classify(int primaryCode, bool folderWritable, bool fileExists, bool fileWritable);
+    // Keeps a damaged file: renames it, with its journal files, to "<name>.damaged-<time>" (a
+    // number added when that exists) in the same folder, so that the next opening starts an
+    // empty database. Yields the new path; throws std::runtime_error (renames undone) when the
+    // file cannot be moved.
+    static QString keepAside(const QString &path, const QDateTime &now);
 
     // Tests: open this file instead (empty restores the default), and forget the connection so
     // that the next getDB opens again.

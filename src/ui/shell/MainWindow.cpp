@@ -14,7 +14,8 @@
 
 namespace tarnwick {
 
-MainWindow::MainWindow(QWidget *parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
+MainWindow::MainWindow(QWidget *parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("mainWindow"));
     setAttribute(Qt::WA_Hover);
@@ -22,19 +23,33 @@ MainWindow::MainWindow(QWidget *parent) : QWidget(parent, Qt::Window | Qt::Frame
     qApp->installEventFilter(this);
 }
 
-void MainWindow::setContent(Navigator *navigator, WindowManager *manager)
+void MainWindow::setContent(QWidget *content, WindowManager *manager)
 {
-    m_navigator = navigator;
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(navigator);
-    m_buttons = new RealWindowButtons(manager, this);
-    m_buttons->move(width() - m_buttons->width(), 0);
+    auto *column = qobject_cast<QVBoxLayout *>(layout());
+    if (!column) {
+        column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+    }
+    if (m_content) {
+        column->removeWidget(m_content);
+        m_content->hide();
+        m_content->deleteLater();
+    }
+    m_content = content;
+    m_navigator = qobject_cast<Navigator *>(content);
+    column->addWidget(content);
     // Children added to a window that is already on screen stay hidden until shown.
-    m_buttons->show();
+    content->show();
+    if (!m_buttons) {
+        m_buttons = new RealWindowButtons(manager, this);
+        m_buttons->move(width() - m_buttons->width(), 0);
+        m_buttons->show();
+    }
     m_buttons->raise();
-    // Pages opened later must not cover the caption buttons.
-    connect(navigator, &Navigator::routeChanged, m_buttons, &QWidget::raise);
+    if (m_navigator) {
+        // Pages opened later must not cover the caption buttons.
+        connect(m_navigator, &Navigator::routeChanged, m_buttons, &QWidget::raise);
+    }
 }
 
 void MainWindow::resizeEvent(QResizeEvent *event)
@@ -55,8 +70,8 @@ void MainWindow::releaseFocusOnEmptyPress(QWidget *pressed)
         return;
     }
     for (QWidget *w = pressed; w && w != this; w = w->parentWidget()) {
-        if ((w->focusPolicy() & Qt::ClickFocus) || qobject_cast<QAbstractButton *>(w) ||
-            qobject_cast<QAbstractSlider *>(w) || qobject_cast<QAbstractScrollArea *>(w)) {
+        if ((w->focusPolicy() & Qt::ClickFocus) || qobject_cast<QAbstractButton *>(w)
+            || qobject_cast<QAbstractSlider *>(w) || qobject_cast<QAbstractScrollArea *>(w)) {
             if (w == pressed || !qobject_cast<QAbstractScrollArea *>(w)) {
                 return;
             }
@@ -89,7 +104,8 @@ Qt::Edges MainWindow::edgesAt(const QPoint &pos) const
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
-    if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonDblClick) {
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove
+        && type != QEvent::MouseButtonDblClick) {
         return QWidget::eventFilter(watched, event);
     }
     auto *widget = qobject_cast<QWidget *>(watched);
@@ -124,8 +140,8 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     // The top strip moves the window where no control takes the press.
-    const bool control = qobject_cast<QAbstractButton *>(widget) || qobject_cast<QLineEdit *>(widget) ||
-                         qobject_cast<QAbstractScrollArea *>(widget->parentWidget());
+    const bool control = qobject_cast<QAbstractButton *>(widget) || qobject_cast<QLineEdit *>(widget)
+        || qobject_cast<QAbstractScrollArea *>(widget->parentWidget());
     if (pos.y() < kCaptionHeight && !control) {
         if (type == QEvent::MouseButtonDblClick) {
             isMaximized() ? showNormal() : showMaximized();

@@ -18,8 +18,11 @@ public:
     static constexpr int kResizeMargin = 6;
 
     explicit MainWindow(QWidget *parent = nullptr);
-    // Puts the navigator in and the caption buttons over it.
-    void setContent(Navigator *navigator, WindowManager *manager);
+    // Puts the content in (the navigator, or a page shown before it, which it replaces) and the
+    // caption buttons over it.
+    void setContent(QWidget *content, WindowManager *manager);
+    QWidget *content() const { return m_content; }
+    // The content when it is the navigator.
     Navigator *navigator() const { return m_navigator; }
 
 protected:
@@ -30,6 +33,7 @@ private:
     Qt::Edges edgesAt(const QPoint &pos) const;
     void releaseFocusOnEmptyPress(QWidget *pressed);
 
+    QWidget *m_content = nullptr;
     Navigator *m_navigator = nullptr;
     RealWindowButtons *m_buttons = nullptr;
 };

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "core/db/DBHelper.h"
+
+#include <QCoroTask>
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+class QPushButton;
+
+namespace tarnwick {
+
+// What the window shows instead of the workspace when the database cannot be opened: what is
+// wrong and where the file is, in plain words. A damaged file can be kept aside under a new
+// name (never changed or deleted) to start with an empty database; a folder or file that cannot
+// be written can be tried again once the user has fixed it. Or the application quits. Nothing
+// else of the application runs meanwhile; `onReady` is called once the database is open.
+class DatabaseErrorPage : public QWidget
+{
+    Q_OBJECT
+public:
+    DatabaseErrorPage(DbOpenFailure failure, std::function<void()> onReady, std::function<void()> onQuit,
+        QWidget *parent = nullptr);
+
+    const DbOpenFailure &failure() const { return m_failure; }
+    QPushButton *actionButton() const { return m_action; }
+    QPushButton *quitButton() const { return m_quit; }
+
+    struct Texts
+    {
+        QString title;
+        QString explanation;
+        QString location; // the file, or the folder when the folder is the problem
+        QString action;
+    };
+    static Texts textsFor(const DbOpenFailure &failure);
+
+private:
+    void present(const DbOpenFailure &failure);
+    QCoro::Task<void> resolve();
+
+    DbOpenFailure m_failure;
+    std::function<void()> m_onReady;
+    QLabel *m_title;
+    QLabel *m_explanation;
+    QLabel *m_location;
+    QLabel *m_status;
+    QPushButton *m_action;
+    QPushButton *m_quit;
+};
+
+} // namespace tarnwick

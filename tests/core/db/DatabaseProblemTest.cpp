@@ -1,0 +1,145 @@
+#include "DbTestSupport.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <sqlite3.h>
+#include <unistd.h>
+
+using namespace tarnwick;
+using namespace tarnwick::test;
+
+namespace {
+using DatabaseProblem = DbTest;
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeAll(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// A database of the current version whose schema page is overwritten: its header still reads
+// fine, so only a look at the schema finds the damage.
+void makeMalformedDatabase(const QString &path)
+{
+    {
+        const std::unique_ptr<SqlConnection> db = SqlConnection::open(path);
+        db->execute("CREATE TABLE Todo (id INTEGER PRIMARY KEY, title TEXT)");
+        db->setUserVersion(DBHelper::kVersion);
+    }
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    file.seek(100);
+    file.write(QByteArray(3000, '\x5a'));
+}
+} // namespace
+
+// The errors an opening meets stand for the problems the user is told about; damage wins over
+// everything, then the folder, then the file.
+TEST(DatabaseProblemClassification, Table)
+{
+    struct Row
+    {
+        int code;
+        bool folderWritable, fileExists, fileWritable;
+        DbProblem expected;
+    };
+    const Row rows[] = {
+        { SQLITE_NOTADB, true, true, true, DbProblem::damaged },
+        { SQLITE_CORRUPT, false, true, false, DbProblem::damaged },
+        { SQLITE_CANTOPEN, false, false, false, DbProblem::folderUnwritable },
+        { SQLITE_READONLY, false, true, true, DbProblem::folderUnwritable },
+        { SQLITE_READONLY, true, true, false, DbProblem::fileReadOnly },
+        { SQLITE_READONLY, true, true, true, DbProblem::fileReadOnly },
+        { SQLITE_CANTOPEN, true, true, false, DbProblem::fileReadOnly },
+        { SQLITE_FULL, true, true, true, DbProblem::other },
+        { SQLITE_IOERR, true, false, false, DbProblem::other },
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.code);
+        EXPECT_EQ(DBHelper::classify(r.code, r.folderWritable, r.fileExists, r.fileWritable), r.expected);
+    }
+}
+
+// A file that is no database, or whose schema is malformed, fails the opening as damaged; the
+// file is not touched, and the next try fails the same way (no connection is handed out).
+TEST_F(DatabaseProblem, DamagedFilesAreReportedAndLeftAlone)
+{
+    const std::pair<const char *, std::function<void()>> cases[] = {
+        { "not a database",
+            [this] {
+                writeAll(dbPath(), QByteArray("these are my notes, not a database\n").repeated(200));
+            } },
+        { "malformed schema", [this] { makeMalformedDatabase(dbPath()); } },
+    };
+    for (const auto &[name, make] : cases) {
+        SCOPED_TRACE(name);
+        QFile::remove(dbPath());
+        DBHelper::resetForTests();
+        make();
+        const QByteArray before = readAll(dbPath());
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            const std::optional<DbOpenFailure> failure = drive(DBHelper::tryOpen());
+            ASSERT_TRUE(failure.has_value());
+            EXPECT_EQ(failure->problem, DbProblem::damaged);
+            EXPECT_EQ(failure->path, dbPath());
+        }
+        EXPECT_EQ(readAll(dbPath()), before);
+        EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files), QStringList { "tarnwick.db" });
+    }
+}
+
+// Kept aside, a damaged file and its journal move together under a time-stamped name (a
+// number added when that name is taken) and the next opening starts an empty database.
+TEST_F(DatabaseProblem, KeepingAsideStartsAnEmptyDatabase)
+{
+    const QByteArray damaged = QByteArray("not a database").repeated(100);
+    writeAll(dbPath(), damaged);
+    ASSERT_TRUE(drive(DBHelper::tryOpen()).has_value());
+    writeAll(dbPath() + "-journal", "journal");
+    const QDateTime now(QDate(2025, 3, 9), QTime(9, 5, 7));
+    writeAll(dbPath() + ".damaged-20250309-090507", "an earlier one");
+
+    const QString kept = DBHelper::keepAside(dbPath(), now);
+    EXPECT_EQ(kept, dbPath() + ".damaged-20250309-090507-2");
+    EXPECT_EQ(readAll(kept), damaged);
+    EXPECT_EQ(readAll(kept + "-journal"), QByteArray("journal"));
+    EXPECT_EQ(readAll(dbPath() + ".damaged-20250309-090507"), QByteArray("an earlier one"));
+    EXPECT_FALSE(QFile::exists(dbPath() + "-journal"));
+
+    EXPECT_FALSE(drive(DBHelper::tryOpen()).has_value());
+    EXPECT_EQ(scalar("PRAGMA user_version"), DBHelper::kVersion);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM Todo"), 0);
+}
+
+// A data folder that cannot be made is reported as such.
+TEST_F(DatabaseProblem, UnwritableFolder)
+{
+    writeAll(m_dir.filePath("blocker"), "a file where the data folder should be");
+    DBHelper::setPathForTests(m_dir.filePath("blocker/tarnwick/tarnwick.db"));
+    const std::optional<DbOpenFailure> failure = drive(DBHelper::tryOpen());
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_EQ(failure->problem, DbProblem::folderUnwritable);
+}
+
+// A file the user may not write is reported before anything works with it (not checkable as
+// root, who may write any file).
+TEST_F(DatabaseProblem, ReadOnlyFile)
+{
+    if (geteuid() == 0) {
+        GTEST_SKIP() << "root writes read-only files";
+    }
+    makeDatabaseAtVersion(dbPath(), DBHelper::kVersion);
+    QFile::setPermissions(dbPath(), QFile::ReadOwner);
+    const std::optional<DbOpenFailure> failure = drive(DBHelper::tryOpen());
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_EQ(failure->problem, DbProblem::fileReadOnly);
+    QFile::setPermissions(dbPath(), QFile::ReadOwner | QFile::WriteOwner);
+}
