@@ -1,13 +1,18 @@
 #!/usr/bin/env bash
-# Configures (once) and builds one build tree.
-# Usage: scripts/build.sh <build-dir> <build-type> [extra cmake arguments...]
+# Configures (once) and builds one build tree, or only the named targets of it.
+# Usage: scripts/build.sh <build-dir> <build-type> [extra cmake arguments...] [-- targets...]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 dir=${1:?build directory}
 type=${2:?build type}
 shift 2
+configure=()
+while [ $# -gt 0 ] && [ "$1" != "--" ]; do configure+=("$1"); shift; done
+[ $# -gt 0 ] && shift
+targets=()
+for t in "$@"; do targets+=(--target "$t"); done
 if [ ! -f "$dir/build.ninja" ]; then
-  cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" "$@"
+  cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" "${configure[@]}"
 fi
 # TARNWICK_JOBS caps the compile jobs where several builds share one machine.
-cmake --build "$dir" --parallel "${TARNWICK_JOBS:-$(nproc)}"
+cmake --build "$dir" --parallel "${TARNWICK_JOBS:-$(nproc)}" "${targets[@]}"

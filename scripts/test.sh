@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything (development build) and runs all tests: each
-# test in its own process, then each UI test binary once as a whole (the core binaries run
-# whole in the sanitizer stage).
+# Installs what is missing, builds and runs all tests:
+# - the UI tests and the oracle tests in the development build (build/dev), each test in its
+#   own process, then each UI test binary once as a whole;
+# - the core library's tests built with AddressSanitizer and UndefinedBehaviorSanitizer
+#   (scripts/test-sanitized.sh, build/sanitize), where they run the same way.
+# The core tests are compiled once, under the sanitizers, rather than once per build.
+# Arguments are handed to both ctest runs (e.g. -R Pattern).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
 "$root/scripts/install-node-deps.sh"
-"$root/scripts/build.sh" "$root/build/dev" RelWithDebInfo
+"$root/scripts/build.sh" "$root/build/dev" RelWithDebInfo -- tarnwick tarnwick_normal_stage_tests
 export TZ=Asia/Shanghai LC_ALL=C.UTF-8 LANG=C.UTF-8 QT_QPA_PLATFORM=offscreen
-cd "$root/build/dev"
-ctest --output-on-failure --parallel "$(nproc)" --timeout 600 "$@"
+(cd "$root/build/dev" && ctest --output-on-failure --parallel "$(nproc)" --timeout 600 -L '^(ui_|oracle$)' "$@")
 "$root/scripts/test-whole-binaries.sh" "$root/build/dev/tests" 'test_ui_*'
+"$root/scripts/test-sanitized.sh" "$@"
