@@ -104,4 +104,35 @@ QCoro::Task<void> CoreDataOperations::moveListToDate(QList<TodoWithCategory> tas
     co_await m_service.moveListToDate(std::move(tasks), date);
 }
 
+QCoro::Task<void> CoreDataOperations::changeCategory(Todo task, QString targetCategoryIndexId)
+{
+    QCoro::Task<int> running = m_service.changeCategory(std::move(task), std::move(targetCategoryIndexId));
+    co_await running;
+}
+
+QCoro::Task<void> CoreDataOperations::changeType(
+    Todo record, std::optional<CategoryEntity> category, CoreDataType type)
+{
+    QCoro::Task<int> running = m_service.changeType(std::move(record), std::move(category), type);
+    co_await running;
+}
+
+QCoro::Task<void> CoreDataOperations::changeImportantLevel(Todo record, qint64 level)
+{
+    QCoro::Task<int> running = m_service.changeImportantLevel(std::move(record), level);
+    co_await running;
+}
+
+QCoro::Task<void> CoreDataOperations::pinToTop(Todo record, bool pinned)
+{
+    QCoro::Task<int> running = m_service.pinToTop(std::move(record), pinned);
+    co_await running;
+}
+
+QCoro::Task<void> CoreDataOperations::changeExpanded(Todo record, bool expanded)
+{
+    QCoro::Task<int> running = m_service.changeExpanded(std::move(record), expanded);
+    co_await running;
+}
+
 } // namespace tarnwick

@@ -62,6 +62,14 @@ public:
     // Moves the tasks to `date` (time of day and period length kept).
     QCoro::Task<void> moveListToDate(QList<TodoWithCategory> tasks, QDate date);
 
+    // Moves the item with what is filed below it to the category ("" = the inbox).
+    QCoro::Task<void> changeCategory(Todo task, QString targetCategoryIndexId);
+    // Turns the item into a task, memo or note filed in `category` (none = the inbox).
+    QCoro::Task<void> changeType(Todo record, std::optional<CategoryEntity> category, CoreDataType type);
+    QCoro::Task<void> changeImportantLevel(Todo record, qint64 level);
+    QCoro::Task<void> pinToTop(Todo record, bool pinned);
+    QCoro::Task<void> changeExpanded(Todo record, bool expanded);
+
 private:
     CoreDataService &m_service;
 };

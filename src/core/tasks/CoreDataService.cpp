@@ -13,7 +13,9 @@
 #include "core/tasks/CoreDataRepository.h"
 #include "core/tasks/NextRepeatDates.h"
 #include "core/tasks/TaskCompletion.h"
+#include "core/tasks/TaskFieldEdits.h"
 #include "core/tasks/TaskLifecycle.h"
+#include "core/tasks/TaskMoves.h"
 #include "core/tasks/TaskReads.h"
 #include "core/tasks/TaskServiceSupport.h"
 #include "core/tasks/TodoDates.h"
@@ -66,6 +68,8 @@ CoreDataService::CoreDataService()
     : m_reads(std::make_unique<TaskReads>())
     , m_completion(std::make_unique<TaskCompletion>(*this))
     , m_lifecycle(std::make_unique<TaskLifecycle>(*this))
+    , m_moves(std::make_unique<TaskMoves>(*this))
+    , m_fieldEdits(std::make_unique<TaskFieldEdits>(*this))
 {
 }
 
@@ -539,20 +543,24 @@ QCoro::Task<int> CoreDataService::moveListToDate(QList<TodoWithCategory> tasks, 
     const std::shared_ptr<Database> db = co_await DBHelper::getDB();
     Batch batch = db->batch();
     QStringList ids;
+    const Tally refusals = newTally();
     for (const TodoWithCategory &entry : tasks) {
-        co_await moveToDate(entry.todo, batch, date);
+        QCoro::Task<int> moving = moveToDate(entry.todo, batch, date, refusals);
+        co_await moving;
         ids.append(entry.todo.todoIndexId);
     }
     co_await db->commit(batch);
+    // One warning for the rows left alone, not one per row: the overdue group may hold many.
+    refusals->showWarning();
     refreshStream();
     co_await intents().enqueueUpsertMany(ids, kTodo);
     SyncV2All::startPushTask();
     co_return 0;
 }
 
-QCoro::Task<int> CoreDataService::moveToDate(Todo task, Batch batch, QDate date)
+QCoro::Task<int> CoreDataService::moveToDate(Todo task, Batch batch, QDate date, Tally tally)
 {
-    const bool allowed = co_await ensureCanWriteTodoOrToast(task);
+    const bool allowed = co_await gate(task, tally);
     if (!allowed) {
         co_return 0;
     }
@@ -569,6 +577,56 @@ QCoro::Task<int> CoreDataService::moveToDate(Todo task, Batch batch, QDate date)
     }
     moved = co_await m_completion->withRepeatDates(moved);
     co_return co_await repository().update(moved, false, batch);
+}
+
+// --- moving between categories ---
+
+QCoro::Task<int> CoreDataService::changeCategory(Todo task, QString targetCategoryIndexId)
+{
+    return m_moves->changeCategory(std::move(task), std::move(targetCategoryIndexId));
+}
+
+QCoro::Task<int> CoreDataService::changeSubCategory(Todo task, Batch batch, QString targetCategoryIndexId)
+{
+    const Visited visited = visitedFrom(task.todoIndexId);
+    return m_moves->changeSubCategory(std::move(task), std::move(batch), std::move(targetCategoryIndexId), visited);
+}
+
+QCoro::Task<bool> CoreDataService::ensureCategoryFamilyAllowedOrToast(Todo task, QString targetCategoryIndexId)
+{
+    return m_moves->ensureCategoryFamilyAllowedOrToast(std::move(task), std::move(targetCategoryIndexId));
+}
+
+QCoro::Task<bool> CoreDataService::isAncestorOrSelf(QString ancestorIndexId, QString todoIndexId)
+{
+    return m_moves->isAncestorOrSelf(std::move(ancestorIndexId), std::move(todoIndexId));
+}
+
+// --- field edits ---
+
+QCoro::Task<int> CoreDataService::changeType(Todo record, std::optional<CategoryEntity> category, CoreDataType type)
+{
+    return m_fieldEdits->changeType(std::move(record), std::move(category), type);
+}
+
+QCoro::Task<int> CoreDataService::changeImportantLevel(Todo record, qint64 level)
+{
+    return m_fieldEdits->changeImportantLevel(std::move(record), level);
+}
+
+QCoro::Task<int> CoreDataService::pinToTop(Todo record, bool pinned)
+{
+    return m_fieldEdits->pinToTop(std::move(record), pinned);
+}
+
+QCoro::Task<int> CoreDataService::changeExpanded(Todo record, bool expanded)
+{
+    return m_fieldEdits->changeExpanded(std::move(record), expanded);
+}
+
+QCoro::Task<void> CoreDataService::updateTodoAssignedTo(qint64 assigneeUserId, Todo record)
+{
+    return m_fieldEdits->updateTodoAssignedTo(assigneeUserId, std::move(record));
 }
 
 } // namespace tarnwick

@@ -21,7 +21,9 @@
 namespace tarnwick {
 
 class TaskCompletion;
+class TaskFieldEdits;
 class TaskLifecycle;
+class TaskMoves;
 class TaskReads;
 namespace taskservice {
 struct RefusalTally;
@@ -184,8 +186,39 @@ public:
     // Moves the tasks to `date` in one batch (refused ones stay, one warning for them all);
     // queues every listed id.
     QCoro::Task<int> moveListToDate(QList<TodoWithCategory> tasks, QDate date);
-    // Adds one task's move to `batch`. Always 0.
-    QCoro::Task<int> moveToDate(Todo task, Batch batch, QDate date);
+    // Adds one task's move to `batch`; with a tally a refusal is recorded instead of shown.
+    // Always 0.
+    QCoro::Task<int> moveToDate(
+        Todo task, Batch batch, QDate date, std::shared_ptr<taskservice::RefusalTally> tally = nullptr);
+
+    // --- moving between categories ---
+    // Moves the item ("" = the inbox) with everything filed below it (sub-tasks, memos and notes
+    // of the signed-in user, in any state) in one batch; rows the user may not write stay with
+    // their sub-trees. Refused by the gate, or by the family rule with its error toast: 0.
+    // Queues only the item's id.
+    QCoro::Task<int> changeCategory(Todo task, QString targetCategoryIndexId);
+    // Adds the moves of everything below `task` to `batch`. Always 0.
+    QCoro::Task<int> changeSubCategory(Todo task, Batch batch, QString targetCategoryIndexId);
+    // Whether moving the item to the category keeps it in its list family (the personal places
+    // and the inbox, or one shared root); a refusal shows the reason as an error toast.
+    QCoro::Task<bool> ensureCategoryFamilyAllowedOrToast(Todo task, QString targetCategoryIndexId);
+    // Whether `ancestorIndexId` is the task itself or one of its ancestors (false on a loop,
+    // which is logged).
+    QCoro::Task<bool> isAncestorOrSelf(QString ancestorIndexId, QString todoIndexId);
+
+    // --- field edits ---
+    // Turns the item into a task, memo or note filed in `category` (none = the inbox); a task
+    // leaves its parent. What is filed below it follows it into the new category. 1 when
+    // written; 0 when refused (gate or family rule) or when the row does not exist.
+    QCoro::Task<int> changeType(Todo record, std::optional<CategoryEntity> category, CoreDataType type);
+    // The rows changed; 0 when refused. A row that does not exist is not queued.
+    QCoro::Task<int> changeImportantLevel(Todo record, qint64 level);
+    QCoro::Task<int> pinToTop(Todo record, bool pinned);
+    // Remembers the fold state of the row: no gate, no notification, no upload request.
+    QCoro::Task<int> changeExpanded(Todo record, bool expanded);
+    // Assigns the item to a member; only its creator may, and only signed in (each refusal a
+    // warning toast).
+    QCoro::Task<void> updateTodoAssignedTo(qint64 assigneeUserId, Todo record);
 
 private:
     CoreDataService();
@@ -199,6 +232,8 @@ private:
     std::unique_ptr<TaskReads> m_reads;
     std::unique_ptr<TaskCompletion> m_completion;
     std::unique_ptr<TaskLifecycle> m_lifecycle;
+    std::unique_ptr<TaskMoves> m_moves;
+    std::unique_ptr<TaskFieldEdits> m_fieldEdits;
 };
 
 } // namespace tarnwick

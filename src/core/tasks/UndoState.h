@@ -1,13 +1,16 @@
 #pragma once
 
-#include "core/base/Notifier.h"
 #include "core/base/ProviderContainer.h"
+#include "core/tasks/UndoNotifier.h"
+
+#include <memory>
 
 namespace tarnwick {
 
-// True while tasks completed a moment ago can be reopened (the workspace's undo button).
-inline const Provider<Notifier<bool>> undoProvider { [](ProviderContainer &) {
-    return std::make_unique<Notifier<bool>>(false);
+// The workspace's undo button state; created when the workspace first watches it, and from then
+// on collecting completions for the life of the process.
+inline const Provider<UndoNotifier> undoProvider { [](ProviderContainer &) {
+    return std::make_unique<UndoNotifier>();
 } };
 
 } // namespace tarnwick

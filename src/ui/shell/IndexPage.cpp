@@ -221,10 +221,15 @@ IndexPage::IndexPage(QWidget *parent)
     m_undo->setToolTip(QStringLiteral("撤销"));
     m_undo->setFixedSize(0, 0);
     m_undo->hide();
-    connect(m_undo, &QToolButton::clicked, this, [] {
-        if (shellHooks().handleUndo) {
-            shellHooks().handleUndo();
+    connect(m_undo, &QToolButton::clicked, this, [this] {
+        // Shrink at once; the revert runs on without being waited for.
+        m_lastUndo = false;
+        m_undoAnimation->setDirection(QAbstractAnimation::Backward);
+        if (m_undoAnimation->state() != QAbstractAnimation::Running) {
+            m_undoAnimation->start();
         }
+        ProviderContainer &c = globalProviderContainer();
+        c.read(undoProvider).handleUndo(c);
     });
     m_undoAnimation = new QVariantAnimation(this);
     m_undoAnimation->setDuration(200);
@@ -234,6 +239,7 @@ IndexPage::IndexPage(QWidget *parent)
         const int size = qRound(kUndoSize * v.toDouble());
         m_undo->setFixedSize(size, size);
         m_undo->setVisible(size > 0);
+        styleUndo();
         placeFloating();
     });
 
@@ -359,8 +365,7 @@ void IndexPage::rebuild()
         m_taskLayout->setForm(form, c.read(showSliderProvider).value(),
             form == TaskWorkspaceSize::large && itemOpen, fullScreen);
     }
-    m_undo->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 16px; background: %1; }")
-                              .arg(ThemeController::color(s.primary).name()));
+    styleUndo();
     m_undo->setIcon(IconUtil::icon(QStringLiteral("undo"), ThemeController::color(s.onPrimary), 24));
     m_undo->setIconSize(QSize(24, 24));
 
@@ -604,11 +609,22 @@ void IndexPage::mousePressEvent(QMouseEvent *event)
     QWidget::mousePressEvent(event);
 }
 
+void IndexPage::styleUndo()
+{
+    // A circle at every step of the animation.
+    const ThemeData &t = ThemeController::instance().current();
+    m_undo->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: %1px; background: %2; }")
+                              .arg(m_undo->width() / 2)
+                              .arg(ThemeController::color(t.scheme.primary).name()));
+}
+
 void IndexPage::placeFloating()
 {
+    // The button scales about its centre, which stays put.
     const int size = m_undo->width();
     const int bottom = m_pages->geometry().bottom();
-    m_undo->move(32, bottom - 16 - size);
+    const QPoint centre(32 + kUndoSize / 2, bottom - 16 - kUndoSize / 2);
+    m_undo->move(centre.x() - size / 2, centre.y() - size / 2);
     m_undo->raise();
 }
 

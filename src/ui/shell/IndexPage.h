@@ -59,6 +59,7 @@ private:
     void runLifecycleEffect(Qt::ApplicationState state);
     void runSyncSpinEffect();
     void placeFloating();
+    void styleUndo();
     void switchPage(int page);
     bool handleBack();
 

@@ -1,0 +1,126 @@
+#include "core/tasks/TaskFieldEdits.h"
+
+#include "core/db/DBHelper.h"
+#include "core/sync/SyncV2All.h"
+#include "core/tasks/CoreDataService.h"
+#include "core/tasks/TaskServiceSupport.h"
+
+namespace tarnwick {
+
+using namespace taskservice;
+
+// Each awaited call is held in a named task first (see TaskServiceSupport.h on g++ 12).
+
+QCoro::Task<int> TaskFieldEdits::changeType(
+    Todo record, std::optional<CategoryEntity> category, CoreDataType type)
+{
+    QCoro::Task<bool> gating = m_service.ensureCanWriteTodoOrToast(record);
+    if (!co_await gating) {
+        co_return 0;
+    }
+    const QString target = category ? category->categoryIndexId : QString();
+    QCoro::Task<bool> checkingFamily = m_service.ensureCategoryFamilyAllowedOrToast(record, target);
+    if (!co_await checkingFamily) {
+        co_return 0;
+    }
+    QCoro::Task<std::optional<Todo>> reading = repository().queryCoreDataWithIndexId(record.todoIndexId);
+    const std::optional<Todo> stored = co_await reading;
+    if (!stored) {
+        // Nothing to convert (deleted elsewhere, or never stored): nothing to upload either.
+        co_return 0;
+    }
+    Todo converted = record.copyWith({ .categoryIndexId = target, .type = static_cast<qint64>(type) });
+    if (record.type == static_cast<qint64>(CoreDataType::todo)) {
+        converted.parentIndexId = QString();
+    }
+    // The items filed below it follow it into the new category in the same commit, so nothing
+    // stays behind in the old one.
+    QCoro::Task<std::shared_ptr<Database>> opening = DBHelper::getDB();
+    const std::shared_ptr<Database> db = co_await opening;
+    Batch batch = db->batch();
+    QCoro::Task<int> writing = repository().update(converted, false, batch);
+    co_await writing;
+    if (target != record.categoryIndexId) {
+        QCoro::Task<int> walking = m_service.changeSubCategory(record, batch, target);
+        co_await walking;
+    }
+    QCoro::Task<QList<qint64>> committing = db->commit(batch);
+    co_await committing;
+    m_service.refreshStream();
+    if (!record.todoIndexId.isEmpty()) {
+        QCoro::Task<void> queuing = intents().enqueueUpsert(record.todoIndexId, kTodo);
+        co_await queuing;
+    }
+    SyncV2All::startPushTask();
+    co_return 1;
+}
+
+QCoro::Task<int> TaskFieldEdits::changeImportantLevel(Todo record, qint64 level)
+{
+    QCoro::Task<bool> gating = m_service.ensureCanWriteTodoOrToast(record);
+    if (!co_await gating) {
+        co_return 0;
+    }
+    const Todo edited = record.copyWith({ .importantLevel = level });
+    QCoro::Task<int> saving = saveEdit(edited);
+    co_return co_await saving;
+}
+
+QCoro::Task<int> TaskFieldEdits::pinToTop(Todo record, bool pinned)
+{
+    QCoro::Task<bool> gating = m_service.ensureCanWriteTodoOrToast(record);
+    if (!co_await gating) {
+        co_return 0;
+    }
+    const Todo edited = record.copyWith({ .top = pinned ? 1 : 0 });
+    QCoro::Task<int> saving = saveEdit(edited);
+    co_return co_await saving;
+}
+
+QCoro::Task<int> TaskFieldEdits::changeExpanded(Todo record, bool expanded)
+{
+    // A view state of this device: no list needs rebuilding (the row already shows it) and no
+    // upload is asked for; the stamped row goes up with the next upload run.
+    const Todo edited = record.copyWith({ .expanded = expanded ? 1 : 0 });
+    QCoro::Task<int> writing = repository().update(edited, false);
+    co_return co_await writing;
+}
+
+QCoro::Task<void> TaskFieldEdits::updateTodoAssignedTo(qint64 assigneeUserId, Todo record)
+{
+    const qint64 userId = currentUserId();
+    if (userId <= 0) {
+        ToastUtil::showWarning(QStringLiteral("未登录，无法指派"));
+        co_return;
+    }
+    if (record.todoIndexId.isEmpty()) {
+        ToastUtil::showWarning(QStringLiteral("待办尚未创建，无法指派"));
+        co_return;
+    }
+    if (userId != record.ownerId) {
+        ToastUtil::showWarning(QStringLiteral("仅创建者可修改指派"));
+        co_return;
+    }
+    const Todo edited = record.copyWith({ .assignedToUserId = assigneeUserId });
+    QCoro::Task<int> writing = repository().update(edited, true);
+    const int changed = co_await writing;
+    if (changed > 0) {
+        QCoro::Task<void> queuing = intents().enqueueUpsert(record.todoIndexId, kTodo);
+        co_await queuing;
+        SyncV2All::startPushTask();
+    }
+}
+
+QCoro::Task<int> TaskFieldEdits::saveEdit(Todo edited)
+{
+    QCoro::Task<int> writing = repository().update(edited, true);
+    const int changed = co_await writing;
+    if (changed > 0 && !edited.todoIndexId.isEmpty()) {
+        QCoro::Task<void> queuing = intents().enqueueUpsert(edited.todoIndexId, kTodo);
+        co_await queuing;
+        SyncV2All::startPushTask();
+    }
+    co_return changed;
+}
+
+} // namespace tarnwick

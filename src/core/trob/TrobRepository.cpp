@@ -1,0 +1,54 @@
+#include "core/trob/TrobRepository.h"
+
+#include "core/base/Clock.h"
+#include "core/base/SpUtil.h"
+#include "core/db/TrobDao.h"
+#include "core/toolkit/GenerateUtil.h"
+
+namespace tarnwick {
+
+TrobRepository &TrobRepository::instance()
+{
+    static TrobRepository repository;
+    return repository;
+}
+
+QCoro::Task<qint64> TrobRepository::insert(Trob trob)
+{
+    if (trob.trobIndexId.isEmpty()) {
+        trob.trobIndexId = GenerateUtil::generateIndexId();
+    }
+    trob.userId = SpUtil::getInt(QStringLiteral("userId"), -1);
+    QCoro::Task<qint64> readingMax = TrobDao::instance().queryMaxTrend();
+    const qint64 maxTrend = co_await readingMax;
+    trob.trend = maxTrend + GenerateUtil::generateTrendDelta();
+    trob.syncState = 0;
+    trob.syncTime = Clock::instance().nowMs();
+    trob.uuid = 0;
+    trob.version = 0;
+    QCoro::Task<qint64> inserting = TrobDao::instance().insert(trob, true);
+    co_return co_await inserting;
+}
+
+QCoro::Task<int> TrobRepository::remove(Trob trob)
+{
+    // The stored row decides and is the base of the tombstone: marks handed in from task lists
+    // carry neither the sync state nor the period, start, order or server revision, and a mark
+    // already uploaded must stay as a tombstone until the server has learnt of its removal.
+    QCoro::Task<QList<Trob>> reading = TrobDao::instance().getAllTrobWithIndexId(trob.trobIndexId);
+    const QList<Trob> stored = co_await reading;
+    if (stored.isEmpty()) {
+        co_return 0;
+    }
+    const Trob &row = stored.first();
+    if (row.syncState == 0) {
+        QCoro::Task<int> removing = TrobDao::instance().remove(row, true);
+        co_return co_await removing;
+    }
+    const Trob tombstone
+        = row.copyWith({ .syncState = -1, .syncTime = Clock::instance().nowMs(), .version = row.version + 1 });
+    QCoro::Task<int> writing = TrobDao::instance().update(tombstone, true);
+    co_return co_await writing;
+}
+
+} // namespace tarnwick
