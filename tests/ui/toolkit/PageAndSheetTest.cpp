@@ -247,3 +247,32 @@ TEST_F(SheetTest, DateSheet)
     settle();
     EXPECT_EQ(chosen, (QList<QDate> { QDate(2025, 3, 9) }));
 }
+
+// In both of its forms a sheet whose guard says no stays open against Escape and a press outside;
+// once the guard agrees it closes and reports no value.
+TEST_F(SheetTest, GuardVetoesDismiss)
+{
+    for (const int width : { 700, 1280 }) {
+        openWindow(width, 800);
+        QList<QVariant> closed;
+        ModalLayer *layer = BottomSheetUtil::showResponsiveBottomDialog(
+            window, new QLabel(QStringLiteral("x")), 0, [&closed](const QVariant &v) { closed << v; });
+        bool allow = false;
+        int asked = 0;
+        layer->setCloseGuard([&] {
+            ++asked;
+            return allow;
+        });
+        pressEscape();
+        EXPECT_EQ(top(), layer) << width;
+        pressOutside();
+        EXPECT_EQ(top(), layer) << width;
+        EXPECT_EQ(asked, 2) << width;
+        EXPECT_TRUE(closed.isEmpty()) << width;
+        allow = true;
+        pressOutside();
+        EXPECT_EQ(top(), nullptr) << width;
+        ASSERT_EQ(closed.size(), 1) << width;
+        EXPECT_FALSE(closed[0].isValid()) << width;
+    }
+}
