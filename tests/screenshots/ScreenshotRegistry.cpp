@@ -13,6 +13,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace tarnwick::shots {
@@ -205,7 +206,7 @@ void anchoredCard(ShotContext &c)
     c.place(anchor, QRect(560, 200, 120, 40));
     c.afterwards([controller] { delete controller; });
     // The card opens once the anchor has been drawn.
-    QMetaObject::invokeMethod(controller, [controller] { controller->show(); }, Qt::QueuedConnection);
+    QTimer::singleShot(300, controller, [controller] { controller->show(); });
 }
 } // namespace
 

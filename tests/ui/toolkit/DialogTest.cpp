@@ -4,6 +4,7 @@
 #include "core/toolkit/ImageUtil.h"
 #include "ui/toolkit/DialogUtil.h"
 #include "ui/toolkit/TextButton.h"
+#include "ui/toolkit/ToolkitTheme.h"
 
 #include <QLabel>
 #include <QLayout>
@@ -271,6 +272,13 @@ TEST_F(DialogTest, ListDialog)
     auto *first = find<QWidget>("listItem0");
     auto *last = find<QWidget>("listItem2");
     EXPECT_LT(last->mapTo(top(), QPoint()).y(), first->mapTo(top(), QPoint()).y());
+    // Labels draw with the role their row button hands them: dangerous ones in the error colour.
+    const auto drawnColor = [](QWidget *row) {
+        auto *label = row->findChild<QLabel *>();
+        return label->palette().color(label->foregroundRole());
+    };
+    EXPECT_EQ(drawnColor(first), ToolkitTheme::color(ToolkitTheme::scheme().error));
+    EXPECT_EQ(drawnColor(last), ToolkitTheme::color(ToolkitTheme::scheme().primary));
     click(last);
     EXPECT_EQ(chosen, (QList<int> { 2 }));
     EXPECT_EQ(top(), nullptr);
