@@ -1,11 +1,13 @@
 #include "ScreenshotRegistry.h"
 
 #include "core/calendar/CalendarCellRule.h"
+#include "core/base/SpUtil.h"
 #include "core/model/TodoWithCategory.h"
 #include "core/toolkit/ToastUtil.h"
 #include "ui/shell/Navigator.h"
 #include "ui/toolkit/AnchorWidget.h"
 #include "ui/toolkit/BottomSheetUtil.h"
+#include "ui/toolkit/CheckUtil.h"
 #include "ui/toolkit/DialogUtil.h"
 #include "ui/toolkit/ModalHost.h"
 #include "ui/toolkit/PageUtil.h"
@@ -178,6 +180,20 @@ void pageDialog(ShotContext &c)
     PageUtil::openPage(c.page(), QStringLiteral("aboutpage"));
 }
 
+void versionNotes(ShotContext &c)
+{
+    const QString key = CheckUtil::notesKey(CheckUtil::installedVersionCode());
+    QCoro::waitFor(SpUtil::putString(key,
+        QStringLiteral("1. 新增周总结页面\n2. 修复了提醒在夏令时切换后偏移一小时的问题\n3. 提升了长列表的滚动流畅度")));
+    QCoro::waitFor(SpUtil::putBool(CheckUtil::notesReadKey(CheckUtil::installedVersionCode()), false));
+    CheckUtil::checkUpdateContent(c.page());
+}
+
+void reminderSetup(ShotContext &c)
+{
+    CheckUtil::checkHasShowNotifySetting(c.page());
+}
+
 void syncLegend(ShotContext &c)
 {
     SyncOrConnectionIndicator::showLegend(c.page());
@@ -196,9 +212,12 @@ void anchoredCard(ShotContext &c)
         [] {
             auto *card = new QWidget;
             auto *layout = new QVBoxLayout(card);
+            layout->setContentsMargins(16, 8, 16, 8);
             for (const QString &s : { QStringLiteral("全部"), QStringLiteral("今天"), QStringLiteral("未来七天"),
                      QStringLiteral("已逾期") }) {
-                layout->addWidget(text(s));
+                QLabel *row = text(s);
+                row->setWordWrap(false);
+                layout->addWidget(row);
             }
             return card;
         },
@@ -227,6 +246,8 @@ std::vector<Shot> registeredShots()
         { QStringLiteral("dialog-category-select"), categoryDialog },
         { QStringLiteral("dialog-sync-legend"), syncLegend },
         { QStringLiteral("dialog-page-about"), pageDialog },
+        { QStringLiteral("notice-version-notes"), versionNotes },
+        { QStringLiteral("notice-reminder-setup"), reminderSetup },
         // Sheets: compact dialogs on a wide window, rising from the bottom on a small one.
         { QStringLiteral("sheet-custom"), customSheet },
         { QStringLiteral("sheet-text-list"), textListSheet },

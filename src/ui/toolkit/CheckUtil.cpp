@@ -12,6 +12,7 @@
 #include "ui/shell/Navigator.h"
 #include "ui/toolkit/DialogUtil.h"
 #include "ui/toolkit/PageUtil.h"
+#include "ui/toolkit/ToolkitTheme.h"
 #include "ui/toolkit/UrlUtil.h"
 
 #include <QLabel>
@@ -143,9 +144,9 @@ bool CheckUtil::checkUpdateContent(QWidget *context)
     }
     // The notes are read once; there is no store on the desktop to rate the program in, so the
     // notice only tells and asks for nothing.
-    auto *text = new QLabel(notes);
-    text->setTextFormat(Qt::PlainText);
-    text->setWordWrap(true);
+    QLabel *text = ToolkitTheme::label(notes, &ThemeData::bodyMedium,
+        [] { return ToolkitTheme::color(ToolkitTheme::scheme().onSurface); });
+    text->setContentsMargins(20, 0, 20, 0);
     text->setTextInteractionFlags(Qt::TextSelectableByMouse);
     DialogOptions o;
     o.title = QStringLiteral("本次更新内容");
