@@ -6,6 +6,7 @@
 #include "ui/shell/RouteTable.h"
 #include "ui/toolkit/AppBarRightCloseWidget.h"
 #include "ui/toolkit/BottomSheetUtil.h"
+#include "ui/toolkit/DateRangePicker.h"
 #include "ui/toolkit/DialogUtil.h"
 #include "ui/toolkit/PageUtil.h"
 #include "ui/toolkit/PageWindowButtons.h"
@@ -13,7 +14,6 @@
 #include "ui/toolkit/TextButton.h"
 
 #include <QBoxLayout>
-#include <QCalendarWidget>
 #include <QLabel>
 #include <QToolButton>
 
@@ -240,10 +240,12 @@ TEST_F(SheetTest, DateSheet)
         EXPECT_EQ(top(), nullptr);
     });
     EXPECT_EQ(top()->objectName(), QStringLiteral("bottomSheet"));
-    auto *calendar = find<QCalendarWidget>("sheetCalendar");
-    EXPECT_EQ(calendar->firstDayOfWeek(), Qt::Sunday);
-    EXPECT_EQ(calendar->monthShown(), 3);
-    Q_EMIT calendar->clicked(QDate(2025, 3, 9));
+    auto *calendar = find<DateRangePicker>("sheetCalendar");
+    ASSERT_NE(calendar, nullptr);
+    EXPECT_EQ(calendar->options().firstDayOfWeek, 7);
+    EXPECT_FALSE(calendar->options().allowViewNavigation);
+    EXPECT_EQ(calendar->controller()->displayDate().month(), 3);
+    calendar->tapDate(QDate(2025, 3, 9));
     settle();
     EXPECT_EQ(chosen, (QList<QDate> { QDate(2025, 3, 9) }));
 }
