@@ -24,6 +24,11 @@ public:
         auto *surface = new SurfaceFrame(
             HarmonyRectangleBorder(8), [] { return TT::color(TT::scheme().surfaceContainerLow); }, this);
         surface->setShadow(TT::color(TT::scheme().shadow, 0.3), 16, QPointF(0, 4));
+        // The card fills its box, so its shadow falls outside and is cut off: an outline keeps it
+        // apart from a page of nearly the same colour.
+        TT::follow(surface, [surface] {
+            surface->setBorder(HarmonyRectangleBorder(8, QPen(TT::color(TT::scheme().outlineVariant), 1)));
+        });
         auto *outer = new QVBoxLayout(this);
         outer->setContentsMargins(0, 0, 0, 0);
         outer->addWidget(surface);

@@ -3,13 +3,13 @@
 #include "core/base/Clock.h"
 #include "core/toolkit/DialogGeometry.h"
 #include "ui/shell/Responsive.h"
+#include "ui/toolkit/DateRangePicker.h"
 #include "ui/toolkit/ModalHost.h"
 #include "ui/toolkit/SurfaceFrame.h"
 #include "ui/toolkit/TextButton.h"
 #include "ui/toolkit/ToolkitTheme.h"
 
 #include <QBoxLayout>
-#include <QCalendarWidget>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPointer>
@@ -326,40 +326,18 @@ ModalLayer *BottomSheetUtil::showDateSelectDialog(QWidget *context, bool allowVi
     auto *body = new QWidget;
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(12, 12, 12, int(ScreenUtil::getTrueBottomBarHeight()) + 12);
-    auto *calendar = new QCalendarWidget(body);
-    calendar->setObjectName(QStringLiteral("sheetCalendar"));
-    calendar->setFirstDayOfWeek(Qt::Sunday);
-    calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
-    calendar->setGridVisible(false);
-    calendar->setSelectionMode(QCalendarWidget::SingleSelection);
-    const QDate month = firstMonth.value_or(Clock::instance().today());
+    // The toolkit's own month calendar: Chinese texts, lunar days and the theme's colours.
+    DateRangePicker::Options o;
+    o.firstDayOfWeek = 7;
+    o.allowViewNavigation = allowViewSwitch;
+    o.displayDate = firstMonth.value_or(Clock::instance().today());
     if (selected) {
-        calendar->setSelectedDate(*selected);
+        o.selectedDate = *selected;
     }
-    calendar->setCurrentPage(month.year(), month.month());
-    if (!allowViewSwitch) {
-        // Only the arrows move between months; the month and year pickers stay shut.
-        for (QWidget *w : calendar->findChildren<QWidget *>(QStringLiteral("qt_calendar_monthbutton"))) {
-            w->setEnabled(false);
-        }
-        for (QWidget *w : calendar->findChildren<QWidget *>(QStringLiteral("qt_calendar_yearbutton"))) {
-            w->setEnabled(false);
-        }
-    }
-    TT::follow(calendar, [calendar] {
-        const ColorScheme &s = TT::scheme();
-        calendar->setFont(TT::font(TT::data().bodyMedium));
-        calendar->setStyleSheet(
-            QStringLiteral("QCalendarWidget QWidget#qt_calendar_navigationbar { background: transparent; }"
-                           "QCalendarWidget QToolButton { color: %1; background: transparent;"
-                           " font-weight: 500; }"
-                           "QCalendarWidget QAbstractItemView { selection-background-color: %2;"
-                           " selection-color: %3; background: transparent; color: %1; }")
-                .arg(TT::color(s.onSurface).name(), TT::color(s.primary).name(),
-                    TT::color(s.onPrimary).name()));
-    });
+    auto *calendar = new DateRangePicker(std::move(o), body);
+    calendar->setObjectName(QStringLiteral("sheetCalendar"));
     column->addWidget(calendar);
-    QObject::connect(calendar, &QCalendarWidget::clicked, calendar,
+    QObject::connect(calendar, &DateRangePicker::dateSelected, calendar,
         [calendar](const QDate &date) { closeWith(calendar, date); });
     return present(
         context, body, true, 0,

@@ -245,6 +245,9 @@ ModalLayer *DialogUtil::showTextFieldDialog(QWidget *context, std::function<void
         p.setColor(QPalette::Text, TT::color(TT::scheme().onSurface));
         p.setColor(QPalette::PlaceholderText, TT::color(TT::scheme().onSurface, 0.5));
         field->setPalette(p);
+        // The application style sheet would give the field a box of its own inside the rounded one.
+        field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; color: %1; }")
+                                 .arg(TT::color(TT::scheme().onSurface).name(QColor::HexArgb)));
     });
     boxRow->addWidget(field, 1);
     if (f.limit > 0) {

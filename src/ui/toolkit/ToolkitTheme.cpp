@@ -32,6 +32,8 @@ void ToolkitTheme::setTextColor(QWidget *widget, const QColor &color)
     QPalette p = widget->palette();
     p.setColor(QPalette::WindowText, color);
     p.setColor(QPalette::Text, color);
+    // A label inside a button (list rows) draws with its parent's foreground role, ButtonText.
+    p.setColor(QPalette::ButtonText, color);
     widget->setPalette(p);
 }
 

@@ -1,8 +1,10 @@
 #include "ToolkitTestSupport.h"
 
 #include "core/model/TodoWithCategory.h"
+#include "core/toolkit/ImageUtil.h"
 #include "ui/toolkit/DialogUtil.h"
 #include "ui/toolkit/TextButton.h"
+#include "ui/toolkit/ToolkitTheme.h"
 
 #include <QLabel>
 #include <QLayout>
@@ -61,16 +63,7 @@ TEST_F(DialogTest, CloseFirstThenCallBack)
         Calls calls;
         openCustom(window, calls);
         ASSERT_NE(top(), nullptr);
-        const QString how = QString::fromLatin1(row.how);
-        if (how == "ok") {
-            click(find<TextButton>("dialogOk"));
-        } else if (how == "cancel") {
-            click(find<TextButton>("dialogCancel"));
-        } else if (how == "escape") {
-            pressEscape();
-        } else {
-            pressOutside();
-        }
+        closeBy(QString::fromLatin1(row.how));
         EXPECT_EQ(calls.log, row.log) << row.how;
         EXPECT_EQ(top(), nullptr) << row.how;
     }
@@ -279,6 +272,13 @@ TEST_F(DialogTest, ListDialog)
     auto *first = find<QWidget>("listItem0");
     auto *last = find<QWidget>("listItem2");
     EXPECT_LT(last->mapTo(top(), QPoint()).y(), first->mapTo(top(), QPoint()).y());
+    // Labels draw with the role their row button hands them: dangerous ones in the error colour.
+    const auto drawnColor = [](QWidget *row) {
+        auto *label = row->findChild<QLabel *>();
+        return label->palette().color(label->foregroundRole());
+    };
+    EXPECT_EQ(drawnColor(first), ToolkitTheme::color(ToolkitTheme::scheme().error));
+    EXPECT_EQ(drawnColor(last), ToolkitTheme::color(ToolkitTheme::scheme().primary));
     click(last);
     EXPECT_EQ(chosen, (QList<int> { 2 }));
     EXPECT_EQ(top(), nullptr);
@@ -336,4 +336,52 @@ TEST_F(DialogTest, SecondaryTapMenu)
     menu->close();
     settle();
     EXPECT_EQ(chosen, (QList<int> { 1 }));
+}
+
+namespace {
+// Records the addresses images were fetched from, answering with no bytes.
+struct RecordingFetcher : ImageFetcher
+{
+    QStringList fetched;
+    QCoro::Task<std::optional<QByteArray>> fetch(QUrl url) override
+    {
+        fetched << url.toString();
+        co_return std::nullopt;
+    }
+};
+} // namespace
+
+// The picture dialog closes first and then calls back (a press outside calls neither); a picture
+// the address rule refuses is never fetched.
+TEST_F(DialogTest, PictureDialog)
+{
+    auto fetcher = std::make_shared<RecordingFetcher>();
+    ImageUtil::setFetcher(fetcher);
+    const struct
+    {
+        const char *image;
+        const char *how;
+        QStringList log;
+        QStringList fetched;
+    } rows[] = {
+        { "https://img.example/a.png", "ok", { "ok" }, { "https://img.example/a.png" } },
+        { "http://img.example/b.png", "cancel", { "cancel" }, {} },
+        { "file:///etc/passwd", "outside", {}, {} },
+        { "assets/images/img_empty2.svg", "escape", {}, {} },
+    };
+    for (const auto &row : rows) {
+        fetcher->fetched.clear();
+        QStringList log;
+        DialogUtil::showSimpleImageDialog(
+            window, QString::fromUtf8(row.image),
+            [&] { log << QStringLiteral("cancel") + (top() ? "(open)" : ""); },
+            [&] { log << QStringLiteral("ok") + (top() ? "(open)" : ""); }, QStringLiteral("公告"));
+        settle();
+        ASSERT_NE(find<QWidget>("dialogImage"), nullptr) << row.image;
+        closeBy(QString::fromLatin1(row.how));
+        EXPECT_EQ(log, row.log) << row.image;
+        EXPECT_EQ(fetcher->fetched, row.fetched) << row.image;
+        EXPECT_EQ(top(), nullptr) << row.image;
+    }
+    ImageUtil::setFetcher(nullptr);
 }

@@ -6,6 +6,7 @@
 #include "ui/shell/RouteTable.h"
 #include "ui/toolkit/AppBarRightCloseWidget.h"
 #include "ui/toolkit/BottomSheetUtil.h"
+#include "ui/toolkit/DateRangePicker.h"
 #include "ui/toolkit/DialogUtil.h"
 #include "ui/toolkit/PageUtil.h"
 #include "ui/toolkit/PageWindowButtons.h"
@@ -13,7 +14,6 @@
 #include "ui/toolkit/TextButton.h"
 
 #include <QBoxLayout>
-#include <QCalendarWidget>
 #include <QLabel>
 #include <QToolButton>
 
@@ -240,10 +240,41 @@ TEST_F(SheetTest, DateSheet)
         EXPECT_EQ(top(), nullptr);
     });
     EXPECT_EQ(top()->objectName(), QStringLiteral("bottomSheet"));
-    auto *calendar = find<QCalendarWidget>("sheetCalendar");
-    EXPECT_EQ(calendar->firstDayOfWeek(), Qt::Sunday);
-    EXPECT_EQ(calendar->monthShown(), 3);
-    Q_EMIT calendar->clicked(QDate(2025, 3, 9));
+    auto *calendar = find<DateRangePicker>("sheetCalendar");
+    ASSERT_NE(calendar, nullptr);
+    EXPECT_EQ(calendar->options().firstDayOfWeek, 7);
+    EXPECT_FALSE(calendar->options().allowViewNavigation);
+    EXPECT_EQ(calendar->controller()->displayDate().month(), 3);
+    calendar->tapDate(QDate(2025, 3, 9));
     settle();
     EXPECT_EQ(chosen, (QList<QDate> { QDate(2025, 3, 9) }));
+}
+
+// In both of its forms a sheet whose guard says no stays open against Escape and a press outside;
+// once the guard agrees it closes and reports no value.
+TEST_F(SheetTest, GuardVetoesDismiss)
+{
+    for (const int width : { 700, 1280 }) {
+        openWindow(width, 800);
+        QList<QVariant> closed;
+        ModalLayer *layer = BottomSheetUtil::showResponsiveBottomDialog(
+            window, new QLabel(QStringLiteral("x")), 0, [&closed](const QVariant &v) { closed << v; });
+        bool allow = false;
+        int asked = 0;
+        layer->setCloseGuard([&] {
+            ++asked;
+            return allow;
+        });
+        pressEscape();
+        EXPECT_EQ(top(), layer) << width;
+        pressOutside();
+        EXPECT_EQ(top(), layer) << width;
+        EXPECT_EQ(asked, 2) << width;
+        EXPECT_TRUE(closed.isEmpty()) << width;
+        allow = true;
+        pressOutside();
+        EXPECT_EQ(top(), nullptr) << width;
+        ASSERT_EQ(closed.size(), 1) << width;
+        EXPECT_FALSE(closed[0].isValid()) << width;
+    }
 }

@@ -68,6 +68,19 @@ protected:
         QTest::mouseClick(top(), Qt::LeftButton, {}, QPoint(2, 2));
         settle();
     }
+    // Closes the top dialog as a user would: "ok" or "cancel" (its buttons), "escape", "outside".
+    void closeBy(const QString &how)
+    {
+        if (how == QStringLiteral("ok")) {
+            click(top() ? top()->findChild<QWidget *>(QStringLiteral("dialogOk")) : nullptr);
+        } else if (how == QStringLiteral("cancel")) {
+            click(top() ? top()->findChild<QWidget *>(QStringLiteral("dialogCancel")) : nullptr);
+        } else if (how == QStringLiteral("escape")) {
+            pressEscape();
+        } else {
+            pressOutside();
+        }
+    }
     void click(QWidget *w)
     {
         ASSERT_NE(w, nullptr);

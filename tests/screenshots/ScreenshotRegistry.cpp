@@ -1,0 +1,278 @@
+#include "ScreenshotRegistry.h"
+
+#include "core/calendar/CalendarCellRule.h"
+#include "core/base/SpUtil.h"
+#include "core/model/TodoWithCategory.h"
+#include "core/toolkit/ToastUtil.h"
+#include "ui/shell/Navigator.h"
+#include "ui/toolkit/AnchorWidget.h"
+#include "ui/toolkit/BottomSheetUtil.h"
+#include "ui/toolkit/CheckUtil.h"
+#include "ui/toolkit/DialogUtil.h"
+#include "ui/toolkit/ModalHost.h"
+#include "ui/toolkit/PageUtil.h"
+#include "ui/toolkit/SyncOrConnectionIndicator.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace tarnwick::shots {
+
+namespace {
+QLabel *text(const QString &s)
+{
+    auto *label = new QLabel(s);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    return label;
+}
+
+// A few rows of a form, as sheets and custom dialogs usually hold.
+QWidget *formContent()
+{
+    auto *box = new QWidget;
+    auto *layout = new QVBoxLayout(box);
+    layout->addWidget(text(QStringLiteral("名称：周末采购清单")));
+    layout->addWidget(text(QStringLiteral("分类：生活 / 购物")));
+    layout->addWidget(text(QStringLiteral("提醒：提前 15 分钟")));
+    return box;
+}
+
+void simpleDialog(ShotContext &c)
+{
+    SimpleDialogOptions o;
+    o.subContent = QStringLiteral("下次登录后会继续同步。");
+    DialogUtil::showSimpleDialog(
+        c.page(), QStringLiteral("确定要退出登录吗？本机的数据会保留。"), QStringLiteral("退出登录"), o);
+}
+
+void dangerousDialog(ShotContext &c)
+{
+    SimpleDialogOptions o;
+    o.okText = QStringLiteral("清空");
+    o.isDangerous = true;
+    DialogUtil::showSimpleDialog(
+        c.page(), QStringLiteral("清空后无法恢复，确定要清空最近删除吗？"), QStringLiteral("清空"), o);
+}
+
+void customDialog(ShotContext &c)
+{
+    DialogOptions o;
+    o.title = QStringLiteral("编辑清单");
+    o.onOk = [] {};
+    o.onCancel = [] {};
+    DialogUtil::showCustomDialog(c.page(), formContent(), o);
+}
+
+void textFieldDialog(ShotContext &c)
+{
+    TextFieldDialogOptions o;
+    o.initText = QStringLiteral("读书笔记");
+    o.limit = 20;
+    o.contentText = QStringLiteral("新名称会同步到所有设备。");
+    DialogUtil::showTextFieldDialog(c.page(), [](const QString &) {}, QStringLiteral("重命名"), o);
+}
+
+void deleteDialog(ShotContext &c)
+{
+    TodoWithCategory item;
+    item.todo.title = QStringLiteral("整理发票");
+    item.todo.type = 1;
+    DialogUtil::showDeleteConfirmDialog(c.page(), item, [](bool) {});
+}
+
+void listDialog(ShotContext &c)
+{
+    ListDialogOptions o;
+    o.dangerousIndexList = { 3 };
+    DialogUtil::showListDialog(c.page(),
+        { QStringLiteral("复制"), QStringLiteral("移动到…"), QStringLiteral("归档"), QStringLiteral("删除") },
+        [](int) {}, QStringLiteral("更多操作"), o);
+}
+
+void imageDialog(ShotContext &c)
+{
+    DialogUtil::showSimpleImageDialog(
+        c.page(), QStringLiteral("assets/images/img_empty2.svg"), [] {}, [] {}, QStringLiteral("保存图片"));
+}
+
+void secondaryTap(ShotContext &c)
+{
+    QWidget *page = c.page();
+    DialogUtil::showSecondaryTapDialog(page, page->mapToGlobal(QPoint(420, 260)),
+        { { QIcon(QStringLiteral(":/icons/add.svg")), QStringLiteral("新建子任务") },
+            { QIcon(QStringLiteral(":/icons/undo.svg")), QStringLiteral("撤销") },
+            { QIcon(QStringLiteral(":/icons/close.svg")), QStringLiteral("删除") } },
+        [](int) {});
+}
+
+void dateDialog(ShotContext &c)
+{
+    DateSelectDialogOptions o;
+    o.displayDateTime = QDate(2026, 2, 17);
+    o.selectDateTime = QDate(2026, 2, 17);
+    DialogUtil::showDateSelectDialog(c.page(), true, DateRangePickerView::month, [](const QDate &) {}, o);
+}
+
+void dateRangeDialog(ShotContext &c)
+{
+    DialogUtil::showDateRangeSelectDialog(
+        c.page(), QDate(2026, 10, 1), QDate(2026, 10, 7), [](std::optional<DateRangeSelection>) {});
+}
+
+void categoryDialog(ShotContext &c)
+{
+    DialogUtil::showCategorySelectDialog(c.page(), [](std::optional<ChosenCategory>) {});
+}
+
+void customSheet(ShotContext &c)
+{
+    CustomSheetOptions o;
+    o.title = QStringLiteral("提醒设置");
+    o.onPositive = [] {};
+    BottomSheetUtil::showCustomBottomSheet(c.page(), formContent(), o);
+}
+
+void textListSheet(ShotContext &c)
+{
+    TextListSheetOptions o;
+    o.title = QStringLiteral("排序方式");
+    BottomSheetUtil::showTextListBottomSheet(c.page(),
+        { QStringLiteral("按日期"), QStringLiteral("按优先级"), QStringLiteral("按分类"), QStringLiteral("手动排序") },
+        [](int) {}, o);
+}
+
+void listSheet(ShotContext &c)
+{
+    BottomSheetUtil::showListBottomSheet(c.page(),
+        { text(QStringLiteral("拍照")), text(QStringLiteral("从相册选择")), text(QStringLiteral("从文件选择")) },
+        [](int) {});
+}
+
+void responsiveSheet(ShotContext &c)
+{
+    BottomSheetUtil::showResponsiveBottomDialog(c.page(), formContent());
+}
+
+void dateSheet(ShotContext &c)
+{
+    BottomSheetUtil::showDateSelectDialog(c.page(), true, QDate(2026, 12, 1), [](const QDate &) {}, QDate(2026, 12, 24));
+}
+
+void toasts(ShotContext &)
+{
+    ToastUtil::showInfo(QStringLiteral("已复制到剪贴板"));
+    ToastUtil::showSuccess(QStringLiteral("保存成功"));
+    ToastUtil::showWarning(QStringLiteral("标题最多 250 个字"));
+    ToastUtil::showError(QStringLiteral("网络连接失败，请稍后重试"));
+}
+
+void loading(ShotContext &c)
+{
+    ToastUtil::show(QStringLiteral("正在导出…"));
+    c.afterwards([] { ToastUtil::dismiss(); });
+}
+
+void pageDialog(ShotContext &c)
+{
+    PageUtil::openPage(c.page(), QStringLiteral("aboutpage"));
+}
+
+void versionNotes(ShotContext &c)
+{
+    const QString key = CheckUtil::notesKey(CheckUtil::installedVersionCode());
+    QCoro::waitFor(SpUtil::putString(key,
+        QStringLiteral("1. 新增周总结页面\n2. 修复了提醒在夏令时切换后偏移一小时的问题\n3. 提升了长列表的滚动流畅度")));
+    QCoro::waitFor(SpUtil::putBool(CheckUtil::notesReadKey(CheckUtil::installedVersionCode()), false));
+    CheckUtil::checkUpdateContent(c.page());
+}
+
+void reminderSetup(ShotContext &c)
+{
+    CheckUtil::checkHasShowNotifySetting(c.page());
+}
+
+void syncLegend(ShotContext &c)
+{
+    SyncOrConnectionIndicator::showLegend(c.page());
+}
+
+void anchoredCard(ShotContext &c)
+{
+    auto *controller = new AnchorController(c.page());
+    AnchorOptions below;
+    below.targetAnchor = { 0.5, 1 };
+    below.followerAnchor = { 0.5, 0 };
+    below.position = AnchorPosition::bottomCenter;
+    auto *button = new QPushButton(QStringLiteral("筛选"));
+    auto *anchor = new AnchorWidget(
+        button,
+        [] {
+            auto *card = new QWidget;
+            auto *layout = new QVBoxLayout(card);
+            layout->setContentsMargins(16, 8, 16, 8);
+            for (const QString &s : { QStringLiteral("全部"), QStringLiteral("今天"), QStringLiteral("未来七天"),
+                     QStringLiteral("已逾期") }) {
+                QLabel *row = text(s);
+                row->setWordWrap(false);
+                layout->addWidget(row);
+            }
+            return card;
+        },
+        controller, below);
+    c.place(anchor, QRect(560, 200, 120, 40));
+    c.afterwards([controller] { delete controller; });
+    // The card opens once the anchor has been drawn.
+    QTimer::singleShot(300, controller, [controller] { controller->show(); });
+}
+} // namespace
+
+std::vector<Shot> registeredShots()
+{
+    return {
+        // Dialogs on a wide window.
+        { QStringLiteral("dialog-simple"), simpleDialog },
+        { QStringLiteral("dialog-simple-dangerous"), dangerousDialog },
+        { QStringLiteral("dialog-custom"), customDialog },
+        { QStringLiteral("dialog-text-field"), textFieldDialog },
+        { QStringLiteral("dialog-delete-confirm"), deleteDialog },
+        { QStringLiteral("dialog-list"), listDialog },
+        { QStringLiteral("dialog-image"), imageDialog },
+        { QStringLiteral("dialog-secondary-tap"), secondaryTap },
+        { QStringLiteral("dialog-date"), dateDialog },
+        { QStringLiteral("dialog-date-range"), dateRangeDialog },
+        { QStringLiteral("dialog-category-select"), categoryDialog },
+        { QStringLiteral("dialog-sync-legend"), syncLegend },
+        { QStringLiteral("dialog-page-about"), pageDialog },
+        { QStringLiteral("notice-version-notes"), versionNotes },
+        { QStringLiteral("notice-reminder-setup"), reminderSetup },
+        // Sheets: compact dialogs on a wide window, rising from the bottom on a small one.
+        { QStringLiteral("sheet-custom"), customSheet },
+        { QStringLiteral("sheet-text-list"), textListSheet },
+        { QStringLiteral("sheet-list"), listSheet },
+        { QStringLiteral("sheet-responsive"), responsiveSheet },
+        { QStringLiteral("sheet-date"), dateSheet },
+        { QStringLiteral("narrow-sheet-custom"), customSheet, kNarrow },
+        { QStringLiteral("narrow-sheet-text-list"), textListSheet, kNarrow },
+        { QStringLiteral("narrow-sheet-date"), dateSheet, kNarrow },
+        { QStringLiteral("narrow-dialog-simple"), simpleDialog, kNarrow },
+        // A page opened from a page: a route on a small window.
+        { QStringLiteral("narrow-page-about"), pageDialog, kNarrow },
+        { QStringLiteral("narrow-main"), [](ShotContext &) {}, kNarrow },
+        // Message cards, the loading indicator and anchored cards.
+        { QStringLiteral("toasts"), toasts },
+        { QStringLiteral("loading"), loading },
+        { QStringLiteral("anchored-card"), anchoredCard },
+        // The dark theme.
+        { QStringLiteral("dark-main"), [](ShotContext &) {}, kWide, true },
+        { QStringLiteral("dark-dialog-simple"), simpleDialog, kWide, true },
+        { QStringLiteral("dark-dialog-text-field"), textFieldDialog, kWide, true },
+        { QStringLiteral("dark-sheet-text-list"), textListSheet, kWide, true },
+        { QStringLiteral("dark-narrow-sheet-custom"), customSheet, kNarrow, true },
+        { QStringLiteral("dark-toasts"), toasts, kWide, true },
+    };
+}
+
+} // namespace tarnwick::shots

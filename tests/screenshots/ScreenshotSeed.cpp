@@ -1,0 +1,180 @@
+#include "ScreenshotSeed.h"
+
+#include "core/base/Clock.h"
+#include "core/base/ProviderContainer.h"
+#include "core/categories/CategoryService.h"
+#include "core/categories/TagService.h"
+#include "core/me/WelcomeState.h"
+#include "core/model/CategoryEntity.h"
+#include "core/model/Tag.h"
+#include "core/model/Todo.h"
+#include "core/tasks/CoreDataOperations.h"
+#include "core/toolkit/GenerateUtil.h"
+
+namespace tarnwick::shots {
+
+namespace {
+struct Row
+{
+    const char *title;
+    int dayOffset; // days from today; a value of 99 leaves the task without a date
+    int hour; // -1: all day
+    int importance;
+    int category; // index into the categories, -1 for the inbox
+    QStringList tags;
+    qint64 type = 1;
+};
+
+Todo todoFrom(const Row &row, const QStringList &categoryIds)
+{
+    Todo t;
+    t.title = QString::fromUtf8(row.title);
+    t.type = row.type;
+    t.importantLevel = row.importance;
+    t.categoryIndexId = row.category >= 0 ? categoryIds.value(row.category) : QString();
+    t.generateTime = Clock::instance().now().toMSecsSinceEpoch();
+    if (row.dayOffset != 99) {
+        const QDate d = Clock::instance().now().date().addDays(row.dayOffset);
+        t.dateYear = d.year();
+        t.dateMonth = d.month();
+        t.dateDay = d.day();
+        if (row.hour >= 0) {
+            t.timeHour = row.hour;
+            t.timeMinute = row.hour % 2 ? 30 : 0;
+        }
+    }
+    return t;
+}
+} // namespace
+
+QCoro::Task<void> seedProfile()
+{
+    auto &welcome = globalProviderContainer().read(welcomeStateProvider);
+    for (int n = 1; n <= 8; ++n) {
+        welcome.setPageDone(n);
+    }
+
+    // Categories: 工作 (with 项目A), 生活, 学习, 健康.
+    const QStringList categoryTitles { QStringLiteral("工作"), QStringLiteral("项目A"), QStringLiteral("生活"),
+        QStringLiteral("学习"), QStringLiteral("健康") };
+    const QStringList categoryColors { QStringLiteral("ff4f7cf7"), QStringLiteral("ff7b61ff"),
+        QStringLiteral("ff2fb67c"), QStringLiteral("fff0a020"), QStringLiteral("ffe5484d") };
+    QStringList categoryIds;
+    for (int i = 0; i < categoryTitles.size(); ++i) {
+        CategoryEntity c;
+        c.categoryIndexId = GenerateUtil::generateIndexId();
+        c.parentIndexId = i == 1 ? categoryIds.value(0) : QString();
+        c.title = categoryTitles[i];
+        c.color = categoryColors[i];
+        c.trend = i + 1;
+        c.expanded = 1;
+        co_await CategoryService::instance().insert(c);
+        categoryIds << c.categoryIndexId;
+    }
+
+    const QList<QPair<QString, QString>> tags { { QStringLiteral("重要"), QStringLiteral("ffe5484d") },
+        { QStringLiteral("会议"), QStringLiteral("ff4f7cf7") }, { QStringLiteral("购物"), QStringLiteral("ff2fb67c") },
+        { QStringLiteral("阅读"), QStringLiteral("fff0a020") }, { QStringLiteral("运动"), QStringLiteral("ff7b61ff") } };
+    for (const auto &[title, color] : tags) {
+        Tag tag;
+        tag.tagIndexId = GenerateUtil::generateIndexId();
+        tag.title = title;
+        tag.color = color;
+        co_await TagService::instance().insert(tag);
+    }
+
+    const QList<Row> rows {
+        { "提交季度报告", -3, 10, 3, 0, { QStringLiteral("重要") }, 1 },
+        { "回复客户邮件", -1, 9, 2, 0, {}, 1 },
+        { "续交房租", -2, -1, 3, 2, {}, 1 },
+        { "项目周会", 0, 10, 2, 1, { QStringLiteral("会议") }, 1 },
+        { "评审接口设计", 0, 14, 3, 1, { QStringLiteral("重要"), QStringLiteral("会议") }, 1 },
+        { "整理发票", 0, 16, 1, 0, {}, 1 },
+        { "买牛奶和鸡蛋", 0, 19, 0, 2, { QStringLiteral("购物") }, 1 },
+        { "跑步 5 公里", 0, 7, 1, 4, { QStringLiteral("运动") }, 1 },
+        { "读《三体》第三章", 0, 22, 0, 3, { QStringLiteral("阅读") }, 1 },
+        { "给妈妈打电话", 0, -1, 2, 2, {}, 1 },
+        { "准备演示文稿", 1, 9, 3, 1, { QStringLiteral("重要") }, 1 },
+        { "预约牙医", 1, 15, 1, 4, {}, 1 },
+        { "团队午餐", 1, 12, 0, 0, {}, 1 },
+        { "学习 Qt 模型视图", 2, 20, 1, 3, { QStringLiteral("阅读") }, 1 },
+        { "修理自行车", 2, -1, 0, 2, {}, 1 },
+        { "健身房力量训练", 3, 18, 1, 4, { QStringLiteral("运动") }, 1 },
+        { "发布 1.2 版本", 4, 11, 3, 1, { QStringLiteral("重要") }, 1 },
+        { "超市采购", 5, 10, 0, 2, { QStringLiteral("购物") }, 1 },
+        { "写周总结", 6, 17, 2, 0, {}, 1 },
+        { "英语听力练习", 6, 21, 1, 3, {}, 1 },
+        { "体检", 9, 8, 2, 4, {}, 1 },
+        { "年度计划初稿", 12, -1, 3, 0, { QStringLiteral("重要") }, 1 },
+        { "换季衣物整理", 15, -1, 0, 2, {}, 1 },
+        { "考驾照科目二", 20, 9, 2, 3, {}, 1 },
+        { "朋友婚礼", 30, 11, 2, 2, {}, 1 },
+        { "学一门新语言", 99, -1, 0, 3, {}, 1 },
+        { "整理照片", 99, -1, 0, 2, {}, 1 },
+        { "研究新的记账方法", 99, -1, 1, -1, {}, 1 },
+        { "收集旅行目的地", 99, -1, 0, -1, { QStringLiteral("阅读") }, 1 },
+        { "清理邮箱", 99, -1, 1, 0, {}, 1 },
+        { "会议纪要：需求讨论", 0, -1, 0, 1, { QStringLiteral("会议") }, 2 },
+        { "灵感：周末去爬山", 99, -1, 0, 2, {}, 2 },
+        { "书摘：少即是多", 99, -1, 0, 3, { QStringLiteral("阅读") }, 2 },
+        { "Qt 信号与槽笔记", 99, -1, 0, 3, {}, 3 },
+        { "旅行清单", 99, -1, 0, 2, {}, 3 },
+        { "面试问题整理", 99, -1, 0, 0, {}, 3 },
+    };
+    CoreDataOperations &ops = globalProviderContainer().read(coreDataOperationsProvider);
+    QStringList ids;
+    for (const Row &row : rows) {
+        ids << co_await ops.insertWithTagStringList(todoFrom(row, categoryIds), row.tags);
+    }
+
+    // Sub-tasks of "准备演示文稿".
+    const QString parent = ids.value(10);
+    for (const char *title : { "收集数据", "画图表", "排练一遍" }) {
+        Todo sub = todoFrom(Row { title, 1, -1, 0, 1, {}, 1 }, categoryIds);
+        sub.parentIndexId = parent;
+        co_await ops.insertWithTagStringList(sub, {});
+    }
+
+    // Finished, abandoned, archived and deleted work for the pages that list it.
+    const QList<Row> done {
+        { "提交报销单", -1, 11, 1, 0, {}, 1 },
+        { "打扫房间", -1, -1, 0, 2, {}, 1 },
+        { "背 20 个单词", 0, 8, 0, 3, {}, 1 },
+        { "晨跑", 0, 6, 0, 4, { QStringLiteral("运动") }, 1 },
+        { "更新简历", -4, -1, 1, 0, {}, 1 },
+        { "交水电费", -5, -1, 2, 2, {}, 1 },
+    };
+    for (const Row &row : done) {
+        Todo t = todoFrom(row, categoryIds);
+        t.complete = 1;
+        t.completeTime = Clock::instance().now().addDays(row.dayOffset).toMSecsSinceEpoch();
+        co_await ops.insertWithTagStringList(t, row.tags);
+    }
+    const QList<Row> others {
+        { "学吉他", -10, -1, 0, 3, {}, 1 },
+        { "装修方案比较", -20, -1, 1, 2, {}, 1 },
+        { "旧项目资料", -30, -1, 0, 0, {}, 1 },
+        { "去年的旅行计划", -60, -1, 0, 2, {}, 1 },
+        { "草稿：无用的想法", -2, -1, 0, -1, {}, 1 },
+        { "过期的优惠券", -7, -1, 0, 2, {}, 1 },
+    };
+    for (int i = 0; i < others.size(); ++i) {
+        const Todo t = todoFrom(others[i], categoryIds);
+        const QString id = co_await ops.insertWithTagStringList(t, {});
+        const std::optional<Todo> stored = co_await ops.queryCoreDataWithIndexId(id);
+        if (!stored) {
+            continue;
+        }
+        TodoWithCategory row;
+        row.todo = *stored;
+        if (i < 2) {
+            co_await ops.deprecate(row, true, false);
+        } else if (i < 4) {
+            co_await ops.archive(*stored, false, true);
+        } else {
+            co_await ops.deleteTodo(*stored);
+        }
+    }
+}
+
+} // namespace tarnwick::shots

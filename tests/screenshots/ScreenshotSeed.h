@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+
+namespace tarnwick::shots {
+
+// Fills the fresh profile the pictures are taken of, through the services as a user would:
+// the welcome pages done, a few categories (one with a sub-category), coloured tags and about
+// fifty tasks, memos and notes around today (overdue, today, this week, later, without a date),
+// of every importance, some with sub-tasks, some completed, abandoned, archived or deleted.
+// A page that shows data of its own adds it here.
+QCoro::Task<void> seedProfile();
+
+} // namespace tarnwick::shots

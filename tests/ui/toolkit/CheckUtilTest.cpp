@@ -1,0 +1,302 @@
+#include "ToolkitTestSupport.h"
+
+#include "common/Drive.h"
+#include "core/base/SpUtil.h"
+#include "core/net/DioManager.h"
+#include "core/net/FileSecretBackend.h"
+#include "core/net/TokenStore.h"
+#include "ui/toolkit/CheckUtil.h"
+#include "ui/toolkit/TextButton.h"
+#include "ui/toolkit/UrlUtil.h"
+
+#include <QJsonDocument>
+#include <QLabel>
+
+#include <deque>
+
+using namespace tarnwick;
+using namespace tarnwick::test;
+
+namespace {
+// A client that answers from a script and records the paths it was asked for.
+class ScriptedClient : public DioManager
+{
+public:
+    std::deque<RawReply> replies;
+    QStringList paths;
+
+    void envelope(int code, const QString &msg, const QJsonObject &data = {})
+    {
+        QJsonObject e { { QStringLiteral("code"), code }, { QStringLiteral("msg"), msg } };
+        if (!data.isEmpty()) {
+            e.insert(QStringLiteral("data"), data);
+        }
+        replies.push_back(RawReply { RawReply::Kind::Ok, 200, {}, QJsonDocument(e).toJson() });
+    }
+    void offline() { replies.push_back(RawReply { RawReply::Kind::Offline, 0, {}, {} }); }
+    void unreachable() { replies.push_back(RawReply { RawReply::Kind::Failure, 0, QStringLiteral("refused"), {} }); }
+
+protected:
+    QCoro::Task<RawReply> exchange(Exchange exchange) override
+    {
+        paths << exchange.path;
+        RawReply next { RawReply::Kind::Failure, 0, QStringLiteral("no scripted reply"), {} };
+        if (!replies.empty()) {
+            next = replies.front();
+            replies.pop_front();
+        }
+        co_return next;
+    }
+};
+
+class CheckUtilTest : public ToolkitFixture
+{
+protected:
+    void SetUp() override
+    {
+        ToolkitFixture::SetUp();
+        TokenStore::resetForTests();
+        drive(TokenStore::init(std::make_unique<FileSecretBackend>(dir.path() + QStringLiteral("/unused.json")),
+            std::make_unique<FileSecretBackend>(dir.path() + QStringLiteral("/secrets.json"))));
+        DioManager::setInstance(&client);
+        CheckUtil::setVersionCodeSource([] { return qint64(10200); });
+        UrlUtil::setOpener([this](const QUrl &url) {
+            opened << url.toString();
+            return true;
+        });
+    }
+    void TearDown() override
+    {
+        UrlUtil::setOpener({});
+        CheckUtil::setVersionCodeSource({});
+        DioManager::setInstance(nullptr);
+        TokenStore::resetForTests();
+        ToolkitFixture::TearDown();
+    }
+    void signIn()
+    {
+        drive(SpUtil::putInt(QStringLiteral("userId"), 7));
+        drive(TokenStore::setToken(QStringLiteral("tok")));
+    }
+    static QJsonObject announcement(qint64 id, qint64 type, const QString &target)
+    {
+        return { { QStringLiteral("id"), id }, { QStringLiteral("type"), type },
+            { QStringLiteral("title"), QStringLiteral("<b>新功能</b>") }, { QStringLiteral("image"), QString() },
+            { QStringLiteral("param1"), target } };
+    }
+    static QJsonObject update(qint64 code, bool force)
+    {
+        return { { QStringLiteral("lastestVersionName"), QStringLiteral("1.3.0") },
+            { QStringLiteral("lastestVersionCode"), code },
+            { QStringLiteral("updateContent"), QStringLiteral("修复了若干问题") },
+            { QStringLiteral("downloadUrl"), QStringLiteral("https://example.com/tarnwick-1.3.0.deb") },
+            { QStringLiteral("isForce"), force }, { QStringLiteral("isBeta"), false },
+            { QStringLiteral("huaweiValid"), false }, { QStringLiteral("honorValid"), false },
+            { QStringLiteral("miuiValid"), false }, { QStringLiteral("oppoValid"), false },
+            { QStringLiteral("vivoValid"), false }, { QStringLiteral("meizuValid"), false } };
+    }
+    bool news() { return drive(CheckUtil::checkNews(QPointer<QWidget>(window))); }
+    bool checkUpdate(bool manual) { return drive(CheckUtil::checkUpdate(QPointer<QWidget>(window), manual)); }
+    QString titleShown()
+    {
+        auto *title = find<QLabel>("dialogTitle");
+        return title ? title->text() : QString();
+    }
+    QStringList toastTexts() const
+    {
+        QStringList out;
+        for (const auto &[type, text] : toasts) {
+            out << text;
+        }
+        return out;
+    }
+
+    ScriptedClient client;
+    QStringList opened;
+};
+} // namespace
+
+// A start without a server (offline, unreachable) shows nothing and the chain goes on, for guests
+// and signed-in users alike; guests make no announcement request at all. Only the check the user
+// asked for tells about the failure, and a refusal the server sends is always shown.
+TEST_F(CheckUtilTest, FailuresAreQuietOnlyWhenNobodyAsked)
+{
+    EXPECT_TRUE(news());
+    EXPECT_TRUE(client.paths.isEmpty());
+
+    client.offline();
+    EXPECT_TRUE(checkUpdate(false));
+    client.unreachable();
+    EXPECT_TRUE(checkUpdate(false));
+    signIn();
+    client.offline();
+    EXPECT_TRUE(news());
+    client.unreachable();
+    EXPECT_TRUE(news());
+    EXPECT_TRUE(toasts.isEmpty());
+    EXPECT_EQ(top(), nullptr);
+
+    client.offline();
+    EXPECT_TRUE(checkUpdate(true));
+    client.envelope(500, QStringLiteral("<i>服务维护中</i>"));
+    EXPECT_TRUE(news());
+    EXPECT_EQ(toastTexts(), (QStringList { QStringLiteral("网络不可用，请检查网络连接"), QStringLiteral("<i>服务维护中</i>") }));
+    EXPECT_EQ(client.paths,
+        (QStringList { "/console/appUpdate/v1", "/console/appUpdate/v1", "/console/launchDialog",
+            "/console/launchDialog", "/console/appUpdate/v1", "/console/launchDialog" }));
+}
+
+// An announcement newer than the last one answered is shown once, its server title as plain text;
+// Cancel remembers it, a press outside does not, and an older or equal id shows nothing.
+TEST_F(CheckUtilTest, AnnouncementIsAnsweredOncePerId)
+{
+    signIn();
+    client.envelope(200, {}, announcement(5, 9, {}));
+    EXPECT_FALSE(news());
+    ASSERT_NE(top(), nullptr);
+    EXPECT_EQ(titleShown(), QStringLiteral("<b>新功能</b>"));
+    EXPECT_EQ(find<QLabel>("dialogTitle")->textFormat(), Qt::PlainText);
+    pressOutside();
+    EXPECT_EQ(SpUtil::getInt(CheckUtil::kLaunchDialogId, -1), -1);
+
+    client.envelope(200, {}, announcement(5, 9, {}));
+    EXPECT_FALSE(news());
+    click(find<TextButton>("dialogCancel"));
+    EXPECT_EQ(SpUtil::getInt(CheckUtil::kLaunchDialogId, -1), 5);
+
+    client.envelope(200, {}, announcement(5, 9, {}));
+    EXPECT_TRUE(news());
+    EXPECT_EQ(top(), nullptr);
+}
+
+// Confirming an announcement acts on its target by the address rule: a web link only over https
+// and only after a second question that shows it; a page only from the allowed list.
+TEST_F(CheckUtilTest, AnnouncementTargetsFollowTheAddressRule)
+{
+    signIn();
+    const struct
+    {
+        qint64 type;
+        const char *target;
+        bool asksAgain;
+        QStringList opened;
+        QStringList toasts;
+    } rows[] = {
+        { 0, "https://example.com/news", true, { "https://example.com/news" }, {} },
+        { 1, "https://example.com/web", true, { "https://example.com/web" }, {} },
+        { 0, "http://example.com/news", false, {}, { "无法打开链接http://example.com/news" } },
+        { 1, "file:///etc/passwd", false, {}, { "无法打开链接file:///etc/passwd" } },
+        { 2, "com.example", false, {}, { "暂不支持跳转该平台应用市场" } },
+    };
+    qint64 id = 10;
+    for (const auto &row : rows) {
+        opened.clear();
+        toasts.clear();
+        client.envelope(200, {}, announcement(++id, row.type, QString::fromUtf8(row.target)));
+        ASSERT_FALSE(news()) << row.target;
+        click(find<TextButton>("dialogOk"));
+        EXPECT_EQ(SpUtil::getInt(CheckUtil::kLaunchDialogId, -1), id);
+        if (row.asksAgain) {
+            ASSERT_NE(top(), nullptr) << row.target;
+            EXPECT_TRUE(opened.isEmpty()) << row.target;
+            click(find<TextButton>("dialogOk"));
+        }
+        EXPECT_EQ(top(), nullptr) << row.target;
+        EXPECT_EQ(opened, row.opened) << row.target;
+        EXPECT_EQ(toastTexts(), row.toasts) << row.target;
+    }
+}
+
+// The update offer: the notes are kept for the new version; a skipped version stays quiet at
+// start-up but not when asked; a forced update cannot be skipped; no newer version tells only
+// the user who asked.
+TEST_F(CheckUtilTest, UpdateOffer)
+{
+    client.envelope(200, {}, update(10300, false));
+    EXPECT_FALSE(checkUpdate(false));
+    EXPECT_EQ(titleShown(), QStringLiteral("发现新版本1.3.0"));
+    EXPECT_EQ(SpUtil::getString(CheckUtil::notesKey(10300), {}), QStringLiteral("修复了若干问题"));
+    click(find<TextButton>("dialogCancel"));
+    EXPECT_EQ(SpUtil::getInt(CheckUtil::kJumpVersion, -1), 10300);
+
+    client.envelope(200, {}, update(10300, false));
+    EXPECT_TRUE(checkUpdate(false));
+    EXPECT_EQ(top(), nullptr);
+    client.envelope(200, {}, update(10300, false));
+    EXPECT_FALSE(checkUpdate(true));
+    click(find<TextButton>("dialogOk"));
+    // The download address came from the server: asked about before it opens.
+    EXPECT_TRUE(opened.isEmpty());
+    click(find<TextButton>("dialogOk"));
+    EXPECT_EQ(opened, QStringList { QStringLiteral("https://example.com/tarnwick-1.3.0.deb") });
+
+    client.envelope(200, {}, update(10400, true));
+    EXPECT_FALSE(checkUpdate(false));
+    click(find<TextButton>("dialogCancel"));
+    EXPECT_EQ(toastTexts(), QStringList { QStringLiteral("该版本有重大更新，无法忽略，请尽快更新") });
+    EXPECT_EQ(SpUtil::getInt(CheckUtil::kJumpVersion, -1), 10300);
+
+    toasts.clear();
+    client.envelope(200, {}, update(10200, false));
+    EXPECT_TRUE(checkUpdate(false));
+    client.envelope(200, {}, update(10200, false));
+    EXPECT_TRUE(checkUpdate(true));
+    EXPECT_EQ(toastTexts(), QStringList { QStringLiteral("已经是最新版本了") });
+}
+
+// The notes of the installed version are shown once, as plain text, only when an update check
+// learned them; answering them thanks for nothing.
+TEST_F(CheckUtilTest, NotesOfTheInstalledVersionOnce)
+{
+    EXPECT_TRUE(CheckUtil::checkUpdateContent(window));
+    drive(SpUtil::putString(CheckUtil::notesKey(10200), QStringLiteral("<h1>新版本</h1>")));
+    EXPECT_FALSE(CheckUtil::checkUpdateContent(window));
+    EXPECT_EQ(titleShown(), QStringLiteral("本次更新内容"));
+    bool plain = false;
+    for (QLabel *label : top()->findChildren<QLabel *>()) {
+        if (label->text() == QStringLiteral("<h1>新版本</h1>")) {
+            plain = label->textFormat() == Qt::PlainText;
+        }
+    }
+    EXPECT_TRUE(plain);
+    pressOutside();
+    ASSERT_NE(top(), nullptr);
+    click(find<TextButton>("dialogOk"));
+    EXPECT_EQ(top(), nullptr);
+    EXPECT_TRUE(toasts.isEmpty());
+    EXPECT_TRUE(CheckUtil::checkUpdateContent(window));
+}
+
+// The reminder-setup notice: "取消" answers it; "去设置" while signed out asks to sign in and
+// leaves it to come back; a press outside stores nothing.
+TEST_F(CheckUtilTest, ReminderSetupNotice)
+{
+    EXPECT_FALSE(CheckUtil::checkHasShowNotifySetting(window, false));
+    EXPECT_EQ(top(), nullptr);
+
+    EXPECT_FALSE(CheckUtil::checkHasShowNotifySetting(window));
+    EXPECT_EQ(titleShown(), QStringLiteral("缺少重要设置"));
+    pressOutside();
+    EXPECT_FALSE(SpUtil::getBool(CheckUtil::kHasShownNotifySetting, false));
+
+    EXPECT_FALSE(CheckUtil::checkHasShowNotifySetting(window));
+    click(find<TextButton>("dialogOk"));
+    EXPECT_EQ(titleShown(), QStringLiteral("需要登录"));
+    click(find<TextButton>("dialogCancel"));
+    EXPECT_FALSE(SpUtil::getBool(CheckUtil::kHasShownNotifySetting, false));
+
+    EXPECT_FALSE(CheckUtil::checkHasShowNotifySetting(window));
+    click(find<TextButton>("dialogCancel"));
+    EXPECT_TRUE(CheckUtil::checkHasShowNotifySetting(window));
+}
+
+// The first start is remembered once.
+TEST_F(CheckUtilTest, FirstOpenIsStoredOnce)
+{
+    EXPECT_TRUE(CheckUtil::checkStar());
+    const qint64 first = SpUtil::getInt(CheckUtil::kFirstOpenTimestamp, 0);
+    EXPECT_GT(first, 0);
+    clock->advance(60000);
+    CheckUtil::checkStar();
+    EXPECT_EQ(SpUtil::getInt(CheckUtil::kFirstOpenTimestamp, 0), first);
+}
