@@ -103,8 +103,9 @@ protected:
     {
         auto *field = find<QLineEdit>(QStringLiteral("titleField"));
         ASSERT_NE(field, nullptr);
+        // As typed: inserted at the caret, cut at the field's limit.
         field->clear();
-        QTest::keyClicks(field, text);
+        field->insert(text);
     }
 
     FakeSharing sharing;
@@ -303,6 +304,7 @@ TEST_F(PickerDialogsTest, CategoryDialogParentPick)
 // "全部" the "all" category; collapsing the root is remembered.
 TEST_F(PickerDialogsTest, CategorySelectDialogRows)
 {
+    SpUtil::putBool(QStringLiteral("root_category_expanded"), false);
     putCategory(CategoryEntity { .categoryIndexId = "p", .title = "学习", .syncState = 100 });
     QList<std::optional<CategoryEntity>> answers;
     const auto open = [&](std::optional<CategoryEntity> chosen) {
