@@ -55,6 +55,11 @@ const ICONS = {
   down: 'down-line',
   add: 'add-line',
   inbox: 'inbox-line',
+  // pickers
+  category: 'classify-2-line',
+  category_list: 'list-check-line',
+  check: 'check-line',
+  remove_circle: 'minus-circle-line',
 };
 
 function svgOf(name) {

@@ -442,25 +442,4 @@ void DialogUtil::showSecondaryTapDialog(QWidget *context, const QPoint &globalPo
     menu->popup(globalPos);
 }
 
-ModalLayer *DialogUtil::showCategorySelectDialog(QWidget *context,
-    std::function<void(std::optional<ChosenCategory>)> onChosen, std::function<void()> onCancel)
-{
-    ModalLayer *layer = showListDialog(
-        context, { t().inbox },
-        [onChosen](int) {
-            if (onChosen) {
-                onChosen(std::nullopt);
-            }
-        },
-        QStringLiteral("选择分类"));
-    if (layer) {
-        QObject::connect(layer, &ModalLayer::closed, layer, [onCancel](const QVariant &result) {
-            if (!result.isValid() && onCancel) {
-                onCancel();
-            }
-        });
-    }
-    return layer;
-}
-
 } // namespace tarnwick

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/model/CategoryEntity.h"
+#include "core/model/Tag.h"
 #include "core/toolkit/DialogGeometry.h"
 
 #include <QDate>
@@ -119,6 +121,26 @@ struct DateSelectDialogOptions
     std::optional<int> firstDayOfWeek;
 };
 
+// The named arguments of the category dialog.
+struct EditCategoryDialogOptions
+{
+    // The category to edit; none for a new one.
+    std::optional<CategoryEntity> thisCategory;
+    // The preset parent of a new category (ignored when editing).
+    std::optional<CategoryEntity> initialParentCategory;
+};
+
+// The named arguments of the category choice.
+struct CategorySelectDialogOptions
+{
+    // Offers "收集箱" (no category); without it the tree's own root row "分类" means none.
+    bool showInbox = true;
+    // Offers "全部", which answers the "all" category.
+    bool showAll = false;
+    // Runs after "取消".
+    std::function<void()> onCancel;
+};
+
 // A range of days chosen in the range dialog; `end` is invalid when only one day was tapped.
 struct DateRangeSelection
 {
@@ -185,10 +207,40 @@ public:
     static ModalLayer *showDateRangeSelectDialog(QWidget *context, const QDate &start, const QDate &end,
         std::function<void(std::optional<DateRangeSelection>)> onSelected);
 
-    // The category choice "选择分类": the inbox until the category tree exists. The choice
+    // The category choice "选择分类": the inbox ("收集箱") and the category tree. The choice
     // (nothing = the inbox) reaches `onChosen` after the dialog closed; "取消" calls `onCancel`.
     static ModalLayer *showCategorySelectDialog(QWidget *context,
         std::function<void(std::optional<ChosenCategory>)> onChosen, std::function<void()> onCancel = {});
+    // The same with the chosen category highlighted and the whole record handed on (none for
+    // the inbox or, without the inbox row, for the tree's root row).
+    static ModalLayer *showCategorySelectDialog(QWidget *context, std::optional<CategoryEntity> chosen,
+        std::function<void(std::optional<CategoryEntity>)> onSelected, CategorySelectDialogOptions options = {});
+
+    // The colour picker (ColorSelectWidget). OK hands on the last colour chosen, the initial one
+    // when nothing changed; Cancel calls nothing. The title is "选择颜色" when empty.
+    static ModalLayer *showColorPickerDialog(QWidget *context, const QColor &initial,
+        std::function<void(const QColor &)> onOk, const QString &title = {});
+
+    // A tag's title (at most 10 characters) and colour; a new tag when `tag` is none. OK with a
+    // title hands on a copy of the tag (or of the empty tag) with the title as typed and the
+    // colour text; with no title it shows "输入不能为空" and keeps the dialog open, so the
+    // colour chosen is not lost.
+    static ModalLayer *showEditTagDialog(QWidget *context, const QString &hint, std::function<void()> onCancel,
+        std::function<void(const Tag &)> onSave, const QString &title, std::optional<Tag> tag = std::nullopt);
+
+    // A category's title (at most 20 characters), colour and parent. The parent of an edited
+    // category is looked up first; the dialog shows once it is known (not at all when `context`
+    // went away meanwhile). A parent that would make a loop, or a move the shared-list rules
+    // forbid, is refused with an error card and the old parent kept. OK with no title shows
+    // "输入不能为空" and keeps the dialog open with the colour and parent chosen.
+    static void showEditCategoryDialog(QWidget *context, std::function<void()> onCancel,
+        std::function<void(const CategoryEntity &)> onSave, const QString &title,
+        EditCategoryDialogOptions options = {});
+
+    // "什么算重要": which of the levels 2 "非常重要", 1 "重要", 0 "不重要" count as important.
+    // OK hands on the checked levels without repeats, lowest first; nothing when none is checked.
+    static ModalLayer *showImportantLevelsDialog(
+        QWidget *context, const QList<int> &levels, std::function<void(const QList<int> &)> onOk);
 };
 
 } // namespace tarnwick
