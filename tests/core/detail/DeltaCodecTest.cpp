@@ -1,6 +1,7 @@
 #include "core/detail/DeltaCodec.h"
 #include "core/base/LogUtil.h"
 #include "core/detail/DetailTextLimits.h"
+#include "core/detail/SubImagesCodec.h"
 #include "core/toolkit/RichTextUtil.h"
 
 #include <QTextBlock>
@@ -410,4 +411,30 @@ TEST(DeltaCodec, RandomArraysRoundTrip)
         EXPECT_FALSE(legacy);
     }
     LogUtil::setSink({});
+}
+
+// Attached images are read only from a bracketed JSON array of texts and written back whole.
+TEST(SubImagesCodec, ReadAndWrite)
+{
+    const struct
+    {
+        QString text;
+        QStringList addresses;
+    } rows[] = {
+        { "", {} },
+        { "[]", {} },
+        { "null", {} },
+        { "https://a/1.png,https://a/2.png", {} },
+        { "[1,2]", {} },
+        { R"(["https://a/1.png",3])", {} },
+        { R"(["https://a/2.png","https://a/1.png","https://a/2.png"])",
+            { "https://a/2.png", "https://a/1.png", "https://a/2.png" } },
+        { R"( ["https://a/1.png"])", {} },
+    };
+    for (const auto &row : rows) {
+        EXPECT_EQ(SubImagesCodec::read(row.text), row.addresses) << row.text.toStdString();
+    }
+    EXPECT_EQ(SubImagesCodec::write({}), QStringLiteral("[]"));
+    EXPECT_EQ(SubImagesCodec::write({ "https://a/1.png?x=\"y\"", "https://a/2.png" }),
+        QStringLiteral(R"(["https://a/1.png?x=\"y\"","https://a/2.png"])"));
 }
