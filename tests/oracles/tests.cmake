@@ -32,3 +32,6 @@ endforeach()
 
 # HCT colours of the colour picker.
 include(${CMAKE_CURRENT_SOURCE_DIR}/oracles/hct/tests.cmake)
+
+# Delta documents of the rich-text codec.
+include(${CMAKE_CURRENT_SOURCE_DIR}/oracles/delta/tests.cmake)

@@ -10,7 +10,8 @@ namespace tarnwick {
 
 // What the category side needs from the task side, which is built alongside it: trashing the
 // tasks of a deleted category and the category of the pending entry. The task side installs
-// these at start-up (and tests install recorders); an empty hook does nothing.
+// the pending entry's hooks at start-up (and tests install recorders); trashing goes to the task
+// service unless replaced. An empty hook does nothing.
 struct CategoryHooks
 {
     // Moves the tasks of the category to the trash; the ids of the tasks it selected.
@@ -20,7 +21,9 @@ struct CategoryHooks
     std::function<void(const QString &categoryIndexId)> setPendingEntryCategoryIndexId;
 };
 
-// The process-wide hooks.
+// Trashing through the task service; no pending entry.
+CategoryHooks defaultCategoryHooks();
+// The process-wide hooks, starting as the default ones.
 CategoryHooks &categoryHooks();
 
 } // namespace tarnwick

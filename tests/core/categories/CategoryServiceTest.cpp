@@ -143,6 +143,47 @@ TEST_F(CategoryServiceTest, DeleteSubTreeWithTasks)
     EXPECT_EQ(pushes, 2);
 }
 
+// Out of the box, deleting a sub-tree trashes the real tasks of every category in it (sub-tasks
+// with their parent) and nothing outside it; rows already in the trash stay as they were.
+TEST_F(CategoryServiceTest, DeleteSubTreeTrashesStoredTasks)
+{
+    setUser(5);
+    categoryHooks().deleteByCategoryIndexId = defaultCategoryHooks().deleteByCategoryIndexId;
+    putCategory(category("root", "", 100));
+    putCategory(category("child", "root", 100));
+    putCategory(category("grand", "child", 100));
+    putCategory(category("keep", "", 100));
+    const auto task = [](const char *id, const char *categoryId, const char *parent = "",
+                          qint64 syncState = 100, qint64 deleteTime = 0) {
+        return put(Todo { .todoIndexId = QString::fromLatin1(id),
+            .parentIndexId = QString::fromLatin1(parent),
+            .categoryIndexId = QString::fromLatin1(categoryId),
+            .title = QString::fromLatin1(id),
+            .syncState = syncState,
+            .userId = 5,
+            .ownerId = 5,
+            .deleteTime = deleteTime });
+    };
+    task("t1", "root");
+    task("t2", "child");
+    task("t2-sub", "child", "t2");
+    task("t3", "grand");
+    task("old", "grand", "", -1, 9);
+    task("t4", "keep");
+
+    drive(service.queryAndDeleteWithSubAndTodo(*storedCategory(QStringLiteral("root"))));
+
+    for (const char *id : { "t1", "t2", "t2-sub", "t3" }) {
+        const Todo row = stored(QString::fromLatin1(id));
+        EXPECT_EQ(std::pair(row.syncState, row.deleteTime), std::pair(qint64(-1), clock->nowMs())) << id;
+    }
+    EXPECT_EQ(stored(QStringLiteral("old")).deleteTime, 9);
+    EXPECT_EQ(std::pair(stored(QStringLiteral("t4")).syncState, stored(QStringLiteral("t4")).deleteTime),
+        std::pair(qint64(100), qint64(0)));
+    EXPECT_EQ(intents.idsOf(QStringLiteral("todo")), (QStringList { "t3", "t2", "t1" }));
+    EXPECT_TRUE(toasts.isEmpty());
+}
+
 // Descendant test and root lookup walk up the parent links; a stored loop ends the walk.
 TEST_F(CategoryServiceTest, AncestryWalksSurviveLoops)
 {

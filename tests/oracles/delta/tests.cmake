@@ -1,0 +1,19 @@
+# Rich-text round trips against the reference Delta library (label "oracle"). The documents are
+# committed (delta-fixture.jsonl, written once by write-fixture.mjs); a second test reruns the
+# generator and fails when the committed file no longer matches what the library builds.
+set(delta_oracle_dir ${CMAKE_CURRENT_SOURCE_DIR}/oracles/delta)
+add_executable(oracle_delta ${delta_oracle_dir}/DeltaOracleTest.cpp ${CMAKE_CURRENT_SOURCE_DIR}/common/core_main.cpp)
+target_link_libraries(oracle_delta PRIVATE tarnwick_test_common)
+target_compile_definitions(oracle_delta PRIVATE TARNWICK_DELTA_FIXTURE="${delta_oracle_dir}/delta-fixture.jsonl")
+gtest_discover_tests(oracle_delta DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+  PROPERTIES LABELS oracle)
+
+if(TARNWICK_NODE)
+  add_test(NAME delta_oracle_fixture_current
+    COMMAND ${TARNWICK_NODE} ${delta_oracle_dir}/write-fixture.mjs --check)
+else()
+  add_test(NAME delta_oracle_fixture_current
+    COMMAND ${CMAKE_COMMAND} -E echo "delta oracle: node was not found when the build was configured")
+  set_tests_properties(delta_oracle_fixture_current PROPERTIES WILL_FAIL TRUE)
+endif()
+set_tests_properties(delta_oracle_fixture_current PROPERTIES LABELS oracle TIMEOUT 60)
