@@ -247,7 +247,10 @@ void BM_QueryTodoWithCategoryList(benchmark::State &state)
     f.use();
     const auto statement = CoreDataDao::joinedListStatement(kQuery);
     RawStatement raw(f.path, statement->first, statement->second);
-    qsizetype rows = 0;
+    // One untimed run of each first: what is measured is a list read again (the live list's
+    // case), not the first read into cold caches. The peak memory still holds the first read.
+    qsizetype rows = QCoro::waitFor(CoreDataDao::instance().queryTodoWithCategoryList(kQuery)).size();
+    raw.runMs();
     double layerMs = 0;
     double rawMs = 0;
     for (auto _ : state) {
@@ -300,9 +303,14 @@ BENCHMARK(BM_InsertList)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealT
 BENCHMARK(BM_QueryTodoWithCategoryList)
     ->Arg(1000)
     ->Arg(10000)
-    ->Arg(100000)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(3.0)
+    ->UseRealTime();
+// A few seconds a run: enough time for several.
+BENCHMARK(BM_QueryTodoWithCategoryList)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(12.0)
     ->UseRealTime();
 BENCHMARK(BM_LiveQueryRerun)->Arg(10000)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
