@@ -1,5 +1,9 @@
-// 10,000 tasks with categories and three tags each, through the database layer (worker thread,
-// records decoded) beside the raw time of stepping the same statement with SQLite alone.
+// The joined task list of 1,000, 10,000 and 100,000 tasks with categories and three tags each,
+// through the database layer (worker thread, records decoded) beside the time of stepping the
+// same statement with SQLite alone, both in real time and over the same iterations. Also the
+// insert of 10,000 tasks and a live list's rerun.
+//
+// Peak memory of one size: /usr/bin/time -f %M bench_db_tasks --benchmark_filter='List/100000$'
 
 #include "core/base/LogUtil.h"
 #include "core/db/CategoryDao.h"
@@ -17,11 +21,14 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <chrono>
+#include <map>
+
 using namespace tarnwick;
 
 namespace {
 
-constexpr int kTasks = 10000;
+constexpr int kInsertTasks = 10000;
 
 Todo sampleTodo(int i)
 {
@@ -38,10 +45,10 @@ Todo sampleTodo(int i)
         .lastModifiedDeviceId = QStringLiteral("6f1c2b9e-3d4a-4c1e-9b7f-2a8d5e0c1f34") };
 }
 
-QList<Todo> sampleTodos()
+QList<Todo> sampleTodos(int count)
 {
     QList<Todo> todos;
-    for (int i = 0; i < kTasks; ++i) {
+    for (int i = 0; i < count; ++i) {
         todos.append(sampleTodo(i));
     }
     return todos;
@@ -52,89 +59,127 @@ const CoreDataQueryDTO kQuery { .userId = 7,
     .syncStateList = { 0, 1, 100 },
     .orderTypeList = { CoreDataOrderType::importantLevel, CoreDataOrderType::input } };
 
-// A database file with the tasks, 20 categories, 30 tags and three links per task.
+void insertRow(SqlConnection &db, const QString &table, const FieldMap &row)
+{
+    db.execute(SqlBuilder::insert(table, row, ConflictAlgorithm::Ignore), SqlBuilder::valuesOf(row));
+}
+
+// A database file per size with the tasks, 20 categories, 30 tags and three links per task. The
+// file is made by the layer (its schema) and filled row by row on one connection, so making it
+// adds little to the process's peak memory.
 class Fixture
 {
 public:
-    Fixture()
+    explicit Fixture(int tasks)
+        : path(dir.filePath(QStringLiteral("bench.db")))
     {
         DBHelper::resetForTests();
-        DBHelper::setPathForTests(dir.filePath("bench.db"));
-        QCoro::waitFor(CoreDataDao::instance().insertList(sampleTodos()));
-        auto db = QCoro::waitFor(DBHelper::getDB());
-        Batch batch = db->batch();
+        DBHelper::setPathForTests(path);
+        QCoro::waitFor(DBHelper::getDB());
+        DBHelper::resetForTests();
+        auto db = SqlConnection::open(path);
+        db->execute(QStringLiteral("BEGIN"));
+        for (int i = 0; i < tasks; ++i) {
+            insertRow(*db, QStringLiteral("Todo"), sampleTodo(i).toJson());
+        }
         for (int c = 0; c < 20; ++c) {
-            batch.insert("Category",
+            insertRow(*db, QStringLiteral("Category"),
                 CategoryEntity {
                     .categoryIndexId = QStringLiteral("cat%1").arg(c), .title = "分类", .userId = 7 }
-                    .toJson(),
-                ConflictAlgorithm::Ignore);
+                    .toJson());
         }
         for (int t = 0; t < 30; ++t) {
-            batch.insert("Tag",
+            insertRow(*db, QStringLiteral("Tag"),
                 Tag { .tagIndexId = QStringLiteral("tag%1").arg(t),
                     .title = QStringLiteral("标签%1").arg(t),
                     .userId = 7 }
-                    .toJson(),
-                ConflictAlgorithm::Ignore);
+                    .toJson());
         }
-        for (int i = 0; i < kTasks; ++i) {
+        for (int i = 0; i < tasks; ++i) {
             for (int k = 0; k < 3; ++k) {
-                batch.insert("TodoTag",
+                insertRow(*db, QStringLiteral("TodoTag"),
                     TodoTag { .todoTagIndexId = QStringLiteral("l%1_%2").arg(i).arg(k),
                         .todoIndexId = sampleTodo(i).todoIndexId,
                         .tagIndexId = QStringLiteral("tag%1").arg((i + k * 7) % 30),
                         .userId = 7 }
-                        .toJson(),
-                    ConflictAlgorithm::Ignore);
+                        .toJson());
             }
         }
-        QCoro::waitFor(db->commit(batch));
+        db->execute(QStringLiteral("COMMIT"));
     }
+    // Points the layer at this file, opening it anew.
+    void use() const
+    {
+        DBHelper::resetForTests();
+        DBHelper::setPathForTests(path);
+        QCoro::waitFor(DBHelper::getDB());
+    }
+
     QTemporaryDir dir;
+    QString path;
 };
 
-Fixture &fixture()
+Fixture &fixture(int tasks)
 {
-    static Fixture f;
-    return f;
+    static std::map<int, std::unique_ptr<Fixture>> fixtures;
+    auto &slot = fixtures[tasks];
+    if (!slot) {
+        slot = std::make_unique<Fixture>(tasks);
+    }
+    return *slot;
 }
 
-// Steps the statement with SQLite alone on its own connection, reading every column's value.
-double rawStepMs(const QString &path, const QString &sql, const QList<FieldValue> &args)
+// The statement stepped with SQLite alone on a connection of its own, every column's value read
+// as the layer reads it (text as bytes, numbers as integers). Opened and prepared once.
+class RawStatement
 {
-    sqlite3 *db = nullptr;
-    sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_stmt *stmt = nullptr;
-    const QByteArray text = sql.toUtf8();
-    sqlite3_prepare_v2(db, text.constData(), -1, &stmt, nullptr);
-    QList<QByteArray> keep;
-    for (int i = 0; i < args.size(); ++i) {
-        if (args[i].isInteger()) {
-            sqlite3_bind_int64(stmt, i + 1, args[i].integer());
-        } else {
-            keep.append(args[i].text().toUtf8());
-            sqlite3_bind_text(stmt, i + 1, keep.last().constData(), -1, SQLITE_STATIC);
-        }
-    }
-    const auto start = std::chrono::steady_clock::now();
-    const int columns = sqlite3_column_count(stmt);
-    qint64 sink = 0;
-    while (sqlite3_step(stmt) == SQLITE_ROW) {
-        for (int c = 0; c < columns; ++c) {
-            if (sqlite3_column_type(stmt, c) == SQLITE_TEXT) {
-                sink += sqlite3_column_bytes(stmt, c);
+public:
+    RawStatement(const QString &path, const QString &sql, const QList<FieldValue> &args)
+    {
+        sqlite3_open_v2(path.toUtf8().constData(), &m_db, SQLITE_OPEN_READONLY, nullptr);
+        const QByteArray text = sql.toUtf8();
+        sqlite3_prepare_v2(m_db, text.constData(), -1, &m_stmt, nullptr);
+        for (int i = 0; i < args.size(); ++i) {
+            if (args[i].isInteger()) {
+                sqlite3_bind_int64(m_stmt, i + 1, args[i].integer());
             } else {
-                sink += sqlite3_column_int64(stmt, c);
+                const QByteArray utf8 = args[i].text().toUtf8();
+                sqlite3_bind_text(m_stmt, i + 1, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
             }
         }
     }
-    benchmark::DoNotOptimize(sink);
-    const auto end = std::chrono::steady_clock::now();
-    sqlite3_finalize(stmt);
-    sqlite3_close(db);
-    return std::chrono::duration<double, std::milli>(end - start).count();
-}
+    ~RawStatement()
+    {
+        sqlite3_finalize(m_stmt);
+        sqlite3_close(m_db);
+    }
+    RawStatement(const RawStatement &) = delete;
+    RawStatement &operator=(const RawStatement &) = delete;
+
+    // Milliseconds of one run over every row.
+    double runMs()
+    {
+        const auto start = std::chrono::steady_clock::now();
+        const int columns = sqlite3_column_count(m_stmt);
+        qint64 sink = 0;
+        while (sqlite3_step(m_stmt) == SQLITE_ROW) {
+            for (int c = 0; c < columns; ++c) {
+                if (sqlite3_column_type(m_stmt, c) == SQLITE_TEXT) {
+                    sink += sqlite3_column_bytes(m_stmt, c);
+                } else {
+                    sink += sqlite3_column_int64(m_stmt, c);
+                }
+            }
+        }
+        sqlite3_reset(m_stmt);
+        benchmark::DoNotOptimize(sink);
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    }
+
+private:
+    sqlite3 *m_db = nullptr;
+    sqlite3_stmt *m_stmt = nullptr;
+};
 
 // Inserts the rows with SQLite alone: one prepared statement, one transaction.
 double rawInsertMs(const QString &path, const QList<Todo> &todos)
@@ -172,7 +217,7 @@ double rawInsertMs(const QString &path, const QList<Todo> &todos)
 
 void BM_InsertList(benchmark::State &state)
 {
-    const QList<Todo> todos = sampleTodos();
+    const QList<Todo> todos = sampleTodos(kInsertTasks);
     for (auto _ : state) {
         state.PauseTiming();
         QTemporaryDir dir;
@@ -185,7 +230,7 @@ void BM_InsertList(benchmark::State &state)
         DBHelper::resetForTests();
         state.ResumeTiming();
     }
-    state.counters["rows"] = kTasks;
+    state.counters["rows"] = kInsertTasks;
     QTemporaryDir dir;
     DBHelper::resetForTests();
     DBHelper::setPathForTests(dir.filePath("raw.db"));
@@ -194,26 +239,43 @@ void BM_InsertList(benchmark::State &state)
     state.counters["raw_step_ms"] = rawInsertMs(dir.filePath("raw.db"), todos);
 }
 
+// Each iteration reads the list through the layer (timed) and steps the statement raw (timed
+// apart), so both sides are measured over the same iterations.
 void BM_QueryTodoWithCategoryList(benchmark::State &state)
 {
-    Fixture &f = fixture();
-    DBHelper::resetForTests();
-    DBHelper::setPathForTests(f.dir.filePath("bench.db"));
+    const Fixture &f = fixture(int(state.range(0)));
+    f.use();
     const auto statement = CoreDataDao::joinedListStatement(kQuery);
-    qsizetype rows = 0;
+    RawStatement raw(f.path, statement->first, statement->second);
+    // One untimed run of each first: what is measured is a list read again (the live list's
+    // case), not the first read into cold caches. The peak memory still holds the first read.
+    qsizetype rows = QCoro::waitFor(CoreDataDao::instance().queryTodoWithCategoryList(kQuery)).size();
+    raw.runMs();
+    double layerMs = 0;
+    double rawMs = 0;
     for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         rows = QCoro::waitFor(CoreDataDao::instance().queryTodoWithCategoryList(kQuery)).size();
+        layerMs
+            += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        state.PauseTiming();
+        rawMs += raw.runMs();
+        state.ResumeTiming();
     }
+    const double n = double(state.iterations());
     state.counters["rows"] = double(rows);
-    state.counters["raw_step_ms"]
-        = rawStepMs(f.dir.filePath("bench.db"), statement->first, statement->second);
+    state.counters["raw_step_ms"] = rawMs / n;
+    state.counters["x_raw"] = layerMs / rawMs;
+    state.counters["ns_per_row"] = layerMs * 1e6 / n / double(std::max<qsizetype>(rows, 1));
+    state.counters["raw_ns_per_row"] = rawMs * 1e6 / n / double(std::max<qsizetype>(rows, 1));
 }
 
 void BM_LiveQueryRerun(benchmark::State &state)
 {
-    Fixture &f = fixture();
-    DBHelper::resetForTests();
-    DBHelper::setPathForTests(f.dir.filePath("bench.db"));
+    const Fixture &f = fixture(int(state.range(0)));
+    f.use();
+    const auto statement = CoreDataDao::joinedListStatement(kQuery);
+    RawStatement raw(f.path, statement->first, statement->second);
     auto live = CoreDataDao::instance().watchTodoWithCategoryList(kQuery);
     int results = 0;
     QObject context;
@@ -221,23 +283,36 @@ void BM_LiveQueryRerun(benchmark::State &state)
     while (results < 1) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
+    double rawMs = 0;
     for (auto _ : state) {
         const int before = results;
         ChangeHub::instance().notify(ChangeHub::Table::Tag);
         while (results == before) {
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         }
+        state.PauseTiming();
+        rawMs += raw.runMs();
+        state.ResumeTiming();
     }
-    const auto statement = CoreDataDao::joinedListStatement(kQuery);
-    state.counters["raw_step_ms"]
-        = rawStepMs(f.dir.filePath("bench.db"), statement->first, statement->second);
+    state.counters["raw_step_ms"] = rawMs / double(state.iterations());
 }
 
 } // namespace
 
-BENCHMARK(BM_InsertList)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_QueryTodoWithCategoryList)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_LiveQueryRerun)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_InsertList)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_QueryTodoWithCategoryList)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3.0)
+    ->UseRealTime();
+// A few seconds a run: enough time for several.
+BENCHMARK(BM_QueryTodoWithCategoryList)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(12.0)
+    ->UseRealTime();
+BENCHMARK(BM_LiveQueryRerun)->Arg(10000)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
 int main(int argc, char **argv)
 {

@@ -9,6 +9,9 @@
 
 #include <QElapsedTimer>
 
+#include <algorithm>
+#include <atomic>
+
 namespace tarnwick {
 
 namespace {
@@ -73,22 +76,26 @@ QList<TodoWithCategory> readJoinedList(
 {
     QElapsedTimer total;
     total.start();
+    // A list is read again and again with about the same length (a live query runs on every
+    // change): reserving what the last read gave spares regrowing a large list row by row.
+    static std::atomic<qsizetype> lastRows { 0 };
     QElapsedTimer step;
     step.start();
-    const ResultSet rows = db.query(sql, args);
-    PerfLogUtil::d(QStringLiteral("CoreDataDao.queryTodoWithCategoryList rawQuery rows=%1 cost=%2")
-                       .arg(rows.rowCount())
-                       .arg(ms(step)));
-    step.restart();
-    QList<TodoWithCategory> result;
-    result.reserve(rows.rowCount());
-    const JoinedTodoReader reader(rows, kTagFields, JoinedTodoReader::NoTags::Absent);
-    for (int r = 0; r < rows.rowCount(); ++r) {
-        result.append(reader.read(r));
+    qint64 decodingNs = 0;
+    QList<TodoWithCategory> result = JoinedTodoReader::readAll(
+        db, sql, args, kTagFields, JoinedTodoReader::NoTags::Absent, lastRows.load(), &decodingNs);
+    lastRows.store(result.size());
+    if (result.capacity() > 2 * result.size() + 64) {
+        result.squeeze();
     }
-    PerfLogUtil::d(QStringLiteral("CoreDataDao.queryTodoWithCategoryList map rows=%1 cost=%2")
-                       .arg(rows.rowCount())
-                       .arg(ms(step)));
+    // Rows are decoded as they are stepped: the statement's share is the rest of the time.
+    const qint64 decodingMs = decodingNs / 1000000;
+    PerfLogUtil::d(QStringLiteral("CoreDataDao.queryTodoWithCategoryList rawQuery rows=%1 cost=%2ms")
+                       .arg(result.size())
+                       .arg(std::max<qint64>(0, step.elapsed() - decodingMs)));
+    PerfLogUtil::d(QStringLiteral("CoreDataDao.queryTodoWithCategoryList map rows=%1 cost=%2ms")
+                       .arg(result.size())
+                       .arg(decodingMs));
     if (withSubTodoFlag && !result.isEmpty()) {
         step.restart();
         QStringList ids;

@@ -72,6 +72,11 @@ OpenOptions openOptions(qint64 userId)
     options.onOpen = [](SqlConnection &db) {
         LogUtil::d(QStringLiteral("Database onOpen"));
         checkUsable(db);
+        // The joined task list groups an account's rows by text id: with this index the rows
+        // come in that order and the engine sorts nothing. Made at every opening, so files of
+        // any version get it.
+        Creation::createIndex(db, QStringLiteral("idx_todo_user_index_id"), QStringLiteral("Todo"),
+            QStringLiteral("userId, todoIndexId"));
     };
     return options;
 }

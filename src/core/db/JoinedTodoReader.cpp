@@ -1,73 +1,94 @@
 #include "core/db/JoinedTodoReader.h"
 
-#include "core/model/RecordDecodeError.h"
-
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSet>
+
+#include <algorithm>
+#include <cstdint>
+#ifdef Q_OS_LINUX
+#include <sys/mman.h>
+#endif
+#include <vector>
 
 namespace tarnwick {
 
-JoinedTodoReader::JoinedTodoReader(const ResultSet &rows, QList<QByteArray> tagFields, NoTags noTags)
-    : m_rows(rows)
-    , m_todo(rows.columns())
-    , m_tagKeys(std::move(tagFields))
-    , m_tagsColumn(rows.columnIndex(kTagsColumn))
+JoinedTodoReader::JoinedTodoReader(const FieldMap::Keys &columns, QList<QByteArray> tagFields, NoTags noTags)
+    : m_todo(columns)
+    , m_category(partOf<CategoryEntity>(columns, "c_", "categoryIndexId", false))
+    , m_trob(partOf<Trob>(columns, "f_", "trobIndexId", true))
+    , m_tag(tagFields)
+    , m_tagFieldCount(tagFields.size())
+    , m_tagsColumn(int(columns.indexOf(QByteArray(kTagsColumn))))
     , m_noTags(noTags)
 {
-    m_category = partOf<CategoryEntity>("c_", "categoryIndexId", false);
-    m_trob = partOf<Trob>("f_", "trobIndexId", true);
+}
+
+JoinedTodoReader::JoinedTodoReader(const ResultSet &rows, QList<QByteArray> tagFields, NoTags noTags)
+    : JoinedTodoReader(rows.columns(), std::move(tagFields), noTags)
+{
+    m_rows = &rows;
 }
 
 template <typename R>
-JoinedTodoReader::Part JoinedTodoReader::partOf(
-    const char *prefix, const char *presenceField, bool bareFallback) const
+JoinedTodoReader::Part<R> JoinedTodoReader::partOf(
+    const FieldMap::Keys &columns, QByteArrayView prefix, QByteArrayView presenceField, bool bareFallback)
 {
-    Part part;
-    R::visitFields([&](QLatin1StringView name, auto) {
-        const QByteArray field(name.data(), name.size());
-        int column = m_rows.columnIndex(QByteArray(prefix) + field);
+    // The statement's columns as the part sees them: its own under their field names, the others
+    // under no name.
+    FieldMap::Keys renamed;
+    renamed.reserve(columns.size());
+    for (const QByteArray &column : columns) {
+        renamed.append(column.startsWith(prefix) ? column.mid(prefix.size()) : QByteArray());
+    }
+    if (bareFallback) {
         // Columns of the mark that a statement leaves unaliased; the task has no such columns.
-        if (column < 0 && bareFallback && (field == "trobIndexId" || field == "trobType")) {
-            column = m_rows.columnIndex(field);
-        }
-        if (column >= 0) {
-            part.keys.append(field);
-            part.columns.append(column);
-            if (field == presenceField) {
-                part.presence = column;
+        for (const char *name : { "trobIndexId", "trobType" }) {
+            const QByteArray field(name);
+            const qsizetype bare = columns.indexOf(field);
+            if (bare >= 0 && !renamed.contains(field)) {
+                renamed[bare] = field;
             }
         }
-    });
-    return part;
-}
-
-FieldMap JoinedTodoReader::mapOf(const Part &part, const FieldValue *row)
-{
-    QList<FieldValue> values;
-    values.reserve(part.columns.size());
-    for (int column : part.columns) {
-        values.append(row[column]);
     }
-    return FieldMap(part.keys, std::move(values));
+    const int presence = int(renamed.indexOf(presenceField.toByteArray()));
+    return Part<R> { RowDecoder<R>(renamed), presence };
 }
 
 std::optional<QList<Tag>> JoinedTodoReader::tagsOf(const FieldValue &json) const
 {
+    constexpr qsizetype kKeptTagLists = 4096;
+    if (!json.isText()) {
+        return decodeTags(QString());
+    }
+    const auto kept = m_tagLists.constFind(json.text());
+    if (kept != m_tagLists.constEnd()) {
+        return *kept;
+    }
+    std::optional<QList<Tag>> tags = decodeTags(json.text());
+    if (m_tagLists.size() < kKeptTagLists) {
+        m_tagLists.insert(json.text(), tags);
+    }
+    return tags;
+}
+
+std::optional<QList<Tag>> JoinedTodoReader::decodeTags(const QString &json) const
+{
     QList<Tag> tags;
-    if (json.isText()) {
-        const QJsonArray array = QJsonDocument::fromJson(json.text().toUtf8()).array();
-        QSet<QString> seen;
+    if (!json.isEmpty()) {
+        const QJsonArray array = QJsonDocument::fromJson(json.toUtf8()).array();
+        tags.reserve(array.size());
+        std::vector<FieldValue> values(static_cast<std::size_t>(m_tagFieldCount));
         for (const QJsonValue &entry : array) {
             const QJsonArray parts = entry.toArray();
-            QList<FieldValue> values;
-            values.reserve(m_tagKeys.size());
-            for (int i = 0; i < m_tagKeys.size(); ++i) {
-                values.append(FieldValue::fromJson(parts.at(i)));
+            for (qsizetype i = 0; i < m_tagFieldCount; ++i) {
+                values[std::size_t(i)] = FieldValue::fromJson(parts.at(i));
             }
-            Tag tag = Tag::fromJson(FieldMap(m_tagKeys, std::move(values)));
-            if (!seen.contains(tag.tagIndexId)) {
-                seen.insert(tag.tagIndexId);
+            Tag tag = m_tag.decode(values.data());
+            // A task holds a handful of tags: a scan beats hashing them.
+            const bool seen = std::any_of(tags.cbegin(), tags.cend(),
+                [&](const Tag &kept) { return kept.tagIndexId == tag.tagIndexId; });
+            if (!seen) {
                 tags.append(std::move(tag));
             }
         }
@@ -78,18 +99,56 @@ std::optional<QList<Tag>> JoinedTodoReader::tagsOf(const FieldValue &json) const
     return tags;
 }
 
-TodoWithCategory JoinedTodoReader::read(int row) const
+TodoWithCategory JoinedTodoReader::read(const FieldValue *values) const
 {
-    const FieldValue *values = m_rows.row(row);
     TodoWithCategory joined { .todo = m_todo.decode(values) };
     if (m_category.presence >= 0 && !values[m_category.presence].isNull()) {
-        joined.category = CategoryEntity::fromJson(mapOf(m_category, values));
+        joined.category = m_category.decoder.decode(values);
     }
     joined.tagList = tagsOf(m_tagsColumn >= 0 ? values[m_tagsColumn] : FieldValue());
     if (m_trob.presence >= 0 && !values[m_trob.presence].isNull()) {
-        joined.trob = Trob::fromJson(mapOf(m_trob, values));
+        joined.trob = m_trob.decoder.decode(values);
     }
     return joined;
+}
+
+TodoWithCategory JoinedTodoReader::read(int row) const
+{
+    return read(m_rows->row(row));
+}
+
+QList<TodoWithCategory> JoinedTodoReader::readAll(SqlConnection &db, const QString &sql,
+    const QList<FieldValue> &args, const QList<QByteArray> &tagFields, NoTags noTags, qsizetype expectedRows,
+    qint64 *decodingNs)
+{
+    QList<TodoWithCategory> result;
+    result.reserve(expectedRows);
+#ifdef Q_OS_LINUX
+    // A long list is many megabytes of fresh memory, first touched row by row: in huge pages
+    // that costs one page fault per 2 MB instead of one per 4 KB.
+    constexpr std::uintptr_t kHugePage = 2 * 1024 * 1024;
+    const std::size_t bytes = std::size_t(result.capacity()) * sizeof(TodoWithCategory);
+    if (bytes >= 4 * kHugePage) {
+        const auto begin
+            = (reinterpret_cast<std::uintptr_t>(result.data()) + kHugePage - 1) & ~(kHugePage - 1);
+        const auto end = (reinterpret_cast<std::uintptr_t>(result.data()) + bytes) & ~(kHugePage - 1);
+        madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
+    }
+#endif
+    std::optional<JoinedTodoReader> reader;
+    QElapsedTimer timer;
+    db.queryRows(
+        sql, args, [&](const FieldMap::Keys &columns) { reader.emplace(columns, tagFields, noTags); },
+        [&](FieldValue *row) {
+            if (decodingNs) {
+                timer.start();
+            }
+            result.append(reader->read(row));
+            if (decodingNs) {
+                *decodingNs += timer.nsecsElapsed();
+            }
+        });
+    return result;
 }
 
 } // namespace tarnwick

@@ -7,7 +7,9 @@
 
 #include <sqlite3.h>
 
+#include <iterator>
 #include <list>
+#include <vector>
 
 namespace tarnwick {
 
@@ -165,29 +167,48 @@ void SqlConnection::finish(sqlite3_stmt *stmt) const
 
 ResultSet SqlConnection::query(const QString &sql, const QList<FieldValue> &args)
 {
-    sqlite3_stmt *stmt = prepare(sql, args);
-    const int columns = sqlite3_column_count(stmt);
     FieldMap::Keys names;
-    names.reserve(columns);
-    for (int c = 0; c < columns; ++c) {
-        names.append(QByteArray(sqlite3_column_name(stmt, c)));
-    }
     std::vector<FieldValue> values;
-    for (;;) {
-        const int rc = sqlite3_step(stmt);
-        if (rc == SQLITE_DONE) {
-            break;
-        }
-        if (rc != SQLITE_ROW) {
-            finish(stmt);
-            fail(sql);
-        }
+    queryRows(
+        sql, args, [&](const FieldMap::Keys &columns) { names = columns; },
+        [&](FieldValue *row) {
+            values.insert(
+                values.end(), std::make_move_iterator(row), std::make_move_iterator(row + names.size()));
+        });
+    return ResultSet(std::move(names), std::move(values));
+}
+
+void SqlConnection::queryRows(const QString &sql, const QList<FieldValue> &args,
+    const ColumnsHandler &onColumns, const RowHandler &onRow)
+{
+    sqlite3_stmt *stmt = prepare(sql, args);
+    try {
+        const int columns = sqlite3_column_count(stmt);
+        FieldMap::Keys names;
+        names.reserve(columns);
         for (int c = 0; c < columns; ++c) {
-            values.push_back(FieldValue::fromSqliteColumn(stmt, c));
+            names.append(QByteArray(sqlite3_column_name(stmt, c)));
         }
+        onColumns(names);
+        std::vector<FieldValue> row(static_cast<std::size_t>(columns));
+        for (;;) {
+            const int rc = sqlite3_step(stmt);
+            if (rc == SQLITE_DONE) {
+                break;
+            }
+            if (rc != SQLITE_ROW) {
+                fail(sql);
+            }
+            for (int c = 0; c < columns; ++c) {
+                row[std::size_t(c)] = FieldValue::fromSqliteColumn(stmt, c);
+            }
+            onRow(row.data());
+        }
+    } catch (...) {
+        finish(stmt);
+        throw;
     }
     finish(stmt);
-    return ResultSet(std::move(names), std::move(values));
 }
 
 int SqlConnection::execute(const QString &sql, const QList<FieldValue> &args)

@@ -28,6 +28,15 @@ public:
 
     // Runs a statement that yields rows.
     ResultSet query(const QString &sql, const QList<FieldValue> &args = {});
+    // Runs a statement that yields rows and hands them over one at a time as they are stepped,
+    // so no copy of every row is ever held: `onColumns` gets the column names once before the
+    // first row, `onRow` each row's values in column order. The values are the caller's to move
+    // from; they are valid only during the call. Neither callback may run a statement on this
+    // connection. An exception from a callback ends the statement and propagates.
+    using ColumnsHandler = std::function<void(const FieldMap::Keys &columns)>;
+    using RowHandler = std::function<void(FieldValue *row)>;
+    void queryRows(const QString &sql, const QList<FieldValue> &args, const ColumnsHandler &onColumns,
+        const RowHandler &onRow);
     // Runs a statement and returns the number of rows it changed.
     int execute(const QString &sql, const QList<FieldValue> &args = {});
     // Runs an INSERT and returns the new row number, or 0 when the engine stored no row.

@@ -65,14 +65,7 @@ QCoro::Task<QList<TodoWithCategory>> readBoard(QString sql, QList<FieldValue> ar
 {
     std::shared_ptr<Database> db = co_await DBHelper::getDB();
     std::function<QList<TodoWithCategory>(SqlConnection &)> job = [sql, args](SqlConnection &c) {
-        const ResultSet rows = c.query(sql, args);
-        const JoinedTodoReader reader(rows, kTagFields, JoinedTodoReader::NoTags::EmptyList);
-        QList<TodoWithCategory> result;
-        result.reserve(rows.rowCount());
-        for (int r = 0; r < rows.rowCount(); ++r) {
-            result.append(reader.read(r));
-        }
-        return result;
+        return JoinedTodoReader::readAll(c, sql, args, kTagFields, JoinedTodoReader::NoTags::EmptyList);
     };
     QCoro::Task<QList<TodoWithCategory>> task = db->run(std::move(job));
     co_return co_await task;

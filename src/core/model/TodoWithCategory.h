@@ -36,3 +36,7 @@ struct TodoWithCategory
 };
 
 } // namespace tarnwick
+
+// Its parts are Qt strings and lists, integers and optionals of those, none pointing into itself:
+// a list of them may regrow by moving bytes, so a long task list grows without copying each row.
+Q_DECLARE_TYPEINFO(tarnwick::TodoWithCategory, Q_RELOCATABLE_TYPE);

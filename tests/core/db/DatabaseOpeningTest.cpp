@@ -317,7 +317,9 @@ const QStringList kReferenceIndexes { "idx_todo_index_id Todo todoIndexId",
     "idx_syncv2_pending_state SyncV2PendingMutation userId,state,createdAt",
     "idx_todo_user_parent_arch_del_sync Todo userId,parentIndexId,archived,deleteTime,syncState",
     "idx_template_user_type_state Template userId,type,syncState,deleteTime",
-    "idx_template_server_rev Template serverRev" };
+    "idx_template_server_rev Template serverRev",
+    // Ours, beyond the reference: the joined task list reads an account's rows in text-id order.
+    "idx_todo_user_index_id Todo userId,todoIndexId" };
 
 QStringList columnsOf(SqlConnection &db, const QString &table)
 {

@@ -305,3 +305,85 @@ TEST_F(TaskQueries, RepeatedLinksGiveEachTagOnce)
         EXPECT_EQ(tagIds(entry.tagList), expected);
     }
 }
+
+// The joined list read row by row holds what the rows say: each task as the plain list reads it,
+// in the same order; a live category, the live tags of live links once each and in link order
+// (rows sharing a set of tags each get it right, a different order stays different); a live mark;
+// deleted tasks, links, tags, categories and marks and another account's rows left out. The
+// account index only spares the engine a sort: the statement yields the same values without it.
+TEST_F(TaskQueries, JoinedListMatchesThePlainListAndTheRows)
+{
+    auto db = this->db();
+    std::function<void(SqlConnection &)> fill = [](SqlConnection &c) {
+        for (const auto &[id, trend, user, state] : QList<std::tuple<QString, qint64, qint64, qint64>> {
+                 { "a", 5, 7, 0 }, { "b", 4, 7, 100 }, { "c", 3, 7, 1 }, { "d", 2, 7, 0 }, { "e", 1, 7, 0 },
+                 { "gone", 6, 7, -1 }, { "theirs", 7, 8, 0 } }) {
+            c.execute("INSERT INTO Todo (todoIndexId, title, categoryIndexId, trend, userId, syncState) "
+                      "VALUES (?, ?, ?, ?, ?, ?)",
+                { id, "标题 " + id, id == "c" ? "cx" : (id == "d" ? "" : "c1"), trend, user, state });
+        }
+        c.execute("INSERT INTO Category (categoryIndexId, title, userId, syncState) VALUES "
+                  "('c1', '工作', 7, 0), ('cx', '旧', 7, -1)");
+        c.execute("INSERT INTO Tag (tagIndexId, title, color, userId, syncState) VALUES "
+                  "('t1', 'a,b', 'ff0000ff', 7, 0), ('t2', '\"乙\"', '', 7, 100), ('t3', '丙', '', 7, -1)");
+        int link = 0;
+        for (const auto &[todo, tag, state] : QList<std::tuple<QString, QString, qint64>> { { "a", "t1", 0 },
+                 { "a", "t2", 0 }, { "b", "t1", 0 }, { "b", "t2", 0 }, { "c", "t1", 0 }, { "c", "t1", 1 },
+                 { "c", "t3", 0 }, { "c", "t2", -1 }, { "e", "t2", 0 }, { "e", "t1", 0 }, { "gone", "t1", 0 },
+                 { "theirs", "t1", 0 } }) {
+            c.execute("INSERT INTO TodoTag (todoTagIndexId, todoIndexId, tagIndexId, userId, syncState) "
+                      "VALUES (?, ?, ?, 7, ?)",
+                { QStringLiteral("l%1").arg(++link), todo, tag, state });
+        }
+        c.execute("INSERT INTO Trob (trobIndexId, todoIndexId, userId, syncState) VALUES "
+                  "('m1', 'a', 7, 0), ('m2', 'd', 7, -1)");
+    };
+    drive(db->run(std::move(fill)));
+
+    const CoreDataQueryDTO query { .userId = 7,
+        .typeList = { 1 },
+        .syncStateList = { 0, 1, 100 },
+        .orderTypeList = { K::importantLevel, K::input } };
+    const QList<TodoWithCategory> joined = drive(CoreDataDao::instance().queryTodoWithCategoryList(query));
+    const QList<Todo> plain = drive(CoreDataDao::instance().queryCoreDataList(query));
+    QStringList shown;
+    for (qsizetype i = 0; i < joined.size(); ++i) {
+        const TodoWithCategory &row = joined[i];
+        EXPECT_TRUE(i < plain.size() && row.todo == plain[i]) << row.todo.todoIndexId.toStdString();
+        QStringList tags;
+        for (const Tag &tag : row.tagList.value_or(QList<Tag> {})) {
+            tags << tag.tagIndexId + ':' + tag.title + ':' + tag.color;
+        }
+        shown << QStringList { row.todo.todoIndexId, row.category ? row.category->title : "-",
+            row.tagList ? tags.join(' ') : "-", row.trob ? row.trob->trobIndexId : "-" }
+                     .join('|');
+    }
+    EXPECT_EQ(shown,
+        (QStringList { "a|工作|t1:a,b:ff0000ff t2:\"乙\":|m1", "b|工作|t1:a,b:ff0000ff t2:\"乙\":|-",
+            "c|-|t1:a,b:ff0000ff|-", "d|-|-|-", "e|工作|t2:\"乙\": t1:a,b:ff0000ff|-" }));
+
+    DBHelper::resetForTests();
+    auto raw = rawConnection();
+    const auto statement = CoreDataDao::joinedListStatement(query);
+    const auto rowsOf = [&] {
+        QStringList out;
+        const ResultSet rows = raw->query(statement->first, statement->second);
+        for (int r = 0; r < rows.rowCount(); ++r) {
+            QStringList values;
+            for (int c = 0; c < rows.columnCount(); ++c) {
+                values << rows.at(r, c).toDebugString();
+            }
+            out << values.join(',');
+        }
+        return out;
+    };
+    QStringList plan;
+    const ResultSet steps = raw->query("EXPLAIN QUERY PLAN " + statement->first, statement->second);
+    for (int r = 0; r < steps.rowCount(); ++r) {
+        plan << steps.value(r, "detail").text();
+    }
+    EXPECT_FALSE(plan.join('\n').contains("TEMP B-TREE FOR GROUP BY")) << plan.join('\n').toStdString();
+    const QStringList withIndex = rowsOf();
+    raw->execute("DROP INDEX idx_todo_user_index_id");
+    EXPECT_EQ(rowsOf(), withIndex);
+}
