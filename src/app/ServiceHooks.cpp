@@ -4,6 +4,7 @@
 #include "core/db/DbDependencies.h"
 #include "core/db/InitData.h"
 #include "core/net/ServerConnectionState.h"
+#include "core/net/SocketIOHelper.h"
 #include "core/shell/HomeWidgetUtil.h"
 #include "core/shell/ShellHooks.h"
 #include "core/tasks/CoreDataService.h"
@@ -24,6 +25,9 @@ void installServiceHooks()
     hooks.checkAndSupplementRepeatTasksOnStartup = &topUpRepeatDates;
     hooks.refreshTodoStream = [] { CoreDataService::instance().refreshStream(); };
     DbDependencies::requestCardRefresh = [](const QString &reason) { HomeWidgetUtil::update(reason); };
+    hooks.initSocketIO = [] { SocketIOHelper::instance().init(); };
+    hooks.disconnectSocketIO = [] { SocketIOHelper::instance().disconnect(); };
+    hooks.disposeSocketIO = [] { SocketIOHelper::instance().dispose(); };
     hooks.scheduleServerConnectionProbe = [] { scheduleServerConnectionProbe(); };
     hooks.stopPeriodicProbe
         = [] { globalProviderContainer().read(serverConnectionProvider).stopPeriodicProbe(); };

@@ -33,6 +33,12 @@ QCoro::Task<DioManager::RawReply> ScriptedDio::exchange(Exchange exchange)
     co_return next;
 }
 
+QCoro::Task<void> recordPull(QList<SyncPullRequest> *out, SyncPullRequest request)
+{
+    out->append(request);
+    co_return;
+}
+
 void NetTest::SetUp()
 {
     ASSERT_TRUE(dir.isValid());

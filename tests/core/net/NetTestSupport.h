@@ -9,6 +9,7 @@
 #include "core/net/FileSecretBackend.h"
 #include "core/net/NetworkChecker.h"
 #include "core/net/TokenStore.h"
+#include "core/sync/SyncV2All.h"
 #include "core/toolkit/ToastUtil.h"
 
 #include <QTemporaryDir>
@@ -48,6 +49,9 @@ public:
 protected:
     QCoro::Task<RawReply> exchange(Exchange exchange) override;
 };
+
+// A download handler for SyncV2All::setPullTaskHandler that records each request in `out`.
+QCoro::Task<void> recordPull(QList<SyncPullRequest> *out, SyncPullRequest request);
 
 // Settings in a private file, a fresh provider container, the token in a private 0600 file, a
 // configured test server address and the toasts recorded.
