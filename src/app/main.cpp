@@ -136,13 +136,17 @@ int main(int argc, char **argv)
                 return;
             }
             keeper->startListening();
-            if (!startHidden) {
+            switch (InitAppUtil::startWindow(startHidden, tray->isAvailable())) {
+            case InitAppUtil::StartWindow::shown:
                 manager->show();
                 manager->focus();
-            } else if (!tray->isAvailable()) {
-                // Without a tray a hidden window could not be reached: start minimised instead.
+                break;
+            case InitAppUtil::StartWindow::hidden:
+                break;
+            case InitAppUtil::StartWindow::minimised:
                 LogUtil::i(QStringLiteral("系统没有托盘，开机启动时最小化窗口"));
                 window->showMinimized();
+                break;
             }
         },
         Qt::QueuedConnection);

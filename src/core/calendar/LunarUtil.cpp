@@ -211,6 +211,11 @@ QString LunarUtil::numToChinese(int lunarMonth, int lunarDay, int leap)
     if (lunarDay == 1) {
         return numToChineseMonth(lunarMonth, leap);
     }
+    return lunarDayName(lunarDay);
+}
+
+QString LunarUtil::lunarDayName(int lunarDay)
+{
     if (lunarDay < 1 || lunarDay > 30) {
         return {};
     }

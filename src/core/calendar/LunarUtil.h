@@ -48,6 +48,8 @@ public:
 
     static QString numToChinese(int lunarMonth, int lunarDay, int leap);
     static QString numToChineseMonth(int lunarMonth, int leap);
+    // "初一" … "三十" for the days 1 to 30; empty for another day.
+    static QString lunarDayName(int lunarDay);
     // Length (29 or 30) of the lunar year's twelfth month, of its leap twelfth month when `leap`
     // is above 0 and the year has one; 0 for a year outside 1900-2099.
     static int daysInLunarMonth(int lunarYear, int leap);

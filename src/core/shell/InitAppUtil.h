@@ -21,6 +21,13 @@ public:
     {
         return autostartArgument && autostartShowMode == 1;
     }
+    // How the first window appears. A start that should stay hidden is minimised instead where
+    // there is no tray, since a hidden window could then never be reached again.
+    enum class StartWindow { shown, hidden, minimised };
+    static StartWindow startWindow(bool startHidden, bool trayAvailable)
+    {
+        return !startHidden ? StartWindow::shown : trayAvailable ? StartWindow::hidden : StartWindow::minimised;
+    }
 
     // Settings, application and device information, the device id, the host callbacks, and
     // the repeat top-up started in the background.

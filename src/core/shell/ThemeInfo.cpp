@@ -84,6 +84,11 @@ ThemeData ThemeInfoNotifier::buildThemeData(const ThemeInfo &info, bool dark)
     data.scheme.surfaceTint = 0x00000000;
     data.scheme.background = dark ? 0xFF121212 : 0xFFF8F8FB;
     data.scheme.surface = dark ? 0xFF1E1E1E : 0xFFFFFFFF;
+    // Text on a primary fill must read against the seed itself, which may be pale or dark.
+    const Hct source = Hct::fromArgb(seed);
+    data.scheme.onPrimary = PaintColors::toneWithContrast(
+        source.hue(), 36, dark ? 20 : 100, { seed }, PaintColors::kTextContrast);
+    data.paint = PaintColors::of(data.scheme);
     return data;
 }
 

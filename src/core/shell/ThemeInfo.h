@@ -4,6 +4,7 @@
 #include "core/base/ProviderContainer.h"
 #include "core/shell/ColorScheme.h"
 #include "core/shell/ExtraColors.h"
+#include "core/shell/PaintColors.h"
 
 #include <QCoro/QCoroTask>
 
@@ -52,6 +53,8 @@ struct TextStyleSpec
 struct ThemeData
 {
     ColorScheme scheme;
+    // What text and icons on the scheme's surfaces are painted with.
+    PaintColors paint;
     ExtraColors extraColors;
     ToastColors toastColors;
     TextStyleSpec displayLarge { 56, 300 }, displayMedium { 48, 300 }, displaySmall { 38, 300 };

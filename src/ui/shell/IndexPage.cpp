@@ -250,8 +250,7 @@ IndexPage::IndexPage(QWidget *parent)
     m_spin->setLoopCount(-1);
     connect(m_spin, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
         const ThemeData &t = ThemeController::instance().current();
-        QColor fg = ThemeController::color(t.scheme.onSurface);
-        fg.setAlphaF(0.3f);
+        const QColor fg = ThemeController::color(t.paint.iconUnselected);
         QPixmap pm = IconUtil::pixmap(QStringLiteral("sync"), fg, 24, devicePixelRatioF());
         QTransform rotate;
         rotate.rotate(v.toDouble());
@@ -319,14 +318,13 @@ void IndexPage::rebuild()
     m_rail->setVisible(!small && !fullScreen);
     m_railDivider->setVisible(!small && !fullScreen);
 
-    QColor other = ThemeController::color(s.onSurface);
-    other.setAlphaF(0.3f);
-    const QColor selected = ThemeController::color(s.primary);
+    const QColor other = ThemeController::color(theme.paint.iconUnselected);
+    const QColor selected = ThemeController::color(theme.paint.iconSelected);
     m_nav->setState(settings, page, selected, other);
 
     const UserInfo user = c.read(userInfoProvider).value();
     m_avatar->setIcon(
-        IconUtil::icon(QStringLiteral("person"), ThemeController::color(s.onSurfaceVariant), 24));
+        IconUtil::icon(QStringLiteral("person"), ThemeController::color(theme.paint.icon), 24));
     m_avatar->setToolTip(user.userId == -1 ? QStringLiteral("未登录") : user.userName);
     m_avatar->setStyleSheet(
         QStringLiteral("QToolButton { border: 1px solid %1; border-radius: 8px; background: %2; }")
@@ -498,8 +496,7 @@ void IndexPage::runSyncSpinEffect()
     } else if (m_spin->state() == QAbstractAnimation::Running) {
         m_spin->stop();
         m_spin->setCurrentTime(0);
-        QColor other = ThemeController::color(ThemeController::instance().current().scheme.onSurface);
-        other.setAlphaF(0.3f);
+        const QColor other = ThemeController::color(ThemeController::instance().current().paint.iconUnselected);
         m_sync->setIcon(IconUtil::icon(QStringLiteral("sync"), other, 24));
     }
 }

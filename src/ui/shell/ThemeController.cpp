@@ -122,14 +122,14 @@ void ThemeController::apply()
     QFont appFont(m_fontFamily);
     appFont.setPixelSize(qRound(m_current.bodyMedium.size * m_textScale));
     QApplication::setFont(appFont);
-    QApplication::setPalette(paletteFor(m_current.scheme));
+    QApplication::setPalette(paletteFor(m_current.scheme, m_current.paint));
     if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance())) {
         app->setStyleSheet(styleSheetFor(m_current));
     }
     Q_EMIT changed();
 }
 
-QPalette ThemeController::paletteFor(const ColorScheme &s)
+QPalette ThemeController::paletteFor(const ColorScheme &s, const PaintColors &paint)
 {
     QPalette p;
     const auto set = [&p](QPalette::ColorRole role, Argb c) { p.setColor(role, QColor::fromRgba(c)); };
@@ -143,11 +143,11 @@ QPalette ThemeController::paletteFor(const ColorScheme &s)
     set(QPalette::BrightText, s.error);
     set(QPalette::Highlight, s.primary);
     set(QPalette::HighlightedText, s.onPrimary);
-    set(QPalette::Link, s.primary);
+    set(QPalette::Link, paint.accentText);
     set(QPalette::LinkVisited, s.tertiary);
     set(QPalette::ToolTipBase, s.inverseSurface);
     set(QPalette::ToolTipText, s.onInverseSurface);
-    set(QPalette::PlaceholderText, s.onSurfaceVariant);
+    set(QPalette::PlaceholderText, paint.hint);
     set(QPalette::Light, s.surfaceContainerLowest);
     set(QPalette::Midlight, s.surfaceContainerHigh);
     set(QPalette::Mid, s.outlineVariant);

@@ -36,7 +36,7 @@ public:
     QFont font(const TextStyleSpec &style) const;
     static QColor color(Argb argb) { return QColor::fromRgba(argb); }
 
-    static QPalette paletteFor(const ColorScheme &scheme);
+    static QPalette paletteFor(const ColorScheme &scheme, const PaintColors &paint);
     static QString styleSheetFor(const ThemeData &theme);
 
 Q_SIGNALS:

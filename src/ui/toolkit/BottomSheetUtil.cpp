@@ -228,7 +228,7 @@ ModalLayer *BottomSheetUtil::showCustomBottomSheet(QWidget *context, QWidget *co
         grid->setContentsMargins(8, o.paddingTop, 8, 0);
         if (o.onNegative) {
             auto *cancel = new TextButton(
-                QStringLiteral("取消"), [] { return TT::color(TT::scheme().onSurface, 0.6); },
+                QStringLiteral("取消"), [] { return TT::color(TT::data().paint.textVariant); },
                 &ThemeData::titleSmall, header);
             cancel->setObjectName(QStringLiteral("sheetNegative"));
             QObject::connect(
@@ -247,7 +247,7 @@ ModalLayer *BottomSheetUtil::showCustomBottomSheet(QWidget *context, QWidget *co
             const bool danger = o.isDangerous;
             auto *ok = new TextButton(
                 o.positiveText.isEmpty() ? QStringLiteral("确定") : o.positiveText,
-                [danger] { return TT::color(danger ? TT::scheme().error : TT::scheme().primary); },
+                [danger] { return TT::color(danger ? TT::data().paint.errorText : TT::data().paint.accentText); },
                 &ThemeData::titleSmall, header);
             ok->setObjectName(QStringLiteral("sheetPositive"));
             QObject::connect(ok, &QAbstractButton::clicked, ok, [ok] { closeWith(ok, true); });

@@ -121,9 +121,9 @@ void CalendarCellWidget::paintDay(QPainter &p)
         } else if (cell.today) {
             lunarColor = ToolkitTheme::color(s.onPrimaryContainer, cell.opacity);
         } else if (cell.label.kind == CalendarCellRule::LabelKind::lunarDay) {
-            lunarColor = ToolkitTheme::color(s.onSurface, 0.3);
+            lunarColor = ToolkitTheme::color(ToolkitTheme::data().paint.hint, cell.opacity);
         } else {
-            lunarColor = ToolkitTheme::color(s.primary, cell.opacity);
+            lunarColor = ToolkitTheme::color(ToolkitTheme::data().paint.accentText, cell.opacity);
         }
         p.setFont(lunarFont);
         p.setPen(lunarColor);

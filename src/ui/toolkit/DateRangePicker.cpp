@@ -47,7 +47,8 @@ protected:
             QFont f = ToolkitTheme::font(ToolkitTheme::data().bodyMedium);
             f.setBold(today);
             p.setFont(f);
-            p.setPen(ToolkitTheme::color(selected ? s.onPrimary : today ? s.primary : s.onSurface, opacity));
+            const PaintColors &paint = ToolkitTheme::data().paint;
+            p.setPen(ToolkitTheme::color(selected ? s.onPrimary : today ? paint.accentText : paint.text, opacity));
             p.drawText(rect(), Qt::AlignCenter, QString::number(c.date.day()));
             return;
         }

@@ -99,11 +99,11 @@ void DialogCellWidget::paintDay(QPainter &p)
 
     if (lunar) {
         const CalendarCellRule::DayLabel label = CalendarCellRule::dayLabel(c.date);
-        QColor color = TT::color(s.onSurface, 0.5);
+        QColor color = TT::color(TT::data().paint.hint);
         if (selected || today) {
             color = emphasised;
         } else if (label.kind == CalendarCellRule::LabelKind::festival) {
-            color = TT::color(s.primary);
+            color = TT::color(TT::data().paint.accentText);
         }
         p.setFont(lunarFont);
         p.setPen(color);

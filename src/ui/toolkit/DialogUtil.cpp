@@ -111,7 +111,7 @@ SurfaceFrame *buildFrame(QWidget *content, const DialogOptions &o, bool compact)
         if (o.onOk) {
             const bool danger = o.isDangerous;
             auto *ok = new TextButton((o.okText.isEmpty() ? t().confirm : o.okText).toUpper(),
-                [danger] { return TT::color(danger ? TT::scheme().error : TT::scheme().primary); },
+                [danger] { return TT::color(danger ? TT::data().paint.errorText : TT::data().paint.accentText); },
                 &ThemeData::titleSmall, frame);
             ok->setObjectName(QStringLiteral("dialogOk"));
             QObject::connect(ok, &QAbstractButton::clicked, frame, [ok] { closeWith(ok, true); });
@@ -187,7 +187,7 @@ ModalLayer *DialogUtil::showSimpleDialog(
     if (!s.subContent.isEmpty()) {
         column->addSpacing(16);
         QLabel *sub = TT::label(
-            s.subContent, &ThemeData::bodySmall, [] { return TT::color(TT::scheme().onSurface, 0.6); }, body);
+            s.subContent, &ThemeData::bodySmall, [] { return TT::color(TT::data().paint.hint); }, body);
         sub->setObjectName(QStringLiteral("dialogSubContent"));
         column->addWidget(sub);
     }
@@ -213,7 +213,7 @@ ModalLayer *DialogUtil::showTextFieldDialog(QWidget *context, std::function<void
     column->setSpacing(0);
     if (!f.contentText.trimmed().isEmpty()) {
         QLabel *explain = TT::label(
-            f.contentText, &ThemeData::bodySmall, [] { return TT::color(TT::scheme().onSurface, 0.7); },
+            f.contentText, &ThemeData::bodySmall, [] { return TT::color(TT::data().paint.textVariant); },
             body);
         explain->setObjectName(QStringLiteral("dialogContentText"));
         explain->setContentsMargins(20, 0, 20, 0);
@@ -243,7 +243,7 @@ ModalLayer *DialogUtil::showTextFieldDialog(QWidget *context, std::function<void
         QPalette p = field->palette();
         p.setColor(QPalette::Base, Qt::transparent);
         p.setColor(QPalette::Text, TT::color(TT::scheme().onSurface));
-        p.setColor(QPalette::PlaceholderText, TT::color(TT::scheme().onSurface, 0.5));
+        p.setColor(QPalette::PlaceholderText, TT::color(TT::data().paint.hint));
         field->setPalette(p);
         // The application style sheet would give the field a box of its own inside the rounded one.
         field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; color: %1; }")
@@ -369,7 +369,7 @@ ModalLayer *DialogUtil::showListDialog(QWidget *context, const QStringList &item
         const bool danger = l.dangerousIndexList.contains(index);
         QLabel *text = TT::label(
             items[index], &ThemeData::titleSmall,
-            [danger] { return TT::color(danger ? TT::scheme().error : TT::scheme().primary); }, row);
+            [danger] { return TT::color(danger ? TT::data().paint.errorText : TT::data().paint.accentText); }, row);
         text->setWordWrap(false);
         text->setAttribute(Qt::WA_TransparentForMouseEvents);
         line->addWidget(text);

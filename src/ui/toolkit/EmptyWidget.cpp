@@ -21,7 +21,7 @@ EmptyWidget::EmptyWidget(
         0, Qt::AlignHCenter);
     c->addSpacing(16);
     c->addWidget(PlaceholderColumn::centred(
-        TT::label(title, &ThemeData::bodyMedium, [] { return TT::color(TT::scheme().onSurface, 0.6); })));
+        TT::label(title, &ThemeData::bodyMedium, [] { return TT::color(TT::data().paint.hint); })));
     c->addSpacing(8);
     if (!subtitle.isEmpty()) {
         // The second line in the variant text colour, which keeps it readable in light and dark.

@@ -31,7 +31,7 @@ LoadingOverlay::LoadingOverlay(const QString &status, QWidget *window)
             Spinner::Kind::fadingCircle, 45, [] { return TT::color(TT::scheme().primary); }, 1200, box),
         0, Qt::AlignHCenter);
     m_text = TT::label(
-        status, &ThemeData::bodyMedium, [] { return TT::color(TT::scheme().primary); }, box);
+        status, &ThemeData::bodyMedium, [] { return TT::color(TT::data().paint.accentText); }, box);
     m_text->setObjectName(QStringLiteral("loadingStatus"));
     m_text->setAlignment(Qt::AlignCenter);
     column->addWidget(m_text);

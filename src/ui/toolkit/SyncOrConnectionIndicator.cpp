@@ -121,8 +121,7 @@ QColor SyncOrConnectionIndicator::colorOf(ConnectionDisplay display)
     case ConnectionDisplay::unknown:
         break;
     }
-    const ColorScheme &s = t.scheme;
-    return TT::color(s.onSurfaceVariant ? s.onSurfaceVariant : s.onSurface, 0.5);
+    return TT::color(t.paint.iconUnselected);
 }
 
 SyncOrConnectionIndicator::SyncOrConnectionIndicator(int spinnerSize, int dotSize, QWidget *parent)

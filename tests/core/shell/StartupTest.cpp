@@ -64,6 +64,12 @@ TEST_F(StartupTest, StartHiddenTruthTable)
     EXPECT_TRUE(InitAppUtil::hasAutostartArgument({"tarnwick", "-x", "--autostart"}));
     EXPECT_FALSE(InitAppUtil::hasAutostartArgument({"tarnwick", "--autostart=1"}));
     EXPECT_FALSE(InitAppUtil::hasAutostartArgument({"--autostart"}));
+    // A hidden start needs a tray to come back from; without one the window starts minimised.
+    using W = InitAppUtil::StartWindow;
+    EXPECT_EQ(InitAppUtil::startWindow(false, true), W::shown);
+    EXPECT_EQ(InitAppUtil::startWindow(false, false), W::shown);
+    EXPECT_EQ(InitAppUtil::startWindow(true, true), W::hidden);
+    EXPECT_EQ(InitAppUtil::startWindow(true, false), W::minimised);
 }
 
 // The first start makes a version-4 device id; later starts keep it.

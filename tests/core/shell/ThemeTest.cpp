@@ -4,6 +4,9 @@
 #include "core/shell/ThemeInfo.h"
 #include "core/shell/Translations.h"
 
+#include <cmath>
+#include <functional>
+
 using namespace tarnwick;
 using namespace tarnwick::test;
 
@@ -53,6 +56,79 @@ TEST_F(ThemeTest, SchemesFromSeeds)
         EXPECT_EQ(light.toastColors, dark.toastColors);
         EXPECT_LT(Hct::lstarFromArgb(light.scheme.onSurface), 20);
         EXPECT_GT(Hct::lstarFromArgb(dark.scheme.onSurface), 80);
+    }
+}
+
+namespace {
+// WCAG 2 contrast from sRGB, computed here apart from the theme code.
+double wcagLuminance(Argb c)
+{
+    const auto channel = [](Argb v) {
+        const double s = static_cast<double>(v & 0xFF) / 255.0;
+        return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c >> 16) + 0.7152 * channel(c >> 8) + 0.0722 * channel(c);
+}
+
+double wcagContrast(Argb a, Argb b)
+{
+    const double la = wcagLuminance(a), lb = wcagLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+} // namespace
+
+// For every seed in light and dark, each colour pair the views paint (text and icons on the
+// page, rail, dialog, pop-up and input surfaces; text on primary and container fills; tooltips)
+// reaches 4.5:1 for text and 3:1 for icons, while the primary stays the seed.
+TEST_F(ThemeTest, PaintedPairsContrast)
+{
+    using Get = std::function<Argb(const ThemeData &)>;
+    const std::vector<std::pair<const char *, Get>> surfaces {
+        {"background", [](const ThemeData &t) { return t.scheme.background; }},
+        {"surface", [](const ThemeData &t) { return t.scheme.surface; }},
+        {"surfaceContainerLow", [](const ThemeData &t) { return t.scheme.surfaceContainerLow; }},
+        {"surfaceContainerHigh", [](const ThemeData &t) { return t.scheme.surfaceContainerHigh; }},
+        {"surfaceVariant", [](const ThemeData &t) { return t.scheme.surfaceVariant; }},
+    };
+    const std::vector<std::tuple<const char *, Get, double>> onSurfaces {
+        {"text", [](const ThemeData &t) { return t.paint.text; }, 4.5},
+        {"textVariant", [](const ThemeData &t) { return t.paint.textVariant; }, 4.5},
+        {"hint", [](const ThemeData &t) { return t.paint.hint; }, 4.5},
+        {"accentText", [](const ThemeData &t) { return t.paint.accentText; }, 4.5},
+        {"errorText", [](const ThemeData &t) { return t.paint.errorText; }, 4.5},
+        {"icon", [](const ThemeData &t) { return t.paint.icon; }, 3.0},
+        {"iconSelected", [](const ThemeData &t) { return t.paint.iconSelected; }, 4.5},
+    };
+    // The rail, the bottom bar and the connection dot sit on the page and rail surfaces only.
+    const std::vector<std::pair<const char *, Get>> pageSurfaces(surfaces.begin(), surfaces.begin() + 3);
+    const std::vector<std::tuple<const char *, Get, Get>> onFills {
+        {"onPrimary on primary", [](const ThemeData &t) { return t.scheme.onPrimary; },
+            [](const ThemeData &t) { return t.scheme.primary; }},
+        {"onPrimaryContainer on primaryContainer", [](const ThemeData &t) { return t.scheme.onPrimaryContainer; },
+            [](const ThemeData &t) { return t.scheme.primaryContainer; }},
+        {"tooltip", [](const ThemeData &t) { return t.scheme.onInverseSurface; },
+            [](const ThemeData &t) { return t.scheme.inverseSurface; }},
+    };
+    for (int i = 0; i < 14; ++i) {
+        for (bool dark : {false, true}) {
+            const ThemeData t = ThemeInfoNotifier::buildThemeData(ThemeInfo{dark ? 2 : 1, i}, dark);
+            SCOPED_TRACE(testing::Message() << "theme " << i << (dark ? " dark" : " light"));
+            EXPECT_EQ(t.scheme.primary, ThemeEntity::all()[static_cast<size_t>(i)].color);
+            for (const auto &[name, fg, ratio] : onSurfaces) {
+                for (const auto &[surfaceName, bg] : surfaces) {
+                    EXPECT_GE(wcagContrast(fg(t), bg(t)), ratio) << name << " on " << surfaceName;
+                }
+            }
+            for (const auto &[surfaceName, bg] : pageSurfaces) {
+                EXPECT_GE(wcagContrast(t.paint.iconUnselected, bg(t)), 3.0) << "iconUnselected on " << surfaceName;
+            }
+            for (const auto &[name, fg, bg] : onFills) {
+                EXPECT_GE(wcagContrast(fg(t), bg(t)), 4.5) << name;
+            }
+            // The rail's unselected icons stay quieter than the selected one.
+            EXPECT_LT(wcagContrast(t.paint.iconUnselected, t.scheme.surface),
+                wcagContrast(t.paint.iconSelected, t.scheme.surface));
+        }
     }
 }
 

@@ -1,0 +1,85 @@
+#include "core/shell/PaintColors.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tarnwick {
+
+namespace {
+double relativeLuminance(Argb c)
+{
+    return Hct::yFromLstar(Hct::lstarFromArgb(c)) / 100.0;
+}
+
+double minContrast(Argb c, const std::vector<Argb> &backgrounds)
+{
+    double least = 21.0;
+    for (Argb b : backgrounds) {
+        least = std::min(least, PaintColors::contrast(c, b));
+    }
+    return least;
+}
+} // namespace
+
+double PaintColors::contrast(Argb a, Argb b)
+{
+    const double la = relativeLuminance(a);
+    const double lb = relativeLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+Argb PaintColors::toneWithContrast(
+    double hue, double chroma, double preferredTone, const std::vector<Argb> &backgrounds, double ratio)
+{
+    // Half-tone steps outwards from the preferred tone, both ways; black or white always ends
+    // the search for the surfaces a theme has.
+    const double start = std::clamp(std::round(preferredTone * 2.0) / 2.0, 0.0, 100.0);
+    for (double step = 0; step <= 100.0; step += 0.5) {
+        for (double tone : {start - step, start + step}) {
+            if (tone < 0.0 || tone > 100.0) {
+                continue;
+            }
+            const Argb c = Hct::from(hue, chroma, tone).toArgb();
+            if (minContrast(c, backgrounds) >= ratio) {
+                return c;
+            }
+        }
+    }
+    return Hct::lstarFromArgb(backgrounds.front()) > 50 ? 0xFF000000u : 0xFFFFFFFFu;
+}
+
+std::vector<Argb> PaintColors::surfacesOf(const ColorScheme &s)
+{
+    return {s.background, s.surface, s.surfaceContainerLow, s.surfaceContainer, s.surfaceContainerHigh,
+        s.surfaceVariant};
+}
+
+PaintColors PaintColors::of(const ColorScheme &s)
+{
+    const std::vector<Argb> surfaces = surfacesOf(s);
+    const auto keep = [&surfaces](Argb preferred, double ratio) {
+        const Hct h = Hct::fromArgb(preferred);
+        return toneWithContrast(h.hue(), h.chroma(), h.tone(), surfaces, ratio);
+    };
+    const Hct seed = Hct::fromArgb(s.primary);
+    const Hct neutral = Hct::fromArgb(s.onSurfaceVariant);
+    const bool dark = s.dark;
+    PaintColors p;
+    p.text = keep(s.onSurface, kTextContrast);
+    p.textVariant = keep(s.onSurfaceVariant, kTextContrast);
+    // As light as readable text may be on the lightest surface (as dark, in dark mode).
+    p.hint = toneWithContrast(neutral.hue(), neutral.chroma(), 50, surfaces, kTextContrast);
+    // The seed's own tone where it reads well; otherwise the nearest tone of its hue that does.
+    p.accentText = toneWithContrast(seed.hue(), seed.chroma(), seed.tone(), surfaces, kTextContrast);
+    p.errorText = keep(s.error, kTextContrast);
+    p.icon = keep(s.onSurfaceVariant, kIconContrast);
+    // The current page's icon stands out as text would, so that even a pale or dark seed keeps
+    // it apart from the other pages' icons.
+    p.iconSelected = toneWithContrast(seed.hue(), seed.chroma(), seed.tone(), surfaces, kTextContrast);
+    // Quieter, yet still an icon one can see on the page and rail surfaces it sits on.
+    p.iconUnselected = toneWithContrast(neutral.hue(), neutral.chroma(), dark ? 45 : 62,
+        { s.background, s.surface, s.surfaceContainerLow }, kIconContrast);
+    return p;
+}
+
+} // namespace tarnwick

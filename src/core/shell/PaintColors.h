@@ -1,0 +1,39 @@
+#pragma once
+
+#include "core/shell/ColorScheme.h"
+
+#include <vector>
+
+namespace tarnwick {
+
+// The colours the views put on top of surfaces. A seed may be pale or dark (the scheme's primary
+// is the seed itself), so these are tones of the theme's own palettes chosen to stand out from
+// every surface they are painted on: text at least 4.5:1, icons at least 3:1.
+struct PaintColors
+{
+    static constexpr double kTextContrast = 4.5;
+    static constexpr double kIconContrast = 3.0;
+
+    Argb text = 0;           // titles and body text
+    Argb textVariant = 0;    // secondary text: subtitles, captions, "取消"
+    Argb hint = 0;           // placeholders and muted lines
+    Argb accentText = 0;     // text in the theme colour: dialog actions, today, festivals
+    Argb errorText = 0;      // destructive actions
+    Argb icon = 0;           // icons in their normal state
+    Argb iconSelected = 0;   // the current page's icon (as strong as text)
+    Argb iconUnselected = 0; // the other pages' icons, idle indicators (on page and rail surfaces)
+
+    // The roles of a finished scheme (its primary, background and surface already fixed).
+    static PaintColors of(const ColorScheme &scheme);
+    // The surfaces the roles are painted on: page and rail backgrounds, cards, dialogs, pop-ups
+    // and input boxes.
+    static std::vector<Argb> surfacesOf(const ColorScheme &scheme);
+    // The contrast ratio of two opaque colours (1 to 21).
+    static double contrast(Argb a, Argb b);
+    // The tone of `hue` and `chroma` nearest `preferredTone` that reaches `ratio` against every
+    // colour of `backgrounds`.
+    static Argb toneWithContrast(double hue, double chroma, double preferredTone,
+        const std::vector<Argb> &backgrounds, double ratio);
+};
+
+} // namespace tarnwick
