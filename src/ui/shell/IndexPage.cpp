@@ -380,7 +380,12 @@ void IndexPage::runUndoEffect()
     if (m_lastUndo == undo) {
         return;
     }
+    // At start the button is simply absent: shrinking it from full size would flash it.
+    const bool first = !m_lastUndo.has_value();
     m_lastUndo = undo;
+    if (first && !undo) {
+        return;
+    }
     m_undoAnimation->setDirection(undo ? QAbstractAnimation::Forward : QAbstractAnimation::Backward);
     if (m_undoAnimation->state() != QAbstractAnimation::Running) {
         m_undoAnimation->start();
