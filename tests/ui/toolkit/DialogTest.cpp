@@ -272,13 +272,14 @@ TEST_F(DialogTest, ListDialog)
     auto *first = find<QWidget>("listItem0");
     auto *last = find<QWidget>("listItem2");
     EXPECT_LT(last->mapTo(top(), QPoint()).y(), first->mapTo(top(), QPoint()).y());
-    // Labels draw with the role their row button hands them: dangerous ones in the error colour.
+    // Labels draw with the role their row button hands them: dangerous ones in the readable error
+    // tone, the others in the readable accent tone.
     const auto drawnColor = [](QWidget *row) {
         auto *label = row->findChild<QLabel *>();
         return label->palette().color(label->foregroundRole());
     };
-    EXPECT_EQ(drawnColor(first), ToolkitTheme::color(ToolkitTheme::scheme().error));
-    EXPECT_EQ(drawnColor(last), ToolkitTheme::color(ToolkitTheme::scheme().primary));
+    EXPECT_EQ(drawnColor(first), ToolkitTheme::color(ToolkitTheme::data().paint.errorText));
+    EXPECT_EQ(drawnColor(last), ToolkitTheme::color(ToolkitTheme::data().paint.accentText));
     click(last);
     EXPECT_EQ(chosen, (QList<int> { 2 }));
     EXPECT_EQ(top(), nullptr);
