@@ -2,6 +2,7 @@
 
 #include "core/calendar/CalendarCellRule.h"
 #include "core/base/SpUtil.h"
+#include "core/model/Tag.h"
 #include "core/model/TodoWithCategory.h"
 #include "core/toolkit/ToastUtil.h"
 #include "ui/shell/Navigator.h"
@@ -227,6 +228,28 @@ void anchoredCard(ShotContext &c)
     // The card opens once the anchor has been drawn.
     QTimer::singleShot(300, controller, [controller] { controller->show(); });
 }
+
+void colorPicker(ShotContext &c)
+{
+    DialogUtil::showColorPickerDialog(c.page(), QColor(QStringLiteral("#4C7BD9")), [](const QColor &) {});
+}
+
+void editTagDialog(ShotContext &c)
+{
+    DialogUtil::showEditTagDialog(
+        c.page(), QStringLiteral("标签名称"), [] {}, [](const Tag &) {}, QStringLiteral("新建标签"));
+}
+
+void editCategoryDialog(ShotContext &c)
+{
+    DialogUtil::showEditCategoryDialog(
+        c.page(), [] {}, [](const CategoryEntity &) {}, QStringLiteral("新建清单"));
+}
+
+void importantLevelsDialog(ShotContext &c)
+{
+    DialogUtil::showImportantLevelsDialog(c.page(), { 1, 2 }, [](const QList<int> &) {});
+}
 } // namespace
 
 std::vector<Shot> registeredShots()
@@ -245,6 +268,10 @@ std::vector<Shot> registeredShots()
         { QStringLiteral("dialog-date-range"), dateRangeDialog },
         { QStringLiteral("dialog-category-select"), categoryDialog },
         { QStringLiteral("dialog-sync-legend"), syncLegend },
+        { QStringLiteral("dialog-color-picker"), colorPicker },
+        { QStringLiteral("dialog-edit-tag"), editTagDialog },
+        { QStringLiteral("dialog-edit-category"), editCategoryDialog },
+        { QStringLiteral("dialog-important-levels"), importantLevelsDialog },
         { QStringLiteral("dialog-page-about"), pageDialog },
         { QStringLiteral("notice-version-notes"), versionNotes },
         { QStringLiteral("notice-reminder-setup"), reminderSetup },
@@ -272,6 +299,8 @@ std::vector<Shot> registeredShots()
         { QStringLiteral("dark-sheet-text-list"), textListSheet, kWide, true },
         { QStringLiteral("dark-narrow-sheet-custom"), customSheet, kNarrow, true },
         { QStringLiteral("dark-toasts"), toasts, kWide, true },
+        { QStringLiteral("dark-dialog-date"), dateDialog, kWide, true },
+        { QStringLiteral("dark-dialog-color-picker"), colorPicker, kWide, true },
     };
 }
 

@@ -2,6 +2,8 @@
 
 #include "core/base/Clock.h"
 #include "core/base/ProviderContainer.h"
+#include "core/base/SpUtil.h"
+#include "core/calendar/ChineseHolidayNotifier.h"
 #include "core/categories/CategoryService.h"
 #include "core/categories/TagService.h"
 #include "core/me/WelcomeState.h"
@@ -49,6 +51,16 @@ Todo todoFrom(const Row &row, const QStringList &categoryIds)
 
 QCoro::Task<void> seedProfile()
 {
+    // Statutory days come from the server; the profile holds a stored copy so that the calendars
+    // show their 休/班 marks without one.
+    co_await SpUtil::putString(ChineseHolidayNotifier::kHolidaysJsonKey,
+        QStringLiteral("[{\"date\":\"2026-01-01\"},{\"date\":\"2026-01-02\"},{\"date\":\"2026-01-03\"},{\"date\":\"2026-02-15\"},{\"date\":\"2026-02-16\"},{\"date\":\"2026-02-17\"},{\"date\":\"2026-02-18\"},{\"date\":\"2026-02-19\"},{\"date\":\"2026-02-20\"},{\"date\":\"2026-02-21\"},{\"date\":\"2026-02-22\"},{\"date\":\"2026-02-23\"}]"));
+    co_await SpUtil::putString(ChineseHolidayNotifier::kWorkdaysJsonKey,
+        QStringLiteral("[{\"date\":\"2026-01-04\"},{\"date\":\"2026-02-14\"},{\"date\":\"2026-02-28\"}]"));
+    co_await SpUtil::putString(
+        ChineseHolidayNotifier::kLastFetchDayKey, QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+    globalProviderContainer().read(chineseHolidayProvider).set(ChineseHolidayNotifier::loadFromLocal());
+
     auto &welcome = globalProviderContainer().read(welcomeStateProvider);
     for (int n = 1; n <= 8; ++n) {
         welcome.setPageDone(n);
