@@ -114,8 +114,11 @@ QLineEdit *titleBox(const QString &initial, const QString &hint, int limit, QVBo
         QPalette p = field->palette();
         p.setColor(QPalette::Base, Qt::transparent);
         p.setColor(QPalette::Text, TT::color(TT::scheme().onSurface));
-        p.setColor(QPalette::PlaceholderText, TT::color(TT::scheme().onSurface, 0.5));
+        p.setColor(QPalette::PlaceholderText, TT::color(TT::data().paint.hint));
         field->setPalette(p);
+        // The application style sheet would give the field a box of its own inside the rounded one.
+        field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; color: %1; }")
+                                 .arg(TT::color(TT::scheme().onSurface).name(QColor::HexArgb)));
     });
     row->addWidget(field, 1);
     QLabel *counter = TT::label(
