@@ -6,6 +6,7 @@
 #include "ui/shell/IndexPage.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QTest>
 #include <QToolButton>
 
@@ -48,14 +49,20 @@ TEST_F(UndoButtonTest, ScalesInAndOut)
 
     UndoNotifier &undo = globalProviderContainer().read(undoProvider);
     undo.handleTaskComplete(Todo { .todoIndexId = QStringLiteral("gone") });
-    QTest::qWait(300);
-    EXPECT_TRUE(button->isVisible());
-    EXPECT_EQ(button->width(), 56);
+    // The animation runs on real time: wait for its end rather than for its nominal length, so a
+    // busy machine does not fail the test.
+    const auto settles = [](const std::function<bool()> &done) {
+        QDeadlineTimer deadline(5000);
+        while (!done() && !deadline.hasExpired()) {
+            QTest::qWait(10);
+        }
+        return done();
+    };
+    EXPECT_TRUE(settles([button] { return button->isVisible() && button->width() == 56; }));
     EXPECT_TRUE(button->styleSheet().contains(QStringLiteral("border-radius: 28px")));
 
     button->click();
     EXPECT_FALSE(undo.value());
-    QTest::qWait(300);
-    EXPECT_FALSE(button->isVisible());
+    EXPECT_TRUE(settles([button] { return !button->isVisible(); }));
     EXPECT_EQ(button->width(), 0);
 }
