@@ -59,6 +59,8 @@ TEST_F(QuitSafety, QuittingWhileTheFileIsCreatedLeavesAWholeFile)
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("TARNWICK_QUIT_DB", dbPath());
+    // The child ends in the middle of its work on purpose; what it still holds then is no leak.
+    env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + QStringLiteral(":detect_leaks=0"));
     child.setProcessEnvironment(env);
     child.start(QCoreApplication::applicationFilePath(),
         { "--gtest_also_run_disabled_tests", "--gtest_filter=QuitDuringCreationChild.*" });

@@ -225,6 +225,9 @@ TEST(SocketIOClientTest, HeartbeatWatchdog)
     QPointer<QWebSocket> peer;
     QObject::connect(&server, &QWebSocketServer::newConnection, [&] {
         peer = server.nextPendingConnection();
+        // Accepted sockets belong to the caller: the server takes them, so each reconnect's
+        // socket is freed with it.
+        peer->setParent(&server);
         QObject::connect(peer, &QWebSocket::textMessageReceived, [&](const QString &frame) {
             received << frame;
             if (frame.startsWith(QStringLiteral("40"))) {
