@@ -4,6 +4,7 @@
 #include "core/toolkit/DialogGeometry.h"
 #include "ui/shell/Responsive.h"
 #include "ui/toolkit/DateRangePicker.h"
+#include "ui/toolkit/FitScrollArea.h"
 #include "ui/toolkit/ModalHost.h"
 #include "ui/toolkit/SurfaceFrame.h"
 #include "ui/toolkit/TextButton.h"
@@ -13,7 +14,6 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPointer>
-#include <QScrollArea>
 
 namespace tarnwick {
 
@@ -22,13 +22,6 @@ using TT = ToolkitTheme;
 constexpr int kDragToClose = 80;
 // The widest a rising sheet grows; wider windows centre it.
 constexpr int kRisingMaxWidth = 640;
-
-int preferredHeight(const QWidget *w, int width)
-{
-    // A widget's own height limits hold even when its layout would wrap into less.
-    const int h = w->hasHeightForWidth() ? w->heightForWidth(width) : w->sizeHint().height();
-    return std::clamp(h, w->minimumHeight(), w->maximumHeight());
-}
 
 // The body of a sheet. In its rising form a downward drag moves it along and, far enough,
 // closes it.
@@ -126,29 +119,6 @@ void closeWith(QWidget *widget, const QVariant &result)
     }
 }
 
-// A scroll area that asks for its content's full height (see the dialog frame).
-class FitScroll : public QScrollArea
-{
-public:
-    explicit FitScroll(QWidget *content)
-    {
-        setWidget(content);
-        setWidgetResizable(true);
-        setFrameShape(QFrame::NoFrame);
-        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        viewport()->setAutoFillBackground(false);
-        content->setAutoFillBackground(false);
-        setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-        QSizePolicy policy = sizePolicy();
-        policy.setHeightForWidth(true);
-        setSizePolicy(policy);
-    }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int w) const override { return preferredHeight(widget(), w); }
-    QSize sizeHint() const override { return widget()->sizeHint().expandedTo(widget()->minimumSize()); }
-    QSize minimumSizeHint() const override { return QSize(0, 0); }
-};
-
 RowButton *listRow(QWidget *parent, QWidget *label, const QIcon &icon)
 {
     auto *row = new RowButton(parent);
@@ -185,7 +155,7 @@ QWidget *buildList(
         QObject::connect(row, &QAbstractButton::clicked, row, [row, i] { closeWith(row, i); });
         listColumn->addWidget(row);
     }
-    column->addWidget(new FitScroll(list), 1);
+    column->addWidget(new FitScrollArea(list), 1);
     column->addWidget(new Divider(body));
     auto *cancel = new TextButton(
         QStringLiteral("取消"), [] { return TT::color(TT::scheme().onSurfaceVariant); },
@@ -262,7 +232,7 @@ ModalLayer *BottomSheetUtil::showCustomBottomSheet(QWidget *context, QWidget *co
     holderRow->setContentsMargins(0, 0, 0, 0);
     holderRow->addWidget(
         content, 0, o.contentAlignment == Qt::AlignHCenter ? Qt::Alignment() : o.contentAlignment);
-    column->addWidget(new FitScroll(holder), 1);
+    column->addWidget(new FitScrollArea(holder), 1);
     column->addSpacing(o.paddingBottom.value_or(int(ScreenUtil::getTrueBottomBarHeight())));
     const auto onPositive = o.onPositive;
     const auto onNegative = o.onNegative;

@@ -3,6 +3,7 @@
 #include "core/model/TodoWithCategory.h"
 #include "core/shell/Translations.h"
 #include "core/toolkit/ToastUtil.h"
+#include "ui/toolkit/FitScrollArea.h"
 #include "ui/toolkit/ModalHost.h"
 #include "ui/toolkit/NetworkImageView.h"
 #include "ui/toolkit/SurfaceFrame.h"
@@ -13,7 +14,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
-#include <QScrollArea>
 
 #include <algorithm>
 #include <cmath>
@@ -22,47 +22,6 @@ namespace tarnwick {
 
 namespace {
 using TT = ToolkitTheme;
-
-int preferredHeight(const QWidget *w, int width)
-{
-    // A widget's own height limits hold even when its layout would wrap into less.
-    const int h = w->hasHeightForWidth() ? w->heightForWidth(width) : w->sizeHint().height();
-    return std::clamp(h, w->minimumHeight(), w->maximumHeight());
-}
-
-// A scroll area that asks for its content's full height, so that the dialog is only as tall as
-// its content and scrolls only when the window is shorter.
-class FitScrollArea : public QScrollArea
-{
-public:
-    explicit FitScrollArea(QWidget *content, QWidget *parent = nullptr)
-        : QScrollArea(parent)
-    {
-        setWidget(content);
-        setWidgetResizable(true);
-        setFrameShape(QFrame::NoFrame);
-        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        viewport()->setAutoFillBackground(false);
-        content->setAutoFillBackground(false);
-        setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-        // Layouts ask the size policy, not the virtual, whether a height depends on the width.
-        QSizePolicy policy = sizePolicy();
-        policy.setHeightForWidth(true);
-        setSizePolicy(policy);
-    }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int w) const override
-    {
-        QWidget *content = widget();
-        return preferredHeight(content, w);
-    }
-    QSize sizeHint() const override { return contentSize(); }
-    QSize minimumSizeHint() const override { return QSize(0, 0); }
-
-private:
-    // A widget without a layout has no size hint; its fixed or minimum size stands in.
-    QSize contentSize() const { return widget()->sizeHint().expandedTo(widget()->minimumSize()); }
-};
 
 // Closes the layer that shows `widget` with `result`.
 void closeWith(QWidget *widget, const QVariant &result)
@@ -238,17 +197,7 @@ ModalLayer *DialogUtil::showTextFieldDialog(QWidget *context, std::function<void
     } else if (f.inputKind == TextInputKind::phone) {
         field->setInputMethodHints(Qt::ImhDialableCharactersOnly);
     }
-    TT::follow(field, [field] {
-        field->setFont(TT::font(TT::data().bodyMedium));
-        QPalette p = field->palette();
-        p.setColor(QPalette::Base, Qt::transparent);
-        p.setColor(QPalette::Text, TT::color(TT::scheme().onSurface));
-        p.setColor(QPalette::PlaceholderText, TT::color(TT::data().paint.hint));
-        field->setPalette(p);
-        // The application style sheet would give the field a box of its own inside the rounded one.
-        field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; color: %1; }")
-                                 .arg(TT::color(TT::scheme().onSurface).name(QColor::HexArgb)));
-    });
+    TT::styleFieldInBox(field);
     boxRow->addWidget(field, 1);
     if (f.limit > 0) {
         QLabel *counter = TT::label(

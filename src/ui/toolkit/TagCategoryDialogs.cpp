@@ -109,17 +109,7 @@ QLineEdit *titleBox(const QString &initial, const QString &hint, int limit, QVBo
     field->setMaxLength(limit);
     field->setText(initial);
     field->setPlaceholderText(hint);
-    TT::follow(field, [field] {
-        field->setFont(TT::font(TT::data().bodyMedium));
-        QPalette p = field->palette();
-        p.setColor(QPalette::Base, Qt::transparent);
-        p.setColor(QPalette::Text, TT::color(TT::scheme().onSurface));
-        p.setColor(QPalette::PlaceholderText, TT::color(TT::data().paint.hint));
-        field->setPalette(p);
-        // The application style sheet would give the field a box of its own inside the rounded one.
-        field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; color: %1; }")
-                                 .arg(TT::color(TT::scheme().onSurface).name(QColor::HexArgb)));
-    });
+    TT::styleFieldInBox(field);
     row->addWidget(field, 1);
     QLabel *counter = TT::label(
         QString(), &ThemeData::labelLarge, [] { return TT::color(TT::scheme().onSurfaceVariant); }, box);

@@ -2,6 +2,8 @@
 
 #include "ui/shell/ThemeController.h"
 
+#include <QLineEdit>
+
 namespace tarnwick {
 
 const ThemeData &ToolkitTheme::data()
@@ -55,6 +57,21 @@ QLabel *ToolkitTheme::label(
         setTextColor(l, color());
     });
     return l;
+}
+
+void ToolkitTheme::styleFieldInBox(QLineEdit *field)
+{
+    follow(field, [field] {
+        field->setFont(font(data().bodyMedium));
+        QPalette p = field->palette();
+        p.setColor(QPalette::Base, Qt::transparent);
+        p.setColor(QPalette::Text, color(scheme().onSurface));
+        p.setColor(QPalette::PlaceholderText, color(data().paint.hint));
+        field->setPalette(p);
+        // The application style sheet would give the field a box of its own inside the rounded one.
+        field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; color: %1; }")
+                                 .arg(color(scheme().onSurface).name(QColor::HexArgb)));
+    });
 }
 
 } // namespace tarnwick

@@ -8,6 +8,8 @@
 
 #include <functional>
 
+class QLineEdit;
+
 namespace tarnwick {
 
 // The current theme as the toolkit's views read it: colours of the scheme's roles, the named
@@ -34,6 +36,9 @@ public:
     static QFont font(const TextStyleSpec &style, int weight);
     // Sets a widget's text colours (window text and text) to `color`.
     static void setTextColor(QWidget *widget, const QColor &color);
+    // A text field drawn without a box of its own, for a field inside a rounded surface: body
+    // text, readable hint, transparent background, following the theme.
+    static void styleFieldInBox(QLineEdit *field);
 };
 
 } // namespace tarnwick

@@ -1,0 +1,36 @@
+#include "FitScrollArea.h"
+
+#include <algorithm>
+
+namespace tarnwick {
+
+int preferredHeight(const QWidget *w, int width)
+{
+    // A widget's own height limits hold even when its layout would wrap into less.
+    const int h = w->hasHeightForWidth() ? w->heightForWidth(width) : w->sizeHint().height();
+    return std::clamp(h, w->minimumHeight(), w->maximumHeight());
+}
+
+FitScrollArea::FitScrollArea(QWidget *content, QWidget *parent)
+    : QScrollArea(parent)
+{
+    setWidget(content);
+    setWidgetResizable(true);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    viewport()->setAutoFillBackground(false);
+    content->setAutoFillBackground(false);
+    setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    // Layouts ask the size policy, not the virtual, whether a height depends on the width.
+    QSizePolicy policy = sizePolicy();
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+QSize FitScrollArea::sizeHint() const
+{
+    // A widget without a layout has no size hint; its fixed or minimum size stands in.
+    return widget()->sizeHint().expandedTo(widget()->minimumSize());
+}
+
+} // namespace tarnwick

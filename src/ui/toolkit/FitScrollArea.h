@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QScrollArea>
+
+namespace tarnwick {
+
+// The height `w` wants at `width`, within its own minimum and maximum heights.
+int preferredHeight(const QWidget *w, int width);
+
+// A scroll area that asks for its content's full height, so that a dialog or sheet is only as
+// tall as its content and scrolls only when the window is shorter. Transparent, no frame, no
+// horizontal scrolling.
+class FitScrollArea : public QScrollArea
+{
+public:
+    explicit FitScrollArea(QWidget *content, QWidget *parent = nullptr);
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int w) const override { return preferredHeight(widget(), w); }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return QSize(0, 0); }
+};
+
+} // namespace tarnwick
