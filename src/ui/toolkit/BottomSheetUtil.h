@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QIcon>
+#include <QImage>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -15,6 +16,8 @@ class QWidget;
 namespace tarnwick {
 
 class ModalLayer;
+struct Tag;
+struct Todo;
 
 // The named arguments of the sheet with a header.
 struct CustomSheetOptions
@@ -79,6 +82,24 @@ public:
     static ModalLayer *showDateSelectDialog(QWidget *context, bool allowViewSwitch,
         std::optional<QDate> firstMonth, std::function<void(const QDate &)> onSelected,
         std::optional<QDate> selected = std::nullopt);
+
+    // --- Sheets for one task (defined beside their views in ui/entry) ---
+
+    // The tags of a task ("修改标签"): "确定" hands on the tags chosen, the current ones when
+    // nothing changed; "取消" runs `onCancel`.
+    static ModalLayer *showSelectTaskTags(QWidget *context, std::function<void()> onCancel,
+        std::function<void(const QList<Tag> &)> onConfirm, const QList<Tag> &currentTags);
+    // The time settings of an existing task: `onChanged` gets the changed copy on confirm, or the
+    // copy without date, time, reminders and repeat rule on "清除". The entry panel's pending
+    // entry is not touched.
+    static ModalLayer *showSelectTaskDateTime(
+        QWidget *context, std::function<void(const Todo &)> onChanged, const Todo &todo);
+    // The system's picture picker for one picture, scaled down to 512 × 512 at most; nothing is
+    // called when the user picked none.
+    static void showSingleImageSelectBottomSheet(QWidget *context, std::function<void(const QImage &)> onPicked);
+    // The same for several pictures, each at most 4096 × 4096; an empty list when none was picked.
+    static void showMultiImageSelectBottomSheet(
+        QWidget *context, std::function<void(const QList<QImage> &)> onPicked);
 };
 
 } // namespace tarnwick

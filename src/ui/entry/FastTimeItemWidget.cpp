@@ -1,0 +1,88 @@
+#include "ui/entry/FastTimeItemWidget.h"
+
+#include "ui/shell/IconUtil.h"
+#include "ui/toolkit/ToolkitTheme.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace tarnwick {
+
+namespace {
+using TT = ToolkitTheme;
+}
+
+FastTimeItemWidget::FastTimeItemWidget(
+    Picture picture, const QString &smallText, const QString &label, std::function<void()> onTap, QWidget *parent)
+    : QAbstractButton(parent)
+    , m_picture(picture)
+    , m_smallText(smallText)
+    , m_label(label)
+{
+    setCursor(Qt::PointingHandCursor);
+    setAttribute(Qt::WA_Hover);
+    setAccessibleName(label);
+    connect(this, &QAbstractButton::clicked, this, [onTap] {
+        if (onTap) {
+            onTap();
+        }
+    });
+}
+
+void FastTimeItemWidget::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor primary = TT::color(TT::scheme().primary);
+    const QRectF icon((width() - 32) / 2.0, 2, 32, 32);
+    if (underMouse() || isDown()) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(TT::color(TT::scheme().onSurface, isDown() ? 0.12 : 0.06));
+        p.drawRoundedRect(rect(), 8, 8);
+    }
+    switch (m_picture) {
+    case Picture::calendar:
+        p.drawPixmap(icon.toRect(), IconUtil::pixmap(QStringLiteral("calendar_off"), primary, 32, devicePixelRatioF()));
+        break;
+    case Picture::night: {
+        // A crescent moon.
+        QPainterPath moon;
+        const QRectF disc = icon.adjusted(5, 5, -5, -5);
+        moon.addEllipse(disc);
+        QPainterPath bite;
+        bite.addEllipse(disc.translated(7, -5));
+        p.fillPath(moon.subtracted(bite), primary);
+        break;
+    }
+    case Picture::sun: {
+        const QPointF c = icon.center();
+        p.setPen(QPen(primary, 2.2, Qt::SolidLine, Qt::RoundCap));
+        for (int i = 0; i < 8; ++i) {
+            p.save();
+            p.translate(c);
+            p.rotate(i * 45);
+            p.drawLine(QPointF(0, -10), QPointF(0, -14));
+            p.restore();
+        }
+        p.setPen(Qt::NoPen);
+        p.setBrush(primary);
+        p.drawEllipse(c, 6.5, 6.5);
+        break;
+    }
+    }
+    if (!m_smallText.isEmpty()) {
+        QFont small = TT::font(TT::data().labelMedium);
+        small.setPixelSize(9);
+        small.setBold(true);
+        p.setFont(small);
+        p.setPen(primary);
+        p.drawText(QRectF(icon.left(), icon.top() + 12, icon.width(), icon.height() - 14), Qt::AlignCenter,
+            m_smallText);
+    }
+    p.setFont(TT::font(TT::data().bodySmall));
+    p.setPen(TT::color(TT::data().paint.text));
+    p.drawText(QRectF(0, icon.bottom() + 4, width(), height() - icon.bottom() - 4), Qt::AlignHCenter | Qt::AlignTop,
+        m_label);
+}
+
+} // namespace tarnwick

@@ -1,0 +1,108 @@
+#include "../toolkit/ToolkitTestSupport.h"
+
+#include "core/base/ProviderContainer.h"
+#include "core/entry/InputtingCoreDataNotifier.h"
+#include "ui/entry/TimeSettingItemWidget.h"
+#include "ui/entry/TimeSettingWidget.h"
+#include "ui/toolkit/BottomSheetUtil.h"
+#include "ui/toolkit/SmallIconButton.h"
+
+#include <QLabel>
+
+using namespace tarnwick;
+using namespace tarnwick::test;
+
+namespace {
+class TimeSettingWidgetTest : public ToolkitFixture
+{
+protected:
+    InputtingCoreDataNotifier &pending() { return globalProviderContainer().read(inputtingCoreDataProvider); }
+    TimeSettingWidget *sheet() { return find<TimeSettingWidget>("timeSettingWidget"); }
+    static Todo existingTask()
+    {
+        Todo t;
+        t.todoIndexId = QStringLiteral("t1");
+        t.title = QStringLiteral("周会");
+        t.dateYear = 2025;
+        t.dateMonth = 3;
+        t.dateDay = 12;
+        t.timeHour = 10;
+        t.timeMinute = 0;
+        t.todoNoticeList = QStringLiteral("[0]");
+        return t;
+    }
+};
+} // namespace
+
+// Opened for an existing task, a quick choice hands back the changed task and leaves the entry
+// panel's pending entry alone; opened for the pending entry, the choice reaches it by hand.
+TEST_F(TimeSettingWidgetTest, QuickChoiceTouchesThePendingEntryOnlyWhenEditingIt)
+{
+    const Todo before = pending().value();
+    std::optional<Todo> changed;
+    BottomSheetUtil::showSelectTaskDateTime(window, [&](const Todo &t) { changed = t; }, existingTask());
+    ASSERT_NE(sheet(), nullptr);
+    click(find<QWidget>("quickTomorrow"));
+    EXPECT_EQ(top(), nullptr);
+    ASSERT_TRUE(changed);
+    EXPECT_EQ(QDate(int(changed->dateYear), int(changed->dateMonth), int(changed->dateDay)), QDate(2025, 3, 10));
+    EXPECT_EQ(changed->timeHour, -1);
+    EXPECT_EQ(changed->title, QStringLiteral("周会"));
+    EXPECT_EQ(pending().value(), before);
+    EXPECT_EQ(pending().timeSource(), TimeSource::none);
+
+    TimeSettingWidget::showForPendingEntry(window);
+    click(find<QWidget>("quickTomorrow"));
+    EXPECT_EQ(pending().value().dateDay, 10);
+    EXPECT_EQ(pending().timeSource(), TimeSource::manual);
+}
+
+// "清除" hands back the task without its schedule.
+TEST_F(TimeSettingWidgetTest, ClearHandsBackTheTaskWithoutSchedule)
+{
+    std::optional<Todo> changed;
+    BottomSheetUtil::showSelectTaskDateTime(window, [&](const Todo &t) { changed = t; }, existingTask());
+    click(find<QWidget>("timeSettingClear"));
+    ASSERT_TRUE(changed);
+    EXPECT_EQ(changed->dateYear, 0);
+    EXPECT_EQ(changed->timeHour, -1);
+    EXPECT_EQ(changed->todoNoticeList, QStringLiteral("[]"));
+    EXPECT_EQ(changed->todoIndexId, QStringLiteral("t1"));
+}
+
+// With a reminder change unsaved, closing asks first: "不保存" closes without a result, "保存"
+// confirms; without one the sheet closes at once.
+TEST_F(TimeSettingWidgetTest, UnsavedReminderGuardsTheClose)
+{
+    for (const QString how : { QStringLiteral("escape"), QStringLiteral("button") }) {
+        for (const bool save : { false, true }) {
+            std::optional<Todo> changed;
+            BottomSheetUtil::showSelectTaskDateTime(window, [&](const Todo &t) { changed = t; }, existingTask());
+            auto *reminder = find<TimeSettingItemWidget>("noticeRow");
+            ASSERT_NE(reminder, nullptr);
+            EXPECT_EQ(reminder->value(), QStringLiteral("准时"));
+            click(reminder->clearButton());
+            EXPECT_EQ(reminder->value(), QStringLiteral("无"));
+            if (how == QStringLiteral("escape")) {
+                pressEscape();
+            } else {
+                click(find<QWidget>("timeSettingClose"));
+            }
+            ASSERT_EQ(host()->layers().size(), 2) << "the sheet stays under the question";
+            EXPECT_NE(host()->layers().first()->findChild<TimeSettingWidget *>(), nullptr);
+            closeBy(save ? QStringLiteral("ok") : QStringLiteral("cancel"));
+            EXPECT_EQ(top(), nullptr) << how.toStdString() << save;
+            EXPECT_EQ(changed.has_value(), save);
+            if (save) {
+                EXPECT_EQ(changed->todoNoticeList, QStringLiteral("[]"));
+            }
+        }
+    }
+
+    // Only a date changed: the sheet closes without asking and hands back nothing.
+    std::optional<Todo> changed;
+    BottomSheetUtil::showSelectTaskDateTime(window, [&](const Todo &t) { changed = t; }, existingTask());
+    pressEscape();
+    EXPECT_EQ(top(), nullptr);
+    EXPECT_FALSE(changed);
+}
