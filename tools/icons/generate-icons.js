@@ -60,6 +60,22 @@ const ICONS = {
   category_list: 'list-check-line',
   check: 'check-line',
   remove_circle: 'minus-circle-line',
+  // entry panel
+  edit: 'edit-line',
+  delete: 'delete-2-line',
+  flag: 'flag-1-fill',
+  pin: 'pin-line',
+  pin_on: 'pin-fill',
+  hashtag: 'hashtag-line',
+  send: 'send-plane-fill',
+  template: 'copy-line',
+  open_detail: 'external-link-line',
+  assignee: 'user-add-line',
+  date: 'calendar-line',
+  memo_on: 'bulb-fill',
+  memo_off: 'bulb-line',
+  note_on: 'notebook-fill',
+  note_off: 'notebook-line',
 };
 
 function svgOf(name) {

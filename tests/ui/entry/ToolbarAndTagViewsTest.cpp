@@ -1,0 +1,197 @@
+#include "EntryTestSupport.h"
+
+#include "core/db/CategoryDao.h"
+#include "ui/entry/DashedBorderPainter.h"
+#include "ui/entry/InputUtilIconBtnGroupWidget.h"
+#include "ui/entry/TagsWrapWidget.h"
+
+using namespace tarnwick;
+using namespace tarnwick::test;
+
+namespace {
+
+class ToolbarTest : public EntryFixture
+{
+};
+
+Todo dated(QDate d, int hour = -1, int minute = -1)
+{
+    return Todo { .dateYear = d.year(), .dateMonth = d.month(), .dateDay = d.day(), .timeHour = hour, .timeMinute = minute };
+}
+
+} // namespace
+
+// The date chip's five cases (today is Sunday 2025-03-09).
+TEST_F(ToolbarTest, DateChipCases)
+{
+    const QDate today(2025, 3, 9);
+    Todo period = dated(today, 9, 0).copyWith({ .dateYear2 = 2025, .dateMonth2 = 3, .dateDay2 = 9, .timeHour2 = 10,
+        .timeMinute2 = 0, .isPeriod = 1 });
+    Todo twoDays = period.copyWith({ .dateDay2 = 10 });
+    Todo allDay = period.copyWith({ .isAllDay = 1 });
+    struct Case
+    {
+        const char *name;
+        Todo todo;
+        DateChipText expected;
+    };
+    const QList<Case> cases {
+        { "today", dated(today), { 4, QStringLiteral("今天"), QString(), false } },
+        { "today 09:30", dated(today, 9, 30), { 3, QStringLiteral("今天"), QStringLiteral("09:30"), false } },
+        { "20 days ahead", dated(today.addDays(20), 8, 0), { 2, QStringLiteral("3月29日"), QStringLiteral("20天后"), false } },
+        { "20 days past", dated(today.addDays(-20)), { 2, QStringLiteral("2月17日"), QStringLiteral("过期20天"), true } },
+        { "period within a day", period, { 0, QStringLiteral("今天"), QStringLiteral("09:00—10:00"), false } },
+        { "period over two days", twoDays, { 1, QStringLiteral("今天"), QStringLiteral("明天"), false } },
+        { "all-day period", allDay, { 4, QStringLiteral("今天"), QString(), false } },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(InputUtilIconBtnGroupWidget::dateChipText(c.todo), c.expected)
+            << InputUtilIconBtnGroupWidget::dateChipText(c.todo).line1.toStdString() << " / "
+            << InputUtilIconBtnGroupWidget::dateChipText(c.todo).line2.toStdString();
+    }
+}
+
+// Pin toggles, the tag button starts a "#" word at the end of the title, and the priority
+// pop-up stores the chosen level.
+TEST_F(ToolbarTest, PinTagAndPriorityControls)
+{
+    openPanel();
+    auto *toolbar = panel->toolbar();
+    toolbar->togglePin();
+    EXPECT_EQ(pending().value().top, 1);
+    toolbar->togglePin();
+    EXPECT_EQ(pending().value().top, 0);
+
+    toolbar->pressTag();
+    EXPECT_EQ(panel->titleField()->toPlainText(), QStringLiteral("#"));
+    panel->titleController()->setValue(QStringLiteral("开会"), 2);
+    toolbar->pressTag();
+    EXPECT_EQ(panel->titleField()->toPlainText(), QStringLiteral("开会 #"));
+    EXPECT_EQ(panel->titleField()->textCursor().position(), 4);
+
+    // A pop-up opens once its anchor has been drawn.
+    // (after the toolbar's 300 ms fade-in, which draws nothing while transparent).
+    QTest::qWait(350);
+    window->grab();
+    toolbar->openPriorityPopup();
+    settle();
+    ASSERT_TRUE(toolbar->isPriorityPopupOpen());
+    click(top()->findChild<QWidget *>(QStringLiteral("priority2")));
+    EXPECT_EQ(pending().value().importantLevel, 2);
+    EXPECT_FALSE(toolbar->isPriorityPopupOpen());
+}
+
+// The assignee button warns instead of opening the picker for another user's entry and outside
+// shared lists; moving an entry to another list drops its assignee, who belongs to the old one.
+TEST_F(ToolbarTest, AssigneeRuleAndMovingToAnotherList)
+{
+    drive(CategoryDao::instance().insert(
+        CategoryEntity { .categoryIndexId = QStringLiteral("a"), .title = QStringLiteral("工作") }, true));
+    drive(CategoryDao::instance().insert(
+        CategoryEntity { .categoryIndexId = QStringLiteral("b"), .title = QStringLiteral("生活") }, true));
+    openPanel();
+    auto *toolbar = panel->toolbar();
+
+    pending().setNewCoreData(pending().value().copyWith({ .ownerId = 42 }));
+    toolbar->pressAssignee();
+    EXPECT_EQ(toastTexts(ToastType::warning).value(0), QStringLiteral("仅创建者可修改指派"));
+    EXPECT_EQ(host()->layers().size(), 0);
+
+    toasts.clear();
+    pending().setNewCoreData(pending().value().copyWith({ .ownerId = -1 }));
+    toolbar->pressAssignee();
+    EXPECT_EQ(toastTexts(ToastType::warning).value(0), QStringLiteral("仅共享清单支持指派"));
+
+    pending().setNewCoreData(pending().value().copyWith({ .categoryIndexId = QStringLiteral("a") }));
+    pending().setAssignedToUserId(7);
+    QDeadlineTimer deadline(3000);
+    while (toolbar->rootCategoryId() != QStringLiteral("a") && !deadline.hasExpired()) {
+        QTest::qWait(5);
+    }
+    ASSERT_EQ(toolbar->rootCategoryId(), QStringLiteral("a"));
+    EXPECT_TRUE(toolbar->assigneeControl()->isVisible());
+
+    toolbar->chooseCategory(CategoryEntity { .categoryIndexId = QStringLiteral("b") });
+    deadline = QDeadlineTimer(3000);
+    while (toolbar->rootCategoryId() != QStringLiteral("b") && !deadline.hasExpired()) {
+        QTest::qWait(5);
+    }
+    settle();
+    EXPECT_EQ(pending().value().categoryIndexId, QStringLiteral("b"));
+    EXPECT_EQ(pending().value().assignedToUserId, 0);
+}
+
+// The "#" word at the cursor: only the ASCII blank and "#" count.
+TEST(TagsWrapWidgetTest, WordAtTheCursor)
+{
+    struct Case
+    {
+        QString text;
+        int cursor;
+        int start;
+        int end;
+    };
+    const QList<Case> cases {
+        { QStringLiteral("buy #wo milk"), 7, 4, 7 },
+        { QStringLiteral("#"), 1, 0, 1 },
+        { QStringLiteral("#wo "), 4, -1, 4 },
+        { QStringLiteral("a#b"), 3, 1, 3 },
+        { QStringLiteral("# b"), 3, -1, 3 },
+        { QStringLiteral("＃b"), 2, -1, 2 },
+        { QStringLiteral("#a　b"), 4, 0, 4 },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        EXPECT_EQ(TagsWrapWidget::getStartIndex(c.text, c.cursor), c.start);
+        EXPECT_EQ(TagsWrapWidget::getEndIndex(c.text, c.cursor), c.end);
+    }
+}
+
+// Typing "#" offers every tag and "#wo" those containing "wo"; a tap completes the word with
+// the title and a blank, the caret after it, and the panel stores the new title.
+TEST_F(ToolbarTest, TagSuggestionsCompleteTheWord)
+{
+    drive(TagDao::instance().insert(Tag { .tagIndexId = QStringLiteral("t1"), .title = QStringLiteral("work") }, true));
+    drive(TagDao::instance().insert(Tag { .tagIndexId = QStringLiteral("t2"), .title = QStringLiteral("home") }, true));
+    openPanel();
+    auto *strip = panel->tagStrip();
+    const auto waitShown = [&](int count) {
+        QDeadlineTimer deadline(3000);
+        while (strip->findChildren<QWidget *>(QStringLiteral("tagSuggestion")).size() != count && !deadline.hasExpired()) {
+            QTest::qWait(5);
+        }
+        settle();
+    };
+    typeTitle(QStringLiteral("buy #"));
+    waitShown(2);
+    EXPECT_TRUE(strip->isVisible());
+
+    panel->titleController()->setValue(QStringLiteral("buy #wo milk"), 7);
+    waitShown(1);
+    strip->insert(Tag { .title = QStringLiteral("work") });
+    EXPECT_EQ(panel->titleField()->toPlainText(), QStringLiteral("buy #work  milk"));
+    EXPECT_EQ(panel->titleField()->textCursor().position(), 10);
+    EXPECT_EQ(pending().value().title, QStringLiteral("buy #work  milk"));
+    settle();
+    EXPECT_FALSE(strip->isVisible());
+}
+
+// The dashed outline of a 60 by 28 chip: dashes of 4 and gaps of 3 along the pill inset by 0.6,
+// the last dash cut at the end of the contour.
+TEST(DashedBorderPainterTest, DashesAlongThePill)
+{
+    const DashedBorderPainter painter(HarmonyCircleBorder(), Qt::black);
+    const auto dashes = painter.dashes(QRectF(0, 0, 60, 28));
+    ASSERT_GT(dashes.size(), 10);
+    // The pill inset by 0.6 is about 2 × 32.2 + π × 26.8 ≈ 148.6 long.
+    for (qsizetype i = 0; i + 1 < dashes.size(); ++i) {
+        EXPECT_NEAR(dashes[i].first, i * 7.0, 1e-6);
+        EXPECT_NEAR(dashes[i].second - dashes[i].first, 4.0, 1e-9);
+    }
+    EXPECT_NEAR(dashes.last().first, (dashes.size() - 1) * 7.0, 1e-6);
+    EXPECT_LE(dashes.last().second - dashes.last().first, 4.0 + 1e-9);
+    EXPECT_NEAR(dashes.last().second, 148.6, 1.0);
+    EXPECT_TRUE(painter.shouldRepaint(DashedBorderPainter(HarmonyCircleBorder(), Qt::red)));
+    EXPECT_FALSE(painter.shouldRepaint(DashedBorderPainter(HarmonyCircleBorder(), Qt::black)));
+}
