@@ -4,6 +4,9 @@
 #include "core/base/SpUtil.h"
 #include "core/model/Tag.h"
 #include "core/model/TodoWithCategory.h"
+#include "core/entry/InputtingCoreDataNotifier.h"
+#include "core/base/ProviderContainer.h"
+#include "ui/entry/MyInputWidget.h"
 #include "core/toolkit/ToastUtil.h"
 #include "ui/shell/Navigator.h"
 #include "ui/toolkit/AnchorWidget.h"
@@ -181,6 +184,18 @@ void pageDialog(ShotContext &c)
     PageUtil::openPage(c.page(), QStringLiteral("aboutpage"));
 }
 
+// The entry panel with a title holding a recognised date phrase and a tag.
+void entryPanel(ShotContext &c)
+{
+    auto &entry = globalProviderContainer().read(inputtingCoreDataProvider);
+    entry.clearCoreData();
+    entry.setNewCoreData(entry.value().copyWith({ .importantLevel = 2,
+        .title = QStringLiteral("明天下午3点开会 #工作"),
+        .content = QStringLiteral("带上季度报表") }));
+    MyInputWidget::openForNewEntry(c.page());
+    c.afterwards([] { globalProviderContainer().read(inputtingCoreDataProvider).clearCoreData(); });
+}
+
 void versionNotes(ShotContext &c)
 {
     const QString key = CheckUtil::notesKey(CheckUtil::installedVersionCode());
@@ -292,6 +307,10 @@ std::vector<Shot> registeredShots()
         { QStringLiteral("toasts"), toasts },
         { QStringLiteral("loading"), loading },
         { QStringLiteral("anchored-card"), anchoredCard },
+        // The entry panel: a dialog on a wide window, a page of its own on a small one.
+        { QStringLiteral("entry-panel"), entryPanel },
+        { QStringLiteral("narrow-entry-panel"), entryPanel, kNarrow },
+        { QStringLiteral("dark-entry-panel"), entryPanel, kWide, true },
         // The dark theme.
         { QStringLiteral("dark-main"), [](ShotContext &) {}, kWide, true },
         { QStringLiteral("dark-dialog-simple"), simpleDialog, kWide, true },

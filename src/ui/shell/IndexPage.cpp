@@ -13,6 +13,7 @@
 #include "core/sync/SyncState.h"
 #include "core/tasks/UndoState.h"
 #include "core/toolkit/ToastUtil.h"
+#include "ui/entry/MyInputWidget.h"
 #include "ui/net/LoginCheckDialog.h"
 #include "ui/shell/DetailPage.h"
 #include "ui/shell/IconUtil.h"
@@ -114,8 +115,11 @@ QWidget *IndexPage::buildMainPage(PageIndex page)
     switch (page) {
     case PageIndex::trob:
         return new PlaceholderPage(QStringLiteral("TrobPage"), QStringLiteral("Trob"));
-    case PageIndex::list:
-        return new PlaceholderPage(QStringLiteral("ListMainPage"), QStringLiteral("待办"));
+    case PageIndex::list: {
+        auto *list = new PlaceholderPage(QStringLiteral("ListMainPage"), QStringLiteral("待办"));
+        list->addAction(QStringLiteral("添加"), [list] { MyInputWidget::openForNewEntry(list); });
+        return list;
+    }
     case PageIndex::schedule:
         return new PlaceholderPage(QStringLiteral("SchedulePage"), QStringLiteral("日程"));
     case PageIndex::focus:

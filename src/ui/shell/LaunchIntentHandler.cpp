@@ -4,7 +4,7 @@
 #include "core/categories/CurrentCategoryIndexIdNotifier.h"
 #include "core/categories/CurrentShowWhatNotifier.h"
 #include "core/detail/DetailState.h"
-#include "core/entry/InputtingState.h"
+#include "core/entry/InputtingCoreDataNotifier.h"
 #include "core/lists/ListState.h"
 #include "core/schedule/CalendarState.h"
 #include "core/shell/HomeWidgetUtil.h"
@@ -197,7 +197,7 @@ void LaunchIntentHandler::perform(const LaunchIntent &intent)
                 Qt::QueuedConnection);
         }
     } else if (*message == QLatin1String("todoinsert")) {
-        c.read(inputtingParentIndexIdProvider).set(QString());
+        c.read(inputtingCoreDataProvider).setParentIndexId(QString());
         PageUtil::openPage(nav, QStringLiteral("myinputwidget"));
     } else if (*message == QLatin1String("setting")) {
         const QString type = textOf(payload, QStringLiteral("type")).value_or(QString());

@@ -1,6 +1,7 @@
 #include "ui/shell/RouteTable.h"
 
 #include "core/base/Clock.h"
+#include "ui/entry/MyInputWidget.h"
 #include "ui/shell/DetailPage.h"
 #include "ui/shell/MainPage.h"
 #include "ui/shell/PlaceholderPage.h"
@@ -114,7 +115,9 @@ std::vector<RouteDef> RouteTable::routes()
     std::vector<RouteDef> r;
     r.push_back(RouteDef { QStringLiteral("/"), nameOf(QStringLiteral("MainPage")), RouteTransition::plain,
         [](const RouteArgs &) -> QWidget * { return new MainPage; } });
-    r.push_back(route(QStringLiteral("MyInputWidget"), QStringLiteral("添加"), RouteTransition::fade));
+    RouteDef input = route(QStringLiteral("MyInputWidget"), QStringLiteral("添加"), RouteTransition::fade);
+    input.build = [](const RouteArgs &) -> QWidget * { return new MyInputWidget; };
+    r.push_back(input);
     RouteDef slider = route(
         QStringLiteral("TaskLeftSliderWidget"), QStringLiteral("侧边栏"), RouteTransition::leftDrawer);
     slider.name = QStringLiteral("/TaskLeftSliderWidget");
