@@ -12,8 +12,8 @@
 #include "core/timeparse/LinearTimeNLPUtil.h"
 #include "core/toolkit/ColorUtil.h"
 #include "core/toolkit/ToastUtil.h"
-#include "ui/entry/EntryPanelHooks.h"
 #include "ui/entry/MyTextEditingController.h"
+#include "ui/entry/TimeSettingWidget.h"
 #include "ui/shell/IconUtil.h"
 #include "ui/toolkit/AnchorWidget.h"
 #include "ui/toolkit/AssignedToChip.h"
@@ -508,13 +508,8 @@ void InputUtilIconBtnGroupWidget::follow()
 
 void InputUtilIconBtnGroupWidget::editDateTime()
 {
-    const auto &open = EntryPanelHooks::timeSettingOpener();
-    if (!open) {
-        LogUtil::w(QStringLiteral("no time setting sheet is registered"));
-        return;
-    }
     const Todo given = pending().value();
-    open(
+    TimeSettingWidget::showSheet(
         this, given,
         [given](const Todo &r) {
             // Only the scheduling fields come from the sheet; everything else, the occurrence
@@ -556,7 +551,8 @@ void InputUtilIconBtnGroupWidget::editDateTime()
         [] {
             pending().clearDateAndTimeAndNotice();
             pending().triggerTitleControllerRefresh();
-        });
+        },
+        &pending());
 }
 
 void InputUtilIconBtnGroupWidget::dismissRecognisedPhrase()

@@ -49,9 +49,11 @@ void MyTextEditingController::setValue(const QString &text, int cursor)
         return;
     }
     if (text != this->text()) {
-        // One analysis for the whole assignment, after the caret is in place.
+        // One edit (so one undo step), and one analysis after the caret is in place.
         m_analysing = true;
-        m_field->setPlainText(text);
+        QTextCursor all(m_field->document());
+        all.select(QTextCursor::Document);
+        all.insertText(text);
         m_analysing = false;
     }
     QTextCursor c = m_field->textCursor();

@@ -1,5 +1,6 @@
 #include "EntryTestSupport.h"
 
+#include "core/detail/DetailState.h"
 #include "core/timeparse/LinearTimeNLPUtil.h"
 #include "ui/entry/InputModeBtnGroup.h"
 #include "ui/entry/InputUtilIconBtnGroupWidget.h"
@@ -225,4 +226,21 @@ TEST_F(EntryPanelTest, DismissedPhraseStaysAsPlainText)
     EXPECT_EQ(pending().value().dateYear, 0);
     EXPECT_EQ(panel->titleController()->textWithoutLabels(), QStringLiteral("后天交报告"));
     EXPECT_TRUE(LinearTimeNLPUtil::isBlacklisted(QStringLiteral("后天")));
+}
+
+// Add-and-open saves without checks or card, even with nothing typed, and makes the new item the
+// one the detail pane shows, of the panel's kind.
+TEST_F(EntryPanelTest, AddAndOpenSavesAndShowsTheNewItem)
+{
+    globalProviderContainer().read(inputModeProvider).changeMode(CoreDataType::memo);
+    openPanel();
+    click(panel->openButton());
+    waitForSave();
+    const QList<Todo> items = storedItems();
+    ASSERT_EQ(items.size(), 1);
+    EXPECT_EQ(items.first().type, 2);
+    EXPECT_TRUE(items.first().title.isEmpty());
+    EXPECT_TRUE(toasts.isEmpty());
+    EXPECT_EQ(globalProviderContainer().read(currentDetailTypeProvider).value(), 2);
+    EXPECT_EQ(globalProviderContainer().read(currentTodoIndexIdProvider).value(), items.first().todoIndexId);
 }

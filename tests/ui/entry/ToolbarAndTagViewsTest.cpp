@@ -122,6 +122,31 @@ TEST_F(ToolbarTest, AssigneeRuleAndMovingToAnotherList)
     EXPECT_EQ(pending().value().assignedToUserId, 0);
 }
 
+// The date control opens the time setting sheet on the pending entry: a choice there becomes a
+// hand-made one that keeps the entry's occurrence counter and strong reminder, "清除" empties the
+// schedule, and both make the title be analysed again.
+TEST_F(ToolbarTest, TimeSettingSheetWritesTheScheduleOnly)
+{
+    openPanel();
+    pending().setNewCoreData(pending().value().copyWith({ .number = 3, .powerfulNotice = 1 }));
+    auto &refresh = globalProviderContainer().read(titleControllerRefreshTriggerProvider);
+    const qint64 before = refresh.value();
+    panel->toolbar()->editDateTime();
+    ASSERT_NE(top(), nullptr);
+    click(top()->findChild<QWidget *>(QStringLiteral("quickTomorrow")));
+    EXPECT_EQ(pending().value().dateDay, 10);
+    EXPECT_EQ(pending().value().number, 3);
+    EXPECT_EQ(pending().value().powerfulNotice, 1);
+    EXPECT_EQ(pending().timeSource(), TimeSource::manual);
+    EXPECT_EQ(refresh.value(), before + 1);
+
+    panel->toolbar()->editDateTime();
+    click(top()->findChild<QWidget *>(QStringLiteral("timeSettingClear")));
+    EXPECT_EQ(pending().value().dateYear, 0);
+    EXPECT_EQ(pending().timeSource(), TimeSource::none);
+    EXPECT_EQ(refresh.value(), before + 2);
+}
+
 // The "#" word at the cursor: only the ASCII blank and "#" count.
 TEST(TagsWrapWidgetTest, WordAtTheCursor)
 {
