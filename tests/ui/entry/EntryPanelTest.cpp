@@ -244,3 +244,18 @@ TEST_F(EntryPanelTest, AddAndOpenSavesAndShowsTheNewItem)
     EXPECT_EQ(globalProviderContainer().read(currentDetailTypeProvider).value(), 2);
     EXPECT_EQ(globalProviderContainer().read(currentTodoIndexIdProvider).value(), items.first().todoIndexId);
 }
+
+// A title restored from an earlier showing is analysed when the panel opens, so sending it
+// unchanged still stores its tags and leaves its phrase out of the title.
+TEST_F(EntryPanelTest, RestoredTitleKeepsItsTagsWhenSentUnchanged)
+{
+    pending().setNewCoreData(pending().value().copyWith({ .title = QStringLiteral("明天开会 #工作") }));
+    openPanel();
+    click(panel->sendButton());
+    waitForSave();
+    const QList<Todo> items = storedItems();
+    ASSERT_EQ(items.size(), 1);
+    EXPECT_EQ(items.first().title, QStringLiteral("开会"));
+    EXPECT_EQ(items.first().dateDay, 10);
+    EXPECT_EQ(tagTitlesOf(items.first().todoIndexId), QStringList { QStringLiteral("工作") });
+}
