@@ -3,6 +3,7 @@
 #include "core/calendar/ApiHolidayFetcher.h"
 #include "core/db/DbDependencies.h"
 #include "core/db/InitData.h"
+#include "core/entry/InputtingCoreDataNotifier.h"
 #include "core/net/ServerConnectionState.h"
 #include "core/net/SocketIOHelper.h"
 #include "core/shell/HomeWidgetUtil.h"
@@ -32,6 +33,7 @@ void installServiceHooks()
     hooks.stopPeriodicProbe
         = [] { globalProviderContainer().read(serverConnectionProvider).stopPeriodicProbe(); };
     hooks.resetServerConnection = [] { globalProviderContainer().read(serverConnectionProvider).reset(); };
+    installPendingEntryCategoryHooks(categoryHooks());
     static ApiHolidayFetcher holidays;
     HolidayFetcher::install(&holidays);
 }

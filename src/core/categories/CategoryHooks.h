@@ -19,6 +19,8 @@ struct CategoryHooks
     // The category of the task being typed in the entry panel ("" = the inbox).
     std::function<QString()> pendingEntryCategoryIndexId;
     std::function<void(const QString &categoryIndexId)> setPendingEntryCategoryIndexId;
+    // The category is gone: the pending entry and its stored category must no longer name it.
+    std::function<void(const QString &categoryIndexId)> pendingEntryCategoryDeleted;
 };
 
 // Trashing through the task service; no pending entry.

@@ -210,6 +210,9 @@ QCoro::Task<int> CategoryService::deleteCategoryOnly(CategoryEntity category)
         && hooks.pendingEntryCategoryIndexId() == id) {
         hooks.setPendingEntryCategoryIndexId(QString());
     }
+    if (hooks.pendingEntryCategoryDeleted) {
+        hooks.pendingEntryCategoryDeleted(id);
+    }
     co_return result;
 }
 

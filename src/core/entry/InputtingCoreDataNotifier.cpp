@@ -194,10 +194,12 @@ void InputtingCoreDataNotifier::clearDateAndTimeAndNotice()
 void InputtingCoreDataNotifier::setDateFromNLP(const QDateTime &date)
 {
     if (m_timeSource == TimeSource::manual) {
-        LogUtil::d(QStringLiteral("setDateFromNLP: 被手动选择阻止, 当前时间来源: ") + timeSourceText(m_timeSource));
+        LogUtil::d(
+            QStringLiteral("setDateFromNLP: 被手动选择阻止, 当前时间来源: ") + timeSourceText(m_timeSource));
         return;
     }
-    LogUtil::d(QStringLiteral("setDateFromNLP: ") + dateText(date) + QStringLiteral(", source: naturalLanguage"));
+    LogUtil::d(
+        QStringLiteral("setDateFromNLP: ") + dateText(date) + QStringLiteral(", source: naturalLanguage"));
     leaveRecognition(TimeSource::naturalLanguage);
     set(withDate(value(), date.date()));
 }
@@ -205,10 +207,12 @@ void InputtingCoreDataNotifier::setDateFromNLP(const QDateTime &date)
 void InputtingCoreDataNotifier::setTimeFromNLP(const QDateTime &time, std::optional<QList<qint64>> notices)
 {
     if (m_timeSource == TimeSource::manual) {
-        LogUtil::d(QStringLiteral("setTimeFromNLP: 被手动选择阻止, 当前时间来源: ") + timeSourceText(m_timeSource));
+        LogUtil::d(
+            QStringLiteral("setTimeFromNLP: 被手动选择阻止, 当前时间来源: ") + timeSourceText(m_timeSource));
         return;
     }
-    LogUtil::d(QStringLiteral("setTimeFromNLP: ") + timeText(time) + QStringLiteral(", source: naturalLanguage"));
+    LogUtil::d(
+        QStringLiteral("setTimeFromNLP: ") + timeText(time) + QStringLiteral(", source: naturalLanguage"));
     leaveRecognition(TimeSource::naturalLanguage);
     Todo t = withTime(value(), time.time());
     if (notices) {
@@ -239,7 +243,8 @@ void InputtingCoreDataNotifier::clearNaturalLanguageDateTime()
         t.dateYear = t.dateMonth = t.dateDay = 0;
         t.timeHour = t.timeMinute = -1;
     } else {
-        LogUtil::d(QStringLiteral("clearNaturalLanguageTime: 恢复预设时间 ") + m_preselected->toString(Qt::ISODate));
+        LogUtil::d(
+            QStringLiteral("clearNaturalLanguageTime: 恢复预设时间 ") + m_preselected->toString(Qt::ISODate));
         leaveRecognition(TimeSource::preselected);
         t = withTime(withDate(t, m_preselected->date()), m_preselected->time());
     }
@@ -259,9 +264,11 @@ void InputtingCoreDataNotifier::setDatePreselected(const QDateTime &date)
         return;
     }
     if (m_timeSource == TimeSource::manual) {
-        LogUtil::d(QStringLiteral("setDatePreselected: ") + dateText(date) + QStringLiteral(", 手动选择后的预设 -> manual"));
+        LogUtil::d(QStringLiteral("setDatePreselected: ") + dateText(date)
+            + QStringLiteral(", 手动选择后的预设 -> manual"));
     } else {
-        LogUtil::d(QStringLiteral("setDatePreselected: ") + dateText(date) + QStringLiteral(", source: preselected"));
+        LogUtil::d(QStringLiteral("setDatePreselected: ") + dateText(date)
+            + QStringLiteral(", source: preselected"));
         leaveRecognition(TimeSource::preselected);
     }
     set(withDate(value(), date.date()));
@@ -278,9 +285,11 @@ void InputtingCoreDataNotifier::setDateTimePreselected(const QDateTime &dateTime
         return;
     }
     if (m_timeSource == TimeSource::manual) {
-        LogUtil::d(QStringLiteral("setDateTimePreselected: ") + shown + QStringLiteral(", 手动选择后的预设 -> manual"));
+        LogUtil::d(QStringLiteral("setDateTimePreselected: ") + shown
+            + QStringLiteral(", 手动选择后的预设 -> manual"));
     } else {
-        LogUtil::d(QStringLiteral("setDateTimePreselected: ") + shown + QStringLiteral(", source: preselected"));
+        LogUtil::d(
+            QStringLiteral("setDateTimePreselected: ") + shown + QStringLiteral(", source: preselected"));
         leaveRecognition(TimeSource::preselected);
     }
     set(withTime(withDate(value(), dateTime.date()), dateTime.time()));
@@ -293,6 +302,17 @@ void InputtingCoreDataNotifier::setDateTime2(const QDateTime &end)
         .dateDay2 = end.date().day(),
         .timeHour2 = end.time().hour(),
         .timeMinute2 = end.time().minute() }));
+}
+
+void installPendingEntryCategoryHooks(CategoryHooks &hooks)
+{
+    // Read at each call: the container holds the pending entry, created on first use.
+    const auto pending = [] { return &globalProviderContainer().read(inputtingCoreDataProvider); };
+    hooks.pendingEntryCategoryIndexId = [pending] { return pending()->value().categoryIndexId; };
+    hooks.setPendingEntryCategoryIndexId
+        = [pending](const QString &categoryIndexId) { pending()->setCategoryIndexId(categoryIndexId); };
+    hooks.pendingEntryCategoryDeleted
+        = [pending](const QString &categoryIndexId) { pending()->forgetDeletedCategory(categoryIndexId); };
 }
 
 } // namespace tarnwick

@@ -2,6 +2,7 @@
 
 #include "core/base/Notifier.h"
 #include "core/base/ProviderContainer.h"
+#include "core/categories/CategoryHooks.h"
 #include "core/entry/TimeSource.h"
 #include "core/model/Todo.h"
 
@@ -93,6 +94,10 @@ private:
 inline const Provider<InputtingCoreDataNotifier> inputtingCoreDataProvider { [](ProviderContainer &c) {
     return std::make_unique<InputtingCoreDataNotifier>(c);
 } };
+
+// Lets the category side reach the pending entry of the process-wide container: the list view's
+// category becomes the pending one, and a deleted category is forgotten.
+void installPendingEntryCategoryHooks(CategoryHooks &hooks);
 
 // Raised by one to make the entry panel analyse the unchanged title again.
 inline const Provider<Notifier<qint64>> titleControllerRefreshTriggerProvider { [](ProviderContainer &) {

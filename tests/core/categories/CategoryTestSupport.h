@@ -21,6 +21,7 @@ protected:
             .deleteByCategoryIndexId = &CategoryDbTest::recordTrash,
             .pendingEntryCategoryIndexId = [] { return pendingCategory(); },
             .setPendingEntryCategoryIndexId = [](const QString &id) { pendingCategory() = id; },
+            .pendingEntryCategoryDeleted = {},
         };
         trashed().clear();
         tasksOf().clear();
