@@ -1,6 +1,7 @@
 #include "core/db/SqlConnection.h"
 
 #include "core/db/DbError.h"
+#include "core/toolkit/RichTextUtil.h"
 
 #include <QHash>
 #include <QMutex>
@@ -29,6 +30,20 @@ void runHook(const QString &sql)
     }
 }
 
+// plain_text(content): what a reader sees of a stored rich-text content, so that search matches
+// the words and not the JSON around them ("insert", "bold", image addresses).
+void plainTextFunction(sqlite3_context *context, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const auto *bytes = reinterpret_cast<const char *>(sqlite3_value_text(argv[0]));
+    const QString content = QString::fromUtf8(bytes, sqlite3_value_bytes(argv[0]));
+    const QByteArray text = RichTextUtil::getPlainTextFromQuillContent(content).toUtf8();
+    sqlite3_result_text(context, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+}
+
 // Enough for every statement the data-access objects build; bulk writes reuse one entry.
 constexpr int kCacheSize = 96;
 } // namespace
@@ -52,6 +67,8 @@ std::unique_ptr<SqlConnection> SqlConnection::open(const QString &path)
         throw DbError(rc, QStringLiteral("open %1 failed: %2").arg(path, message));
     }
     sqlite3_extended_result_codes(db, 1);
+    sqlite3_create_function_v2(db, "plain_text", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_DIRECTONLY, nullptr,
+        &plainTextFunction, nullptr, nullptr, nullptr);
     return std::unique_ptr<SqlConnection>(new SqlConnection(db, path));
 }
 

@@ -61,8 +61,18 @@ std::optional<SqlWhere> TodoQueryBuilder::where(const CoreDataQueryDTO &query, F
         if (query.searchText.isEmpty()) {
             return std::nullopt;
         }
-        const QString pattern = QLatin1Char('%') + query.searchText + QLatin1Char('%');
-        w.add(QStringLiteral("(%1title LIKE ? OR %1content LIKE ?)").arg(t), { pattern, pattern });
+        // The typed text is matched literally: its own "%", "_" and "\\" are escaped. Rich-text
+        // content is matched by what it reads (plain_text, registered on the connection), a
+        // memo's plain-text content as stored.
+        QString literal = query.searchText;
+        literal.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
+            .replace(QLatin1Char('%'), QStringLiteral("\\%"))
+            .replace(QLatin1Char('_'), QStringLiteral("\\_"));
+        const QString pattern = QLatin1Char('%') + literal + QLatin1Char('%');
+        w.add(QStringLiteral("(%1title LIKE ? ESCAPE '\\' OR (CASE WHEN %1type = 2 THEN %1content "
+                             "ELSE plain_text(%1content) END) LIKE ? ESCAPE '\\')")
+                  .arg(t),
+            { pattern, pattern });
     }
     return w;
 }

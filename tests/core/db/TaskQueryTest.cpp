@@ -82,7 +82,9 @@ TEST(TaskListStatement, ConditionsArgumentsAndOrderFollowTheFilter)
               .orderTypeList = { K::time, K::sortAsc, K::deleteTime, K::input, K::complete },
               .searchText = "a%",
               .isSearch = true },
-            "userId = ? AND (title LIKE ? OR content LIKE ?)", { 1, "%a%%", "%a%%" },
+            "userId = ? AND (title LIKE ? ESCAPE '\\' OR (CASE WHEN type = 2 THEN content ELSE "
+            "plain_text(content) END) LIKE ? ESCAPE '\\')",
+            { 1, "%a\\%%", "%a\\%%" },
             "top DESC, deleteTime DESC, complete ASC, trend ASC, dateYear ASC, dateMonth ASC, dateDay ASC, "
             "timeHour "
             "ASC, timeMinute ASC, id DESC" },
@@ -119,7 +121,8 @@ TEST(TaskListStatement, JoinedFormPrefixesAndFiltersByTag)
 using TaskQueries = DbTest;
 
 // Rows come back filtered and ordered as the statement says: pinned first, ties by higher id,
-// search with wildcards and either case of Latin letters, nothing for an empty search.
+// search for the typed text literally (no wildcards) in either case of Latin letters, nothing for
+// an empty search.
 TEST_F(TaskQueries, PlainListFiltersAndOrdersRows)
 {
     auto &dao = CoreDataDao::instance();
@@ -136,9 +139,59 @@ TEST_F(TaskQueries, PlainListFiltersAndOrdersRows)
     EXPECT_EQ(ids(drive(dao.queryCoreDataList({ .userId = 7, .minDeleteTime = 1 }))), (QStringList { "f" }));
     EXPECT_EQ(ids(drive(dao.queryCoreDataList({ .userId = 7, .searchText = "A", .isSearch = true }))),
         (QStringList { "a" }));
-    EXPECT_EQ(
-        ids(drive(dao.queryCoreDataList({ .userId = 7, .searchText = "_", .isSearch = true }))).size(), 5);
+    EXPECT_TRUE(drive(dao.queryCoreDataList({ .userId = 7, .searchText = "_", .isSearch = true })).isEmpty());
     EXPECT_TRUE(drive(dao.queryCoreDataList({ .userId = 7, .isSearch = true })).isEmpty());
+}
+
+// Search reads rich-text content as its words: the JSON around them ("insert", "bold", an image
+// address) matches nothing, while a memo's plain content and literal "%", "_" and "\\" match as
+// typed. Both the plain and the joined statement do so.
+TEST_F(TaskQueries, SearchMatchesWhatTheContentReads)
+{
+    auto &dao = CoreDataDao::instance();
+    const auto withContent = [](const QString &id, qint64 type, const QString &content) {
+        Todo t = task(id, { { "type", type } });
+        t.content = content;
+        return t;
+    };
+    drive(dao.insertList({
+        withContent("rich", 3,
+            R"([{"insert":"晨跑 "},{"attributes":{"bold":true},"insert":"5km"},)"
+            R"({"insert":{"image":"https://img.example/a_b.png"}},{"insert":"\n"}])"),
+        withContent("memo", 2, "折扣 50% off"),
+        withContent("legacy", 1, "path C:\\tmp_x"),
+    }));
+    const struct
+    {
+        QString text;
+        QStringList hits;
+    } cases[] = {
+        { "晨跑", { "rich" } },
+        { "5km", { "rich" } },
+        { "insert", {} },
+        { "bold", {} },
+        { "img.example", {} },
+        { "50%", { "memo" } },
+        { "0% o", { "memo" } },
+        { "%", { "memo" } },
+        { "_", { "legacy" } },
+        { "\\tmp", { "legacy" } },
+        { " ", { "rich", "memo", "legacy" } },
+    };
+    for (const auto &c : cases) {
+        const CoreDataQueryDTO query { .userId = 7, .searchText = c.text, .isSearch = true };
+        QStringList plain = ids(drive(dao.queryCoreDataList(query)));
+        QStringList joined;
+        for (const TodoWithCategory &row : drive(dao.queryTodoWithCategoryList(query))) {
+            joined.append(row.todo.todoIndexId);
+        }
+        plain.sort();
+        joined.sort();
+        QStringList expected = c.hits;
+        expected.sort();
+        EXPECT_EQ(plain, expected) << c.text.toStdString();
+        EXPECT_EQ(joined, expected) << c.text.toStdString();
+    }
 }
 
 // The joined read: category and mark only when live, tags intact whatever their titles hold
