@@ -19,6 +19,7 @@
 #include "ui/shell/IconUtil.h"
 #include "ui/shell/IndexSideNav.h"
 #include "ui/shell/Navigator.h"
+#include "ui/lists/SearchPage.h"
 #include "ui/shell/PlaceholderPage.h"
 #include "ui/shell/Responsive.h"
 #include "ui/shell/TaskWorkspaceLayout.h"
@@ -129,7 +130,7 @@ QWidget *IndexPage::buildMainPage(PageIndex page)
     case PageIndex::data:
         return new PlaceholderPage(QStringLiteral("StatisticsSettingPage"), QStringLiteral("统计"));
     case PageIndex::search:
-        return new PlaceholderPage(QStringLiteral("SearchPage"), QStringLiteral("搜索"));
+        return new SearchPage;
     }
     return nullptr;
 }

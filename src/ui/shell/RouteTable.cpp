@@ -2,6 +2,7 @@
 
 #include "core/base/Clock.h"
 #include "ui/entry/MyInputWidget.h"
+#include "ui/lists/SearchPage.h"
 #include "ui/shell/DetailPage.h"
 #include "ui/shell/MainPage.h"
 #include "ui/shell/PlaceholderPage.h"
@@ -185,7 +186,9 @@ std::vector<RouteDef> RouteTable::routes()
             QStringLiteral("DateDetailPage"), QStringLiteral("日期详情"), target.toString(Qt::ISODate));
     };
     r.push_back(date);
-    r.push_back(route(QStringLiteral("SearchPage"), QStringLiteral("搜索")));
+    RouteDef search = route(QStringLiteral("SearchPage"), QStringLiteral("搜索"));
+    search.build = [](const RouteArgs &) -> QWidget * { return new SearchPage; };
+    r.push_back(search);
     RouteDef imageEdit = route(QStringLiteral("ImageEditPage"), QStringLiteral("编辑图片"));
     imageEdit.build = [](const RouteArgs &args) -> QWidget * {
         return new PlaceholderPage(QStringLiteral("ImageEditPage"), QStringLiteral("编辑图片"),

@@ -1,0 +1,161 @@
+#include "ui/lists/MemoNoteItemActions.h"
+
+#include "core/base/LogUtil.h"
+#include "core/detail/DetailState.h"
+#include "core/tasks/CoreDataOperations.h"
+#include "core/toolkit/ToastUtil.h"
+#include "ui/shell/IconUtil.h"
+#include "ui/shell/Navigator.h"
+#include "ui/shell/Responsive.h"
+#include "ui/shell/RouteTable.h"
+#include "ui/toolkit/DialogUtil.h"
+#include "ui/toolkit/ToolkitTheme.h"
+
+#include <QPointer>
+
+namespace tarnwick {
+
+namespace {
+
+CoreDataOperations &operations() { return globalProviderContainer().read(coreDataOperationsProvider); }
+
+// Runs one operation to its end without the caller waiting; a failure is logged and shown.
+QCoro::Task<void> run(QCoro::Task<void> task, QString what)
+{
+    try {
+        co_await std::move(task);
+    } catch (const std::exception &e) {
+        LogUtil::e(what + QStringLiteral("失败: ") + QString::fromUtf8(e.what()));
+        ToastUtil::showError(what + QStringLiteral("失败"));
+    }
+}
+
+QCoro::Task<void> restoreThenSay(Todo todo)
+{
+    try {
+        co_await operations().restore(std::move(todo));
+        ToastUtil::showSuccess(QStringLiteral("已恢复"));
+    } catch (const std::exception &e) {
+        LogUtil::e(QStringLiteral("恢复失败: ") + QString::fromUtf8(e.what()));
+        ToastUtil::showError(QStringLiteral("恢复失败"));
+    }
+}
+
+bool isNote(const TodoWithCategory &item) { return item.todo.type == qint64(CoreDataType::note); }
+
+QIcon icon(const char *name, Argb color) { return IconUtil::icon(QString::fromLatin1(name), ToolkitTheme::color(color), 20); }
+
+} // namespace
+
+void MemoNoteItemActions::open(QWidget *context, const TodoWithCategory &item)
+{
+    ProviderContainer &c = globalProviderContainer();
+    c.read(currentDetailTypeProvider).set(item.todo.type);
+    c.read(currentTodoIndexIdProvider).setCurrentTodoIndexId(item.todo.todoIndexId);
+    Navigator *navigator = Navigator::root();
+    if (!navigator || !context) {
+        return;
+    }
+    if (Responsive::isMedium(context)) {
+        navigator->pushNamed(RouteTable::nameOf(QStringLiteral("MediumDetailPage")));
+    } else if (Responsive::isSmall(context)) {
+        navigator->pushNamed(RouteTable::nameOf(QStringLiteral("SmallDetailPage")));
+    }
+}
+
+QStringList MemoNoteItemActions::menuLabels(const TodoWithCategory &item)
+{
+    if (isNote(item)) {
+        return { item.todo.top == 1 ? QStringLiteral("取消置顶") : QStringLiteral("置顶"), QStringLiteral("移动分类"),
+            QStringLiteral("删除") };
+    }
+    return { QStringLiteral("变更类型"), QStringLiteral("删除") };
+}
+
+void MemoNoteItemActions::showMenu(
+    QWidget *context, const QPoint &globalPos, const TodoWithCategory &item, bool inDeletedPage)
+{
+    if (inDeletedPage) {
+        return;
+    }
+    const ExtraColors &extra = ToolkitTheme::data().extraColors;
+    const QStringList labels = menuLabels(item);
+    QList<SecondaryTapDialogItem> entries;
+    if (isNote(item)) {
+        entries = { { icon(item.todo.top == 1 ? "unpin" : "pin", extra.pin), labels[0] },
+            { icon("move", extra.moveCategory), labels[1] }, { icon("delete", extra.deleteColor), labels[2] } };
+    } else {
+        entries = { { icon("change_type", extra.changeType), labels[0] }, { icon("delete", extra.deleteColor), labels[1] } };
+    }
+    QPointer<QWidget> guard(context);
+    DialogUtil::showSecondaryTapDialog(context, globalPos, entries, [guard, item](int index) {
+        if (!guard) {
+            return;
+        }
+        if (isNote(item)) {
+            switch (index) {
+            case 0:
+                togglePin(item);
+                break;
+            case 1:
+                moveNote(guard, item);
+                break;
+            case 2:
+                deleteItem(guard, item);
+                break;
+            }
+        } else if (index == 0) {
+            changeMemoType(guard, item);
+        } else if (index == 1) {
+            deleteItem(guard, item);
+        }
+    });
+}
+
+void MemoNoteItemActions::deleteItem(QWidget *context, const TodoWithCategory &item)
+{
+    DialogUtil::showDeleteConfirmDialog(context, item, [todo = item.todo](bool confirmed) {
+        if (!confirmed) {
+            return;
+        }
+        if (todo.syncState == -1) {
+            run(operations().forceDelete(todo), QStringLiteral("删除"));
+        } else {
+            run(operations().deleteTodo(todo), QStringLiteral("删除"));
+        }
+    });
+}
+
+void MemoNoteItemActions::changeMemoType(QWidget *context, const TodoWithCategory &item)
+{
+    QPointer<QWidget> guard(context);
+    DialogUtil::showListDialog(
+        context, { QStringLiteral("待办"), QStringLiteral("笔记") },
+        [guard, item](int index) {
+            if (!guard) {
+                return;
+            }
+            const CoreDataType type = index == 0 ? CoreDataType::todo : CoreDataType::note;
+            DialogUtil::showCategorySelectDialog(
+                guard, item.category, [todo = item.todo, type](std::optional<CategoryEntity> category) {
+                    run(operations().changeType(todo, std::move(category), type), QStringLiteral("变更类型"));
+                });
+        },
+        QStringLiteral("变更类型为"));
+}
+
+void MemoNoteItemActions::moveNote(QWidget *context, const TodoWithCategory &item)
+{
+    DialogUtil::showCategorySelectDialog(context, item.category, [todo = item.todo](std::optional<CategoryEntity> category) {
+        run(operations().changeCategory(todo, category ? category->categoryIndexId : QString()), QStringLiteral("移动分类"));
+    });
+}
+
+void MemoNoteItemActions::togglePin(const TodoWithCategory &item)
+{
+    run(operations().pinToTop(item.todo, item.todo.top == 0), item.todo.top == 0 ? QStringLiteral("置顶") : QStringLiteral("取消置顶"));
+}
+
+void MemoNoteItemActions::restore(const TodoWithCategory &item) { restoreThenSay(item.todo); }
+
+} // namespace tarnwick

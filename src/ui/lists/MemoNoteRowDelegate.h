@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QStyledItemDelegate>
+
+namespace tarnwick {
+
+class MemoNoteSectionModel;
+struct TodoWithCategory;
+
+// Paints the rows of a MemoNoteSectionModel: section titles (a bar with the title, the count
+// and an arrow that points down while the section is open), memo rows (MemoItemWidget) and
+// note rows (NoteItemWidget) as cards, and a plain task row for the tasks among search hits.
+class MemoNoteRowDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+public:
+    struct Options
+    {
+        // Note rows: the category chip, and separate cards (rounded all round, a gap above)
+        // instead of the rows of a section card.
+        bool showCategory = true;
+        bool separateNoteCards = false;
+        // Space above each separate card (16, 8 on compact windows).
+        int cardGap = 16;
+        // Section titles carry an icon of the section's type (search).
+        bool titleIcons = false;
+    };
+
+    MemoNoteRowDelegate(MemoNoteSectionModel *model, Options options, QObject *parent = nullptr);
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+    void setOptions(Options options) { m_options = options; }
+    const Options &options() const { return m_options; }
+
+    // The texts a row shows, for tests and assistive technology.
+    static QString createdLine(const TodoWithCategory &item);
+    static QString noteText(const TodoWithCategory &item);
+
+private:
+    MemoNoteSectionModel *m_model;
+    Options m_options;
+};
+
+} // namespace tarnwick
