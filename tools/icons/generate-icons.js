@@ -76,6 +76,12 @@ const ICONS = {
   memo_off: 'bulb-line',
   note_on: 'notebook-fill',
   note_off: 'notebook-line',
+  // memo and note rows, category menu
+  unpin: 'pin-2-line',
+  move: 'folder-open-line',
+  change_type: 'transfer-3-line',
+  restore: 'restore-line',
+  sort: 'sort-descending-line',
 };
 
 function svgOf(name) {

@@ -324,7 +324,7 @@ void MemoNoteRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
         }
         qreal x = bar.left() + kPad;
         if (m_options.titleIcons) {
-            static const char *const kIcons[] = { "task_off", "category_list", "category" };
+            static const char *const kIcons[] = { "task_off", "memo_off", "note_off" };
             const QString icon = QString::fromLatin1(kIcons[std::clamp(int(section.type) - 1, 0, 2)]);
             painter->drawPixmap(QPointF(x, bar.center().y() - 9),
                 IconUtil::pixmap(icon, col(scheme.onSurfaceVariant), 18, painter->device()->devicePixelRatioF()));
