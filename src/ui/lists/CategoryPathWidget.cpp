@@ -7,6 +7,7 @@
 #include "core/categories/CurrentShowWhatNotifier.h"
 #include "core/toolkit/ColorUtil.h"
 #include "core/toolkit/ToastUtil.h"
+#include "ui/lists/MemoNoteItemActions.h"
 #include "ui/shell/IconUtil.h"
 #include "ui/shell/Navigator.h"
 #include "ui/shell/RouteTable.h"
@@ -47,12 +48,7 @@ CategoryEntity inboxRecord()
 
 QCoro::Task<void> run(QCoro::Task<void> task, QString what)
 {
-    try {
-        co_await std::move(task);
-    } catch (const std::exception &e) {
-        LogUtil::e(what + QStringLiteral("失败: ") + QString::fromUtf8(e.what()));
-        ToastUtil::showError(what + QStringLiteral("失败"));
-    }
+    return MemoNoteItemActions::runDetached(std::move(task), std::move(what));
 }
 
 QCoro::Task<void> addSubCategory(CategoryEntity parent, CategoryEntity created)

@@ -19,15 +19,9 @@ namespace {
 
 CoreDataOperations &operations() { return globalProviderContainer().read(coreDataOperationsProvider); }
 
-// Runs one operation to its end without the caller waiting; a failure is logged and shown.
 QCoro::Task<void> run(QCoro::Task<void> task, QString what)
 {
-    try {
-        co_await std::move(task);
-    } catch (const std::exception &e) {
-        LogUtil::e(what + QStringLiteral("失败: ") + QString::fromUtf8(e.what()));
-        ToastUtil::showError(what + QStringLiteral("失败"));
-    }
+    return MemoNoteItemActions::runDetached(std::move(task), std::move(what));
 }
 
 QCoro::Task<void> restoreThenSay(Todo todo)
@@ -154,6 +148,16 @@ void MemoNoteItemActions::moveNote(QWidget *context, const TodoWithCategory &ite
 void MemoNoteItemActions::togglePin(const TodoWithCategory &item)
 {
     run(operations().pinToTop(item.todo, item.todo.top == 0), item.todo.top == 0 ? QStringLiteral("置顶") : QStringLiteral("取消置顶"));
+}
+
+QCoro::Task<void> MemoNoteItemActions::runDetached(QCoro::Task<void> task, QString what)
+{
+    try {
+        co_await std::move(task);
+    } catch (const std::exception &e) {
+        LogUtil::e(what + QStringLiteral("失败: ") + QString::fromUtf8(e.what()));
+        ToastUtil::showError(what + QStringLiteral("失败"));
+    }
 }
 
 void MemoNoteItemActions::restore(const TodoWithCategory &item) { restoreThenSay(item.todo); }

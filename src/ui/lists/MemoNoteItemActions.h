@@ -2,6 +2,7 @@
 
 #include "core/model/TodoWithCategory.h"
 
+#include <QCoro/QCoroTask>
 #include <QPoint>
 
 class QWidget;
@@ -34,6 +35,10 @@ public:
     static void togglePin(const TodoWithCategory &item);
     // Back from the trash, then "已恢复".
     static void restore(const TodoWithCategory &item);
+
+    // Runs an operation to its end without the caller waiting; a failure is logged and shown
+    // as "<what>失败".
+    static QCoro::Task<void> runDetached(QCoro::Task<void> task, QString what);
 };
 
 } // namespace tarnwick

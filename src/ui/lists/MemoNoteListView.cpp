@@ -3,6 +3,9 @@
 #include "core/lists/ListState.h"
 #include "ui/lists/MemoNoteItemActions.h"
 
+#include "ui/toolkit/ToolkitTheme.h"
+
+#include <QLabel>
 #include <QListView>
 
 namespace tarnwick {
@@ -29,6 +32,15 @@ MemoNoteListView::MemoNoteListView(MemoNoteRowDelegate::Options options, QWidget
             showRowMenu(index.row(), rows->viewport()->mapToGlobal(pos));
         }
     });
+}
+
+QWidget *MemoNoteListView::makeFooter(QWidget *parent)
+{
+    QLabel *label = ToolkitTheme::label(QStringLiteral("~~~到底啦~~~"), &ThemeData::labelLarge,
+        [] { return ToolkitTheme::color(ToolkitTheme::scheme().onBackground, 0.5); }, parent);
+    label->setAlignment(Qt::AlignCenter);
+    label->setContentsMargins(0, 24, 0, 24);
+    return label;
 }
 
 void MemoNoteListView::activateRow(int row)

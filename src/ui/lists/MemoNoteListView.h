@@ -21,6 +21,9 @@ public:
     // Rows of the trash: no menu.
     void setInDeletedPage(bool inDeletedPage) { m_inDeletedPage = inDeletedPage; }
 
+    // The footer "~~~到底啦~~~" of the lists.
+    static QWidget *makeFooter(QWidget *parent);
+
     // What a click or a right click on row `row` does (the view's mouse handling calls these).
     void activateRow(int row);
     void showRowMenu(int row, const QPoint &globalPos);

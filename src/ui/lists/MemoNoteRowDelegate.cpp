@@ -260,6 +260,21 @@ NoteLayout layoutNote(const TodoWithCategory &item, qreal width, bool showCatego
 
 constexpr int kTaskRowHeight = 52;
 
+// A row's card: the fill, the hover ink, and the divider along its top unless it stands alone.
+void drawCard(QPainter *painter, const QRectF &r, bool roundTop, bool roundBottom, bool hovered, bool divider)
+{
+    const ColorScheme &scheme = theme().scheme;
+    const QPainterPath shape = card(r, roundTop, roundBottom);
+    painter->fillPath(shape, col(scheme.surface));
+    if (hovered) {
+        painter->fillPath(shape, col(scheme.onSurface, 0.04));
+    }
+    if (divider) {
+        painter->setPen(QPen(col(scheme.outlineVariant), 1));
+        painter->drawLine(QPointF(r.left() + kPad, r.top() + 0.5), QPointF(r.right() - kPad, r.top() + 0.5));
+    }
+}
+
 qreal rowWidth(const QStyleOptionViewItem &option)
 {
     if (option.rect.width() > 0) {
@@ -310,18 +325,12 @@ void MemoNoteRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     painter->setRenderHint(QPainter::Antialiasing);
     const QRectF rect = option.rect;
     const bool hovered = option.state & QStyle::State_MouseOver;
-    const QColor fill = col(scheme.surface);
-    const QColor hoverFill = col(scheme.onSurface, 0.04);
 
     if (m_model->isTitle(r)) {
         const MemoNoteSectionModel::Section &section = m_model->sectionOf(r);
         const bool expanded = m_model->isExpanded(section.key);
         const QRectF bar(rect.left(), rect.top() + kTitleGap, rect.width(), kTitleBar);
-        const QPainterPath shape = card(bar, true, !expanded);
-        painter->fillPath(shape, fill);
-        if (hovered) {
-            painter->fillPath(shape, hoverFill);
-        }
+        drawCard(painter, bar, true, !expanded, hovered, false);
         qreal x = bar.left() + kPad;
         if (m_options.titleIcons) {
             static const char *const kIcons[] = { "task_off", "memo_off", "note_off" };
@@ -362,13 +371,7 @@ void MemoNoteRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
 
     if (item.todo.type == qint64(CoreDataType::memo)) {
         const MemoLayout m = layoutMemo(item, rect.width());
-        const QPainterPath shape = card(rect, false, last);
-        painter->fillPath(shape, fill);
-        if (hovered) {
-            painter->fillPath(shape, hoverFill);
-        }
-        painter->setPen(QPen(col(scheme.outlineVariant), 1));
-        painter->drawLine(QPointF(rect.left() + kPad, rect.top() + 0.5), QPointF(rect.right() - kPad, rect.top() + 0.5));
+        drawCard(painter, rect, false, last, hovered, true);
         const qreal x = rect.left() + kPad;
         painter->setFont(createdFont());
         painter->setPen(col(scheme.onSurface, 0.3));
@@ -390,15 +393,7 @@ void MemoNoteRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
         const bool separate = m_options.separateNoteCards;
         const QRectF body = rect.adjusted(0, separate ? m_options.cardGap : 0, 0, 0);
         const NoteLayout n = layoutNote(item, rect.width(), m_options.showCategory);
-        const QPainterPath shape = card(body, separate, separate || last);
-        painter->fillPath(shape, fill);
-        if (hovered) {
-            painter->fillPath(shape, hoverFill);
-        }
-        if (!separate) {
-            painter->setPen(QPen(col(scheme.outlineVariant), 1));
-            painter->drawLine(QPointF(body.left() + kPad, body.top() + 0.5), QPointF(body.right() - kPad, body.top() + 0.5));
-        }
+        drawCard(painter, body, separate, separate || last, hovered, !separate);
         const qreal x = body.left() + kPad;
         painter->setFont(createdFont());
         painter->setPen(col(scheme.onSurface, 0.4));
@@ -421,13 +416,7 @@ void MemoNoteRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     }
 
     // A task among search hits: box, title, category.
-    const QPainterPath shape = card(rect, false, last);
-    painter->fillPath(shape, fill);
-    if (hovered) {
-        painter->fillPath(shape, hoverFill);
-    }
-    painter->setPen(QPen(col(scheme.outlineVariant), 1));
-    painter->drawLine(QPointF(rect.left() + kPad, rect.top() + 0.5), QPointF(rect.right() - kPad, rect.top() + 0.5));
+    drawCard(painter, rect, false, last, hovered, true);
     const bool done = item.todo.complete == 1;
     const QRectF box(rect.left() + kPad, rect.center().y() - 9, 18, 18);
     painter->setPen(QPen(done ? col(scheme.primary) : col(scheme.outline), 1.5));

@@ -30,6 +30,19 @@ void MemoNoteStateStack::replace(QPointer<QWidget> &slot, QWidget *widget)
 
 void MemoNoteStateStack::showLoading() { setCurrentWidget(m_loading); }
 
+bool MemoNoteStateStack::showWaiting(const QString &error, bool hasValue)
+{
+    if (!error.isEmpty()) {
+        showError(error);
+        return false;
+    }
+    if (!hasValue) {
+        showLoading();
+        return false;
+    }
+    return true;
+}
+
 void MemoNoteStateStack::showError(const QString &errorText) { replace(m_error, new MyErrorWidget(errorText)); }
 
 void MemoNoteStateStack::showEmpty(const QString &title, QWidget *header)

@@ -15,6 +15,8 @@ public:
     explicit MemoNoteStateStack(QWidget *list, QWidget *parent = nullptr);
 
     void showLoading();
+    // Shows the error, or loading while there is no value; true when there is a value to show.
+    bool showWaiting(const QString &error, bool hasValue);
     // `errorText` as the error view shows it.
     void showError(const QString &errorText);
     // The empty view with `title`, with `header` (the view takes it) above it when given.

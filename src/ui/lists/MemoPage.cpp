@@ -12,16 +12,7 @@
 
 namespace tarnwick {
 
-namespace {
-QLabel *footer(QWidget *parent)
-{
-    QLabel *label = ToolkitTheme::label(QStringLiteral("~~~到底啦~~~"), &ThemeData::labelLarge,
-        [] { return ToolkitTheme::color(ToolkitTheme::scheme().onBackground, 0.5); }, parent);
-    label->setAlignment(Qt::AlignCenter);
-    label->setContentsMargins(0, 24, 0, 24);
-    return label;
-}
-} // namespace
+namespace {} // namespace
 
 MemoPage::MemoPage(QWidget *parent)
     : QWidget(parent)
@@ -30,7 +21,7 @@ MemoPage::MemoPage(QWidget *parent)
 {
     setObjectName(QStringLiteral("MemoPage"));
     m_list->setObjectName(QStringLiteral("Memo_MyReorderableListView"));
-    m_list->setFooter(footer(m_list));
+    m_list->setFooter(MemoNoteListView::makeFooter(m_list));
     // Memos keep the order of their days; move requests change nothing.
     m_list->setOnReorder([](int, int) {});
     auto *layout = new QVBoxLayout(this);
@@ -55,12 +46,7 @@ QString MemoPage::groupTitle(QDate day)
 void MemoPage::follow()
 {
     const DayGroupedListStream &stream = globalProviderContainer().read(memoListStreamProvider);
-    if (!stream.error().isEmpty()) {
-        m_states->showError(stream.error());
-        return;
-    }
-    if (!stream.value()) {
-        m_states->showLoading();
+    if (!m_states->showWaiting(stream.error(), stream.value().has_value())) {
         return;
     }
     QList<MemoNoteSectionModel::Section> sections;

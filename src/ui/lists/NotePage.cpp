@@ -33,15 +33,6 @@ QCoro::Task<void> reorder(QList<TodoWithCategory> rows, int gap, int index)
     }
 }
 
-QLabel *footer(QWidget *parent)
-{
-    QLabel *label = ToolkitTheme::label(QStringLiteral("~~~到底啦~~~"), &ThemeData::labelLarge,
-        [] { return ToolkitTheme::color(ToolkitTheme::scheme().onBackground, 0.5); }, parent);
-    label->setAlignment(Qt::AlignCenter);
-    label->setContentsMargins(0, 24, 0, 24);
-    return label;
-}
-
 } // namespace
 
 NotePage::NotePage(QWidget *parent)
@@ -51,7 +42,7 @@ NotePage::NotePage(QWidget *parent)
 {
     setObjectName(QStringLiteral("NotePage"));
     m_list->setObjectName(QStringLiteral("Note_MyReorderableListView"));
-    m_list->setFooter(footer(m_list));
+    m_list->setFooter(MemoNoteListView::makeFooter(m_list));
     m_list->setOnReorder([this](int from, int to) { onReorder(from, to); });
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -100,12 +91,7 @@ void NotePage::applyLayout()
 void NotePage::follow()
 {
     const NoteListStream &stream = c().read(noteListStreamProvider);
-    if (!stream.error().isEmpty()) {
-        m_states->showError(stream.error());
-        return;
-    }
-    if (!stream.value()) {
-        m_states->showLoading();
+    if (!m_states->showWaiting(stream.error(), stream.value().has_value())) {
         return;
     }
     m_list->sectionModel()->setSections({ { QString(), QString(), CoreDataType::note, *stream.value() } });

@@ -85,11 +85,7 @@ SearchPage::SearchPage(QWidget *parent)
     bar->addWidget(new CenterPageWindowButtons(m_bar));
 
     m_list->setObjectName(QStringLiteral("Search_MyReorderableListView"));
-    QLabel *footer = ToolkitTheme::label(QStringLiteral("~~~到底啦~~~"), &ThemeData::labelLarge,
-        [] { return ToolkitTheme::color(ToolkitTheme::scheme().onBackground, 0.5); }, m_list);
-    footer->setAlignment(Qt::AlignCenter);
-    footer->setContentsMargins(0, 24, 0, 24);
-    m_list->setFooter(footer);
+    m_list->setFooter(MemoNoteListView::makeFooter(m_list));
     m_list->setPadding(QMargins(16, 0, 16, 16));
     // Hits keep the query's order; move requests change nothing.
     m_list->setOnReorder([](int, int) {});
