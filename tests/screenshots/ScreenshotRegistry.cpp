@@ -7,7 +7,11 @@
 #include "core/entry/InputtingCoreDataNotifier.h"
 #include "core/base/ProviderContainer.h"
 #include "ui/entry/MyInputWidget.h"
+#include "core/categories/CurrentShowWhatNotifier.h"
+#include "core/lists/SearchResultList.h"
 #include "core/toolkit/ToastUtil.h"
+#include "ui/lists/MemoPage.h"
+#include "ui/lists/NotePage.h"
 #include "ui/shell/Navigator.h"
 #include "ui/toolkit/AnchorWidget.h"
 #include "ui/toolkit/BottomSheetUtil.h"
@@ -265,6 +269,29 @@ void importantLevelsDialog(ShotContext &c)
 {
     DialogUtil::showImportantLevelsDialog(c.page(), { 1, 2 }, [](const QList<int> &) {});
 }
+// A list tab over the whole page (until the list pane hosts it).
+template <typename Page> void listTab(ShotContext &c)
+{
+    c.place(new Page, c.page()->rect());
+}
+
+// The note tab on every category's notes.
+void allNotes(ShotContext &c)
+{
+    CurrentShowWhatNotifier &showWhat = globalProviderContainer().read(currentShowWhatProvider);
+    const TaskPageShowWhat before = showWhat.value();
+    showWhat.setShowWhat(TaskPageShowWhat::all);
+    c.afterwards([before] { globalProviderContainer().read(currentShowWhatProvider).setShowWhat(before); });
+    listTab<NotePage>(c);
+}
+
+// The search page with a text that finds tasks, memos and notes.
+void searchResults(ShotContext &c)
+{
+    globalProviderContainer().read(searchTextProvider).setText(QStringLiteral("会"));
+    c.navigator->pushNamed(QStringLiteral("searchpage"));
+}
+
 } // namespace
 
 std::vector<Shot> registeredShots()
@@ -311,6 +338,13 @@ std::vector<Shot> registeredShots()
         { QStringLiteral("entry-panel"), entryPanel },
         { QStringLiteral("narrow-entry-panel"), entryPanel, kNarrow },
         { QStringLiteral("dark-entry-panel"), entryPanel, kWide, true },
+        // The memo and note tabs and search.
+        { QStringLiteral("list-memo-tab"), listTab<MemoPage> },
+        { QStringLiteral("list-note-tab"), allNotes },
+        { QStringLiteral("search-results"), searchResults },
+        { QStringLiteral("narrow-list-note-tab"), allNotes, kNarrow },
+        { QStringLiteral("dark-list-memo-tab"), listTab<MemoPage>, kWide, true },
+        { QStringLiteral("dark-search-results"), searchResults, kWide, true },
         // The dark theme.
         { QStringLiteral("dark-main"), [](ShotContext &) {}, kWide, true },
         { QStringLiteral("dark-dialog-simple"), simpleDialog, kWide, true },

@@ -139,6 +139,32 @@ QCoro::Task<void> seedProfile()
         ids << co_await ops.insertWithTagStringList(todoFrom(row, categoryIds), row.tags);
     }
 
+    // Texts of the memos (plain) and notes (rich text), and one pinned note, for the memo and
+    // note tabs and search.
+    const QList<QPair<QString, QString>> bodies {
+        { QStringLiteral("会议纪要：需求讨论"),
+            QStringLiteral("1. 登录页改版，下周一前出稿\n2. 搜索要能搜到笔记正文\n3. 导出功能延后") },
+        { QStringLiteral("灵感：周末去爬山"), QStringLiteral("香山或者凤凰岭，记得带水和防晒。") },
+        { QStringLiteral("书摘：少即是多"), QStringLiteral("把时间花在少数真正重要的事情上。") },
+        { QStringLiteral("Qt 信号与槽笔记"),
+            QStringLiteral(R"([{"insert":"信号与槽在对象之间传递消息；"},{"attributes":{"bold":true},"insert":"队列连接"},)"
+                           R"({"insert":"跨线程时把调用放进接收者的事件循环。\n"}])") },
+        { QStringLiteral("旅行清单"), QStringLiteral(R"([{"insert":"护照、充电器、雨伞、常用药\n"}])") },
+        { QStringLiteral("面试问题整理"), QStringLiteral(R"([{"insert":"自我介绍；项目难点；为什么换工作；会问到的算法题\n"}])") },
+    };
+    for (int i = 0; i < rows.size(); ++i) {
+        for (const auto &[title, body] : bodies) {
+            if (QString::fromUtf8(rows[i].title) != title) {
+                continue;
+            }
+            if (std::optional<Todo> stored = co_await ops.queryCoreDataWithIndexId(ids.value(i))) {
+                stored->content = body;
+                stored->top = title == QStringLiteral("旅行清单") ? 1 : 0;
+                co_await ops.update(*stored);
+            }
+        }
+    }
+
     // Sub-tasks of "准备演示文稿".
     const QString parent = ids.value(10);
     for (const char *title : { "收集数据", "画图表", "排练一遍" }) {

@@ -58,7 +58,10 @@ Paragraph wrap(const QString &text, const QFont &font, qreal width, int maxLines
     if (text.isEmpty()) {
         return p;
     }
-    p.layout = std::make_unique<QTextLayout>(text, font);
+    // A layout breaks lines only at line separators, not at the text's own line breaks.
+    QString lines = text;
+    lines.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    p.layout = std::make_unique<QTextLayout>(lines, font);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     p.layout->setTextOption(option);

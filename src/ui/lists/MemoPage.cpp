@@ -20,6 +20,7 @@ MemoPage::MemoPage(QWidget *parent)
     , m_states(new MemoNoteStateStack(m_list))
 {
     setObjectName(QStringLiteral("MemoPage"));
+    setAutoFillBackground(true);
     m_list->setObjectName(QStringLiteral("Memo_MyReorderableListView"));
     m_list->setFooter(MemoNoteListView::makeFooter(m_list));
     // Memos keep the order of their days; move requests change nothing.

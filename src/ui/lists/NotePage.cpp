@@ -41,6 +41,7 @@ NotePage::NotePage(QWidget *parent)
     , m_states(new MemoNoteStateStack(m_list))
 {
     setObjectName(QStringLiteral("NotePage"));
+    setAutoFillBackground(true);
     m_list->setObjectName(QStringLiteral("Note_MyReorderableListView"));
     m_list->setFooter(MemoNoteListView::makeFooter(m_list));
     m_list->setOnReorder([this](int from, int to) { onReorder(from, to); });
