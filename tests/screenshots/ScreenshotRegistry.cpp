@@ -296,7 +296,7 @@ void searchResults(ShotContext &c)
 
 std::vector<Shot> registeredShots()
 {
-    return {
+    std::vector<Shot> shots {
         // Dialogs on a wide window.
         { QStringLiteral("dialog-simple"), simpleDialog },
         { QStringLiteral("dialog-simple-dangerous"), dangerousDialog },
@@ -355,6 +355,10 @@ std::vector<Shot> registeredShots()
         { QStringLiteral("dark-dialog-date"), dateDialog, kWide, true },
         { QStringLiteral("dark-dialog-color-picker"), colorPicker, kWide, true },
     };
+    for (Shot &shot : timeSheetShots()) {
+        shots.push_back(std::move(shot));
+    }
+    return shots;
 }
 
 } // namespace tarnwick::shots

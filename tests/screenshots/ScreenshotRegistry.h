@@ -51,6 +51,9 @@ inline constexpr QSize kNarrow { 700, 800 };
 // kWide, as "route-<name>"): dialogs, sheets, cards, pages opened from a page, small windows and
 // the dark theme. A view or dialog that a change adds gets its line in ScreenshotRegistry.cpp.
 std::vector<Shot> registeredShots();
+// The time settings, its reminder and repeat editors, the task sheets and the template page
+// (TimeSheetShots.cpp).
+std::vector<Shot> timeSheetShots();
 
 } // namespace shots
 } // namespace tarnwick

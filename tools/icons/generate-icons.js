@@ -82,6 +82,10 @@ const ICONS = {
   change_type: 'transfer-3-line',
   restore: 'restore-line',
   sort: 'sort-descending-line',
+  // time settings and template cards
+  alarm: 'alarm-2-line',
+  repeat: 'repeat-line',
+  more_vertical: 'more-2-line',
 };
 
 function svgOf(name) {

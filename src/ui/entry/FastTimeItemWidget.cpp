@@ -1,6 +1,5 @@
 #include "ui/entry/FastTimeItemWidget.h"
 
-#include "ui/shell/IconUtil.h"
 #include "ui/toolkit/ToolkitTheme.h"
 
 #include <QPainter>
@@ -41,9 +40,18 @@ void FastTimeItemWidget::paintEvent(QPaintEvent *)
         p.drawRoundedRect(rect(), 8, 8);
     }
     switch (m_picture) {
-    case Picture::calendar:
-        p.drawPixmap(icon.toRect(), IconUtil::pixmap(QStringLiteral("calendar_off"), primary, 32, devicePixelRatioF()));
+    case Picture::calendar: {
+        // A calendar leaf: outline, header band and two rings; the small text sits in its body.
+        const QRectF leaf = icon.adjusted(4, 6, -4, -3);
+        p.setPen(QPen(primary, 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(leaf, 4, 4);
+        p.fillRect(QRectF(leaf.left(), leaf.top(), leaf.width(), 6), primary);
+        p.setPen(QPen(primary, 2.4, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(leaf.left() + 7, icon.top() + 3), QPointF(leaf.left() + 7, leaf.top() + 3));
+        p.drawLine(QPointF(leaf.right() - 7, icon.top() + 3), QPointF(leaf.right() - 7, leaf.top() + 3));
         break;
+    }
     case Picture::night: {
         // A crescent moon.
         QPainterPath moon;
@@ -72,11 +80,11 @@ void FastTimeItemWidget::paintEvent(QPaintEvent *)
     }
     if (!m_smallText.isEmpty()) {
         QFont small = TT::font(TT::data().labelMedium);
-        small.setPixelSize(9);
+        small.setPixelSize(11);
         small.setBold(true);
         p.setFont(small);
         p.setPen(primary);
-        p.drawText(QRectF(icon.left(), icon.top() + 12, icon.width(), icon.height() - 14), Qt::AlignCenter,
+        p.drawText(QRectF(icon.left(), icon.top() + 13, icon.width(), icon.height() - 16), Qt::AlignCenter,
             m_smallText);
     }
     p.setFont(TT::font(TT::data().bodySmall));

@@ -67,14 +67,41 @@ QLabel *text(const QString &s, QWidget *parent, double opacity = 1.0)
     return l;
 }
 
-// A small button filled with the primary colour.
-TextButton *smallButton(const QString &s, QWidget *parent, const char *name, std::function<void()> onTap)
+// A small button filled with the primary colour, showing a number or a date.
+class SmallButton : public QAbstractButton
 {
-    auto *b = new TextButton(s, [] { return TT::color(TT::scheme().onPrimary); }, &ThemeData::bodySmall, parent);
+public:
+    SmallButton(const QString &text, QWidget *parent)
+        : QAbstractButton(parent)
+    {
+        setText(text);
+        setCursor(Qt::PointingHandCursor);
+        setAccessibleName(text);
+    }
+    QSize sizeHint() const override
+    {
+        const QFontMetrics fm(TT::font(TT::data().bodySmall));
+        return QSize(std::max(28, fm.horizontalAdvance(text()) + 16), fm.height() + 6);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(TT::color(TT::scheme().primary, isDown() ? 0.8 : 1.0));
+        p.drawRoundedRect(QRectF(rect()), 6, 6);
+        p.setFont(TT::font(TT::data().bodySmall));
+        p.setPen(TT::color(TT::scheme().onPrimary));
+        p.drawText(rect(), Qt::AlignCenter, text());
+    }
+};
+
+SmallButton *smallButton(const QString &s, QWidget *parent, const char *name, std::function<void()> onTap)
+{
+    auto *b = new SmallButton(s, parent);
     b->setObjectName(QString::fromLatin1(name));
-    b->setPadding(QMargins(8, 2, 8, 2));
-    b->setAutoFillBackground(false);
-    b->setStyleSheet(QStringLiteral("background: %1; border-radius: 6px;").arg(TT::color(TT::scheme().primary).name()));
     QObject::connect(b, &QAbstractButton::clicked, b, std::move(onTap));
     return b;
 }

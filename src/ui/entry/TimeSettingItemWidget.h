@@ -4,8 +4,6 @@
 
 #include <functional>
 
-class QLabel;
-
 namespace tarnwick {
 
 class SmallIconButton;
@@ -33,15 +31,11 @@ protected:
 
 private:
     void restyle();
-    void elideValue();
 
     QString m_iconName;
+    QString m_titleText;
     double m_radiusTop;
     double m_radiusBottom;
-    QLabel *m_icon;
-    QLabel *m_title;
-    QLabel *m_value;
-    QLabel *m_arrow;
     SmallIconButton *m_clear;
     QString m_valueText;
     bool m_active = false;

@@ -34,6 +34,8 @@ namespace tarnwick {
 namespace {
 using TT = ToolkitTheme;
 constexpr int kCardRadius = 12;
+// The month grid at the sheet's width (it keeps its own width-to-height ratio).
+constexpr int kCalendarHeight = 300;
 
 QDateTime atTime(const QDate &date, const QTime &time)
 {
@@ -237,6 +239,7 @@ QWidget *TimeSettingWidget::buildDatePage()
     };
     m_dateCalendar = new MonthCalendarWidget(options, page);
     m_dateCalendar->setObjectName(QStringLiteral("dateCalendar"));
+    m_dateCalendar->setMinimumHeight(kCalendarHeight);
     column->addWidget(m_dateCalendar);
     return page;
 }
@@ -257,6 +260,7 @@ QWidget *TimeSettingWidget::buildPeriodPage()
     };
     auto *calendar = new MonthCalendarWidget(options, page);
     calendar->setObjectName(QStringLiteral("periodCalendar"));
+    calendar->setMinimumHeight(kCalendarHeight);
     column->addWidget(calendar);
 
     auto *allDay = new QHBoxLayout;
@@ -312,7 +316,7 @@ QWidget *TimeSettingWidget::buildCard()
         },
         kCardRadius, 0, card);
     m_timeRow->setObjectName(QStringLiteral("timeRow"));
-    m_noticeRow = new TimeSettingItemWidget(QStringLiteral("info"), QStringLiteral("提醒"),
+    m_noticeRow = new TimeSettingItemWidget(QStringLiteral("alarm"), QStringLiteral("提醒"),
         [this] { editNotices(); },
         [this] {
             m_state.clearNotices();
@@ -320,7 +324,7 @@ QWidget *TimeSettingWidget::buildCard()
         },
         0, 0, card);
     m_noticeRow->setObjectName(QStringLiteral("noticeRow"));
-    m_repeatRow = new TimeSettingItemWidget(QStringLiteral("sync"), QStringLiteral("重复"),
+    m_repeatRow = new TimeSettingItemWidget(QStringLiteral("repeat"), QStringLiteral("重复"),
         [this] { editRepeat(); },
         [this] {
             m_state.clearRepeat();

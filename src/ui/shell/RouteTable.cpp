@@ -6,6 +6,7 @@
 #include "ui/shell/DetailPage.h"
 #include "ui/shell/MainPage.h"
 #include "ui/shell/PlaceholderPage.h"
+#include "ui/entry/TemplateSelectPage.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -209,6 +210,11 @@ std::vector<RouteDef> RouteTable::routes()
             QStringLiteral("quadrantIndex = %1\n%2").arg(a.quadrantIndex).arg(a.content));
     };
     r.push_back(quadrant);
+    RouteDef templates = route(QStringLiteral("TemplateSelectPage"), QStringLiteral("模板"));
+    templates.build = [](const RouteArgs &args) -> QWidget * {
+        return new TemplateSelectPage(parseInteger(args.query.value(QStringLiteral("type"))).value_or(1));
+    };
+    r.push_back(templates);
     return r;
 }
 

@@ -94,6 +94,11 @@ public:
     // entry is not touched.
     static ModalLayer *showSelectTaskDateTime(
         QWidget *context, std::function<void(const Todo &)> onChanged, const Todo &todo);
+    // One task of the task list as the task page shows it now (the side panel's choice, the list
+    // settings), in its groups; a tap on a task closes the sheet, then hands it on. With
+    // `showPositiveButton`, "清除" closes it and hands on nothing. Returns at once.
+    static void showTodoSelectDialog(QWidget *context, std::function<void(std::optional<Todo>)> onSelected,
+        const QString &title = QStringLiteral("关联待办"), bool showPositiveButton = true);
     // The system's picture picker for one picture, scaled down to 512 × 512 at most; nothing is
     // called when the user picked none.
     static void showSingleImageSelectBottomSheet(QWidget *context, std::function<void(const QImage &)> onPicked);

@@ -1,0 +1,158 @@
+// Pictures of the time settings, its reminder list and repeat editor, the task sheets and the
+// template page.
+#include "ScreenshotRegistry.h"
+
+#include "core/base/Clock.h"
+#include "core/categories/CoreDataTemplateService.h"
+#include "core/model/Tag.h"
+#include "core/model/Todo.h"
+#include "core/model/TodoWithCategory.h"
+#include "core/model/TodoRepeatDto.h"
+#include "ui/entry/NoticeListWidget.h"
+#include "ui/entry/RepeatListWidget.h"
+#include "ui/entry/TemplateSelectPage.h"
+#include "ui/entry/TimeSettingWidget.h"
+#include "ui/toolkit/BottomSheetUtil.h"
+#include "ui/toolkit/PageUtil.h"
+
+namespace tarnwick::shots {
+
+namespace {
+Todo timedTask()
+{
+    const QDate today = Clock::instance().today();
+    Todo t;
+    t.title = QStringLiteral("周会");
+    t.dateYear = today.year();
+    t.dateMonth = today.month();
+    t.dateDay = today.day() + 1 <= today.daysInMonth() ? today.day() + 1 : today.day();
+    t.timeHour = 10;
+    t.timeMinute = 30;
+    t.todoNoticeList = QStringLiteral("[0,1800000]");
+    t.repeatMode = 2;
+    t.selectedWeeks = QStringLiteral("[1,3,5]");
+    return t;
+}
+
+Todo periodTask()
+{
+    Todo t = timedTask();
+    t.isPeriod = 1;
+    t.dateYear2 = t.dateYear;
+    t.dateMonth2 = t.dateMonth;
+    t.dateDay2 = t.dateDay;
+    t.timeHour2 = 12;
+    t.timeMinute2 = 0;
+    return t;
+}
+
+void timeSheet(ShotContext &c)
+{
+    TimeSettingWidget::showSheet(c.page(), timedTask(), [](const Todo &) {}, [] {});
+}
+
+void periodSheet(ShotContext &c)
+{
+    TimeSettingWidget::showSheet(c.page(), periodTask(), [](const Todo &) {}, [] {});
+}
+
+void reminderList(ShotContext &c)
+{
+    auto *list = new NoticeListWidget(TodoNoticeType::dateTime, false, { 0, 1800000 }, [](const QList<qint64> &) {});
+    CustomSheetOptions o;
+    o.title = QStringLiteral("提醒");
+    BottomSheetUtil::showCustomBottomSheet(c.page(), list, o);
+}
+
+void dateReminderList(ShotContext &c)
+{
+    auto *list = new NoticeListWidget(TodoNoticeType::date, false, { 32400000 }, [](const QList<qint64> &) {});
+    CustomSheetOptions o;
+    o.title = QStringLiteral("提醒");
+    BottomSheetUtil::showCustomBottomSheet(c.page(), list, o);
+}
+
+void repeatEditor(ShotContext &c, qint64 mode)
+{
+    TodoRepeatDto rule;
+    rule.repeatMode = mode;
+    rule.selectedWeeks = { 1, 3, 5 };
+    rule.selectedMonths = { 1, 15, 32 };
+    rule.selectedYearsMonth = 8;
+    rule.selectedYearsDay = 15;
+    rule.selectedYearsMonthLunar = 8;
+    rule.selectedYearsDayLunar = 15;
+    rule.endMode = 1;
+    rule.endCount = 10;
+    auto *editor = new RepeatListWidget(rule, [](const TodoRepeatDto &) {});
+    CustomSheetOptions o;
+    o.title = QStringLiteral("重复");
+    BottomSheetUtil::showCustomBottomSheet(c.page(), editor, o);
+}
+
+void tagSheet(ShotContext &c)
+{
+    BottomSheetUtil::showSelectTaskTags(c.page(), [] {}, [](const QList<Tag> &) {}, {});
+}
+
+// A few task templates, once per run, saved as the detail page saves them.
+void seedTemplates()
+{
+    static bool seeded = false;
+    if (seeded) {
+        return;
+    }
+    seeded = true;
+    const struct
+    {
+        const char *title;
+        const char *content;
+    } rows[] = {
+        { "周会纪要", R"([{"insert":"议程：上周进展、本周计划、风险与求助\n"}])" },
+        { "每日站会", R"([{"insert":"昨天做了什么\n今天计划做什么\n遇到的阻碍\n"}])" },
+        { "出差准备清单（证件、充电器、换洗衣物、雨伞）", "" },
+    };
+    for (const auto &row : rows) {
+        Todo item;
+        item.title = QString::fromUtf8(row.title);
+        item.content = QString::fromUtf8(row.content);
+        QCoro::waitFor(CoreDataTemplateService::instance().saveFromTodoWithCategory(
+            TodoWithCategory { .todo = item }, item.title));
+    }
+}
+
+void templatePage(ShotContext &c)
+{
+    seedTemplates();
+    PageUtil::openPageForResult(c.page(), new TemplateSelectPage(1), [](const QVariant &) {});
+}
+} // namespace
+
+std::vector<Shot> timeSheetShots()
+{
+    return {
+        { QStringLiteral("sheet-time-setting"), timeSheet },
+        { QStringLiteral("sheet-time-setting-period"), periodSheet },
+        { QStringLiteral("sheet-reminder-list"), reminderList },
+        { QStringLiteral("sheet-reminder-list-date"), dateReminderList },
+        { QStringLiteral("sheet-repeat-weekly"), [](ShotContext &c) { repeatEditor(c, 2); } },
+        { QStringLiteral("sheet-repeat-yearly"), [](ShotContext &c) { repeatEditor(c, 4); } },
+        { QStringLiteral("sheet-repeat-none"), [](ShotContext &c) { repeatEditor(c, 0); } },
+        { QStringLiteral("sheet-task-tags"), tagSheet },
+        { QStringLiteral("sheet-task-picker"),
+            [](ShotContext &c) { BottomSheetUtil::showTodoSelectDialog(c.page(), [](std::optional<Todo>) {}); } },
+        { QStringLiteral("narrow-sheet-task-picker"),
+            [](ShotContext &c) { BottomSheetUtil::showTodoSelectDialog(c.page(), [](std::optional<Todo>) {}); },
+            kNarrow },
+        { QStringLiteral("page-template-select"), templatePage },
+        { QStringLiteral("narrow-sheet-time-setting"), timeSheet, kNarrow },
+        { QStringLiteral("narrow-sheet-repeat-monthly"), [](ShotContext &c) { repeatEditor(c, 3); }, kNarrow },
+        { QStringLiteral("narrow-page-template-select"), templatePage, kNarrow },
+        { QStringLiteral("dark-sheet-time-setting"), timeSheet, kWide, true },
+        { QStringLiteral("dark-sheet-time-setting-period"), periodSheet, kWide, true },
+        { QStringLiteral("dark-sheet-repeat-weekly"), [](ShotContext &c) { repeatEditor(c, 2); }, kWide, true },
+        { QStringLiteral("dark-page-template-select"), templatePage, kWide, true },
+    };
+}
+
+} // namespace tarnwick::shots
