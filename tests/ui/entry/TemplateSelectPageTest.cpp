@@ -1,6 +1,5 @@
-#include "../toolkit/ToolkitTestSupport.h"
+#include "TaskSheetTestSupport.h"
 
-#include "../../core/tasks/TaskTestSupport.h"
 #include "core/categories/CoreDataTemplateService.h"
 #include "core/db/CoreDataDao.h"
 #include "core/db/CoreDataTemplateDao.h"
@@ -14,27 +13,9 @@ using namespace tarnwick;
 using namespace tarnwick::test;
 
 namespace {
-// A window over a database of its own, with upload intents recorded.
-class TemplateSelectPageTest : public ToolkitFixture
+class TemplateSelectPageTest : public EntryDbFixture
 {
 protected:
-    void SetUp() override
-    {
-        ToolkitFixture::SetUp();
-        DBHelper::resetForTests();
-        DBHelper::setPathForTests(dir.filePath(QStringLiteral("tarnwick.db")));
-        SyncV2IntentEnqueueService::setInstance(&intents);
-        SyncV2All::setPushTaskHandler([] {});
-        QCoro::waitFor(SpUtil::putInt(QStringLiteral("userId"), -1));
-    }
-    void TearDown() override
-    {
-        ToolkitFixture::TearDown();
-        SyncV2All::setPushTaskHandler({});
-        SyncV2IntentEnqueueService::setInstance(nullptr);
-        DBHelper::resetForTests();
-        DBHelper::setPathForTests({});
-    }
     static void putTemplate(const QString &id, qint64 type, const QString &title, qint64 trend)
     {
         Todo item;
@@ -54,10 +35,7 @@ protected:
     // Waits until the page answered (its queries run on the database thread).
     void waitForList(TemplateSelectPage *page, int count)
     {
-        for (int i = 0; i < 200 && page->templates().size() != count; ++i) {
-            QTest::qWait(5);
-        }
-        settle();
+        waitUntil([page, count] { return page->templates().size() == count; });
     }
     QStringList cardTitles(TemplateSelectPage *page)
     {
@@ -69,7 +47,6 @@ protected:
         }
         return titles;
     }
-    RecordingIntents intents;
 };
 } // namespace
 
@@ -110,9 +87,7 @@ TEST_F(TemplateSelectPageTest, ApplyClosesWithTheNewItem)
     QWidget *card = page->findChild<QWidget *>(QStringLiteral("templateCard"));
     ASSERT_NE(card, nullptr);
     click(card);
-    for (int i = 0; i < 200 && !result; ++i) {
-        QTest::qWait(5);
-    }
+    waitUntil([&] { return result.has_value(); });
     ASSERT_TRUE(result);
     EXPECT_EQ(result->type, 3);
     const std::optional<Todo> made = drive(CoreDataDao::instance().queryCoreDataWithIndexId(result->todoIndexId));

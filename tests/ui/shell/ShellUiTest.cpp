@@ -85,7 +85,7 @@ TEST_F(RouteTableTest, ParameterTable)
 TEST_F(RouteTableTest, NamesPathsAndNavigation)
 {
     const auto routes = RouteTable::routes();
-    EXPECT_EQ(routes.size(), 37u);
+    EXPECT_EQ(routes.size(), 38u);
     Navigator nav(RouteTable::routes());
     nav.resize(1000, 700);
     const std::pair<const char *, const char *> pairs[] = {
@@ -97,6 +97,7 @@ TEST_F(RouteTableTest, NamesPathsAndNavigation)
         { "statisticssettingpage", "/statisticSettingPage" },
         { "taskdetailpage", "/taskDetailPage" },
         { "mediumdetailpage", "/mediumDetailPage" },
+        { "templateselectpage", "/templateSelectPage" },
     };
     for (const auto &[name, path] : pairs) {
         const RouteDef *r = nav.findByName(name);

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "../toolkit/ToolkitTestSupport.h"
+
+#include "../../core/tasks/TaskTestSupport.h"
+
+namespace tarnwick::test {
+
+// A shown window over a database of its own (signed out), with upload intents recorded.
+class EntryDbFixture : public ToolkitFixture
+{
+protected:
+    void SetUp() override
+    {
+        ToolkitFixture::SetUp();
+        DBHelper::resetForTests();
+        DBHelper::setPathForTests(dir.filePath(QStringLiteral("tarnwick.db")));
+        SyncV2IntentEnqueueService::setInstance(&intents);
+        SyncV2All::setPushTaskHandler([] {});
+        QCoro::waitFor(SpUtil::putInt(QStringLiteral("userId"), -1));
+    }
+    void TearDown() override
+    {
+        ToolkitFixture::TearDown();
+        SyncV2All::setPushTaskHandler({});
+        SyncV2IntentEnqueueService::setInstance(nullptr);
+        DBHelper::resetForTests();
+        DBHelper::setPathForTests({});
+    }
+    // Lets the database thread answer until `done` holds (at most a second).
+    static void waitUntil(const std::function<bool()> &done)
+    {
+        for (int i = 0; i < 200 && !done(); ++i) {
+            QTest::qWait(5);
+        }
+        settle();
+    }
+
+    RecordingIntents intents;
+};
+
+} // namespace tarnwick::test
