@@ -1,10 +1,8 @@
 #include "ui/shell/DetailPage.h"
 
 #include "core/detail/DetailState.h"
-#include "core/shell/Translations.h"
 #include "ui/shell/RouteTable.h"
 
-#include <QLabel>
 #include <QVBoxLayout>
 
 namespace tarnwick {
@@ -21,28 +19,22 @@ DetailPage::DetailPage(QWidget *parent) : QWidget(parent), m_layout(new QVBoxLay
 void DetailPage::rebuild()
 {
     auto &c = globalProviderContainer();
-    const QString id = c.read(currentTodoIndexIdProvider).value();
     const qint64 type = c.read(currentDetailTypeProvider).value();
-    if (m_content && id == m_shownId && type == m_shownType) {
+    // The page of a kind follows the open item itself (and shows its own hint when none is
+    // open), so it is built again only when the kind changes: its editing state survives
+    // moving from one item to the next.
+    if (m_content && type == m_shownType) {
         return;
     }
-    m_shownId = id;
     m_shownType = type;
     delete m_content.data();
-    if (id.isEmpty()) {
-        auto *hint = new QLabel(type == 2 ? t().tapMemoForDetail : t().tapTaskForDetail, this);
-        hint->setAlignment(Qt::AlignCenter);
-        hint->setEnabled(false);
-        m_content = hint;
-    } else {
-        const QString name = type == 2 ? QStringLiteral("memodetailpage")
-                             : type == 3 ? QStringLiteral("notedetailpage")
-                                         : QStringLiteral("taskdetailpage");
-        for (const RouteDef &r : RouteTable::routes()) {
-            if (r.name == name) {
-                m_content = r.build(RouteArgs{{{QStringLiteral("todoIndexId"), id}}, {}});
-                break;
-            }
+    const QString name = type == 2 ? QStringLiteral("memodetailpage")
+                         : type == 3 ? QStringLiteral("notedetailpage")
+                                     : QStringLiteral("taskdetailpage");
+    for (const RouteDef &r : RouteTable::routes()) {
+        if (r.name == name) {
+            m_content = r.build(RouteArgs {});
+            break;
         }
     }
     if (m_content) {

@@ -19,7 +19,6 @@ private:
     void rebuild();
     QVBoxLayout *m_layout;
     QPointer<QWidget> m_content;
-    QString m_shownId;
     qint64 m_shownType = 0;
 };
 

@@ -1,6 +1,10 @@
 #include "ui/shell/RouteTable.h"
 
 #include "core/base/Clock.h"
+#include "ui/detail/ImagePreviewPage.h"
+#include "ui/detail/MemoDetailPage.h"
+#include "ui/detail/NoteDetailPage.h"
+#include "ui/detail/TaskDetailPage.h"
 #include "ui/entry/MyInputWidget.h"
 #include "ui/lists/SearchPage.h"
 #include "ui/shell/DetailPage.h"
@@ -142,9 +146,15 @@ std::vector<RouteDef> RouteTable::routes()
     RouteDef small = route(QStringLiteral("SmallDetailPage"), QString());
     small.build = [](const RouteArgs &) -> QWidget * { return new SmallDetailPage; };
     r.push_back(small);
-    r.push_back(route(QStringLiteral("TaskDetailPage"), QStringLiteral("待办详情")));
-    r.push_back(route(QStringLiteral("MemoDetailPage"), QStringLiteral("小记详情")));
-    r.push_back(route(QStringLiteral("NoteDetailPage"), QStringLiteral("笔记详情")));
+    RouteDef taskDetail = route(QStringLiteral("TaskDetailPage"), QStringLiteral("待办详情"));
+    taskDetail.build = [](const RouteArgs &) -> QWidget * { return new TaskDetailPage; };
+    r.push_back(taskDetail);
+    RouteDef memoDetail = route(QStringLiteral("MemoDetailPage"), QStringLiteral("小记详情"));
+    memoDetail.build = [](const RouteArgs &) -> QWidget * { return new MemoDetailPage; };
+    r.push_back(memoDetail);
+    RouteDef noteDetail = route(QStringLiteral("NoteDetailPage"), QStringLiteral("笔记详情"));
+    noteDetail.build = [](const RouteArgs &) -> QWidget * { return new NoteDetailPage; };
+    r.push_back(noteDetail);
     r.push_back(route(QStringLiteral("CompletedPage"), QStringLiteral("已完成")));
     r.push_back(route(QStringLiteral("DeprecatedPage"), QStringLiteral("已放弃")));
     r.push_back(route(QStringLiteral("ArchivedPage"), QStringLiteral("已归档")));
@@ -152,8 +162,7 @@ std::vector<RouteDef> RouteTable::routes()
     RouteDef preview = route(QStringLiteral("ImagePreviewPage"), QStringLiteral("图片预览"));
     preview.build = [](const RouteArgs &args) -> QWidget * {
         const auto a = ImagePreviewArgs::parse(args.query);
-        return new PlaceholderPage(QStringLiteral("ImagePreviewPage"), QStringLiteral("图片预览"),
-            QStringLiteral("initIndex = %1\n%2").arg(a.initIndex).arg(a.imageUrls.join(u'\n')));
+        return new ImagePreviewPage(a.initIndex, a.imageUrls);
     };
     r.push_back(preview);
     RouteDef focusHistory = route(QStringLiteral("FocusHistoryPage"), QStringLiteral("专注记录"));

@@ -1,0 +1,68 @@
+#include "core/detail/DetailFieldSaver.h"
+
+#include "core/base/LogUtil.h"
+#include "core/tasks/CoreDataService.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <QCoro/QCoroTimer>
+
+#include <exception>
+
+namespace tarnwick {
+
+DetailFieldSaver &DetailFieldSaver::instance()
+{
+    static DetailFieldSaver saver;
+    return saver;
+}
+
+void DetailFieldSaver::save(const QString &todoIndexId, Edit edit, Done done)
+{
+    if (todoIndexId.isEmpty() || !edit) {
+        return;
+    }
+    m_queue.push_back(Job { todoIndexId, std::move(edit), std::move(done) });
+    if (!m_running) {
+        m_running = true;
+        drain();
+    }
+}
+
+QCoro::Task<void> DetailFieldSaver::drain()
+{
+    while (!m_queue.empty()) {
+        Job job = std::move(m_queue.front());
+        m_queue.pop_front();
+        int written = 0;
+        try {
+            CoreDataService &service = CoreDataService::instance();
+            std::optional<Todo> latest = co_await service.queryCoreDataWithIndexId(job.todoIndexId);
+            if (latest) {
+                job.edit(*latest);
+                written = co_await service.update(*latest);
+            } else {
+                LogUtil::w(QStringLiteral("detail save: no row ") + job.todoIndexId);
+            }
+        } catch (const std::exception &e) {
+            LogUtil::e(QStringLiteral("detail save failed: ") + QString::fromUtf8(e.what()));
+        }
+        if (job.done) {
+            job.done(written);
+        }
+    }
+    m_running = false;
+}
+
+QCoro::Task<void> DetailFieldSaver::whenIdle()
+{
+    while (busy()) {
+        QTimer timer;
+        timer.setSingleShot(true);
+        timer.start(1);
+        co_await timer;
+    }
+}
+
+} // namespace tarnwick

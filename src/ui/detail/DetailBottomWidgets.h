@@ -1,0 +1,79 @@
+#pragma once
+
+#include "core/model/TodoWithCategory.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+class QHBoxLayout;
+class QLabel;
+class QTextEdit;
+
+namespace tarnwick {
+
+class QuillToolbarWidget;
+
+// The info line of an item: "创建于·" and the creation wording (and, for a completed task,
+// "  |  完成于·" and the completion wording) at the left, "共N字" at the right.
+class DescBottomBarWidget : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit DescBottomBarWidget(QWidget *parent = nullptr);
+    void setItem(const TodoWithCategory &item);
+    QString leftText() const;
+    QString rightText() const;
+
+private:
+    QLabel *m_left;
+    QLabel *m_right;
+};
+
+// The strip of an item's attached images: 64 × 64 thumbnails and an add tile. A click opens
+// the gallery, a right click (or a long press) the image's options.
+class DetailImageStrip : public QWidget
+{
+    Q_OBJECT
+public:
+    DetailImageStrip(std::function<void()> addImages, QWidget *parent = nullptr);
+    void setItem(const TodoWithCategory &item);
+    const QStringList &urls() const { return m_urls; }
+
+private:
+    void rebuild();
+    std::function<void()> m_addImages;
+    QString m_id;
+    QStringList m_urls;
+    QHBoxLayout *m_line;
+};
+
+// The bottom area of the task and note pages: the formatting toolbar while the content is
+// edited; otherwise the attached images, the info line and the tags.
+class DetailFloatingBottomWidget : public QWidget
+{
+    Q_OBJECT
+public:
+    DetailFloatingBottomWidget(QTextEdit *editor, std::function<void()> insertImage,
+        std::function<void()> addImages, std::function<void()> closeToolbar, QWidget *parent = nullptr);
+    void setItem(const TodoWithCategory &item);
+    void setEditing(bool editing);
+    QuillToolbarWidget *toolbar() const { return m_toolbar; }
+    DetailImageStrip *strip() const { return m_strip; }
+    DescBottomBarWidget *infoLine() const { return m_info; }
+
+private:
+    void rebuildTags();
+    QPointer<QTextEdit> m_editor;
+    std::function<void()> m_insertImage;
+    std::function<void()> m_closeToolbar;
+    QuillToolbarWidget *m_toolbar = nullptr;
+    QWidget *m_rest;
+    DetailImageStrip *m_strip;
+    DescBottomBarWidget *m_info;
+    QWidget *m_tags;
+    TodoWithCategory m_item;
+};
+
+} // namespace tarnwick

@@ -1,0 +1,148 @@
+#include "ui/detail/DetailEditorState.h"
+
+#include "core/base/LogUtil.h"
+#include "core/detail/DeltaCodec.h"
+#include "core/detail/DetailFieldSaver.h"
+#include "core/detail/DetailTextLimits.h"
+#include "core/toolkit/ToastUtil.h"
+#include "ui/detail/DetailTitleEdit.h"
+#include "ui/detail/RichTextEdit.h"
+#include "ui/detail/RichTextFormatting.h"
+
+#include <QScrollBar>
+#include <QTextDocument>
+
+namespace tarnwick {
+
+DetailEditorState::DetailEditorState(DetailTitleEdit *title, RichTextEdit *content, bool noteStyles, QObject *parent)
+    : QObject(parent)
+    , m_title(title)
+    , m_content(content)
+    , m_noteStyles(noteStyles)
+{
+    connect(title, &DetailTitleEdit::edited, this, &DetailEditorState::handleTitleChanged);
+    connect(content->document(), &QTextDocument::contentsChanged, this, &DetailEditorState::contentChanged);
+    connect(content, &RichTextEdit::focusGained, this, [this] { setEditing(true); });
+}
+
+void DetailEditorState::setEditing(bool editing)
+{
+    if (m_editing != editing) {
+        m_editing = editing;
+        Q_EMIT editingChanged(editing);
+    }
+}
+
+void DetailEditorState::show(const TodoWithCategory &item)
+{
+    if (item.todo.todoIndexId != m_id) {
+        load(item);
+        return;
+    }
+    const Todo &todo = item.todo;
+    if (todo.title != m_deliveredTitle) {
+        m_deliveredTitle = todo.title;
+        if (!m_titleEdited) {
+            m_titleSent = todo.title;
+        }
+        if (!m_titleEdited && m_title && m_title->text() != todo.title) {
+            m_applying = true;
+            m_title->setTextKeepingCaret(todo.title, m_title->textCursor().position());
+            m_applying = false;
+        }
+    }
+    if (todo.content != m_deliveredContent) {
+        m_deliveredContent = todo.content;
+        if (!m_contentEdited && DeltaCodec::normalize(todo.content) != m_lastSeen) {
+            replaceContent(todo.content, true);
+        }
+    }
+}
+
+void DetailEditorState::load(const TodoWithCategory &item)
+{
+    m_id = item.todo.todoIndexId;
+    m_titleEdited = false;
+    m_contentEdited = false;
+    m_deliveredTitle = item.todo.title;
+    m_titleSent = item.todo.title;
+    m_deliveredContent = item.todo.content;
+    if (m_title) {
+        m_applying = true;
+        m_title->setTextKeepingCaret(item.todo.title, 0);
+        m_applying = false;
+    }
+    replaceContent(item.todo.content, false);
+}
+
+void DetailEditorState::replaceContent(const QString &content, bool keepCaret)
+{
+    if (!m_content) {
+        return;
+    }
+    QTextCursor before = m_content->textCursor();
+    const int anchor = before.anchor();
+    const int position = before.position();
+    const int scroll = m_content->verticalScrollBar()->value();
+    m_applying = true;
+    QTextDocument *document = m_content->document();
+    const DeltaCodec::LoadResult result = DeltaCodec::load(*document, content);
+    if (result.legacy && !content.isEmpty()) {
+        LogUtil::d(QStringLiteral("解析富文本失败，使用纯文本模式: ") + result.error);
+    }
+    RichTextFormatting::applyLooks(document);
+    document->clearUndoRedoStacks();
+    m_lastSeen = DeltaCodec::encode(*document);
+    QTextCursor caret(document);
+    if (keepCaret) {
+        const int last = document->characterCount() - 1;
+        caret.setPosition(std::clamp(anchor, 0, last));
+        caret.setPosition(std::clamp(position, 0, last), QTextCursor::KeepAnchor);
+    }
+    m_content->setTextCursor(caret);
+    m_content->verticalScrollBar()->setValue(scroll);
+    m_applying = false;
+}
+
+void DetailEditorState::contentChanged()
+{
+    if (m_applying || !m_content || m_id.isEmpty()) {
+        return;
+    }
+    QTextDocument *document = m_content->document();
+    const QString json = DeltaCodec::encode(*document);
+    if (json == m_lastSeen) {
+        return;
+    }
+    m_lastSeen = json;
+    if (DeltaCodec::editorLength(*document) >= DetailTextLimits::kContentWarningLength) {
+        ToastUtil::showError(QStringLiteral("内容不能超过10000个字符，超过后可能导致同步失败"));
+    }
+    m_contentEdited = true;
+    DetailFieldSaver::instance().save(m_id, [json](Todo &row) { row.content = json; });
+}
+
+void DetailEditorState::handleTitleChanged(const QString &text)
+{
+    if (m_applying || m_id.isEmpty()) {
+        return;
+    }
+    LogUtil::d(QStringLiteral("title onChanged: ") + text);
+    QString title = text;
+    if (text.size() > DetailTextLimits::kTitleMaxLength) {
+        title = DetailTextLimits::cut(text, DetailTextLimits::kTitleMaxLength);
+        m_applying = true;
+        m_title->setTextKeepingCaret(title, -1);
+        m_applying = false;
+        ToastUtil::showError(QStringLiteral("标题不能超过250个字符"));
+        // What the field shows is what is stored: the cut title is saved at once.
+    }
+    m_titleEdited = true;
+    if (title == m_titleSent) {
+        return;
+    }
+    m_titleSent = title;
+    DetailFieldSaver::instance().save(m_id, [title](Todo &row) { row.title = title; });
+}
+
+} // namespace tarnwick

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "core/model/TodoWithCategory.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class QLabel;
+class QScrollArea;
+class QStackedLayout;
+class QAbstractButton;
+
+namespace tarnwick {
+
+class DetailEditorState;
+class DetailFloatingBottomWidget;
+class DetailItemWatch;
+class DetailPageFrame;
+class DetailTitleEdit;
+class RichTextEdit;
+class SubTaskSection;
+class TextButton;
+
+// The detail page of a task or a note: title, rich-text content, the bottom area and the
+// page's actions. It shows the item on top of the open-item stack and follows it live. A task
+// adds the parent row, the header row (completion, date, category, importance) and its
+// sub-tasks; a note adds its category chip.
+class RichDetailPage : public QWidget
+{
+    Q_OBJECT
+public:
+    RichDetailPage(bool task, QWidget *parent = nullptr);
+    ~RichDetailPage() override;
+
+    DetailTitleEdit *titleEdit() const { return m_title; }
+    RichTextEdit *contentEdit() const { return m_content; }
+    DetailEditorState *editorState() const { return m_state; }
+    DetailFloatingBottomWidget *bottom() const { return m_bottom; }
+    const std::optional<TodoWithCategory> &item() const { return m_item; }
+
+    // The page's actions (the app bar's buttons and the sheets call these).
+    void addSubImages();
+    void insertImagesIntoContent();
+    void changeTags();
+    void showMoreSheet();
+    void addSubTask();
+
+private:
+    void followCurrent();
+    void render();
+    void renderHeader(const TodoWithCategory &item);
+    void toggleComplete();
+    void chooseImportance(QWidget *anchor);
+    void changeCategory();
+    void buildAppBar();
+
+    bool m_task;
+    DetailItemWatch *m_watch;
+    std::optional<TodoWithCategory> m_item;
+    DetailPageFrame *m_frame;
+    QWidget *m_sampleBanner = nullptr;
+    TextButton *m_parentRow = nullptr;
+    QString m_parentShownFor;
+    DetailTitleEdit *m_title;
+    QWidget *m_headerRow = nullptr;
+    TextButton *m_box = nullptr;
+    QLabel *m_date = nullptr;
+    TextButton *m_category;
+    TextButton *m_importance = nullptr;
+    RichTextEdit *m_content;
+    SubTaskSection *m_subTasks = nullptr;
+    DetailFloatingBottomWidget *m_bottom;
+    DetailEditorState *m_state;
+    bool m_completing = false;
+};
+
+} // namespace tarnwick

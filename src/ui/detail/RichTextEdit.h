@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QSet>
+#include <QTextEdit>
+
+namespace tarnwick {
+
+// The rich-text editor of the detail pages. It grows with its document (the page scrolls, not
+// the editor), shows a placeholder while empty, pastes plain text only (pasted rich text would
+// bring formatting the stored format cannot hold), loads pictures of image embeds in the
+// background under the address rule, opens a link on Ctrl+click under the same rule, and
+// toggles a check-list line when its box is clicked.
+class RichTextEdit : public QTextEdit
+{
+    Q_OBJECT
+public:
+    explicit RichTextEdit(QWidget *parent = nullptr);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+Q_SIGNALS:
+    void focusGained();
+
+protected:
+    QVariant loadResource(int type, const QUrl &name) override;
+    void insertFromMimeData(const QMimeData *source) override;
+    bool canInsertFromMimeData(const QMimeData *source) const override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void fetchPicture(const QUrl &url);
+    void pictureArrived(const QUrl &url, const QByteArray &bytes);
+    void keepTypingPlain();
+    int m_lastHeight = -1;
+    QSet<QString> m_requested;
+};
+
+} // namespace tarnwick

@@ -1,0 +1,336 @@
+#include "ui/detail/RichTextFormatting.h"
+
+#include "core/detail/DeltaCodec.h"
+#include "core/toolkit/AddressRule.h"
+
+#include <QJsonArray>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QTextImageFormat>
+
+#include <optional>
+
+namespace tarnwick {
+
+namespace {
+
+QJsonObject withValue(QJsonObject attributes, const QString &key, const QJsonValue &value)
+{
+    if (value.isUndefined() || value.isNull()) {
+        attributes.remove(key);
+    } else {
+        attributes.insert(key, value);
+    }
+    return attributes;
+}
+
+QJsonObject intersect(const std::optional<QJsonObject> &common, const QJsonObject &next)
+{
+    if (!common) {
+        return next;
+    }
+    QJsonObject out;
+    for (auto it = common->begin(); it != common->end(); ++it) {
+        if (next.value(it.key()) == it.value()) {
+            out.insert(it.key(), it.value());
+        }
+    }
+    return out;
+}
+
+bool isEmbed(const QTextCharFormat &format)
+{
+    return format.hasProperty(DeltaCodec::kEmbedProperty);
+}
+
+// One stretch of one fragment inside a range.
+struct Piece
+{
+    int start;
+    int end;
+    QTextCharFormat format;
+    QTextBlock block;
+};
+
+QList<Piece> piecesOf(QTextDocument *document, int start, int end)
+{
+    QList<Piece> pieces;
+    for (QTextBlock block = document->findBlock(start); block.isValid() && block.position() < end;
+         block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const int from = std::max(fragment.position(), start);
+            const int to = std::min(fragment.position() + fragment.length(), end);
+            if (from < to) {
+                pieces.append(Piece { from, to, fragment.charFormat(), block });
+            }
+        }
+    }
+    return pieces;
+}
+
+QList<QTextBlock> blocksOf(QTextDocument *document, int start, int end)
+{
+    QList<QTextBlock> blocks;
+    QTextBlock block = document->findBlock(start);
+    const QTextBlock last = document->findBlock(std::max(start, end));
+    while (block.isValid()) {
+        blocks.append(block);
+        if (block == last) {
+            break;
+        }
+        block = block.next();
+    }
+    return blocks;
+}
+
+// The char format a text run gets: its attributes' look, then its line's look.
+QTextCharFormat runFormat(const QJsonObject &inlineAttributes, const QTextBlock &block, const QFont &base)
+{
+    QTextCharFormat format = DeltaCodec::charFormat(inlineAttributes);
+    const QTextCharFormat look = RichTextFormatting::lineLook(DeltaCodec::lineAttributes(block.blockFormat()), base);
+    format.merge(look);
+    if (inlineAttributes.isEmpty() && look.properties().isEmpty()) {
+        return QTextCharFormat();
+    }
+    return format;
+}
+
+void restyleRuns(QTextDocument *document, const QTextBlock &block)
+{
+    const QList<Piece> pieces = piecesOf(document, block.position(), block.position() + block.length() - 1);
+    for (const Piece &piece : pieces) {
+        if (isEmbed(piece.format)) {
+            continue;
+        }
+        QTextCursor c(document);
+        c.setPosition(piece.start);
+        c.setPosition(piece.end, QTextCursor::KeepAnchor);
+        c.setCharFormat(runFormat(DeltaCodec::inlineAttributes(piece.format), block, document->defaultFont()));
+    }
+}
+
+} // namespace
+
+QTextCharFormat RichTextFormatting::lineLook(const QJsonObject &lineAttributes, const QFont &base)
+{
+    QTextCharFormat look;
+    const int header = lineAttributes.value(QLatin1String("header")).toInt();
+    const double size = base.pointSizeF() > 0 ? base.pointSizeF() : 11;
+    if (header >= 1 && header <= 3) {
+        static const double kScale[] = { 1.6, 1.35, 1.15 };
+        look.setFontPointSize(size * kScale[header - 1]);
+        look.setFontWeight(QFont::Bold);
+    }
+    if (lineAttributes.value(QLatin1String("code-block")) == QJsonValue(true)) {
+        look.setFontFamilies(QStringList { QStringLiteral("monospace") });
+        look.setFontFixedPitch(true);
+    }
+    if (lineAttributes.value(QLatin1String("blockquote")) == QJsonValue(true)) {
+        look.setFontItalic(true);
+    }
+    return look;
+}
+
+QJsonObject RichTextFormatting::selectionInline(const QTextEdit *edit)
+{
+    const QTextCursor cursor = edit->textCursor();
+    if (!cursor.hasSelection()) {
+        return DeltaCodec::inlineAttributes(edit->currentCharFormat());
+    }
+    std::optional<QJsonObject> common;
+    for (const Piece &piece : piecesOf(edit->document(), cursor.selectionStart(), cursor.selectionEnd())) {
+        if (piece.end - piece.start == 1
+            && edit->document()->characterAt(piece.start) == QChar::ParagraphSeparator) {
+            continue;
+        }
+        common = intersect(common, DeltaCodec::inlineAttributes(piece.format));
+    }
+    return common.value_or(QJsonObject());
+}
+
+QJsonObject RichTextFormatting::selectionLine(const QTextEdit *edit)
+{
+    const QTextCursor cursor = edit->textCursor();
+    std::optional<QJsonObject> common;
+    for (const QTextBlock &block : blocksOf(edit->document(), cursor.selectionStart(), cursor.selectionEnd())) {
+        common = intersect(common, DeltaCodec::lineAttributes(block.blockFormat()));
+    }
+    return common.value_or(QJsonObject());
+}
+
+void RichTextFormatting::setInline(QTextEdit *edit, int start, int end, const QString &key, const QJsonValue &value)
+{
+    QTextDocument *document = edit->document();
+    if (start == end) {
+        QTextCursor caret = edit->textCursor();
+        const QJsonObject attributes = withValue(DeltaCodec::inlineAttributes(edit->currentCharFormat()), key, value);
+        edit->setCurrentCharFormat(runFormat(attributes, caret.block(), document->defaultFont()));
+        return;
+    }
+    const QList<Piece> pieces = piecesOf(document, start, end);
+    QTextCursor edits(document);
+    edits.beginEditBlock();
+    for (const Piece &piece : pieces) {
+        QTextCursor c(document);
+        c.setPosition(piece.start);
+        c.setPosition(piece.end, QTextCursor::KeepAnchor);
+        const QJsonObject attributes = withValue(DeltaCodec::inlineAttributes(piece.format), key, value);
+        if (isEmbed(piece.format)) {
+            QTextCharFormat format = piece.format;
+            if (attributes.isEmpty()) {
+                format.clearProperty(DeltaCodec::kInlineAttributesProperty);
+            } else {
+                format.setProperty(DeltaCodec::kInlineAttributesProperty, DeltaCodec::writeJson(attributes));
+            }
+            c.setCharFormat(format);
+        } else {
+            c.setCharFormat(runFormat(attributes, piece.block, document->defaultFont()));
+        }
+    }
+    edits.endEditBlock();
+}
+
+void RichTextFormatting::setInline(QTextEdit *edit, const QString &key, const QJsonValue &value)
+{
+    const QTextCursor cursor = edit->textCursor();
+    setInline(edit, cursor.selectionStart(), cursor.selectionEnd(), key, value);
+}
+
+void RichTextFormatting::setLine(QTextEdit *edit, int start, int end, const QString &key, const QJsonValue &value)
+{
+    QTextDocument *document = edit->document();
+    QTextCursor edits(document);
+    edits.beginEditBlock();
+    for (const QTextBlock &block : blocksOf(document, start, end)) {
+        QJsonObject attributes = withValue(DeltaCodec::lineAttributes(block.blockFormat()), key, value);
+        // A line is a heading, a quote, a code block or a list item, never two of them.
+        if (!value.isUndefined() && !value.isNull()) {
+            static const QStringList kExclusive { QStringLiteral("header"), QStringLiteral("blockquote"),
+                QStringLiteral("code-block"), QStringLiteral("list") };
+            if (kExclusive.contains(key)) {
+                for (const QString &other : kExclusive) {
+                    if (other != key) {
+                        attributes.remove(other);
+                    }
+                }
+            }
+        }
+        QTextCursor c(block);
+        c.setBlockFormat(DeltaCodec::blockFormat(attributes));
+        restyleRuns(document, block);
+    }
+    DeltaCodec::rebuildLists(*document);
+    edits.endEditBlock();
+}
+
+void RichTextFormatting::setLine(QTextEdit *edit, const QString &key, const QJsonValue &value)
+{
+    const QTextCursor cursor = edit->textCursor();
+    setLine(edit, cursor.selectionStart(), cursor.selectionEnd(), key, value);
+    // The caret's pending format follows its line's new look.
+    edit->setCurrentCharFormat(runFormat(DeltaCodec::inlineAttributes(edit->currentCharFormat()),
+        edit->textCursor().block(), edit->document()->defaultFont()));
+}
+
+void RichTextFormatting::indent(QTextEdit *edit, int delta)
+{
+    QTextDocument *document = edit->document();
+    const QTextCursor cursor = edit->textCursor();
+    QTextCursor edits(document);
+    edits.beginEditBlock();
+    for (const QTextBlock &block : blocksOf(document, cursor.selectionStart(), cursor.selectionEnd())) {
+        const QJsonObject attributes = DeltaCodec::lineAttributes(block.blockFormat());
+        const int level = std::clamp(attributes.value(QLatin1String("indent")).toInt() + delta, 0, 5);
+        const QJsonValue value = level == 0 ? QJsonValue(QJsonValue::Undefined) : QJsonValue(level);
+        QTextCursor c(block);
+        c.setBlockFormat(DeltaCodec::blockFormat(withValue(attributes, QStringLiteral("indent"), value)));
+    }
+    DeltaCodec::rebuildLists(*document);
+    edits.endEditBlock();
+}
+
+void RichTextFormatting::clearFormats(QTextEdit *edit)
+{
+    QTextDocument *document = edit->document();
+    const QTextCursor cursor = edit->textCursor();
+    QTextCursor edits(document);
+    edits.beginEditBlock();
+    for (const QTextBlock &block : blocksOf(document, cursor.selectionStart(), cursor.selectionEnd())) {
+        QTextCursor c(block);
+        c.setBlockFormat(QTextBlockFormat());
+    }
+    for (const Piece &piece : piecesOf(document, cursor.selectionStart(), cursor.selectionEnd())) {
+        QTextCursor c(document);
+        c.setPosition(piece.start);
+        c.setPosition(piece.end, QTextCursor::KeepAnchor);
+        if (isEmbed(piece.format)) {
+            QTextCharFormat format = piece.format;
+            format.clearProperty(DeltaCodec::kInlineAttributesProperty);
+            c.setCharFormat(format);
+        } else {
+            c.setCharFormat(QTextCharFormat());
+        }
+    }
+    DeltaCodec::rebuildLists(*document);
+    edits.endEditBlock();
+    if (!cursor.hasSelection()) {
+        edit->setCurrentCharFormat(QTextCharFormat());
+    }
+}
+
+void RichTextFormatting::toggleChecked(const QTextBlock &block)
+{
+    QTextDocument *document = const_cast<QTextDocument *>(block.document());
+    const QJsonObject attributes = DeltaCodec::lineAttributes(block.blockFormat());
+    const bool checked = attributes.value(QLatin1String("list")).toString() == QLatin1String("checked");
+    QTextCursor c(block);
+    c.beginEditBlock();
+    c.setBlockFormat(DeltaCodec::blockFormat(
+        withValue(attributes, QStringLiteral("list"), checked ? QStringLiteral("unchecked") : QStringLiteral("checked"))));
+    DeltaCodec::rebuildLists(*document);
+    c.endEditBlock();
+}
+
+void RichTextFormatting::insertText(QTextEdit *edit, int position, const QString &text, int caretAfter)
+{
+    QTextDocument *document = edit->document();
+    position = std::clamp(position, 0, document->characterCount() - 1);
+    QTextCursor c(document);
+    c.setPosition(position);
+    QTextCharFormat format = c.charFormat();
+    if (isEmbed(format) || format.isImageFormat()) {
+        format = DeltaCodec::charFormat(DeltaCodec::inlineAttributes(format));
+    }
+    c.insertText(text, format);
+    QTextCursor caret(document);
+    caret.setPosition(std::clamp(caretAfter, 0, document->characterCount() - 1));
+    edit->setTextCursor(caret);
+}
+
+void RichTextFormatting::insertImage(QTextEdit *edit, const QString &address)
+{
+    QTextCursor c = edit->textCursor();
+    const int at = c.anchor();
+    c.setPosition(at);
+    QTextImageFormat format;
+    format.setProperty(DeltaCodec::kEmbedProperty, DeltaCodec::writeJson(QJsonObject { { QStringLiteral("image"), address } }));
+    if (AddressRule::mayLoadPicture(QUrl(address))) {
+        format.setName(address);
+    }
+    c.insertText(QString(QChar::ObjectReplacementCharacter), format);
+    QTextCursor caret(edit->document());
+    caret.setPosition(at + 1);
+    edit->setTextCursor(caret);
+}
+
+void RichTextFormatting::applyLooks(QTextDocument *document)
+{
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        if (!lineLook(DeltaCodec::lineAttributes(block.blockFormat()), document->defaultFont()).properties().isEmpty()) {
+            restyleRuns(document, block);
+        }
+    }
+}
+
+} // namespace tarnwick

@@ -1,0 +1,201 @@
+#include "DetailTestSupport.h"
+
+#include "core/detail/DeltaCodec.h"
+#include "ui/detail/DetailEditorState.h"
+#include "ui/detail/DetailTitleEdit.h"
+#include "ui/detail/MemoDetailPage.h"
+#include "ui/detail/NoteDetailPage.h"
+#include "ui/detail/QuillToolbarWidget.h"
+#include "ui/detail/RichTextEdit.h"
+#include "ui/detail/DetailBottomWidgets.h"
+#include "ui/detail/TaskDetailPage.h"
+
+namespace tarnwick::test {
+
+namespace {
+
+class DetailEditorTest : public DetailFixture
+{
+protected:
+    Todo task(const QString &id, const QString &title, const QString &content, qint64 type = 1)
+    {
+        return put(Todo { .todoIndexId = id, .title = title, .content = content, .type = type });
+    }
+    TaskDetailPage *openTask(const QString &id)
+    {
+        auto *p = show(new TaskDetailPage);
+        open(id, 1);
+        return p;
+    }
+    static void typeInto(QWidget *w, const QString &text)
+    {
+        w->setFocus();
+        QTest::keyClicks(w, text);
+        settleSaves();
+    }
+};
+
+// Typing, formatting and caret moves: each change of the document is one stored update of its
+// content, and moving the caret or selecting stores nothing.
+TEST_F(DetailEditorTest, EachRealChangeIsOneUpdateAndCaretMovesNone)
+{
+    task(QStringLiteral("t1"), QStringLiteral("标题"), QStringLiteral("[{\"insert\":\"abc\\n\"}]"));
+    TaskDetailPage *p = openTask(QStringLiteral("t1"));
+    RichTextEdit *edit = p->contentEdit();
+    ASSERT_EQ(edit->toPlainText(), QStringLiteral("abc"));
+    EXPECT_EQ(updatesOf(QStringLiteral("t1")), 0) << "opening writes nothing";
+
+    edit->setFocus();
+    for (Qt::Key key : { Qt::Key_End, Qt::Key_Left, Qt::Key_Home, Qt::Key_Right }) {
+        QTest::keyClick(edit, key);
+    }
+    QTest::keyClick(edit, Qt::Key_End, Qt::ShiftModifier);
+    settleSaves();
+    EXPECT_EQ(updatesOf(QStringLiteral("t1")), 0);
+
+    QTest::keyClick(edit, Qt::Key_End);
+    typeInto(edit, QStringLiteral("d"));
+    EXPECT_EQ(updatesOf(QStringLiteral("t1")), 1);
+    EXPECT_EQ(stored(QStringLiteral("t1")).content, QStringLiteral("[{\"insert\":\"abcd\\n\"}]"));
+
+    // Bold on a selection through the toolbar: one more update, the attribute on that text only.
+    ASSERT_TRUE(p->editorState()->isEditing()) << "focusing the content shows the toolbar";
+    QuillToolbarWidget *toolbar = p->bottom()->toolbar();
+    ASSERT_NE(toolbar, nullptr);
+    QTextCursor c = edit->textCursor();
+    c.setPosition(1);
+    c.setPosition(3, QTextCursor::KeepAnchor);
+    edit->setTextCursor(c);
+    ASSERT_TRUE(toolbar->press(QStringLiteral("文字格式")));
+    ASSERT_TRUE(toolbar->press(QStringLiteral("加粗")));
+    settleSaves();
+    EXPECT_EQ(updatesOf(QStringLiteral("t1")), 2);
+    EXPECT_EQ(stored(QStringLiteral("t1")).content,
+        QStringLiteral("[{\"insert\":\"a\"},{\"insert\":\"bc\",\"attributes\":{\"bold\":true}},{\"insert\":\"d\\n\"}]"));
+}
+
+// A title change that arrives by sync while the user types in the content is shown, and the
+// next content save keeps it (each save replaces only its own field of the stored row). A
+// content change from elsewhere while the content is unedited replaces the document with the
+// caret kept, is not written back, and a second one is taken in too.
+TEST_F(DetailEditorTest, ChangesFromElsewhereAreTakenInAndKept)
+{
+    task(QStringLiteral("t2"), QStringLiteral("旧标题"), QStringLiteral("[{\"insert\":\"hello\\n\"}]"));
+    TaskDetailPage *p = openTask(QStringLiteral("t2"));
+
+    changeElsewhere(QStringLiteral("t2"), [](Todo &row) { row.content = QStringLiteral("[{\"insert\":\"hello world\\n\"}]"); });
+    QTextCursor caret = p->contentEdit()->textCursor();
+    caret.setPosition(3);
+    p->contentEdit()->setTextCursor(caret);
+    changeElsewhere(QStringLiteral("t2"), [](Todo &row) { row.content = QStringLiteral("[{\"insert\":\"hello world!\\n\"}]"); });
+    settleSaves();
+    EXPECT_EQ(p->contentEdit()->toPlainText(), QStringLiteral("hello world!"));
+    EXPECT_EQ(p->contentEdit()->textCursor().position(), 3) << "the caret stays where it was";
+    EXPECT_EQ(updatesOf(QStringLiteral("t2")), 0) << "nothing taken in is written back";
+
+    // The user types; meanwhile the title changes on another device.
+    p->contentEdit()->setFocus();
+    QTest::keyClick(p->contentEdit(), Qt::Key_End);
+    QTest::keyClicks(p->contentEdit(), QStringLiteral("?"));
+    settleSaves();
+    changeElsewhere(QStringLiteral("t2"), [](Todo &row) { row.title = QStringLiteral("新标题"); });
+    settleSaves();
+    EXPECT_EQ(p->titleEdit()->text(), QStringLiteral("新标题"));
+    typeInto(p->contentEdit(), QStringLiteral("!"));
+    const Todo row = stored(QStringLiteral("t2"));
+    EXPECT_EQ(row.title, QStringLiteral("新标题"));
+    EXPECT_EQ(row.content, QStringLiteral("[{\"insert\":\"hello world!?!\\n\"}]"));
+}
+
+// A quick title edit followed by a content edit, faster than the stored row comes back: both
+// survive.
+TEST_F(DetailEditorTest, QuickEditsOfTwoFieldsBothStay)
+{
+    task(QStringLiteral("t3"), QStringLiteral("a"), QString());
+    TaskDetailPage *p = openTask(QStringLiteral("t3"));
+    p->titleEdit()->setFocus();
+    QTest::keyClick(p->titleEdit(), Qt::Key_End);
+    QTest::keyClicks(p->titleEdit(), QStringLiteral("b"));
+    p->contentEdit()->setFocus();
+    QTest::keyClicks(p->contentEdit(), QStringLiteral("x"));
+    settleSaves();
+    const Todo row = stored(QStringLiteral("t3"));
+    EXPECT_EQ(row.title, QStringLiteral("ab"));
+    EXPECT_EQ(row.content, QStringLiteral("[{\"insert\":\"x\\n\"}]"));
+    EXPECT_EQ(updatesOf(QStringLiteral("t3")), 2);
+}
+
+// Viewing never writes: legacy text, "[]" and a JSON object are shown as text and stored only
+// when the user changes them.
+TEST_F(DetailEditorTest, ViewingLegacyContentWritesNothing)
+{
+    const QStringList contents { QStringLiteral("plain words"), QStringLiteral("[]"), QStringLiteral("{\"a\":1}") };
+    auto *p = show(new NoteDetailPage);
+    for (int i = 0; i < contents.size(); ++i) {
+        const QString id = QStringLiteral("n%1").arg(i);
+        task(id, QStringLiteral("笔记"), contents.at(i), 3);
+        open(id, 3);
+        EXPECT_EQ(p->contentEdit()->toPlainText(), contents.at(i));
+        EXPECT_EQ(updatesOf(id), 0) << contents.at(i).toStdString();
+        EXPECT_EQ(stored(id).content, contents.at(i));
+    }
+    typeInto(p->contentEdit(), QStringLiteral("!"));
+    EXPECT_EQ(updatesOf(QStringLiteral("n2")), 1);
+    EXPECT_EQ(stored(QStringLiteral("n2")).content, QStringLiteral("[{\"insert\":\"!{\\\"a\\\":1}\\n\"}]"));
+}
+
+// Titles over 250 units are cut in the field, never inside a surrogate pair, with the error
+// toast; the field and the stored title agree.
+TEST_F(DetailEditorTest, LongTitlesAreCutOnACharacterBoundary)
+{
+    struct Case
+    {
+        QString typed;
+        QString kept;
+    };
+    const QString face = QStringLiteral("😀"); // two UTF-16 units
+    const QList<Case> cases {
+        { QString(250, u'a'), QString(250, u'a') },
+        { QString(251, u'b'), QString(250, u'b') },
+        { QString(249, u'c') + face, QString(249, u'c') },
+    };
+    task(QStringLiteral("t5"), QString(), QString());
+    TaskDetailPage *p = openTask(QStringLiteral("t5"));
+    for (const Case &c : cases) {
+        toasts.clear();
+        p->titleEdit()->selectAll();
+        p->titleEdit()->insertPlainText(c.typed);
+        settleSaves();
+        EXPECT_EQ(p->titleEdit()->text(), c.kept);
+        EXPECT_EQ(stored(QStringLiteral("t5")).title, c.kept);
+        EXPECT_EQ(toastTexts().contains(QStringLiteral("标题不能超过250个字符")), c.typed.size() > 250);
+    }
+}
+
+// The memo page saves title and body each as typed, one update per change, and a body change
+// from elsewhere is shown until the user types in the body.
+TEST_F(DetailEditorTest, MemoFieldsSaveAndTakeIn)
+{
+    task(QStringLiteral("m1"), QStringLiteral("t"), QStringLiteral("body"), 2);
+    auto *p = show(new MemoDetailPage);
+    open(QStringLiteral("m1"), 2);
+    EXPECT_EQ(p->bodyEdit()->text(), QStringLiteral("body"));
+    changeElsewhere(QStringLiteral("m1"), [](Todo &row) { row.content = QStringLiteral("body2"); });
+    settleSaves();
+    EXPECT_EQ(p->bodyEdit()->text(), QStringLiteral("body2"));
+    p->titleEdit()->setFocus();
+    QTest::keyClick(p->titleEdit(), Qt::Key_End);
+    QTest::keyClicks(p->titleEdit(), QStringLiteral("2"));
+    p->bodyEdit()->setFocus();
+    QTest::keyClick(p->bodyEdit(), Qt::Key_End);
+    QTest::keyClicks(p->bodyEdit(), QStringLiteral("!"));
+    settleSaves();
+    const Todo row = stored(QStringLiteral("m1"));
+    EXPECT_EQ(row.title, QStringLiteral("t2"));
+    EXPECT_EQ(row.content, QStringLiteral("body2!"));
+    EXPECT_EQ(updatesOf(QStringLiteral("m1")), 2);
+    EXPECT_EQ(row.type, 2) << "a memo stays plain text";
+}
+
+} // namespace
+} // namespace tarnwick::test
