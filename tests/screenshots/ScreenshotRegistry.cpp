@@ -12,6 +12,15 @@
 #include "core/toolkit/ToastUtil.h"
 #include "ui/lists/MemoPage.h"
 #include "ui/lists/NotePage.h"
+#include "core/tasks/CoreDataRepository.h"
+#include "ui/detail/DetailBottomWidgets.h"
+#include "ui/detail/DetailEditorState.h"
+#include "ui/detail/DetailNavigation.h"
+#include "ui/detail/ImagePreviewPage.h"
+#include "ui/detail/QuillToolbarWidget.h"
+#include "ui/detail/RichDetailPage.h"
+#include "ui/detail/RichTextEdit.h"
+#include "ui/shell/MainWindow.h"
 #include "ui/shell/Navigator.h"
 #include "ui/toolkit/AnchorWidget.h"
 #include "ui/toolkit/BottomSheetUtil.h"
@@ -21,7 +30,9 @@
 #include "ui/toolkit/PageUtil.h"
 #include "ui/toolkit/SyncOrConnectionIndicator.h"
 
+#include <QCoreApplication>
 #include <QLabel>
+#include <QThread>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -292,6 +303,87 @@ void searchResults(ShotContext &c)
     c.navigator->pushNamed(QStringLiteral("searchpage"));
 }
 
+// Finds a seeded item by its title (the seed gives items no fixed ids).
+QString seededId(const QString &title)
+{
+    const CoreDataQueryDTO query { .userId = SpUtil::getInt(QStringLiteral("userId"), -1) };
+    const QList<Todo> rows = QCoro::waitFor(CoreDataRepository::instance().queryCoreDataList(query));
+    for (const Todo &row : rows) {
+        if (row.title == title) {
+            return row.todoIndexId;
+        }
+    }
+    return QString();
+}
+
+// Opens the item in the detail pane and waits until its page shows it.
+RichDetailPage *openDetail(ShotContext &c, const QString &title, qint64 type)
+{
+    DetailNavigation::open(seededId(title), type);
+    if (c.window->width() < 768) {
+        c.navigator->pushNamed(QStringLiteral("smalldetailpage"));
+    }
+    c.afterwards([] { DetailNavigation::close(nullptr); });
+    RichDetailPage *page = nullptr;
+    for (int i = 0; i < 200 && !(page && page->item()); ++i) {
+        QCoreApplication::processEvents();
+        QThread::msleep(5);
+        for (RichDetailPage *p : c.window->findChildren<RichDetailPage *>()) {
+            if (p->isVisible()) {
+                page = p;
+            }
+        }
+    }
+    return page;
+}
+
+void taskDetail(ShotContext &c)
+{
+    openDetail(c, QStringLiteral("准备演示文稿"), 1);
+}
+
+void noteDetail(ShotContext &c)
+{
+    openDetail(c, QStringLiteral("Qt 信号与槽笔记"), 3);
+}
+
+void memoDetail(ShotContext &c)
+{
+    DetailNavigation::open(seededId(QStringLiteral("灵感：周末去爬山")), 2);
+    c.afterwards([] { DetailNavigation::close(nullptr); });
+}
+
+// The formatting toolbar with `menu` open ("" for the first level only).
+std::function<void(ShotContext &)> toolbar(const QString &menu)
+{
+    return [menu](ShotContext &c) {
+        RichDetailPage *page = openDetail(c, QStringLiteral("准备演示文稿"), 1);
+        if (!page) {
+            return;
+        }
+        page->contentEdit()->setFocus();
+        page->editorState()->setEditing(true);
+        if (QuillToolbarWidget *bar = page->bottom()->toolbar()) {
+            bar->setOpenMenu(menu);
+        }
+    };
+}
+
+void moreSheet(ShotContext &c)
+{
+    if (RichDetailPage *page = openDetail(c, QStringLiteral("准备演示文稿"), 1)) {
+        page->showMoreSheet();
+    }
+}
+
+void gallery(ShotContext &c)
+{
+    PageUtil::openPageForResult(c.page(),
+        new ImagePreviewPage(1, { QStringLiteral("https://images.example.com/a.png"),
+                                    QStringLiteral("https://images.example.com/b.png") }),
+        [](const QVariant &) {});
+}
+
 } // namespace
 
 std::vector<Shot> registeredShots()
@@ -354,6 +446,19 @@ std::vector<Shot> registeredShots()
         { QStringLiteral("dark-toasts"), toasts, kWide, true },
         { QStringLiteral("dark-dialog-date"), dateDialog, kWide, true },
         { QStringLiteral("dark-dialog-color-picker"), colorPicker, kWide, true },
+        // Detail pages, the formatting toolbar at its three levels, the sheet and the gallery.
+        { QStringLiteral("detail-task"), taskDetail },
+        { QStringLiteral("detail-note"), noteDetail },
+        { QStringLiteral("detail-memo"), memoDetail },
+        { QStringLiteral("detail-toolbar-first"), toolbar(QString()) },
+        { QStringLiteral("detail-toolbar-paragraph"), toolbar(QStringLiteral("paragraph")) },
+        { QStringLiteral("detail-toolbar-heading"), toolbar(QStringLiteral("paragraph_heading")) },
+        { QStringLiteral("detail-toolbar-text-color"), toolbar(QStringLiteral("style_text_color")) },
+        { QStringLiteral("detail-more-sheet"), moreSheet },
+        { QStringLiteral("detail-gallery"), gallery },
+        { QStringLiteral("narrow-detail-task"), taskDetail, kNarrow },
+        { QStringLiteral("dark-detail-task"), taskDetail, kWide, true },
+        { QStringLiteral("dark-detail-toolbar-bg-color"), toolbar(QStringLiteral("style_bg_color")), kWide, true },
     };
     for (Shot &shot : timeSheetShots()) {
         shots.push_back(std::move(shot));

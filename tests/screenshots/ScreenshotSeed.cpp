@@ -27,6 +27,16 @@ struct Row
     qint64 type = 1;
 };
 
+// Gives a seeded item rich-text content.
+QCoro::Task<void> giveContent(QString id, QString content)
+{
+    CoreDataOperations &ops = globalProviderContainer().read(coreDataOperationsProvider);
+    if (std::optional<Todo> row = co_await ops.queryCoreDataWithIndexId(id)) {
+        row->content = content;
+        co_await ops.update(*row);
+    }
+}
+
 Todo todoFrom(const Row &row, const QStringList &categoryIds)
 {
     Todo t;
@@ -171,6 +181,24 @@ QCoro::Task<void> seedProfile()
         Todo sub = todoFrom(Row { title, 1, -1, 0, 1, {}, 1 }, categoryIds);
         sub.parentIndexId = parent;
         co_await ops.insertWithTagStringList(sub, {});
+    }
+    // Formatted content for the detail pages.
+    co_await giveContent(parent,
+        QStringLiteral(R"([{"insert":"演示要点"},{"insert":"\n","attributes":{"header":2}},{"insert":"开场用"},)"
+                       R"({"insert":"三分钟","attributes":{"bold":true,"color":"#f44336"}},{"insert":"讲清背景与目标\n数据图表"},)"
+                       R"({"insert":"\n","attributes":{"list":"bullet"}},{"insert":"用户反馈摘录"},)"
+                       R"({"insert":"\n","attributes":{"list":"bullet"}},{"insert":"已确认会议室"},)"
+                       R"({"insert":"\n","attributes":{"list":"checked"}},{"insert":"准备备用方案"},)"
+                       R"({"insert":"\n","attributes":{"list":"unchecked"}},{"insert":"细节决定成败。"},)"
+                       R"({"insert":"\n","attributes":{"blockquote":true}}])"));
+    for (int i = 0; i < rows.size(); ++i) {
+        if (QString::fromUtf8(rows[i].title) == QStringLiteral("Qt 信号与槽笔记")) {
+            co_await giveContent(ids.value(i),
+                QStringLiteral(R"([{"insert":"连接方式"},{"insert":"\n","attributes":{"header":1}},)"
+                               R"({"insert":"新式写法在编译时检查参数，"},{"insert":"推荐使用","attributes":{"underline":true}},)"
+                               R"({"insert":"。\nconnect(sender, &Sender::changed, receiver, &Receiver::update);"},)"
+                               R"({"insert":"\n","attributes":{"code-block":true}},{"insert":"队列连接在接收者的线程里执行。\n"}])"));
+        }
     }
 
     // Finished, abandoned, archived and deleted work for the pages that list it.

@@ -20,7 +20,6 @@
 #include "ui/toolkit/DialogUtil.h"
 #include "ui/toolkit/ModalHost.h"
 #include "ui/toolkit/PageUtil.h"
-#include "ui/toolkit/TagSelectWidget.h"
 #include "ui/toolkit/ToolkitTheme.h"
 
 #include <QHBoxLayout>
@@ -49,6 +48,23 @@ QCoro::Task<void> awaitThen(QPointer<QWidget> guard, QCoro::Task<int> task, std:
         then(result);
     }
     Q_UNUSED(guard);
+}
+
+// Runs an operation whose row count cannot tell a refusal (its writes are batched) and calls
+// `then` only when the write check let it through; a refusal has been told by the service.
+QCoro::Task<void> gatedThen(Todo todo, std::function<QCoro::Task<int>()> run, std::function<void()> then)
+{
+    try {
+        CoreDataService &service = CoreDataService::instance();
+        const bool allowed = todo.isSample == 1 || co_await service.canCurrentUserWriteTodo(todo);
+        co_await run();
+        if (allowed && then) {
+            then();
+        }
+    } catch (const std::exception &e) {
+        LogUtil::e(QStringLiteral("detail action failed: ") + QString::fromUtf8(e.what()));
+        ToastUtil::showError(QStringLiteral("操作失败，请重试"));
+    }
 }
 
 QCoro::Task<void> awaitText(QCoro::Task<QString> task, std::function<void(QString)> then, QString failure)
@@ -105,22 +121,17 @@ void closeLayer(QPointer<ModalLayer> layer)
 
 void archiveOrRestore(QWidget *page, const TodoWithCategory &item, bool taskWording)
 {
-    QPointer<QWidget> guard(page);
     const Todo todo = item.todo;
     if (todo.archived != 0) {
-        awaitThen(guard, CoreDataService::instance().archive(todo, false, false, true, true), [](int written) {
-            if (written > 0) {
-                ToastUtil::showSuccess(QStringLiteral("已还原"));
-            }
-        });
+        gatedThen(
+            todo, [todo] { return CoreDataService::instance().archive(todo, false, false, true, true); },
+            [] { ToastUtil::showSuccess(QStringLiteral("已还原")); });
         return;
     }
-    auto archiveWith = [guard, todo](bool wholeSeries) {
-        awaitThen(guard, CoreDataService::instance().archive(todo, wholeSeries, true, true, true), [](int written) {
-            if (written > 0) {
-                ToastUtil::showSuccess(QStringLiteral("已归档"));
-            }
-        });
+    auto archiveWith = [todo](bool wholeSeries) {
+        gatedThen(
+            todo, [todo, wholeSeries] { return CoreDataService::instance().archive(todo, wholeSeries, true, true, true); },
+            [] { ToastUtil::showSuccess(QStringLiteral("已归档")); });
     };
     const QString note = taskWording ? QStringLiteral("归档后，任务将不再显示在列表中，您可在列表页左侧抽屉中查看。")
                                      : QStringLiteral("归档后，笔记将不再显示在列表中，您可在列表页左侧抽屉中查看。");
@@ -151,21 +162,16 @@ void archiveOrRestore(QWidget *page, const TodoWithCategory &item, bool taskWord
 
 void abandonOrKeep(QWidget *page, const TodoWithCategory &item)
 {
-    QPointer<QWidget> guard(page);
     if (item.todo.deprecated == 1) {
-        awaitThen(guard, CoreDataService::instance().deprecate(item, false, true), [](int written) {
-            if (written > 0) {
-                ToastUtil::showSuccess(QStringLiteral("已恢复"));
-            }
-        });
+        gatedThen(
+            item.todo, [item] { return CoreDataService::instance().deprecate(item, false, true); },
+            [] { ToastUtil::showSuccess(QStringLiteral("已恢复")); });
         return;
     }
-    auto abandon = [guard, item](bool detach) {
-        awaitThen(guard, CoreDataService::instance().deprecate(item, true, detach), [](int written) {
-            if (written > 0) {
-                ToastUtil::showSuccess(QStringLiteral("已放弃"));
-            }
-        });
+    auto abandon = [item](bool detach) {
+        gatedThen(
+            item.todo, [item, detach] { return CoreDataService::instance().deprecate(item, true, detach); },
+            [] { ToastUtil::showSuccess(QStringLiteral("已放弃")); });
     };
     if (item.todo.repeatMode != 0) {
         const QDate date(static_cast<int>(item.todo.dateYear), static_cast<int>(item.todo.dateMonth),
@@ -212,6 +218,12 @@ QCoro::Task<void> startFocus(QPointer<QWidget> page, TodoWithCategory item)
 }
 } // namespace
 
+void DetailSheets::runGated(
+    const Todo &todo, std::function<QCoro::Task<int>()> run, std::function<void()> onAllowed)
+{
+    gatedThen(todo, std::move(run), std::move(onAllowed));
+}
+
 bool DetailSheets::isInTrash(const Todo &todo)
 {
     return todo.syncState == -1 || todo.syncState == -2;
@@ -220,14 +232,12 @@ bool DetailSheets::isInTrash(const Todo &todo)
 void DetailSheets::showTagSheet(QWidget *context, const TodoWithCategory &item)
 {
     const QList<Tag> before = item.tagList.value_or(QList<Tag>());
-    auto selection = std::make_shared<QList<Tag>>(before);
-    auto *picker = new TagSelectWidget(before, [selection](const QList<Tag> &tags) { *selection = tags; });
-    CustomSheetOptions options;
-    options.title = QStringLiteral("修改标签");
-    options.onPositive = [item, before, selection] {
-        awaitVoid(globalProviderContainer().read(todoTagOperationsProvider).changeTags(item, before, *selection), [] {});
-    };
-    BottomSheetUtil::showCustomBottomSheet(context, picker, options);
+    BottomSheetUtil::showSelectTaskTags(
+        context, {},
+        [item, before](const QList<Tag> &chosen) {
+            awaitVoid(globalProviderContainer().read(todoTagOperationsProvider).changeTags(item, before, chosen), [] {});
+        },
+        before);
 }
 
 void DetailSheets::confirmDelete(QWidget *page, const TodoWithCategory &item, std::function<void()> beforeDelete)
@@ -253,13 +263,13 @@ void DetailSheets::confirmDelete(QWidget *page, const TodoWithCategory &item, st
         if (todo.type == 1) {
             DetailNavigation::close(nullptr);
         }
-        CoreDataService &service = CoreDataService::instance();
-        awaitThen(guard, forGood ? service.forceDelete(todo, true, true) : service.deleteTodo(todo, true, true, true),
-            [p](int written) {
-                if (written > 0) {
-                    ToastUtil::showSuccess(QStringLiteral("已") + p + QStringLiteral("删除"));
-                }
-            });
+        gatedThen(
+            todo,
+            [todo, forGood] {
+                CoreDataService &service = CoreDataService::instance();
+                return forGood ? service.forceDelete(todo, true, true) : service.deleteTodo(todo, true, true, true);
+            },
+            [p] { ToastUtil::showSuccess(QStringLiteral("已") + p + QStringLiteral("删除")); });
     };
     DialogUtil::showSimpleDialog(page,
         QStringLiteral("确定要") + p + QStringLiteral("删除『") + todo.title + QStringLiteral("』吗？"),
@@ -337,7 +347,7 @@ QCoro::Task<bool> chosenIsBelow(QString taskId, QString chosenId)
     co_return false;
 }
 
-QCoro::Task<void> applyParent(QPointer<QWidget> page, TodoWithCategory item, std::optional<Todo> chosen)
+QCoro::Task<void> applyParent(TodoWithCategory item, std::optional<Todo> chosen)
 {
     const QString chosenId = chosen ? chosen->todoIndexId : QString();
     const bool below = co_await chosenIsBelow(item.todo.todoIndexId, chosenId);
@@ -354,7 +364,6 @@ QCoro::Task<void> applyParent(QPointer<QWidget> page, TodoWithCategory item, std
                 ToastUtil::showSuccess(QStringLiteral("已将主任务设置为『") + title + QStringLiteral("』"));
             }
         });
-    Q_UNUSED(page);
 }
 
 QCoro::Task<void> pickParent(QPointer<QWidget> page, TodoWithCategory item)
@@ -381,11 +390,16 @@ QCoro::Task<void> pickParent(QPointer<QWidget> page, TodoWithCategory item)
     DialogUtil::showListDialog(
         page, titles,
         [page, item, rows](int index) {
-            applyParent(page, item, index == 0 ? std::nullopt : std::optional<Todo>(rows.at(index - 1)));
+            applyParent(item, index == 0 ? std::nullopt : std::optional<Todo>(rows.at(index - 1)));
         },
         QStringLiteral("关联待办"), options);
 }
 } // namespace
+
+void DetailSheets::setParent(const TodoWithCategory &item, const std::optional<Todo> &chosen)
+{
+    applyParent(item, chosen);
+}
 
 void DetailSheets::chooseParent(QWidget *page, const TodoWithCategory &item)
 {

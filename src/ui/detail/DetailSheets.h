@@ -2,6 +2,8 @@
 
 #include "core/model/TodoWithCategory.h"
 
+#include <QCoro/QCoroTask>
+
 #include <functional>
 
 class QWidget;
@@ -23,6 +25,9 @@ public:
         std::function<void()> tags;
     };
 
+    // Runs a task operation and then `onAllowed` when the write check let it through (the
+    // services' row counts cannot tell: their writes are batched).
+    static void runGated(const Todo &todo, std::function<QCoro::Task<int>()> run, std::function<void()> onAllowed);
     // Whether the item lies in the trash (moved there, or its deletion already confirmed by the
     // server): deleting it then deletes it for good.
     static bool isInTrash(const Todo &todo);
@@ -40,6 +45,8 @@ public:
     static void saveAsTemplate(QWidget *page, const TodoWithCategory &item);
     // "关联主任务": a task picker; the choice becomes the task's parent unless it would make a loop.
     static void chooseParent(QWidget *page, const TodoWithCategory &item);
+    // Makes `chosen` the task's parent (none: top level), after the parent rules.
+    static void setParent(const TodoWithCategory &item, const std::optional<Todo> &chosen);
     // The parent rules: the error text for a refused choice, empty when allowed.
     static QString parentRefusal(const QString &taskId, const QString &chosenId, bool chosenIsDescendant);
 };

@@ -18,6 +18,11 @@ DetailTitleEdit::DetailTitleEdit(const QString &placeholder, QWidget *parent, bo
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setTabChangesFocus(singleParagraph);
     document()->setDocumentMargin(0);
+    // The field lies on the page's own surface.
+    QPalette transparent = palette();
+    transparent.setColor(QPalette::Base, Qt::transparent);
+    setPalette(transparent);
+    viewport()->setAutoFillBackground(false);
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
         updateGeometry();
         if (!m_settingText) {

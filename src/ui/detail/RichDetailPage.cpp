@@ -24,6 +24,7 @@
 #include "ui/detail/RichTextFormatting.h"
 #include "ui/detail/SubTaskSection.h"
 #include "ui/shell/Responsive.h"
+#include "ui/toolkit/BottomSheetUtil.h"
 #include "ui/toolkit/DialogUtil.h"
 #include "ui/toolkit/EmptyWidget.h"
 #include "ui/toolkit/PageWindowButtons.h"
@@ -127,12 +128,14 @@ RichDetailPage::RichDetailPage(bool task, QWidget *parent)
                     DetailNavigation::closeRoute(self);
                 }
                 DetailNavigation::close(nullptr);
-                CoreDataService &service = CoreDataService::instance();
-                [](QCoro::Task<int> t) -> QCoro::Task<void> {
-                    if (co_await std::move(t) > 0) {
-                        ToastUtil::showSuccess(QStringLiteral("示例数据已删除"));
-                    }
-                }(DetailSheets::isInTrash(todo) ? service.forceDelete(todo, true, true) : service.deleteTodo(todo, true, true, true));
+                DetailSheets::runGated(
+                    todo,
+                    [todo] {
+                        CoreDataService &service = CoreDataService::instance();
+                        return DetailSheets::isInTrash(todo) ? service.forceDelete(todo, true, true)
+                                                             : service.deleteTodo(todo, true, true, true);
+                    },
+                    [] { ToastUtil::showSuccess(QStringLiteral("示例数据已删除")); });
             };
             DialogUtil::showSimpleDialog(this, QStringLiteral("确定要删除『") + todo.title + QStringLiteral("』吗？"),
                 QStringLiteral("删除示例数据"), options);
@@ -190,8 +193,18 @@ RichDetailPage::RichDetailPage(bool task, QWidget *parent)
         m_box->setObjectName(QStringLiteral("complete_box"));
         m_box->setToolTip(QStringLiteral("完成"));
         connect(m_box, &QAbstractButton::clicked, this, &RichDetailPage::toggleComplete);
-        m_date = TT::label(QString(), &ThemeData::labelLarge, [] { return TT::color(TT::scheme().onSurface, 0.5); });
+        m_date = new TextButton(QString(), [] { return TT::color(TT::scheme().onSurface, 0.5); }, &ThemeData::labelLarge);
         m_date->setObjectName(QStringLiteral("date_chip"));
+        m_date->setRadius(12);
+        connect(m_date, &QAbstractButton::clicked, this, [this] {
+            if (!m_item) {
+                return;
+            }
+            const Todo current = m_item->todo;
+            BottomSheetUtil::showSelectTaskDateTime(
+                this, [current](const Todo &edited) { CoreDataService::instance().changeDateTime(current, edited); },
+                current);
+        });
         m_importance = new TextButton(QStringLiteral("⚑"), [this] {
             return importanceColor(m_item ? m_item->todo.importantLevel : 0);
         }, &ThemeData::headlineSmall);

@@ -64,7 +64,7 @@ private:
     DetailTitleEdit *m_title;
     QWidget *m_headerRow = nullptr;
     TextButton *m_box = nullptr;
-    QLabel *m_date = nullptr;
+    TextButton *m_date = nullptr;
     TextButton *m_category;
     TextButton *m_importance = nullptr;
     RichTextEdit *m_content;

@@ -41,6 +41,11 @@ RichTextEdit::RichTextEdit(QWidget *parent)
     setPlaceholderText(QStringLiteral("请输入内容"));
     setTabChangesFocus(false);
     document()->setDocumentMargin(0);
+    // The field lies on the page's own surface.
+    QPalette transparent = palette();
+    transparent.setColor(QPalette::Base, Qt::transparent);
+    setPalette(transparent);
+    viewport()->setAutoFillBackground(false);
     connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this, [this] {
         const int h = sizeHint().height();
         if (h != m_lastHeight) {

@@ -1,10 +1,17 @@
 #include "ui/detail/SubTaskSection.h"
 
+#include "core/base/LogUtil.h"
 #include "core/lists/SubTodoListController.h"
+#include "core/lists/TodoListSortMode.h"
+#include "core/lists/TodoSettingNotifier.h"
+#include "core/tasks/CoreDataService.h"
+#include "core/toolkit/ToastUtil.h"
+#include "ui/toolkit/DialogUtil.h"
 #include "ui/detail/DetailNavigation.h"
 #include "ui/toolkit/TextButton.h"
 #include "ui/toolkit/ToolkitTheme.h"
 
+#include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -13,7 +20,39 @@ namespace tarnwick {
 
 namespace {
 using TT = ToolkitTheme;
+
+// Stores a move; a refused one takes the optimistic order back at once.
+QCoro::Task<void> storeMove(std::shared_ptr<SubTodoListController> controller, QList<TodoWithCategory> before,
+    int gap, int from)
+{
+    try {
+        const ReorderResult result = co_await CoreDataService::instance().reorder(before, gap, from);
+        if (result.accepted) {
+            co_await CoreDataService::instance().syncAfterReorder(result.changedIds);
+            co_return;
+        }
+    } catch (const std::exception &e) {
+        LogUtil::e(QStringLiteral("sub-task reorder failed: ") + QString::fromUtf8(e.what()));
+    }
+    controller->setList(before);
 }
+
+// A sub-task row: opens the sub-task, and offers the moves on a right click.
+class SubTaskRow : public TextButton
+{
+public:
+    using TextButton::TextButton;
+    std::function<void(const QPoint &)> onMenu;
+
+protected:
+    void contextMenuEvent(QContextMenuEvent *event) override
+    {
+        if (onMenu) {
+            onMenu(event->globalPos());
+        }
+    }
+};
+} // namespace
 
 SubTaskSection::SubTaskSection(std::function<void()> addSubTask, QWidget *parent)
     : QWidget(parent)
@@ -92,14 +131,57 @@ void SubTaskSection::rebuild()
     for (const TodoWithCategory &row : list) {
         const QString id = row.todo.todoIndexId;
         const QString box = row.todo.complete == 1 ? QStringLiteral("☑") : QStringLiteral("☐");
-        auto *b = new TextButton(box + QStringLiteral("  ") + (row.todo.title.isEmpty() ? QStringLiteral("（无标题）") : row.todo.title),
+        auto *b = new SubTaskRow(box + QStringLiteral("  ") + (row.todo.title.isEmpty() ? QStringLiteral("（无标题）") : row.todo.title),
             [done = row.todo.complete == 1] { return TT::color(TT::scheme().onSurface, done ? 0.4 : 0.85); },
             &ThemeData::bodyLarge);
         b->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         b->setObjectName(QStringLiteral("task_item_") + id);
         connect(b, &QAbstractButton::clicked, this, [id] { DetailNavigation::open(id, 1); });
+        const int index = static_cast<int>(m_column->count()) - 1;
+        b->onMenu = [this, index](const QPoint &at) { showMoveMenu(index, at); };
         m_column->addWidget(b);
     }
+}
+
+QList<TodoWithCategory> SubTaskSection::movedCopy(QList<TodoWithCategory> list, int from, int gap)
+{
+    const TodoWithCategory moved = list.takeAt(from);
+    list.insert(gap <= from ? gap : gap - 1, moved);
+    return list;
+}
+
+void SubTaskSection::moveSubTask(int from, int gap)
+{
+    const QList<TodoWithCategory> before = rows();
+    const qint64 order = globalProviderContainer().read(todoSettingProvider).value().orderType;
+    if (todoListSortModeFromValue(order) != TodoListSortMode::manual) {
+        ToastUtil::showError(QStringLiteral("仅手动排序时才支持拖拽排序"));
+        return;
+    }
+    if (from < 0 || from >= before.size() || gap < 0 || gap > before.size() || !m_controller) {
+        LogUtil::e(QStringLiteral("sub-task reorder out of range: %1 -> %2").arg(from).arg(gap));
+        return;
+    }
+    m_controller->setList(movedCopy(before, from, gap));
+    storeMove(m_controller, before, gap, from);
+}
+
+void SubTaskSection::showMoveMenu(int index, const QPoint &globalPos)
+{
+    const int count = static_cast<int>(rows().size());
+    const QList<SecondaryTapDialogItem> items { { QIcon(), QStringLiteral("移到最前") }, { QIcon(), QStringLiteral("上移") },
+        { QIcon(), QStringLiteral("下移") }, { QIcon(), QStringLiteral("移到最后") } };
+    QPointer<SubTaskSection> self(this);
+    DialogUtil::showSecondaryTapDialog(this, globalPos, items, [self, index, count](int choice) {
+        if (!self) {
+            return;
+        }
+        const int gaps[] = { 0, index - 1, index + 2, count };
+        if (choice >= 0 && choice < 4 && gaps[choice] >= 0 && gaps[choice] <= count && gaps[choice] != index
+            && gaps[choice] != index + 1) {
+            self->moveSubTask(index, gaps[choice]);
+        }
+    });
 }
 
 } // namespace tarnwick

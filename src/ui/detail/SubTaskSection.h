@@ -32,9 +32,15 @@ public:
     ~SubTaskSection() override;
     void setParentId(const QString &parentIndexId);
     QList<TodoWithCategory> rows() const;
+    // Moves the sub-task at `from` into the gap `gap` (0 before the first, count after the
+    // last; counted before the move), in manual order only: shown at once, then stored.
+    void moveSubTask(int from, int gap);
+    // The list after such a move.
+    static QList<TodoWithCategory> movedCopy(QList<TodoWithCategory> list, int from, int gap);
 
 private:
     void rebuild();
+    void showMoveMenu(int index, const QPoint &globalPos);
     std::function<void()> m_addSubTask;
     QString m_parentId;
     std::shared_ptr<SubTodoListController> m_controller;

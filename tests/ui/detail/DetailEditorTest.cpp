@@ -197,5 +197,37 @@ TEST_F(DetailEditorTest, MemoFieldsSaveAndTakeIn)
     EXPECT_EQ(row.type, 2) << "a memo stays plain text";
 }
 
+// The bottom area: the info line counts the stored content, the strip shows the attached
+// images with the add tile, the tags show as chips; while the content is edited the toolbar
+// takes their place, and closing it brings them back.
+TEST_F(DetailEditorTest, BottomAreaFollowsTheItemAndTheEditing)
+{
+    put(Todo { .todoIndexId = QStringLiteral("b1"), .title = QStringLiteral("t"),
+        .content = QStringLiteral("[{\"insert\":\"abc\\n\"}]"),
+        .subImages = QStringLiteral("[\"https://img.example.com/1.png\",\"https://img.example.com/2.png?x=1\"]") });
+    drive(TagDao::instance().insert(Tag { .tagIndexId = QStringLiteral("g1"), .title = QStringLiteral("重要") }, false));
+    drive(TodoTagDao::instance().insert(TodoTag { .todoTagIndexId = QStringLiteral("l1"), .todoIndexId = QStringLiteral("b1"),
+        .tagIndexId = QStringLiteral("g1") }));
+    TaskDetailPage *p = openTask(QStringLiteral("b1"));
+    DetailFloatingBottomWidget *bottom = p->bottom();
+    EXPECT_EQ(bottom->infoLine()->rightText(), QStringLiteral("共3字"));
+    EXPECT_EQ(bottom->strip()->urls().size(), 2);
+    EXPECT_TRUE(bottom->strip()->isVisible());
+    EXPECT_NE(p->findChild<QWidget *>(QStringLiteral("image_tile_add")), nullptr);
+    QWidget *chips = p->findChild<QWidget *>(QStringLiteral("tag_chips"));
+    ASSERT_NE(chips, nullptr);
+    EXPECT_TRUE(chips->isVisible());
+
+    p->editorState()->setEditing(true);
+    settle();
+    ASSERT_NE(bottom->toolbar(), nullptr);
+    EXPECT_FALSE(bottom->strip()->isVisible());
+    bottom->toolbar()->press(QStringLiteral("收起一级菜单"));
+    settle();
+    EXPECT_EQ(bottom->toolbar(), nullptr);
+    EXPECT_TRUE(bottom->strip()->isVisible());
+    EXPECT_TRUE(chips->isVisible());
+}
+
 } // namespace
 } // namespace tarnwick::test

@@ -64,6 +64,13 @@ protected:
         }
         settle();
     }
+    // Runs the event loop until `done` holds (at most two seconds); whether it came to hold.
+    static bool waitUntil(const std::function<bool()> &done)
+    {
+        const bool held = QTest::qWaitFor(done, 2000);
+        settleSaves();
+        return held;
+    }
     // Puts `widget` into the window, filling it.
     template <typename Page> Page *show(Page *widget)
     {

@@ -1,0 +1,288 @@
+#include "DetailTestSupport.h"
+
+#include "core/detail/DeltaCodec.h"
+#include "core/toolkit/ImageUtil.h"
+#include "ui/detail/DetailBottomWidgets.h"
+#include "ui/detail/DetailEditorState.h"
+#include "ui/detail/DetailSheets.h"
+#include "ui/detail/ImagePreviewPage.h"
+#include "ui/detail/QuillToolbarButton.h"
+#include "ui/detail/QuillToolbarWidget.h"
+#include "ui/detail/RichTextEdit.h"
+#include "ui/detail/SubTaskSection.h"
+#include "ui/detail/TaskDetailPage.h"
+#include "ui/toolkit/PageUtil.h"
+
+#include <QLabel>
+
+#include <QTextDocument>
+
+namespace tarnwick::test {
+
+namespace {
+
+class ToolbarTest : public DetailFixture
+{
+protected:
+    void SetUp() override
+    {
+        DetailFixture::SetUp();
+        edit = show(new RichTextEdit);
+        bar = new QuillToolbarWidget(edit, {}, {}, window);
+    }
+    void load(const QString &content)
+    {
+        DeltaCodec::load(*edit->document(), content);
+    }
+    void select(int from, int to)
+    {
+        QTextCursor c(edit->document());
+        c.setPosition(from);
+        c.setPosition(to, QTextCursor::KeepAnchor);
+        edit->setTextCursor(c);
+    }
+    QString json() const { return DeltaCodec::encode(*edit->document()); }
+
+    RichTextEdit *edit = nullptr;
+    QuillToolbarWidget *bar = nullptr;
+};
+
+// The open menu after each press, from none: groups open and close, another group replaces the
+// open one at once, a third-level button toggles with its parent.
+TEST_F(ToolbarTest, MenuTransitions)
+{
+    struct Step
+    {
+        const char *press;
+        const char *open;
+    };
+    const QList<Step> steps { { "段落格式", "paragraph" }, { "标题", "paragraph_heading" }, { "段落格式", "" },
+        { "样式设置", "style" }, { "文本颜色", "style_text_color" }, { "背景颜色", "style_bg_color" },
+        { "收起三级菜单", "style" }, { "高级功能", "advanced" }, { "日期时间", "advanced_datetime" },
+        { "日期时间", "advanced" }, { "文字格式", "text_format" }, { "收起二级菜单", "" }, { "序号列表", "numbering" },
+        { "收起一级菜单", "" } };
+    for (const Step &step : steps) {
+        ASSERT_TRUE(bar->press(QString::fromUtf8(step.press))) << step.press;
+        settle();
+        EXPECT_EQ(bar->openMenu(), QString::fromUtf8(step.open)) << step.press;
+    }
+    EXPECT_NE(window->findChild<QWidget *>(QStringLiteral("first_menu")), nullptr);
+}
+
+// Line formats: headings on every selected line, "正文" removes them, indent stays within 0..5
+// and "任务列表" sets unchecked lines.
+TEST_F(ToolbarTest, LineFormats)
+{
+    load(QStringLiteral("[{\"insert\":\"a\\nb\\nc\\n\"}]"));
+    select(0, 5);
+    bar->setOpenMenu(QStringLiteral("paragraph_heading"));
+    ASSERT_TRUE(bar->press(QStringLiteral("标题1")));
+    EXPECT_EQ(json(), QStringLiteral("[{\"insert\":\"a\"},{\"insert\":\"\\n\",\"attributes\":{\"header\":1}},{\"insert\":\"b\"},"
+                                     "{\"insert\":\"\\n\",\"attributes\":{\"header\":1}},{\"insert\":\"c\"},"
+                                     "{\"insert\":\"\\n\",\"attributes\":{\"header\":1}}]"));
+    select(2, 2);
+    EXPECT_TRUE(bar->button(QStringLiteral("标题1"))->isActive());
+    EXPECT_FALSE(bar->button(QStringLiteral("正文"))->isActive());
+    ASSERT_TRUE(bar->press(QStringLiteral("正文")));
+    EXPECT_FALSE(DeltaCodec::encode(*edit->document()).contains(QStringLiteral("{\"insert\":\"b\"},{\"insert\":\"\\n\",\"attributes\"")));
+
+    load(QStringLiteral("[{\"insert\":\"x\\n\"}]"));
+    select(0, 0);
+    bar->setOpenMenu(QStringLiteral("numbering"));
+    for (int i = 0; i < 6; ++i) {
+        bar->press(QStringLiteral("增加缩进"));
+    }
+    EXPECT_EQ(json(), QStringLiteral("[{\"insert\":\"x\"},{\"insert\":\"\\n\",\"attributes\":{\"indent\":5}}]"));
+    for (int i = 0; i < 5; ++i) {
+        bar->press(QStringLiteral("减少缩进"));
+    }
+    EXPECT_EQ(json(), QStringLiteral("[{\"insert\":\"x\\n\"}]"));
+    bar->press(QStringLiteral("任务列表"));
+    EXPECT_EQ(json(), QStringLiteral("[{\"insert\":\"x\"},{\"insert\":\"\\n\",\"attributes\":{\"list\":\"unchecked\"}}]"));
+    EXPECT_TRUE(bar->button(QStringLiteral("任务列表"))->isActive());
+}
+
+// Colours: a swatch colours exactly the selection and marks itself active there; clearing the
+// background keeps the text colour; stored texts follow the rounding rule.
+TEST_F(ToolbarTest, Colours)
+{
+    EXPECT_EQ(QuillToolbarWidget::_convertColorToHex(QColor::fromRgbF(0.5f, 0.25f, 1.0f)), QStringLiteral("#8040ff"));
+    EXPECT_EQ(QuillToolbarWidget::_convertColorToHex(QColor(QStringLiteral("#F44336"))), QStringLiteral("#f44336"));
+
+    load(QStringLiteral("[{\"insert\":\"one two\\n\"}]"));
+    select(4, 7);
+    bar->setOpenMenu(QStringLiteral("style_text_color"));
+    QList<QuillToolbarButton *> swatches = window->findChildren<QuillToolbarButton *>(QStringLiteral("color_text_1"));
+    ASSERT_EQ(swatches.size(), 1);
+    swatches.first()->click();
+    bar->_applyColor(QColor(QStringLiteral("#ffeb3b")), true);
+    EXPECT_EQ(json(), QStringLiteral("[{\"insert\":\"one \"},{\"insert\":\"two\",\"attributes\":{\"background\":\"#ffeb3b\","
+                                     "\"color\":\"#f44336\"}},{\"insert\":\"\\n\"}]"));
+    select(5, 5);
+    EXPECT_TRUE(bar->_isColorActive(QStringLiteral("#f44336"), false));
+    EXPECT_FALSE(bar->_isColorActive(QStringLiteral("#000000"), false));
+    select(4, 7);
+    bar->_clearColor(true);
+    settle();
+    EXPECT_EQ(json(), QStringLiteral("[{\"insert\":\"one \"},{\"insert\":\"two\",\"attributes\":{\"color\":\"#f44336\"}},"
+                                     "{\"insert\":\"\\n\"}]"));
+}
+
+// Date insertion at a caret, and the horizontal line at a range's base, keep what was there.
+TEST_F(ToolbarTest, InsertedTexts)
+{
+    load(QStringLiteral("[{\"insert\":\"0123456789abc\\n\"}]"));
+    select(10, 10);
+    bar->_insertDateTime(DateTimeType::date);
+    EXPECT_EQ(edit->toPlainText(), QStringLiteral("01234567892025年03月09日abc"));
+    EXPECT_EQ(edit->textCursor().position(), 21);
+    select(1, 3);
+    bar->setOpenMenu(QStringLiteral("advanced"));
+    bar->press(QStringLiteral("水平线"));
+    EXPECT_TRUE(edit->toPlainText().startsWith(QStringLiteral("0\n---\n123")));
+    EXPECT_EQ(edit->textCursor().position(), 6);
+}
+
+// Pictures of a synced document are fetched only under the address rule: an https address is,
+// a file: address or another scheme never is; a link with such a scheme is no anchor.
+TEST_F(ToolbarTest, RemoteAddressesFollowTheRule)
+{
+    struct Recorder : ImageFetcher
+    {
+        QStringList asked;
+        QCoro::Task<std::optional<QByteArray>> fetch(QUrl url) override
+        {
+            asked << url.toString();
+            co_return std::nullopt;
+        }
+    };
+    auto recorder = std::make_shared<Recorder>();
+    ImageUtil::setFetcher(recorder);
+    load(QStringLiteral("[{\"insert\":{\"image\":\"https://img.example.com/a.png\"}},{\"insert\":{\"image\":\"file:///etc/passwd\"}},"
+                        "{\"insert\":{\"image\":\"smb://host/x.png\"}},{\"insert\":\"x\",\"attributes\":{\"link\":\"file:///etc/hosts\"}},"
+                        "{\"insert\":\"y\",\"attributes\":{\"link\":\"https://example.com\"}},{\"insert\":\"\\n\"}]"));
+    edit->viewport()->repaint();
+    settle();
+    ImageUtil::setFetcher(nullptr);
+    EXPECT_EQ(recorder->asked, QStringList { QStringLiteral("https://img.example.com/a.png") });
+    QTextCursor c(edit->document());
+    c.setPosition(4);
+    EXPECT_FALSE(c.charFormat().isAnchor()) << "file: link";
+    c.setPosition(5);
+    EXPECT_TRUE(c.charFormat().isAnchor());
+    EXPECT_TRUE(json().contains(QStringLiteral("file:///etc/passwd"))) << "what others wrote is kept as written";
+}
+
+// The gallery: deleting the last of three shows the second; deleting the first shows the former
+// second at the first place; deleting the only one closes it with an empty list.
+TEST_F(DetailFixture, GalleryDeletes)
+{
+    const QStringList three { QStringLiteral("https://x/1"), QStringLiteral("https://x/2"), QStringLiteral("https://x/3") };
+    ImagePreviewPage last(2, three);
+    EXPECT_EQ(last.currentIndex(), 2);
+    last.deleteCurrent();
+    EXPECT_EQ(last.currentIndex(), 1);
+    EXPECT_EQ(last.imageUrls(), (QStringList { three[0], three[1] }));
+    ImagePreviewPage first(0, three);
+    first.deleteCurrent();
+    EXPECT_EQ(first.currentIndex(), 0);
+    EXPECT_EQ(first.imageUrls().first(), three[1]);
+
+    QVariant returned;
+    bool closed = false;
+    auto *only = new ImagePreviewPage(0, { three[0] });
+    PageUtil::openPageForResult(window, only, [&](const QVariant &result) {
+        closed = true;
+        returned = result;
+    });
+    settle();
+    only->deleteCurrent();
+    settle();
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(returned.toStringList(), QStringList {});
+}
+
+// Deleting from a page: an item in the trash, also one whose deletion the server confirmed, is
+// deleted for good ("永久"); anything else goes to the trash.
+TEST_F(DetailFixture, DeleteFromThePageKnowsTheTrash)
+{
+    struct Case
+    {
+        qint64 syncState;
+        const char *title;
+        bool forGood;
+    };
+    const QList<Case> cases { { 0, "删除待办", false }, { -1, "永久删除待办", true }, { -2, "永久删除待办", true } };
+    int n = 0;
+    for (const Case &c : cases) {
+        const QString id = QStringLiteral("d%1").arg(n++);
+        const Todo row = put(Todo { .todoIndexId = id, .title = QStringLiteral("x"), .syncState = c.syncState,
+            .deleteTime = c.syncState < 0 ? 5 : 0 });
+        toasts.clear();
+        DetailSheets::confirmDelete(window, TodoWithCategory { .todo = row }, {});
+        settle();
+        auto *title = top()->findChild<QLabel *>(QStringLiteral("dialogTitle"));
+        if (title) {
+            EXPECT_EQ(title->text(), QString::fromUtf8(c.title));
+        }
+        closeBy(QStringLiteral("ok"));
+        EXPECT_TRUE(waitUntil([this] { return !toasts.isEmpty(); }));
+        const Todo after = stored(id);
+        EXPECT_EQ(after.deleteTime == 1, c.forGood) << c.syncState;
+        EXPECT_TRUE(toastTexts().contains(c.forGood ? QStringLiteral("已永久删除") : QStringLiteral("已删除"))) << c.syncState << toastTexts().join(u'|').toStdString();
+    }
+}
+
+// Choosing a parent: the task itself, a descendant, or a task of a chain that already loops is
+// refused; any other task becomes the parent.
+TEST_F(DetailFixture, ParentChoiceRefusesLoops)
+{
+    put(Todo { .todoIndexId = QStringLiteral("p"), .title = QStringLiteral("p") });
+    put(Todo { .todoIndexId = QStringLiteral("c"), .parentIndexId = QStringLiteral("p") });
+    put(Todo { .todoIndexId = QStringLiteral("g"), .parentIndexId = QStringLiteral("c") });
+    put(Todo { .todoIndexId = QStringLiteral("l1"), .parentIndexId = QStringLiteral("l2") });
+    put(Todo { .todoIndexId = QStringLiteral("l2"), .parentIndexId = QStringLiteral("l1") });
+    put(Todo { .todoIndexId = QStringLiteral("free"), .title = QStringLiteral("自由") });
+    struct Case
+    {
+        const char *chosen;
+        const char *toast;
+    };
+    const QList<Case> cases { { "p", "不能将自身设置为父任务" }, { "g", "不能将子任务或后代任务设置为父任务" },
+        { "l1", "不能将子任务或后代任务设置为父任务" }, { "free", "已将主任务设置为『自由』" } };
+    for (const Case &c : cases) {
+        toasts.clear();
+        DetailSheets::setParent(TodoWithCategory { .todo = stored(QStringLiteral("p")) },
+            stored(QString::fromLatin1(c.chosen)));
+        EXPECT_TRUE(waitUntil([this] { return !toasts.isEmpty(); }));
+        EXPECT_EQ(toastTexts(), QStringList { QString::fromUtf8(c.toast) }) << c.chosen;
+    }
+    EXPECT_EQ(stored(QStringLiteral("p")).parentIndexId, QStringLiteral("free"));
+}
+
+// Moving sub-tasks: the order shown at once for each move (from, gap), no sub-task lost or
+// doubled.
+TEST(SubTaskMoves, MovedCopy)
+{
+    QList<TodoWithCategory> four;
+    for (const char *id : { "1", "2", "3", "4" }) {
+        four.append(TodoWithCategory { .todo = Todo { .todoIndexId = QString::fromLatin1(id) } });
+    }
+    struct Case
+    {
+        int from;
+        int gap;
+        const char *order;
+    };
+    const QList<Case> cases { { 2, 0, "3124" }, { 0, 4, "2341" }, { 1, 3, "1324" }, { 3, 3, "1234" } };
+    for (const Case &c : cases) {
+        QString order;
+        for (const TodoWithCategory &row : SubTaskSection::movedCopy(four, c.from, c.gap)) {
+            order += row.todo.todoIndexId;
+        }
+        EXPECT_EQ(order, QString::fromLatin1(c.order)) << c.from << "->" << c.gap;
+    }
+}
+
+} // namespace
+} // namespace tarnwick::test
