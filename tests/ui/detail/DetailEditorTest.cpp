@@ -10,6 +10,9 @@
 #include "ui/detail/DetailBottomWidgets.h"
 #include "ui/detail/TaskDetailPage.h"
 
+#include <QLineEdit>
+#include <QRegularExpression>
+
 namespace tarnwick::test {
 
 namespace {
@@ -227,6 +230,44 @@ TEST_F(DetailEditorTest, BottomAreaFollowsTheItemAndTheEditing)
     EXPECT_EQ(bottom->toolbar(), nullptr);
     EXPECT_TRUE(bottom->strip()->isVisible());
     EXPECT_TRUE(chips->isVisible());
+}
+
+// A user opens a task, edits its title and its formatted description, adds a sub-task, and
+// finds all of it again after a restart.
+TEST_F(DetailEditorTest, EditsSurviveARestart)
+{
+    task(QStringLiteral("r1"), QStringLiteral("周报"), QString());
+    TaskDetailPage *p = openTask(QStringLiteral("r1"));
+    p->titleEdit()->setFocus();
+    QTest::keyClick(p->titleEdit(), Qt::Key_End);
+    p->titleEdit()->insertPlainText(QStringLiteral("草稿"));
+    p->contentEdit()->setFocus();
+    p->contentEdit()->insertPlainText(QStringLiteral("要点"));
+    settleSaves();
+    QuillToolbarWidget *toolbar = p->bottom()->toolbar();
+    ASSERT_NE(toolbar, nullptr);
+    toolbar->setOpenMenu(QStringLiteral("paragraph_heading"));
+    ASSERT_TRUE(toolbar->press(QStringLiteral("标题2")));
+    settleSaves();
+    p->addSubTask();
+    settle();
+    auto *field = top()->findChild<QLineEdit *>(QStringLiteral("dialogTextField"));
+    ASSERT_NE(field, nullptr);
+    field->insert(QStringLiteral("收集数据"));
+    closeBy(QStringLiteral("ok"));
+    EXPECT_TRUE(waitUntil([p] { return p->findChildren<QWidget *>(QRegularExpression(QStringLiteral("^task_item_"))).size() == 1; }));
+
+    // Restart: the page and the database connection go; a new page opens the same item.
+    delete page;
+    settleSaves();
+    DBHelper::resetForTests();
+    DBHelper::setPathForTests(dir.filePath(QStringLiteral("tarnwick.db")));
+    DetailNavigation::close(nullptr);
+    TaskDetailPage *again = openTask(QStringLiteral("r1"));
+    EXPECT_TRUE(waitUntil([again] { return again->findChildren<QWidget *>(QRegularExpression(QStringLiteral("^task_item_"))).size() == 1; }));
+    EXPECT_EQ(again->titleEdit()->text(), QStringLiteral("周报草稿"));
+    EXPECT_EQ(DeltaCodec::encode(*again->contentEdit()->document()),
+        QStringLiteral("[{\"insert\":\"要点\"},{\"insert\":\"\\n\",\"attributes\":{\"header\":2}}]"));
 }
 
 } // namespace
