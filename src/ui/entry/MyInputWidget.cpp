@@ -7,12 +7,12 @@
 #include "core/entry/InputtingCoreDataNotifier.h"
 #include "core/tasks/CoreDataOperations.h"
 #include "core/toolkit/ToastUtil.h"
-#include "ui/entry/EntryPanelHooks.h"
 #include "ui/entry/EntryPanelTextField.h"
 #include "ui/entry/InputModeBtnGroup.h"
 #include "ui/entry/InputUtilIconBtnGroupWidget.h"
 #include "ui/entry/MyTextEditingController.h"
 #include "ui/entry/TagsWrapWidget.h"
+#include "ui/entry/TemplateSelectPage.h"
 #include "ui/shell/IconUtil.h"
 #include "ui/shell/Navigator.h"
 #include "ui/shell/Responsive.h"
@@ -459,21 +459,18 @@ void MyInputWidget::closePanel()
 
 void MyInputWidget::openTemplatePage()
 {
-    const auto &open = EntryPanelHooks::templatePageOpener();
-    if (!open) {
-        LogUtil::w(QStringLiteral("no template page is registered"));
-        return;
-    }
     QPointer<MyInputWidget> self(this);
-    open(this, currentMode(), [self](const QString &todoIndexId, qint64 type) {
-        if (!self || !self->isVisible()) {
+    PageUtil::openPageForResult(this, new TemplateSelectPage(currentMode()), [self](const QVariant &result) {
+        // Closed without applying a template: the panel stays as it was.
+        if (!self || !self->isVisible() || !result.canConvert<TemplateApplyResult>()) {
             return;
         }
+        const TemplateApplyResult applied = result.value<TemplateApplyResult>();
         pending().clearCoreData();
         const bool medium = Responsive::isMedium(self);
         const bool small = Responsive::isSmall(self);
         self->closePanel();
-        openDetailOf(todoIndexId, type, medium, small);
+        openDetailOf(applied.todoIndexId, applied.type, medium, small);
     });
 }
 

@@ -4,6 +4,8 @@
 #include "core/timeparse/LinearTimeNLPUtil.h"
 #include "ui/entry/InputModeBtnGroup.h"
 #include "ui/entry/InputUtilIconBtnGroupWidget.h"
+#include "ui/entry/TemplateSelectPage.h"
+#include "ui/toolkit/PageUtil.h"
 
 #include <QInputMethodEvent>
 #include <QLabel>
@@ -258,4 +260,27 @@ TEST_F(EntryPanelTest, RestoredTitleKeepsItsTagsWhenSentUnchanged)
     EXPECT_EQ(items.first().title, QStringLiteral("开会"));
     EXPECT_EQ(items.first().dateDay, 10);
     EXPECT_EQ(tagTitlesOf(items.first().todoIndexId), QStringList { QStringLiteral("工作") });
+}
+
+// The templates button opens the template page over the panel; closing it without a template
+// keeps the panel, an applied template closes the panel and shows the new item in its own page.
+TEST_F(EntryPanelTest, TemplatePageOpensAndAnAppliedTemplateShowsItsItem)
+{
+    openPanel();
+    click(panel->findChild<QToolButton *>(QStringLiteral("templatesButton")));
+    settle();
+    auto *page = window->findChild<TemplateSelectPage *>();
+    ASSERT_NE(page, nullptr);
+    PageUtil::closePage(page);
+    settle();
+    EXPECT_TRUE(panel && panel->isVisible());
+
+    click(panel->findChild<QToolButton *>(QStringLiteral("templatesButton")));
+    settle();
+    page = window->findChild<TemplateSelectPage *>();
+    ASSERT_NE(page, nullptr);
+    PageUtil::closePage(page, QVariant::fromValue(TemplateApplyResult { QStringLiteral("from-template"), 3 }));
+    settle();
+    EXPECT_EQ(globalProviderContainer().read(currentDetailTypeProvider).value(), 3);
+    EXPECT_EQ(globalProviderContainer().read(currentTodoIndexIdProvider).value(), QStringLiteral("from-template"));
 }
