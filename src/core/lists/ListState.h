@@ -135,14 +135,26 @@ inline const Provider<ListTabIndexNotifier> listTabIndexProvider { [](ProviderCo
 // Whether one titled group of a grouped list is expanded, kept under
 // "title_expanded_state_<group key>" (true when never set). Lists that use the same group key
 // share the flag.
-class TitleExpandedNotifier : public SettingNotifier<bool>
+//
+// Only a collapsed group is written down: expanding removes the key, which reads the same.
+// Lists whose groups come and go (one per day) would otherwise leave a key behind for every
+// group ever shown, and the settings file would grow without end.
+class TitleExpandedNotifier : public Notifier<bool>
 {
 public:
     explicit TitleExpandedNotifier(const QString &groupKey)
-        : SettingNotifier<bool>(QStringLiteral("title_expanded_state_") + groupKey, true)
+        : Notifier<bool>(SpUtil::getBool(keyOf(groupKey), true),
+            [key = keyOf(groupKey)](const bool &expanded) {
+                if (expanded) {
+                    SpUtil::remove(key);
+                } else {
+                    SpUtil::saveData<bool>(key, false);
+                }
+            })
     {
     }
     void setValue(bool expanded) { set(expanded); }
+    static QString keyOf(const QString &groupKey) { return QStringLiteral("title_expanded_state_") + groupKey; }
 };
 
 // One TitleExpandedNotifier per group key, made on first use and kept with the container.

@@ -17,6 +17,19 @@ inline TodoWithCategory row(const QString &title, Todo fields = {})
     return TodoWithCategory { .todo = fields };
 }
 
+// A task of the signed-out user as the list tests store it: open, dated when `date` is valid.
+inline Todo storedTask(const QString &id, QDate date = {}, qint64 trend = 0)
+{
+    Todo t { .todoIndexId = id, .generateTime = 1, .title = id, .syncState = 1, .userId = -1, .type = 1 };
+    t.trend = trend;
+    if (date.isValid()) {
+        t.dateYear = date.year();
+        t.dateMonth = date.month();
+        t.dateDay = date.day();
+    }
+    return t;
+}
+
 inline qint64 msAt(QDate day, QTime time = QTime(12, 0)) { return QDateTime(day, time).toMSecsSinceEpoch(); }
 
 // "key: a b c" per group.

@@ -1,0 +1,276 @@
+#include "core/lists/TaskListModel.h"
+
+#include "core/base/LogUtil.h"
+#include "core/lists/ListState.h"
+#include "core/lists/TodoListSortMode.h"
+#include "core/lists/TodoSettingNotifier.h"
+#include "core/tasks/CoreDataOperations.h"
+#include "core/toolkit/ToastUtil.h"
+
+#include <QPointer>
+
+namespace tarnwick {
+
+namespace {
+// An accepted move whose order the stream has not shown after this many deliveries is taken as
+// stored differently (ties, a concurrent change): the stream's order is shown from then on.
+constexpr int kStaleDeliveryLimit = 2;
+} // namespace
+
+TaskListModel::TaskListModel(StreamState<QList<TodoListGroup>> &stream, TitleExpandedFamily &expanded,
+    TodoSettingNotifier &setting, CoreDataOperations &operations, QObject *parent)
+    : QAbstractListModel(parent)
+    , m_stream(stream)
+    , m_expanded(expanded)
+    , m_setting(setting)
+    , m_operations(operations)
+{
+    connect(&m_stream, &StreamStateBase::changed, this, [this] {
+        if (m_stream.value() && !m_optimistic.isEmpty() && !m_reordering) {
+            ++m_staleDeliveries;
+        }
+        rebuild();
+        Q_EMIT stateChanged();
+    });
+    connect(&m_setting, &NotifierBase::changed, this, [this] {
+        if (!manualOrder()) {
+            m_optimistic.clear();
+            m_deferred.clear();
+        }
+        rebuild();
+    });
+    rebuild();
+}
+
+bool TaskListModel::manualOrder() const
+{
+    return todoListSortModeFromValue(m_setting.value().orderType) == TodoListSortMode::manual;
+}
+
+void TaskListModel::rebuild()
+{
+    QList<TodoListGroup> groups = m_stream.value().value_or(QList<TodoListGroup> {});
+    // Drop the optimistic order once the stored order shows it (or has long had the chance).
+    for (const TodoListGroup &g : groups) {
+        if (g.key != TaskListReorder::kManualKey || m_optimistic.isEmpty()) {
+            continue;
+        }
+        const QStringList stored = TaskListReorder::idsOf(g.todos);
+        if (TaskListReorder::applyOptimisticOrderIds(m_optimistic, stored) == stored
+            || (!m_reordering && m_staleDeliveries >= kStaleDeliveryLimit)) {
+            m_optimistic.clear();
+            m_staleDeliveries = 0;
+        }
+        break;
+    }
+    const bool manual = manualOrder();
+    for (TodoListGroup &g : groups) {
+        if (manual && g.key == TaskListReorder::kManualKey) {
+            g.todos = TaskListReorder::applyOptimisticOrderToTodoList(m_optimistic, g.todos);
+        }
+        m_completing.apply(g.todos);
+    }
+    beginResetModel();
+    m_groups = std::move(groups);
+    rebuildRows();
+    endResetModel();
+    if (m_optimistic.isEmpty() && !m_reordering) {
+        QMetaObject::invokeMethod(this, &TaskListModel::replayDeferred, Qt::QueuedConnection);
+    }
+}
+
+void TaskListModel::rebuildRows()
+{
+    m_rows = ListRows::flattenGroups(m_groups, [this](const QString &key) { return m_expanded.of(key).value(); });
+    m_rowOfKey.clear();
+    m_rowOfKey.reserve(m_rows.size());
+    for (int i = 0; i < m_rows.size(); ++i) {
+        m_rowOfKey.insert(m_rows.at(i).id, i);
+    }
+}
+
+int TaskListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
+}
+
+const ListRow *TaskListModel::rowAt(int row) const
+{
+    return row >= 0 && row < m_rows.size() ? &m_rows.at(row) : nullptr;
+}
+
+const TodoWithCategory *TaskListModel::taskAt(int row) const
+{
+    const ListRow *r = rowAt(row);
+    if (!r || r->kind != ListRow::Kind::item) {
+        return nullptr;
+    }
+    return &m_groups.at(r->group).todos.at(r->index);
+}
+
+const TodoListGroup *TaskListModel::groupAt(int row) const
+{
+    const ListRow *r = rowAt(row);
+    return r ? &m_groups.at(r->group) : nullptr;
+}
+
+QList<TodoWithCategory> TaskListModel::deliveredTasks(const QString &groupKey) const
+{
+    if (m_stream.value()) {
+        for (const TodoListGroup &g : *m_stream.value()) {
+            if (g.key == groupKey) {
+                return g.todos;
+            }
+        }
+    }
+    return {};
+}
+
+int TaskListModel::rowOfKey(const QString &key) const
+{
+    return m_rowOfKey.value(key, -1);
+}
+
+QVariant TaskListModel::data(const QModelIndex &index, int role) const
+{
+    const ListRow *r = rowAt(index.row());
+    if (!r) {
+        return {};
+    }
+    const TodoListGroup &g = m_groups.at(r->group);
+    switch (role) {
+    case KindRole:
+        return static_cast<int>(r->kind);
+    case GroupKeyRole:
+        return r->groupKey;
+    case Qt::DisplayRole:
+    case TitleRole:
+        return r->kind == ListRow::Kind::header ? g.title : g.todos.at(r->index).todo.title;
+    case CountRole:
+        return r->count;
+    case ExpandedRole:
+        return m_expanded.of(r->groupKey).value();
+    case LastInGroupRole:
+        return r->kind == ListRow::Kind::item && r->index == g.todos.size() - 1;
+    case KeyRole:
+        return r->id;
+    default:
+        return {};
+    }
+}
+
+void TaskListModel::toggleExpanded(int row)
+{
+    const ListRow *r = rowAt(row);
+    if (!r || r->kind != ListRow::Kind::header) {
+        return;
+    }
+    TitleExpandedNotifier &flag = m_expanded.of(r->groupKey);
+    flag.setValue(!flag.value());
+    beginResetModel();
+    rebuildRows();
+    endResetModel();
+}
+
+QList<TaskListReorder::Entry> TaskListModel::entries() const
+{
+    QList<TaskListReorder::Entry> out;
+    out.reserve(m_rows.size());
+    for (const ListRow &r : m_rows) {
+        TaskListReorder::Entry e { r.groupKey, std::nullopt };
+        if (r.kind == ListRow::Kind::item) {
+            e.task = m_groups.at(r.group).todos.at(r.index);
+        }
+        out.append(std::move(e));
+    }
+    return out;
+}
+
+void TaskListModel::requestReorder(int from, int to)
+{
+    const TaskListReorder::Decision d = TaskListReorder::decide(entries(), from, to, manualOrder());
+    if (d.kind == TaskListReorder::Decision::warn) {
+        ToastUtil::showWarning(d.warning);
+        return;
+    }
+    if (d.kind != TaskListReorder::Decision::move) {
+        return;
+    }
+    if (m_reordering || !m_optimistic.isEmpty()) {
+        m_deferred.append({ from, to });
+        return;
+    }
+    const QList<TodoWithCategory> stored = deliveredTasks(TaskListReorder::kManualKey);
+    if (stored.isEmpty()) {
+        return;
+    }
+    // With no optimistic order pending the rows are shown in the stored order, so the positions
+    // just computed index `stored` itself.
+    const QStringList previous = m_optimistic;
+    m_optimistic = TaskListReorder::reorderIdsByGapIndex(TaskListReorder::idsOf(stored), d.gap, d.from);
+    m_staleDeliveries = 0;
+    m_reordering = true;
+    const QString movedId = stored.at(d.from).todo.todoIndexId;
+    rebuild();
+    Q_EMIT rowMoved(rowOfKey(movedId));
+    runReorder(stored, d.gap, d.from, previous);
+}
+
+QCoro::Task<void> TaskListModel::runReorder(QList<TodoWithCategory> rows, int gap, int from, QStringList previous)
+{
+    QPointer<TaskListModel> self(this);
+    ReorderResult result;
+    try {
+        result = co_await m_operations.reorder(std::move(rows), gap, from);
+    } catch (const std::exception &e) {
+        LogUtil::e(QStringLiteral("reorder failed: ") + QString::fromUtf8(e.what()));
+        result = ReorderResult::refused();
+    }
+    if (!self) {
+        co_return;
+    }
+    m_reordering = false;
+    if (!result.accepted) {
+        // Later moves were made on the order just refused: they no longer mean what was asked.
+        m_optimistic = previous;
+        m_deferred.clear();
+        rebuild();
+        co_return;
+    }
+    // The stored order may have arrived while the call ran.
+    QMetaObject::invokeMethod(this, &TaskListModel::replayDeferred, Qt::QueuedConnection);
+    co_await m_operations.syncAfterReorder(result.changedIds);
+}
+
+void TaskListModel::replayDeferred()
+{
+    if (m_deferred.isEmpty() || m_reordering || !m_optimistic.isEmpty()) {
+        return;
+    }
+    const Move next = m_deferred.takeFirst();
+    requestReorder(next.from, next.to);
+}
+
+QCoro::Task<void> TaskListModel::toggleComplete(QString todoIndexId)
+{
+    const TodoWithCategory *task = taskAt(rowOfKey(todoIndexId));
+    if (!task || m_completing.contains(todoIndexId)) {
+        co_return;
+    }
+    bool started = false;
+    co_await m_completing.run(this, m_operations, *task, [this, todoIndexId, &started] {
+        if (started) {
+            // Ended: a refused or failed completion shows the stored row again.
+            rebuild();
+            return;
+        }
+        started = true;
+        const int row = rowOfKey(todoIndexId);
+        if (const ListRow *r = rowAt(row)) {
+            m_completing.apply(m_groups[r->group].todos[r->index].todo);
+            Q_EMIT dataChanged(index(row), index(row));
+        }
+    });
+}
+
+} // namespace tarnwick

@@ -1,0 +1,174 @@
+#include "ListRowsSupport.h"
+
+#include "core/account/UserInfo.h"
+#include "core/categories/CurrentShowWhatNotifier.h"
+#include "core/lists/ListState.h"
+#include "core/lists/TaskListModel.h"
+#include "core/lists/TaskListStream.h"
+#include "core/lists/TodoListSortMode.h"
+#include "core/lists/TodoSettingNotifier.h"
+#include "core/tasks/CoreDataOperations.h"
+#include "core/tasks/TodoWritePermission.h"
+
+#include "core/tasks/TaskTestSupport.h"
+
+namespace tarnwick::test {
+namespace {
+
+Todo task(const QString &id, QDate date = {}, qint64 trend = 0)
+{
+    return storedTask(id, date, trend);
+}
+
+// The model over the real task list of a task database, with a settings file of its own.
+class TaskListModelTest : public TaskDbTest
+{
+protected:
+    void SetUp() override
+    {
+        TaskDbTest::SetUp();
+        SpUtil::resetForTests();
+        ASSERT_NE(QCoro::waitFor(SpUtil::initAt(m_dir.filePath(QStringLiteral("model-settings.json")))), nullptr);
+        setUser(-1);
+        c().read(currentShowWhatProvider).setShowWhat(TaskPageShowWhat::all);
+    }
+    void TearDown() override
+    {
+        model.reset();
+        TaskDbTest::TearDown();
+        SpUtil::resetForTests();
+    }
+    ProviderContainer &c() { return m_container.container(); }
+    TaskListModel &open()
+    {
+        model = std::make_unique<TaskListModel>(c().read(taskListStreamProvider), c().read(titleExpandedProvider),
+            c().read(todoSettingProvider), c().read(coreDataOperationsProvider));
+        EXPECT_TRUE(processEventsUntil([&] { return model->rowCount() > 0; }));
+        return *model;
+    }
+    // "#title (count)" for a title row, the task id for a task row.
+    QStringList rows() const
+    {
+        QStringList out;
+        for (int r = 0; r < model->rowCount(); ++r) {
+            const QModelIndex i = model->index(r);
+            if (const TodoWithCategory *t = model->taskAt(r)) {
+                out.append(t->todo.todoIndexId + (t->todo.complete == 1 ? QStringLiteral("✓") : QString()));
+            } else {
+                out.append(QStringLiteral("#%1 (%2)").arg(i.data(TaskListModel::TitleRole).toString()).arg(
+                    i.data(TaskListModel::CountRole).toInt()));
+            }
+        }
+        return out;
+    }
+    bool rowsBecome(const QStringList &want)
+    {
+        const bool ok = processEventsUntil([&] { return rows() == want; });
+        EXPECT_EQ(rows(), want);
+        return ok;
+    }
+
+    std::unique_ptr<TaskListModel> model;
+};
+
+// A collapsed group keeps its title row with its count and stores the flag; expanding it again
+// forgets the flag, so flags of groups that come and go do not pile up in the settings file.
+TEST_F(TaskListModelTest, GroupsCollapseAndRemember)
+{
+    put(task("a", QDate(2025, 3, 7)));
+    put(task("b", QDate(2025, 3, 7)));
+    Todo done = task("c", QDate(2025, 3, 6));
+    done.complete = 1;
+    put(done);
+    TaskListModel &m = open();
+    rowsBecome({ "#今天 (2)", "b", "a", "#已完成 (1)", "c✓" });
+
+    const QString key = QStringLiteral("title_expanded_state_task_group_title_completed");
+    m.toggleExpanded(m.rowOfKey(QStringLiteral("group:task_group_title_completed")));
+    EXPECT_EQ(rows(), (QStringList { "#今天 (2)", "b", "a", "#已完成 (1)" }));
+    EXPECT_EQ(SpUtil::contains(key), std::optional<bool>(true));
+    EXPECT_FALSE(SpUtil::getBool(key, true));
+    // Toggling a task row does nothing.
+    m.toggleExpanded(1);
+    EXPECT_EQ(rows().size(), 4);
+
+    m.toggleExpanded(m.rowOfKey(QStringLiteral("group:task_group_title_completed")));
+    EXPECT_EQ(rows(), (QStringList { "#今天 (2)", "b", "a", "#已完成 (1)", "c✓" }));
+    SpUtil::flush();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(SpUtil::contains(key), std::optional<bool>(false));
+}
+
+// A move shows at once; a second move made before the first is stored waits for it, so both
+// positions are taken from the same order, and the stored order ends as shown.
+TEST_F(TaskListModelTest, OptimisticReorderAndASecondMove)
+{
+    c().read(todoSettingProvider).saveOrderType(static_cast<qint64>(TodoListSortMode::manual));
+    put(task("A", {}, 1000));
+    put(task("B", {}, 2000));
+    put(task("C", {}, 3000));
+    put(task("D", {}, 4000));
+    TaskListModel &m = open();
+    rowsBecome({ "#未完成 (4)", "A", "B", "C", "D" });
+
+    // A to between C and D, then at once D up by one.
+    m.requestReorder(1, 4);
+    EXPECT_EQ(rows(), (QStringList { "#未完成 (4)", "B", "C", "A", "D" }));
+    m.requestReorder(4, 3);
+    rowsBecome({ "#未完成 (4)", "B", "C", "D", "A" });
+    EXPECT_TRUE(processEventsUntil([&] { return m.optimisticOrder().isEmpty(); }));
+    EXPECT_EQ(rows(), (QStringList { "#未完成 (4)", "B", "C", "D", "A" }));
+    QList<qint64> trends;
+    for (const char *id : { "B", "C", "D", "A" }) {
+        trends.append(stored(QString::fromLatin1(id)).trend);
+    }
+    EXPECT_TRUE(std::is_sorted(trends.begin(), trends.end())) << trends.size();
+
+    // A move the rules refuse changes nothing and says why.
+    m.requestReorder(0, 2);
+    EXPECT_EQ(toastTexts().last(), QStringLiteral("仅支持拖拽待办项"));
+    EXPECT_EQ(rows(), (QStringList { "#未完成 (4)", "B", "C", "D", "A" }));
+}
+
+// Completing shows the row completed before the database answers; the regrouped list follows.
+TEST_F(TaskListModelTest, CompletionShowsAtOnceThenRegroups)
+{
+    put(task("a", QDate(2025, 3, 7)));
+    put(task("b", QDate(2025, 3, 7)));
+    TaskListModel &m = open();
+    rowsBecome({ "#今天 (2)", "b", "a" });
+    m.toggleComplete(QStringLiteral("a"));
+    EXPECT_EQ(rows(), (QStringList { "#今天 (2)", "b", "a✓" }));
+    rowsBecome({ "#今天 (1)", "b", "#已完成 (1)", "a✓" });
+    EXPECT_EQ(stored(QStringLiteral("a")).complete, 1);
+}
+
+// A batch over a group with a row the user may not write reports the refusal, not a success.
+TEST_F(TaskListModelTest, BatchWithARefusedRowReportsIt)
+{
+    setUser(8);
+    UserInfo info = c().read(userInfoProvider).value();
+    info.userId = 8;
+    c().read(userInfoProvider).set(info);
+    Todo mine = task("mine", QDate(2025, 3, 1));
+    mine.userId = 8;
+    mine.ownerId = 8;
+    put(mine);
+    Todo theirs = task("theirs", QDate(2025, 3, 2));
+    theirs.userId = 8;
+    theirs.ownerId = 9;
+    theirs.assignedToUserId = 5;
+    put(theirs);
+    TaskListModel &m = open();
+    EXPECT_TRUE(processEventsUntil([&] { return m.deliveredTasks(QStringLiteral("task_group_title_expired")).size() == 2; }));
+
+    toasts.clear();
+    drive(c().read(coreDataOperationsProvider).deleteAll(m.deliveredTasks(QStringLiteral("task_group_title_expired")), true));
+    EXPECT_FALSE(toastTexts().contains(QStringLiteral("已删除")));
+    EXPECT_TRUE(toastTexts().contains(TodoWritePermission::refusalText(theirs))) << toastTexts().join(u'|').toStdString();
+    EXPECT_EQ(stored(QStringLiteral("mine")).syncState, -1);
+    EXPECT_NE(stored(QStringLiteral("theirs")).syncState, -1);
+}
+
+} // namespace
+} // namespace tarnwick::test
