@@ -21,6 +21,11 @@
 #include "ui/detail/RichDetailPage.h"
 #include "ui/detail/RichTextEdit.h"
 #include "ui/shell/MainWindow.h"
+#include "core/lists/ListState.h"
+#include "core/lists/TaskListModel.h"
+#include "ui/lists/TaskGroupActions.h"
+#include "ui/lists/TaskListWidget.h"
+#include "ui/lists/TaskRowActions.h"
 #include "ui/shell/Navigator.h"
 #include "ui/toolkit/AnchorWidget.h"
 #include "ui/toolkit/BottomSheetUtil.h"
@@ -384,6 +389,37 @@ void gallery(ShotContext &c)
         [](const QVariant &) {});
 }
 
+// The task tab as the four quadrants, back to the list afterwards.
+void quadrants(ShotContext &c)
+{
+    globalProviderContainer().read(taskShowModeProvider).setMode(1);
+    c.afterwards([] { globalProviderContainer().read(taskShowModeProvider).setMode(0); });
+}
+
+// The context menu of the first task row of the list page.
+void taskRowMenu(ShotContext &c)
+{
+    auto *list = c.page()->findChild<TaskListWidget *>();
+    if (!list) {
+        return;
+    }
+    for (int r = 0; r < list->model()->rowCount(); ++r) {
+        if (const TodoWithCategory *t = list->model()->taskAt(r)) {
+            TaskRowActions::showContextMenu(c.page(), c.page()->mapToGlobal(QPoint(520, 240)), *t, {});
+            return;
+        }
+    }
+}
+
+// The batch dialog of the overdue group.
+void overdueBatch(ShotContext &c)
+{
+    auto *list = c.page()->findChild<TaskListWidget *>();
+    if (list) {
+        TaskGroupActions::run(c.page(), TaskGroupDecoration::overdue,
+            list->model()->deliveredTasks(QStringLiteral("task_group_title_expired")));
+    }
+}
 } // namespace
 
 std::vector<Shot> registeredShots()
@@ -437,6 +473,12 @@ std::vector<Shot> registeredShots()
         { QStringLiteral("narrow-list-note-tab"), allNotes, kNarrow },
         { QStringLiteral("dark-list-memo-tab"), listTab<MemoPage>, kWide, true },
         { QStringLiteral("dark-search-results"), searchResults, kWide, true },
+        // The task list views.
+        { QStringLiteral("list-quadrants"), quadrants },
+        { QStringLiteral("narrow-list-quadrants"), quadrants, kNarrow },
+        { QStringLiteral("dark-list-quadrants"), quadrants, kWide, true },
+        { QStringLiteral("list-task-menu"), taskRowMenu },
+        { QStringLiteral("list-overdue-batch"), overdueBatch },
         // The dark theme.
         { QStringLiteral("dark-main"), [](ShotContext &) {}, kWide, true },
         { QStringLiteral("dark-dialog-simple"), simpleDialog, kWide, true },

@@ -4,6 +4,7 @@
 #include "core/base/ProviderContainer.h"
 #include "core/base/SpUtil.h"
 #include "core/calendar/ChineseHolidayNotifier.h"
+#include "core/categories/CurrentShowWhatNotifier.h"
 #include "core/categories/CategoryService.h"
 #include "core/categories/TagService.h"
 #include "core/me/WelcomeState.h"
@@ -174,6 +175,12 @@ QCoro::Task<void> seedProfile()
             }
         }
     }
+    // One pinned task, for the pinned group of the task list.
+    if (const std::optional<Todo> pinned = co_await ops.queryCoreDataWithIndexId(ids.value(4))) {
+        co_await ops.pinToTop(*pinned, true);
+    }
+    // The task tab lists all tasks, so every group shows.
+    globalProviderContainer().read(currentShowWhatProvider).setShowWhat(TaskPageShowWhat::all);
 
     // Sub-tasks of "准备演示文稿".
     const QString parent = ids.value(10);

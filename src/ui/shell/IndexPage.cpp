@@ -13,13 +13,13 @@
 #include "core/sync/SyncState.h"
 #include "core/tasks/UndoState.h"
 #include "core/toolkit/ToastUtil.h"
-#include "ui/entry/MyInputWidget.h"
 #include "ui/net/LoginCheckDialog.h"
 #include "ui/shell/DetailPage.h"
 #include "ui/shell/IconUtil.h"
 #include "ui/shell/IndexSideNav.h"
 #include "ui/shell/Navigator.h"
 #include "ui/lists/SearchPage.h"
+#include "ui/lists/ListMainPage.h"
 #include "ui/shell/PlaceholderPage.h"
 #include "ui/shell/Responsive.h"
 #include "ui/shell/TaskWorkspaceLayout.h"
@@ -116,11 +116,8 @@ QWidget *IndexPage::buildMainPage(PageIndex page)
     switch (page) {
     case PageIndex::trob:
         return new PlaceholderPage(QStringLiteral("TrobPage"), QStringLiteral("Trob"));
-    case PageIndex::list: {
-        auto *list = new PlaceholderPage(QStringLiteral("ListMainPage"), QStringLiteral("待办"));
-        list->addAction(QStringLiteral("添加"), [list] { MyInputWidget::openForNewEntry(list); });
-        return list;
-    }
+    case PageIndex::list:
+        return new ListMainPage;
     case PageIndex::schedule:
         return new PlaceholderPage(QStringLiteral("SchedulePage"), QStringLiteral("日程"));
     case PageIndex::focus:

@@ -7,6 +7,7 @@
 #include "ui/detail/TaskDetailPage.h"
 #include "ui/entry/MyInputWidget.h"
 #include "ui/lists/SearchPage.h"
+#include "ui/lists/QuadrantPage.h"
 #include "ui/shell/DetailPage.h"
 #include "ui/shell/MainPage.h"
 #include "ui/shell/PlaceholderPage.h"
@@ -215,8 +216,7 @@ std::vector<RouteDef> RouteTable::routes()
     RouteDef quadrant = route(QStringLiteral("QuadrantPage"), QStringLiteral("象限页面"));
     quadrant.build = [](const RouteArgs &args) -> QWidget * {
         const auto a = QuadrantArgs::parse(args.query);
-        return new PlaceholderPage(QStringLiteral("QuadrantPage"), a.title,
-            QStringLiteral("quadrantIndex = %1\n%2").arg(a.quadrantIndex).arg(a.content));
+        return new QuadrantPage(a.quadrantIndex, a.title, a.content);
     };
     r.push_back(quadrant);
     RouteDef templates = route(QStringLiteral("TemplateSelectPage"), QStringLiteral("模板"));

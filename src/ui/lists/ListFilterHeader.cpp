@@ -1,0 +1,48 @@
+#include "ui/lists/ListFilterHeader.h"
+
+#include "ui/lists/TimePathWidget.h"
+
+namespace tarnwick {
+
+namespace {
+ListFilterHeader::Factory &categoryPath()
+{
+    static ListFilterHeader::Factory f;
+    return f;
+}
+ListFilterHeader::Factory &tagPath()
+{
+    static ListFilterHeader::Factory f;
+    return f;
+}
+} // namespace
+
+void ListFilterHeader::setCategoryPathFactory(Factory factory)
+{
+    categoryPath() = std::move(factory);
+}
+
+void ListFilterHeader::setTagPathFactory(Factory factory)
+{
+    tagPath() = std::move(factory);
+}
+
+QWidget *ListFilterHeader::build(TaskPageShowWhat kind, bool timeChips, QWidget *parent)
+{
+    switch (kind) {
+    case TaskPageShowWhat::assignedToMe:
+        return nullptr;
+    case TaskPageShowWhat::time:
+        if (timeChips) {
+            return new TimePathWidget(parent);
+        }
+        break;
+    case TaskPageShowWhat::tag:
+        return tagPath() ? tagPath()(parent) : nullptr;
+    default:
+        break;
+    }
+    return categoryPath() ? categoryPath()(parent) : nullptr;
+}
+
+} // namespace tarnwick

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+class QToolButton;
+class QVBoxLayout;
+
+namespace tarnwick {
+
+class FadeIndexedStack;
+class SimpleToggleSwitch;
+class SyncOrConnectionIndicator;
+class TaskFourQuadrantsWidget;
+class TaskListWidget;
+
+// The task tab: the grouped list or the four quadrants, by the task display mode. The list is
+// built anew when the mode comes back to it.
+class TaskPage : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TaskPage(QWidget *parent = nullptr);
+    TaskListWidget *listWidget() const;
+    TaskFourQuadrantsWidget *quadrantsWidget() const;
+
+private:
+    void refresh();
+
+    QVBoxLayout *m_layout;
+    QPointer<QWidget> m_content;
+    bool m_quadrants = false;
+};
+
+// The list pane of the workspace: the top bar (side-panel control, sync indicator on small
+// windows, the tab switch, add, search, settings, caption buttons), the sign-in banner for
+// guests and the page of the selected tab (tasks, memos, notes).
+class ListMainPage : public QWidget
+{
+    Q_OBJECT
+public:
+    // The memo and note tabs come from their own area; until a builder is registered the tab
+    // is an empty page.
+    using TabFactory = std::function<QWidget *()>;
+    static void setMemoPageFactory(TabFactory factory);
+    static void setNotePageFactory(TabFactory factory);
+
+    explicit ListMainPage(QWidget *parent = nullptr);
+
+    SimpleToggleSwitch *tabSwitch() const { return m_tabs; }
+    FadeIndexedStack *pages() const { return m_pages; }
+    QWidget *banner() const { return m_banner; }
+    QToolButton *searchButton() const { return m_search; }
+    QToolButton *sliderButton() const { return m_slider; }
+    SyncOrConnectionIndicator *syncIndicator() const { return m_indicator; }
+    // The add button: a new top-level entry of the visible list's kind.
+    void openEntry();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void refreshWindowClass();
+    void refreshBanner();
+    void refreshSlider();
+    void refreshIndicator();
+
+    SimpleToggleSwitch *m_tabs;
+    FadeIndexedStack *m_pages;
+    QWidget *m_bar;
+    QWidget *m_banner;
+    QToolButton *m_slider;
+    QToolButton *m_search;
+    QWidget *m_leading;
+    SyncOrConnectionIndicator *m_indicator;
+};
+
+} // namespace tarnwick

@@ -1,0 +1,108 @@
+#include "ui/lists/TaskItemDelegate.h"
+
+#include "core/base/ProviderContainer.h"
+#include "core/lists/TaskListModel.h"
+#include "core/lists/TaskRowAccess.h"
+#include "core/tasks/CoreDataOperations.h"
+
+#include <QPainter>
+
+namespace tarnwick {
+
+QString ParentTitleCache::titleOf(const QString &parentIndexId)
+{
+    if (parentIndexId.isEmpty()) {
+        return {};
+    }
+    const auto it = m_titles.constFind(parentIndexId);
+    if (it != m_titles.cend()) {
+        return it.value();
+    }
+    m_titles.insert(parentIndexId, QString());
+    lookUp(parentIndexId);
+    return {};
+}
+
+QCoro::Task<void> ParentTitleCache::lookUp(QString parentIndexId)
+{
+    QPointer<ParentTitleCache> self(this);
+    std::optional<Todo> parent;
+    try {
+        parent = co_await globalProviderContainer().read(coreDataOperationsProvider).queryCoreDataWithIndexId(parentIndexId);
+    } catch (...) {
+        co_return;
+    }
+    if (self && parent && !parent->title.isEmpty()) {
+        m_titles.insert(parentIndexId, parent->title);
+        Q_EMIT changed();
+    }
+}
+
+TaskItemDelegate::TaskItemDelegate(TaskRowAccess &access, TaskItemOptions options, QObject *parent)
+    : QStyledItemDelegate(parent)
+    , m_access(access)
+    , m_options(std::move(options))
+    , m_settings(TaskRowPainter::ContentSettings::current())
+{
+}
+
+bool TaskItemDelegate::isTitleRow(const QModelIndex &index)
+{
+    const QVariant kind = index.data(TaskListModel::KindRole);
+    return kind.isValid() && kind.toInt() == static_cast<int>(ListRow::Kind::header);
+}
+
+TaskGroupTitle TaskItemDelegate::titleOf(const QModelIndex &index)
+{
+    TaskGroupTitle t;
+    t.title = index.data(TaskListModel::TitleRole).toString();
+    t.count = index.data(TaskListModel::CountRole).toInt();
+    t.expanded = index.data(TaskListModel::ExpandedRole).toBool();
+    t.decoration = TaskGroupDecoration::forKey(index.data(TaskListModel::GroupKeyRole).toString());
+    return t;
+}
+
+TaskRowPainter::RowState TaskItemDelegate::stateOf(const QModelIndex &index, const QStyleOptionViewItem *option) const
+{
+    TaskRowPainter::RowState s;
+    const QVariant last = index.data(TaskListModel::LastInGroupRole);
+    s.isLast = last.isValid() ? last.toBool() : index.row() == index.model()->rowCount() - 1;
+    s.onListPage = m_onListPage;
+    if (option) {
+        s.selected = option->state & QStyle::State_Selected;
+        s.hovered = option->state & QStyle::State_MouseOver;
+    }
+    if (m_options.showParent) {
+        if (const TodoWithCategory *t = m_access.taskAt(index.row())) {
+            s.parentTitle = m_parents.titleOf(t->todo.parentIndexId);
+        }
+    }
+    return s;
+}
+
+void TaskItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    if (isTitleRow(index)) {
+        TaskRowPainter::paintGroupTitle(painter, option.rect, titleOf(index));
+        return;
+    }
+    const TodoWithCategory *task = m_access.taskAt(index.row());
+    if (!task) {
+        return;
+    }
+    TaskRowPainter::paintTask(painter, option.rect, *task, m_options, stateOf(index, &option), m_settings);
+}
+
+QSize TaskItemDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &index) const
+{
+    if (isTitleRow(index)) {
+        return QSize(m_width, TaskRowPainter::kTitleRowHeight);
+    }
+    const TodoWithCategory *task = m_access.taskAt(index.row());
+    if (!task) {
+        return QSize(m_width, 0);
+    }
+    return QSize(m_width, TaskRowPainter::taskRowHeight(*task, m_options, stateOf(index), m_settings, m_width));
+}
+
+} // namespace tarnwick

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "ui/lists/TaskItemOptions.h"
+#include "ui/lists/TaskRowPainter.h"
+
+#include <QCoro/QCoroTask>
+#include <QHash>
+#include <QPointer>
+#include <QStyledItemDelegate>
+
+namespace tarnwick {
+
+class TaskRowAccess;
+
+// The titles of parent tasks for the rows' parent line, looked up once and kept until the list
+// is delivered again.
+class ParentTitleCache : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    // The title when known; starts a look-up and answers empty otherwise.
+    QString titleOf(const QString &parentIndexId);
+    void clear() { m_titles.clear(); }
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    QCoro::Task<void> lookUp(QString parentIndexId);
+    QHash<QString, QString> m_titles;
+};
+
+// Paints the rows of a task list: group title rows (model KindRole 0) and task rows.
+class TaskItemDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+public:
+    TaskItemDelegate(TaskRowAccess &access, TaskItemOptions options, QObject *parent = nullptr);
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+    const TaskItemOptions &options() const { return m_options; }
+    // The width rows are laid out for (the list's width).
+    void setRowWidth(int width) { m_width = width; }
+    void setOnListPage(bool onListPage) { m_onListPage = onListPage; }
+    // Settings are read at most once per layout; call when they may have changed.
+    void refreshSettings() { m_settings = TaskRowPainter::ContentSettings::current(); }
+    ParentTitleCache &parentTitles() { return m_parents; }
+
+    static bool isTitleRow(const QModelIndex &index);
+    static TaskGroupTitle titleOf(const QModelIndex &index);
+    TaskRowPainter::RowState stateOf(const QModelIndex &index, const QStyleOptionViewItem *option = nullptr) const;
+
+private:
+    TaskRowAccess &m_access;
+    TaskItemOptions m_options;
+    int m_width = 400;
+    bool m_onListPage = true;
+    TaskRowPainter::ContentSettings m_settings;
+    mutable ParentTitleCache m_parents;
+};
+
+} // namespace tarnwick

@@ -1,0 +1,263 @@
+#include "ui/lists/TaskRowActions.h"
+
+#include "core/base/Clock.h"
+#include "core/base/LogUtil.h"
+#include "core/base/SpUtil.h"
+#include "core/calendar/MyTimeUtil.h"
+#include "core/lists/TaskRowAccess.h"
+#include "core/tasks/CoreDataOperations.h"
+#include "core/toolkit/MediaUtil.h"
+#include "core/toolkit/ToastUtil.h"
+#include "core/trob/TrobOperations.h"
+#include "ui/shell/IconUtil.h"
+#include "ui/toolkit/BottomSheetUtil.h"
+#include "ui/toolkit/DialogUtil.h"
+#include "ui/toolkit/ToolkitTheme.h"
+
+namespace tarnwick {
+
+namespace {
+
+CoreDataOperations &operations()
+{
+    return globalProviderContainer().read(coreDataOperationsProvider);
+}
+
+// Starts an operation without waiting; a failure is logged (the services show refusals).
+void start(QCoro::Task<void> task, const char *what)
+{
+    [](QCoro::Task<void> t, QString name) -> QCoro::Task<void> {
+        try {
+            co_await std::move(t);
+        } catch (const std::exception &e) {
+            LogUtil::e(name + QStringLiteral(" failed: ") + QString::fromUtf8(e.what()));
+        }
+    }(std::move(task), QString::fromLatin1(what));
+}
+
+const ExtraColors &extra()
+{
+    return ToolkitTheme::data().extraColors;
+}
+
+QIcon icon(const QString &name, Argb color)
+{
+    return IconUtil::icon(name, QColor::fromRgba(color), 20);
+}
+
+} // namespace
+
+QString TaskRowActions::dayTitle(QDate date)
+{
+    const QDate today = Clock::instance().now().date();
+    QString text = QStringLiteral("%1月%2日").arg(date.month()).arg(date.day());
+    if (date.year() != today.year()) {
+        text = QStringLiteral("%1年").arg(date.year()) + text;
+    }
+    if (date == today) {
+        text += QStringLiteral("（今天）");
+    }
+    return text;
+}
+
+void TaskRowActions::completeFromBox(
+    QWidget *, TaskRowAccess &access, const TodoWithCategory &item, const TaskItemOptions &options)
+{
+    const Todo &t = item.todo;
+    if (options.inDeletedPage || t.deprecated == 1 || t.archived == 1 || options.showTomatoIcon) {
+        return;
+    }
+    if (options.isLaterRepeat) {
+        ToastUtil::showWarning(QStringLiteral("重复任务需要按时间顺序完成"));
+        return;
+    }
+    if (SpUtil::getBool(QStringLiteral("setting_global_complete_sound"), true)) {
+        MediaUtil::playThingsFinishAudio();
+    }
+    start(access.toggleComplete(t.todoIndexId), "completeTask");
+}
+
+QStringList TaskRowActions::menuTexts(const TodoWithCategory &item)
+{
+    const Todo &t = item.todo;
+    return { t.top == 1 ? QStringLiteral("取消置顶") : QStringLiteral("置顶"),
+        item.trob ? QStringLiteral("取消Trob") : QStringLiteral("设为Trob"),
+        t.deprecated == 1 ? QStringLiteral("坚持") : QStringLiteral("放弃"), QStringLiteral("移动分类"),
+        QStringLiteral("重要等级"), QStringLiteral("日期"), QStringLiteral("删除") };
+}
+
+void TaskRowActions::showContextMenu(
+    QWidget *context, const QPoint &globalPos, const TodoWithCategory &item, const TaskItemOptions &options)
+{
+    if (options.inDeletedPage) {
+        return;
+    }
+    const ExtraColors &c = extra();
+    const QStringList texts = menuTexts(item);
+    const QList<SecondaryTapDialogItem> items {
+        { icon(QStringLiteral("trob_on"), c.pin), texts.at(0) },
+        { icon(QStringLiteral("trob_off"), ToolkitTheme::scheme().primary), texts.at(1) },
+        { icon(QStringLiteral("remove_circle"), c.abandon), texts.at(2) },
+        { icon(QStringLiteral("category"), c.moveCategory), texts.at(3) },
+        { icon(QStringLiteral("warning"), c.importance), texts.at(4) },
+        { icon(QStringLiteral("calendar_on"), c.date), texts.at(5) },
+        { icon(QStringLiteral("close"), c.deleteColor), texts.at(6) },
+    };
+    QPointer<QWidget> guard(context);
+    DialogUtil::showSecondaryTapDialog(context, globalPos, items, [guard, item](int index) {
+        if (!guard) {
+            return;
+        }
+        switch (index) {
+        case 0:
+            pin(item);
+            break;
+        case 1:
+            trob(guard, item);
+            break;
+        case 2:
+            giveUp(guard, item);
+            break;
+        case 3:
+            moveCategory(guard, item);
+            break;
+        case 4:
+            importance(guard, item, QStringLiteral("重要等级"));
+            break;
+        case 5:
+            date(guard, item);
+            break;
+        case 6:
+            remove(guard, item);
+            break;
+        default:
+            break;
+        }
+    });
+}
+
+void TaskRowActions::pin(const TodoWithCategory &item)
+{
+    start(operations().pinToTop(item.todo, item.todo.top == 0), "pinToTop");
+}
+
+void TaskRowActions::trob(QWidget *context, const TodoWithCategory &item)
+{
+    TrobOperations &trobs = globalProviderContainer().read(trobOperationProvider);
+    if (item.trob) {
+        SimpleDialogOptions o;
+        o.okText = QStringLiteral("移除Trob");
+        o.cancelText = QStringLiteral("取消");
+        o.isDangerous = true;
+        const Trob mark = *item.trob;
+        o.onOk = [&trobs, mark] { start(trobs.remove(mark), "trob remove"); };
+        DialogUtil::showSimpleDialog(context,
+            QStringLiteral("确定要把『") + item.todo.title + QStringLiteral("』从此Trob列表中移除吗？"),
+            QStringLiteral("移除Trob"), o);
+        return;
+    }
+    const QStringList periods { QStringLiteral("今日"), QStringLiteral("本周"), QStringLiteral("本月"),
+        QStringLiteral("季度"), QStringLiteral("今年"), QStringLiteral("此生") };
+    const Todo task = item.todo;
+    DialogUtil::showListDialog(
+        context, periods,
+        [&trobs, task](int index) {
+            if (task.isSample == 1) {
+                ToastUtil::showWarning(QStringLiteral("此为示例数据，无法设为Trob"));
+                return;
+            }
+            Trob mark;
+            mark.trobIndexId.clear();
+            mark.todoIndexId = task.todoIndexId;
+            mark.trobType = index + 1;
+            mark.startDate = MyTimeUtil::getStartTime(index + 1).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+            mark.userId = -1;
+            start(trobs.add(mark), "trob add");
+        },
+        QStringLiteral("设为Trob"));
+}
+
+void TaskRowActions::giveUp(QWidget *context, const TodoWithCategory &item)
+{
+    CoreDataOperations &ops = operations();
+    const Todo &t = item.todo;
+    if (t.deprecated != 0) {
+        start(ops.deprecate(item, false, true), "deprecate");
+        return;
+    }
+    if (t.repeatMode != 0) {
+        QString day;
+        if (t.dateYear > 0 && t.dateMonth > 0 && t.dateDay > 0) {
+            day = dayTitle(QDate(static_cast<int>(t.dateYear), static_cast<int>(t.dateMonth), static_cast<int>(t.dateDay)));
+        }
+        DialogUtil::showListDialog(
+            context, { QStringLiteral("仅放弃") + day + QStringLiteral("一次"), QStringLiteral("后续全部放弃") },
+            [&ops, item](int index) { start(ops.deprecate(item, true, index == 0), "deprecate"); },
+            QStringLiteral("放弃待办"));
+        return;
+    }
+    SimpleDialogOptions o;
+    o.subContent = QStringLiteral("放弃后，此任务将不再出现在列表中，但仍可在左侧抽屉中查看。");
+    o.okText = QStringLiteral("放弃");
+    o.cancelText = QStringLiteral("取消");
+    o.isDangerous = true;
+    o.onOk = [&ops, item] { start(ops.deprecate(item, true, true), "deprecate"); };
+    DialogUtil::showSimpleDialog(
+        context, QStringLiteral("确定要放弃『") + t.title + QStringLiteral("』吗？"), QStringLiteral("放弃待办"), o);
+}
+
+void TaskRowActions::moveCategory(QWidget *context, const TodoWithCategory &item)
+{
+    const Todo task = item.todo;
+    DialogUtil::showCategorySelectDialog(context, item.category, [task](std::optional<CategoryEntity> chosen) {
+        start(operations().changeCategory(task, chosen ? chosen->categoryIndexId : QString()), "changeCategory");
+    });
+}
+
+void TaskRowActions::importance(QWidget *context, const TodoWithCategory &item, const QString &title)
+{
+    const ExtraColors &c = extra();
+    ListDialogOptions o;
+    o.reverse = true;
+    o.leftIcons = { icon(QStringLiteral("warning"), c.priorityLow), icon(QStringLiteral("warning"), c.priorityMedium),
+        icon(QStringLiteral("warning"), c.priorityHigh) };
+    const Todo task = item.todo;
+    DialogUtil::showListDialog(
+        context, { QStringLiteral("不重要"), QStringLiteral("重要"), QStringLiteral("非常重要") },
+        [task](int level) { start(operations().changeImportantLevel(task, level), "changeImportantLevel"); }, title,
+        o);
+}
+
+void TaskRowActions::date(QWidget *context, const TodoWithCategory &item)
+{
+    const Todo task = item.todo;
+    BottomSheetUtil::showSelectTaskDateTime(
+        context,
+        [task](const Todo &edited) {
+            [](Todo current, Todo changed) -> QCoro::Task<void> {
+                try {
+                    co_await operations().changeDateTime(std::move(current), std::move(changed));
+                } catch (const std::exception &e) {
+                    LogUtil::e(QStringLiteral("changeDateTime failed: ") + QString::fromUtf8(e.what()));
+                }
+            }(task, edited);
+        },
+        task);
+}
+
+void TaskRowActions::remove(QWidget *context, const TodoWithCategory &item)
+{
+    const Todo task = item.todo;
+    DialogUtil::showDeleteConfirmDialog(context, item, [task](bool confirmed) {
+        if (!confirmed) {
+            return;
+        }
+        if (task.syncState == -1) {
+            start(operations().forceDelete(task), "forceDelete");
+        } else {
+            start(operations().deleteTodo(task), "delete");
+        }
+    });
+}
+
+} // namespace tarnwick

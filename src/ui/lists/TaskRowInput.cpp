@@ -1,0 +1,109 @@
+#include "ui/lists/TaskRowInput.h"
+
+#include "core/lists/TaskRowAccess.h"
+#include "ui/lists/OpenDetailPageWrapper.h"
+#include "ui/lists/TaskItemDelegate.h"
+#include "ui/lists/TaskRowActions.h"
+
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QListView>
+#include <QMouseEvent>
+
+namespace tarnwick {
+
+TaskRowInput::TaskRowInput(
+    QListView *view, TaskRowAccess &access, TaskItemDelegate &delegate, QWidget *context, OnTitleRow onTitleRow)
+    : QObject(view)
+    , m_view(view)
+    , m_access(access)
+    , m_delegate(delegate)
+    , m_context(context)
+    , m_onTitleRow(std::move(onTitleRow))
+{
+    view->viewport()->installEventFilter(this);
+    view->installEventFilter(this);
+    view->setMouseTracking(true);
+}
+
+void TaskRowInput::clickAt(const QPoint &pos)
+{
+    const QModelIndex index = m_view->indexAt(pos);
+    if (!index.isValid()) {
+        return;
+    }
+    if (TaskItemDelegate::isTitleRow(index)) {
+        if (m_onTitleRow) {
+            m_onTitleRow(index, pos, false);
+        }
+        return;
+    }
+    const TodoWithCategory *task = m_access.taskAt(index.row());
+    if (!task) {
+        return;
+    }
+    const QRect rect = m_view->visualRect(index);
+    if (TaskRowPainter::boxRect(rect, m_delegate.options(), m_delegate.stateOf(index)).contains(pos)) {
+        if (!m_delegate.options().inDeletedPage) {
+            TaskRowActions::completeFromBox(m_context, m_access, *task, m_delegate.options());
+        }
+        return;
+    }
+    OpenDetailPageWrapper::openItem(m_context, *task, CoreDataType::todo);
+}
+
+void TaskRowInput::contextMenuAt(const QPoint &pos, const QPoint &globalPos)
+{
+    const QModelIndex index = m_view->indexAt(pos);
+    if (const TodoWithCategory *task = index.isValid() ? m_access.taskAt(index.row()) : nullptr) {
+        TaskRowActions::showContextMenu(m_context, globalPos, *task, m_delegate.options());
+    }
+}
+
+bool TaskRowInput::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_view->viewport()) {
+        if (event->type() == QEvent::MouseButtonRelease) {
+            auto *e = static_cast<QMouseEvent *>(event);
+            if (e->button() == Qt::LeftButton) {
+                clickAt(e->position().toPoint());
+            }
+        } else if (event->type() == QEvent::ContextMenu) {
+            auto *e = static_cast<QContextMenuEvent *>(event);
+            contextMenuAt(e->pos(), e->globalPos());
+            return true;
+        }
+        return false;
+    }
+    if (watched != m_view || event->type() != QEvent::KeyPress) {
+        return false;
+    }
+    auto *e = static_cast<QKeyEvent *>(event);
+    const QModelIndex current = m_view->currentIndex();
+    if (!current.isValid()) {
+        return false;
+    }
+    const TodoWithCategory *task = m_access.taskAt(current.row());
+    if (e->modifiers() == Qt::NoModifier && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)) {
+        if (task) {
+            OpenDetailPageWrapper::openItem(m_context, *task, CoreDataType::todo);
+        } else if (m_onTitleRow) {
+            m_onTitleRow(current, {}, true);
+        }
+        return true;
+    }
+    if (e->modifiers() == Qt::NoModifier && e->key() == Qt::Key_Space && task) {
+        if (!m_delegate.options().inDeletedPage) {
+            TaskRowActions::completeFromBox(m_context, m_access, *task, m_delegate.options());
+        }
+        return true;
+    }
+    if (e->key() == Qt::Key_Menu && task) {
+        const QRect r = m_view->visualRect(current);
+        contextMenuAt(r.center(), m_view->viewport()->mapToGlobal(r.center()));
+        return true;
+    }
+    return false;
+}
+
+} // namespace tarnwick

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QModelIndex>
+#include <QObject>
+#include <QPoint>
+
+#include <functional>
+
+class QListView;
+class QWidget;
+
+namespace tarnwick {
+
+class TaskItemDelegate;
+class TaskRowAccess;
+
+// The pointer and keyboard input of task rows in a list view: a click on the box completes or
+// reopens, a click elsewhere opens the task (or calls the list's own tap action), the right
+// button and the menu key open the context menu, Return opens and Space completes the current
+// row. Title rows are handed to `onTitleRow`, when given.
+class TaskRowInput : public QObject
+{
+    Q_OBJECT
+public:
+    using OnTitleRow = std::function<void(const QModelIndex &index, const QPoint &pos, bool activated)>;
+
+    TaskRowInput(QListView *view, TaskRowAccess &access, TaskItemDelegate &delegate, QWidget *context,
+        OnTitleRow onTitleRow = {});
+
+    void clickAt(const QPoint &pos);
+    void contextMenuAt(const QPoint &pos, const QPoint &globalPos);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QListView *m_view;
+    TaskRowAccess &m_access;
+    TaskItemDelegate &m_delegate;
+    QWidget *m_context;
+    OnTitleRow m_onTitleRow;
+};
+
+} // namespace tarnwick

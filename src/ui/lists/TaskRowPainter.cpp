@@ -1,0 +1,520 @@
+#include "ui/lists/TaskRowPainter.h"
+
+#include "core/base/SpUtil.h"
+#include "core/calendar/MyTimeUtil.h"
+#include "core/lists/TodoSettingNotifier.h"
+#include "core/toolkit/ColorUtil.h"
+#include "core/toolkit/RichTextUtil.h"
+#include "ui/shell/IconUtil.h"
+#include "ui/toolkit/ToolkitTheme.h"
+
+#include <QCache>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTextLayout>
+
+namespace tarnwick {
+
+namespace {
+
+const ExtraColors &extra()
+{
+    return ToolkitTheme::data().extraColors;
+}
+
+QColor onSurface(double opacity = 1.0)
+{
+    return ToolkitTheme::color(ToolkitTheme::scheme().onSurface, opacity);
+}
+
+int linesFor(qint64 setting)
+{
+    return setting <= 0 || setting > 3 ? 100 : static_cast<int>(setting);
+}
+
+bool hasFullDate(const Todo &t)
+{
+    return t.dateYear >= 1 && t.dateMonth >= 1 && t.dateDay >= 1;
+}
+
+bool dimmed(const Todo &t)
+{
+    return t.complete == 1 || t.deprecated == 1;
+}
+
+struct Metrics
+{
+    int mainLine, box, icon, leadInset, trailInset, markSize, parentLead, parentTrail;
+};
+
+Metrics metricsOf(const TaskItemOptions &o)
+{
+    return o.small() ? Metrics { 32, 32, 20, 36, 8, 12, 12, 4 } : Metrics { 40, 40, 24, 44, 12, 14, 16, 8 };
+}
+
+bool showsChips(const TodoWithCategory &item, const TaskItemOptions &o)
+{
+    if (o.small()) {
+        return false;
+    }
+    return o.showCategory || (item.tagList && !item.tagList->isEmpty()) || item.todo.assignedToUserId >= 1;
+}
+
+// Lines of `text` laid out in `width` with `font`, at most `maxLines`; the last shown line is
+// elided when the text goes on.
+QStringList layoutLines(const QString &text, const QFont &font, int width, int maxLines)
+{
+    QStringList out;
+    if (text.isEmpty() || width <= 0) {
+        return out;
+    }
+    const QFontMetrics fm(font);
+    if (maxLines == 1) {
+        out.append(fm.elidedText(text.simplified(), Qt::ElideRight, width));
+        return out;
+    }
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    while (true) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid()) {
+            break;
+        }
+        line.setLineWidth(width);
+        if (out.size() + 1 == maxLines) {
+            out.append(fm.elidedText(text.mid(line.textStart()).simplified(), Qt::ElideRight, width));
+            break;
+        }
+        out.append(text.mid(line.textStart(), line.textLength()).trimmed());
+    }
+    layout.endLayout();
+    return out;
+}
+
+QFont titleFont(const TaskItemOptions &)
+{
+    return ToolkitTheme::font(ToolkitTheme::data().titleSmall);
+}
+QFont contentFont()
+{
+    return ToolkitTheme::font(ToolkitTheme::data().bodySmall);
+}
+QFont dateFont(const TaskItemOptions &o)
+{
+    return ToolkitTheme::font(o.small() ? ToolkitTheme::data().labelMedium : ToolkitTheme::data().labelLarge);
+}
+
+int titleWidth(const TaskItemOptions &o, int width)
+{
+    const Metrics m = metricsOf(o);
+    return width - 4 - m.box - 8 - m.markSize - 8;
+}
+
+struct Shown
+{
+    QString content;
+    QString date;
+    bool dateLine = false;
+    bool chips = false;
+};
+
+Shown shownParts(const TodoWithCategory &item, const TaskItemOptions &o, const TaskRowPainter::ContentSettings &s)
+{
+    Shown shown;
+    const QString plain = TaskRowPainter::plainContent(item.todo);
+    const bool content = o.showContent ? *o.showContent : (!plain.isEmpty() && s.showContent);
+    if (content) {
+        shown.content = plain;
+    }
+    shown.date = TaskRowPainter::dateText(item.todo, o, s.timeDisplayMode);
+    shown.dateLine = !shown.date.isEmpty();
+    shown.chips = showsChips(item, o);
+    return shown;
+}
+
+void paintIcon(QPainter *p, const QString &name, const QColor &color, const QRect &r)
+{
+    p->drawPixmap(r, IconUtil::pixmap(name, color, r.width(), p->device() ? p->device()->devicePixelRatioF() : 1.0));
+}
+
+// The completion box: an empty or ticked box, or the archive, give-up, later or focus mark.
+void paintBox(QPainter *p, const QRect &r, const Todo &t, const TaskItemOptions &o, const QColor &color)
+{
+    const int size = o.small() ? 20 : 24;
+    const QRectF box(r.center().x() - size / 2.0 + 3, r.center().y() - size / 2.0 + 3, size - 6, size - 6);
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    QPen pen(color, 2);
+    p->setPen(pen);
+    p->setBrush(Qt::NoBrush);
+    if (o.showTomatoIcon) {
+        p->drawEllipse(box);
+        p->drawLine(box.center(), QPointF(box.center().x(), box.top() + 3));
+    } else if (o.isLaterRepeat) {
+        p->drawRoundedRect(box, 4, 4);
+        p->drawLine(QPointF(box.left() + 4, box.center().y()), QPointF(box.right() - 4, box.center().y()));
+    } else if (t.archived == 1) {
+        p->drawRoundedRect(box, 4, 4);
+        p->drawLine(QPointF(box.left(), box.top() + box.height() / 3), QPointF(box.right(), box.top() + box.height() / 3));
+    } else if (t.deprecated == 1) {
+        p->drawRoundedRect(box, 4, 4);
+        p->drawLine(box.topLeft() + QPointF(4, 4), box.bottomRight() - QPointF(4, 4));
+        p->drawLine(QPointF(box.right() - 4, box.top() + 4), QPointF(box.left() + 4, box.bottom() - 4));
+    } else if (t.complete == 1) {
+        p->setBrush(color);
+        p->drawRoundedRect(box, 4, 4);
+        QPen tick(ToolkitTheme::color(ToolkitTheme::scheme().surface), 2);
+        p->setPen(tick);
+        QPainterPath path;
+        path.moveTo(box.left() + box.width() * 0.22, box.top() + box.height() * 0.52);
+        path.lineTo(box.left() + box.width() * 0.43, box.top() + box.height() * 0.72);
+        path.lineTo(box.left() + box.width() * 0.78, box.top() + box.height() * 0.3);
+        p->setBrush(Qt::NoBrush);
+        p->drawPath(path);
+    } else {
+        p->drawRoundedRect(box, 4, 4);
+    }
+    p->restore();
+}
+
+void paintPill(QPainter *p, const QRect &r, const QColor &color)
+{
+    QColor fill = color;
+    fill.setAlphaF(0.1);
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    p->setPen(Qt::NoPen);
+    p->setBrush(fill);
+    p->drawRoundedRect(r, r.height() / 2.0, r.height() / 2.0);
+    p->restore();
+}
+
+// The chips of category, assignee and tags from `left`, clipped at `right`.
+void paintChips(QPainter *p, int left, int top, int right, const TodoWithCategory &item, const TaskItemOptions &o)
+{
+    const QFont font = ToolkitTheme::font(ToolkitTheme::data().labelMedium);
+    const QFontMetrics fm(font);
+    const int h = fm.height() + 8;
+    int x = left;
+    auto chip = [&](const QString &icon, const QString &text, const QColor &color) {
+        if (x >= right) {
+            return;
+        }
+        const int iconW = icon.isEmpty() ? 0 : 12 + 4;
+        const int textW = std::min(fm.horizontalAdvance(text) + 2, 160);
+        const QRect r(x, top, std::min(8 + iconW + textW + 8, right - x), h);
+        paintPill(p, r, color);
+        if (!icon.isEmpty()) {
+            paintIcon(p, icon, color, QRect(r.left() + 8, r.center().y() - 6, 12, 12));
+        }
+        p->setPen(color);
+        p->setFont(font);
+        p->drawText(QRect(r.left() + 8 + iconW, r.top(), r.width() - 16 - iconW, r.height()), Qt::AlignVCenter,
+            fm.elidedText(text, Qt::ElideRight, r.width() - 16 - iconW));
+        x = r.right() + 1 + 4;
+    };
+    if (o.showCategory) {
+        if (item.category) {
+            chip(QStringLiteral("category"), item.category->title, ColorUtil::fromCategory(item.category));
+        } else if (!item.todo.categoryIndexId.isEmpty()) {
+            chip(QStringLiteral("error"), QStringLiteral("未知"), ToolkitTheme::color(ToolkitTheme::scheme().error));
+        } else {
+            chip(QStringLiteral("inbox"), QStringLiteral("收集箱"), ToolkitTheme::color(ToolkitTheme::scheme().primary));
+        }
+    }
+    if (item.todo.assignedToUserId > 0) {
+        chip(QStringLiteral("person"), QStringLiteral("已指派"), ToolkitTheme::color(ToolkitTheme::scheme().primary));
+    }
+    if (item.tagList) {
+        for (const Tag &tag : *item.tagList) {
+            chip(QString(), tag.title, ColorUtil::fromTag(tag));
+        }
+    }
+}
+
+} // namespace
+
+TaskGroupDecoration TaskGroupDecoration::forKey(const QString &groupKey)
+{
+    const ExtraColors &c = extra();
+    if (groupKey == QLatin1String("task_group_title_top")) {
+        return { QStringLiteral("trob_on"), QColor::fromRgba(c.pin), {}, {}, none };
+    }
+    if (groupKey == QLatin1String("task_group_title_expired")) {
+        return { QStringLiteral("warning"), QColor::fromRgba(c.importance), QStringLiteral("删除｜归档｜顺延"),
+            QColor::fromRgba(c.dateExpired), overdue };
+    }
+    if (groupKey == QLatin1String("task_group_title_completed")) {
+        return { QStringLiteral("check"), QColor::fromRgba(c.done), QStringLiteral("删除｜归档"),
+            QColor::fromRgba(c.archiveAction), done };
+    }
+    if (groupKey == QLatin1String("task_group_title_deprecated")) {
+        return { QStringLiteral("remove_circle"), QColor::fromRgba(c.abandon), QStringLiteral("删除｜归档"),
+            QColor::fromRgba(c.archiveAction), done };
+    }
+    return {};
+}
+
+TaskRowPainter::ContentSettings TaskRowPainter::ContentSettings::current()
+{
+    ContentSettings s;
+    s.showContent = SpUtil::getBool(QStringLiteral("todo_todo_show_content"), true);
+    s.titleMaxLines = linesFor(SpUtil::getInt(QStringLiteral("todo_todo_title_max_line"), 1));
+    s.contentMaxLines = linesFor(SpUtil::getInt(QStringLiteral("todo_todo_content_max_line"), 2));
+    return s;
+}
+
+QColor TaskRowPainter::importanceColor(qint64 level)
+{
+    const ExtraColors &c = extra();
+    const qint64 l = std::clamp<qint64>(level, 0, 2);
+    return QColor::fromRgba(l == 0 ? c.priorityLow : l == 1 ? c.priorityMedium : c.priorityHigh);
+}
+
+QString TaskRowPainter::plainContent(const Todo &todo)
+{
+    if (todo.content.isEmpty()) {
+        return {};
+    }
+    // Parsing the document for every row on every layout would dominate long lists.
+    static QCache<QString, QString> cache(4000);
+    if (const QString *hit = cache.object(todo.content)) {
+        return *hit;
+    }
+    const QString plain = RichTextUtil::getPlainTextFromQuillContent(todo.content).trimmed();
+    cache.insert(todo.content, new QString(plain));
+    return plain;
+}
+
+QString TaskRowPainter::dateText(const Todo &t, const TaskItemOptions &o, qint64 timeDisplayMode)
+{
+    if (!hasFullDate(t) || !(o.showDate || t.timeHour != -1)) {
+        return {};
+    }
+    if (t.isPeriod == 1) {
+        return MyTimeUtil::coreDataTaskPeriodTime2Str({ .day = t.dateDay, .day2 = t.dateDay2, .hour = t.timeHour,
+            .hour2 = t.timeHour2, .isAllDay = t.isAllDay == 1, .minute = t.timeMinute, .minute2 = t.timeMinute2,
+            .month = t.dateMonth, .month2 = t.dateMonth2, .year = t.dateYear, .year2 = t.dateYear2 });
+    }
+    return MyTimeUtil::coreDataTaskStartTime2Str({ .day = t.dateDay, .hour = t.timeHour, .minute = t.timeMinute,
+        .month = t.dateMonth, .year = t.dateYear, .isSimple = o.small(), .showDate = o.showDate,
+        .timeDisplayMode = timeDisplayMode });
+}
+
+int TaskRowPainter::taskRowHeight(const TodoWithCategory &item, const TaskItemOptions &o, const RowState &state,
+    const ContentSettings &s, int width)
+{
+    const Metrics m = metricsOf(o);
+    const Shown shown = shownParts(item, o, s);
+    int h = 1; // divider
+    if (!state.parentTitle.isEmpty() && o.showParent) {
+        h += 8 + QFontMetrics(ToolkitTheme::font(ToolkitTheme::data().labelLarge)).height();
+    }
+    int titleLines = 1;
+    if (s.titleMaxLines > 1) {
+        titleLines = std::max<int>(
+            1, static_cast<int>(layoutLines(item.todo.title, titleFont(o), titleWidth(o, width), s.titleMaxLines).size()));
+    }
+    h += std::max(m.mainLine, titleLines * QFontMetrics(titleFont(o)).lineSpacing() + 16);
+    if (!shown.content.isEmpty()) {
+        const int lines = std::max<int>(1,
+            static_cast<int>(
+                layoutLines(shown.content, contentFont(), width - m.leadInset - m.trailInset, s.contentMaxLines).size()));
+        h += lines * QFontMetrics(contentFont()).lineSpacing() + (o.small() ? 4 : 8);
+    }
+    if (shown.dateLine) {
+        h += QFontMetrics(dateFont(o)).height() + 8;
+    }
+    if (shown.chips) {
+        h += QFontMetrics(ToolkitTheme::font(ToolkitTheme::data().labelMedium)).height() + 8 + 8;
+    }
+    return h;
+}
+
+QRect TaskRowPainter::boxRect(const QRect &rect, const TaskItemOptions &o, const RowState &state)
+{
+    const Metrics m = metricsOf(o);
+    int top = rect.top() + 1;
+    if (!state.parentTitle.isEmpty() && o.showParent) {
+        top += 8 + QFontMetrics(ToolkitTheme::font(ToolkitTheme::data().labelLarge)).height();
+    }
+    return QRect(rect.left() + 4, top, m.box, m.mainLine);
+}
+
+void TaskRowPainter::paintTask(QPainter *p, const QRect &rect, const TodoWithCategory &item, const TaskItemOptions &o,
+    const RowState &state, const ContentSettings &s)
+{
+    const Todo &t = item.todo;
+    const Metrics m = metricsOf(o);
+    const ColorScheme &scheme = ToolkitTheme::scheme();
+    p->save();
+    // Background, with the rounded bottom of the last row of a group.
+    QColor bg = o.color ? *o.color : ToolkitTheme::color(scheme.surface);
+    if (state.selected || state.hovered) {
+        bg = QColor::fromRgba(ExtraColors::lerpColor(bg.rgba(), scheme.primary, state.selected ? 0.10 : 0.05));
+    }
+    p->setRenderHint(QPainter::Antialiasing);
+    p->setPen(Qt::NoPen);
+    p->setBrush(bg);
+    if (state.isLast) {
+        QPainterPath path;
+        path.addRoundedRect(rect, 16, 16);
+        path.addRect(QRect(rect.left(), rect.top(), rect.width(), rect.height() / 2));
+        path.setFillRule(Qt::WindingFill);
+        p->drawPath(path.simplified());
+    } else {
+        p->drawRect(rect);
+    }
+    // Divider.
+    p->setPen(ToolkitTheme::color(scheme.outlineVariant, 0.5));
+    p->drawLine(rect.left() + m.leadInset, rect.top(), rect.right() - m.trailInset, rect.top());
+
+    const double opacity = dimmed(t) ? 0.3 : 1.0;
+    int y = rect.top() + 1;
+    if (!state.parentTitle.isEmpty() && o.showParent) {
+        const QFont f = ToolkitTheme::font(ToolkitTheme::data().labelLarge);
+        const QFontMetrics fm(f);
+        p->setOpacity(opacity);
+        p->setFont(f);
+        p->setPen(onSurface(0.3));
+        const QRect r(rect.left() + m.parentLead, y + 8, rect.width() - m.parentLead - m.parentTrail, fm.height());
+        p->drawText(r, Qt::AlignVCenter, fm.elidedText(QStringLiteral("上级任务：") + state.parentTitle, Qt::ElideRight, r.width()));
+        y += 8 + fm.height();
+    }
+
+    // Main line.
+    p->setOpacity(opacity);
+    QColor boxColor = importanceColor(t.importantLevel);
+    if (o.inDeletedPage) {
+        boxColor.setAlphaF(0.35);
+    }
+    const QRect box(rect.left() + 4, y, m.box, m.mainLine);
+    paintBox(p, box, t, o, boxColor);
+    const QFont tf = titleFont(o);
+    const QFontMetrics tfm(tf);
+    const int tw = titleWidth(o, rect.width());
+    const QStringList titleLines = layoutLines(t.title, tf, tw, s.titleMaxLines);
+    const int mainHeight = std::max(m.mainLine, static_cast<int>(std::max<qsizetype>(1, titleLines.size())) * tfm.lineSpacing() + 16);
+    p->setFont(tf);
+    p->setPen(onSurface());
+    int ty = y + (mainHeight - static_cast<int>(std::max<qsizetype>(1, titleLines.size())) * tfm.lineSpacing()) / 2;
+    for (const QString &line : titleLines) {
+        p->drawText(QRect(box.right() + 1, ty, tw, tfm.lineSpacing()), Qt::AlignVCenter, line);
+        ty += tfm.lineSpacing();
+    }
+    if (t.top == 1 && !state.onListPage) {
+        paintIcon(p, QStringLiteral("trob_on"), QColor::fromRgba(extra().pin),
+            QRect(rect.right() - 8 - m.markSize, y + (mainHeight - m.markSize) / 2, m.markSize, m.markSize));
+    }
+    y += mainHeight;
+
+    const Shown shown = shownParts(item, o, s);
+    const int lead = rect.left() + m.leadInset;
+    const int lineWidth = rect.width() - m.leadInset - m.trailInset;
+    if (!shown.content.isEmpty()) {
+        const QFont cf = contentFont();
+        const QFontMetrics cfm(cf);
+        p->setFont(cf);
+        p->setPen(onSurface(0.5));
+        for (const QString &line : layoutLines(shown.content, cf, lineWidth, s.contentMaxLines)) {
+            p->drawText(QRect(lead, y, lineWidth, cfm.lineSpacing()), Qt::AlignVCenter, line);
+            y += cfm.lineSpacing();
+        }
+        y += o.small() ? 4 : 8;
+    }
+    if (shown.dateLine) {
+        const QFont df = dateFont(o);
+        const QFontMetrics dfm(df);
+        const bool expired = !dimmed(t)
+            && MyTimeUtil::isDateExpired(t.dateYear, t.dateMonth, t.dateDay, t.dateYear2, t.dateMonth2, t.dateDay2,
+                t.isPeriod == 1);
+        p->setFont(df);
+        p->setPen(expired ? QColor::fromRgba(extra().dateExpired) : onSurface(0.3));
+        int x = lead;
+        const int w = std::min(dfm.horizontalAdvance(shown.date), lineWidth);
+        p->drawText(QRect(x, y, w, dfm.height()), Qt::AlignVCenter, shown.date);
+        x += w + 8;
+        if (t.dateYear != 0 && t.todoNoticeList != QLatin1String("[]") && !t.todoNoticeList.isEmpty()) {
+            const QColor c = t.syncState != 100 ? QColor::fromRgba(extra().deleteColor) : onSurface(0.3);
+            paintIcon(p, QStringLiteral("info"), c, QRect(x, y + (dfm.height() - m.markSize) / 2, m.markSize, m.markSize));
+            x += m.markSize + 8;
+        }
+        if (t.repeatMode != 0) {
+            paintIcon(p, QStringLiteral("sync"), onSurface(0.3), QRect(x, y + (dfm.height() - m.markSize) / 2, m.markSize, m.markSize));
+        }
+        y += dfm.height() + 8;
+    }
+    if (shown.chips) {
+        paintChips(p, lead, y, rect.right() - m.trailInset, item, o);
+    }
+    p->restore();
+}
+
+void TaskRowPainter::paintGroupTitle(QPainter *p, const QRect &rect, const TaskGroupTitle &title)
+{
+    const ColorScheme &scheme = ToolkitTheme::scheme();
+    const QRect bar(rect.left(), rect.bottom() - 39, rect.width(), 40);
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    p->setPen(Qt::NoPen);
+    p->setBrush(ToolkitTheme::color(scheme.surface));
+    QPainterPath path;
+    path.addRoundedRect(bar, 16, 16);
+    if (title.expanded) {
+        path.addRect(QRect(bar.left(), bar.center().y(), bar.width(), bar.height() / 2));
+        path.setFillRule(Qt::WindingFill);
+    }
+    p->drawPath(path.simplified());
+    int x = bar.left() + 12;
+    if (!title.decoration.icon.isEmpty()) {
+        paintIcon(p, title.decoration.icon, title.decoration.iconColor, QRect(x, bar.center().y() - 10, 20, 20));
+        x += 20 + 4;
+    } else {
+        x += 8;
+    }
+    x += 4;
+    const QFont tf = ToolkitTheme::font(ToolkitTheme::data().titleSmall, 700);
+    const QFontMetrics tfm(tf);
+    p->setFont(tf);
+    p->setPen(ToolkitTheme::color(scheme.onSurfaceVariant));
+    const int titleW = tfm.horizontalAdvance(title.title);
+    p->drawText(QRect(x, bar.top(), titleW, bar.height()), Qt::AlignVCenter, title.title);
+    x += titleW + 12;
+    const QRect button = groupButtonRect(rect, title);
+    const QFont lf = ToolkitTheme::font(ToolkitTheme::data().labelLarge);
+    if (!button.isEmpty()) {
+        paintPill(p, button, title.decoration.buttonColor);
+        p->setFont(lf);
+        p->setPen(title.decoration.buttonColor);
+        p->drawText(button.adjusted(10, 0, -10, 0), Qt::AlignCenter, title.decoration.buttonText);
+    }
+    // Count and arrow at the trailing side.
+    const QRect arrow(bar.right() - 8 - 20, bar.center().y() - 10, 20, 20);
+    p->save();
+    p->translate(arrow.center());
+    p->rotate(title.expanded ? 90 : 0);
+    p->translate(-arrow.center());
+    paintIcon(p, QStringLiteral("right"), ToolkitTheme::color(scheme.onSurfaceVariant), arrow);
+    p->restore();
+    p->setFont(lf);
+    p->setPen(ToolkitTheme::color(scheme.onSurfaceVariant));
+    const QString count = QString::number(title.count);
+    const int cw = QFontMetrics(lf).horizontalAdvance(count);
+    p->drawText(QRect(arrow.left() - 2 - cw, bar.top(), cw, bar.height()), Qt::AlignVCenter, count);
+    p->restore();
+}
+
+QRect TaskRowPainter::groupButtonRect(const QRect &rect, const TaskGroupTitle &title)
+{
+    if (title.decoration.buttonText.isEmpty()) {
+        return {};
+    }
+    const QRect bar(rect.left(), rect.bottom() - 39, rect.width(), 40);
+    int x = bar.left() + 12 + (title.decoration.icon.isEmpty() ? 8 : 24) + 4;
+    x += QFontMetrics(ToolkitTheme::font(ToolkitTheme::data().titleSmall, 700)).horizontalAdvance(title.title) + 12;
+    const int w = QFontMetrics(ToolkitTheme::font(ToolkitTheme::data().labelLarge)).horizontalAdvance(title.decoration.buttonText) + 20;
+    return QRect(x, bar.center().y() - 12, w, 24);
+}
+
+} // namespace tarnwick

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "core/model/TodoWithCategory.h"
+#include "ui/lists/TaskItemOptions.h"
+
+#include <QColor>
+#include <QRect>
+#include <QString>
+
+class QPainter;
+
+namespace tarnwick {
+
+// The decorations of a group's title row by group key: icon, batch button.
+struct TaskGroupDecoration
+{
+    QString icon;       // icon name, empty for none
+    QColor iconColor;
+    QString buttonText; // empty: no batch button
+    QColor buttonColor;
+    enum Batch { none, overdue, done } batch = none;
+
+    static TaskGroupDecoration forKey(const QString &groupKey);
+};
+
+// What a group's title row shows.
+struct TaskGroupTitle
+{
+    QString title;
+    int count = 0;
+    bool expanded = true;
+    TaskGroupDecoration decoration;
+};
+
+// Draws task rows and group title rows for the list delegates; the same geometry answers where
+// a press landed. Rows are painted, never built from widgets, so long lists stay cheap.
+class TaskRowPainter
+{
+public:
+    // Everything a task row needs beyond the task.
+    struct RowState
+    {
+        bool isLast = false;
+        bool selected = false;
+        bool hovered = false;
+        // The parent task's title; empty: no parent line.
+        QString parentTitle;
+        // The row stands on the task list page, where pinned tasks have a group of their own.
+        bool onListPage = true;
+    };
+
+    // Settings the content reads (global settings store), read once per paint pass.
+    struct ContentSettings
+    {
+        bool showContent = true;
+        int titleMaxLines = 1;
+        int contentMaxLines = 2;
+        qint64 timeDisplayMode = 0;
+        static ContentSettings current();
+    };
+
+    static int taskRowHeight(const TodoWithCategory &item, const TaskItemOptions &options, const RowState &state,
+        const ContentSettings &settings, int width);
+    static void paintTask(QPainter *p, const QRect &rect, const TodoWithCategory &item, const TaskItemOptions &options,
+        const RowState &state, const ContentSettings &settings);
+    // The completion box of a row drawn in `rect`.
+    static QRect boxRect(const QRect &rect, const TaskItemOptions &options, const RowState &state);
+
+    // The title row: 16 of space above a bar of 40.
+    static constexpr int kTitleRowHeight = 56;
+    static void paintGroupTitle(QPainter *p, const QRect &rect, const TaskGroupTitle &title);
+    // The batch button of a title row drawn in `rect`; empty when it has none.
+    static QRect groupButtonRect(const QRect &rect, const TaskGroupTitle &title);
+
+    // The importance colour of a level (held within 0 and 2).
+    static QColor importanceColor(qint64 level);
+    // The description line's text: the plain text of the rich-text content.
+    static QString plainContent(const Todo &todo);
+    // The date text of the date line; empty when none is shown.
+    static QString dateText(const Todo &todo, const TaskItemOptions &options, qint64 timeDisplayMode);
+};
+
+} // namespace tarnwick

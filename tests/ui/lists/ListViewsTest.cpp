@@ -1,0 +1,236 @@
+#include "../../core/lists/ListRowsSupport.h"
+#include "../../core/shell/ShellTestSupport.h"
+
+#include "common/Drive.h"
+#include "common/TestEnvironment.h"
+#include "core/categories/CurrentShowWhatNotifier.h"
+#include "core/db/CoreDataDao.h"
+#include "core/db/DBHelper.h"
+#include "core/detail/CurrentTodoIndexIdProvider.h"
+#include "core/entry/InputModeNotifier.h"
+#include "core/entry/InputtingCoreDataNotifier.h"
+#include "core/lists/ListState.h"
+#include "core/lists/TaskListModel.h"
+#include "core/lists/TaskRowsModel.h"
+#include "core/lists/TodoListSortMode.h"
+#include "core/lists/TodoSettingNotifier.h"
+#include "core/toolkit/MediaUtil.h"
+#include "core/toolkit/ToastUtil.h"
+#include "ui/lists/ListMainPage.h"
+#include "ui/lists/QuadrantPage.h"
+#include "ui/lists/TaskFourQuadrantsWidget.h"
+#include "ui/lists/TaskItemDelegate.h"
+#include "ui/lists/TaskListWidget.h"
+#include "ui/toolkit/FadeIndexedStack.h"
+#include "ui/toolkit/ProxyDropableReorderableListView.h"
+#include "ui/toolkit/SimpleToggleSwitch.h"
+
+#include <QApplication>
+#include <QListView>
+#include <QTest>
+
+using namespace tarnwick;
+using namespace tarnwick::test;
+
+namespace {
+
+// Counts the sounds asked for; plays nothing.
+class CountingPlayer : public AudioPlayer
+{
+public:
+    explicit CountingPlayer(QStringList &played)
+        : m_played(played)
+    {
+    }
+    QCoro::Task<bool> play(QString assetPath) override
+    {
+        m_played.append(assetPath);
+        co_return true;
+    }
+
+private:
+    QStringList &m_played;
+};
+
+Todo task(const QString &id, qint64 trend = 0, QDate date = {})
+{
+    return storedTask(id, date, trend);
+}
+
+// A task database, the list views in a shown window, and the sounds and toasts they asked for.
+class ListViewsTest : public ShellFixture
+{
+protected:
+    void SetUp() override
+    {
+        ShellFixture::SetUp();
+        DBHelper::resetForTests();
+        DBHelper::setPathForTests(dir.filePath(QStringLiteral("tarnwick.db")));
+        MediaUtil::setPlayerFactory([this] { return std::make_unique<CountingPlayer>(sounds); });
+        ToastUtil::setSink([this](ToastType, const QString &text) { toasts.append(text); });
+        globalProviderContainer().read(currentShowWhatProvider).setShowWhat(TaskPageShowWhat::all);
+        window.resize(1200, 800);
+    }
+    void TearDown() override
+    {
+        delete content;
+        QApplication::processEvents();
+        MediaUtil::setPlayerFactory({});
+        ToastUtil::setSink({});
+        DBHelper::resetForTests();
+        DBHelper::setPathForTests({});
+        ShellFixture::TearDown();
+    }
+    static void put(const Todo &t) { drive(CoreDataDao::instance().insert(t, false)); }
+    static Todo stored(const QString &id)
+    {
+        return drive(CoreDataDao::instance().queryCoreDataWithIndexId(id)).value_or(Todo {});
+    }
+    template <typename W> W *show(W *widget)
+    {
+        content = widget;
+        widget->setParent(&window);
+        widget->resize(window.size());
+        window.show();
+        QApplication::processEvents();
+        return widget;
+    }
+    // The ids of the task rows, in order.
+    static QStringList taskIds(const TaskListModel &m)
+    {
+        QStringList ids;
+        for (int r = 0; r < m.rowCount(); ++r) {
+            if (const TodoWithCategory *t = m.taskAt(r)) {
+                ids.append(t->todo.todoIndexId);
+            }
+        }
+        return ids;
+    }
+    static QPoint boxCenter(TaskListWidget *w, int row)
+    {
+        QListView *view = w->list()->rowsView();
+        const QModelIndex index = w->model()->index(row);
+        return TaskRowPainter::boxRect(view->visualRect(index), w->delegate()->options(), w->delegate()->stateOf(index))
+            .center();
+    }
+
+    QWidget window;
+    QPointer<QWidget> content;
+    QStringList sounds;
+    QStringList toasts;
+};
+
+} // namespace
+
+// From its row a task is opened, completed with the finish sound (shown completed at once, then
+// regrouped) and moved by the row actions, all in manual order.
+TEST_F(ListViewsTest, RowsOpenCompleteAndMove)
+{
+    globalProviderContainer().read(todoSettingProvider).saveOrderType(static_cast<qint64>(TodoListSortMode::manual));
+    put(task("A", 1000));
+    put(task("B", 2000));
+    put(task("C", 3000));
+    auto *w = show(new TaskListWidget);
+    TaskListModel &m = *w->model();
+    ASSERT_TRUE(processEventsUntil([&] { return taskIds(m) == QStringList({ "A", "B", "C" }); }));
+    EXPECT_EQ(w->page(), 3);
+    QListView *view = w->list()->rowsView();
+
+    // A click on the row body opens the task in the task page.
+    const int rowA = m.rowOfKey(QStringLiteral("A"));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(m.index(rowA)).center() + QPoint(80, 0));
+    auto &c = globalProviderContainer();
+    EXPECT_EQ(c.read(currentTodoIndexIdProvider).value(), QStringLiteral("A"));
+    EXPECT_EQ(c.read(currentDetailTypeProvider).value(), static_cast<qint64>(CoreDataType::todo));
+
+    // Move up on C puts it before B at once; the stored order follows.
+    ASSERT_TRUE(w->list()->triggerReorder(m.rowOfKey(QStringLiteral("C")), ReorderAction::up));
+    EXPECT_EQ(taskIds(m), (QStringList { "A", "C", "B" }));
+    ASSERT_TRUE(processEventsUntil([&] { return m.optimisticOrder().isEmpty(); }));
+    EXPECT_LT(stored(QStringLiteral("C")).trend, stored(QStringLiteral("B")).trend);
+    // Move up on the first open task is refused: it would leave its group.
+    w->list()->triggerReorder(m.rowOfKey(QStringLiteral("A")), ReorderAction::up);
+    EXPECT_EQ(toasts.last(), QStringLiteral("不能拖动到置顶区域"));
+
+    // The box completes: the row is drawn completed at once, the sound plays, the list regroups.
+    const int rowB = m.rowOfKey(QStringLiteral("B"));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, boxCenter(w, rowB));
+    EXPECT_EQ(m.taskAt(rowB)->todo.complete, 1);
+    EXPECT_EQ(sounds, QStringList { MediaUtil::kThingsFinish });
+    EXPECT_TRUE(processEventsUntil([&] {
+        const TodoListGroup *g = m.groupAt(m.rowOfKey(QStringLiteral("B")));
+        return g && g->key == QStringLiteral("task_group_title_completed");
+    }));
+    EXPECT_EQ(stored(QStringLiteral("B")).complete, 1);
+
+    // Collapsing a group hides its rows; the title row stays.
+    const int completedTitle = m.rowOfKey(QStringLiteral("group:task_group_title_completed"));
+    const QRect titleRect = view->visualRect(m.index(completedTitle));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(titleRect.right() - 20, titleRect.bottom() - 20));
+    EXPECT_EQ(m.rowOfKey(QStringLiteral("B")), -1);
+    EXPECT_NE(m.rowOfKey(QStringLiteral("group:task_group_title_completed")), -1);
+}
+
+// The tab switch selects the page and the entry kind; the tab and the task display mode come
+// back after a restart.
+TEST_F(ListViewsTest, TabsAndModesSurviveARestart)
+{
+    auto *page = show(new ListMainPage);
+    auto &c = globalProviderContainer();
+    EXPECT_EQ(page->pages()->index(), 0);
+    SimpleToggleSwitch *tabs = page->tabSwitch();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, QPoint(60 + 30, tabs->height() / 2));
+    EXPECT_EQ(c.read(listTabIndexProvider).value(), 1);
+    EXPECT_EQ(page->pages()->index(), 1);
+    EXPECT_EQ(c.read(inputModeProvider).value(), static_cast<qint64>(CoreDataType::memo));
+    EXPECT_TRUE(page->banner()->isVisible());
+    c.read(taskShowModeProvider).setMode(1);
+
+    delete content;
+    restart();
+    {
+        ScopedProviderContainer fresh;
+        EXPECT_EQ(globalProviderContainer().read(listTabIndexProvider).value(), 1);
+        EXPECT_EQ(globalProviderContainer().read(taskShowModeProvider).value(), 1);
+        globalProviderContainer().read(currentShowWhatProvider).setShowWhat(TaskPageShowWhat::all);
+        globalProviderContainer().read(listTabIndexProvider).setTabIndex(0);
+        auto *again = show(new ListMainPage);
+        EXPECT_EQ(again->pages()->index(), 0);
+        auto *taskPage = again->pages()->page(0)->findChild<TaskFourQuadrantsWidget *>();
+        EXPECT_NE(taskPage, nullptr);
+        delete content;
+        QApplication::processEvents();
+    }
+}
+
+// Each quadrant card lists its own tasks (its motto when empty); "+" presets the entry for the
+// quadrant as a top-level task; the quadrant page of a number outside 1..4 is quadrant 1.
+TEST_F(ListViewsTest, QuadrantsListAndPreset)
+{
+    put(task("urgentOnly", 0, QDate(2025, 3, 9)));
+    Todo important = task("importantLater");
+    important.importantLevel = 2;
+    put(important);
+    Todo both = task("both", 0, QDate(2025, 3, 9));
+    both.importantLevel = 1;
+    put(both);
+    auto *w = show(new TaskFourQuadrantsWidget);
+    ASSERT_TRUE(processEventsUntil([&] { return w->card(1)->model()->tasks().size() == 1; }));
+    EXPECT_EQ(w->card(1)->model()->tasks().first().todo.todoIndexId, QStringLiteral("both"));
+    EXPECT_EQ(w->card(2)->model()->tasks().first().todo.todoIndexId, QStringLiteral("importantLater"));
+    EXPECT_EQ(w->card(3)->model()->tasks().first().todo.todoIndexId, QStringLiteral("urgentOnly"));
+    EXPECT_EQ(w->card(4)->page(), 2);
+
+    auto &entry = globalProviderContainer().read(inputtingCoreDataProvider);
+    entry.setParentIndexId(QStringLiteral("both"));
+    w->card(2)->addTask();
+    EXPECT_EQ(entry.value().importantLevel, 1);
+    EXPECT_EQ(entry.value().dateYear, 0);
+    EXPECT_TRUE(entry.value().parentIndexId.isEmpty());
+
+    QuadrantPage page(7, QStringLiteral("象限页面"), QString());
+    EXPECT_EQ(page.quadrant(), 1);
+    page.handleAddTask();
+    EXPECT_EQ(entry.value().importantLevel, 1);
+    EXPECT_EQ(entry.value().dateDay, 9);
+}
