@@ -31,7 +31,8 @@ QCoro::Task<void> CompletionOverrides::run(
     changed();
     std::exception_ptr failure;
     try {
-        co_await operations.completeTask(item, complete);
+        QCoro::Task<void> running = operations.completeTask(item, complete);
+        co_await running;
     } catch (...) {
         failure = std::current_exception();
     }

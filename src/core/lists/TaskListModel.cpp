@@ -258,7 +258,8 @@ QCoro::Task<void> TaskListModel::toggleComplete(QString todoIndexId)
         co_return;
     }
     bool started = false;
-    co_await m_completing.run(this, m_operations, *task, [this, todoIndexId, &started] {
+    // Named first: g++ 12 destroys temporaries of a co_await expression twice.
+    std::function<void()> changed = [this, todoIndexId, &started] {
         if (started) {
             // Ended: a refused or failed completion shows the stored row again.
             rebuild();
@@ -270,7 +271,9 @@ QCoro::Task<void> TaskListModel::toggleComplete(QString todoIndexId)
             m_completing.apply(m_groups[r->group].todos[r->index].todo);
             Q_EMIT dataChanged(index(row), index(row));
         }
-    });
+    };
+    QCoro::Task<void> running = m_completing.run(QPointer<QObject>(this), m_operations, *task, std::move(changed));
+    co_await running;
 }
 
 } // namespace tarnwick

@@ -72,7 +72,8 @@ QCoro::Task<void> TaskRowsModel::toggleComplete(QString todoIndexId)
         co_return;
     }
     bool started = false;
-    co_await m_completing.run(this, m_operations, *at, [this, todoIndexId, &started] {
+    // Named first: g++ 12 destroys temporaries of a co_await expression twice.
+    std::function<void()> changed = [this, todoIndexId, &started] {
         if (started) {
             rebuild();
             return;
@@ -84,7 +85,9 @@ QCoro::Task<void> TaskRowsModel::toggleComplete(QString todoIndexId)
                 Q_EMIT dataChanged(index(row), index(row));
             }
         }
-    });
+    };
+    QCoro::Task<void> running = m_completing.run(QPointer<QObject>(this), m_operations, *at, std::move(changed));
+    co_await running;
 }
 
 } // namespace tarnwick

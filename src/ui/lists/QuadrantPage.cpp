@@ -65,11 +65,16 @@ QuadrantPage::QuadrantPage(int quadrantIndex, QString title, QString content, QW
     auto *bar = new QWidget(this);
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(8, 4, 8, 4);
-    if (Responsive::isSmall(this)) {
-        QToolButton *back = listBarButton(QStringLiteral("right"), QStringLiteral("返回"), bar);
-        connect(back, &QToolButton::clicked, this, [this] { PageUtil::closePage(this); });
-        row->addWidget(back);
-    }
+    // Shown on small windows only, where the page is a route of its own (see resizeEvent).
+    m_back = listBarButton(QStringLiteral("right"), QStringLiteral("返回"), bar);
+    ToolkitTheme::follow(m_back, [this] {
+        const QImage arrow = IconUtil::pixmap(QStringLiteral("right"), ToolkitTheme::color(ToolkitTheme::scheme().onSurface), 22,
+            devicePixelRatioF()).toImage();
+        m_back->setIcon(QIcon(QPixmap::fromImage(arrow.mirrored(true, false))));
+    });
+    m_back->setVisible(false);
+    connect(m_back, &QToolButton::clicked, this, [this] { PageUtil::closePage(this); });
+    row->addWidget(m_back);
     QLabel *titleLabel = ToolkitTheme::label(m_title, &ThemeData::titleLarge,
         [] { return ToolkitTheme::color(ToolkitTheme::scheme().onSurface); }, bar);
     row->addWidget(titleLabel, 1);
@@ -120,6 +125,12 @@ QuadrantPage::QuadrantPage(int quadrantIndex, QString title, QString content, QW
     connect(&c.read(currentShowWhatProvider), &NotifierBase::changed, this, &QuadrantPage::rebuildHeaders);
     rebuildHeaders();
     refreshState();
+}
+
+void QuadrantPage::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_back->setVisible(Responsive::isSmall(this));
 }
 
 int QuadrantPage::page() const

@@ -4,6 +4,7 @@
 #include <QWidget>
 
 class QStackedLayout;
+class QToolButton;
 
 namespace tarnwick {
 
@@ -29,6 +30,9 @@ public:
     int page() const;
     void handleAddTask();
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     void refreshState();
     void rebuildHeaders();
@@ -44,6 +48,7 @@ private:
     QWidget *m_errorPage;
     QWidget *m_emptyPage;
     QPointer<QWidget> m_emptyHeader;
+    QToolButton *m_back;
 };
 
 } // namespace tarnwick
