@@ -13,6 +13,7 @@
 #include "core/sync/SyncState.h"
 #include "core/tasks/UndoState.h"
 #include "core/toolkit/ToastUtil.h"
+#include "ui/lists/TaskLeftSliderWidget.h"
 #include "ui/net/LoginCheckDialog.h"
 #include "ui/shell/DetailPage.h"
 #include "ui/shell/IconUtil.h"
@@ -200,7 +201,7 @@ IndexPage::IndexPage(QWidget *parent)
         builders.push_back([this, page]() -> QWidget * {
             if (page == PageIndex::list) {
                 m_taskLayout = new TaskWorkspaceLayout(
-                    new PlaceholderPage(QStringLiteral("TaskLeftSliderWidget"), QStringLiteral("侧边栏")),
+                    new TaskLeftSliderWidget,
                     buildMainPage(PageIndex::list), new MediumDetailPage);
                 QMetaObject::invokeMethod(this, &IndexPage::rebuild, Qt::QueuedConnection);
                 return m_taskLayout;

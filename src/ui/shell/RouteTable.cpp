@@ -8,6 +8,8 @@
 #include "ui/entry/MyInputWidget.h"
 #include "ui/lists/SearchPage.h"
 #include "ui/lists/QuadrantPage.h"
+#include "ui/lists/SidePage.h"
+#include "ui/lists/TaskLeftSliderWidget.h"
 #include "ui/shell/DetailPage.h"
 #include "ui/shell/MainPage.h"
 #include "ui/shell/PlaceholderPage.h"
@@ -128,6 +130,7 @@ std::vector<RouteDef> RouteTable::routes()
     RouteDef slider = route(
         QStringLiteral("TaskLeftSliderWidget"), QStringLiteral("侧边栏"), RouteTransition::leftDrawer);
     slider.name = QStringLiteral("/TaskLeftSliderWidget");
+    slider.build = [](const RouteArgs &) -> QWidget * { return new TaskLeftSliderWidget; };
     r.push_back(slider);
     r.push_back(route(QStringLiteral("CategoryReorderPage"), QStringLiteral("分类排序")));
     RouteDef shared = route(QStringLiteral("SharedCategoryManagePage"), QStringLiteral("共享分类"));
@@ -156,10 +159,12 @@ std::vector<RouteDef> RouteTable::routes()
     RouteDef noteDetail = route(QStringLiteral("NoteDetailPage"), QStringLiteral("笔记详情"));
     noteDetail.build = [](const RouteArgs &) -> QWidget * { return new NoteDetailPage; };
     r.push_back(noteDetail);
-    r.push_back(route(QStringLiteral("CompletedPage"), QStringLiteral("已完成")));
-    r.push_back(route(QStringLiteral("DeprecatedPage"), QStringLiteral("已放弃")));
-    r.push_back(route(QStringLiteral("ArchivedPage"), QStringLiteral("已归档")));
-    r.push_back(route(QStringLiteral("DeletedPage"), QStringLiteral("最近删除")));
+    for (const SidePageKind kind :
+        { SidePageKind::completed, SidePageKind::deprecated, SidePageKind::archived, SidePageKind::deleted }) {
+        RouteDef side = route(SidePage::spec(kind).className, SidePage::spec(kind).title);
+        side.build = [kind](const RouteArgs &) -> QWidget * { return new SidePage(kind); };
+        r.push_back(side);
+    }
     RouteDef preview = route(QStringLiteral("ImagePreviewPage"), QStringLiteral("图片预览"));
     preview.build = [](const RouteArgs &args) -> QWidget * {
         const auto a = ImagePreviewArgs::parse(args.query);

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "core/lists/StatusLists.h"
+
+#include <QWidget>
+
+class QStackedWidget;
+
+namespace tarnwick {
+
+class MyToggleSwitch;
+class ProxyDropableReorderableListView;
+class SidePageModel;
+
+// The four pages the side panel opens, one family: the trash, the archive, the completed and
+// the given-up items.
+enum class SidePageKind { deleted, archived, completed, deprecated };
+
+// One page of the family: the items of its list grouped by day, newest day first, each day with
+// a batch button that acts on the whole day after a confirmation. The lists, the grouping and
+// every write belong to the task services; the page chooses what to show and what to call.
+class SidePage : public QWidget
+{
+    Q_OBJECT
+public:
+    // What tells the pages apart.
+    struct Spec
+    {
+        QString className; // the route's class name
+        QString title;
+        QString daySuffix;
+        QString expansionPrefix;
+        QString batchText;
+        QString choiceTitle;
+        QStringList choices;
+        int dangerousChoice;
+        bool hasKindSwitch;
+        bool showYear;
+    };
+    static const Spec &spec(SidePageKind kind);
+
+    explicit SidePage(SidePageKind kind, QWidget *parent = nullptr);
+
+    SidePageKind kind() const { return m_kind; }
+    SidePageModel *model() const { return m_model; }
+    ProxyDropableReorderableListView *list() const { return m_list; }
+    // Taps a day's title row as the user would: the batch button or the rest of the row.
+    void tapGroupTitle(int group, bool onBatchButton);
+    // The day title of a group, as the page words it.
+    QString dayTitle(QDate day) const;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void follow();
+    void showBatchChoice(int group);
+    void confirm(int group, int choice);
+    QWidget *kindSwitch();
+
+    SidePageKind m_kind;
+    const Spec &m_spec;
+    DayGroupedListStream *m_stream;
+    SidePageModel *m_model;
+    QStackedWidget *m_body;
+    ProxyDropableReorderableListView *m_list;
+    QWidget *m_emptyPage;
+    QWidget *m_errorPage = nullptr;
+    QList<MyToggleSwitch *> m_switches;
+};
+
+} // namespace tarnwick

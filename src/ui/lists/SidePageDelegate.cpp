@@ -1,0 +1,101 @@
+#include "ui/lists/SidePageDelegate.h"
+
+#include "ui/lists/SidePageModel.h"
+#include "ui/shell/IconUtil.h"
+#include "ui/toolkit/ToolkitTheme.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace tarnwick {
+
+SidePageDelegate::SidePageDelegate(QString batchText, QObject *parent)
+    : QStyledItemDelegate(parent)
+    , m_batchText(std::move(batchText))
+{
+}
+
+QRect SidePageDelegate::batchButtonRect(const QRect &row)
+{
+    const int w = 104;
+    const int h = 28;
+    return QRect(row.right() - kInset - w + 1, row.top() + (row.height() - h) / 2, w, h);
+}
+
+QSize SidePageDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const bool header = index.data(SidePageModel::IsHeaderRole).toBool();
+    return QSize(option.rect.width(), header ? kHeaderHeight : kRowHeight);
+}
+
+void SidePageDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const ThemeData &theme = ToolkitTheme::data();
+    const ColorScheme &s = theme.scheme;
+    const QRect r = option.rect;
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    const QColor onSurface = ToolkitTheme::color(s.onSurface);
+    const QString title = index.data(SidePageModel::TitleRole).toString();
+
+    if (index.data(SidePageModel::IsHeaderRole).toBool()) {
+        const bool expanded = index.data(SidePageModel::ExpandedRole).toBool();
+        const int arrow = 16;
+        const QRect arrowRect(r.left() + kInset, r.top() + (r.height() - arrow) / 2, arrow, arrow);
+        p->drawPixmap(arrowRect,
+            IconUtil::pixmap(expanded ? QStringLiteral("down") : QStringLiteral("right"),
+                ToolkitTheme::color(s.onSurface, 0.6), arrow, p->device()->devicePixelRatioF()));
+        const QRect button = batchButtonRect(r);
+        p->setFont(ToolkitTheme::font(theme.titleSmall, 700));
+        p->setPen(onSurface);
+        const QRect textRect(arrowRect.right() + 8, r.top(), button.left() - arrowRect.right() - 16, r.height());
+        p->drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
+            p->fontMetrics().elidedText(title, Qt::ElideRight, textRect.width()));
+        QPainterPath pill;
+        pill.addRoundedRect(QRectF(button), button.height() / 2.0, button.height() / 2.0);
+        p->fillPath(pill, ToolkitTheme::color(s.primaryContainer));
+        p->setPen(ToolkitTheme::color(s.onPrimaryContainer));
+        p->setFont(ToolkitTheme::font(theme.labelLarge));
+        p->drawText(button, Qt::AlignCenter, m_batchText);
+        p->restore();
+        return;
+    }
+
+    const QRect card = r.adjusted(kInset, 2, -kInset, -2);
+    QPainterPath box;
+    box.addRoundedRect(QRectF(card), 8, 8);
+    p->fillPath(box, ToolkitTheme::color(s.surfaceContainerLow));
+    // The mark: a ring for tasks (ticked when done), a bar for memos and notes.
+    const int mark = 16;
+    const QRect markRect(card.left() + 12, card.top() + (card.height() - mark) / 2, mark, mark);
+    const qint64 type = index.data(SidePageModel::ItemTypeRole).toLongLong();
+    if (type == 1) {
+        const bool done = index.data(SidePageModel::CompleteRole).toBool();
+        if (done) {
+            p->drawPixmap(markRect,
+                IconUtil::pixmap(QStringLiteral("check"), ToolkitTheme::color(theme.extraColors.done), mark,
+                    p->device()->devicePixelRatioF()));
+        } else {
+            p->setPen(QPen(ToolkitTheme::color(s.outline), 1.5));
+            p->setBrush(Qt::NoBrush);
+            p->drawEllipse(QRectF(markRect).adjusted(1, 1, -1, -1));
+        }
+    } else {
+        p->fillRect(QRect(markRect.left() + 6, markRect.top(), 4, mark), ToolkitTheme::color(s.primary, 0.7));
+    }
+    const int textLeft = markRect.right() + 12;
+    const int textWidth = card.right() - 12 - textLeft;
+    p->setPen(onSurface);
+    p->setFont(ToolkitTheme::font(theme.bodyMedium));
+    const QString shown = title.isEmpty() ? QStringLiteral("无标题") : title;
+    p->drawText(QRect(textLeft, card.top() + 6, textWidth, 22), Qt::AlignVCenter | Qt::AlignLeft,
+        p->fontMetrics().elidedText(shown.simplified(), Qt::ElideRight, textWidth));
+    p->setPen(ToolkitTheme::color(s.onSurface, 0.5));
+    p->setFont(ToolkitTheme::font(theme.bodySmall));
+    p->drawText(QRect(textLeft, card.top() + 26, textWidth, 18), Qt::AlignVCenter | Qt::AlignLeft,
+        p->fontMetrics().elidedText(
+            index.data(SidePageModel::SubtitleRole).toString(), Qt::ElideRight, textWidth));
+    p->restore();
+}
+
+} // namespace tarnwick

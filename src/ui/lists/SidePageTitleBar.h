@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+class QToolButton;
+
+namespace tarnwick {
+
+// The top bar of the pages the side panel opens: the title in the middle, the back arrow at the
+// left on small windows (where the page is a pushed route) and the close control at the right
+// on wider ones (where it is a dialog).
+class SidePageTitleBar : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit SidePageTitleBar(const QString &title, QWidget *parent = nullptr);
+    void setTitle(const QString &title);
+    QLabel *titleLabel() const { return m_title; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void follow();
+    QToolButton *m_back;
+    QLabel *m_title;
+};
+
+} // namespace tarnwick
