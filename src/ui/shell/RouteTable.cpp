@@ -8,8 +8,11 @@
 #include "ui/entry/MyInputWidget.h"
 #include "ui/lists/SearchPage.h"
 #include "ui/lists/QuadrantPage.h"
+#include "ui/lists/CategoryReorderPage.h"
+#include "ui/lists/SharedCategoryManagePage.h"
 #include "ui/lists/SidePage.h"
 #include "ui/lists/TaskLeftSliderWidget.h"
+#include "ui/lists/TodoSettingPage.h"
 #include "ui/shell/DetailPage.h"
 #include "ui/shell/MainPage.h"
 #include "ui/shell/PlaceholderPage.h"
@@ -132,16 +135,15 @@ std::vector<RouteDef> RouteTable::routes()
     slider.name = QStringLiteral("/TaskLeftSliderWidget");
     slider.build = [](const RouteArgs &) -> QWidget * { return new TaskLeftSliderWidget; };
     r.push_back(slider);
-    r.push_back(route(QStringLiteral("CategoryReorderPage"), QStringLiteral("分类排序")));
+    RouteDef reorder = route(QStringLiteral("CategoryReorderPage"), QStringLiteral("分类排序"));
+    reorder.build = [](const RouteArgs &) -> QWidget * { return new CategoryReorderPage; };
+    r.push_back(reorder);
     RouteDef shared = route(QStringLiteral("SharedCategoryManagePage"), QStringLiteral("共享分类"));
     shared.name = QStringLiteral("sharedCategoryManagePage");
     shared.build = [](const RouteArgs &args) -> QWidget * {
+        // The page takes the current user from the signed-in user record, never from the address.
         const auto a = SharedCategoryManageArgs::parse(args.query);
-        return new PlaceholderPage(QStringLiteral("SharedCategoryManagePage"), QStringLiteral("共享分类"),
-            QStringLiteral("rootCategoryId = %1\nrootTitle = %2\nownerId = %3\ncurrentUserId = %4")
-                .arg(a.rootCategoryId, a.rootTitle)
-                .arg(a.ownerId)
-                .arg(a.currentUserId));
+        return new SharedCategoryManagePage(a.rootCategoryId, a.rootTitle, a.ownerId);
     };
     r.push_back(shared);
     RouteDef medium = route(QStringLiteral("MediumDetailPage"), QString(), RouteTransition::rightDrawer);
@@ -211,7 +213,9 @@ std::vector<RouteDef> RouteTable::routes()
             QStringLiteral("%1 bytes").arg(args.extra.toByteArray().size()));
     };
     r.push_back(imageEdit);
-    r.push_back(route(QStringLiteral("TodoSettingPage"), QStringLiteral("待办设置")));
+    RouteDef todoSetting = route(QStringLiteral("TodoSettingPage"), QStringLiteral("清单设置"));
+    todoSetting.build = [](const RouteArgs &) -> QWidget * { return new TodoSettingPage; };
+    r.push_back(todoSetting);
     r.push_back(
         route(QStringLiteral("ImmersiveFocusPage"), QStringLiteral("沉浸专注"), RouteTransition::fullFade));
     r.push_back(route(QStringLiteral("TomatoSettingPage"), QStringLiteral("专注设置")));
