@@ -20,6 +20,8 @@
 #include "ui/detail/QuillToolbarWidget.h"
 #include "ui/detail/RichDetailPage.h"
 #include "ui/detail/RichTextEdit.h"
+#include "ui/lists/SidePage.h"
+#include "ui/lists/TaskLeftSliderWidget.h"
 #include "ui/shell/MainWindow.h"
 #include "core/lists/ListState.h"
 #include "core/lists/TaskListModel.h"
@@ -40,6 +42,7 @@
 #include <QThread>
 #include <QPushButton>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace tarnwick::shots {
@@ -420,6 +423,31 @@ void overdueBatch(ShotContext &c)
             list->model()->deliveredTasks(QStringLiteral("task_group_title_expired")));
     }
 }
+// --- side panel and side pages ---
+TaskLeftSliderWidget *sidePanel(ShotContext &c)
+{
+    return c.window ? c.window->findChild<TaskLeftSliderWidget *>() : nullptr;
+}
+
+void sidePanelAddMenu(ShotContext &c)
+{
+    if (TaskLeftSliderWidget *panel = sidePanel(c)) {
+        panel->addButton()->click();
+    }
+}
+
+void sidePageBatchChoice(ShotContext &c)
+{
+    ModalLayer *layer = PageUtil::openPage(c.page(), QStringLiteral("completedpage"));
+    if (auto *page = layer ? layer->findChild<SidePage *>() : nullptr) {
+        QTimer::singleShot(300, page, [page] { page->tapGroupTitle(0, true); });
+    }
+}
+
+void sidePage(ShotContext &c, const QString &route)
+{
+    PageUtil::openPage(c.page(), route);
+}
 } // namespace
 
 std::vector<Shot> registeredShots()
@@ -479,6 +507,15 @@ std::vector<Shot> registeredShots()
         { QStringLiteral("dark-list-quadrants"), quadrants, kWide, true },
         { QStringLiteral("list-task-menu"), taskRowMenu },
         { QStringLiteral("list-overdue-batch"), overdueBatch },
+        // The side panel and the pages it opens.
+        { QStringLiteral("side-panel-add-menu"), sidePanelAddMenu },
+        { QStringLiteral("side-page-completed"), [](ShotContext &c) { sidePage(c, QStringLiteral("completedpage")); } },
+        { QStringLiteral("side-page-batch-choice"), sidePageBatchChoice },
+        { QStringLiteral("side-page-settings"), [](ShotContext &c) { sidePage(c, QStringLiteral("todosettingpage")); } },
+        { QStringLiteral("narrow-side-page-deleted"), [](ShotContext &c) { sidePage(c, QStringLiteral("deletedpage")); },
+            kNarrow },
+        { QStringLiteral("dark-side-page-archived"), [](ShotContext &c) { sidePage(c, QStringLiteral("archivedpage")); },
+            kWide, true },
         // The dark theme.
         { QStringLiteral("dark-main"), [](ShotContext &) {}, kWide, true },
         { QStringLiteral("dark-dialog-simple"), simpleDialog, kWide, true },

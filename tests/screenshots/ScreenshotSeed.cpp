@@ -91,10 +91,16 @@ QCoro::Task<void> seedProfile()
         c.color = categoryColors[i];
         c.trend = i + 1;
         c.expanded = 1;
+        // Two pinned categories for the side panel's strip.
+        c.top = i == 0 || i == 3 ? 1 : 0;
+        c.topTrend = (i + 1) * 10000;
         co_await CategoryService::instance().insert(c);
         categoryIds << c.categoryIndexId;
     }
 
+    // The side panel opens its category tree and its tags.
+    co_await SpUtil::putBool(QStringLiteral("root_category_expanded"), true);
+    co_await SpUtil::putBool(QStringLiteral("root_tag_expanded"), true);
     const QList<QPair<QString, QString>> tags { { QStringLiteral("重要"), QStringLiteral("ffe5484d") },
         { QStringLiteral("会议"), QStringLiteral("ff4f7cf7") }, { QStringLiteral("购物"), QStringLiteral("ff2fb67c") },
         { QStringLiteral("阅读"), QStringLiteral("fff0a020") }, { QStringLiteral("运动"), QStringLiteral("ff7b61ff") } };

@@ -138,12 +138,11 @@ void CategoryReorderPage::moveRow(int from, int to)
         return;
     }
     LogUtil::d(QStringLiteral("onReorder: ") + QString::number(from) + QStringLiteral(" -> ") + QString::number(to));
-    reorder(QPointer<CategoryReorderPage>(this), m_rows, to, from);
+    reorder(m_rows, to, from);
 }
 
-QCoro::Task<void> CategoryReorderPage::reorder(QPointer<CategoryReorderPage> page, QList<TreeNode> rows, int to, int from)
+QCoro::Task<void> CategoryReorderPage::reorder(QList<TreeNode> rows, int to, int from)
 {
-    Q_UNUSED(page);
     const CategoryMoveResult result
         = co_await globalProviderContainer().read(categoryOperationsProvider).reorder(std::move(rows), to, from);
     if (!result.isSuccess()) {

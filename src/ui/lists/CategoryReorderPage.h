@@ -33,7 +33,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    static QCoro::Task<void> reorder(QPointer<CategoryReorderPage> page, QList<TreeNode> rows, int to, int from);
+    // Shows the refusal of a move; the live tree shows a success by itself.
+    static QCoro::Task<void> reorder(QList<TreeNode> rows, int to, int from);
     void follow();
 
     QList<TreeNode> m_rows;

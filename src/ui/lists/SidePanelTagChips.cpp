@@ -45,6 +45,9 @@ void SidePanelTagChips::follow()
         m_tags = *stream.value();
     }
     m_error = stream.error();
+    if (width() > 0) {
+        setFixedHeight(heightForWidth(width()));
+    }
     updateGeometry();
     update();
 }

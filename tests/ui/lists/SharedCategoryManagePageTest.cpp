@@ -1,0 +1,148 @@
+#include "SidePanelTestSupport.h"
+
+#include "core/categories/SharedCategoryMemberRole.h"
+#include "core/categories/SharedCategoryUsecase.h"
+#include "core/db/ChangeHub.h"
+#include "ui/lists/SharedCategoryManagePage.h"
+#include "ui/toolkit/ProxyDropableReorderableListView.h"
+
+using namespace tarnwick;
+using namespace tarnwick::test;
+using Action = SharedCategoryManagePage::MemberAction;
+
+namespace {
+
+// The sharing service, answering from fields and counting the member loads.
+class FakeUsecase : public SharedCategoryUsecase
+{
+public:
+    QCoro::Task<std::optional<QString>> getInviteCode(QString) override { co_return inviteCode; }
+    QCoro::Task<QList<SharedCategoryMember>> getMembers(QString) override
+    {
+        ++loads;
+        QList<SharedCategoryMember> copy = members;
+        co_return copy;
+    }
+    QCoro::Task<bool> quit(qint64 userId, QString) override
+    {
+        quits.append(userId);
+        co_return true;
+    }
+    QCoro::Task<void> updateMemberRole(SharedCategoryMemberRole, QString, qint64) override { co_return; }
+    QCoro::Task<JoinCategoryOutcome> joinByCode(QString) override
+    {
+        co_return JoinCategoryOutcome::failure(QString());
+    }
+
+    std::optional<QString> inviteCode;
+    QList<SharedCategoryMember> members;
+    QList<qint64> quits;
+    int loads = 0;
+};
+
+SharedCategoryMember member(qint64 id, const char *name, SharedCategoryMemberRole role)
+{
+    SharedCategoryMember m;
+    m.userId = id;
+    m.username = QString::fromUtf8(name);
+    m.isOwner = role == SharedCategoryMemberRole::owner;
+    m.isAdmin = role == SharedCategoryMemberRole::admin;
+    m.canWrite = role != SharedCategoryMemberRole::viewer;
+    return m;
+}
+
+class SharedCategoryManagePageTest : public ListsFixture
+{
+protected:
+    SharedCategoryManagePage *open(qint64 ownerId)
+    {
+        auto *page = new SharedCategoryManagePage(QStringLiteral("root"), QStringLiteral("团队"), ownerId, &usecase, window);
+        page->setGeometry(0, 0, 700, 700);
+        page->show();
+        waitForData();
+        return page;
+    }
+    FakeUsecase usecase;
+};
+
+} // namespace
+
+// Who the user is comes from the signed-in record: an address naming the owner as the current
+// user gives no owner rights. An admin may change and remove editors and viewers only and may
+// leave; a member without a name shows its id; only the owner and admins may invite.
+TEST_F(SharedCategoryManagePageTest, RightsFollowTheSignedInUser)
+{
+    signIn(7);
+    usecase.members = { member(1, "老板", SharedCategoryMemberRole::owner), member(7, "我", SharedCategoryMemberRole::admin),
+        member(8, "", SharedCategoryMemberRole::editor), member(9, "<b>看</b>", SharedCategoryMemberRole::viewer) };
+    const RouteDef *route = nav->findByName(QStringLiteral("sharedCategoryManagePage"));
+    ASSERT_NE(route, nullptr);
+    QWidget *built = route->build(RouteArgs { { { QStringLiteral("rootCategoryId"), QStringLiteral("root") },
+                                                  { QStringLiteral("ownerId"), QStringLiteral("1") },
+                                                  { QStringLiteral("currentUserId"), QStringLiteral("1") } },
+        {} });
+    EXPECT_EQ(static_cast<SharedCategoryManagePage *>(built)->currentUserId(), 7);
+    delete built;
+
+    SharedCategoryManagePage *page = open(1);
+    EXPECT_EQ(usecase.loads, 1);
+    EXPECT_EQ(page->currentRole(), SharedCategoryMemberRole::admin);
+    const QList<QList<Action>> expected { {}, { Action::quit }, { Action::role, Action::remove },
+        { Action::role, Action::remove } };
+    for (int i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(page->actionsFor(page->members().at(i)), expected.at(i)) << i;
+    }
+    const QAbstractItemModel *model = page->list()->rowsView()->model();
+    EXPECT_EQ(model->index(2, 0).data(Qt::UserRole + 1).toString(), QStringLiteral("8"));
+    EXPECT_EQ(model->index(3, 0).data(Qt::UserRole + 1).toString(), QStringLiteral("<b>看</b>"));
+    EXPECT_FALSE(page->inviteRow()->isHidden());
+    EXPECT_EQ(page->headerTitle()->textFormat(), Qt::PlainText);
+
+    // Removing asks first; confirming removes and reloads.
+    page->runAction(3, Action::remove);
+    EXPECT_EQ(topTitle(), QStringLiteral("提示"));
+    closeBy(QStringLiteral("ok"));
+    waitForData();
+    EXPECT_EQ(usecase.quits, QList<qint64> { 9 });
+    EXPECT_EQ(usecase.loads, 2);
+
+    // A viewer sees no invite row and no buttons on others.
+    usecase.members[1] = member(7, "我", SharedCategoryMemberRole::viewer);
+    page->loadMembers();
+    waitForData();
+    EXPECT_TRUE(page->inviteRow()->isHidden());
+    EXPECT_EQ(page->actionsFor(page->members().at(2)), QList<Action> {});
+}
+
+// Member changes from a download reload the list once, 600 ms after the last; an invite reply
+// without a code shows "未知错误" and no sheet.
+TEST_F(SharedCategoryManagePageTest, DebouncedReloadAndInviteWithoutCode)
+{
+    signIn(7);
+    SharedCategoryManagePage *page = open(7);
+    ASSERT_EQ(usecase.loads, 1);
+    for (int i = 0; i < 3; ++i) {
+        ChangeHub::instance().notify(ChangeHub::Table::CategoryMember);
+        settle();
+        clock->advance(300);
+        settle();
+    }
+    EXPECT_EQ(usecase.loads, 1);
+    clock->advance(600);
+    waitForData();
+    EXPECT_EQ(usecase.loads, 2);
+
+    page->invite();
+    waitForData();
+    EXPECT_EQ(top(), nullptr);
+    ASSERT_FALSE(toasts.isEmpty());
+    EXPECT_EQ(toasts.last().second, QStringLiteral("未知错误"));
+}
+
+// Signed out: only the sign-in text, and the sign-in prompt once.
+TEST_F(SharedCategoryManagePageTest, SignedOutShowsOnlyTheSignInPrompt)
+{
+    open(1);
+    EXPECT_EQ(usecase.loads, 0);
+    EXPECT_EQ(topTitle(), QStringLiteral("需要登录"));
+}

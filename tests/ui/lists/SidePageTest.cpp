@@ -1,0 +1,150 @@
+#include "SidePanelTestSupport.h"
+
+#include "core/entry/InputModeNotifier.h"
+#include "core/lists/ListState.h"
+#include "ui/lists/SidePage.h"
+#include "ui/lists/SidePageModel.h"
+#include "ui/toolkit/EmptyWidget.h"
+#include "ui/toolkit/MyToggleSwitch.h"
+#include "ui/toolkit/PageUtil.h"
+#include "ui/toolkit/ProxyDropableReorderableListView.h"
+
+#include <QStackedWidget>
+
+using namespace tarnwick;
+using namespace tarnwick::test;
+
+namespace {
+
+const QDateTime kNow(QDate(2025, 3, 9), QTime(9, 0));
+
+qint64 msAt(int daysBack)
+{
+    return kNow.addDays(-daysBack).toMSecsSinceEpoch();
+}
+
+class SidePageTest : public ListsFixture
+{
+protected:
+    SidePage *open(SidePageKind kind)
+    {
+        PageUtil::openPage(window, SidePage::spec(kind).className.toLower());
+        waitForData();
+        return top() ? top()->findChild<SidePage *>() : nullptr;
+    }
+    QStringList groupTitles(SidePage *page)
+    {
+        QStringList titles;
+        for (const DayGroup &g : page->model()->groups()) {
+            titles.append(page->dayTitle(g.day));
+        }
+        return titles;
+    }
+    // Chooses `choice` in the day group's batch dialog and confirms it.
+    void runBatch(SidePage *page, int group, int choice)
+    {
+        page->tapGroupTitle(group, true);
+        settle();
+        click(top()->findChild<QWidget *>(QStringLiteral("listItem%1").arg(choice)));
+        closeBy(QStringLiteral("ok"));
+        waitForData();
+    }
+    QStringList shownIds(SidePage *page)
+    {
+        QStringList ids;
+        for (const DayGroup &g : page->model()->groups()) {
+            for (const TodoWithCategory &row : g.todos) {
+                ids.append(row.todo.todoIndexId);
+            }
+        }
+        return ids;
+    }
+};
+
+} // namespace
+
+// Completed tasks are grouped by completion day, newest first and titled by the day; a collapsed
+// day stays collapsed when the page is opened again.
+TEST_F(SidePageTest, DayGroupsAndTheirCollapsedState)
+{
+    putTodo({ .todoIndexId = QStringLiteral("a"), .completeTime = msAt(0), .title = QStringLiteral("今天完成"), .complete = 1 });
+    putTodo({ .todoIndexId = QStringLiteral("b"), .completeTime = msAt(1), .title = QStringLiteral("昨天完成"), .complete = 1 });
+    putTodo({ .todoIndexId = QStringLiteral("c"), .title = QStringLiteral("未完成") });
+    SidePage *page = open(SidePageKind::completed);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(groupTitles(page),
+        (QStringList { QStringLiteral("03月09日（今天）完成"), QStringLiteral("03月08日（昨天）完成") }));
+    EXPECT_EQ(page->model()->rowCount(), 4);
+
+    page->tapGroupTitle(0, false);
+    EXPECT_EQ(page->model()->rowCount(), 3);
+    EXPECT_FALSE(SpUtil::getBool(QStringLiteral("title_expanded_state_completed_task_2025-03-09 00:00:00.000"), true));
+    pressEscape();
+    page = open(SidePageKind::completed);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->model()->rowCount(), 3);
+    EXPECT_FALSE(page->model()->index(0).data(SidePageModel::ExpandedRole).toBool());
+}
+
+// "恢复" of an archive day brings back the archived sub-tasks below its tasks, archived on
+// other days too, so none is left archived and out of every list; the group leaves the page.
+TEST_F(SidePageTest, ArchiveRestoreBringsBackArchivedSubTasks)
+{
+    signIn(7);
+    const auto archived = [](const char *id, const char *parent, int daysBack) {
+        return putTodo({ .todoIndexId = QString::fromLatin1(id), .parentIndexId = QString::fromLatin1(parent),
+            .title = QString::fromLatin1(id), .userId = 7, .ownerId = 7, .archived = 1,
+            .archivedTime = msAt(daysBack) });
+    };
+    archived("parent", "", 0);
+    archived("child", "parent", 2);
+    archived("grandchild", "child", 2);
+    archived("other", "", 2);
+    SidePage *page = open(SidePageKind::archived);
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(page->model()->groups().size(), 2);
+    EXPECT_EQ(page->dayTitle(page->model()->groups().at(0).day), QStringLiteral("03月09日（今天）归档"));
+
+    runBatch(page, 0, 0);
+    const auto isArchived = [](const char *id) {
+        return drive(CoreDataDao::instance().queryCoreDataWithIndexId(QString::fromLatin1(id)))->archived == 1;
+    };
+    // The batch runs on after the confirmation has closed.
+    QTest::qWaitFor([&] { return !isArchived("grandchild"); }, 3000);
+    waitForData();
+    for (const char *id : { "parent", "child", "grandchild" }) {
+        EXPECT_EQ(drive(CoreDataDao::instance().queryCoreDataWithIndexId(QString::fromLatin1(id)))->archived, 0) << id;
+    }
+    EXPECT_EQ(shownIds(page), QStringList { QStringLiteral("other") });
+}
+
+// The trash's kind switch shows deleted memos only and moves the list pane and the entry panel
+// to memos; an empty archive keeps its switch above the empty view, the completed page has none.
+TEST_F(SidePageTest, KindSwitchAndEmptyPages)
+{
+    putTodo({ .todoIndexId = QStringLiteral("task"), .title = QStringLiteral("任务"), .syncState = -1, .type = 1,
+        .deleteTime = msAt(1) });
+    putTodo({ .todoIndexId = QStringLiteral("memo"), .title = QStringLiteral("小记"), .syncState = -1, .type = 2,
+        .deleteTime = msAt(1) });
+    SidePage *page = open(SidePageKind::deleted);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(shownIds(page), QStringList { QStringLiteral("task") });
+    EXPECT_EQ(groupTitles(page), QStringList { QStringLiteral("03月08日（昨天）") });
+    auto *toggle = page->findChild<MyToggleSwitch *>(QStringLiteral("sidePageKindSwitch"));
+    ASSERT_NE(toggle, nullptr);
+    QTest::mouseClick(toggle, Qt::LeftButton, {}, QPoint(int(toggle->segmentWidth() * 1.5), toggle->height() / 2));
+    waitForData();
+    EXPECT_EQ(globalProviderContainer().read(listTabIndexProvider).value(), 1);
+    EXPECT_EQ(globalProviderContainer().read(inputModeProvider).value(), 2);
+    EXPECT_EQ(shownIds(page), QStringList { QStringLiteral("memo") });
+    pressEscape();
+
+    for (const SidePageKind kind : { SidePageKind::archived, SidePageKind::completed }) {
+        page = open(kind);
+        ASSERT_NE(page, nullptr);
+        auto *body = page->findChild<QStackedWidget *>();
+        ASSERT_NE(body->currentWidget()->findChild<EmptyWidget *>(), nullptr);
+        EXPECT_EQ(body->currentWidget()->findChild<MyToggleSwitch *>() != nullptr, kind == SidePageKind::archived);
+        pressEscape();
+    }
+}
