@@ -92,6 +92,12 @@ SideCategorySection::SideCategorySection(TaskLeftSliderItemWidget *assignedToMe,
         }
     });
     connect(&c.read(currentShowWhatProvider), &NotifierBase::changed, this, &SideCategorySection::followSelection);
+    // The rows' icons are drawn in the theme's colours when built.
+    ToolkitTheme::follow(this, [this] {
+        if (!m_builtKey.isEmpty()) {
+            rebuild();
+        }
+    });
     connect(&c.read(currentCategoryIndexIdProvider), &NotifierBase::changed, this,
         &SideCategorySection::followSelection);
     rebuild();

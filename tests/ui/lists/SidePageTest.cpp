@@ -110,7 +110,7 @@ TEST_F(SidePageTest, ArchiveRestoreBringsBackArchivedSubTasks)
         return drive(CoreDataDao::instance().queryCoreDataWithIndexId(QString::fromLatin1(id)))->archived == 1;
     };
     // The batch runs on after the confirmation has closed.
-    QTest::qWaitFor([&] { return !isArchived("grandchild"); }, 3000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !isArchived("grandchild"); }, 3000));
     waitForData();
     for (const char *id : { "parent", "child", "grandchild" }) {
         EXPECT_EQ(drive(CoreDataDao::instance().queryCoreDataWithIndexId(QString::fromLatin1(id)))->archived, 0) << id;
