@@ -192,10 +192,6 @@ void DBHelper::setPathForTests(const QString &path)
 
 void DBHelper::resetForTests()
 {
-    // A test may end while the file is still being created or upgraded: the worker finishes that
-    // job before its database is let go, so no worker outlives the test and runs into the
-    // process's exit.
-    Database::shutdownAll();
     slot().reset();
     Database::closeAll();
 }

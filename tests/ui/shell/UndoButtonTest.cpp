@@ -6,6 +6,7 @@
 #include "ui/shell/IndexPage.h"
 
 #include <QApplication>
+#include <QCoroTask>
 #include <QDeadlineTimer>
 #include <QTest>
 #include <QToolButton>
@@ -26,6 +27,9 @@ protected:
     }
     void TearDown() override
     {
+        // The page starts creating the database; let that finish before the database is let go,
+        // or its worker may still be writing when the process exits.
+        QCoro::waitFor(DBHelper::getDB());
         DBHelper::resetForTests();
         DBHelper::setPathForTests({});
         ShellFixture::TearDown();
