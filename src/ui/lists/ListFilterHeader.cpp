@@ -1,26 +1,17 @@
 #include "ui/lists/ListFilterHeader.h"
 
+#include "ui/lists/CategoryPathWidget.h"
 #include "ui/lists/TimePathWidget.h"
 
 namespace tarnwick {
 
 namespace {
-ListFilterHeader::Factory &categoryPath()
-{
-    static ListFilterHeader::Factory f;
-    return f;
-}
 ListFilterHeader::Factory &tagPath()
 {
     static ListFilterHeader::Factory f;
     return f;
 }
 } // namespace
-
-void ListFilterHeader::setCategoryPathFactory(Factory factory)
-{
-    categoryPath() = std::move(factory);
-}
 
 void ListFilterHeader::setTagPathFactory(Factory factory)
 {
@@ -42,7 +33,7 @@ QWidget *ListFilterHeader::build(TaskPageShowWhat kind, bool timeChips, QWidget 
     default:
         break;
     }
-    return categoryPath() ? categoryPath()(parent) : nullptr;
+    return new CategoryPathWidget(parent);
 }
 
 } // namespace tarnwick

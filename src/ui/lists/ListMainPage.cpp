@@ -6,6 +6,8 @@
 #include "core/sync/SyncState.h"
 #include "ui/entry/MyInputWidget.h"
 #include "ui/lists/ListBarButton.h"
+#include "ui/lists/MemoPage.h"
+#include "ui/lists/NotePage.h"
 #include "ui/lists/TaskFourQuadrantsWidget.h"
 #include "ui/lists/TaskListWidget.h"
 #include "ui/shell/IconUtil.h"
@@ -27,21 +29,6 @@
 #include <QWindow>
 
 namespace tarnwick {
-
-namespace {
-
-ListMainPage::TabFactory &memoFactory()
-{
-    static ListMainPage::TabFactory f;
-    return f;
-}
-ListMainPage::TabFactory &noteFactory()
-{
-    static ListMainPage::TabFactory f;
-    return f;
-}
-
-} // namespace
 
 TaskPage::TaskPage(QWidget *parent)
     : QWidget(parent)
@@ -72,16 +59,6 @@ void TaskPage::refresh()
     delete m_content;
     m_content = quadrants ? static_cast<QWidget *>(new TaskFourQuadrantsWidget(this)) : new TaskListWidget(this);
     m_layout->addWidget(m_content);
-}
-
-void ListMainPage::setMemoPageFactory(TabFactory factory)
-{
-    memoFactory() = std::move(factory);
-}
-
-void ListMainPage::setNotePageFactory(TabFactory factory)
-{
-    noteFactory() = std::move(factory);
 }
 
 ListMainPage::ListMainPage(QWidget *parent)
@@ -180,8 +157,8 @@ ListMainPage::ListMainPage(QWidget *parent)
 
     m_pages = new FadeIndexedStack(
         { [] { return static_cast<QWidget *>(new TaskPage); },
-            [] { return memoFactory() ? memoFactory()() : new QWidget; },
-            [] { return noteFactory() ? noteFactory()() : new QWidget; } },
+            [] { return static_cast<QWidget *>(new MemoPage); },
+            [] { return static_cast<QWidget *>(new NotePage); } },
         300, this);
     column->addWidget(m_pages, 1);
     m_pages->setIndex(static_cast<int>(c.read(listTabIndexProvider).value()));

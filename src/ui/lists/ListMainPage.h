@@ -42,12 +42,6 @@ class ListMainPage : public QWidget
 {
     Q_OBJECT
 public:
-    // The memo and note tabs come from their own area; until a builder is registered the tab
-    // is an empty page.
-    using TabFactory = std::function<QWidget *()>;
-    static void setMemoPageFactory(TabFactory factory);
-    static void setNotePageFactory(TabFactory factory);
-
     explicit ListMainPage(QWidget *parent = nullptr);
 
     SimpleToggleSwitch *tabSwitch() const { return m_tabs; }
