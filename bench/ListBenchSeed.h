@@ -61,16 +61,22 @@ inline Todo sampleTodo(int i, QDate today)
 class SeededTaskDatabase
 {
 public:
-    SeededTaskDatabase()
+    // In a temporary folder, or (for the whole-process start benchmark) at the given settings
+    // file and database, with `tasks` tasks (0: only the settings).
+    explicit SeededTaskDatabase(QString settingsPath = {}, QString databasePath = {}, int tasks = kTasks)
     {
-        QCoro::waitFor(SpUtil::initAt(dir.filePath("settings.json")));
+        QCoro::waitFor(SpUtil::initAt(settingsPath.isEmpty() ? dir.filePath("settings.json") : settingsPath));
         QCoro::waitFor(SpUtil::putInt(QStringLiteral("userId"), kUser));
         QCoro::waitFor(SpUtil::putInt(CurrentShowWhatNotifier::kKey, 0));
         DBHelper::resetForTests();
-        DBHelper::setPathForTests(dir.filePath("bench.db"));
+        DBHelper::setPathForTests(databasePath.isEmpty() ? dir.filePath("bench.db") : databasePath);
+        if (tasks == 0) {
+            QCoro::waitFor(DBHelper::getDB());
+            return;
+        }
         const QDate today = QDate::currentDate();
         QList<Todo> todos;
-        for (int i = 0; i < kTasks; ++i) {
+        for (int i = 0; i < tasks; ++i) {
             todos.append(sampleTodo(i, today));
         }
         QCoro::waitFor(CoreDataDao::instance().insertList(todos));
@@ -88,7 +94,7 @@ public:
                     .toJson(),
                 ConflictAlgorithm::Ignore);
         }
-        for (int i = 0; i < kTasks; ++i) {
+        for (int i = 0; i < tasks; ++i) {
             for (int k = 0; k < 3; ++k) {
                 batch.insert("TodoTag",
                     TodoTag { .todoTagIndexId = QStringLiteral("l%1_%2").arg(i).arg(k),

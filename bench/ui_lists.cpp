@@ -18,12 +18,16 @@
 #include "core/lists/TaskListModel.h"
 #include "core/lists/TaskListStream.h"
 #include "core/lists/TaskGroupBuilder.h"
+#include "core/me/WelcomeState.h"
 #include "core/shell/AppIdentity.h"
+#include "core/shell/PageIndex.h"
 #include "ui/lists/TaskListWidget.h"
 #include "ui/shell/IconUtil.h"
 #include "ui/toolkit/ProxyDropableReorderableListView.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QListView>
 #include <QScrollBar>
 
@@ -201,6 +205,25 @@ int main(int argc, char **argv)
     applyApplicationIdentity();
     IconUtil::initAssets();
     LogUtil::setEnabled(false);
+    // `--write-profile` or `--write-empty-profile`: store the benchmark's tasks (or none) as the
+    // profile of the current XDG folders, past the welcome pages and on the list page, for
+    // bench/startup_rows.sh; nothing is measured.
+    const QStringList args = QCoreApplication::arguments();
+    if (args.contains(QStringLiteral("--write-profile")) || args.contains(QStringLiteral("--write-empty-profile"))) {
+        QDir().mkpath(QFileInfo(DBHelper::databasePath()).absolutePath());
+        QDir().mkpath(QFileInfo(SpUtil::defaultFilePath()).absolutePath());
+        {
+            SeededTaskDatabase seeded(SpUtil::defaultFilePath(), DBHelper::databasePath(),
+                args.contains(QStringLiteral("--write-profile")) ? kTasks : 0);
+        }
+        for (int n = 1; n <= 8; ++n) {
+            QCoro::waitFor(SpUtil::putBool(WelcomeState::key(n), true));
+        }
+        QCoro::waitFor(SpUtil::putInt(PageIndexNotifier::kKey, static_cast<int>(PageIndex::list)));
+        SpUtil::flush();
+        DBHelper::resetForTests();
+        return 0;
+    }
     ScopedProviderContainer scoped;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

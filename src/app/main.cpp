@@ -16,6 +16,7 @@
 #include "ui/shell/ThemeController.h"
 #include "ui/shell/TrayService.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCoro/QCoroTask>
 #include <QFileInfo>
@@ -45,6 +46,37 @@ protected:
                     QCoreApplication::exit(0);
                 },
                 Qt::QueuedConnection);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    bool m_done = false;
+};
+
+// For the start-up benchmark with data: quit right after the task list first paints task rows.
+class ExitAfterFirstRows : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && !m_done) {
+            const auto *view = qobject_cast<QAbstractItemView *>(watched->parent());
+            if (view && view->viewport() == watched && view->model()
+                && view->model()->inherits("tarnwick::TaskListModel") && view->model()->rowCount() > 0) {
+                m_done = true;
+                QMetaObject::invokeMethod(
+                    this,
+                    [] {
+                        std::fputs("first-rows\n", stdout);
+                        std::fflush(stdout);
+                        QCoreApplication::exit(0);
+                    },
+                    Qt::QueuedConnection);
+            }
         }
         return QObject::eventFilter(watched, event);
     }
@@ -167,6 +199,9 @@ int main(int argc, char **argv)
 
     if (qEnvironmentVariableIsSet("TARNWICK_EXIT_AFTER_FIRST_PAINT")) {
         window->installEventFilter(new ExitAfterFirstPaint(&app));
+    }
+    if (qEnvironmentVariableIsSet("TARNWICK_EXIT_AFTER_FIRST_ROWS")) {
+        app.installEventFilter(new ExitAfterFirstRows(&app));
     }
     const int code = app.exec();
     SpUtil::flush();
