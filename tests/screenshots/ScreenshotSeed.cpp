@@ -188,12 +188,19 @@ QCoro::Task<void> seedProfile()
     // The task tab lists all tasks, so every group shows.
     globalProviderContainer().read(currentShowWhatProvider).setShowWhat(TaskPageShowWhat::all);
 
-    // Sub-tasks of "准备演示文稿".
+    // Sub-tasks of "准备演示文稿", the first done, shown open under it in the task lists.
     const QString parent = ids.value(10);
     for (const char *title : { "收集数据", "画图表", "排练一遍" }) {
         Todo sub = todoFrom(Row { title, 1, -1, 0, 1, {}, 1 }, categoryIds);
         sub.parentIndexId = parent;
+        if (qstrcmp(title, "收集数据") == 0) {
+            sub.complete = 1;
+            sub.completeTime = Clock::instance().now().toMSecsSinceEpoch();
+        }
         co_await ops.insertWithTagStringList(sub, {});
+    }
+    if (const std::optional<Todo> stored = co_await ops.queryCoreDataWithIndexId(parent)) {
+        co_await ops.changeExpanded(*stored, true);
     }
     // Formatted content for the detail pages.
     co_await giveContent(parent,

@@ -86,6 +86,8 @@ const ICONS = {
   alarm: 'alarm-2-line',
   repeat: 'repeat-line',
   more_vertical: 'more-2-line',
+  // task rows
+  sub_task: 'list-check-3-line',
 };
 
 function svgOf(name) {

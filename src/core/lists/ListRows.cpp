@@ -7,12 +7,12 @@ namespace {
 void appendGroup(QList<ListRow> &rows, const QString &headerId, const QString &key, int group,
     const QList<TodoWithCategory> &todos, const ListRows::Expanded &expanded)
 {
-    rows.append(ListRow { ListRow::Kind::header, headerId, key, group, -1, int(todos.size()) });
+    rows.append(ListRow { ListRow::Kind::header, headerId, key, group, -1, int(todos.size()), 0, -1 });
     if (expanded && !expanded(key)) {
         return;
     }
     for (int i = 0; i < todos.size(); ++i) {
-        rows.append(ListRow { ListRow::Kind::item, todos[i].todo.todoIndexId, key, group, i, 0 });
+        rows.append(ListRow { ListRow::Kind::item, todos[i].todo.todoIndexId, key, group, i, 0, 0, -1 });
     }
 }
 

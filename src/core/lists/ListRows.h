@@ -32,6 +32,10 @@ struct ListRow
     int index = -1;
     // Rows of the group (headers), so a collapsed header can still show its count.
     int count = 0;
+    // A sub-task shown under a task of the group: its depth (0 for the group's own rows) and
+    // its place in the model's list of shown sub-tasks (-1 for the group's own rows).
+    int level = 0;
+    int sub = -1;
 };
 
 class ListRows

@@ -2,6 +2,7 @@
 
 #include "core/base/LogUtil.h"
 #include "core/lists/ListState.h"
+#include "core/lists/SubTodoListController.h"
 #include "core/lists/TodoListSortMode.h"
 #include "core/lists/TodoSettingNotifier.h"
 #include "core/tasks/CoreDataOperations.h"
@@ -42,6 +43,15 @@ TaskListModel::TaskListModel(StreamState<QList<TodoListGroup>> &stream, TitleExp
     rebuild();
 }
 
+TaskListModel::~TaskListModel() = default;
+
+void TaskListModel::showSubTasks(SubTodoListControllers &controllers)
+{
+    m_subs = std::make_unique<SubTaskRows>(controllers, m_operations);
+    connect(m_subs.get(), &SubTaskRows::changed, this, &TaskListModel::resetRows);
+    resetRows();
+}
+
 bool TaskListModel::manualOrder() const
 {
     return todoListSortModeFromValue(m_setting.value().orderType) == TodoListSortMode::manual;
@@ -79,9 +89,40 @@ void TaskListModel::rebuild()
     }
 }
 
+void TaskListModel::resetRows()
+{
+    beginResetModel();
+    rebuildRows();
+    endResetModel();
+}
+
 void TaskListModel::rebuildRows()
 {
     m_rows = ListRows::flattenGroups(m_groups, [this](const QString &key) { return m_expanded.of(key).value(); });
+    m_subRows.clear();
+    if (m_subs) {
+        const QList<ListRow> own = std::exchange(m_rows, {});
+        m_rows.reserve(own.size());
+        m_subs->beginPass();
+        QList<SubTaskRows::Row> below;
+        for (const ListRow &r : own) {
+            m_rows.append(r);
+            if (r.kind != ListRow::Kind::item) {
+                continue;
+            }
+            const QList<TodoWithCategory> &todos = m_groups.at(r.group).todos;
+            below.clear();
+            m_subs->append(todos.at(r.index), 0, r.index == todos.size() - 1, below);
+            for (SubTaskRows::Row &sub : below) {
+                m_completing.apply(sub.task.todo);
+                // A task has one parent, so its id is unique under one task of the group.
+                m_rows.append(ListRow { ListRow::Kind::item, r.id + QLatin1Char('/') + sub.task.todo.todoIndexId,
+                    r.groupKey, r.group, r.index, 0, sub.level, int(m_subRows.size()) });
+                m_subRows.append(std::move(sub));
+            }
+        }
+        m_subs->endPass();
+    }
     m_rowOfKey.clear();
     m_rowOfKey.reserve(m_rows.size());
     for (int i = 0; i < m_rows.size(); ++i) {
@@ -105,7 +146,28 @@ const TodoWithCategory *TaskListModel::taskAt(int row) const
     if (!r || r->kind != ListRow::Kind::item) {
         return nullptr;
     }
+    if (r->sub >= 0) {
+        return &m_subRows.at(r->sub).task;
+    }
     return &m_groups.at(r->group).todos.at(r->index);
+}
+
+TaskRowAccess::SubTaskShape TaskListModel::subTasksAt(int row) const
+{
+    const TodoWithCategory *task = taskAt(row);
+    if (!task || !m_subs) {
+        return {};
+    }
+    const SubTaskRows::Shape shape = m_subs->shapeOf(task->todo);
+    return { m_rows.at(row).level, shape.expanded, shape.count, shape.completed };
+}
+
+void TaskListModel::toggleSubTasks(int row)
+{
+    const TodoWithCategory *task = taskAt(row);
+    if (task && m_subs && task->hasLiveSubTodos) {
+        m_subs->toggle(task->todo);
+    }
 }
 
 const TodoListGroup *TaskListModel::groupAt(int row) const
@@ -145,13 +207,21 @@ QVariant TaskListModel::data(const QModelIndex &index, int role) const
         return r->groupKey;
     case Qt::DisplayRole:
     case TitleRole:
-        return r->kind == ListRow::Kind::header ? g.title : g.todos.at(r->index).todo.title;
+        return r->kind == ListRow::Kind::header ? g.title : taskAt(index.row())->todo.title;
     case CountRole:
         return r->count;
     case ExpandedRole:
         return m_expanded.of(r->groupKey).value();
     case LastInGroupRole:
-        return r->kind == ListRow::Kind::item && r->index == g.todos.size() - 1;
+        // The card's rounded bottom: the last task of the group, or the last sub-task shown
+        // under it; a task with sub-tasks open under it has them below its bottom.
+        if (r->kind != ListRow::Kind::item) {
+            return false;
+        }
+        if (r->sub >= 0) {
+            return m_subRows.at(r->sub).isLast;
+        }
+        return r->index == g.todos.size() - 1;
     case KeyRole:
         return r->id;
     default:
@@ -167,9 +237,7 @@ void TaskListModel::toggleExpanded(int row)
     }
     TitleExpandedNotifier &flag = m_expanded.of(r->groupKey);
     flag.setValue(!flag.value());
-    beginResetModel();
-    rebuildRows();
-    endResetModel();
+    resetRows();
 }
 
 QList<TaskListReorder::Entry> TaskListModel::entries() const
@@ -177,6 +245,9 @@ QList<TaskListReorder::Entry> TaskListModel::entries() const
     QList<TaskListReorder::Entry> out;
     out.reserve(m_rows.size());
     for (const ListRow &r : m_rows) {
+        if (r.sub >= 0) {
+            continue;
+        }
         TaskListReorder::Entry e { r.groupKey, std::nullopt };
         if (r.kind == ListRow::Kind::item) {
             e.task = m_groups.at(r.group).todos.at(r.index);
@@ -186,7 +257,40 @@ QList<TaskListReorder::Entry> TaskListModel::entries() const
     return out;
 }
 
+int TaskListModel::ownerOf(int row) const
+{
+    int own = -1;
+    for (int i = 0; i <= row && i < m_rows.size(); ++i) {
+        own += m_rows.at(i).sub < 0 ? 1 : 0;
+    }
+    return own;
+}
+
 void TaskListModel::requestReorder(int from, int to)
+{
+    const ListRow *moved = rowAt(from);
+    if (!moved || moved->sub >= 0) {
+        return;
+    }
+    const int count = static_cast<int>(m_rows.size());
+    int blockEnd = from;
+    while (blockEnd + 1 < count && m_rows.at(blockEnd + 1).sub >= 0) {
+        ++blockEnd;
+    }
+    // The list view offers moves by one row up or down and to either end. Up inserts before
+    // the task (with its sub-tasks) that the row above belongs to; down takes the moved task
+    // with its sub-tasks as one row and inserts after the task that the row passed over
+    // belongs to.
+    int ownTo;
+    if (to <= from) {
+        ownTo = ownerOf(std::max(0, to));
+    } else {
+        ownTo = ownerOf(std::min(count - 1, to - 1 + (blockEnd - from))) + 1;
+    }
+    reorderOwnRows(ownerOf(from), ownTo);
+}
+
+void TaskListModel::reorderOwnRows(int from, int to)
 {
     const TaskListReorder::Decision d = TaskListReorder::decide(entries(), from, to, manualOrder());
     if (d.kind == TaskListReorder::Decision::warn) {
@@ -248,12 +352,25 @@ void TaskListModel::replayDeferred()
         return;
     }
     const Move next = m_deferred.takeFirst();
-    requestReorder(next.from, next.to);
+    reorderOwnRows(next.from, next.to);
+}
+
+QList<int> TaskListModel::rowsOfTask(const QString &todoIndexId) const
+{
+    QList<int> rows;
+    for (int row = 0; row < m_rows.size(); ++row) {
+        const TodoWithCategory *t = taskAt(row);
+        if (t && t->todo.todoIndexId == todoIndexId) {
+            rows.append(row);
+        }
+    }
+    return rows;
 }
 
 QCoro::Task<void> TaskListModel::toggleComplete(QString todoIndexId)
 {
-    const TodoWithCategory *task = taskAt(rowOfKey(todoIndexId));
+    const QList<int> shown = rowsOfTask(todoIndexId);
+    const TodoWithCategory *task = shown.isEmpty() ? nullptr : taskAt(shown.first());
     if (!task || m_completing.contains(todoIndexId)) {
         co_return;
     }
@@ -266,9 +383,10 @@ QCoro::Task<void> TaskListModel::toggleComplete(QString todoIndexId)
             return;
         }
         started = true;
-        const int row = rowOfKey(todoIndexId);
-        if (const ListRow *r = rowAt(row)) {
-            m_completing.apply(m_groups[r->group].todos[r->index].todo);
+        // A task can stand in its group and, as a sub-task, under another task.
+        for (const int row : rowsOfTask(todoIndexId)) {
+            const ListRow &r = m_rows.at(row);
+            m_completing.apply(r.sub >= 0 ? m_subRows[r.sub].task.todo : m_groups[r.group].todos[r.index].todo);
             Q_EMIT dataChanged(index(row), index(row));
         }
     };

@@ -11,11 +11,28 @@ namespace tarnwick {
 class TaskRowAccess
 {
 public:
+    // Where a row stands among sub-tasks and what it shows of its own.
+    struct SubTaskShape
+    {
+        // 0 for a task of the list itself, one more per sub-task step.
+        int level = 0;
+        // The row's expanded state as shown (the arrow is turned while it is set).
+        bool expanded = false;
+        // The sub-tasks shown under the row (0 while they are not shown) and how many of them
+        // are completed.
+        int count = 0;
+        int completed = 0;
+    };
+
     virtual ~TaskRowAccess() = default;
     // The task of a row as shown; none for a title row or a row out of range.
     virtual const TodoWithCategory *taskAt(int row) const = 0;
     // Completes an open task or reopens a completed one, showing the new state at once.
     virtual QCoro::Task<void> toggleComplete(QString todoIndexId) = 0;
+    // Lists that show no sub-tasks keep every row at level 0, collapsed.
+    virtual SubTaskShape subTasksAt(int) const { return {}; }
+    // Shows or hides the sub-tasks of a task row at once and stores the new expanded state.
+    virtual void toggleSubTasks(int) { }
 };
 
 } // namespace tarnwick

@@ -1,5 +1,6 @@
 #include "core/lists/TaskRowsModel.h"
 
+#include "core/lists/SubTodoListController.h"
 #include "core/tasks/CoreDataOperations.h"
 
 #include <QPointer>
@@ -19,6 +20,49 @@ TaskRowsModel::TaskRowsModel(StreamState<QList<TodoWithCategory>> &stream, CoreD
     rebuild();
 }
 
+TaskRowsModel::~TaskRowsModel() = default;
+
+void TaskRowsModel::showSubTasks(SubTodoListControllers &controllers)
+{
+    m_subs = std::make_unique<SubTaskRows>(controllers, m_operations);
+    connect(m_subs.get(), &SubTaskRows::changed, this, &TaskRowsModel::resetRows);
+    resetRows();
+}
+
+void TaskRowsModel::resetRows()
+{
+    beginResetModel();
+    flatten();
+    endResetModel();
+}
+
+void TaskRowsModel::flatten()
+{
+    m_shown.clear();
+    m_subRows.clear();
+    if (m_subs) {
+        m_subs->beginPass();
+    }
+    QList<SubTaskRows::Row> below;
+    for (int i = 0; i < m_rows.size(); ++i) {
+        m_shown.append(Shown { i, -1 });
+        if (!m_subs) {
+            continue;
+        }
+        below.clear();
+        // These lists have no rounded last row, so no sub-task is last either.
+        m_subs->append(m_rows.at(i), 0, false, below);
+        for (SubTaskRows::Row &sub : below) {
+            m_completing.apply(sub.task.todo);
+            m_shown.append(Shown { i, int(m_subRows.size()) });
+            m_subRows.append(std::move(sub));
+        }
+    }
+    if (m_subs) {
+        m_subs->endPass();
+    }
+}
+
 void TaskRowsModel::rebuild()
 {
     if (m_stream.value()) {
@@ -27,11 +71,13 @@ void TaskRowsModel::rebuild()
         beginResetModel();
         m_rows = std::move(rows);
         m_hasValue = true;
+        flatten();
         endResetModel();
     } else if (!m_stream.error().isEmpty()) {
         beginResetModel();
         m_rows.clear();
         m_hasValue = false;
+        flatten();
         endResetModel();
     }
     // While loading again the previous rows stay.
@@ -40,7 +86,7 @@ void TaskRowsModel::rebuild()
 
 int TaskRowsModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
+    return parent.isValid() ? 0 : static_cast<int>(m_shown.size());
 }
 
 QVariant TaskRowsModel::data(const QModelIndex &index, int role) const
@@ -52,8 +98,12 @@ QVariant TaskRowsModel::data(const QModelIndex &index, int role) const
     switch (role) {
     case Qt::DisplayRole:
         return t->todo.title;
-    case KeyRole:
-        return m_keyPrefix + t->todo.todoIndexId;
+    case KeyRole: {
+        const Shown &s = m_shown.at(index.row());
+        // A task has one parent, so its id is unique under one task of the list.
+        return s.sub < 0 ? m_keyPrefix + t->todo.todoIndexId
+                         : m_keyPrefix + m_rows.at(s.own).todo.todoIndexId + QLatin1Char('/') + t->todo.todoIndexId;
+    }
     default:
         return {};
     }
@@ -61,14 +111,46 @@ QVariant TaskRowsModel::data(const QModelIndex &index, int role) const
 
 const TodoWithCategory *TaskRowsModel::taskAt(int row) const
 {
-    return row >= 0 && row < m_rows.size() ? &m_rows.at(row) : nullptr;
+    return const_cast<TaskRowsModel *>(this)->mutableTaskAt(row);
+}
+
+TodoWithCategory *TaskRowsModel::mutableTaskAt(int row)
+{
+    if (row < 0 || row >= m_shown.size()) {
+        return nullptr;
+    }
+    const Shown &s = m_shown.at(row);
+    return s.sub < 0 ? &m_rows[s.own] : &m_subRows[s.sub].task;
+}
+
+TaskRowAccess::SubTaskShape TaskRowsModel::subTasksAt(int row) const
+{
+    const TodoWithCategory *task = taskAt(row);
+    if (!task || !m_subs) {
+        return {};
+    }
+    const SubTaskRows::Shape shape = m_subs->shapeOf(task->todo);
+    const Shown &s = m_shown.at(row);
+    return { s.sub < 0 ? 0 : m_subRows.at(s.sub).level, shape.expanded, shape.count, shape.completed };
+}
+
+void TaskRowsModel::toggleSubTasks(int row)
+{
+    const TodoWithCategory *task = taskAt(row);
+    if (task && m_subs && task->hasLiveSubTodos) {
+        m_subs->toggle(task->todo);
+    }
 }
 
 QCoro::Task<void> TaskRowsModel::toggleComplete(QString todoIndexId)
 {
-    const auto at = std::find_if(m_rows.cbegin(), m_rows.cend(),
-        [&](const TodoWithCategory &t) { return t.todo.todoIndexId == todoIndexId; });
-    if (at == m_rows.cend() || m_completing.contains(todoIndexId)) {
+    const TodoWithCategory *at = nullptr;
+    for (int row = 0; row < m_shown.size() && !at; ++row) {
+        if (taskAt(row)->todo.todoIndexId == todoIndexId) {
+            at = taskAt(row);
+        }
+    }
+    if (!at || m_completing.contains(todoIndexId)) {
         co_return;
     }
     bool started = false;
@@ -79,9 +161,10 @@ QCoro::Task<void> TaskRowsModel::toggleComplete(QString todoIndexId)
             return;
         }
         started = true;
-        for (int row = 0; row < m_rows.size(); ++row) {
-            if (m_rows.at(row).todo.todoIndexId == todoIndexId) {
-                m_completing.apply(m_rows[row].todo);
+        for (int row = 0; row < m_shown.size(); ++row) {
+            TodoWithCategory *t = mutableTaskAt(row);
+            if (t->todo.todoIndexId == todoIndexId) {
+                m_completing.apply(t->todo);
                 Q_EMIT dataChanged(index(row), index(row));
             }
         }

@@ -2,6 +2,7 @@
 
 #include "core/base/LogUtil.h"
 #include "core/categories/CurrentShowWhatNotifier.h"
+#include "core/lists/SubTodoListController.h"
 #include "core/lists/QuadrantPreset.h"
 #include "core/lists/TaskQuadrantStream.h"
 #include "core/lists/TaskRowsModel.h"
@@ -57,6 +58,7 @@ QuadrantPage::QuadrantPage(int quadrantIndex, QString title, QString content, QW
     auto &c = globalProviderContainer();
     m_model = new TaskRowsModel(c.read(taskQuadrantStreamProvider).of(m_quadrant), c.read(coreDataOperationsProvider),
         QStringLiteral("quadrant_page_item_%1_").arg(m_quadrant), this);
+    m_model->showSubTasks(c.read(subTodoListControllerProvider));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);

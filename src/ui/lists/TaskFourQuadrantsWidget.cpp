@@ -4,6 +4,7 @@
 #include "core/base/LogUtil.h"
 #include "core/categories/CurrentShowWhatNotifier.h"
 #include "core/entry/InputtingCoreDataNotifier.h"
+#include "core/lists/SubTodoListController.h"
 #include "core/lists/QuadrantPreset.h"
 #include "core/lists/TaskQuadrantStream.h"
 #include "core/lists/TaskRowsModel.h"
@@ -83,6 +84,7 @@ QuadrantWidget::QuadrantWidget(int quadrant, bool compact, QWidget *parent)
     auto &c = globalProviderContainer();
     m_model = new TaskRowsModel(c.read(taskQuadrantStreamProvider).of(m_quadrant), c.read(coreDataOperationsProvider),
         QStringLiteral("quadrant_widget_item_%1_").arg(m_quadrant), this);
+    m_model->showSubTasks(c.read(subTodoListControllerProvider));
     setCursor(Qt::ArrowCursor);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, kHeaderHeight, 0, 0);

@@ -68,11 +68,17 @@ TaskRowPainter::RowState TaskItemDelegate::stateOf(const QModelIndex &index, con
     const QVariant last = index.data(TaskListModel::LastInGroupRole);
     s.isLast = last.isValid() ? last.toBool() : index.row() == index.model()->rowCount() - 1;
     s.onListPage = m_onListPage;
+    const TaskRowAccess::SubTaskShape sub = m_access.subTasksAt(index.row());
+    s.level = sub.level;
+    s.expanded = sub.expanded;
+    s.subCount = sub.count;
+    s.subCompleted = sub.completed;
     if (option) {
         s.selected = option->state & QStyle::State_Selected;
         s.hovered = option->state & QStyle::State_MouseOver;
     }
-    if (m_options.showParent) {
+    // A sub-task stands under its parent already: no parent line.
+    if (m_options.showParent && sub.level == 0) {
         if (const TodoWithCategory *t = m_access.taskAt(index.row())) {
             s.parentTitle = m_parents.titleOf(t->todo.parentIndexId);
         }

@@ -1,6 +1,7 @@
 #include "ui/lists/TaskListWidget.h"
 
 #include "core/categories/CurrentShowWhatNotifier.h"
+#include "core/lists/SubTodoListController.h"
 #include "core/lists/ListState.h"
 #include "core/lists/TaskListModel.h"
 #include "core/lists/TaskListStream.h"
@@ -62,6 +63,7 @@ TaskListWidget::TaskListWidget(QWidget *parent)
     auto &c = globalProviderContainer();
     m_model = new TaskListModel(c.read(taskListStreamProvider), c.read(titleExpandedProvider),
         c.read(todoSettingProvider), c.read(coreDataOperationsProvider), this);
+    m_model->showSubTasks(c.read(subTodoListControllerProvider));
     m_stack = new QStackedLayout(this);
     m_stack->addWidget(new LoadingWidget(0, 24));
     m_errorPage = new QWidget;

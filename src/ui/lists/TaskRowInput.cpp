@@ -43,6 +43,10 @@ void TaskRowInput::clickAt(const QPoint &pos)
         return;
     }
     const QRect rect = m_view->visualRect(index);
+    if (TaskRowPainter::expandRect(rect, *task, m_delegate.options(), m_delegate.stateOf(index)).contains(pos)) {
+        m_access.toggleSubTasks(index.row());
+        return;
+    }
     if (TaskRowPainter::boxRect(rect, m_delegate.options(), m_delegate.stateOf(index)).contains(pos)) {
         if (!m_delegate.options().inDeletedPage) {
             TaskRowActions::completeFromBox(m_context, m_access, *task, m_delegate.options());
@@ -95,6 +99,14 @@ bool TaskRowInput::eventFilter(QObject *watched, QEvent *event)
     if (e->modifiers() == Qt::NoModifier && e->key() == Qt::Key_Space && task) {
         if (!m_delegate.options().inDeletedPage) {
             TaskRowActions::completeFromBox(m_context, m_access, *task, m_delegate.options());
+        }
+        return true;
+    }
+    if (e->modifiers() == Qt::NoModifier && (e->key() == Qt::Key_Right || e->key() == Qt::Key_Left) && task) {
+        // Right opens the sub-tasks of the current row, Left closes them.
+        if (m_delegate.options().showSub && task->hasLiveSubTodos
+            && m_access.subTasksAt(current.row()).expanded != (e->key() == Qt::Key_Right)) {
+            m_access.toggleSubTasks(current.row());
         }
         return true;
     }

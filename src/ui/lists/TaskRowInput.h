@@ -15,7 +15,8 @@ class TaskItemDelegate;
 class TaskRowAccess;
 
 // The pointer and keyboard input of task rows in a list view: a click on the box completes or
-// reopens, a click elsewhere opens the task (or calls the list's own tap action), the right
+// reopens, a click on the expand arrow (or Right and Left) shows or hides the sub-tasks, a click
+// elsewhere opens the task (or calls the list's own tap action), the right
 // button and the menu key open the context menu, Return opens and Space completes the current
 // row. Title rows are handed to `onTitleRow`, when given.
 class TaskRowInput : public QObject

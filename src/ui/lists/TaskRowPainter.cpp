@@ -105,10 +105,22 @@ QFont dateFont(const TaskItemOptions &o)
     return ToolkitTheme::font(o.small() ? ToolkitTheme::data().labelMedium : ToolkitTheme::data().labelLarge);
 }
 
-int titleWidth(const TaskItemOptions &o, int width)
+// A row with live sub-tasks has the expand arrow where others end with a gap.
+bool hasArrow(const TodoWithCategory &item, const TaskItemOptions &o)
+{
+    return o.showSub && item.hasLiveSubTodos;
+}
+
+// The part of the row's rect the row itself takes: sub-tasks stand in by their level.
+QRect indented(const QRect &rect, const TaskRowPainter::RowState &state)
+{
+    return rect.adjusted(TaskRowPainter::kLevelIndent * std::max(0, state.level), 0, 0, 0);
+}
+
+int titleWidth(const TaskItemOptions &o, int width, bool arrow)
 {
     const Metrics m = metricsOf(o);
-    return width - 4 - m.box - 8 - m.markSize - 8;
+    return width - 4 - m.box - 8 - m.markSize - (arrow ? m.box : 8);
 }
 
 struct Shown
@@ -119,7 +131,8 @@ struct Shown
     bool chips = false;
 };
 
-Shown shownParts(const TodoWithCategory &item, const TaskItemOptions &o, const TaskRowPainter::ContentSettings &s)
+Shown shownParts(const TodoWithCategory &item, const TaskItemOptions &o, const TaskRowPainter::ContentSettings &s,
+    const TaskRowPainter::RowState &state)
 {
     Shown shown;
     const QString plain = TaskRowPainter::plainContent(item.todo);
@@ -128,7 +141,7 @@ Shown shownParts(const TodoWithCategory &item, const TaskItemOptions &o, const T
         shown.content = plain;
     }
     shown.date = TaskRowPainter::dateText(item.todo, o, s.timeDisplayMode);
-    shown.dateLine = !shown.date.isEmpty();
+    shown.dateLine = !shown.date.isEmpty() || state.subCount > 0;
     shown.chips = showsChips(item, o);
     return shown;
 }
@@ -265,6 +278,11 @@ TaskRowPainter::ContentSettings TaskRowPainter::ContentSettings::current()
     return s;
 }
 
+QString TaskRowPainter::subTaskCountText(const RowState &state)
+{
+    return QStringLiteral("%1/%2").arg(state.subCompleted).arg(state.subCount);
+}
+
 QColor TaskRowPainter::importanceColor(qint64 level)
 {
     const ExtraColors &c = extra();
@@ -303,10 +321,11 @@ QString TaskRowPainter::dateText(const Todo &t, const TaskItemOptions &o, qint64
 }
 
 int TaskRowPainter::taskRowHeight(const TodoWithCategory &item, const TaskItemOptions &o, const RowState &state,
-    const ContentSettings &s, int width)
+    const ContentSettings &s, int rowWidth)
 {
     const Metrics m = metricsOf(o);
-    const Shown shown = shownParts(item, o, s);
+    const Shown shown = shownParts(item, o, s, state);
+    const int width = rowWidth - kLevelIndent * std::max(0, state.level);
     int h = 1; // divider
     if (!state.parentTitle.isEmpty() && o.showParent) {
         h += 8 + QFontMetrics(ToolkitTheme::font(ToolkitTheme::data().labelLarge)).height();
@@ -314,7 +333,9 @@ int TaskRowPainter::taskRowHeight(const TodoWithCategory &item, const TaskItemOp
     int titleLines = 1;
     if (s.titleMaxLines > 1) {
         titleLines = std::max<int>(
-            1, static_cast<int>(layoutLines(item.todo.title, titleFont(o), titleWidth(o, width), s.titleMaxLines).size()));
+            1, static_cast<int>(
+                   layoutLines(item.todo.title, titleFont(o), titleWidth(o, width, hasArrow(item, o)), s.titleMaxLines)
+                       .size()));
     }
     h += std::max(m.mainLine, titleLines * QFontMetrics(titleFont(o)).lineSpacing() + 16);
     if (!shown.content.isEmpty()) {
@@ -332,8 +353,9 @@ int TaskRowPainter::taskRowHeight(const TodoWithCategory &item, const TaskItemOp
     return h;
 }
 
-QRect TaskRowPainter::boxRect(const QRect &rect, const TaskItemOptions &o, const RowState &state)
+QRect TaskRowPainter::boxRect(const QRect &rowRect, const TaskItemOptions &o, const RowState &state)
 {
+    const QRect rect = indented(rowRect, state);
     const Metrics m = metricsOf(o);
     int top = rect.top() + 1;
     if (!state.parentTitle.isEmpty() && o.showParent) {
@@ -342,12 +364,25 @@ QRect TaskRowPainter::boxRect(const QRect &rect, const TaskItemOptions &o, const
     return QRect(rect.left() + 4, top, m.box, m.mainLine);
 }
 
-void TaskRowPainter::paintTask(QPainter *p, const QRect &rect, const TodoWithCategory &item, const TaskItemOptions &o,
-    const RowState &state, const ContentSettings &s)
+QRect TaskRowPainter::expandRect(
+    const QRect &rowRect, const TodoWithCategory &item, const TaskItemOptions &o, const RowState &state)
+{
+    if (!hasArrow(item, o)) {
+        return {};
+    }
+    const QRect box = boxRect(rowRect, o, state);
+    const int size = metricsOf(o).box;
+    return QRect(rowRect.right() + 1 - size, box.top(), size, box.height());
+}
+
+void TaskRowPainter::paintTask(QPainter *p, const QRect &rowRect, const TodoWithCategory &item,
+    const TaskItemOptions &o, const RowState &state, const ContentSettings &s)
 {
     const Todo &t = item.todo;
     const Metrics m = metricsOf(o);
     const ColorScheme &scheme = ToolkitTheme::scheme();
+    const QRect rect = indented(rowRect, state);
+    const bool subsOpen = state.subCount > 0;
     p->save();
     // Background, with the rounded bottom of the last row of a group.
     QColor bg = o.color ? *o.color : ToolkitTheme::color(scheme.surface);
@@ -361,6 +396,10 @@ void TaskRowPainter::paintTask(QPainter *p, const QRect &rect, const TodoWithCat
         QPainterPath path;
         path.addRoundedRect(rect, 16, 16);
         path.addRect(QRect(rect.left(), rect.top(), rect.width(), rect.height() / 2));
+        if (subsOpen) {
+            // The sub-tasks continue the card below this corner.
+            path.addRect(QRect(rect.center().x(), rect.top(), rect.right() - rect.center().x() + 1, rect.height()));
+        }
         path.setFillRule(Qt::WindingFill);
         p->drawPath(path.simplified());
     } else {
@@ -393,7 +432,8 @@ void TaskRowPainter::paintTask(QPainter *p, const QRect &rect, const TodoWithCat
     paintBox(p, box, t, o, boxColor);
     const QFont tf = titleFont(o);
     const QFontMetrics tfm(tf);
-    const int tw = titleWidth(o, rect.width());
+    const QRect arrow = expandRect(rowRect, item, o, state);
+    const int tw = titleWidth(o, rect.width(), !arrow.isEmpty());
     const QStringList titleLines = layoutLines(t.title, tf, tw, s.titleMaxLines);
     const int mainHeight = std::max(m.mainLine, static_cast<int>(std::max<qsizetype>(1, titleLines.size())) * tfm.lineSpacing() + 16);
     p->setFont(tf);
@@ -403,13 +443,24 @@ void TaskRowPainter::paintTask(QPainter *p, const QRect &rect, const TodoWithCat
         p->drawText(QRect(box.right() + 1, ty, tw, tfm.lineSpacing()), Qt::AlignVCenter, line);
         ty += tfm.lineSpacing();
     }
+    const int markRight = arrow.isEmpty() ? rect.right() - 8 : arrow.left() - 1;
     if (t.top == 1 && !state.onListPage) {
         paintIcon(p, QStringLiteral("trob_on"), QColor::fromRgba(extra().pin),
-            QRect(rect.right() - 8 - m.markSize, y + (mainHeight - m.markSize) / 2, m.markSize, m.markSize));
+            QRect(markRight + 1 - m.markSize, y + (mainHeight - m.markSize) / 2, m.markSize, m.markSize));
+    }
+    if (!arrow.isEmpty()) {
+        const int size = o.small() ? 18 : 20;
+        const QRect glyph(arrow.center().x() - size / 2 + 1, arrow.center().y() - size / 2 + 1, size, size);
+        p->save();
+        p->translate(QRectF(glyph).center());
+        p->rotate(state.expanded ? 90 : 0);
+        p->translate(-QRectF(glyph).center());
+        paintIcon(p, QStringLiteral("right"), onSurface(0.5), glyph);
+        p->restore();
     }
     y += mainHeight;
 
-    const Shown shown = shownParts(item, o, s);
+    const Shown shown = shownParts(item, o, s, state);
     const int lead = rect.left() + m.leadInset;
     const int lineWidth = rect.width() - m.leadInset - m.trailInset;
     if (!shown.content.isEmpty()) {
@@ -432,9 +483,11 @@ void TaskRowPainter::paintTask(QPainter *p, const QRect &rect, const TodoWithCat
         p->setFont(df);
         p->setPen(expired ? QColor::fromRgba(extra().dateExpired) : onSurface(0.3));
         int x = lead;
-        const int w = std::min(dfm.horizontalAdvance(shown.date), lineWidth);
-        p->drawText(QRect(x, y, w, dfm.height()), Qt::AlignVCenter, shown.date);
-        x += w + 8;
+        if (!shown.date.isEmpty()) {
+            const int w = std::min(dfm.horizontalAdvance(shown.date), lineWidth);
+            p->drawText(QRect(x, y, w, dfm.height()), Qt::AlignVCenter, shown.date);
+            x += w + 8;
+        }
         if (t.dateYear != 0 && t.todoNoticeList != QLatin1String("[]") && !t.todoNoticeList.isEmpty()) {
             const QColor c = t.syncState != 100 ? QColor::fromRgba(extra().deleteColor) : onSurface(0.3);
             paintIcon(p, QStringLiteral("info"), c, QRect(x, y + (dfm.height() - m.markSize) / 2, m.markSize, m.markSize));
@@ -442,6 +495,17 @@ void TaskRowPainter::paintTask(QPainter *p, const QRect &rect, const TodoWithCat
         }
         if (t.repeatMode != 0) {
             paintIcon(p, QStringLiteral("sync"), onSurface(0.3), QRect(x, y + (dfm.height() - m.markSize) / 2, m.markSize, m.markSize));
+            x += m.markSize + 8;
+        }
+        if (state.subCount > 0) {
+            paintIcon(p, QStringLiteral("sub_task"), onSurface(0.3),
+                QRect(x, y + (dfm.height() - m.markSize) / 2, m.markSize, m.markSize));
+            x += m.markSize + 8;
+            if (!o.small()) {
+                p->setPen(onSurface(0.3));
+                p->drawText(QRect(x, y, std::max(0, lead + lineWidth - x), dfm.height()), Qt::AlignVCenter,
+                    subTaskCountText(state));
+            }
         }
         y += dfm.height() + 8;
     }

@@ -47,6 +47,13 @@ public:
         QString parentTitle;
         // The row stands on the task list page, where pinned tasks have a group of their own.
         bool onListPage = true;
+        // Sub-task depth: each level moves the row 24 to the trailing side.
+        int level = 0;
+        // The expand arrow is turned while expanded.
+        bool expanded = false;
+        // The sub-tasks shown under the row (0: none shown) and how many are completed.
+        int subCount = 0;
+        int subCompleted = 0;
     };
 
     // Settings the content reads (global settings store), read once per paint pass.
@@ -65,6 +72,10 @@ public:
         const RowState &state, const ContentSettings &settings);
     // The completion box of a row drawn in `rect`.
     static QRect boxRect(const QRect &rect, const TaskItemOptions &options, const RowState &state);
+    // The expand arrow's button of a row drawn in `rect`; empty when the row has none.
+    static QRect expandRect(
+        const QRect &rect, const TodoWithCategory &item, const TaskItemOptions &options, const RowState &state);
+    static constexpr int kLevelIndent = 24;
 
     // The title row: 16 of space above a bar of 40.
     static constexpr int kTitleRowHeight = 56;
@@ -72,6 +83,8 @@ public:
     // The batch button of a title row drawn in `rect`; empty when it has none.
     static QRect groupButtonRect(const QRect &rect, const TaskGroupTitle &title);
 
+    // The sub-task count of the date line: completed "/" shown.
+    static QString subTaskCountText(const RowState &state);
     // The importance colour of a level (held within 0 and 2).
     static QColor importanceColor(qint64 level);
     // The description line's text: the plain text of the rich-text content.

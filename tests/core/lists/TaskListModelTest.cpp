@@ -3,6 +3,7 @@
 #include "core/account/UserInfo.h"
 #include "core/categories/CurrentShowWhatNotifier.h"
 #include "core/lists/ListState.h"
+#include "core/lists/SubTodoListController.h"
 #include "core/lists/TaskListModel.h"
 #include "core/lists/TaskListStream.h"
 #include "core/lists/TodoListSortMode.h"
@@ -18,6 +19,14 @@ namespace {
 Todo task(const QString &id, QDate date = {}, qint64 trend = 0)
 {
     return storedTask(id, date, trend);
+}
+
+// An undated sub-task of `parent` (so it is listed only under its parent).
+Todo subTask(const QString &id, const QString &parent, qint64 trend = 0)
+{
+    Todo t = storedTask(id, {}, trend);
+    t.parentIndexId = parent;
+    return t;
 }
 
 // The model over the real task list of a task database, with a settings file of its own.
@@ -46,14 +55,16 @@ protected:
         EXPECT_TRUE(processEventsUntil([&] { return model->rowCount() > 0; }));
         return *model;
     }
-    // "#title (count)" for a title row, the task id for a task row.
+    // "#title (count)" for a title row, the task id for a task row, after one ">" per sub-task
+    // level.
     QStringList rows() const
     {
         QStringList out;
         for (int r = 0; r < model->rowCount(); ++r) {
             const QModelIndex i = model->index(r);
             if (const TodoWithCategory *t = model->taskAt(r)) {
-                out.append(t->todo.todoIndexId + (t->todo.complete == 1 ? QStringLiteral("✓") : QString()));
+                out.append(QString(model->subTasksAt(r).level, QLatin1Char('>')) + t->todo.todoIndexId
+                    + (t->todo.complete == 1 ? QStringLiteral("✓") : QString()));
             } else {
                 out.append(QStringLiteral("#%1 (%2)").arg(i.data(TaskListModel::TitleRole).toString()).arg(
                     i.data(TaskListModel::CountRole).toInt()));
@@ -168,6 +179,88 @@ TEST_F(TaskListModelTest, BatchWithARefusedRowReportsIt)
     EXPECT_TRUE(toastTexts().contains(TodoWritePermission::refusalText(theirs))) << toastTexts().join(u'|').toStdString();
     EXPECT_EQ(stored(QStringLiteral("mine")).syncState, -1);
     EXPECT_NE(stored(QStringLiteral("theirs")).syncState, -1);
+}
+
+// An expanded task is followed by its live sub-tasks one level deeper, a sub-task's own expanded
+// sub-tasks one further; the parent's mark counts the completed ones. Collapsing removes them
+// at once, stores the flag and ends the sub-task queries; expanding brings them back.
+TEST_F(TaskListModelTest, ExpandedTasksShowTheirSubTasks)
+{
+    Todo parent = task("p");
+    parent.expanded = 1;
+    put(parent);
+    put(task("q"));
+    // Inserted last first: sub-tasks in this order come by larger id first.
+    put(subTask("s3", "p"));
+    Todo done = subTask("s2", "p");
+    done.complete = 1;
+    put(done);
+    Todo nested = subTask("s1", "p");
+    nested.expanded = 1;
+    put(nested);
+    put(subTask("s1a", "s1"));
+    TaskListModel &m = open();
+    m.showSubTasks(c().read(subTodoListControllerProvider));
+    rowsBecome({ "#无日期 (2)", "q", "p", ">s1", ">>s1a", ">s2✓", ">s3" });
+
+    const int p = m.rowOfKey(QStringLiteral("p"));
+    const TaskRowAccess::SubTaskShape shape = m.subTasksAt(p);
+    EXPECT_TRUE(shape.expanded);
+    EXPECT_EQ(shape.count, 3);
+    EXPECT_EQ(shape.completed, 1);
+    EXPECT_EQ(m.subTasksAt(p + 1).count, 1);
+    EXPECT_EQ(m.subTasksAt(m.rowOfKey(QStringLiteral("q"))).count, 0);
+    EXPECT_EQ(c().read(subTodoListControllerProvider).liveCount(), 2);
+    // The last sub-task of the group's last task closes the card.
+    EXPECT_FALSE(m.index(p + 1).data(TaskListModel::LastInGroupRole).toBool());
+    EXPECT_TRUE(m.index(p + 4).data(TaskListModel::LastInGroupRole).toBool());
+
+    // A sub-row completes like any task row: ticked at once, counted once stored.
+    m.toggleComplete(QStringLiteral("s3"));
+    EXPECT_EQ(rows().at(6), QStringLiteral(">s3✓"));
+    EXPECT_TRUE(processEventsUntil([&] { return m.subTasksAt(m.rowOfKey(QStringLiteral("p"))).completed == 2; }));
+    EXPECT_EQ(stored(QStringLiteral("s3")).complete, 1);
+
+    m.toggleSubTasks(m.rowOfKey(QStringLiteral("p")));
+    EXPECT_EQ(rows(), (QStringList { "#无日期 (2)", "q", "p" }));
+    EXPECT_FALSE(m.subTasksAt(m.rowOfKey(QStringLiteral("p"))).expanded);
+    EXPECT_EQ(c().read(subTodoListControllerProvider).liveCount(), 0);
+    EXPECT_TRUE(processEventsUntil([&] { return stored(QStringLiteral("p")).expanded == 0; }));
+
+    m.toggleSubTasks(m.rowOfKey(QStringLiteral("p")));
+    rowsBecome({ "#无日期 (2)", "q", "p", ">s1", ">>s1a", ">s2✓", ">s3✓" });
+    EXPECT_TRUE(processEventsUntil([&] { return stored(QStringLiteral("p")).expanded == 1; }));
+}
+
+// Sub-task rows are never moved, and a task moves with its sub-tasks: one row up passes the whole
+// task above, one row down the whole task below.
+TEST_F(TaskListModelTest, ReorderMovesWholeTasksPastSubTasks)
+{
+    c().read(todoSettingProvider).saveOrderType(static_cast<qint64>(TodoListSortMode::manual));
+    Todo a = task("A", {}, 1000);
+    a.expanded = 1;
+    put(a);
+    put(task("B", {}, 2000));
+    put(task("C", {}, 3000));
+    put(subTask("a1", "A", 1));
+    put(subTask("a2", "A", 2));
+    TaskListModel &m = open();
+    m.showSubTasks(c().read(subTodoListControllerProvider));
+    rowsBecome({ "#未完成 (3)", "A", ">a1", ">a2", "B", "C" });
+
+    m.requestReorder(2, 1);
+    EXPECT_EQ(rows(), (QStringList { "#未完成 (3)", "A", ">a1", ">a2", "B", "C" }));
+
+    // B up by one row: before A, not between A and its sub-tasks.
+    m.requestReorder(4, 3);
+    EXPECT_EQ(rows(), (QStringList { "#未完成 (3)", "B", "A", ">a1", ">a2", "C" }));
+    EXPECT_TRUE(processEventsUntil([&] { return m.optimisticOrder().isEmpty(); }));
+    // A down by one row: past C.
+    m.requestReorder(2, 4);
+    rowsBecome({ "#未完成 (3)", "B", "C", "A", ">a1", ">a2" });
+    EXPECT_TRUE(processEventsUntil([&] { return m.optimisticOrder().isEmpty(); }));
+    EXPECT_LT(stored(QStringLiteral("B")).trend, stored(QStringLiteral("C")).trend);
+    EXPECT_LT(stored(QStringLiteral("C")).trend, stored(QStringLiteral("A")).trend);
 }
 
 } // namespace

@@ -26,6 +26,7 @@
 #include "ui/toolkit/SimpleToggleSwitch.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QListView>
 #include <QTest>
 
@@ -169,6 +170,55 @@ TEST_F(ListViewsTest, RowsOpenCompleteAndMove)
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(titleRect.right() - 20, titleRect.bottom() - 20));
     EXPECT_EQ(m.rowOfKey(QStringLiteral("B")), -1);
     EXPECT_NE(m.rowOfKey(QStringLiteral("group:task_group_title_completed")), -1);
+}
+
+// The arrow of a task with sub-tasks shows them indented under it and hides them again at once,
+// storing the flag each time; the arrow turns, the sub-rows open the sub-task, Right and Left do
+// what the arrow does.
+TEST_F(ListViewsTest, ArrowShowsAndHidesSubTasks)
+{
+    put(task("P", 2000));
+    for (const char *id : { "s2", "s1" }) {
+        Todo sub = task(QString::fromLatin1(id));
+        sub.parentIndexId = QStringLiteral("P");
+        put(sub);
+    }
+    auto *w = show(new TaskListWidget);
+    TaskListModel &m = *w->model();
+    ASSERT_TRUE(processEventsUntil([&] { return taskIds(m) == QStringList { "P" }; }));
+    QListView *view = w->list()->rowsView();
+    const auto arrowOf = [&](int row) {
+        const QModelIndex index = m.index(row);
+        return TaskRowPainter::expandRect(view->visualRect(index), *m.taskAt(row), w->delegate()->options(),
+            w->delegate()->stateOf(index));
+    };
+    const int p = m.rowOfKey(QStringLiteral("P"));
+    ASSERT_FALSE(arrowOf(p).isEmpty());
+    EXPECT_FALSE(w->delegate()->stateOf(m.index(p)).expanded);
+
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, arrowOf(p).center());
+    EXPECT_TRUE(w->delegate()->stateOf(m.index(p)).expanded);
+    ASSERT_TRUE(processEventsUntil([&] { return taskIds(m) == QStringList({ "P", "s1", "s2" }); }));
+    EXPECT_TRUE(processEventsUntil([&] { return stored(QStringLiteral("P")).expanded == 1; }));
+    const QModelIndex s1 = m.index(m.rowOfKey(QStringLiteral("P")) + 1);
+    EXPECT_EQ(w->delegate()->stateOf(s1).level, 1);
+    EXPECT_EQ(w->delegate()->stateOf(m.index(m.rowOfKey(QStringLiteral("P")))).subCount, 2);
+    // The sub-row's box sits one level further in.
+    EXPECT_EQ(TaskRowPainter::boxRect(view->visualRect(s1), w->delegate()->options(), w->delegate()->stateOf(s1)).left(),
+        view->visualRect(s1).left() + 4 + TaskRowPainter::kLevelIndent);
+    view->grab().save(QDir::temp().filePath(QStringLiteral("rows17-subtasks.png")));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(s1).center() + QPoint(40, 0));
+    EXPECT_EQ(globalProviderContainer().read(currentTodoIndexIdProvider).value(), QStringLiteral("s1"));
+
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, arrowOf(m.rowOfKey(QStringLiteral("P"))).center());
+    EXPECT_EQ(taskIds(m), QStringList { "P" });
+    EXPECT_TRUE(processEventsUntil([&] { return stored(QStringLiteral("P")).expanded == 0; }));
+
+    view->setCurrentIndex(m.index(m.rowOfKey(QStringLiteral("P"))));
+    QTest::keyClick(view, Qt::Key_Right);
+    ASSERT_TRUE(processEventsUntil([&] { return taskIds(m) == QStringList({ "P", "s1", "s2" }); }));
+    QTest::keyClick(view, Qt::Key_Left);
+    EXPECT_EQ(taskIds(m), QStringList { "P" });
 }
 
 // The tab switch selects the page and the entry kind; the tab and the task display mode come
