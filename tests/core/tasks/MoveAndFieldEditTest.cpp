@@ -203,8 +203,12 @@ TEST_F(MoveAndFieldEditTest, FieldEditsQueueOnlyRowsTheyChanged)
     intents.calls.clear();
     const int pushesBefore = pushes;
     const Todo refused = item("B", "p1", "", 1, 9);
-    drive(ops.changeExpanded(refused, true));
+    // The flag lands on the stored row: a completion the caller shows but that is not stored
+    // is not written with it.
+    drive(ops.changeExpanded(refused.copyWith({ .title = QStringLiteral("shown"), .complete = 1 }), true));
     EXPECT_EQ(stored(QStringLiteral("B")).expanded, 1);
+    EXPECT_EQ(stored(QStringLiteral("B")).complete, 0);
+    EXPECT_NE(stored(QStringLiteral("B")).title, QStringLiteral("shown"));
     EXPECT_EQ(stored(QStringLiteral("B")).syncState, 1);
     EXPECT_TRUE(intents.calls.isEmpty());
     EXPECT_EQ(pushes, pushesBefore);
