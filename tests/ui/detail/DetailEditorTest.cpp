@@ -10,7 +10,6 @@
 #include "ui/detail/DetailBottomWidgets.h"
 #include "ui/detail/TaskDetailPage.h"
 
-#include <QLineEdit>
 #include <QRegularExpression>
 
 namespace tarnwick::test {
@@ -249,12 +248,10 @@ TEST_F(DetailEditorTest, EditsSurviveARestart)
     toolbar->setOpenMenu(QStringLiteral("paragraph_heading"));
     ASSERT_TRUE(toolbar->press(QStringLiteral("标题2")));
     settleSaves();
+    useRouter();
     p->addSubTask();
     settle();
-    auto *field = top()->findChild<QLineEdit *>(QStringLiteral("dialogTextField"));
-    ASSERT_NE(field, nullptr);
-    field->insert(QStringLiteral("收集数据"));
-    closeBy(QStringLiteral("ok"));
+    sendFromEntryPanel(QStringLiteral("收集数据"));
     EXPECT_TRUE(waitUntil([p] { return p->findChildren<QWidget *>(QRegularExpression(QStringLiteral("^task_item_"))).size() == 1; }));
 
     // Restart: the page and the database connection go; a new page opens the same item.
