@@ -150,8 +150,10 @@ RichDetailPage::RichDetailPage(bool task, QWidget *parent)
         m_sampleBanner->setObjectName(QStringLiteral("sample_banner"));
         auto *bannerLine = new QHBoxLayout(m_sampleBanner);
         bannerLine->setContentsMargins(16, 6, 16, 6);
-        auto *bannerText = TT::label(QStringLiteral("此为示例数据，不会同步到云端，请勿修改，建议删除。"), &ThemeData::bodyMedium,
-            [] { return TT::color(TT::scheme().error); });
+        // The toasts' error colour: the same in light and dark, so the white label stays readable.
+        const auto sampleRed = [] { return TT::color(TT::data().toastColors.error); };
+        auto *bannerText = TT::label(
+            QStringLiteral("此为示例数据，不会同步到云端，请勿修改，建议删除。"), &ThemeData::bodyMedium, sampleRed);
         auto *bannerGlyph = new QLabel;
         auto *bannerDelete = new QPushButton(QStringLiteral("删除"));
         bannerDelete->setObjectName(QStringLiteral("sample_delete"));
@@ -189,8 +191,8 @@ RichDetailPage::RichDetailPage(bool task, QWidget *parent)
         bannerLine->addWidget(bannerText, 1);
         bannerLine->addWidget(bannerDelete);
         bannerText->setFont(TT::font(TextStyleSpec { 13, 400 }));
-        TT::follow(m_sampleBanner, [this, bannerGlyph] {
-            const QColor error = TT::color(TT::scheme().error);
+        TT::follow(m_sampleBanner, [this, bannerGlyph, sampleRed] {
+            const QColor error = sampleRed();
             bannerGlyph->setPixmap(IconUtil::pixmap(QStringLiteral("info"), error, 16, devicePixelRatioF()));
             const auto rgba = [](const QColor &c) {
                 return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF());
@@ -200,7 +202,7 @@ RichDetailPage::RichDetailPage(bool task, QWidget *parent)
                                "#sample_delete { color: white; font-weight: bold; border: none; border-radius: 11px;"
                                " padding: 3px 12px; background: qlineargradient(x1:0, y1:0, x2:1, y2:0,"
                                " stop:0 %2, stop:1 %3); }")
-                    .arg(rgba(TT::color(TT::scheme().error, 0.1)), rgba(error), rgba(error.lighter(125))));
+                    .arg(rgba(TT::color(TT::data().toastColors.error, 0.1)), rgba(error), rgba(error.lighter(125))));
         });
         m_sampleBanner->hide();
         column->addWidget(m_sampleBanner);
