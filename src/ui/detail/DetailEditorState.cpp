@@ -18,8 +18,8 @@ DetailEditorState::DetailEditorState(DetailTitleEdit *title, RichTextEdit *conte
     : QObject(parent)
     , m_title(title)
     , m_content(content)
-    , m_noteStyles(noteStyles)
 {
+    content->setNoteStyles(noteStyles);
     connect(title, &DetailTitleEdit::edited, this, &DetailEditorState::handleTitleChanged);
     connect(content->document(), &QTextDocument::contentsChanged, this, &DetailEditorState::contentChanged);
     connect(content, &RichTextEdit::focusGained, this, [this] { setEditing(true); });

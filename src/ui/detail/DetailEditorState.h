@@ -52,7 +52,6 @@ private:
 
     QPointer<DetailTitleEdit> m_title;
     QPointer<RichTextEdit> m_content;
-    bool m_noteStyles;
     QString m_id;
     bool m_titleEdited = false;
     bool m_contentEdited = false;

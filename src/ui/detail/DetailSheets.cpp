@@ -196,6 +196,8 @@ void abandonOrKeep(QWidget *page, const TodoWithCategory &item)
         page, QStringLiteral("确定要放弃『") + item.todo.title + QStringLiteral("』吗？"), QStringLiteral("放弃待办"), options);
 }
 
+constexpr qint64 kFocusStopped = 2;
+
 QCoro::Task<void> startFocus(QPointer<QWidget> page, TodoWithCategory item)
 {
     auto &c = globalProviderContainer();
@@ -211,7 +213,14 @@ QCoro::Task<void> startFocus(QPointer<QWidget> page, TodoWithCategory item)
             QStringLiteral("无法跳转专注页面"), options);
         co_return;
     }
-    // Binds the task the way the focus timer reads it; the timer starts from the focus page.
+    // The focus timer keeps its state in the settings store (2 = stopped); a period that is
+    // running or paused is not replaced by a new one.
+    if (SpUtil::getInt(QStringLiteral("tomato_running_state"), kFocusStopped) != kFocusStopped) {
+        ToastUtil::showError(QStringLiteral("已有专注任务正在计时"));
+        co_return;
+    }
+    // Binds the task the way the focus timer reads it and shows the focus page. The timer itself
+    // is started from that page, so no "已开始专注" is told here.
     DetailNavigation::close(page);
     c.read(pageIndexProvider).savePageIndex(static_cast<int>(PageIndex::focus));
     co_await SpUtil::putString(QStringLiteral("tomato_current_todo_index_id"), item.todo.todoIndexId);

@@ -3,6 +3,8 @@
 #include "core/base/LogUtil.h"
 #include "core/base/ProviderContainer.h"
 #include "core/base/SpUtil.h"
+#include "core/categories/ActiveCategoryMemberCountStream.h"
+#include "core/db/CategoryDao.h"
 #include "core/calendar/MyTimeUtil.h"
 #include "core/detail/DetailState.h"
 #include "core/entry/InputModeNotifier.h"
@@ -12,6 +14,7 @@
 #include "core/toolkit/MediaUtil.h"
 #include "core/tasks/CoreDataService.h"
 #include "core/toolkit/ToastUtil.h"
+#include "ui/detail/DetailAssigneeChip.h"
 #include "ui/detail/DetailBottomWidgets.h"
 #include "ui/detail/DetailEditorState.h"
 #include "ui/detail/DetailImageActions.h"
@@ -23,18 +26,25 @@
 #include "ui/detail/RichTextEdit.h"
 #include "ui/detail/RichTextFormatting.h"
 #include "ui/detail/SubTaskSection.h"
+#include "ui/shell/IconUtil.h"
 #include "ui/shell/Responsive.h"
+#include "ui/toolkit/AnchorWidget.h"
+#include "ui/toolkit/AssignedToSelectBottomSheet.h"
 #include "ui/toolkit/BottomSheetUtil.h"
 #include "ui/toolkit/DialogUtil.h"
 #include "ui/toolkit/EmptyWidget.h"
+#include "ui/toolkit/ModalHost.h"
+#include "ui/toolkit/PageUtil.h"
 #include "ui/toolkit/PageWindowButtons.h"
 #include "ui/toolkit/TextButton.h"
 #include "ui/toolkit/ToolkitTheme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QStackedLayout>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace tarnwick {
@@ -42,7 +52,7 @@ namespace tarnwick {
 namespace {
 using TT = ToolkitTheme;
 
-QColor importanceColor(qint64 level)
+QColor levelColor(qint64 level)
 {
     const ExtraColors &e = TT::data().extraColors;
     const qint64 clamped = std::clamp<qint64>(level, 0, 2);
@@ -75,19 +85,50 @@ QCoro::Task<void> completeThen(QPointer<RichDetailPage> page, TodoWithCategory i
     }
 }
 
-QCoro::Task<void> addChild(QString title, Todo parent)
+// The root category of `categoryId` ("" for the inbox); `apply` runs only while `owner` lives.
+QCoro::Task<void> findRootCategory(QPointer<QObject> owner, QString categoryId, std::function<void(const QString &)> apply)
 {
-    Todo child;
-    child.title = title;
-    child.type = 1;
-    child.parentIndexId = parent.todoIndexId;
-    child.categoryIndexId = parent.categoryIndexId;
-    try {
-        co_await CoreDataService::instance().insertWithTagStringList(child, {});
-    } catch (const std::exception &e) {
-        LogUtil::e(QStringLiteral("add sub-task failed: ") + QString::fromUtf8(e.what()));
-        ToastUtil::showError(QStringLiteral("添加失败，请重试"));
+    QString root;
+    if (!categoryId.isEmpty()) {
+        try {
+            root = co_await CategoryDao::instance().getRootCategoryIndexId(categoryId);
+        } catch (const std::exception &e) {
+            LogUtil::w(QStringLiteral("finding a task's root category failed: ") + QString::fromUtf8(e.what()));
+            co_return;
+        }
     }
+    if (owner) {
+        apply(root);
+    }
+}
+
+bool rootIsShared(const QString &rootId)
+{
+    if (rootId.isEmpty()) {
+        return false;
+    }
+    const auto &counts = globalProviderContainer().read(activeCategoryMemberCountByRootIdProvider).value();
+    return counts && counts->value(rootId) > 0;
+}
+
+// Opens the assignee picker of the task's shared root, looking the root up when the page has
+// not yet; nothing when the root is not shared.
+QCoro::Task<void> openAssigneePicker(QPointer<RichDetailPage> page, Todo todo, QString rootId)
+{
+    if (rootId.isEmpty() && !todo.categoryIndexId.isEmpty()) {
+        try {
+            rootId = co_await CategoryDao::instance().getRootCategoryIndexId(todo.categoryIndexId);
+        } catch (const std::exception &e) {
+            LogUtil::w(QStringLiteral("finding a task's root category failed: ") + QString::fromUtf8(e.what()));
+            co_return;
+        }
+    }
+    if (!page || !rootIsShared(rootId)) {
+        co_return;
+    }
+    showAssignedToSelectBottomSheet(
+        page, todo.assignedToUserId,
+        [todo](qint64 userId) { CoreDataService::instance().updateTodoAssignedTo(userId, todo); }, rootId);
 }
 } // namespace
 
@@ -109,9 +150,14 @@ RichDetailPage::RichDetailPage(bool task, QWidget *parent)
         m_sampleBanner->setObjectName(QStringLiteral("sample_banner"));
         auto *bannerLine = new QHBoxLayout(m_sampleBanner);
         bannerLine->setContentsMargins(16, 6, 16, 6);
-        auto *bannerText = TT::label(QStringLiteral("此为示例数据，不会同步到云端，请勿修改，建议删除。"), &ThemeData::bodyMedium,
-            [] { return TT::color(TT::scheme().error); });
-        auto *bannerDelete = new TextButton(QStringLiteral("删除"), [] { return TT::color(TT::scheme().error); }, &ThemeData::labelLarge);
+        // The toasts' error colour: the same in light and dark, so the white label stays readable.
+        const auto sampleRed = [] { return TT::color(TT::data().toastColors.error); };
+        auto *bannerText = TT::label(
+            QStringLiteral("此为示例数据，不会同步到云端，请勿修改，建议删除。"), &ThemeData::bodyMedium, sampleRed);
+        auto *bannerGlyph = new QLabel;
+        auto *bannerDelete = new QPushButton(QStringLiteral("删除"));
+        bannerDelete->setObjectName(QStringLiteral("sample_delete"));
+        bannerDelete->setCursor(Qt::PointingHandCursor);
         connect(bannerDelete, &QAbstractButton::clicked, this, [this] {
             if (!m_item) {
                 return;
@@ -140,10 +186,24 @@ RichDetailPage::RichDetailPage(bool task, QWidget *parent)
             DialogUtil::showSimpleDialog(this, QStringLiteral("确定要删除『") + todo.title + QStringLiteral("』吗？"),
                 QStringLiteral("删除示例数据"), options);
         });
+        bannerLine->setSpacing(6);
+        bannerLine->addWidget(bannerGlyph);
         bannerLine->addWidget(bannerText, 1);
         bannerLine->addWidget(bannerDelete);
-        m_sampleBanner->setStyleSheet(QStringLiteral("#sample_banner { background: %1; }")
-                                          .arg(TT::color(TT::scheme().error, 0.1).name(QColor::HexArgb)));
+        bannerText->setFont(TT::font(TextStyleSpec { 13, 400 }));
+        TT::follow(m_sampleBanner, [this, bannerGlyph, sampleRed] {
+            const QColor error = sampleRed();
+            bannerGlyph->setPixmap(IconUtil::pixmap(QStringLiteral("info"), error, 16, devicePixelRatioF()));
+            const auto rgba = [](const QColor &c) {
+                return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF());
+            };
+            m_sampleBanner->setStyleSheet(
+                QStringLiteral("#sample_banner { background: %1; }"
+                               "#sample_delete { color: white; font-weight: bold; border: none; border-radius: 11px;"
+                               " padding: 3px 12px; background: qlineargradient(x1:0, y1:0, x2:1, y2:0,"
+                               " stop:0 %2, stop:1 %3); }")
+                    .arg(rgba(TT::color(TT::data().toastColors.error, 0.1)), rgba(error), rgba(error.lighter(125))));
+        });
         m_sampleBanner->hide();
         column->addWidget(m_sampleBanner);
     }
@@ -205,17 +265,55 @@ RichDetailPage::RichDetailPage(bool task, QWidget *parent)
                 this, [current](const Todo &edited) { CoreDataService::instance().changeDateTime(current, edited); },
                 current);
         });
-        m_importance = new TextButton(QStringLiteral("⚑"), [this] {
-            return importanceColor(m_item ? m_item->todo.importantLevel : 0);
-        }, &ThemeData::headlineSmall);
+        m_assignee = new DetailAssigneeChip;
+        m_assignee->hide();
+        connect(m_assignee, &QAbstractButton::clicked, this, &RichDetailPage::assign);
+        connect(&globalProviderContainer().read(activeCategoryMemberCountByRootIdProvider), &StreamStateBase::changed,
+            this, &RichDetailPage::updateAssignee);
+        m_importance = new QToolButton;
         m_importance->setObjectName(QStringLiteral("importance_button"));
         m_importance->setToolTip(QStringLiteral("重要程度"));
-        connect(m_importance, &QAbstractButton::clicked, this, [this] { chooseImportance(m_importance); });
+        m_importance->setAutoRaise(true);
+        m_importance->setIconSize(QSize(22, 22));
+        m_importance->setCursor(Qt::PointingHandCursor);
+        connect(m_importance, &QAbstractButton::clicked, this, [this] {
+            if (m_item) {
+                m_importancePopup->show();
+            }
+        });
+        m_importancePopup = new AnchorController(this);
+        AnchorOptions popup;
+        // The levels open beside the button, towards the page.
+        popup.targetAnchor = { 0, 0.5 };
+        popup.followerAnchor = { 1, 0.5 };
+        popup.position = AnchorPosition::leftCenter;
+        popup.padding = QMargins(8, 8, 8, 8);
+        popup.animationMs = 300;
+        QPointer<RichDetailPage> self(this);
+        auto *importanceAnchor = new AnchorWidget(
+            m_importance, [self]() -> QWidget * { return self ? self->importanceList() : new QWidget; },
+            m_importancePopup, popup);
+        TT::follow(m_importance, [this] { paintImportance(); });
+        m_reminderMark = new QLabel;
+        m_reminderMark->setObjectName(QStringLiteral("reminder_mark"));
+        m_repeatMark = new QLabel;
+        m_repeatMark->setObjectName(QStringLiteral("repeat_mark"));
+        TT::follow(m_reminderMark, [this] {
+            const QColor faint = TT::color(TT::scheme().onSurface, 0.5);
+            m_reminderMark->setPixmap(IconUtil::pixmap(QStringLiteral("alarm"), faint, 14, devicePixelRatioF()));
+            m_repeatMark->setPixmap(IconUtil::pixmap(QStringLiteral("repeat"), faint, 14, devicePixelRatioF()));
+        });
+        m_reminderMark->hide();
+        m_repeatMark->hide();
         header->addWidget(m_box);
         header->addWidget(m_date);
+        header->addWidget(m_reminderMark);
+        header->addWidget(m_repeatMark);
+        header->addWidget(m_assignee);
+        header->addSpacing(4);
         header->addWidget(m_category);
         header->addStretch(1);
-        header->addWidget(m_importance);
+        header->addWidget(importanceAnchor);
     } else {
         header->addWidget(m_category);
         header->addStretch(1);
@@ -284,6 +382,9 @@ void RichDetailPage::followCurrent()
 void RichDetailPage::render()
 {
     if (!m_frame->present(*m_watch, m_item)) {
+        if (!m_item && m_importancePopup) {
+            m_importancePopup->hide();
+        }
         return;
     }
     const TodoWithCategory &item = *m_item;
@@ -316,15 +417,25 @@ void RichDetailPage::renderHeader(const TodoWithCategory &item)
             .month = t.dateMonth, .year = t.dateYear,
             .timeDisplayMode = globalProviderContainer().read(todoSettingProvider).value().timeDisplayMode });
     }
-    if (t.dateYear != 0 && t.todoNoticeList != QLatin1String("[]") && !t.todoNoticeList.isEmpty()) {
-        date += QStringLiteral(" ⏰");
-    }
-    if (t.repeatMode != 0) {
-        date += QStringLiteral(" ↻");
-    }
     m_date->setText(date);
+    m_reminderMark->setVisible(t.dateYear != 0 && t.todoNoticeList != QLatin1String("[]") && !t.todoNoticeList.isEmpty());
+    m_repeatMark->setVisible(t.repeatMode != 0);
     m_box->update();
-    m_importance->update();
+    paintImportance();
+    if (!m_rootFor || *m_rootFor != t.categoryIndexId) {
+        // The chip stays hidden until the root of the new category is known.
+        m_rootFor = t.categoryIndexId;
+        m_rootCategoryId.clear();
+        const QString categoryId = t.categoryIndexId;
+        QPointer<RichDetailPage> self(this);
+        findRootCategory(QPointer<QObject>(this), categoryId, [self, categoryId](const QString &root) {
+            if (self && self->m_rootFor == categoryId) {
+                self->m_rootCategoryId = root;
+                self->updateAssignee();
+            }
+        });
+    }
+    updateAssignee();
     if (m_parentShownFor != t.parentIndexId + u'|' + t.todoIndexId) {
         m_parentShownFor = t.parentIndexId + u'|' + t.todoIndexId;
         m_parentRow->hide();
@@ -347,18 +458,84 @@ void RichDetailPage::toggleComplete()
     completeThen(QPointer<RichDetailPage>(this), *m_item, m_item->todo.complete == 0, [this] { m_completing = false; });
 }
 
-void RichDetailPage::chooseImportance(QWidget *anchor)
+QColor RichDetailPage::importanceColor(qint64 level)
+{
+    return levelColor(level);
+}
+
+QString RichDetailPage::importanceLabel(qint64 level)
+{
+    return level >= 2 ? QStringLiteral("非常重要") : level == 1 ? QStringLiteral("重要") : QStringLiteral("不重要");
+}
+
+void RichDetailPage::paintImportance()
+{
+    if (m_importance) {
+        m_importance->setIcon(
+            IconUtil::icon(QStringLiteral("flag"), importanceColor(m_item ? m_item->todo.importantLevel : 0), 22));
+    }
+}
+
+QWidget *RichDetailPage::importanceList()
+{
+    auto *list = new QWidget;
+    list->setObjectName(QStringLiteral("importance_list"));
+    if (!m_item) {
+        return list;
+    }
+    auto *column = new QVBoxLayout(list);
+    column->setContentsMargins(4, 4, 4, 4);
+    column->setSpacing(0);
+    QPointer<RichDetailPage> self(this);
+    for (const qint64 level : { 2, 1, 0 }) {
+        auto *row = new QToolButton(list);
+        row->setObjectName(QStringLiteral("importance_level_%1").arg(level));
+        row->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        row->setAutoRaise(true);
+        row->setIcon(IconUtil::icon(QStringLiteral("flag"), importanceColor(level), 18));
+        row->setText(importanceLabel(level));
+        row->setFont(TT::font(TT::data().bodyMedium));
+        row->setMinimumSize(120, 40);
+        row->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        row->setCursor(Qt::PointingHandCursor);
+        connect(row, &QToolButton::clicked, this, [self, level] {
+            if (!self) {
+                return;
+            }
+            // The level goes to the item shown now, which may have changed while the list was open.
+            if (self->m_item) {
+                CoreDataService::instance().changeImportantLevel(self->m_item->todo, level);
+            }
+            self->m_importancePopup->hide();
+        });
+        column->addWidget(row);
+    }
+    return list;
+}
+
+void RichDetailPage::updateAssignee()
+{
+    if (!m_assignee) {
+        return;
+    }
+    const bool shared = m_item && rootIsShared(m_rootCategoryId);
+    if (shared) {
+        m_assignee->setTodo(m_item->todo);
+    }
+    m_assignee->setVisible(shared);
+}
+
+void RichDetailPage::assign()
 {
     if (!m_item) {
         return;
     }
-    const QList<SecondaryTapDialogItem> items { { QIcon(), QStringLiteral("非常重要") }, { QIcon(), QStringLiteral("重要") },
-        { QIcon(), QStringLiteral("不重要") } };
     const Todo todo = m_item->todo;
-    DialogUtil::showSecondaryTapDialog(this, anchor->mapToGlobal(QPoint(0, anchor->height())), items, [todo](int index) {
-        const qint64 level = 2 - index;
-        CoreDataService::instance().changeImportantLevel(todo, level);
-    });
+    if (SpUtil::getInt(QStringLiteral("userId"), -1) != todo.ownerId) {
+        ToastUtil::showWarning(QStringLiteral("仅创建者可修改指派"));
+        return;
+    }
+    openAssigneePicker(QPointer<RichDetailPage>(this), todo, m_rootCategoryId);
 }
 
 void RichDetailPage::changeCategory()
@@ -416,11 +593,7 @@ void RichDetailPage::addSubTask()
     c.read(inputModeProvider).changeMode(CoreDataType::todo);
     c.read(inputtingCoreDataProvider).setParentIndexId(parent.todoIndexId);
     c.read(inputtingCoreDataProvider).setCategoryIndexId(parent.categoryIndexId);
-    TextFieldDialogOptions options;
-    options.hint = QStringLiteral("子任务标题");
-    options.limit = 250;
-    DialogUtil::showTextFieldDialog(
-        this, [parent](const QString &title) { addChild(title, parent); }, QStringLiteral("添加子任务"), options);
+    PageUtil::openPage(this, PageUtil::kInputRouteName);
 }
 
 void RichDetailPage::showMoreSheet()

@@ -9,9 +9,12 @@ class QLabel;
 class QScrollArea;
 class QStackedLayout;
 class QAbstractButton;
+class QToolButton;
 
 namespace tarnwick {
 
+class AnchorController;
+class DetailAssigneeChip;
 class DetailEditorState;
 class DetailFloatingBottomWidget;
 class DetailItemWatch;
@@ -44,13 +47,23 @@ public:
     void changeTags();
     void showMoreSheet();
     void addSubTask();
+    // "仅创建者可修改指派" for anyone but the owner; otherwise the member picker of the shared root.
+    void assign();
+
+    DetailAssigneeChip *assigneeChip() const { return m_assignee; }
+    QToolButton *importanceButton() const { return m_importance; }
+    // The colour and the label of an importance level (clamped into 0..2), as the lists show it.
+    static QColor importanceColor(qint64 level);
+    static QString importanceLabel(qint64 level);
 
 private:
     void followCurrent();
     void render();
     void renderHeader(const TodoWithCategory &item);
     void toggleComplete();
-    void chooseImportance(QWidget *anchor);
+    QWidget *importanceList();
+    void paintImportance();
+    void updateAssignee();
     void changeCategory();
     void buildAppBar();
 
@@ -65,8 +78,16 @@ private:
     QWidget *m_headerRow = nullptr;
     TextButton *m_box = nullptr;
     TextButton *m_date = nullptr;
+    QLabel *m_reminderMark = nullptr;
+    QLabel *m_repeatMark = nullptr;
     TextButton *m_category;
-    TextButton *m_importance = nullptr;
+    QToolButton *m_importance = nullptr;
+    AnchorController *m_importancePopup = nullptr;
+    DetailAssigneeChip *m_assignee = nullptr;
+    // The root category of the task's category, looked up whenever the category changes (empty
+    // until known, and for the inbox); m_rootFor is the category it was looked up for.
+    std::optional<QString> m_rootFor;
+    QString m_rootCategoryId;
     RichTextEdit *m_content;
     SubTaskSection *m_subTasks = nullptr;
     DetailFloatingBottomWidget *m_bottom;

@@ -4,15 +4,18 @@
 #include "core/toolkit/AddressRule.h"
 #include "core/toolkit/ImageUtil.h"
 #include "ui/detail/RichTextFormatting.h"
+#include "ui/toolkit/ToolkitTheme.h"
 #include "ui/toolkit/UrlUtil.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QImage>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTimer>
 
 namespace tarnwick {
 
@@ -54,6 +57,68 @@ RichTextEdit::RichTextEdit(QWidget *parent)
         }
     });
     connect(this, &QTextEdit::cursorPositionChanged, this, &RichTextEdit::keepTypingPlain);
+    // A line broken or joined by typing takes over the spacing of its neighbour; once the edit
+    // is done, the run's spacing is put right as part of that edit.
+    connect(document(), &QTextDocument::blockCountChanged, this, [this] {
+        QTimer::singleShot(0, this, [this] { RichTextFormatting::fixLineLooks(document()); });
+    });
+    ToolkitTheme::follow(this, [this] {
+        // Paragraph text at 80 %, the placeholder at 30 % of the text colour.
+        QPalette p = palette();
+        p.setColor(QPalette::Text, ToolkitTheme::color(ToolkitTheme::scheme().onSurface, 0.8));
+        p.setColor(QPalette::PlaceholderText, ToolkitTheme::color(ToolkitTheme::scheme().onSurface, 0.3));
+        setPalette(p);
+        viewport()->update();
+    });
+}
+
+void RichTextEdit::setNoteStyles(bool noteStyles)
+{
+    RichTextFormatting::setNoteStyles(document(), noteStyles);
+}
+
+QList<QRectF> RichTextEdit::runRects(bool quotes) const
+{
+    QList<QRectF> rects;
+    QAbstractTextDocumentLayout *layout = document()->documentLayout();
+    const QPointF scroll(horizontalScrollBar()->value(), verticalScrollBar()->value());
+    std::optional<QRectF> run;
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+        const bool member = quotes ? RichTextFormatting::isQuoteLine(block) : RichTextFormatting::isCodeLine(block);
+        if (member) {
+            const QRectF r = layout->blockBoundingRect(block);
+            const QRectF line(0, r.top(), viewport()->width(), r.height());
+            run = run ? run->united(line) : line;
+        } else if (run) {
+            rects.append(run->translated(-scroll));
+            run.reset();
+        }
+    }
+    if (run) {
+        rects.append(run->translated(-scroll));
+    }
+    return rects;
+}
+
+void RichTextEdit::paintEvent(QPaintEvent *event)
+{
+    const QList<QRectF> code = runRects(false);
+    const QList<QRectF> quotes = runRects(true);
+    if (!code.isEmpty() || !quotes.isEmpty()) {
+        // Under the text, and done before the editor paints it.
+        QPainter painter(viewport());
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(ToolkitTheme::color(ToolkitTheme::scheme().surfaceContainerHighest));
+        for (const QRectF &box : code) {
+            painter.drawRoundedRect(box, 4, 4);
+        }
+        painter.setBrush(ToolkitTheme::color(ToolkitTheme::scheme().outline));
+        for (const QRectF &bar : quotes) {
+            painter.drawRect(QRectF(bar.left(), bar.top(), 3, bar.height()));
+        }
+    }
+    QTextEdit::paintEvent(event);
 }
 
 QSize RichTextEdit::sizeHint() const

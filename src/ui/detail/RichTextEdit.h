@@ -9,12 +9,16 @@ namespace tarnwick {
 // the editor), shows a placeholder while empty, pastes plain text only (pasted rich text would
 // bring formatting the stored format cannot hold), loads pictures of image embeds in the
 // background under the address rule, opens a link on Ctrl+click under the same rule, and
-// toggles a check-list line when its box is clicked.
+// toggles a check-list line when its box is clicked. Quotes get a bar at their left and code
+// blocks a rounded box, each run of such lines as one.
 class RichTextEdit : public QTextEdit
 {
     Q_OBJECT
 public:
     explicit RichTextEdit(QWidget *parent = nullptr);
+
+    // The note page's text styles instead of the basic ones of the task page.
+    void setNoteStyles(bool noteStyles);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -30,11 +34,14 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     void fetchPicture(const QUrl &url);
     void pictureArrived(const QUrl &url, const QByteArray &bytes);
     void keepTypingPlain();
+    // The boxes of the runs of quote lines (`quotes`) or code lines in viewport coordinates.
+    QList<QRectF> runRects(bool quotes) const;
     int m_lastHeight = -1;
     QSet<QString> m_requested;
 };

@@ -2,6 +2,7 @@
 
 #include "core/detail/DeltaCodec.h"
 #include "core/toolkit/AddressRule.h"
+#include "ui/toolkit/ToolkitTheme.h"
 
 #include <QJsonArray>
 #include <QTextDocument>
@@ -13,6 +14,9 @@
 namespace tarnwick {
 
 namespace {
+
+// The document's dynamic property that tells the note styles from the basic ones.
+constexpr const char *kNoteStylesProperty = "tarnwickNoteStyles";
 
 QJsonObject withValue(QJsonObject attributes, const QString &key, const QJsonValue &value)
 {
@@ -85,15 +89,138 @@ QList<QTextBlock> blocksOf(QTextDocument *document, int start, int end)
 }
 
 // The char format a text run gets: its attributes' look, then its line's look.
+bool noteStylesOf(const QTextDocument *document)
+{
+    return document && document->property(kNoteStylesProperty).toBool();
+}
+
+QTextCharFormat lookOf(const QTextBlock &block, const QFont &base)
+{
+    return RichTextFormatting::lineLook(
+        DeltaCodec::lineAttributes(block.blockFormat()), base, noteStylesOf(block.document()));
+}
+
 QTextCharFormat runFormat(const QJsonObject &inlineAttributes, const QTextBlock &block, const QFont &base)
 {
     QTextCharFormat format = DeltaCodec::charFormat(inlineAttributes);
-    const QTextCharFormat look = RichTextFormatting::lineLook(DeltaCodec::lineAttributes(block.blockFormat()), base);
+    const QTextCharFormat look = lookOf(block, base);
     format.merge(look);
     if (inlineAttributes.isEmpty() && look.properties().isEmpty()) {
         return QTextCharFormat();
     }
     return format;
+}
+
+// The kind of a line for its spacing: quotes and code blocks are spaced as one box per run of
+// such lines, everything else line by line.
+enum class LineKind { paragraph, header, list, quote, code };
+
+LineKind kindOf(const QJsonObject &attributes)
+{
+    if (attributes.value(QLatin1String("code-block")) == QJsonValue(true)) {
+        return LineKind::code;
+    }
+    if (attributes.value(QLatin1String("blockquote")) == QJsonValue(true)) {
+        return LineKind::quote;
+    }
+    const int header = attributes.value(QLatin1String("header")).toInt();
+    if (header >= 1 && header <= 3) {
+        return LineKind::header;
+    }
+    return attributes.contains(QLatin1String("list")) ? LineKind::list : LineKind::paragraph;
+}
+
+LineKind kindOf(const QTextBlock &block)
+{
+    return block.isValid() ? kindOf(DeltaCodec::lineAttributes(block.blockFormat())) : LineKind::paragraph;
+}
+
+// The spacing, insets and line height of a line in the page's styles. They are look only: the
+// stored form is the line attributes alone.
+QTextBlockFormat blockLook(const QTextBlock &block, bool noteStyles)
+{
+    const QJsonObject attributes = DeltaCodec::lineAttributes(block.blockFormat());
+    const LineKind kind = kindOf(attributes);
+    double top = 0;
+    double bottom = 0;
+    double left = 0;
+    double right = 0;
+    double lineHeight = 100;
+    switch (kind) {
+    case LineKind::paragraph:
+        lineHeight = 160;
+        break;
+    case LineKind::header:
+        if (noteStyles) {
+            static const double kTop[] = { 12, 10, 8 };
+            static const double kBottom[] = { 8, 6, 4 };
+            const int level = attributes.value(QLatin1String("header")).toInt();
+            top = kTop[level - 1];
+            bottom = kBottom[level - 1];
+            lineHeight = 150;
+        }
+        break;
+    case LineKind::list:
+        if (noteStyles) {
+            top = 4;
+            bottom = 4;
+            lineHeight = 160;
+        }
+        break;
+    case LineKind::quote:
+    case LineKind::code: {
+        // Room for the quote's bar, or the code box's inner space.
+        left = kind == LineKind::quote ? 16 : 12;
+        right = kind == LineKind::quote ? 0 : 12;
+        if (noteStyles) {
+            top = kindOf(block.previous()) == kind ? 0 : 8;
+            bottom = kindOf(block.next()) == kind ? 0 : 8;
+            lineHeight = kind == LineKind::quote ? 160 : 140;
+        }
+        break;
+    }
+    }
+    QTextBlockFormat look;
+    look.setTopMargin(top);
+    look.setBottomMargin(bottom);
+    look.setLeftMargin(left);
+    look.setRightMargin(right);
+    look.setLineHeight(lineHeight, QTextBlockFormat::ProportionalHeight);
+    return look;
+}
+
+bool hasLook(const QTextBlockFormat &format, const QTextBlockFormat &look)
+{
+    return format.topMargin() == look.topMargin() && format.bottomMargin() == look.bottomMargin()
+        && format.leftMargin() == look.leftMargin() && format.rightMargin() == look.rightMargin()
+        && format.lineHeight() == look.lineHeight() && format.lineHeightType() == look.lineHeightType();
+}
+
+// Gives the lines that lack it their look; `join` makes it part of the last edit (so undo takes
+// both back at once). Changes nothing when every line has its look.
+void relook(QTextDocument *document, bool join)
+{
+    const bool note = noteStylesOf(document);
+    QList<QPair<QTextBlock, QTextBlockFormat>> changes;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        const QTextBlockFormat look = blockLook(block, note);
+        if (!hasLook(block.blockFormat(), look)) {
+            changes.append({ block, look });
+        }
+    }
+    if (changes.isEmpty()) {
+        return;
+    }
+    QTextCursor edits(document);
+    if (join) {
+        edits.joinPreviousEditBlock();
+    } else {
+        edits.beginEditBlock();
+    }
+    for (const auto &[block, look] : std::as_const(changes)) {
+        QTextCursor(block).mergeBlockFormat(look);
+    }
+    edits.endEditBlock();
 }
 
 void restyleRuns(QTextDocument *document, const QTextBlock &block)
@@ -112,19 +239,28 @@ void restyleRuns(QTextDocument *document, const QTextBlock &block)
 
 } // namespace
 
-QTextCharFormat RichTextFormatting::lineLook(const QJsonObject &lineAttributes, const QFont &base)
+QTextCharFormat RichTextFormatting::lineLook(const QJsonObject &lineAttributes, const QFont &base, bool noteStyles)
 {
     QTextCharFormat look;
     const int header = lineAttributes.value(QLatin1String("header")).toInt();
     const double size = base.pointSizeF() > 0 ? base.pointSizeF() : 11;
+    const ThemeData &theme = ToolkitTheme::data();
     if (header >= 1 && header <= 3) {
         static const double kScale[] = { 1.6, 1.35, 1.15 };
-        look.setFontPointSize(size * kScale[header - 1]);
+        const TextStyleSpec *styles[] = { &theme.headlineSmall, &theme.titleLarge, &theme.titleMedium };
+        if (noteStyles) {
+            look.setProperty(QTextFormat::FontPixelSize, ToolkitTheme::font(*styles[header - 1]).pixelSize());
+        } else {
+            look.setFontPointSize(size * kScale[header - 1]);
+        }
         look.setFontWeight(QFont::Bold);
     }
     if (lineAttributes.value(QLatin1String("code-block")) == QJsonValue(true)) {
         look.setFontFamilies(QStringList { QStringLiteral("monospace") });
         look.setFontFixedPitch(true);
+        if (noteStyles) {
+            look.setProperty(QTextFormat::FontPixelSize, ToolkitTheme::font(theme.bodyMedium).pixelSize());
+        }
     }
     if (lineAttributes.value(QLatin1String("blockquote")) == QJsonValue(true)) {
         look.setFontItalic(true);
@@ -221,6 +357,7 @@ void RichTextFormatting::setLine(QTextEdit *edit, int start, int end, const QStr
         restyleRuns(document, block);
     }
     DeltaCodec::rebuildLists(*document);
+    relook(document, true);
     edits.endEditBlock();
 }
 
@@ -247,6 +384,7 @@ void RichTextFormatting::indent(QTextEdit *edit, int delta)
         c.setBlockFormat(DeltaCodec::blockFormat(withValue(attributes, QStringLiteral("indent"), value)));
     }
     DeltaCodec::rebuildLists(*document);
+    relook(document, true);
     edits.endEditBlock();
 }
 
@@ -273,6 +411,7 @@ void RichTextFormatting::clearFormats(QTextEdit *edit)
         }
     }
     DeltaCodec::rebuildLists(*document);
+    relook(document, true);
     edits.endEditBlock();
     if (!cursor.hasSelection()) {
         edit->setCurrentCharFormat(QTextCharFormat());
@@ -289,6 +428,7 @@ void RichTextFormatting::toggleChecked(const QTextBlock &block)
     c.setBlockFormat(DeltaCodec::blockFormat(
         withValue(attributes, QStringLiteral("list"), checked ? QStringLiteral("unchecked") : QStringLiteral("checked"))));
     DeltaCodec::rebuildLists(*document);
+    relook(document, true);
     c.endEditBlock();
 }
 
@@ -327,10 +467,36 @@ void RichTextFormatting::insertImage(QTextEdit *edit, const QString &address)
 void RichTextFormatting::applyLooks(QTextDocument *document)
 {
     for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
-        if (!lineLook(DeltaCodec::lineAttributes(block.blockFormat()), document->defaultFont()).properties().isEmpty()) {
+        if (!lookOf(block, document->defaultFont()).properties().isEmpty()) {
             restyleRuns(document, block);
         }
     }
+    relook(document, false);
+}
+
+void RichTextFormatting::fixLineLooks(QTextDocument *document)
+{
+    relook(document, true);
+}
+
+void RichTextFormatting::setNoteStyles(QTextDocument *document, bool noteStyles)
+{
+    document->setProperty(kNoteStylesProperty, noteStyles);
+}
+
+bool RichTextFormatting::noteStyles(const QTextDocument *document)
+{
+    return noteStylesOf(document);
+}
+
+bool RichTextFormatting::isQuoteLine(const QTextBlock &block)
+{
+    return kindOf(block) == LineKind::quote;
+}
+
+bool RichTextFormatting::isCodeLine(const QTextBlock &block)
+{
+    return kindOf(block) == LineKind::code;
 }
 
 } // namespace tarnwick

@@ -43,10 +43,20 @@ public:
     static void insertText(QTextEdit *edit, int position, const QString &text, int caretAfter);
     // Inserts the embed {"image": address} at the caret and puts the caret after it.
     static void insertImage(QTextEdit *edit, const QString &address);
-    // Gives every line the look its line attributes ask for (heading sizes, code blocks).
+    // Gives every line the look its line attributes ask for (heading sizes, code blocks, the
+    // spacing and line height of the document's styles).
     static void applyLooks(QTextDocument *document);
+    // Gives the lines whose spacing no longer fits their neighbours (a line broken or joined by
+    // typing) their look, as part of the last edit.
+    static void fixLineLooks(QTextDocument *document);
     // The look of a line's text for its line attributes, merged over the inline formats.
-    static QTextCharFormat lineLook(const QJsonObject &lineAttributes, const QFont &base);
+    static QTextCharFormat lineLook(const QJsonObject &lineAttributes, const QFont &base, bool noteStyles = false);
+    // The note page's styles (headings, quotes, code blocks and lists spaced and sized from the
+    // theme) instead of the basic ones (only the paragraphs' line height).
+    static void setNoteStyles(QTextDocument *document, bool noteStyles);
+    static bool noteStyles(const QTextDocument *document);
+    static bool isQuoteLine(const QTextBlock &block);
+    static bool isCodeLine(const QTextBlock &block);
 };
 
 } // namespace tarnwick

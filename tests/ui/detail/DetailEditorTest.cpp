@@ -10,7 +10,7 @@
 #include "ui/detail/DetailBottomWidgets.h"
 #include "ui/detail/TaskDetailPage.h"
 
-#include <QLineEdit>
+#include <QTextBlock>
 #include <QRegularExpression>
 
 namespace tarnwick::test {
@@ -232,6 +232,72 @@ TEST_F(DetailEditorTest, BottomAreaFollowsTheItemAndTheEditing)
     EXPECT_TRUE(chips->isVisible());
 }
 
+// The note page spaces headings, lists, and each run of quote or code lines as one box, and
+// sizes its lines; the task page sets only the paragraphs' line height. The look is never part
+// of what is stored, and a line added inside a run joins the run's box.
+TEST_F(DetailEditorTest, NoteStylesSpaceLinesAndRuns)
+{
+    const QString content = QStringLiteral(
+        "[{\"insert\":\"a\\nq1\"},{\"insert\":\"\\n\",\"attributes\":{\"blockquote\":true}},"
+        "{\"insert\":\"q2\"},{\"insert\":\"\\n\",\"attributes\":{\"blockquote\":true}},"
+        "{\"insert\":\"c1\"},{\"insert\":\"\\n\",\"attributes\":{\"code-block\":true}},"
+        "{\"insert\":\"c2\"},{\"insert\":\"\\n\",\"attributes\":{\"code-block\":true}},"
+        "{\"insert\":\"h\"},{\"insert\":\"\\n\",\"attributes\":{\"header\":1}},"
+        "{\"insert\":\"l\"},{\"insert\":\"\\n\",\"attributes\":{\"list\":\"bullet\"}}]");
+    struct Look
+    {
+        const char *line;
+        double top, bottom, left, lineHeight;
+    };
+    const QList<Look> note { { "a", 0, 0, 0, 160 }, { "q1", 8, 0, 16, 160 }, { "q2", 0, 8, 16, 160 },
+        { "c1", 8, 0, 12, 140 }, { "c2", 0, 8, 12, 140 }, { "h", 12, 8, 0, 150 }, { "l", 4, 4, 0, 160 } };
+    const QList<Look> basic { { "a", 0, 0, 0, 160 }, { "q1", 0, 0, 16, 100 }, { "q2", 0, 0, 16, 100 },
+        { "c1", 0, 0, 12, 100 }, { "c2", 0, 0, 12, 100 }, { "h", 0, 0, 0, 100 }, { "l", 0, 0, 0, 100 } };
+    auto check = [](QTextDocument *document, const QList<Look> &looks, const char *page) {
+        QTextBlock block = document->begin();
+        for (const Look &look : looks) {
+            ASSERT_TRUE(block.isValid());
+            const QTextBlockFormat f = block.blockFormat();
+            EXPECT_EQ(block.text(), QString::fromLatin1(look.line)) << page;
+            EXPECT_EQ(f.topMargin(), look.top) << page << " " << look.line;
+            EXPECT_EQ(f.bottomMargin(), look.bottom) << page << " " << look.line;
+            EXPECT_EQ(f.leftMargin(), look.left) << page << " " << look.line;
+            EXPECT_EQ(f.lineHeight(), look.lineHeight) << page << " " << look.line;
+            block = block.next();
+        }
+    };
+    task(QStringLiteral("s1"), QStringLiteral("t"), content);
+    TaskDetailPage *taskPage = openTask(QStringLiteral("s1"));
+    check(taskPage->contentEdit()->document(), basic, "task");
+    EXPECT_EQ(DeltaCodec::encode(*taskPage->contentEdit()->document()), content);
+
+    task(QStringLiteral("s2"), QStringLiteral("t"), content, 3);
+    auto *notePage = show(new NoteDetailPage);
+    open(QStringLiteral("s2"), 3);
+    RichTextEdit *edit = notePage->contentEdit();
+    check(edit->document(), note, "note");
+    EXPECT_EQ(DeltaCodec::encode(*edit->document()), content);
+    EXPECT_EQ(updatesOf(QStringLiteral("s2")), 0) << "the look is no change";
+
+    // A new code line after the last one: the box now ends below it.
+    edit->setFocus();
+    QTextCursor caret(edit->document()->findBlockByNumber(4));
+    caret.movePosition(QTextCursor::EndOfBlock);
+    edit->setTextCursor(caret);
+    QTest::keyClick(edit, Qt::Key_Return);
+    QTest::keyClicks(edit, QStringLiteral("c3"));
+    settleSaves();
+    const QTextBlock c2 = edit->document()->findBlockByNumber(4);
+    const QTextBlock c3 = c2.next();
+    EXPECT_EQ(c3.text(), QStringLiteral("c3"));
+    EXPECT_EQ(c2.blockFormat().bottomMargin(), 0);
+    EXPECT_EQ(c3.blockFormat().topMargin(), 0);
+    EXPECT_EQ(c3.blockFormat().bottomMargin(), 8);
+    EXPECT_TRUE(stored(QStringLiteral("s2")).content.contains(QStringLiteral(
+        "{\"insert\":\"c2\"},{\"insert\":\"\\n\",\"attributes\":{\"code-block\":true}},"
+        "{\"insert\":\"c3\"},{\"insert\":\"\\n\",\"attributes\":{\"code-block\":true}}")));
+}
+
 // A user opens a task, edits its title and its formatted description, adds a sub-task, and
 // finds all of it again after a restart.
 TEST_F(DetailEditorTest, EditsSurviveARestart)
@@ -249,12 +315,10 @@ TEST_F(DetailEditorTest, EditsSurviveARestart)
     toolbar->setOpenMenu(QStringLiteral("paragraph_heading"));
     ASSERT_TRUE(toolbar->press(QStringLiteral("标题2")));
     settleSaves();
+    useRouter();
     p->addSubTask();
     settle();
-    auto *field = top()->findChild<QLineEdit *>(QStringLiteral("dialogTextField"));
-    ASSERT_NE(field, nullptr);
-    field->insert(QStringLiteral("收集数据"));
-    closeBy(QStringLiteral("ok"));
+    sendFromEntryPanel(QStringLiteral("收集数据"));
     EXPECT_TRUE(waitUntil([p] { return p->findChildren<QWidget *>(QRegularExpression(QStringLiteral("^task_item_"))).size() == 1; }));
 
     // Restart: the page and the database connection go; a new page opens the same item.

@@ -9,7 +9,14 @@
 #include "core/detail/DetailFieldSaver.h"
 #include "core/sync/SyncV2All.h"
 #include "core/sync/SyncV2IntentEnqueueService.h"
+#include "core/shell/PackageUtil.h"
 #include "ui/detail/DetailNavigation.h"
+#include "ui/entry/EntryPanelTextField.h"
+#include "ui/entry/MyInputWidget.h"
+#include "ui/shell/Navigator.h"
+#include "ui/shell/RouteTable.h"
+
+#include <QToolButton>
 
 #include <QElapsedTimer>
 
@@ -30,6 +37,7 @@ protected:
     }
     void TearDown() override
     {
+        PackageUtil::setGlobalContext(nullptr);
         delete page;
         settleSaves();
         SyncV2All::setPushTaskHandler({});
@@ -81,6 +89,23 @@ protected:
         widget->show();
         settle();
         return widget;
+    }
+    // Pages open through the route table, as in the application (the entry panel, for one).
+    void useRouter()
+    {
+        auto *nav = new Navigator(RouteTable::routes(), window);
+        nav->setGeometry(window->rect());
+        PackageUtil::setGlobalContext(nav);
+    }
+    // Types `title` into the entry panel that the page opened and sends it.
+    void sendFromEntryPanel(const QString &title)
+    {
+        auto *panel = top() ? top()->findChild<MyInputWidget *>() : nullptr;
+        ASSERT_NE(panel, nullptr);
+        panel->titleField()->setFocus();
+        panel->titleField()->insertPlainText(title);
+        settle();
+        click(panel->sendButton());
     }
     static void open(const QString &id, qint64 type)
     {
