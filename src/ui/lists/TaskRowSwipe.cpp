@@ -119,7 +119,12 @@ int TaskRowSwipe::shiftedRow() const
 
 bool TaskRowSwipe::closing() const
 {
-    return m_animation->state() == QAbstractAnimation::Running && m_target == 0;
+    return isSliding() && m_target == 0;
+}
+
+bool TaskRowSwipe::isSliding() const
+{
+    return m_animation->state() == QAbstractAnimation::Running;
 }
 
 bool TaskRowSwipe::isOpen() const

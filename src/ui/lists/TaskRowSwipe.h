@@ -64,6 +64,8 @@ public:
 
     // A pane stands open (not closing).
     bool isOpen() const;
+    // The row is springing back or sliding open.
+    bool isSliding() const;
     // The row that is shifted; -1 when none.
     int shiftedRow() const;
     Side side() const { return m_offset >= 0 ? Side::leading : Side::trailing; }
