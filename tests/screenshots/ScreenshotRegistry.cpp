@@ -28,6 +28,8 @@
 #include "ui/lists/TaskGroupActions.h"
 #include "ui/lists/TaskListWidget.h"
 #include "ui/lists/TaskRowActions.h"
+#include "ui/lists/TaskRowInput.h"
+#include "ui/lists/TaskRowSwipe.h"
 #include "ui/shell/Navigator.h"
 #include "ui/toolkit/AnchorWidget.h"
 #include "ui/toolkit/BottomSheetUtil.h"
@@ -414,6 +416,23 @@ void taskRowMenu(ShotContext &c)
     }
 }
 
+// The first task row of the list page slid open on one side.
+std::function<void(ShotContext &)> taskRowSwipe(TaskRowSwipe::Side side)
+{
+    return [side](ShotContext &c) {
+        auto *list = c.page()->findChild<TaskListWidget *>();
+        if (!list || !list->input()->swipe()) {
+            return;
+        }
+        for (int r = 0; r < list->model()->rowCount(); ++r) {
+            if (list->model()->taskAt(r)) {
+                list->input()->swipe()->open(r, side);
+                return;
+            }
+        }
+    };
+}
+
 // The batch dialog of the overdue group.
 void overdueBatch(ShotContext &c)
 {
@@ -506,6 +525,8 @@ std::vector<Shot> registeredShots()
         { QStringLiteral("narrow-list-quadrants"), quadrants, kNarrow },
         { QStringLiteral("dark-list-quadrants"), quadrants, kWide, true },
         { QStringLiteral("list-task-menu"), taskRowMenu },
+        { QStringLiteral("list-task-swipe-leading"), taskRowSwipe(TaskRowSwipe::Side::leading) },
+        { QStringLiteral("dark-list-task-swipe-trailing"), taskRowSwipe(TaskRowSwipe::Side::trailing), kWide, true },
         { QStringLiteral("list-overdue-batch"), overdueBatch },
         // The side panel and the pages it opens.
         { QStringLiteral("side-panel-add-menu"), sidePanelAddMenu },

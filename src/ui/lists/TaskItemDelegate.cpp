@@ -4,6 +4,7 @@
 #include "core/lists/TaskListModel.h"
 #include "core/lists/TaskRowAccess.h"
 #include "core/tasks/CoreDataOperations.h"
+#include "ui/lists/TaskRowSwipe.h"
 
 #include <QPainter>
 
@@ -96,7 +97,11 @@ void TaskItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     if (!task) {
         return;
     }
-    TaskRowPainter::paintTask(painter, option.rect, *task, m_options, stateOf(index, &option), m_settings);
+    const TaskRowPainter::RowState state = stateOf(index, &option);
+    const auto paintRow = [&] { TaskRowPainter::paintTask(painter, option.rect, *task, m_options, state, m_settings); };
+    if (!m_swipe || !m_swipe->paintSwiped(painter, option.rect, *task, state.isLast, paintRow)) {
+        paintRow();
+    }
 }
 
 QSize TaskItemDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &index) const

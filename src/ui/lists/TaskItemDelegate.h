@@ -11,6 +11,7 @@
 namespace tarnwick {
 
 class TaskRowAccess;
+class TaskRowSwipe;
 
 // The titles of parent tasks for the rows' parent line, looked up once and kept until the list
 // is delivered again.
@@ -48,6 +49,8 @@ public:
     // Settings are read at most once per layout; call when they may have changed.
     void refreshSettings() { m_settings = TaskRowPainter::ContentSettings::current(); }
     ParentTitleCache &parentTitles() { return m_parents; }
+    // The swipe panes whose shifted row is painted slid aside.
+    void setSwipe(const TaskRowSwipe *swipe) { m_swipe = swipe; }
 
     static bool isTitleRow(const QModelIndex &index);
     static TaskGroupTitle titleOf(const QModelIndex &index);
@@ -60,6 +63,7 @@ private:
     bool m_onListPage = true;
     TaskRowPainter::ContentSettings m_settings;
     mutable ParentTitleCache m_parents;
+    const TaskRowSwipe *m_swipe = nullptr;
 };
 
 } // namespace tarnwick

@@ -9,6 +9,7 @@
 #include "core/toolkit/MediaUtil.h"
 #include "core/toolkit/ToastUtil.h"
 #include "core/trob/TrobOperations.h"
+#include "ui/lists/MemoNoteItemActions.h"
 #include "ui/shell/IconUtil.h"
 #include "ui/toolkit/BottomSheetUtil.h"
 #include "ui/toolkit/DialogUtil.h"
@@ -23,16 +24,39 @@ CoreDataOperations &operations()
     return globalProviderContainer().read(coreDataOperationsProvider);
 }
 
-// Starts an operation without waiting; a failure is logged (the services show refusals).
-void start(QCoro::Task<void> task, const char *what)
+// Runs an operation to its end; a failure is logged (the services show refusals). `ended`
+// runs after the end either way.
+QCoro::Task<void> finish(QCoro::Task<void> task, QString what, std::function<void()> ended)
 {
-    [](QCoro::Task<void> t, QString name) -> QCoro::Task<void> {
-        try {
-            co_await std::move(t);
-        } catch (const std::exception &e) {
-            LogUtil::e(name + QStringLiteral(" failed: ") + QString::fromUtf8(e.what()));
-        }
-    }(std::move(task), QString::fromLatin1(what));
+    try {
+        co_await task;
+    } catch (const std::exception &e) {
+        LogUtil::e(what + QStringLiteral(" failed: ") + QString::fromUtf8(e.what()));
+    }
+    if (ended) {
+        ended();
+    }
+}
+
+// Starts an operation without waiting.
+void start(QCoro::Task<void> task, const char *what, std::function<void()> ended = {})
+{
+    finish(std::move(task), QString::fromLatin1(what), std::move(ended));
+}
+
+// The delete confirmation of `item`; confirmed, `del` runs. `answered` hears the answer.
+void confirmDelete(QWidget *context, const TodoWithCategory &item, std::function<void()> del,
+    std::function<void(bool)> answered)
+{
+    DialogUtil::showDeleteConfirmDialog(
+        context, item, [del = std::move(del), answered = std::move(answered)](bool confirmed) {
+            if (confirmed) {
+                del();
+            }
+            if (answered) {
+                answered(confirmed);
+            }
+        });
 }
 
 const ExtraColors &extra()
@@ -60,21 +84,39 @@ QString TaskRowActions::dayTitle(QDate date)
     return text;
 }
 
-void TaskRowActions::completeFromBox(
-    QWidget *, TaskRowAccess &access, const TodoWithCategory &item, const TaskItemOptions &options)
+bool TaskRowActions::mayComplete(const TodoWithCategory &item, const TaskItemOptions &options)
 {
     const Todo &t = item.todo;
-    if (options.inDeletedPage || t.deprecated == 1 || t.archived == 1 || options.showTomatoIcon) {
-        return;
+    if (t.deprecated == 1 || t.archived == 1 || options.showTomatoIcon) {
+        return false;
     }
     if (options.isLaterRepeat) {
         ToastUtil::showWarning(QStringLiteral("重复任务需要按时间顺序完成"));
+        return false;
+    }
+    return true;
+}
+
+void TaskRowActions::completeFromBox(
+    QWidget *, TaskRowAccess &access, const TodoWithCategory &item, const TaskItemOptions &options)
+{
+    if (options.inDeletedPage || !mayComplete(item, options)) {
         return;
     }
     if (SpUtil::getBool(QStringLiteral("setting_global_complete_sound"), true)) {
         MediaUtil::playThingsFinishAudio();
     }
-    start(access.toggleComplete(t.todoIndexId), "completeTask");
+    start(access.toggleComplete(item.todo.todoIndexId), "completeTask");
+}
+
+bool TaskRowActions::completeFromSwipe(
+    TaskRowAccess &access, const TodoWithCategory &item, const TaskItemOptions &options, std::function<void()> ended)
+{
+    if (options.inDeletedPage || !mayComplete(item, options)) {
+        return false;
+    }
+    start(access.toggleComplete(item.todo.todoIndexId), "completeTask", std::move(ended));
+    return true;
 }
 
 QStringList TaskRowActions::menuTexts(const TodoWithCategory &item)
@@ -245,19 +287,31 @@ void TaskRowActions::date(QWidget *context, const TodoWithCategory &item)
         task);
 }
 
-void TaskRowActions::remove(QWidget *context, const TodoWithCategory &item)
+void TaskRowActions::remove(QWidget *context, const TodoWithCategory &item, std::function<void(bool)> answered)
 {
     const Todo task = item.todo;
-    DialogUtil::showDeleteConfirmDialog(context, item, [task](bool confirmed) {
-        if (!confirmed) {
-            return;
-        }
-        if (task.syncState == -1) {
-            start(operations().forceDelete(task), "forceDelete");
-        } else {
-            start(operations().deleteTodo(task), "delete");
-        }
-    });
+    confirmDelete(
+        context, item,
+        [task] {
+            if (task.syncState == -1) {
+                start(operations().forceDelete(task), "forceDelete");
+            } else {
+                start(operations().deleteTodo(task), "delete");
+            }
+        },
+        std::move(answered));
+}
+
+void TaskRowActions::restore(const TodoWithCategory &item)
+{
+    MemoNoteItemActions::restore(item);
+}
+
+void TaskRowActions::forceDelete(QWidget *context, const TodoWithCategory &item, std::function<void(bool)> answered)
+{
+    const Todo task = item.todo;
+    confirmDelete(
+        context, item, [task] { start(operations().forceDelete(task), "forceDelete"); }, std::move(answered));
 }
 
 } // namespace tarnwick

@@ -5,6 +5,8 @@
 
 #include <QPoint>
 
+#include <functional>
+
 class QWidget;
 
 namespace tarnwick {
@@ -21,6 +23,13 @@ public:
     // occurrence), the finish sound, then the model's completion, shown at once.
     static void completeFromBox(
         QWidget *context, TaskRowAccess &access, const TodoWithCategory &item, const TaskItemOptions &options);
+    // Whether the row may complete or reopen its task: not given up, not archived, not in the
+    // focus picker; a later occurrence of a repeating task is refused with its reason shown.
+    static bool mayComplete(const TodoWithCategory &item, const TaskItemOptions &options);
+    // Completion by a swipe: the same rules without the sound. `ended` runs once the completion
+    // has ended, also after a failure. False when refused (nothing started).
+    static bool completeFromSwipe(TaskRowAccess &access, const TodoWithCategory &item, const TaskItemOptions &options,
+        std::function<void()> ended);
 
     // The right-click menu at `globalPos` (nothing in trash mode).
     static void showContextMenu(
@@ -32,7 +41,15 @@ public:
     static void moveCategory(QWidget *context, const TodoWithCategory &item);
     static void importance(QWidget *context, const TodoWithCategory &item, const QString &title);
     static void date(QWidget *context, const TodoWithCategory &item);
-    static void remove(QWidget *context, const TodoWithCategory &item);
+    // The delete confirmation, then the trash (or deletion for good of a task never synced).
+    // `answered` gets the user's answer, when given.
+    static void remove(
+        QWidget *context, const TodoWithCategory &item, std::function<void(bool confirmed)> answered = {});
+    // Trash only: back from the trash, then "已恢复".
+    static void restore(const TodoWithCategory &item);
+    // Trash only: the permanent delete confirmation, then deletion for good.
+    static void forceDelete(
+        QWidget *context, const TodoWithCategory &item, std::function<void(bool confirmed)> answered = {});
 
     // The menu's entry texts in order, for the item's state.
     static QStringList menuTexts(const TodoWithCategory &item);

@@ -4,6 +4,7 @@
 #include "ui/lists/OpenDetailPageWrapper.h"
 #include "ui/lists/TaskItemDelegate.h"
 #include "ui/lists/TaskRowActions.h"
+#include "ui/lists/TaskRowSwipe.h"
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -24,6 +25,10 @@ TaskRowInput::TaskRowInput(
     view->viewport()->installEventFilter(this);
     view->installEventFilter(this);
     view->setMouseTracking(true);
+    if (delegate.options().slidable) {
+        m_swipe = new TaskRowSwipe(view, access, delegate, context);
+        delegate.setSwipe(m_swipe);
+    }
 }
 
 void TaskRowInput::clickAt(const QPoint &pos)
@@ -67,6 +72,9 @@ void TaskRowInput::contextMenuAt(const QPoint &pos, const QPoint &globalPos)
 bool TaskRowInput::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_view->viewport()) {
+        if (m_swipe && m_swipe->viewportEvent(event)) {
+            return true;
+        }
         if (event->type() == QEvent::MouseButtonRelease) {
             auto *e = static_cast<QMouseEvent *>(event);
             if (e->button() == Qt::LeftButton) {
@@ -83,6 +91,10 @@ bool TaskRowInput::eventFilter(QObject *watched, QEvent *event)
         return false;
     }
     auto *e = static_cast<QKeyEvent *>(event);
+    if (e->key() == Qt::Key_Escape && m_swipe && m_swipe->isOpen()) {
+        m_swipe->close();
+        return true;
+    }
     const QModelIndex current = m_view->currentIndex();
     if (!current.isValid()) {
         return false;

@@ -13,12 +13,14 @@ namespace tarnwick {
 
 class TaskItemDelegate;
 class TaskRowAccess;
+class TaskRowSwipe;
 
 // The pointer and keyboard input of task rows in a list view: a click on the box completes or
 // reopens, a click on the expand arrow (or Right and Left) shows or hides the sub-tasks, a click
 // elsewhere opens the task (or calls the list's own tap action), the right
 // button and the menu key open the context menu, Return opens and Space completes the current
-// row. Title rows are handed to `onTitleRow`, when given.
+// row. Title rows are handed to `onTitleRow`, when given. In a list whose rows slide, a
+// horizontal drag goes to the rows' swipe panes first, and Escape closes an open pane.
 class TaskRowInput : public QObject
 {
     Q_OBJECT
@@ -30,6 +32,8 @@ public:
 
     void clickAt(const QPoint &pos);
     void contextMenuAt(const QPoint &pos, const QPoint &globalPos);
+    // The swipe panes; none when the rows do not slide.
+    TaskRowSwipe *swipe() const { return m_swipe; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -40,6 +44,7 @@ private:
     TaskItemDelegate &m_delegate;
     QWidget *m_context;
     OnTitleRow m_onTitleRow;
+    TaskRowSwipe *m_swipe = nullptr;
 };
 
 } // namespace tarnwick

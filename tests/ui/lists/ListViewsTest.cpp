@@ -1,5 +1,6 @@
 #include "../../core/lists/ListRowsSupport.h"
 #include "../../core/shell/ShellTestSupport.h"
+#include "CountingPlayer.h"
 
 #include "common/Drive.h"
 #include "common/TestEnvironment.h"
@@ -34,24 +35,6 @@ using namespace tarnwick;
 using namespace tarnwick::test;
 
 namespace {
-
-// Counts the sounds asked for; plays nothing.
-class CountingPlayer : public AudioPlayer
-{
-public:
-    explicit CountingPlayer(QStringList &played)
-        : m_played(played)
-    {
-    }
-    QCoro::Task<bool> play(QString assetPath) override
-    {
-        m_played.append(assetPath);
-        co_return true;
-    }
-
-private:
-    QStringList &m_played;
-};
 
 Todo task(const QString &id, qint64 trend = 0, QDate date = {})
 {

@@ -1,0 +1,510 @@
+#include "ui/lists/TaskRowSwipe.h"
+
+#include "core/lists/TaskRowAccess.h"
+#include "ui/lists/TaskItemDelegate.h"
+#include "ui/lists/TaskRowActions.h"
+#include "ui/shell/IconUtil.h"
+#include "ui/toolkit/ToolkitTheme.h"
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QListView>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QScrollBar>
+#include <QVariantAnimation>
+
+#include <algorithm>
+#include <cmath>
+
+namespace tarnwick {
+
+namespace {
+
+constexpr int kIconSize = 24;
+
+QColor extraColor(Argb ExtraColors::*role)
+{
+    return QColor::fromRgba(ToolkitTheme::data().extraColors.*role);
+}
+
+} // namespace
+
+TaskRowSwipe::TaskRowSwipe(QListView *view, TaskRowAccess &access, TaskItemDelegate &delegate, QWidget *context)
+    : QObject(view)
+    , m_view(view)
+    , m_access(access)
+    , m_delegate(delegate)
+    , m_context(context)
+    , m_animation(new QVariantAnimation(this))
+{
+    m_animation->setDuration(kAnimationMs);
+    m_animation->setEasingCurve(QEasingCurve::OutCubic);
+    connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) { setOffset(v.toReal()); });
+    connect(m_animation, &QVariantAnimation::finished, this, [this] {
+        if (m_target == 0) {
+            reset();
+        }
+    });
+    // The rows may scroll in the view itself or in a scroll area around it.
+    for (QWidget *w = view; w; w = w->parentWidget()) {
+        if (auto *area = qobject_cast<QAbstractScrollArea *>(w)) {
+            for (QScrollBar *bar : { area->verticalScrollBar(), area->horizontalScrollBar() }) {
+                connect(bar, &QScrollBar::valueChanged, this, &TaskRowSwipe::close);
+            }
+        }
+    }
+}
+
+QList<TaskRowSwipe::Cell> TaskRowSwipe::cellsOf(Side side, const TodoWithCategory &item, const TaskItemOptions &options)
+{
+    const Todo &t = item.todo;
+    const QColor primary = ToolkitTheme::color(ToolkitTheme::scheme().primary);
+    if (options.inDeletedPage) {
+        if (side == Side::leading) {
+            return {};
+        }
+        return { { Action::restore, QStringLiteral("restore"), primary },
+            { Action::forceDelete, QStringLiteral("delete"), extraColor(&ExtraColors::deleteColor) } };
+    }
+    if (side == Side::leading) {
+        const bool done = t.complete != 0;
+        return {
+            { Action::complete, done ? QStringLiteral("undo") : QStringLiteral("check"),
+                extraColor(done ? &ExtraColors::idle : &ExtraColors::done) },
+            { Action::pin, t.top == 1 ? QStringLiteral("unpin") : QStringLiteral("pin_on"), extraColor(&ExtraColors::pin) },
+            { Action::trob, item.trob ? QStringLiteral("trob_on") : QStringLiteral("trob_off"), primary },
+            { Action::giveUp, t.deprecated == 1 ? QStringLiteral("restore") : QStringLiteral("remove_circle"),
+                extraColor(&ExtraColors::abandon) },
+        };
+    }
+    return {
+        { Action::moveCategory, QStringLiteral("move"), extraColor(&ExtraColors::moveCategory) },
+        { Action::importance, QStringLiteral("flag"), extraColor(&ExtraColors::importance) },
+        { Action::date, QStringLiteral("date"), extraColor(&ExtraColors::date) },
+        { Action::remove, QStringLiteral("delete"), extraColor(&ExtraColors::deleteColor) },
+    };
+}
+
+double TaskRowSwipe::paneShare(Side side, const TaskItemOptions &options)
+{
+    if (options.inDeletedPage) {
+        return side == Side::leading ? 0.0 : 2.0 / 7.0;
+    }
+    return 4.0 / 7.0;
+}
+
+const TodoWithCategory *TaskRowSwipe::shiftedTask() const
+{
+    const int row = shiftedRow();
+    return row >= 0 ? m_access.taskAt(row) : nullptr;
+}
+
+int TaskRowSwipe::shiftedRow() const
+{
+    if (!m_task || !m_view->model()) {
+        return -1;
+    }
+    const int rows = m_view->model()->rowCount();
+    for (int r = 0; r < rows; ++r) {
+        const TodoWithCategory *t = m_access.taskAt(r);
+        if (t && t->todo == *m_task) {
+            return r;
+        }
+    }
+    return -1;
+}
+
+bool TaskRowSwipe::closing() const
+{
+    return isSliding() && m_target == 0;
+}
+
+bool TaskRowSwipe::isSliding() const
+{
+    return m_animation->state() == QAbstractAnimation::Running;
+}
+
+bool TaskRowSwipe::isOpen() const
+{
+    return m_offset != 0 && !closing() && !m_press.dragging && shiftedRow() >= 0;
+}
+
+QRectF TaskRowSwipe::paneRect(const QRect &row, qreal offset)
+{
+    if (offset >= 0) {
+        return QRectF(row.left(), row.top(), offset, row.height());
+    }
+    return QRectF(row.left() + row.width() + offset, row.top(), -offset, row.height());
+}
+
+QList<QRect> TaskRowSwipe::cellRects() const
+{
+    QList<QRect> rects;
+    const TodoWithCategory *item = shiftedTask();
+    if (!item || m_offset == 0) {
+        return rects;
+    }
+    const QRectF pane = paneRect(m_view->visualRect(m_view->model()->index(shiftedRow(), 0)), m_offset);
+    const auto n = cellsOf(side(), *item, m_delegate.options()).size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const qreal w = pane.width() / static_cast<qreal>(n);
+        rects.append(QRectF(pane.left() + w * static_cast<qreal>(i), pane.top(), w, pane.height()).toAlignedRect());
+    }
+    return rects;
+}
+
+int TaskRowSwipe::cellAt(const QPoint &pos) const
+{
+    const QList<QRect> rects = cellRects();
+    for (qsizetype i = 0; i < rects.size(); ++i) {
+        if (rects.at(i).contains(pos)) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+bool TaskRowSwipe::viewportEvent(QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick && type != QEvent::MouseMove
+        && type != QEvent::MouseButtonRelease) {
+        return false;
+    }
+    const auto *e = static_cast<QMouseEvent *>(event);
+    const QPoint pos = e->position().toPoint();
+    if (type == QEvent::MouseMove) {
+        return (e->buttons() & Qt::LeftButton) && move(pos);
+    }
+    if (e->button() != Qt::LeftButton) {
+        return false;
+    }
+    return type == QEvent::MouseButtonRelease ? release(pos) : press(pos);
+}
+
+bool TaskRowSwipe::press(const QPoint &pos)
+{
+    m_press = {};
+    if (m_confirming) {
+        m_press.kind = Press::swallow;
+        return true;
+    }
+    const QModelIndex index = m_view->indexAt(pos);
+    const TodoWithCategory *task = index.isValid() ? m_access.taskAt(index.row()) : nullptr;
+    const int shifted = shiftedRow();
+    if (isOpen()) {
+        if (task && index.row() == shifted) {
+            m_press.cell = cellAt(pos);
+            if (m_press.cell >= 0) {
+                m_press.kind = Press::onCell;
+                return true;
+            }
+            m_press.kind = Press::track;
+            m_press.start = pos;
+            m_press.startOffset = m_offset;
+            m_press.closeOnClick = true;
+            m_press.task = task->todo;
+            return true;
+        }
+        close();
+        m_press.kind = Press::swallow;
+        return true;
+    }
+    if (!task) {
+        return false;
+    }
+    m_press.kind = Press::track;
+    m_press.start = pos;
+    m_press.task = task->todo;
+    if (index.row() == shifted) {
+        // Caught while springing back: the drag goes on from where the row is.
+        m_animation->stop();
+        m_press.startOffset = m_offset;
+    }
+    return false;
+}
+
+bool TaskRowSwipe::move(const QPoint &pos)
+{
+    if (m_press.kind != Press::track) {
+        return m_press.kind != Press::none;
+    }
+    const QPoint d = pos - m_press.start;
+    if (!m_press.dragging) {
+        const int threshold = QApplication::startDragDistance();
+        if (std::abs(d.y()) > threshold && std::abs(d.y()) >= std::abs(d.x())) {
+            // A vertical gesture is not a swipe.
+            const bool taken = m_press.closeOnClick;
+            m_press.kind = taken ? Press::swallow : Press::none;
+            return taken;
+        }
+        if (std::abs(d.x()) <= threshold) {
+            return m_press.closeOnClick;
+        }
+        m_press.dragging = true;
+        m_animation->stop();
+        if (m_task != m_press.task) {
+            updateRow();
+            m_task = m_press.task;
+            m_offset = m_press.startOffset;
+        }
+    }
+    const QModelIndex index = m_view->model()->index(shiftedRow(), 0);
+    const int width = m_view->visualRect(index).width();
+    const qreal most = paneShare(Side::leading, m_delegate.options()) > 0 ? width : 0;
+    setOffset(std::clamp(m_press.startOffset + d.x(), -static_cast<qreal>(width), most));
+    return true;
+}
+
+bool TaskRowSwipe::release(const QPoint &pos)
+{
+    const Press p = m_press;
+    m_press = {};
+    switch (p.kind) {
+    case Press::none:
+        return false;
+    case Press::swallow:
+        return true;
+    case Press::onCell:
+        if (cellAt(pos) == p.cell) {
+            const TodoWithCategory *item = shiftedTask();
+            const QList<Cell> cells = item ? cellsOf(side(), *item, m_delegate.options()) : QList<Cell> {};
+            if (p.cell < cells.size()) {
+                const TodoWithCategory chosen = *item;
+                close();
+                run(cells.at(p.cell).action, chosen);
+                return true;
+            }
+        }
+        close();
+        return true;
+    case Press::track:
+        if (p.dragging) {
+            settle();
+            return true;
+        }
+        if (p.closeOnClick) {
+            close();
+            return true;
+        }
+        return false;
+    }
+    return false;
+}
+
+void TaskRowSwipe::setOffset(qreal offset)
+{
+    if (offset == m_offset) {
+        return;
+    }
+    m_offset = offset;
+    updateRow();
+}
+
+void TaskRowSwipe::animateTo(qreal target)
+{
+    m_animation->stop();
+    m_target = target;
+    if (m_offset == target) {
+        if (target == 0) {
+            reset();
+        }
+        return;
+    }
+    m_animation->setStartValue(m_offset);
+    m_animation->setEndValue(target);
+    m_animation->start();
+}
+
+void TaskRowSwipe::reset()
+{
+    m_animation->stop();
+    updateRow();
+    m_task.reset();
+    m_offset = 0;
+    m_target = 0;
+}
+
+void TaskRowSwipe::updateRow() const
+{
+    const int row = shiftedRow();
+    if (row >= 0) {
+        m_view->viewport()->update(m_view->visualRect(m_view->model()->index(row, 0)));
+    }
+}
+
+void TaskRowSwipe::open(int row, Side side)
+{
+    const TodoWithCategory *task = m_access.taskAt(row);
+    const double share = paneShare(side, m_delegate.options());
+    if (!task || share == 0) {
+        return;
+    }
+    if (m_task != task->todo) {
+        reset();
+        m_task = task->todo;
+    }
+    const qreal width = m_view->visualRect(m_view->model()->index(row, 0)).width() * share;
+    animateTo(side == Side::leading ? width : -width);
+}
+
+void TaskRowSwipe::close()
+{
+    if (m_task && !m_confirming) {
+        animateTo(0);
+    }
+}
+
+void TaskRowSwipe::settle()
+{
+    const int row = shiftedRow();
+    const TodoWithCategory *item = row >= 0 ? m_access.taskAt(row) : nullptr;
+    if (!item) {
+        reset();
+        return;
+    }
+    const int width = m_view->visualRect(m_view->model()->index(row, 0)).width();
+    const Side s = side();
+    const qreal dragged = std::abs(m_offset);
+    if (dragged >= kDismissShare * width) {
+        dismiss(s, *item, width);
+        return;
+    }
+    const qreal pane = paneShare(s, m_delegate.options()) * width;
+    if (pane > 0 && dragged >= pane / 2) {
+        animateTo(s == Side::leading ? pane : -pane);
+    } else {
+        animateTo(0);
+    }
+}
+
+void TaskRowSwipe::dismiss(Side side, const TodoWithCategory &item, int width)
+{
+    if (side == Side::leading) {
+        if (complete(item)) {
+            // The row shows its new state at once; nothing is left to slide back.
+            reset();
+        } else {
+            animateTo(0);
+        }
+        return;
+    }
+    animateTo(-width);
+    m_confirming = true;
+    QPointer<TaskRowSwipe> self(this);
+    auto answered = [self](bool confirmed) {
+        if (!self) {
+            return;
+        }
+        self->m_confirming = false;
+        if (confirmed) {
+            // The list drops the row once the deletion is stored.
+            self->reset();
+        } else {
+            self->animateTo(0);
+        }
+    };
+    if (m_delegate.options().inDeletedPage) {
+        TaskRowActions::forceDelete(m_context, item, answered);
+    } else {
+        TaskRowActions::remove(m_context, item, answered);
+    }
+}
+
+bool TaskRowSwipe::complete(const TodoWithCategory &item)
+{
+    const QString id = item.todo.todoIndexId;
+    if (m_busy.contains(id)) {
+        return false;
+    }
+    m_busy.insert(id);
+    QPointer<TaskRowSwipe> self(this);
+    const bool started = TaskRowActions::completeFromSwipe(m_access, item, m_delegate.options(), [self, id] {
+        if (self) {
+            self->m_busy.remove(id);
+        }
+    });
+    if (!started) {
+        m_busy.remove(id);
+    }
+    return started;
+}
+
+void TaskRowSwipe::run(Action action, const TodoWithCategory &item)
+{
+    switch (action) {
+    case Action::complete:
+        complete(item);
+        break;
+    case Action::pin:
+        TaskRowActions::pin(item);
+        break;
+    case Action::trob:
+        TaskRowActions::trob(m_context, item);
+        break;
+    case Action::giveUp:
+        TaskRowActions::giveUp(m_context, item);
+        break;
+    case Action::moveCategory:
+        TaskRowActions::moveCategory(m_context, item);
+        break;
+    case Action::importance:
+        TaskRowActions::importance(m_context, item, QStringLiteral("重要程度"));
+        break;
+    case Action::date:
+        TaskRowActions::date(m_context, item);
+        break;
+    case Action::remove:
+        TaskRowActions::remove(m_context, item);
+        break;
+    case Action::restore:
+        TaskRowActions::restore(item);
+        break;
+    case Action::forceDelete:
+        TaskRowActions::forceDelete(m_context, item);
+        break;
+    }
+}
+
+bool TaskRowSwipe::paintSwiped(QPainter *painter, const QRect &rect, const TodoWithCategory &item, bool isLast,
+    const std::function<void()> &paintRow) const
+{
+    if (m_offset == 0 || !m_task || item.todo != *m_task) {
+        return false;
+    }
+    const QList<Cell> cells = cellsOf(side(), item, m_delegate.options());
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    if (isLast) {
+        // The pane keeps the rounded bottom of a group's last row.
+        QPainterPath shape;
+        shape.addRoundedRect(rect, 16, 16);
+        shape.addRect(QRect(rect.left(), rect.top(), rect.width(), rect.height() / 2));
+        shape.setFillRule(Qt::WindingFill);
+        painter->setClipPath(shape.simplified(), Qt::IntersectClip);
+    } else {
+        painter->setClipRect(rect, Qt::IntersectClip);
+    }
+    const QRectF pane = paneRect(rect, m_offset);
+    const QColor iconColor = ToolkitTheme::color(ToolkitTheme::scheme().surface);
+    const qreal dpr = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+    const qreal w = cells.isEmpty() ? 0 : pane.width() / static_cast<qreal>(cells.size());
+    for (qsizetype i = 0; i < cells.size(); ++i) {
+        const QRectF cell(pane.left() + w * static_cast<qreal>(i), pane.top(), w, pane.height());
+        painter->fillRect(cell, cells.at(i).color);
+        const QRectF icon(cell.center().x() - kIconSize / 2.0, cell.center().y() - kIconSize / 2.0, kIconSize, kIconSize);
+        painter->save();
+        painter->setClipRect(cell, Qt::IntersectClip);
+        painter->drawPixmap(icon.toRect(), IconUtil::pixmap(cells.at(i).icon, iconColor, kIconSize, dpr));
+        painter->restore();
+    }
+    painter->translate(m_offset, 0);
+    paintRow();
+    painter->restore();
+    return true;
+}
+
+} // namespace tarnwick

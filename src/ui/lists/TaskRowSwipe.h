@@ -1,0 +1,130 @@
+#pragma once
+
+#include "core/model/TodoWithCategory.h"
+#include "ui/lists/TaskItemOptions.h"
+
+#include <QColor>
+#include <QObject>
+#include <QPoint>
+#include <QRect>
+#include <QSet>
+
+#include <functional>
+#include <optional>
+
+class QListView;
+class QEvent;
+class QPainter;
+class QVariantAnimation;
+
+namespace tarnwick {
+
+class TaskItemDelegate;
+class TaskRowAccess;
+
+// The two action panes of the task rows of one list. A horizontal drag slides a row and
+// uncovers the pane on the side it leaves: the leading pane (complete, pin, Trob, give up) when
+// the row moves towards the trailing side, the trailing pane (move category, importance, date,
+// delete; in the trash restore and delete for good) when it moves towards the leading side.
+// Let go past half the pane, the pane stays open; past three quarters of the row the drag acts
+// by itself: completion, or deletion after the confirmation. One row is shifted at a time; a
+// click on a cell runs its action, and a click elsewhere, Escape or a scroll of the list closes
+// the pane. The row is known by its whole task record, so any change of the task closes it.
+class TaskRowSwipe : public QObject
+{
+    Q_OBJECT
+public:
+    // The pane by the row edge it opens at.
+    enum class Side { leading, trailing };
+    enum class Action { complete, pin, trob, giveUp, moveCategory, importance, date, remove, restore, forceDelete };
+    struct Cell
+    {
+        Action action;
+        QString icon;
+        QColor color;
+    };
+
+    // The drag length, as a share of the row's width, past which a let-go acts by itself.
+    static constexpr double kDismissShare = 0.75;
+    static constexpr int kAnimationMs = 250;
+
+    TaskRowSwipe(QListView *view, TaskRowAccess &access, TaskItemDelegate &delegate, QWidget *context);
+
+    // The cells of a pane for a task, from the leading edge on; none for a pane the list lacks.
+    static QList<Cell> cellsOf(Side side, const TodoWithCategory &item, const TaskItemOptions &options);
+    // The width of a pane as a share of the row's width; 0 for a pane the list lacks.
+    static double paneShare(Side side, const TaskItemOptions &options);
+
+    // An event of the list's viewport; true when the swipe took it (only mouse events).
+    bool viewportEvent(QEvent *event);
+    // Opens the pane of a row (animated); closes the open one first.
+    void open(int row, Side side);
+    // Closes the shifted row (animated).
+    void close();
+
+    // A pane stands open (not closing).
+    bool isOpen() const;
+    // The row is springing back or sliding open.
+    bool isSliding() const;
+    // The row that is shifted; -1 when none.
+    int shiftedRow() const;
+    Side side() const { return m_offset >= 0 ? Side::leading : Side::trailing; }
+    // The shift of the row, positive towards the trailing side.
+    qreal offset() const { return m_offset; }
+    // The cells of the open row in viewport coordinates, from the leading edge on.
+    QList<QRect> cellRects() const;
+    // A completion started by a swipe is still running for the task.
+    bool isBusy(const QString &todoIndexId) const { return m_busy.contains(todoIndexId); }
+
+    // Paints a shifted row: the pane in the uncovered part of `rect`, then the row through
+    // `paintRow` moved by the shift. False (nothing painted) when the row is not shifted.
+    bool paintSwiped(QPainter *painter, const QRect &rect, const TodoWithCategory &item, bool isLast,
+        const std::function<void()> &paintRow) const;
+
+private:
+    struct Press
+    {
+        enum Kind { none, track, onCell, swallow } kind = none;
+        QPoint start;
+        qreal startOffset = 0;
+        int cell = -1;
+        bool dragging = false;
+        // A click on the open row's body closes the pane.
+        bool closeOnClick = false;
+        Todo task;
+    };
+
+    const TodoWithCategory *shiftedTask() const;
+    bool press(const QPoint &pos);
+    bool move(const QPoint &pos);
+    bool release(const QPoint &pos);
+    void setOffset(qreal offset);
+    void animateTo(qreal target);
+    bool closing() const;
+    void reset();
+    void updateRow() const;
+    // Let go after a drag: open, close, or act past the dismiss share.
+    void settle();
+    void dismiss(Side side, const TodoWithCategory &item, int width);
+    void run(Action action, const TodoWithCategory &item);
+    // Completion by the pane's cell or a full drag; false when refused.
+    bool complete(const TodoWithCategory &item);
+    int cellAt(const QPoint &pos) const;
+    static QRectF paneRect(const QRect &row, qreal offset);
+
+    QListView *m_view;
+    TaskRowAccess &m_access;
+    TaskItemDelegate &m_delegate;
+    QWidget *m_context;
+    QVariantAnimation *m_animation;
+    // The task of the shifted row, as it was when the drag began.
+    std::optional<Todo> m_task;
+    qreal m_offset = 0;
+    qreal m_target = 0;
+    // A full drag waits for the delete confirmation.
+    bool m_confirming = false;
+    Press m_press;
+    QSet<QString> m_busy;
+};
+
+} // namespace tarnwick

@@ -1,0 +1,345 @@
+#include "CountingPlayer.h"
+#include "SidePanelTestSupport.h"
+
+#include "../../core/lists/ListRowsSupport.h"
+
+#include "common/TestEnvironment.h"
+#include "core/categories/CurrentShowWhatNotifier.h"
+#include "core/categories/StreamState.h"
+#include "core/detail/CurrentTodoIndexIdProvider.h"
+#include "core/lists/TaskListModel.h"
+#include "core/lists/TaskRowsModel.h"
+#include "core/tasks/CoreDataOperations.h"
+#include "ui/lists/TaskItemDelegate.h"
+#include "ui/lists/TaskListWidget.h"
+#include "ui/lists/TaskRowInput.h"
+#include "ui/lists/TaskRowSwipe.h"
+#include "ui/toolkit/ProxyDropableReorderableListView.h"
+
+#include <QListView>
+
+using namespace tarnwick;
+using namespace tarnwick::test;
+
+namespace {
+
+using Action = TaskRowSwipe::Action;
+using Side = TaskRowSwipe::Side;
+
+// Rows handed in by the test instead of a query.
+class GivenRows : public StreamState<QList<TodoWithCategory>>
+{
+public:
+    using StreamState::setValue;
+};
+
+// A plain list of given rows, with the list options under test.
+struct PlainList
+{
+    PlainList(QWidget *window, const QList<TodoWithCategory> &rows, const TaskItemOptions &options)
+    {
+        stream.setValue(rows);
+        model = new TaskRowsModel(stream, globalProviderContainer().read(coreDataOperationsProvider),
+            QStringLiteral("t:"), window);
+        view = new QListView(window);
+        view->setModel(model);
+        delegate = new TaskItemDelegate(*model, options, view);
+        view->setItemDelegate(delegate);
+        input = new TaskRowInput(view, *model, *delegate, window);
+        view->setGeometry(window->rect());
+        delegate->setRowWidth(view->viewport()->width());
+        view->show();
+        view->doItemsLayout();
+    }
+    ~PlainList()
+    {
+        delete view;
+        delete model;
+    }
+    TaskRowSwipe *swipe() const { return input->swipe(); }
+
+    GivenRows stream;
+    TaskRowsModel *model;
+    QListView *view;
+    TaskItemDelegate *delegate;
+    TaskRowInput *input;
+};
+
+class TaskRowSwipeTest : public ListsFixture
+{
+protected:
+    void SetUp() override
+    {
+        ListsFixture::SetUp();
+        MediaUtil::setPlayerFactory([this] { return std::make_unique<CountingPlayer>(sounds); });
+        globalProviderContainer().read(currentShowWhatProvider).setShowWhat(TaskPageShowWhat::all);
+    }
+    void TearDown() override
+    {
+        delete list;
+        settle();
+        MediaUtil::setPlayerFactory({});
+        ListsFixture::TearDown();
+    }
+    // The task list page over the stored tasks, once it shows `id`.
+    TaskListWidget *showTaskList(const QString &id)
+    {
+        list = new TaskListWidget(window);
+        list->setGeometry(window->rect());
+        list->show();
+        list->raise();
+        settle();
+        EXPECT_TRUE(processEventsUntil([&] { return list->model()->rowOfKey(id) >= 0; }));
+        return list;
+    }
+    static std::optional<Todo> stored(const QString &id)
+    {
+        return drive(CoreDataDao::instance().queryCoreDataWithIndexId(id));
+    }
+    bool toasted(const QString &text) const
+    {
+        return std::any_of(toasts.cbegin(), toasts.cend(), [&](const auto &t) { return t.second == text; });
+    }
+    static QRect rowRect(QListView *view, int row) { return view->visualRect(view->model()->index(row, 0)); }
+    // Drags a row sideways by `share` of its width (negative: towards the leading side) and
+    // lets go.
+    static void drag(QListView *view, int row, double share)
+    {
+        const QRect r = rowRect(view, row);
+        const QPoint from(r.left() + r.width() / 2, r.top() + 12);
+        const int dx = qRound(r.width() * share);
+        QTest::mousePress(view->viewport(), Qt::LeftButton, {}, from);
+        for (int i = 1; i <= 4; ++i) {
+            QTest::mouseMove(view->viewport(), from + QPoint(dx * i / 4, 0));
+        }
+        QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, from + QPoint(dx, 0));
+    }
+    // Lets a slide of the row come to rest.
+    static void rest(const TaskRowSwipe *swipe)
+    {
+        EXPECT_TRUE(processEventsUntil([swipe] { return !swipe->isSliding(); }));
+        settle();
+    }
+    static void clickCell(QListView *view, TaskRowSwipe *swipe, int cell)
+    {
+        const QList<QRect> cells = swipe->cellRects();
+        ASSERT_LT(cell, cells.size());
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cells.at(cell).center());
+        settle();
+    }
+    static QList<Action> actionsOf(const QList<TaskRowSwipe::Cell> &cells)
+    {
+        QList<Action> out;
+        for (const TaskRowSwipe::Cell &c : cells) {
+            out.append(c.action);
+        }
+        return out;
+    }
+
+    QPointer<TaskListWidget> list;
+    QStringList sounds;
+};
+
+} // namespace
+
+// Dragging a row past three quarters towards the trailing side completes it without a sound,
+// and again reopens it; towards the leading side it asks the delete confirmation, which on no
+// lets the row spring back and on yes moves the task to the trash.
+TEST_F(TaskRowSwipeTest, FullDragsCompleteReopenAndDelete)
+{
+    putTodo(storedTask(QStringLiteral("A")));
+    TaskListWidget *w = showTaskList(QStringLiteral("A"));
+    TaskListModel &m = *w->model();
+    QListView *view = w->list()->rowsView();
+    TaskRowSwipe *swipe = w->input()->swipe();
+    ASSERT_NE(swipe, nullptr);
+
+    const int row = m.rowOfKey(QStringLiteral("A"));
+    drag(view, row, 0.8);
+    EXPECT_EQ(m.taskAt(row)->todo.complete, 1);
+    EXPECT_TRUE(swipe->isBusy(QStringLiteral("A")));
+    EXPECT_EQ(swipe->shiftedRow(), -1);
+    ASSERT_TRUE(processEventsUntil([&] { return !swipe->isBusy(QStringLiteral("A")); }));
+    EXPECT_EQ(stored(QStringLiteral("A"))->complete, 1);
+    EXPECT_TRUE(sounds.isEmpty());
+
+    ASSERT_TRUE(processEventsUntil([&] {
+        const TodoWithCategory *t = m.taskAt(m.rowOfKey(QStringLiteral("A")));
+        return t && t->todo.complete == 1;
+    }));
+    drag(view, m.rowOfKey(QStringLiteral("A")), 0.8);
+    ASSERT_TRUE(processEventsUntil([&] { return stored(QStringLiteral("A"))->complete == 0; }));
+    ASSERT_TRUE(processEventsUntil([&] {
+        const TodoWithCategory *t = m.taskAt(m.rowOfKey(QStringLiteral("A")));
+        return t && t->todo.complete == 0;
+    }));
+
+    drag(view, m.rowOfKey(QStringLiteral("A")), -0.8);
+    settle();
+    EXPECT_EQ(topTitle(), QStringLiteral("删除待办"));
+    closeBy(QStringLiteral("cancel"));
+    rest(swipe);
+    EXPECT_EQ(swipe->offset(), 0);
+    EXPECT_EQ(stored(QStringLiteral("A"))->deleteTime, 0);
+
+    drag(view, m.rowOfKey(QStringLiteral("A")), -0.8);
+    settle();
+    closeBy(QStringLiteral("ok"));
+    ASSERT_TRUE(processEventsUntil([&] { return stored(QStringLiteral("A"))->deleteTime != 0; }));
+    EXPECT_EQ(swipe->shiftedRow(), -1);
+}
+
+// A full drag on a row that may not be completed springs back and changes nothing; a later
+// occurrence of a repeating task says why.
+TEST_F(TaskRowSwipeTest, RefusedRowsSpringBack)
+{
+    const QString laterToast = QStringLiteral("重复任务需要按时间顺序完成");
+    const struct
+    {
+        const char *name;
+        qint64 deprecated, archived;
+        bool picker, later;
+    } cases[] = {
+        { "given up", 1, 0, false, false },
+        { "archived", 0, 1, false, false },
+        { "focus picker", 0, 0, true, false },
+        { "later occurrence", 0, 0, false, true },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        toasts.clear();
+        Todo t = storedTask(QString::fromLatin1(c.name));
+        t.deprecated = c.deprecated;
+        t.archived = c.archived;
+        t = putTodo(t);
+        TaskItemOptions options;
+        options.showTomatoIcon = c.picker;
+        options.isLaterRepeat = c.later;
+        PlainList plain(window, { TodoWithCategory { .todo = t } }, options);
+
+        drag(plain.view, 0, 0.8);
+        EXPECT_FALSE(plain.swipe()->isBusy(t.todoIndexId));
+        rest(plain.swipe());
+        EXPECT_EQ(plain.swipe()->shiftedRow(), -1);
+        EXPECT_EQ(plain.model->taskAt(0)->todo, t);
+        settle();
+        EXPECT_EQ(stored(t.todoIndexId)->complete, 0);
+        EXPECT_EQ(toasted(laterToast), c.later);
+    }
+}
+
+// A drag past half the pane keeps it open; Escape or a click elsewhere closes it without
+// opening the task, and a click on a cell runs its action and closes it.
+TEST_F(TaskRowSwipeTest, PartialDragOpensThePane)
+{
+    putTodo(storedTask(QStringLiteral("A"), {}, 1000));
+    putTodo(storedTask(QStringLiteral("B"), {}, 2000));
+    TaskListWidget *w = showTaskList(QStringLiteral("B"));
+    TaskListModel &m = *w->model();
+    QListView *view = w->list()->rowsView();
+    TaskRowSwipe *swipe = w->input()->swipe();
+    const int row = m.rowOfKey(QStringLiteral("A"));
+    const int width = rowRect(view, row).width();
+
+    // Short of half the pane the row springs back.
+    drag(view, row, 0.2);
+    rest(swipe);
+    EXPECT_FALSE(swipe->isOpen());
+    EXPECT_EQ(swipe->offset(), 0);
+
+    drag(view, row, 0.4);
+    rest(swipe);
+    ASSERT_TRUE(swipe->isOpen());
+    EXPECT_EQ(swipe->side(), Side::leading);
+    EXPECT_NEAR(swipe->offset(), width * 4.0 / 7.0, 1.0);
+    EXPECT_EQ(swipe->cellRects().size(), 4);
+
+    QTest::keyClick(view, Qt::Key_Escape);
+    rest(swipe);
+    EXPECT_FALSE(swipe->isOpen());
+
+    drag(view, row, 0.4);
+    rest(swipe);
+    ASSERT_TRUE(swipe->isOpen());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rowRect(view, m.rowOfKey(QStringLiteral("B"))).center());
+    rest(swipe);
+    EXPECT_FALSE(swipe->isOpen());
+    EXPECT_TRUE(globalProviderContainer().read(currentTodoIndexIdProvider).value().isEmpty());
+
+    // The pin cell pins the task.
+    drag(view, row, 0.4);
+    rest(swipe);
+    clickCell(view, swipe, 1);
+    ASSERT_TRUE(processEventsUntil([&] { return stored(QStringLiteral("A"))->top == 1; }));
+    rest(swipe);
+    EXPECT_EQ(swipe->shiftedRow(), -1);
+
+    // The trailing pane's importance cell asks with its own title.
+    ASSERT_TRUE(processEventsUntil([&] {
+        const TodoWithCategory *t = m.taskAt(m.rowOfKey(QStringLiteral("B")));
+        return t && t->todo.top == 0;
+    }));
+    drag(view, m.rowOfKey(QStringLiteral("B")), -0.4);
+    rest(swipe);
+    ASSERT_TRUE(swipe->isOpen());
+    EXPECT_EQ(swipe->side(), Side::trailing);
+    EXPECT_NEAR(swipe->offset(), -width * 4.0 / 7.0, 1.0);
+    clickCell(view, swipe, 1);
+    EXPECT_TRUE(topShows(QStringLiteral("重要程度")));
+}
+
+// In the trash a row has no leading pane; its trailing pane restores ("已恢复") or deletes for
+// good after the permanent confirmation, which a full drag asks as well.
+TEST_F(TaskRowSwipeTest, TrashRowsRestoreOrDeleteForGood)
+{
+    auto trashed = [](const QString &id) {
+        Todo t = storedTask(id);
+        t.syncState = -1;
+        t.deleteTime = 1741400000000;
+        return TodoWithCategory { .todo = putTodo(t) };
+    };
+    const TodoWithCategory a = trashed(QStringLiteral("A"));
+    const TodoWithCategory b = trashed(QStringLiteral("B"));
+    TaskItemOptions options;
+    options.inDeletedPage = true;
+    EXPECT_TRUE(TaskRowSwipe::cellsOf(Side::leading, a, options).isEmpty());
+    EXPECT_EQ(actionsOf(TaskRowSwipe::cellsOf(Side::trailing, a, options)),
+        (QList<Action> { Action::restore, Action::forceDelete }));
+    PlainList plain(window, { a, b }, options);
+    TaskRowSwipe *swipe = plain.swipe();
+
+    // Towards the trailing side the row does not move.
+    drag(plain.view, 0, 0.4);
+    EXPECT_EQ(swipe->offset(), 0);
+    rest(swipe);
+    EXPECT_FALSE(swipe->isOpen());
+
+    drag(plain.view, 1, -0.8);
+    settle();
+    EXPECT_EQ(topTitle(), QStringLiteral("永久删除待办"));
+    closeBy(QStringLiteral("cancel"));
+    rest(swipe);
+    EXPECT_EQ(swipe->offset(), 0);
+    EXPECT_EQ(stored(QStringLiteral("B"))->deleteTime, b.todo.deleteTime);
+
+    const int width = rowRect(plain.view, 0).width();
+    drag(plain.view, 0, -0.2);
+    rest(swipe);
+    ASSERT_TRUE(swipe->isOpen());
+    EXPECT_NEAR(swipe->offset(), -width * 2.0 / 7.0, 1.0);
+    ASSERT_EQ(swipe->cellRects().size(), 2);
+    clickCell(plain.view, swipe, 0);
+    ASSERT_TRUE(processEventsUntil([&] { return toasted(QStringLiteral("已恢复")); }));
+    EXPECT_EQ(stored(QStringLiteral("A"))->deleteTime, 0);
+
+    rest(swipe);
+    drag(plain.view, 1, -0.2);
+    rest(swipe);
+    clickCell(plain.view, swipe, 1);
+    EXPECT_EQ(topTitle(), QStringLiteral("永久删除待办"));
+    closeBy(QStringLiteral("ok"));
+    ASSERT_TRUE(processEventsUntil([&] {
+        const std::optional<Todo> t = stored(QStringLiteral("B"));
+        return !t || t->deleteTime == 1;
+    }));
+}
