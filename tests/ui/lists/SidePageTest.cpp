@@ -143,7 +143,9 @@ TEST_F(SidePageTest, ArchiveRestoreBringsBackArchivedSubTasks)
     for (const char *id : { "parent", "child", "grandchild" }) {
         EXPECT_EQ(drive(CoreDataDao::instance().queryCoreDataWithIndexId(QString::fromLatin1(id)))->archived, 0) << id;
     }
-    EXPECT_EQ(shownIds(page), QStringList { QStringLiteral("other") });
+    // The page follows its list, which is read again after the writes.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shownIds(page) == QStringList { QStringLiteral("other") }; }, 3000))
+        << shownIds(page).join(u',').toStdString();
 }
 
 // The trash's kind switch shows deleted memos only and moves the list pane and the entry panel
@@ -164,7 +166,8 @@ TEST_F(SidePageTest, KindSwitchAndEmptyPages)
     waitForData();
     EXPECT_EQ(globalProviderContainer().read(listTabIndexProvider).value(), 1);
     EXPECT_EQ(globalProviderContainer().read(inputModeProvider).value(), 2);
-    EXPECT_EQ(shownIds(page), QStringList { QStringLiteral("memo") });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shownIds(page) == QStringList { QStringLiteral("memo") }; }, 3000))
+        << shownIds(page).join(u',').toStdString();
     pressEscape();
 
     for (const SidePageKind kind : { SidePageKind::archived, SidePageKind::completed }) {
