@@ -93,38 +93,52 @@ void TagPathSubItem::paintEvent(QPaintEvent *)
 
 void TagPathSubItem::contextMenuEvent(QContextMenuEvent *event)
 {
-    const QColor iconColour = TT::color(TT::scheme().onSurface);
-    QPointer<TagPathSubItem> self(this);
-    DialogUtil::showSecondaryTapDialog(this, event->globalPos(),
-        { { IconUtil::icon(QStringLiteral("edit"), iconColour, 20), QStringLiteral("修改") },
-            { IconUtil::icon(QStringLiteral("delete"), iconColour, 20), QStringLiteral("删除") } },
-        [self](int index) {
-            if (!self) {
-                return;
-            }
-            if (index == 0) {
-                self->edit();
-            } else if (index == 1) {
-                self->confirmDelete();
-            }
-        });
+    showTagMenu(this, event->globalPos(), m_tag);
     event->accept();
 }
 
 void TagPathSubItem::edit()
 {
-    DialogUtil::showEditTagDialog(
-        this, QStringLiteral("请输入标签名称"), {},
-        [](const Tag &edited) {
-            runTagWrite(globalProviderContainer().read(tagOperationsProvider).update(edited),
-                QStringLiteral("editing a tag failed: "));
-        },
-        QStringLiteral("修改标签"), m_tag);
+    editTag(this, m_tag);
 }
 
 void TagPathSubItem::confirmDelete()
 {
-    const Tag tag = m_tag;
+    confirmDeleteTag(this, m_tag);
+}
+
+void TagPathSubItem::showTagMenu(QWidget *context, const QPoint &globalPos, const Tag &tag)
+{
+    const QColor iconColour = TT::color(TT::scheme().onSurface);
+    QPointer<QWidget> guard(context);
+    DialogUtil::showSecondaryTapDialog(context, globalPos,
+        { { IconUtil::icon(QStringLiteral("edit"), iconColour, 20), QStringLiteral("修改") },
+            { IconUtil::icon(QStringLiteral("delete"), iconColour, 20), QStringLiteral("删除") } },
+        [guard, tag](int index) {
+            if (!guard) {
+                return;
+            }
+            if (index == 0) {
+                editTag(guard, tag);
+            } else if (index == 1) {
+                confirmDeleteTag(guard, tag);
+            }
+        });
+}
+
+void TagPathSubItem::editTag(QWidget *context, const Tag &tag)
+{
+    DialogUtil::showEditTagDialog(
+        context, QStringLiteral("请输入标签名称"), {},
+        [](const Tag &edited) {
+            runTagWrite(globalProviderContainer().read(tagOperationsProvider).update(edited),
+                QStringLiteral("editing a tag failed: "));
+        },
+        QStringLiteral("修改标签"), tag);
+}
+
+void TagPathSubItem::confirmDeleteTag(QWidget *context, const Tag &tag)
+{
     SimpleDialogOptions o;
     o.okText = QStringLiteral("删除");
     o.isDangerous = true;
@@ -134,7 +148,7 @@ void TagPathSubItem::confirmDelete()
             QStringLiteral("deleting a tag failed: "));
     };
     DialogUtil::showSimpleDialog(
-        this, QStringLiteral("确定要删除『") + tag.title + QStringLiteral("』吗？"), QStringLiteral("删除"), o);
+        context, QStringLiteral("确定要删除『") + tag.title + QStringLiteral("』吗？"), QStringLiteral("删除"), o);
 }
 
 } // namespace tarnwick

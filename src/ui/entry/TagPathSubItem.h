@@ -29,6 +29,12 @@ public:
     void edit();
     void confirmDelete();
 
+    // The secondary-click menu of a tag chip at `globalPos` ("修改", "删除"), for every view
+    // that shows tag chips; `context` finds the window's modal host.
+    static void showTagMenu(QWidget *context, const QPoint &globalPos, const Tag &tag);
+    static void editTag(QWidget *context, const Tag &tag);
+    static void confirmDeleteTag(QWidget *context, const Tag &tag);
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;

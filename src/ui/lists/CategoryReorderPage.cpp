@@ -12,7 +12,10 @@
 #include "ui/toolkit/ProxyDropableReorderableListView.h"
 #include "ui/toolkit/ToolkitTheme.h"
 
+#include <QApplication>
 #include <QBoxLayout>
+#include <QKeyEvent>
+#include <QListView>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStackedWidget>
@@ -38,7 +41,11 @@ QRect arrowRect(const QRect &row)
 class RowDelegate : public QStyledItemDelegate
 {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    RowDelegate(const CategoryReorderPage::DropTarget &target, QObject *parent)
+        : QStyledItemDelegate(parent)
+        , m_target(target)
+    {
+    }
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const override
     {
         return QSize(option.rect.width(), kRowHeight);
@@ -64,8 +71,23 @@ public:
                     ToolkitTheme::color(theme.scheme.onSurface, 0.6), 16, p->device()->devicePixelRatioF()));
         }
         p->fillRect(QRect(r.left() + 16, r.bottom(), r.width() - 32, 1), ToolkitTheme::color(theme.scheme.outlineVariant));
+        // Where a dragged row would land: this row outlined, or a line in the gap above or below.
+        const QColor mark = ToolkitTheme::color(theme.scheme.primary);
+        if (m_target.onto && m_target.index == index.row()) {
+            p->setRenderHint(QPainter::Antialiasing);
+            p->setPen(QPen(mark, 1.5));
+            p->setBrush(Qt::NoBrush);
+            p->drawRoundedRect(QRectF(r).adjusted(8.75, 2.75, -8.75, -2.75), 8, 8);
+        } else if (!m_target.onto && m_target.index == index.row()) {
+            p->fillRect(QRect(r.left() + 16, r.top(), r.width() - 32, 2), mark);
+        } else if (!m_target.onto && m_target.index == index.row() + 1 && m_target.index == index.model()->rowCount()) {
+            p->fillRect(QRect(r.left() + 16, r.bottom() - 1, r.width() - 32, 2), mark);
+        }
         p->restore();
     }
+
+private:
+    const CategoryReorderPage::DropTarget &m_target;
 };
 
 } // namespace
@@ -85,9 +107,10 @@ CategoryReorderPage::CategoryReorderPage(QWidget *parent)
     m_list = new ProxyDropableReorderableListView(m_body);
     m_list->setObjectName(QStringLiteral("categoryReorderList"));
     m_list->setModel(m_model);
-    m_list->setItemDelegate(new RowDelegate(m_list));
+    m_list->setItemDelegate(new RowDelegate(m_target, m_list));
     m_list->setOnReorder([this](int from, int to) { moveRow(from, to); });
     m_list->rowsView()->viewport()->installEventFilter(this);
+    m_list->rowsView()->installEventFilter(this);
     m_body->addWidget(m_list);
     connect(&globalProviderContainer().read(categoryNodeListFlattenStreamProvider), &StreamStateBase::changed, this,
         &CategoryReorderPage::follow);
@@ -114,6 +137,10 @@ void CategoryReorderPage::follow()
             m_body->setCurrentIndex(0);
         }
         return;
+    }
+    // A drag's rows are gone once the tree changes under it.
+    if (m_pressRow >= 0) {
+        endDrag();
     }
     m_rows = *stream.value();
     const int current = m_list->rowsView()->currentIndex().row();
@@ -150,6 +177,110 @@ QCoro::Task<void> CategoryReorderPage::reorder(QList<TreeNode> rows, int to, int
     }
 }
 
+void CategoryReorderPage::dropRow(int from, int target)
+{
+    if (from < 0 || from >= m_rows.size() || target < 0 || target >= m_rows.size() || from == target) {
+        return;
+    }
+    LogUtil::d(QStringLiteral("onDrop: ") + QString::number(from) + QStringLiteral(" -> ") + QString::number(target));
+    changeParent(m_rows.at(from), m_rows.at(target));
+}
+
+QCoro::Task<void> CategoryReorderPage::changeParent(TreeNode node, TreeNode target)
+{
+    const CategoryMoveResult result = co_await globalProviderContainer().read(categoryOperationsProvider).changeParent(
+        std::move(node), std::move(target));
+    if (!result.isSuccess()) {
+        ToastUtil::showError(result.toastText());
+    }
+}
+
+CategoryReorderPage::DropTarget CategoryReorderPage::targetAt(const QPoint &pos, int from) const
+{
+    QListView *view = m_list->rowsView();
+    const QModelIndex index = view->indexAt(pos);
+    DropTarget target;
+    if (!index.isValid()) {
+        // Below the last row: the end of the list.
+        if (m_model->rowCount() > 0 && pos.y() > view->visualRect(m_model->index(m_model->rowCount() - 1, 0)).bottom()) {
+            target.index = m_model->rowCount();
+        }
+    } else {
+        // The outer quarters of a row mean the gap on that side, the middle the row itself.
+        const QRect r = view->visualRect(index);
+        const int quarter = r.height() / 4;
+        if (pos.y() < r.top() + quarter) {
+            target.index = index.row();
+        } else if (pos.y() > r.bottom() - quarter) {
+            target.index = index.row() + 1;
+        } else if (index.row() != from) {
+            target = { index.row(), true };
+        }
+    }
+    // A gap next to the row itself moves nothing.
+    if (!target.onto && (target.index == from || target.index == from + 1)) {
+        return {};
+    }
+    return target;
+}
+
+bool CategoryReorderPage::dragEvent(QEvent *event)
+{
+    auto *mouse = static_cast<QMouseEvent *>(event);
+    const QPoint pos = mouse->position().toPoint();
+    QListView *view = m_list->rowsView();
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        const QModelIndex index = view->indexAt(pos);
+        const bool onArrow = index.isValid() && index.data(kHasChildrenRole).toBool()
+            && arrowRect(view->visualRect(index)).contains(pos);
+        m_pressRow = mouse->button() == Qt::LeftButton && index.isValid() && !onArrow ? index.row() : -1;
+        m_pressPos = pos;
+        return false;
+    }
+    case QEvent::MouseMove:
+        if (m_pressRow < 0 || !(mouse->buttons() & Qt::LeftButton)) {
+            return false;
+        }
+        if (!m_dragging && (pos - m_pressPos).manhattanLength() < QApplication::startDragDistance()) {
+            return false;
+        }
+        m_dragging = true;
+        view->viewport()->setCursor(Qt::ClosedHandCursor);
+        if (const DropTarget target = targetAt(pos, m_pressRow); !(target == m_target)) {
+            m_target = target;
+            view->viewport()->update();
+        }
+        return true;
+    case QEvent::MouseButtonRelease: {
+        if (!m_dragging) {
+            m_pressRow = -1;
+            return false;
+        }
+        const int from = m_pressRow;
+        const DropTarget target = targetAt(pos, from);
+        endDrag();
+        if (target.onto) {
+            dropRow(from, target.index);
+        } else if (target.index >= 0) {
+            moveRow(from, target.index);
+        }
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+void CategoryReorderPage::endDrag()
+{
+    m_pressRow = -1;
+    m_dragging = false;
+    m_target = {};
+    m_list->rowsView()->viewport()->unsetCursor();
+    m_list->rowsView()->viewport()->update();
+}
+
 void CategoryReorderPage::toggleRow(int row)
 {
     if (row < 0 || row >= m_rows.size() || !m_rows.at(row).category() || !m_rows.at(row).hasChildren()) {
@@ -161,6 +292,17 @@ void CategoryReorderPage::toggleRow(int row)
 
 bool CategoryReorderPage::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_list->rowsView()->viewport()
+        && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseMove
+            || event->type() == QEvent::MouseButtonRelease)
+        && dragEvent(event)) {
+        return true;
+    }
+    if (watched == m_list->rowsView() && event->type() == QEvent::KeyPress && m_dragging
+        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+        endDrag();
+        return true;
+    }
     if (watched == m_list->rowsView()->viewport() && event->type() == QEvent::MouseButtonRelease) {
         const QPoint pos = static_cast<QMouseEvent *>(event)->position().toPoint();
         const QModelIndex index = m_list->rowsView()->indexAt(pos);

@@ -9,6 +9,7 @@
 #include "core/db/ChangeHub.h"
 #include "core/sync/CategorySharingException.h"
 #include "core/toolkit/ColorUtil.h"
+#include "core/toolkit/ImageUtil.h"
 #include "core/toolkit/ToastUtil.h"
 #include "ui/lists/SidePageTitleBar.h"
 #include "ui/lists/TaskLeftSliderWidget.h"
@@ -22,6 +23,7 @@
 #include <QApplication>
 #include <QBoxLayout>
 #include <QClipboard>
+#include <QImage>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -36,7 +38,9 @@ namespace {
 constexpr int kNameRole = Qt::UserRole + 1;
 constexpr int kRoleLabelRole = Qt::UserRole + 2;
 constexpr int kActionsRole = Qt::UserRole + 3;
+constexpr int kAvatarRole = Qt::UserRole + 4;
 constexpr int kRowHeight = 64;
+constexpr int kAvatarSize = 40;
 
 // The pill buttons of a member row, from the right end.
 QList<QRect> pillRects(const QRect &row, const QList<int> &actions)
@@ -66,14 +70,26 @@ public:
         const QRect r = option.rect;
         p->save();
         p->setRenderHint(QPainter::Antialiasing);
-        // The avatar: a person on a neutral circle.
-        const QRect avatar(r.left() + 16, r.top() + (r.height() - 40) / 2, 40, 40);
+        // The avatar: the member's picture in a circle once it has arrived, a person on a
+        // neutral circle until then and when there is none.
+        const QRect avatar(r.left() + 16, r.top() + (r.height() - kAvatarSize) / 2, kAvatarSize, kAvatarSize);
         p->setPen(Qt::NoPen);
         p->setBrush(ToolkitTheme::color(s.surfaceVariant));
         p->drawEllipse(avatar);
-        p->drawPixmap(avatar.adjusted(10, 10, -10, -10),
-            IconUtil::pixmap(QStringLiteral("person"), ToolkitTheme::color(s.onSurfaceVariant), 20,
-                p->device()->devicePixelRatioF()));
+        const QPixmap picture = index.data(kAvatarRole).value<QPixmap>();
+        if (!picture.isNull()) {
+            p->save();
+            QPainterPath circle;
+            circle.addEllipse(QRectF(avatar));
+            p->setClipPath(circle);
+            p->setRenderHint(QPainter::SmoothPixmapTransform);
+            p->drawPixmap(avatar, picture);
+            p->restore();
+        } else {
+            p->drawPixmap(avatar.adjusted(10, 10, -10, -10),
+                IconUtil::pixmap(QStringLiteral("person"), ToolkitTheme::color(s.onSurfaceVariant), 20,
+                    p->device()->devicePixelRatioF()));
+        }
         QList<int> actions;
         for (const QVariant &v : index.data(kActionsRole).toList()) {
             actions.append(v.toInt());
@@ -355,11 +371,53 @@ void SharedCategoryManagePage::showMembers()
             actions.append(static_cast<int>(a));
         }
         item->setData(actions, kActionsRole);
+        // Only addresses the picture rule allows are fetched (ImageUtil::fetchImage), each once.
+        const QString url = ImageUtil::buildDisplayUrl(m.avatar);
+        if (!url.isEmpty()) {
+            if (!m_avatars.contains(url)) {
+                m_avatars.insert(url, QPixmap());
+                fetchAvatar(QPointer<SharedCategoryManagePage>(this), url);
+            }
+            item->setData(m_avatars.value(url), kAvatarRole);
+        }
         m_model->appendRow(item);
     }
     m_empty->setVisible(m_members.isEmpty() && !m_loading);
     m_invite->setVisible(SharedCategoryRoles::canInvite(currentRole()));
     followHeader();
+}
+
+QPixmap SharedCategoryManagePage::avatarOf(int memberIndex) const
+{
+    if (!m_model || memberIndex < 0 || memberIndex >= m_model->rowCount()) {
+        return {};
+    }
+    return m_model->item(memberIndex)->data(kAvatarRole).value<QPixmap>();
+}
+
+QCoro::Task<void> SharedCategoryManagePage::fetchAvatar(QPointer<SharedCategoryManagePage> page, QString url)
+{
+    const std::optional<QByteArray> bytes = co_await ImageUtil::fetchImage(url);
+    if (!page || !bytes) {
+        co_return;
+    }
+    const QImage image = QImage::fromData(*bytes);
+    if (image.isNull()) {
+        co_return;
+    }
+    // Filled and cut to the middle square, so the circle shows the picture undistorted.
+    const qreal dpr = page->devicePixelRatioF();
+    const QSize side = QSize(kAvatarSize, kAvatarSize) * dpr;
+    const QImage filled = image.scaled(side, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    QPixmap picture = QPixmap::fromImage(filled.copy(QRect(
+        QPoint((filled.width() - side.width()) / 2, (filled.height() - side.height()) / 2), side)));
+    picture.setDevicePixelRatio(dpr);
+    page->m_avatars.insert(url, picture);
+    for (int row = 0; row < page->m_members.size() && row < page->m_model->rowCount(); ++row) {
+        if (ImageUtil::buildDisplayUrl(page->m_members.at(row).avatar) == url) {
+            page->m_model->item(row)->setData(picture, kAvatarRole);
+        }
+    }
 }
 
 void SharedCategoryManagePage::loadMembers()

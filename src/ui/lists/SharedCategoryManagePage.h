@@ -4,6 +4,8 @@
 #include "core/model/CategoryEntity.h"
 
 #include <QCoro/QCoroTask>
+#include <QHash>
+#include <QPixmap>
 #include <QPointer>
 #include <QWidget>
 
@@ -51,6 +53,8 @@ public:
     void invite();
 
     static QString actionLabel(MemberAction action);
+    // The picture of a member row once it has arrived; null until then and for rows without one.
+    QPixmap avatarOf(int memberIndex) const;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -61,6 +65,7 @@ private:
         QPointer<SharedCategoryManagePage> page, SharedCategoryMemberRole role, qint64 userId);
     static QCoro::Task<void> quit(QPointer<SharedCategoryManagePage> page, qint64 userId, bool self);
     static QCoro::Task<void> fetchInviteCode(QPointer<SharedCategoryManagePage> page);
+    static QCoro::Task<void> fetchAvatar(QPointer<SharedCategoryManagePage> page, QString url);
 
     void buildSignedOut();
     void buildSignedIn();
@@ -74,6 +79,9 @@ private:
     qint64 m_currentUserId;
     SharedCategoryUsecase *m_usecase;
     QList<SharedCategoryMember> m_members;
+    // Member pictures by display address; an entry without a picture is being fetched or failed,
+    // and is not asked for again while the page lives.
+    QHash<QString, QPixmap> m_avatars;
     bool m_loading = false;
     std::optional<CategoryEntity> m_root;
     std::unique_ptr<LiveQueryBase> m_rootQuery;

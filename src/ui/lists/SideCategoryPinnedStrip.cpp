@@ -160,7 +160,7 @@ bool SideCategoryPinnedStrip::eventFilter(QObject *watched, QEvent *event)
         const int index = m_list->rowsView()->indexAt(menu->pos()).row();
         if (index >= 0) {
             const QStringList labels = menuItems();
-            const QStringList icons { QStringLiteral("undo"), QStringLiteral("add"), QStringLiteral("person") };
+            const QStringList icons { QStringLiteral("unpin"), QStringLiteral("add"), QStringLiteral("person") };
             QList<SecondaryTapDialogItem> items;
             const QColor color = ToolkitTheme::color(ToolkitTheme::scheme().onSurface, 0.8);
             for (int i = 0; i < labels.size(); ++i) {

@@ -285,8 +285,9 @@ void SideCategorySection::showMenu(const TreeNode &node, const QPoint &globalPos
 {
     const CategoryEntity &category = *node.category();
     const QStringList labels = menuItems(category);
-    const QStringList icons { QStringLiteral("undo"), QStringLiteral("category_list"), QStringLiteral("add"),
-        QStringLiteral("person"), QStringLiteral("more_off"), QStringLiteral("remove_circle") };
+    const QStringList icons { category.top == 1 ? QStringLiteral("unpin") : QStringLiteral("pin"),
+        QStringLiteral("sort"), QStringLiteral("add"), QStringLiteral("person"), QStringLiteral("edit"),
+        QStringLiteral("delete") };
     QList<SecondaryTapDialogItem> items;
     const QColor color = ToolkitTheme::color(ToolkitTheme::scheme().onSurface, 0.8);
     for (int i = 0; i < labels.size(); ++i) {

@@ -6,9 +6,12 @@
 #include "core/lists/SidePageBatch.h"
 #include "core/lists/TodoSettingNotifier.h"
 #include "core/tasks/CoreDataOperations.h"
+#include "ui/lists/MemoNoteItemActions.h"
 #include "ui/lists/SidePageDelegate.h"
 #include "ui/lists/SidePageModel.h"
 #include "ui/lists/SidePageTitleBar.h"
+#include "ui/lists/TaskItemDelegate.h"
+#include "ui/lists/TaskRowInput.h"
 #include "ui/toolkit/DialogUtil.h"
 #include "ui/toolkit/EmptyWidget.h"
 #include "ui/toolkit/LoadingWidget.h"
@@ -18,7 +21,9 @@
 #include "ui/toolkit/ToolkitTheme.h"
 
 #include <QBoxLayout>
+#include <QContextMenuEvent>
 #include <QLabel>
+#include <QListView>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QStackedWidget>
@@ -148,8 +153,15 @@ SidePage::SidePage(SidePageKind kind, QWidget *parent)
     m_list = new ProxyDropableReorderableListView(m_body);
     m_list->setObjectName(QStringLiteral("Memo_MyReorderableListView"));
     m_list->setModel(m_model);
-    m_list->setItemDelegate(new SidePageDelegate(m_spec.batchText, m_list));
-    m_list->setPadding(QMargins(0, 0, 0, 16));
+    // Task rows are the task list's rows, in their trash form on the trash page; they unfold
+    // their sub-tasks where sub-tasks are not rows of their own.
+    TaskItemOptions taskOptions;
+    taskOptions.inDeletedPage = kind == SidePageKind::deleted;
+    taskOptions.showSub = kind == SidePageKind::deleted || kind == SidePageKind::archived
+        || !globalProviderContainer().read(todoSettingProvider).value().subTodoFlatten;
+    m_delegate = new SidePageDelegate(m_spec.batchText, *m_model, taskOptions, m_list);
+    m_list->setItemDelegate(m_delegate);
+    m_list->setPadding(QMargins(16, 0, 16, 16));
     // Rows keep the order of the list; moves are not offered here.
     m_list->setOnReorder([](int, int) {});
     if (m_spec.hasKindSwitch) {
@@ -160,7 +172,22 @@ SidePage::SidePage(SidePageKind kind, QWidget *parent)
     footer->setAlignment(Qt::AlignCenter);
     footer->setContentsMargins(0, 24, 0, 24);
     m_list->setFooter(footer);
+    // Task rows open, complete and offer their menu as in the task list; the page's own filter,
+    // installed after it and so asked first, serves the title, memo and note rows.
+    new TaskRowInput(m_list->rowsView(), *m_model, m_delegate->taskDelegate(), this,
+        [this](const QModelIndex &index, const QPoint &pos, bool activated) { titleRowTapped(index, pos, activated); });
     m_list->rowsView()->viewport()->installEventFilter(this);
+    connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        m_delegate->taskDelegate().refreshSettings();
+        m_delegate->taskDelegate().parentTitles().clear();
+    });
+    connect(&m_delegate->taskDelegate().parentTitles(), &ParentTitleCache::changed, this, [this] {
+        m_list->rowsView()->doItemsLayout();
+        m_list->rowsView()->viewport()->update();
+    });
+    connect(&globalProviderContainer().read(todoSettingProvider), &NotifierBase::changed, this,
+        [this] { m_list->rowsView()->viewport()->update(); });
+    ToolkitTheme::follow(this, [this] { m_list->rowsView()->viewport()->update(); });
     m_body->addWidget(m_list);
 
     m_emptyPage = new QWidget(m_body);
@@ -250,17 +277,48 @@ void SidePage::tapGroupTitle(int group, bool onBatchButton)
     m_model->refreshExpansion();
 }
 
+void SidePage::titleRowTapped(const QModelIndex &index, const QPoint &pos, bool activated)
+{
+    if (!index.data(SidePageModel::IsHeaderRole).toBool()) {
+        // Return on a memo or note row opens it.
+        if (const TodoWithCategory *item = m_model->itemAt(index.row())) {
+            MemoNoteItemActions::open(this, *item);
+        }
+        return;
+    }
+    const QRect rect = m_list->rowsView()->visualRect(index);
+    tapGroupTitle(index.data(SidePageModel::GroupRole).toInt(),
+        !activated && SidePageDelegate::batchButtonRect(rect).contains(pos));
+}
+
 bool SidePage::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_list->rowsView()->viewport() && event->type() == QEvent::MouseButtonRelease) {
+    QListView *view = m_list->rowsView();
+    if (watched != view->viewport()) {
+        return QWidget::eventFilter(watched, event);
+    }
+    if (event->type() == QEvent::Resize) {
+        // Task rows are laid out for the list's width.
+        m_delegate->taskDelegate().setRowWidth(view->viewport()->width());
+        view->doItemsLayout();
+        return false;
+    }
+    // Memo and note rows; task and title rows are the task row input's.
+    const auto memoOrNoteAt = [this, view](const QPoint &pos) -> const TodoWithCategory * {
+        const int row = view->indexAt(pos).row();
+        return m_model->taskAt(row) ? nullptr : m_model->itemAt(row);
+    };
+    if (event->type() == QEvent::MouseButtonRelease) {
         auto *mouse = static_cast<QMouseEvent *>(event);
-        const QPoint pos = mouse->position().toPoint();
-        const QModelIndex index = m_list->rowsView()->indexAt(pos);
-        if (mouse->button() == Qt::LeftButton && index.isValid()
-            && index.data(SidePageModel::IsHeaderRole).toBool()) {
-            const QRect rect = m_list->rowsView()->visualRect(index);
-            tapGroupTitle(index.data(SidePageModel::GroupRole).toInt(),
-                SidePageDelegate::batchButtonRect(rect).contains(pos));
+        const TodoWithCategory *item = memoOrNoteAt(mouse->position().toPoint());
+        if (mouse->button() == Qt::LeftButton && item) {
+            MemoNoteItemActions::open(this, *item);
+            return true;
+        }
+    } else if (event->type() == QEvent::ContextMenu) {
+        auto *menu = static_cast<QContextMenuEvent *>(event);
+        if (const TodoWithCategory *item = memoOrNoteAt(menu->pos())) {
+            MemoNoteItemActions::showMenu(this, menu->globalPos(), *item, m_kind == SidePageKind::deleted);
             return true;
         }
     }

@@ -10,6 +10,7 @@ namespace tarnwick {
 
 class MyToggleSwitch;
 class ProxyDropableReorderableListView;
+class SidePageDelegate;
 class SidePageModel;
 
 // The four pages the side panel opens, one family: the trash, the archive, the completed and
@@ -44,6 +45,7 @@ public:
     SidePageKind kind() const { return m_kind; }
     SidePageModel *model() const { return m_model; }
     ProxyDropableReorderableListView *list() const { return m_list; }
+    SidePageDelegate *delegate() const { return m_delegate; }
     // Taps a day's title row as the user would: the batch button or the rest of the row.
     void tapGroupTitle(int group, bool onBatchButton);
     // The day title of a group, as the page words it.
@@ -54,6 +56,7 @@ protected:
 
 private:
     void follow();
+    void titleRowTapped(const QModelIndex &index, const QPoint &pos, bool activated);
     void showBatchChoice(int group);
     void confirm(int group, int choice);
     QWidget *kindSwitch();
@@ -62,6 +65,7 @@ private:
     const Spec &m_spec;
     DayGroupedListStream *m_stream;
     SidePageModel *m_model;
+    SidePageDelegate *m_delegate;
     QStackedWidget *m_body;
     ProxyDropableReorderableListView *m_list;
     QWidget *m_emptyPage;

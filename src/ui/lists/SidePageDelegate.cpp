@@ -1,6 +1,7 @@
 #include "ui/lists/SidePageDelegate.h"
 
 #include "ui/lists/SidePageModel.h"
+#include "ui/lists/TaskItemDelegate.h"
 #include "ui/shell/IconUtil.h"
 #include "ui/toolkit/ToolkitTheme.h"
 
@@ -9,9 +10,12 @@
 
 namespace tarnwick {
 
-SidePageDelegate::SidePageDelegate(QString batchText, QObject *parent)
+SidePageDelegate::SidePageDelegate(
+    QString batchText, SidePageModel &model, const TaskItemOptions &taskOptions, QObject *parent)
     : QStyledItemDelegate(parent)
     , m_batchText(std::move(batchText))
+    , m_model(model)
+    , m_tasks(new TaskItemDelegate(model, taskOptions, this))
 {
 }
 
@@ -19,17 +23,24 @@ QRect SidePageDelegate::batchButtonRect(const QRect &row)
 {
     const int w = 104;
     const int h = 28;
-    return QRect(row.right() - kInset - w + 1, row.top() + (row.height() - h) / 2, w, h);
+    return QRect(row.right() - w + 1, row.top() + (row.height() - h) / 2, w, h);
 }
 
 QSize SidePageDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
+    if (m_model.taskAt(index.row())) {
+        return m_tasks->sizeHint(option, index);
+    }
     const bool header = index.data(SidePageModel::IsHeaderRole).toBool();
     return QSize(option.rect.width(), header ? kHeaderHeight : kRowHeight);
 }
 
 void SidePageDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
+    if (m_model.taskAt(index.row())) {
+        m_tasks->paint(p, option, index);
+        return;
+    }
     const ThemeData &theme = ToolkitTheme::data();
     const ColorScheme &s = theme.scheme;
     const QRect r = option.rect;
@@ -41,7 +52,7 @@ void SidePageDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, co
     if (index.data(SidePageModel::IsHeaderRole).toBool()) {
         const bool expanded = index.data(SidePageModel::ExpandedRole).toBool();
         const int arrow = 16;
-        const QRect arrowRect(r.left() + kInset, r.top() + (r.height() - arrow) / 2, arrow, arrow);
+        const QRect arrowRect(r.left(), r.top() + (r.height() - arrow) / 2, arrow, arrow);
         p->drawPixmap(arrowRect,
             IconUtil::pixmap(expanded ? QStringLiteral("down") : QStringLiteral("right"),
                 ToolkitTheme::color(s.onSurface, 0.6), arrow, p->device()->devicePixelRatioF()));
@@ -61,28 +72,14 @@ void SidePageDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, co
         return;
     }
 
-    const QRect card = r.adjusted(kInset, 2, -kInset, -2);
+    const QRect card = r.adjusted(0, 2, 0, -2);
     QPainterPath box;
     box.addRoundedRect(QRectF(card), 8, 8);
     p->fillPath(box, ToolkitTheme::color(s.surfaceContainerLow));
-    // The mark: a ring for tasks (ticked when done), a bar for memos and notes.
+    // The mark of a memo or note: a bar.
     const int mark = 16;
     const QRect markRect(card.left() + 12, card.top() + (card.height() - mark) / 2, mark, mark);
-    const qint64 type = index.data(SidePageModel::ItemTypeRole).toLongLong();
-    if (type == 1) {
-        const bool done = index.data(SidePageModel::CompleteRole).toBool();
-        if (done) {
-            p->drawPixmap(markRect,
-                IconUtil::pixmap(QStringLiteral("check"), ToolkitTheme::color(theme.extraColors.done), mark,
-                    p->device()->devicePixelRatioF()));
-        } else {
-            p->setPen(QPen(ToolkitTheme::color(s.outline), 1.5));
-            p->setBrush(Qt::NoBrush);
-            p->drawEllipse(QRectF(markRect).adjusted(1, 1, -1, -1));
-        }
-    } else {
-        p->fillRect(QRect(markRect.left() + 6, markRect.top(), 4, mark), ToolkitTheme::color(s.primary, 0.7));
-    }
+    p->fillRect(QRect(markRect.left() + 6, markRect.top(), 4, mark), ToolkitTheme::color(s.primary, 0.7));
     const int textLeft = markRect.right() + 12;
     const int textWidth = card.right() - 12 - textLeft;
     p->setPen(onSurface);

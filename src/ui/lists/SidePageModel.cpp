@@ -1,6 +1,13 @@
 #include "ui/lists/SidePageModel.h"
 
+#include "core/base/ProviderContainer.h"
+#include "core/lists/ListRows.h"
+#include "core/lists/TaskListModel.h"
+#include "core/model/CoreDataType.h"
+#include "core/tasks/CoreDataOperations.h"
 #include "ui/toolkit/ProxyDropableReorderableListView.h"
+
+#include <QPointer>
 
 namespace tarnwick {
 
@@ -15,7 +22,7 @@ SidePageModel::SidePageModel(std::function<QString(QDate)> groupTitle,
 
 void SidePageModel::setGroups(DayGroupedList groups)
 {
-    m_groups = std::move(groups);
+    m_delivered = std::move(groups);
     rebuild();
 }
 
@@ -27,6 +34,10 @@ void SidePageModel::refreshExpansion()
 void SidePageModel::rebuild()
 {
     beginResetModel();
+    m_groups = m_delivered;
+    for (DayGroup &g : m_groups) {
+        m_completing.apply(g.todos);
+    }
     m_entries.clear();
     for (int g = 0; g < m_groups.size(); ++g) {
         m_entries.append({ g, -1 });
@@ -38,6 +49,48 @@ void SidePageModel::rebuild()
         }
     }
     endResetModel();
+}
+
+const TodoWithCategory *SidePageModel::itemAt(int row) const
+{
+    if (row < 0 || row >= m_entries.size() || m_entries.at(row).item < 0) {
+        return nullptr;
+    }
+    return &m_groups.at(m_entries.at(row).group).todos.at(m_entries.at(row).item);
+}
+
+const TodoWithCategory *SidePageModel::taskAt(int row) const
+{
+    const TodoWithCategory *item = itemAt(row);
+    return item && item->todo.type == static_cast<qint64>(CoreDataType::todo) ? item : nullptr;
+}
+
+QCoro::Task<void> SidePageModel::toggleComplete(QString todoIndexId)
+{
+    int row = -1;
+    for (int r = 0; r < m_entries.size() && row < 0; ++r) {
+        if (const TodoWithCategory *t = taskAt(r); t && t->todo.todoIndexId == todoIndexId) {
+            row = r;
+        }
+    }
+    if (row < 0 || m_completing.contains(todoIndexId)) {
+        co_return;
+    }
+    const TodoWithCategory item = *taskAt(row);
+    bool started = false;
+    // Named first: g++ 12 destroys temporaries of a co_await expression twice.
+    std::function<void()> changed = [this, &started] {
+        if (started) {
+            // Ended: a refused or failed change shows the stored row again.
+            rebuild();
+            return;
+        }
+        started = true;
+        rebuild();
+    };
+    QCoro::Task<void> running = m_completing.run(QPointer<QObject>(this),
+        globalProviderContainer().read(coreDataOperationsProvider), item, std::move(changed));
+    co_await running;
 }
 
 int SidePageModel::rowCount(const QModelIndex &parent) const
@@ -65,6 +118,8 @@ QVariant SidePageModel::data(const QModelIndex &index, int role) const
             return m_isExpanded(expansionKeyOf(e.group));
         case GroupRole:
             return e.group;
+        case TaskListModel::KindRole:
+            return static_cast<int>(ListRow::Kind::header);
         default:
             return {};
         }
@@ -82,10 +137,10 @@ QVariant SidePageModel::data(const QModelIndex &index, int role) const
         return row.category ? row.category->title : QStringLiteral("收集箱");
     case GroupRole:
         return e.group;
-    case ItemTypeRole:
-        return row.todo.type;
-    case CompleteRole:
-        return row.todo.complete == 1;
+    case TaskListModel::KindRole:
+        return static_cast<int>(ListRow::Kind::item);
+    case TaskListModel::LastInGroupRole:
+        return e.item == group.todos.size() - 1;
     default:
         return {};
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/lists/CompletionOverrides.h"
+#include "core/lists/TaskRowAccess.h"
 #include "core/lists/TodoListGroup.h"
 
 #include <QAbstractListModel>
@@ -10,19 +12,20 @@
 namespace tarnwick {
 
 // The rows of a side page: for each day group a title row, then, while the group is expanded,
-// one row per item. Expansion is asked of `isExpanded` with the group's expansion key.
-class SidePageModel : public QAbstractListModel
+// one row per item. Expansion is asked of `isExpanded` with the group's expansion key. Task rows
+// are the task list's rows: the model answers the task row painter's and input's questions
+// (the row kind and the last row of a group, TaskListModel's roles, and TaskRowAccess).
+class SidePageModel : public QAbstractListModel, public TaskRowAccess
 {
     Q_OBJECT
 public:
+    // Above the roles of TaskListModel, which this model answers too.
     enum Role {
-        IsHeaderRole = Qt::UserRole + 1,
+        IsHeaderRole = Qt::UserRole + 100,
         TitleRole,
         SubtitleRole,
         ExpandedRole,
         GroupRole,
-        ItemTypeRole,
-        CompleteRole,
     };
 
     SidePageModel(std::function<QString(QDate)> groupTitle, std::function<QString(QDate)> expansionKey,
@@ -33,7 +36,14 @@ public:
     // Re-reads the expanded flags (after one was toggled).
     void refreshExpansion();
 
+    // The groups as delivered, with completions that are under way shown in their new state.
     const DayGroupedList &groups() const { return m_groups; }
+    // The item of an item row (a task, memo or note); none for a title row.
+    const TodoWithCategory *itemAt(int row) const;
+    // The task of a task row; none for title, memo and note rows.
+    const TodoWithCategory *taskAt(int row) const override;
+    // Completes an open task or reopens a completed one, shown at once.
+    QCoro::Task<void> toggleComplete(QString todoIndexId) override;
     QString expansionKeyOf(int group) const { return m_expansionKey(m_groups.at(group).day); }
 
     int rowCount(const QModelIndex &parent = {}) const override;
@@ -50,8 +60,10 @@ private:
     std::function<QString(QDate)> m_groupTitle;
     std::function<QString(QDate)> m_expansionKey;
     std::function<bool(const QString &)> m_isExpanded;
+    DayGroupedList m_delivered;
     DayGroupedList m_groups;
     QList<Entry> m_entries;
+    CompletionOverrides m_completing;
 };
 
 } // namespace tarnwick

@@ -5,14 +5,15 @@
 #include "core/categories/CurrentTagIndexIdNotifier.h"
 #include "core/categories/TagListStream.h"
 #include "core/categories/TagOperations.h"
-#include "core/toolkit/ColorUtil.h"
+#include "ui/entry/DashedBorderPainter.h"
+#include "ui/entry/TagPathSubItem.h"
 #include "ui/shell/IconUtil.h"
 #include "ui/toolkit/DialogUtil.h"
 #include "ui/toolkit/ToolkitTheme.h"
 
+#include <QContextMenuEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 
 namespace tarnwick {
 
@@ -21,7 +22,6 @@ constexpr int kMarginLeft = 16;
 constexpr int kMarginRight = 8;
 constexpr int kMarginY = 4;
 constexpr int kGap = 8;
-constexpr int kChipHeight = 26;
 } // namespace
 
 SidePanelTagChips::SidePanelTagChips(QWidget *parent)
@@ -54,11 +54,10 @@ void SidePanelTagChips::follow()
 
 QSize SidePanelTagChips::chipSize(int index) const
 {
-    const QFontMetrics fm(ToolkitTheme::font(ToolkitTheme::data().labelLarge));
     if (index >= m_tags.size()) {
-        return QSize(8 + 18 + 8, kChipHeight);
+        return QSize(8 + 18 + 8, TagPathSubItem::chipSize(QString()).height());
     }
-    return QSize(8 + fm.horizontalAdvance(m_tags.at(index).title) + 8, kChipHeight);
+    return TagPathSubItem::chipSize(m_tags.at(index).title);
 }
 
 QList<QRect> SidePanelTagChips::chipRects(int width) const
@@ -72,7 +71,7 @@ QList<QRect> SidePanelTagChips::chipRects(int width) const
         size.setWidth(std::min(size.width(), right - kMarginLeft));
         if (x > kMarginLeft && x + size.width() > right) {
             x = kMarginLeft;
-            y += kChipHeight + kGap;
+            y = rects.last().bottom() + 1 + kGap;
         }
         rects.append(QRect(QPoint(x, y), size));
         x += size.width() + kGap;
@@ -116,47 +115,44 @@ void SidePanelTagChips::paintEvent(QPaintEvent *)
     const bool tagShown = c.read(currentShowWhatProvider).value() == TaskPageShowWhat::tag;
     const QString selected = c.read(currentTagIndexIdProvider).value();
     const QList<QRect> rects = chipRects(width());
-    p.setFont(ToolkitTheme::font(theme.labelLarge));
     for (int i = 0; i < rects.size(); ++i) {
-        const QRectF r = QRectF(rects.at(i)).adjusted(0.8, 0.8, -0.8, -0.8);
-        QPainterPath pill;
-        pill.addRoundedRect(r, r.height() / 2, r.height() / 2);
         if (i == m_tags.size()) {
             const QColor add = ToolkitTheme::color(theme.scheme.onSurface, 0.55);
-            QPen dashed(add, 1.2, Qt::CustomDashLine, Qt::RoundCap);
-            dashed.setDashPattern({ 4 / 1.2, 3 / 1.2 });
-            p.strokePath(pill, dashed);
-            p.drawPixmap(QRect(rects.at(i).center().x() - 8, rects.at(i).center().y() - 8, 17, 17),
-                IconUtil::pixmap(QStringLiteral("add"), add, 17, devicePixelRatioF()));
+            DashedBorderPainter(HarmonyCircleBorder(), add).paint(p, rects.at(i));
+            p.drawPixmap(QRect(rects.at(i).center().x() - 8, rects.at(i).center().y() - 8, 18, 18),
+                IconUtil::pixmap(QStringLiteral("add"), add, 18, devicePixelRatioF()));
             continue;
         }
         const Tag &tag = m_tags.at(i);
-        QColor color = ColorUtil::fromTag(tag);
-        color.setAlpha(255);
-        QColor fill = color;
-        fill.setAlphaF(0.1);
-        p.fillPath(pill, fill);
-        if (tagShown && selected == tag.tagIndexId) {
-            p.strokePath(pill, QPen(color, 1.6));
-        }
-        p.setPen(color);
-        p.drawText(rects.at(i).adjusted(8, 0, -8, 0), Qt::AlignCenter,
-            p.fontMetrics().elidedText(tag.title, Qt::ElideRight, rects.at(i).width() - 16));
+        TagPathSubItem::paintChip(p, QRectF(rects.at(i)), tag, tagShown && selected == tag.tagIndexId);
     }
+}
+
+int SidePanelTagChips::chipAt(const QPoint &pos) const
+{
+    const QList<QRect> rects = chipRects(width());
+    for (int i = 0; i < rects.size(); ++i) {
+        if (rects.at(i).contains(pos)) {
+            return i;
+        }
+    }
+    return -1;
 }
 
 void SidePanelTagChips::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (event->button() != Qt::LeftButton) {
-        return;
+    if (event->button() == Qt::LeftButton) {
+        tapChip(chipAt(event->position().toPoint()));
     }
-    const QList<QRect> rects = chipRects(width());
-    for (int i = 0; i < rects.size(); ++i) {
-        if (rects.at(i).contains(event->position().toPoint())) {
-            tapChip(i);
-            return;
-        }
+}
+
+void SidePanelTagChips::contextMenuEvent(QContextMenuEvent *event)
+{
+    const int index = chipAt(event->pos());
+    if (index >= 0 && index < m_tags.size()) {
+        TagPathSubItem::showTagMenu(this, event->globalPos(), m_tags.at(index));
     }
+    event->accept();
 }
 
 void SidePanelTagChips::tapChip(int index)

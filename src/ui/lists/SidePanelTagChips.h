@@ -7,7 +7,8 @@
 namespace tarnwick {
 
 // The side panel's tags as chips that wrap, followed by a chip that adds a tag. One view paints
-// them all, however many tags there are. A tap on a tag shows its items in the task list.
+// them all, however many tags there are. A tap on a tag shows its items in the task list; a
+// secondary click offers editing and deleting it.
 class SidePanelTagChips : public QWidget
 {
     Q_OBJECT
@@ -19,6 +20,8 @@ public:
     const QList<Tag> &tags() const { return m_tags; }
     // Taps chip `index` (the add chip is the last) as the user would.
     void tapChip(int index);
+    // The chip under `pos`, -1 for none.
+    int chipAt(const QPoint &pos) const;
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -27,6 +30,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:

@@ -137,7 +137,7 @@ TaskLeftSliderWidget::TaskLeftSliderWidget(QWidget *parent)
         category.setShowCategoryId(QString());
     }));
 
-    TaskLeftSliderItemWidget *assigned = addEntry(QStringLiteral("委派给我"), QStringLiteral("person"), [this] {
+    TaskLeftSliderItemWidget *assigned = addEntry(QStringLiteral("委派给我"), QStringLiteral("assignee"), [this] {
         ProviderContainer &c = globalProviderContainer();
         if (!c.read(userInfoProvider).value().isLogin()) {
             showLoginGuideDialog(this);
@@ -162,7 +162,7 @@ TaskLeftSliderWidget::TaskLeftSliderWidget(QWidget *parent)
         const QString icon = kind == SidePageKind::completed ? QStringLiteral("check")
             : kind == SidePageKind::deprecated               ? QStringLiteral("remove_circle")
             : kind == SidePageKind::archived                 ? QStringLiteral("category_list")
-                                                             : QStringLiteral("remove_circle");
+                                                             : QStringLiteral("delete");
         TaskLeftSliderItemWidget *e = addEntry(spec.title, icon, [this, name = spec.className.toLower()] {
             PageUtil::openPage(this, name);
         });

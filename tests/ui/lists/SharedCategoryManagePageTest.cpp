@@ -3,8 +3,12 @@
 #include "core/categories/SharedCategoryMemberRole.h"
 #include "core/categories/SharedCategoryUsecase.h"
 #include "core/db/ChangeHub.h"
+#include "core/toolkit/ImageUtil.h"
 #include "ui/lists/SharedCategoryManagePage.h"
 #include "ui/toolkit/ProxyDropableReorderableListView.h"
+
+#include <QBuffer>
+#include <QImage>
 
 using namespace tarnwick;
 using namespace tarnwick::test;
@@ -50,6 +54,23 @@ SharedCategoryMember member(qint64 id, const char *name, SharedCategoryMemberRol
     m.canWrite = role != SharedCategoryMemberRole::viewer;
     return m;
 }
+
+// Answers every picture request with a small image and records the addresses asked for.
+struct PictureFetcher : ImageFetcher
+{
+    QCoro::Task<std::optional<QByteArray>> fetch(QUrl url) override
+    {
+        fetched << url.toString();
+        QImage image(8, 4, QImage::Format_ARGB32);
+        image.fill(Qt::red);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        co_return bytes;
+    }
+    QStringList fetched;
+};
 
 class SharedCategoryManagePageTest : public ListsFixture
 {
@@ -145,4 +166,36 @@ TEST_F(SharedCategoryManagePageTest, SignedOutShowsOnlyTheSignInPrompt)
     open(1);
     EXPECT_EQ(usecase.loads, 0);
     EXPECT_EQ(topTitle(), QStringLiteral("需要登录"));
+}
+
+// A member's picture is fetched once, through its thumbnail address, and shown in the row; a
+// member without an address and one whose address the picture rule refuses keep the person icon
+// and cause no request.
+TEST_F(SharedCategoryManagePageTest, MemberPicturesOnlyFromAllowedAddresses)
+{
+    auto fetcher = std::make_shared<PictureFetcher>();
+    ImageUtil::setFetcher(fetcher);
+    struct Restore
+    {
+        ~Restore() { ImageUtil::setFetcher(nullptr); }
+    } restore;
+    signIn(1);
+    const auto withAvatar = [](SharedCategoryMember m, const char *avatar) {
+        m.avatar = QString::fromUtf8(avatar);
+        return m;
+    };
+    usecase.members = { withAvatar(member(1, "老板", SharedCategoryMemberRole::owner), "https://img.example/a.png"),
+        member(2, "无图", SharedCategoryMemberRole::editor),
+        withAvatar(member(3, "外链", SharedCategoryMemberRole::viewer), "file:///etc/passwd") };
+    SharedCategoryManagePage *page = open(1);
+    ASSERT_EQ(page->members().size(), 3);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->avatarOf(0).isNull(); }, 2000));
+    EXPECT_TRUE(page->avatarOf(1).isNull());
+    EXPECT_TRUE(page->avatarOf(2).isNull());
+    EXPECT_EQ(fetcher->fetched, QStringList { QStringLiteral("https://img.example/a.png?imageView2/1/w/512/h/512") });
+
+    page->loadMembers();
+    waitForData();
+    EXPECT_EQ(fetcher->fetched.size(), 1);
+    EXPECT_FALSE(page->avatarOf(0).isNull());
 }

@@ -1,14 +1,18 @@
 #include "SidePanelTestSupport.h"
 
+#include "core/detail/CurrentTodoIndexIdProvider.h"
 #include "core/entry/InputModeNotifier.h"
 #include "core/lists/ListState.h"
 #include "ui/lists/SidePage.h"
+#include "ui/lists/SidePageDelegate.h"
 #include "ui/lists/SidePageModel.h"
+#include "ui/lists/TaskItemDelegate.h"
 #include "ui/toolkit/EmptyWidget.h"
 #include "ui/toolkit/MyToggleSwitch.h"
 #include "ui/toolkit/PageUtil.h"
 #include "ui/toolkit/ProxyDropableReorderableListView.h"
 
+#include <QListView>
 #include <QStackedWidget>
 
 using namespace tarnwick;
@@ -48,6 +52,30 @@ protected:
         click(top()->findChild<QWidget *>(QStringLiteral("listItem%1").arg(choice)));
         closeBy(QStringLiteral("ok"));
         waitForData();
+    }
+    // Clicks the item row of `todoIndexId`: on its completion box, or on its body.
+    void clickRow(SidePage *page, const QString &todoIndexId, bool onBox)
+    {
+        QListView *view = page->list()->rowsView();
+        for (int r = 0; r < page->model()->rowCount(); ++r) {
+            const TodoWithCategory *item = page->model()->itemAt(r);
+            if (!item || item->todo.todoIndexId != todoIndexId) {
+                continue;
+            }
+            const QModelIndex index = page->model()->index(r);
+            const QRect rect = view->visualRect(index);
+            const TaskItemDelegate &tasks = page->delegate()->taskDelegate();
+            const QPoint at = onBox ? TaskRowPainter::boxRect(rect, tasks.options(), tasks.stateOf(index)).center()
+                                    : QPoint(rect.center().x() + 40, rect.center().y());
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+            settle();
+            return;
+        }
+        ADD_FAILURE() << "no row " << todoIndexId.toStdString();
+    }
+    static Todo stored(const char *id)
+    {
+        return drive(CoreDataDao::instance().queryCoreDataWithIndexId(QString::fromLatin1(id))).value_or(Todo {});
     }
     QStringList shownIds(SidePage *page)
     {
@@ -115,7 +143,9 @@ TEST_F(SidePageTest, ArchiveRestoreBringsBackArchivedSubTasks)
     for (const char *id : { "parent", "child", "grandchild" }) {
         EXPECT_EQ(drive(CoreDataDao::instance().queryCoreDataWithIndexId(QString::fromLatin1(id)))->archived, 0) << id;
     }
-    EXPECT_EQ(shownIds(page), QStringList { QStringLiteral("other") });
+    // The page follows its list, which is read again after the writes.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shownIds(page) == QStringList { QStringLiteral("other") }; }, 3000))
+        << shownIds(page).join(u',').toStdString();
 }
 
 // The trash's kind switch shows deleted memos only and moves the list pane and the entry panel
@@ -136,7 +166,8 @@ TEST_F(SidePageTest, KindSwitchAndEmptyPages)
     waitForData();
     EXPECT_EQ(globalProviderContainer().read(listTabIndexProvider).value(), 1);
     EXPECT_EQ(globalProviderContainer().read(inputModeProvider).value(), 2);
-    EXPECT_EQ(shownIds(page), QStringList { QStringLiteral("memo") });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shownIds(page) == QStringList { QStringLiteral("memo") }; }, 3000))
+        << shownIds(page).join(u',').toStdString();
     pressEscape();
 
     for (const SidePageKind kind : { SidePageKind::archived, SidePageKind::completed }) {
@@ -147,4 +178,43 @@ TEST_F(SidePageTest, KindSwitchAndEmptyPages)
         EXPECT_EQ(body->currentWidget()->findChild<MyToggleSwitch *>() != nullptr, kind == SidePageKind::archived);
         pressEscape();
     }
+}
+
+// Rows are the task list's rows: the box of a completed task reopens it and it leaves the
+// completed page; in the trash the box changes nothing and a click opens the task; a memo row
+// opens as a memo.
+TEST_F(SidePageTest, RowsActLikeTheListRows)
+{
+    drive(SpUtil::putBool(QStringLiteral("setting_global_complete_sound"), false));
+    putTodo({ .todoIndexId = QStringLiteral("done"), .completeTime = msAt(0), .title = QStringLiteral("做完了"),
+        .complete = 1 });
+    putTodo({ .todoIndexId = QStringLiteral("gone"), .title = QStringLiteral("删掉的"), .syncState = -1, .type = 1,
+        .deleteTime = msAt(1) });
+    putTodo({ .todoIndexId = QStringLiteral("memo"), .title = QStringLiteral("小记"), .syncState = -1, .type = 2,
+        .deleteTime = msAt(1) });
+    ProviderContainer &c = globalProviderContainer();
+
+    SidePage *page = open(SidePageKind::completed);
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(shownIds(page), QStringList { QStringLiteral("done") });
+    clickRow(page, QStringLiteral("done"), true);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return stored("done").complete == 0; }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return page->model()->groups().isEmpty(); }, 3000));
+    pressEscape();
+
+    page = open(SidePageKind::deleted);
+    ASSERT_NE(page, nullptr);
+    clickRow(page, QStringLiteral("gone"), true);
+    waitForData();
+    EXPECT_EQ(stored("gone").complete, 0);
+    EXPECT_EQ(shownIds(page), QStringList { QStringLiteral("gone") });
+    clickRow(page, QStringLiteral("gone"), false);
+    EXPECT_EQ(c.read(currentTodoIndexIdProvider).value(), QStringLiteral("gone"));
+    EXPECT_EQ(c.read(currentDetailTypeProvider).value(), 1);
+
+    c.read(listTabIndexProvider).setTabIndex(1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownIds(page) == QStringList { QStringLiteral("memo") }; }, 3000));
+    clickRow(page, QStringLiteral("memo"), false);
+    EXPECT_EQ(c.read(currentTodoIndexIdProvider).value(), QStringLiteral("memo"));
+    EXPECT_EQ(c.read(currentDetailTypeProvider).value(), 2);
 }

@@ -4,14 +4,20 @@
 #include "core/categories/CurrentShowWhatNotifier.h"
 #include "core/categories/CurrentTagIndexIdNotifier.h"
 #include "core/db/CategoryMemberDao.h"
+#include "core/db/TagDao.h"
 #include "core/lists/ListState.h"
 #include "ui/lists/SideCategorySection.h"
 #include "ui/lists/SidePage.h"
+#include "ui/lists/SidePanelTagChips.h"
 #include "ui/lists/TaskLeftSliderItemWidget.h"
 #include "ui/lists/TaskLeftSliderWidget.h"
 #include "ui/toolkit/TreeWidget.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QBoxLayout>
+#include <QContextMenuEvent>
+#include <QMenu>
 
 using namespace tarnwick;
 using namespace tarnwick::test;
@@ -196,4 +202,37 @@ TEST_F(SidePanelTest, CategorySectionsAndMemberAction)
     settle();
     ASSERT_NE(top(), nullptr);
     EXPECT_NE(top()->findChild<QWidget *>(QStringLiteral("SharedCategoryManagePage")), nullptr);
+}
+
+// A secondary click on a tag chip offers "修改" and "删除"; deleting asks first and, confirmed,
+// removes the tag, so its chip goes; a click beside the chips offers nothing.
+TEST_F(SidePanelTest, TagChipMenuDeletesAfterConfirmation)
+{
+    drive(TagDao::instance().insert(Tag { .tagIndexId = QStringLiteral("t1"), .title = QStringLiteral("工作"), .trend = 1 }, true));
+    drive(TagDao::instance().insert(Tag { .tagIndexId = QStringLiteral("t2"), .title = QStringLiteral("家"), .trend = 2 }, true));
+    c().read(tagExpandedProvider).toggle();
+    openPanel();
+    auto *chips = panel->findChild<SidePanelTagChips *>();
+    ASSERT_NE(chips, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return chips->tags().size() == 2; }, 2000));
+    const auto rightClick = [&](const QPoint &pos) {
+        QContextMenuEvent event(QContextMenuEvent::Mouse, pos, chips->mapToGlobal(pos));
+        QApplication::sendEvent(chips, &event);
+        settle();
+        return window->findChild<QMenu *>(QStringLiteral("secondaryTapMenu"));
+    };
+    EXPECT_EQ(rightClick(QPoint(chips->width() - 2, chips->height() - 2)), nullptr);
+
+    QMenu *menu = rightClick(chips->chipRects(chips->width()).first().center());
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->actions().size(), 2);
+    EXPECT_EQ(menu->actions().at(0)->text(), QStringLiteral("修改"));
+    menu->actions().at(1)->trigger();
+    menu->close();
+    settle();
+    EXPECT_EQ(topTitle(), QStringLiteral("删除"));
+    EXPECT_TRUE(topShows(QStringLiteral("确定要删除『工作』吗？")));
+    closeBy(QStringLiteral("ok"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return chips->tags().size() == 1; }, 2000));
+    EXPECT_EQ(chips->tags().first().title, QStringLiteral("家"));
 }
