@@ -2,6 +2,7 @@
 #include "core/base/LogUtil.h"
 #include "core/base/SpUtil.h"
 #include "core/db/DBHelper.h"
+#include "core/detail/DetailFieldSaver.h"
 #include "core/me/GlobalSetting.h"
 #include "core/net/TokenStore.h"
 #include "core/shell/AppIdentity.h"
@@ -148,6 +149,10 @@ int main(int argc, char **argv)
 
     // The database before anything reads data: one that cannot be opened is explained on a page
     // of the window, which must then be seen whatever the start mode.
+    // On quit, edits typed a moment ago are written before the database lets its worker go
+    // (connected first, so it runs before the database's own quit handler).
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &app,
+        [] { DetailFieldSaver::instance().waitUntilIdle(5000); });
     const std::optional<DbOpenFailure> dbFailure = QCoro::waitFor(DBHelper::tryOpen());
 
     // 8. When the window is ready: options, saved bounds, then show (or stay in the tray).

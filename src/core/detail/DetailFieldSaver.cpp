@@ -4,6 +4,8 @@
 #include "core/tasks/CoreDataService.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTimer>
 
 #include <QCoro/QCoroTimer>
@@ -63,6 +65,29 @@ QCoro::Task<void> DetailFieldSaver::whenIdle()
         timer.start(1);
         co_await timer;
     }
+}
+
+bool DetailFieldSaver::waitUntilIdle(int limitMs)
+{
+    if (!busy()) {
+        return true;
+    }
+    QElapsedTimer clock;
+    clock.start();
+    QEventLoop loop;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, &loop, [this, &clock, &loop, limitMs] {
+        if (!busy() || clock.elapsed() >= limitMs) {
+            loop.quit();
+        }
+    });
+    poll.start();
+    loop.exec();
+    if (busy()) {
+        LogUtil::e(QStringLiteral("detail saves still running when quitting"));
+    }
+    return !busy();
 }
 
 } // namespace tarnwick

@@ -30,6 +30,9 @@ public:
     bool busy() const { return m_running || !m_queue.empty(); }
     // Ends when every save queued so far is written.
     QCoro::Task<void> whenIdle();
+    // Runs the event loop until every queued save is written, at most `limitMs`: for quitting,
+    // before the database lets its worker go. Whether nothing is left.
+    bool waitUntilIdle(int limitMs);
 
 private:
     struct Job

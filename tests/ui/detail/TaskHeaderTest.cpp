@@ -178,6 +178,15 @@ TEST_F(TaskHeaderTest, ClosingRightAfterTypingKeepsTheText)
     TaskDetailPage *again = openTask(stored(QStringLiteral("k1")));
     EXPECT_EQ(again->titleEdit()->text(), QStringLiteral("k1ab"));
     EXPECT_EQ(again->contentEdit()->toPlainText(), QStringLiteral("xyz"));
+
+    // Quitting right after typing: the wait the application runs before the database stops
+    // writes what is still queued.
+    again->titleEdit()->setFocus();
+    QTest::keyClick(again->titleEdit(), Qt::Key_End);
+    QTest::keyClicks(again->titleEdit(), QStringLiteral("c"));
+    ASSERT_TRUE(DetailFieldSaver::instance().busy());
+    EXPECT_TRUE(DetailFieldSaver::instance().waitUntilIdle(5000));
+    EXPECT_EQ(stored(QStringLiteral("k1")).title, QStringLiteral("k1abc"));
 }
 
 // "开始专注" while a focus period runs or is paused only tells so and leaves the page; when the
