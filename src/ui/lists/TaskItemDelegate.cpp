@@ -20,6 +20,7 @@ QString ParentTitleCache::titleOf(const QString &parentIndexId)
         return it.value();
     }
     m_titles.insert(parentIndexId, QString());
+    ++m_outstanding;
     lookUp(parentIndexId);
     return {};
 }
@@ -31,10 +32,18 @@ QCoro::Task<void> ParentTitleCache::lookUp(QString parentIndexId)
     try {
         parent = co_await globalProviderContainer().read(coreDataOperationsProvider).queryCoreDataWithIndexId(parentIndexId);
     } catch (...) {
+        parent.reset();
+    }
+    if (!self) {
         co_return;
     }
-    if (self && parent && !parent->title.isEmpty()) {
+    --m_outstanding;
+    if (parent && !parent->title.isEmpty()) {
         m_titles.insert(parentIndexId, parent->title);
+        m_arrived = true;
+    }
+    if (m_outstanding == 0 && m_arrived) {
+        m_arrived = false;
         Q_EMIT changed();
     }
 }

@@ -14,7 +14,9 @@ class TaskRowAccess;
 class TaskRowSwipe;
 
 // The titles of parent tasks for the rows' parent line, looked up once and kept until the list
-// is delivered again.
+// is delivered again. A layout asks for every shown parent at once; `changed` follows when the
+// last of those look-ups has answered, so the list is laid out again once, not once per parent
+// (at thousands of sub-tasks that was thousands of layouts of the whole list).
 class ParentTitleCache : public QObject
 {
     Q_OBJECT
@@ -30,6 +32,8 @@ Q_SIGNALS:
 private:
     QCoro::Task<void> lookUp(QString parentIndexId);
     QHash<QString, QString> m_titles;
+    int m_outstanding = 0;
+    bool m_arrived = false;
 };
 
 // Paints the rows of a task list: group title rows (model KindRole 0) and task rows.

@@ -267,3 +267,26 @@ TEST_F(ListViewsTest, QuadrantsListAndPreset)
     EXPECT_EQ(entry.value().importantLevel, 1);
     EXPECT_EQ(entry.value().dateDay, 9);
 }
+
+// The parent titles that one layout asks for arrive together: the list is told once, when the
+// last look-up has answered, instead of once per parent (each telling lays out the whole list).
+TEST_F(ListViewsTest, ParentTitlesArriveInOneChange)
+{
+    for (int i = 0; i < 5; ++i) {
+        Todo parent;
+        parent.todoIndexId = QStringLiteral("p%1").arg(i);
+        parent.title = QStringLiteral("上级%1").arg(i);
+        put(parent);
+    }
+    ParentTitleCache cache;
+    int changes = 0;
+    QObject::connect(&cache, &ParentTitleCache::changed, [&changes] { ++changes; });
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(cache.titleOf(QStringLiteral("p%1").arg(i)), QString());
+    }
+    EXPECT_EQ(cache.titleOf(QStringLiteral("missing")), QString());
+    ASSERT_TRUE(QTest::qWaitFor([&cache] { return !cache.titleOf(QStringLiteral("p4")).isEmpty(); }, 2000));
+    QTest::qWait(20);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(cache.titleOf(QStringLiteral("p0")), QStringLiteral("上级0"));
+}
