@@ -9,6 +9,7 @@
 #include "ui/toolkit/ToolkitTheme.h"
 
 #include <QCache>
+#include <QDate>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
@@ -131,8 +132,20 @@ struct Shown
     bool chips = false;
 };
 
+// Whether the row has a date text, without formatting it: a row's height needs only that, and
+// the list measures every row (formatting the dates of 10,000 rows took most of a layout).
+bool hasDateText(const Todo &t, const TaskItemOptions &o)
+{
+    if (t.dateYear < 1 || t.dateMonth < 1 || t.dateDay < 1 || !(o.showDate || t.timeHour != -1)
+        || !QDate::isValid(int(t.dateYear), int(t.dateMonth), int(t.dateDay))) {
+        return false;
+    }
+    return t.isPeriod != 1 || QDate::isValid(int(t.dateYear2), int(t.dateMonth2), int(t.dateDay2));
+}
+
+// `withDateText` false: `date` stays empty and only `dateLine` tells whether the line shows.
 Shown shownParts(const TodoWithCategory &item, const TaskItemOptions &o, const TaskRowPainter::ContentSettings &s,
-    const TaskRowPainter::RowState &state)
+    const TaskRowPainter::RowState &state, bool withDateText = true)
 {
     Shown shown;
     const QString plain = TaskRowPainter::plainContent(item.todo);
@@ -140,8 +153,12 @@ Shown shownParts(const TodoWithCategory &item, const TaskItemOptions &o, const T
     if (content) {
         shown.content = plain;
     }
-    shown.date = TaskRowPainter::dateText(item.todo, o, s.timeDisplayMode);
-    shown.dateLine = !shown.date.isEmpty() || state.subCount > 0;
+    if (withDateText) {
+        shown.date = TaskRowPainter::dateText(item.todo, o, s.timeDisplayMode);
+        shown.dateLine = !shown.date.isEmpty() || state.subCount > 0;
+    } else {
+        shown.dateLine = hasDateText(item.todo, o) || state.subCount > 0;
+    }
     shown.chips = showsChips(item, o);
     return shown;
 }
@@ -324,7 +341,7 @@ int TaskRowPainter::taskRowHeight(const TodoWithCategory &item, const TaskItemOp
     const ContentSettings &s, int rowWidth)
 {
     const Metrics m = metricsOf(o);
-    const Shown shown = shownParts(item, o, s, state);
+    const Shown shown = shownParts(item, o, s, state, false);
     const int width = rowWidth - kLevelIndent * std::max(0, state.level);
     int h = 1; // divider
     if (!state.parentTitle.isEmpty() && o.showParent) {

@@ -290,3 +290,46 @@ TEST_F(ListViewsTest, ParentTitlesArriveInOneChange)
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(cache.titleOf(QStringLiteral("p0")), QStringLiteral("上级0"));
 }
+
+// A row is measured without formatting its date: the date line counts exactly when the painted
+// date text is not empty (no date, an impossible date, a period ending on an impossible day,
+// an undated time in a list without dates).
+TEST_F(ListViewsTest, RowHeightCountsTheDateLineExactlyWhenADateIsShown)
+{
+    const TaskRowPainter::ContentSettings settings = TaskRowPainter::ContentSettings::current();
+    TaskItemOptions noDates;
+    noDates.showDate = false;
+    const auto withDate = [](int y, int m, int d) {
+        Todo t;
+        t.title = QStringLiteral("行");
+        t.dateYear = y;
+        t.dateMonth = m;
+        t.dateDay = d;
+        return t;
+    };
+    Todo period = withDate(2026, 12, 1);
+    period.isPeriod = 1;
+    period.dateYear2 = 2026;
+    period.dateMonth2 = 2;
+    period.dateDay2 = 30;
+    Todo goodPeriod = period;
+    goodPeriod.dateMonth2 = 12;
+    goodPeriod.dateDay2 = 3;
+    Todo timed = withDate(2026, 12, 1);
+    timed.timeHour = 9;
+    const struct
+    {
+        Todo todo;
+        TaskItemOptions options;
+    } cases[] = { { Todo { .title = QStringLiteral("行") }, {} }, { withDate(2026, 2, 30), {} },
+        { withDate(2026, 12, 1), {} }, { period, {} }, { goodPeriod, {} }, { withDate(2026, 12, 1), noDates },
+        { timed, noDates } };
+    const int undated = TaskRowPainter::taskRowHeight(
+        TodoWithCategory { .todo = cases[0].todo }, {}, TaskRowPainter::RowState {}, settings, 600);
+    for (const auto &c : cases) {
+        const TodoWithCategory item { .todo = c.todo };
+        const bool dateShown = !TaskRowPainter::dateText(c.todo, c.options, settings.timeDisplayMode).isEmpty();
+        const int h = TaskRowPainter::taskRowHeight(item, c.options, TaskRowPainter::RowState {}, settings, 600);
+        EXPECT_EQ(h > undated, dateShown) << c.todo.dateMonth << "/" << c.todo.dateDay << " period " << c.todo.isPeriod;
+    }
+}
