@@ -84,9 +84,9 @@ QCoro::Task<void> CoreDataOperations::forceDeleteAll(QList<TodoWithCategory> row
     co_await m_service.forceDeleteAll(std::move(rows), withSubTasks);
 }
 
-QCoro::Task<void> CoreDataOperations::restore(Todo task)
+QCoro::Task<int> CoreDataOperations::restore(Todo task)
 {
-    co_await m_service.restore(std::move(task), true, true);
+    co_return co_await m_service.restore(std::move(task), true, true);
 }
 
 QCoro::Task<void> CoreDataOperations::restoreAll(QList<TodoWithCategory> rows)

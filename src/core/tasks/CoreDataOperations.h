@@ -53,7 +53,8 @@ public:
     QCoro::Task<void> forceDelete(Todo task);
     QCoro::Task<void> forceDeleteAll(QList<TodoWithCategory> rows, bool withSubTasks);
     // Brings the task and its parent chain back from the trash.
-    QCoro::Task<void> restore(Todo task);
+    // The rows restored: 0 when the write check refused (and said so).
+    QCoro::Task<int> restore(Todo task);
     QCoro::Task<void> restoreAll(QList<TodoWithCategory> rows);
 
     // Saves `edited`, the current task with new date, time, period, reminder and repeat fields;

@@ -27,8 +27,12 @@ QCoro::Task<void> run(QCoro::Task<void> task, QString what)
 QCoro::Task<void> restoreThenSay(Todo todo)
 {
     try {
-        co_await operations().restore(std::move(todo));
-        ToastUtil::showSuccess(QStringLiteral("已恢复"));
+        // A refusal has said why already; success is told only for a restore that happened.
+        QCoro::Task<int> restoring = operations().restore(std::move(todo));
+        const int restored = co_await restoring;
+        if (restored > 0) {
+            ToastUtil::showSuccess(QStringLiteral("已恢复"));
+        }
     } catch (const std::exception &e) {
         LogUtil::e(QStringLiteral("恢复失败: ") + QString::fromUtf8(e.what()));
         ToastUtil::showError(QStringLiteral("恢复失败"));

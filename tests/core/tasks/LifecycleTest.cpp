@@ -191,7 +191,7 @@ TEST_F(LifecycleTest, TrashRestoreAndDeleteForGood)
     EXPECT_EQ(flag("shelved", &Todo::syncState), 0);
     EXPECT_EQ(intents.calls, QStringList { QStringLiteral("todo:parent") });
 
-    drive(ops.restore(stored(QStringLiteral("parent"))));
+    EXPECT_EQ(drive(ops.restore(stored(QStringLiteral("parent")))), 1);
     EXPECT_EQ(flag("parent", &Todo::syncState), 1);
     EXPECT_EQ(flag("parent", &Todo::deleteTime), 0);
     EXPECT_EQ(flag("kid", &Todo::syncState), -1);
@@ -218,7 +218,7 @@ TEST_F(LifecycleTest, SamplesAndMissingIds)
     drive(ops.deleteTodo(sample));
     EXPECT_EQ(flag("sample", &Todo::syncState), -1);
     EXPECT_TRUE(toasts.isEmpty());
-    drive(ops.restore(stored(QStringLiteral("sample"))));
+    EXPECT_EQ(drive(ops.restore(stored(QStringLiteral("sample")))), 0);
     EXPECT_EQ(flag("sample", &Todo::syncState), -1);
     EXPECT_EQ(toastTexts(), QStringList { kAssigned });
 
