@@ -24,25 +24,33 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <functional>
 
 using namespace tarnwick;
 
 namespace {
-// For the start-up benchmark: quit right after the window's first paint.
-class ExitAfterFirstPaint : public QObject
+// For the start-up benchmarks: quit right after the first paint that `shows` accepts, saying
+// `marker` on standard output.
+class ExitAfterPaint : public QObject
 {
 public:
-    using QObject::QObject;
+    ExitAfterPaint(const char *marker, std::function<bool(QObject *)> shows, QObject *parent)
+        : QObject(parent)
+        , m_marker(marker)
+        , m_shows(std::move(shows))
+    {
+    }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Paint && !m_done) {
+        if (event->type() == QEvent::Paint && !m_done && m_shows(watched)) {
             m_done = true;
             QMetaObject::invokeMethod(
                 this,
-                [] {
-                    std::fputs("first-paint\n", stdout);
+                [marker = m_marker] {
+                    std::fputs(marker, stdout);
+                    std::fputc('\n', stdout);
                     std::fflush(stdout);
                     QCoreApplication::exit(0);
                 },
@@ -52,39 +60,18 @@ protected:
     }
 
 private:
+    const char *m_marker;
+    std::function<bool(QObject *)> m_shows;
     bool m_done = false;
 };
 
-// For the start-up benchmark with data: quit right after the task list first paints task rows.
-class ExitAfterFirstRows : public QObject
+// The viewport of a task list that holds rows.
+bool isTaskRowsViewport(QObject *watched)
 {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint && !m_done) {
-            const auto *view = qobject_cast<QAbstractItemView *>(watched->parent());
-            if (view && view->viewport() == watched && view->model()
-                && view->model()->inherits("tarnwick::TaskListModel") && view->model()->rowCount() > 0) {
-                m_done = true;
-                QMetaObject::invokeMethod(
-                    this,
-                    [] {
-                        std::fputs("first-rows\n", stdout);
-                        std::fflush(stdout);
-                        QCoreApplication::exit(0);
-                    },
-                    Qt::QueuedConnection);
-            }
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    bool m_done = false;
-};
+    const auto *view = qobject_cast<QAbstractItemView *>(watched->parent());
+    return view && view->viewport() == watched && view->model()
+        && view->model()->inherits("tarnwick::TaskListModel") && view->model()->rowCount() > 0;
+}
 
 // 9.–12. and the root view: everything that reads data, once the database is open.
 QCoro::Task<void> startWithData(MainWindow *window, WindowManager *manager)
@@ -203,10 +190,11 @@ int main(int argc, char **argv)
     }
 
     if (qEnvironmentVariableIsSet("TARNWICK_EXIT_AFTER_FIRST_PAINT")) {
-        window->installEventFilter(new ExitAfterFirstPaint(&app));
+        window->installEventFilter(new ExitAfterPaint("first-paint", [](QObject *) { return true; }, &app));
     }
     if (qEnvironmentVariableIsSet("TARNWICK_EXIT_AFTER_FIRST_ROWS")) {
-        app.installEventFilter(new ExitAfterFirstRows(&app));
+        // The whole application is watched: the list's viewport is made long after this.
+        app.installEventFilter(new ExitAfterPaint("first-rows", &isTaskRowsViewport, &app));
     }
     const int code = app.exec();
     SpUtil::flush();

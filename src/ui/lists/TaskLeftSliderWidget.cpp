@@ -33,6 +33,8 @@
 #include <QToolButton>
 #include <QWindow>
 
+#include <array>
+
 namespace tarnwick {
 
 namespace {
@@ -66,6 +68,19 @@ QCoro::Task<void> addSubCategory(CategoryEntity parent, CategoryEntity child)
         co_await ops.changeExpanded(parent, true, false);
     }
     co_await ops.add(child);
+}
+
+// The time entries of the panel: their titles and the time ranges they show.
+const std::array<std::pair<QString, QString>, 5> &timeRanges()
+{
+    static const std::array<std::pair<QString, QString>, 5> ranges { {
+        { QStringLiteral("今天"), CurrentShowTime::today },
+        { QStringLiteral("明天"), CurrentShowTime::tomorrow },
+        { QStringLiteral("本周"), CurrentShowTime::thisWeek },
+        { QStringLiteral("下周"), CurrentShowTime::nextWeek },
+        { QStringLiteral("无日期"), CurrentShowTime::noDate },
+    } };
+    return ranges;
 }
 
 } // namespace
@@ -117,13 +132,7 @@ TaskLeftSliderWidget::TaskLeftSliderWidget(QWidget *parent)
         what.setShowWhat(TaskPageShowWhat::all);
         category.setShowCategoryId(QString());
     }));
-    const std::pair<QString, QString> ranges[] = {
-        { QStringLiteral("今天"), CurrentShowTime::today },
-        { QStringLiteral("明天"), CurrentShowTime::tomorrow },
-        { QStringLiteral("本周"), CurrentShowTime::thisWeek },
-        { QStringLiteral("下周"), CurrentShowTime::nextWeek },
-        { QStringLiteral("无日期"), CurrentShowTime::noDate },
-    };
+    const auto &ranges = timeRanges();
     for (const auto &[title, key] : ranges) {
         const QString icon = key == CurrentShowTime::noDate ? QStringLiteral("calendar_off") : QStringLiteral("calendar_on");
         column->addWidget(addEntry(title, icon, [&what, &time, &category, key] {
@@ -240,13 +249,7 @@ void TaskLeftSliderWidget::refresh()
     m_entries.value(QStringLiteral("清单视图"))->setSelected(mode == 0);
     m_entries.value(QStringLiteral("四象限视图"))->setSelected(mode == 1);
     m_entries.value(QStringLiteral("全部"))->setSelected(what == TaskPageShowWhat::all);
-    const std::pair<QString, QString> ranges[] = {
-        { QStringLiteral("今天"), CurrentShowTime::today },
-        { QStringLiteral("明天"), CurrentShowTime::tomorrow },
-        { QStringLiteral("本周"), CurrentShowTime::thisWeek },
-        { QStringLiteral("下周"), CurrentShowTime::nextWeek },
-        { QStringLiteral("无日期"), CurrentShowTime::noDate },
-    };
+    const auto &ranges = timeRanges();
     for (const auto &[title, rangeKey] : ranges) {
         m_entries.value(title)->setSelected(what == TaskPageShowWhat::time && key == rangeKey);
     }
