@@ -23,12 +23,13 @@ void CompletionOverrides::apply(QList<TodoWithCategory> &rows) const
 }
 
 QCoro::Task<void> CompletionOverrides::run(
-    QPointer<QObject> owner, CoreDataOperations &operations, TodoWithCategory item, std::function<void()> changed)
+    QPointer<QObject> owner, CoreDataOperations &operations, TodoWithCategory item, std::function<void()> shown,
+    std::function<void()> ended)
 {
     const QString id = item.todo.todoIndexId;
     const bool complete = item.todo.complete == 0;
     m_states.insert(id, complete);
-    changed();
+    shown();
     std::exception_ptr failure;
     try {
         QCoro::Task<void> running = operations.completeTask(item, complete);
@@ -39,7 +40,7 @@ QCoro::Task<void> CompletionOverrides::run(
     // The owner holds this object: once it is gone, so is this.
     if (owner) {
         m_states.remove(id);
-        changed();
+        ended();
     }
     if (failure) {
         std::rethrow_exception(failure);

@@ -23,11 +23,12 @@ public:
     void apply(QList<TodoWithCategory> &rows) const;
     void apply(Todo &todo) const;
 
-    // Completes an open item or reopens a completed one. `changed` is called once the new
-    // state is recorded (the list shows it) and again when the call has ended, also after a
-    // failure, as long as `owner` lives; the failure is passed on.
+    // Completes an open item or reopens a completed one. `shown` is called once the new state
+    // is recorded (the list shows it), `ended` when the call has ended, also after a failure, as
+    // long as `owner` lives (a refused or failed change then shows the stored row again); the
+    // failure is passed on.
     QCoro::Task<void> run(QPointer<QObject> owner, CoreDataOperations &operations, TodoWithCategory item,
-        std::function<void()> changed);
+        std::function<void()> shown, std::function<void()> ended);
 
 private:
     QHash<QString, bool> m_states;

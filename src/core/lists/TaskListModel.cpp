@@ -374,15 +374,8 @@ QCoro::Task<void> TaskListModel::toggleComplete(QString todoIndexId)
     if (!task || m_completing.contains(todoIndexId)) {
         co_return;
     }
-    bool started = false;
     // Named first: g++ 12 destroys temporaries of a co_await expression twice.
-    std::function<void()> changed = [this, todoIndexId, &started] {
-        if (started) {
-            // Ended: a refused or failed completion shows the stored row again.
-            rebuild();
-            return;
-        }
-        started = true;
+    std::function<void()> showing = [this, todoIndexId] {
         // A task can stand in its group and, as a sub-task, under another task.
         for (const int row : rowsOfTask(todoIndexId)) {
             const ListRow &r = m_rows.at(row);
@@ -390,7 +383,9 @@ QCoro::Task<void> TaskListModel::toggleComplete(QString todoIndexId)
             Q_EMIT dataChanged(index(row), index(row));
         }
     };
-    QCoro::Task<void> running = m_completing.run(QPointer<QObject>(this), m_operations, *task, std::move(changed));
+    std::function<void()> ended = [this] { rebuild(); };
+    QCoro::Task<void> running
+        = m_completing.run(QPointer<QObject>(this), m_operations, *task, std::move(showing), std::move(ended));
     co_await running;
 }
 

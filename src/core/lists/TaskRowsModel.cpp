@@ -153,14 +153,8 @@ QCoro::Task<void> TaskRowsModel::toggleComplete(QString todoIndexId)
     if (!at || m_completing.contains(todoIndexId)) {
         co_return;
     }
-    bool started = false;
     // Named first: g++ 12 destroys temporaries of a co_await expression twice.
-    std::function<void()> changed = [this, todoIndexId, &started] {
-        if (started) {
-            rebuild();
-            return;
-        }
-        started = true;
+    std::function<void()> shown = [this, todoIndexId] {
         for (int row = 0; row < m_shown.size(); ++row) {
             TodoWithCategory *t = mutableTaskAt(row);
             if (t->todo.todoIndexId == todoIndexId) {
@@ -169,7 +163,9 @@ QCoro::Task<void> TaskRowsModel::toggleComplete(QString todoIndexId)
             }
         }
     };
-    QCoro::Task<void> running = m_completing.run(QPointer<QObject>(this), m_operations, *at, std::move(changed));
+    std::function<void()> ended = [this] { rebuild(); };
+    QCoro::Task<void> running
+        = m_completing.run(QPointer<QObject>(this), m_operations, *at, std::move(shown), std::move(ended));
     co_await running;
 }
 

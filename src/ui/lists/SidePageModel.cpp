@@ -77,19 +77,10 @@ QCoro::Task<void> SidePageModel::toggleComplete(QString todoIndexId)
         co_return;
     }
     const TodoWithCategory item = *taskAt(row);
-    bool started = false;
     // Named first: g++ 12 destroys temporaries of a co_await expression twice.
-    std::function<void()> changed = [this, &started] {
-        if (started) {
-            // Ended: a refused or failed change shows the stored row again.
-            rebuild();
-            return;
-        }
-        started = true;
-        rebuild();
-    };
+    std::function<void()> rebuilding = [this] { rebuild(); };
     QCoro::Task<void> running = m_completing.run(QPointer<QObject>(this),
-        globalProviderContainer().read(coreDataOperationsProvider), item, std::move(changed));
+        globalProviderContainer().read(coreDataOperationsProvider), item, rebuilding, rebuilding);
     co_await running;
 }
 
