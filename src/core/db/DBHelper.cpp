@@ -192,8 +192,8 @@ void DBHelper::setPathForTests(const QString &path)
 
 void DBHelper::resetForTests()
 {
-    slot().reset();
     Database::closeAll();
+    slot().reset();
 }
 
 } // namespace tarnwick

@@ -1,6 +1,7 @@
 #include "core/db/Database.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QHash>
 
 namespace tarnwick {
@@ -100,6 +101,10 @@ QCoro::Task<void> Database::runOpening(OpenOptions options)
 
 void Database::closeAll()
 {
+    QDeadlineTimer deadline(10000);
+    while (detail::workerCallsInFlight.load() > 0 && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
     registry().clear();
 }
 

@@ -11,6 +11,7 @@
 #include <QMetaObject>
 #include <QObject>
 
+#include <atomic>
 #include <coroutine>
 #include <exception>
 #include <functional>
@@ -34,6 +35,9 @@ struct OpenOptions
 };
 
 namespace detail {
+
+// Calls handed to a worker whose coroutine has not been resumed yet.
+inline std::atomic<int> workerCallsInFlight { 0 };
 
 template <typename T> struct WorkerCallState
 {
@@ -61,6 +65,7 @@ public:
     bool await_ready() const noexcept { return false; }
     void await_suspend(std::coroutine_handle<> handle)
     {
+        ++workerCallsInFlight;
         m_worker->post([state = m_state, fn = std::move(m_fn), context = m_context, handle](
                            std::unique_ptr<SqlConnection> &connection) {
             try {
@@ -73,7 +78,12 @@ public:
                 state->error = std::current_exception();
             }
             QMetaObject::invokeMethod(
-                context, [handle] { handle.resume(); }, Qt::QueuedConnection);
+                context,
+                [handle] {
+                    --workerCallsInFlight;
+                    handle.resume();
+                },
+                Qt::QueuedConnection);
         });
     }
     T await_resume()
@@ -106,7 +116,9 @@ public:
     // openings of one path are served one after the other: the second gets the connection the
     // first opened, or tries afresh when the first failed.
     static QCoro::Task<std::shared_ptr<Database>> open(QString path, OpenOptions options);
-    // Closes every connection and forgets it; only for tests (the application never closes).
+    // Lets every call under way come back to its caller, then closes every connection and
+    // forgets it; only for tests (the application never closes). A call still out when its
+    // connection went would never resume: its coroutine would be lost.
     static void closeAll();
     // Stops every connection's worker once its work in hand is done: the statement or
     // transaction under way and the jobs already queued complete (or roll back), nothing new
