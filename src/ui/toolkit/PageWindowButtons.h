@@ -4,12 +4,12 @@
 
 namespace tarnwick {
 
-class RealWindowButtons;
-
-// Where the window's caption buttons are drawn: always once, at the top right of the right-most
-// column. The middle column places a CenterPageWindowButtons at the end of its top bar and the
-// detail column a RightPageWindowButtons; which of them shows the buttons follows whether an
-// item is open in the detail pane.
+// The room of the window's caption buttons at the end of a column's top bar. The window draws
+// its caption buttons once, above every page, at its top right (over the right-most column);
+// the middle column places a CenterPageWindowButtons at the end of its top bar and the detail
+// column a RightPageWindowButtons, and the one of the right-most column keeps the buttons' width
+// free so that no action of the bar lies under them. Which one that is follows whether an item is
+// open in the detail pane. Drawing the buttons here as well showed them twice, a few pixels apart.
 class PageWindowButtons : public QWidget
 {
     Q_OBJECT
@@ -21,7 +21,6 @@ public:
 private:
     void refresh();
     Column m_column;
-    RealWindowButtons *m_buttons;
 };
 
 // Shows the caption buttons while no item is open.

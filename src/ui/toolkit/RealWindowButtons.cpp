@@ -16,7 +16,7 @@ RealWindowButtons::RealWindowButtons(WindowManager *window, QWidget *parent)
     , m_max(new QToolButton(this))
     , m_close(new QToolButton(this))
 {
-    setFixedSize(138, 50);
+    setFixedSize(kSize);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);

@@ -15,6 +15,7 @@ class RealWindowButtons : public QWidget
 {
     Q_OBJECT
 public:
+    static constexpr QSize kSize { 138, 50 };
     explicit RealWindowButtons(WindowManager *window, QWidget *parent = nullptr);
 
 private:

@@ -10,6 +10,7 @@
 #include "ui/toolkit/DialogUtil.h"
 #include "ui/toolkit/PageUtil.h"
 #include "ui/toolkit/PageWindowButtons.h"
+#include "ui/toolkit/RealWindowButtons.h"
 #include "ui/toolkit/SurfaceFrame.h"
 #include "ui/toolkit/TextButton.h"
 
@@ -131,12 +132,13 @@ TEST_F(PageTest, AppBarCloseButton)
     EXPECT_FALSE(small->button()->isVisible());
 }
 
-// The caption buttons are in the middle column while no item is open, in the detail column
-// while one is.
+// The room of the caption buttons is in the middle column while no item is open, in the detail
+// column while one is; the window alone draws the buttons, so they never show twice.
 TEST_F(PageTest, CaptionButtonsFollowTheOpenItem)
 {
     CenterPageWindowButtons center;
     RightPageWindowButtons right;
+    EXPECT_TRUE(center.findChildren<RealWindowButtons *>().isEmpty());
     EXPECT_TRUE(center.showsButtons());
     EXPECT_FALSE(right.showsButtons());
     EXPECT_EQ(right.width(), 0);
