@@ -23,9 +23,24 @@ void DetailNavigation::close(QWidget *page)
 
 void DetailNavigation::closeRoute(QWidget *page)
 {
+    if (isInRoute(page)) {
+        Navigator::root()->pop();
+    }
+}
+
+bool DetailNavigation::isInRoute(QWidget *page)
+{
     Navigator *nav = Navigator::root();
-    if (page && nav && nav->depth() > 1 && nav->currentPage() && nav->currentPage()->isAncestorOf(page)) {
-        nav->pop();
+    return page && nav && nav->depth() > 1 && nav->currentPage() && nav->currentPage()->isAncestorOf(page);
+}
+
+void DetailNavigation::back(QWidget *page)
+{
+    auto &current = globalProviderContainer().read(currentTodoIndexIdProvider);
+    const bool first = current.history().size() <= 1;
+    current.pop();
+    if (first) {
+        closeRoute(page);
     }
 }
 

@@ -18,6 +18,11 @@ public:
     // Closes the detail route `page` is shown in (small and medium windows); nothing on a large
     // window, where the detail is a column of the workspace.
     static void closeRoute(QWidget *page);
+    // Whether `page` is shown in a pushed route (small and medium windows), not in the workspace.
+    static bool isInRoute(QWidget *page);
+    // A back request on the page: steps back through the items opened one from another, and
+    // closes the detail route `page` is shown in only from the first of them.
+    static void back(QWidget *page);
     static QString currentId();
     static qint64 currentType();
 };

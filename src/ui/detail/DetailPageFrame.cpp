@@ -11,6 +11,8 @@
 #include "ui/toolkit/ToolkitTheme.h"
 
 #include <QEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QStackedLayout>
@@ -59,6 +61,11 @@ QHBoxLayout *DetailPageFrame::addAppBar()
     auto *line = new QHBoxLayout(bar);
     line->setContentsMargins(4, 4, 0, 4);
     line->setSpacing(0);
+    // On a small window the page is a pushed route whose bar leads with the usual back control.
+    m_back = barButton(QStringLiteral("←"), QStringLiteral("返回"), bar);
+    m_back->setObjectName(QStringLiteral("detail_back"));
+    connect(m_back, &QAbstractButton::clicked, this, [this] { DetailNavigation::back(m_owner); });
+    line->addWidget(m_back);
     m_close = barButton(QStringLiteral("✕"), QStringLiteral("关闭"), bar);
     m_close->setObjectName(QStringLiteral("detail_close"));
     connect(m_close, &QAbstractButton::clicked, this, [this] { DetailNavigation::close(m_owner); });
@@ -86,7 +93,9 @@ void DetailPageFrame::updateChrome()
         return;
     }
     const bool full = globalProviderContainer().read(detailFullScreenModeProvider).value();
-    m_close->setVisible(!Responsive::isSmall(m_owner) && !full);
+    const bool small = Responsive::isSmall(m_owner);
+    m_back->setVisible(small);
+    m_close->setVisible(!small && !full);
     m_fullScreen->setVisible(Responsive::isLarge(m_owner));
     m_fullScreen->setToolTip(full ? QStringLiteral("退出全屏") : QStringLiteral("全屏"));
 }
@@ -95,6 +104,14 @@ bool DetailPageFrame::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_owner && event->type() == QEvent::Resize) {
         updateChrome();
+    }
+    const bool backKey = event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape;
+    const bool backButton = event->type() == QEvent::MouseButtonRelease
+        && static_cast<QMouseEvent *>(event)->button() == Qt::BackButton;
+    if (watched == m_owner && (backKey || backButton) && DetailNavigation::isInRoute(m_owner)) {
+        DetailNavigation::back(m_owner);
+        return true;
     }
     return QObject::eventFilter(watched, event);
 }

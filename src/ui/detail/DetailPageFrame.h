@@ -19,7 +19,8 @@ class DetailItemWatch;
 class TextButton;
 
 // What the three detail pages share around their content: the loading, empty and error states
-// of the open item, and the app bar with the close and full-screen buttons at its ends.
+// of the open item, and the app bar with the close (on a small window: back) and full-screen
+// buttons at its ends. Escape and the mouse's back button on a page shown as a route step back.
 class DetailPageFrame : public QObject
 {
     Q_OBJECT
@@ -30,7 +31,7 @@ public:
     // The column of the page itself, where the app bar and the body go.
     QVBoxLayout *column() const { return m_column; }
     QWidget *page() const { return m_page; }
-    // Adds the app bar (close at the left, full-screen at the right) and returns the row the
+    // Adds the app bar (close or back at the left, full-screen at the right) and returns the row the
     // page adds its own buttons to; finishAppBar adds the window buttons after them.
     QHBoxLayout *addAppBar();
     void finishAppBar(QHBoxLayout *bar);
@@ -51,6 +52,7 @@ private:
     QLabel *m_error;
     QWidget *m_page;
     QVBoxLayout *m_column;
+    QAbstractButton *m_back = nullptr;
     QAbstractButton *m_close = nullptr;
     QAbstractButton *m_fullScreen = nullptr;
 };

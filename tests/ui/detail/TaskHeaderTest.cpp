@@ -160,6 +160,39 @@ TEST_F(TaskHeaderTest, AddSubTaskCreatesAChildThroughTheEntryPanel)
     EXPECT_EQ(child->categoryIndexId, QStringLiteral("work"));
 }
 
+// On a small window the detail is a page of its own: its bar leads with a back control instead
+// of the close button; back (the control, Escape) steps through the items opened one from
+// another and closes the page only from the first of them.
+TEST_F(TaskHeaderTest, BackOnASmallWindowStepsThroughTheOpenedItems)
+{
+    openWindow(600, 800);
+    useRouter();
+    put(task(QStringLiteral("a")));
+    put(task(QStringLiteral("b")));
+    open(QStringLiteral("a"), 1);
+    Navigator *nav = Navigator::root();
+    nav->show();
+    nav->go(QStringLiteral("/categoryReorderPage")); // any page below the detail
+    nav->pushNamed(RouteTable::nameOf(QStringLiteral("SmallDetailPage")));
+    open(QStringLiteral("b"), 1);
+    ASSERT_EQ(nav->depth(), 2);
+    ASSERT_TRUE(waitUntil([this] { return findInWindow(QStringLiteral("detail_back")) != nullptr; }));
+    QWidget *back = findInWindow(QStringLiteral("detail_back"));
+    EXPECT_EQ(findInWindow(QStringLiteral("detail_close")), nullptr);
+
+    click(back);
+    settleSaves();
+    EXPECT_EQ(DetailNavigation::currentId(), QStringLiteral("a"));
+    EXPECT_EQ(nav->depth(), 2);
+
+    auto *p = nav->currentPage()->findChild<TaskDetailPage *>();
+    ASSERT_NE(p, nullptr);
+    QTest::keyClick(p, Qt::Key_Escape);
+    settleSaves();
+    EXPECT_EQ(DetailNavigation::currentId(), QString());
+    EXPECT_EQ(nav->depth(), 1);
+}
+
 // Closing the page right after typing, before anything came back from the database, keeps the
 // typed title and content: they are there when the task is opened again.
 TEST_F(TaskHeaderTest, ClosingRightAfterTypingKeepsTheText)
