@@ -3,13 +3,10 @@
 #include <QDateTime>
 #include <QHash>
 
-#include <array>
 
 namespace tarnwick {
 
 namespace {
-
-constexpr int kGroupCount = 10;
 
 // yyyymmdd of a date; 0 for an invalid one.
 qint64 keyOf(QDate d) { return d.isValid() ? d.year() * 10000LL + d.month() * 100 + d.day() : 0; }
@@ -120,25 +117,6 @@ bool CoreDateUtil::inWindow(const Todo &t, QDate until, QDate today)
         return false;
     }
     return keyOf(t.dateYear, t.dateMonth, t.dateDay) <= keyOf(until);
-}
-
-QList<TaskBucket> CoreDateUtil::groupTasks(
-    const QList<TodoWithCategory> &rows, std::optional<QDate> until, QDate today)
-{
-    std::array<QList<TodoWithCategory>, kGroupCount> buckets;
-    for (const TodoWithCategory &row : rows) {
-        if (until && !inWindow(row.todo, *until, today)) {
-            continue;
-        }
-        buckets[static_cast<size_t>(bucketOf(row.todo, today))].append(row);
-    }
-    QList<TaskBucket> out;
-    for (int g = 0; g < kGroupCount; ++g) {
-        if (!buckets[g].isEmpty()) {
-            out.append(TaskBucket { static_cast<TaskGroup>(g), std::move(buckets[g]) });
-        }
-    }
-    return out;
 }
 
 DayGroupedList CoreDateUtil::groupMemos(const QList<TodoWithCategory> &rows)

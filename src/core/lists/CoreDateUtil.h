@@ -7,25 +7,12 @@
 
 namespace tarnwick {
 
-// One bucket of CoreDateUtil::groupTasks.
-struct TaskBucket
-{
-    TaskGroup group;
-    QList<TodoWithCategory> todos;
-};
-
 // The date bucketing of the task lists. All dates are local calendar dates and every step
 // between days is a calendar step (QDate::addDays), never 24 hours of clock time, so a day of
 // 23 or 25 hours at a daylight-saving change buckets the same as any other.
 class CoreDateUtil
 {
 public:
-    // The rows in time buckets, in TaskGroup order, only buckets that received rows; rows keep
-    // their incoming order. With `until`, rows outside the window are dropped first (see
-    // inWindow).
-    static QList<TaskBucket> groupTasks(
-        const QList<TodoWithCategory> &rows, std::optional<QDate> until, QDate today);
-
     // The bucket of one task (no window applied).
     static TaskGroup bucketOf(const Todo &todo, QDate today);
 

@@ -4,6 +4,7 @@
 #include "core/lists/PinyinCache.h"
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 namespace tarnwick {
@@ -33,9 +34,11 @@ template <typename Less> QList<TodoWithCategory> sorted(std::vector<const TodoWi
     return out;
 }
 
-std::vector<const TodoWithCategory *> pointersTo(const QList<TodoWithCategory> &rows)
+using Rows = std::vector<const TodoWithCategory *>;
+
+Rows pointersTo(const QList<TodoWithCategory> &rows)
 {
-    std::vector<const TodoWithCategory *> out;
+    Rows out;
     out.reserve(size_t(rows.size()));
     for (const TodoWithCategory &row : rows) {
         out.push_back(&row);
@@ -52,22 +55,35 @@ void appendGroup(QList<TodoListGroup> &groups, const QString &key, const QString
 
 QString groupKey(const char *name) { return QStringLiteral("task_group_title_") + QLatin1String(name); }
 
-QList<TodoListGroup> buildTimeGroups(
-    const QList<TodoWithCategory> &rows, bool importantTop, std::optional<QDate> until, QDate today)
+// The time buckets (CoreDateUtil::bucketOf) in TaskGroup order, only those that received rows.
+// Rows are grouped and sorted as pointers and copied once, into their sorted group: a row is a
+// large record, and copying 10,000 of them per step was a good part of a delivery.
+QList<TodoListGroup> buildTimeGroups(const Rows &rows, bool importantTop, std::optional<QDate> until, QDate today)
 {
+    std::array<Rows, size_t(TaskGroup::deprecated) + 1> buckets;
+    for (const TodoWithCategory *row : rows) {
+        if (until && !CoreDateUtil::inWindow(row->todo, *until, today)) {
+            continue;
+        }
+        buckets[size_t(CoreDateUtil::bucketOf(row->todo, today))].push_back(row);
+    }
     QList<TodoListGroup> groups;
-    for (TaskBucket &bucket : CoreDateUtil::groupTasks(rows, until, today)) {
+    for (size_t g = 0; g < buckets.size(); ++g) {
+        if (buckets[g].empty()) {
+            continue;
+        }
+        const auto group = static_cast<TaskGroup>(g);
         QList<TodoWithCategory> todos;
-        if (bucket.group == TaskGroup::completed) {
-            todos = sorted(pointersTo(bucket.todos), byCompletion);
-        } else if (bucket.group == TaskGroup::deprecated) {
-            todos = sorted(pointersTo(bucket.todos), byAbandonment);
+        if (group == TaskGroup::completed) {
+            todos = sorted(std::move(buckets[g]), byCompletion);
+        } else if (group == TaskGroup::deprecated) {
+            todos = sorted(std::move(buckets[g]), byAbandonment);
         } else {
-            todos = sorted(pointersTo(bucket.todos), [importantTop](const Todo &a, const Todo &b) {
+            todos = sorted(std::move(buckets[g]), [importantTop](const Todo &a, const Todo &b) {
                 return TaskGroupBuilder::compareByTimeRule(a, b, importantTop);
             });
         }
-        groups.append(TodoListGroup { taskGroupKey(bucket.group), taskGroupTitle(bucket.group), std::move(todos) });
+        groups.append(TodoListGroup { taskGroupKey(group), taskGroupTitle(group), std::move(todos) });
     }
     return groups;
 }
@@ -158,22 +174,24 @@ bool TaskGroupBuilder::comparePriorityInner(const Todo &a, const Todo &b)
     return a.generateTime > b.generateTime;
 }
 
-QList<TodoListGroup> TaskGroupBuilder::buildGroups(const QList<TodoWithCategory> &rows, TodoListSortMode mode,
-    bool importantTop, std::optional<QDate> until, QDate today)
+namespace {
+
+QList<TodoListGroup> groupsOf(
+    const Rows &rows, TodoListSortMode mode, bool importantTop, std::optional<QDate> until, QDate today)
 {
     if (mode == TodoListSortMode::time) {
         return buildTimeGroups(rows, importantTop, until, today);
     }
-    std::vector<const TodoWithCategory *> abandoned, completed, pinned, open;
-    for (const TodoWithCategory &row : rows) {
-        if (row.todo.deprecated == 1) {
-            abandoned.push_back(&row);
-        } else if (row.todo.complete == 1) {
-            completed.push_back(&row);
-        } else if (row.todo.top == 1) {
-            pinned.push_back(&row);
+    Rows abandoned, completed, pinned, open;
+    for (const TodoWithCategory *row : rows) {
+        if (row->todo.deprecated == 1) {
+            abandoned.push_back(row);
+        } else if (row->todo.complete == 1) {
+            completed.push_back(row);
+        } else if (row->todo.top == 1) {
+            pinned.push_back(row);
         } else {
-            open.push_back(&row);
+            open.push_back(row);
         }
     }
     QList<TodoListGroup> groups;
@@ -196,9 +214,11 @@ QList<TodoListGroup> TaskGroupBuilder::buildGroups(const QList<TodoWithCategory>
             (level >= 2 ? high : level == 1 ? mid : low).push_back(row);
         }
         appendGroup(groups, groupKey("priority_high"), QStringLiteral("非常重要"),
-            sorted(std::move(high), comparePriorityInner));
-        appendGroup(groups, groupKey("priority_mid"), QStringLiteral("重要"), sorted(std::move(mid), comparePriorityInner));
-        appendGroup(groups, groupKey("priority_low"), QStringLiteral("不重要"), sorted(std::move(low), comparePriorityInner));
+            sorted(std::move(high), TaskGroupBuilder::comparePriorityInner));
+        appendGroup(groups, groupKey("priority_mid"), QStringLiteral("重要"),
+            sorted(std::move(mid), TaskGroupBuilder::comparePriorityInner));
+        appendGroup(groups, groupKey("priority_low"), QStringLiteral("不重要"),
+            sorted(std::move(low), TaskGroupBuilder::comparePriorityInner));
         break;
     }
     case TodoListSortMode::titleAz: {
@@ -229,6 +249,14 @@ QList<TodoListGroup> TaskGroupBuilder::buildGroups(const QList<TodoWithCategory>
     appendGroup(groups, groupKey("completed"), QStringLiteral("已完成"), sorted(std::move(completed), byCompletion));
     appendGroup(groups, groupKey("deprecated"), QStringLiteral("已放弃"), sorted(std::move(abandoned), byAbandonment));
     return groups;
+}
+
+} // namespace
+
+QList<TodoListGroup> TaskGroupBuilder::buildGroups(const QList<TodoWithCategory> &rows, TodoListSortMode mode,
+    bool importantTop, std::optional<QDate> until, QDate today)
+{
+    return groupsOf(pointersTo(rows), mode, importantTop, until, today);
 }
 
 TaskListWindow TaskGroupBuilder::windowOf(TaskPageShowWhat showWhat, const QString &selection, QDate today)
@@ -294,26 +322,22 @@ QList<TodoListGroup> TaskGroupBuilder::build(const QList<TodoWithCategory> &rows
 {
     const TaskListWindow window = windowOf(in.showWhat, in.timeSelected, in.today);
     const bool assigned = in.showWhat == TaskPageShowWhat::assignedToMe;
-    QList<TodoWithCategory> kept;
-    const QList<TodoWithCategory> *source = &rows;
-    if (window.noDateOnly || assigned || window.until) {
-        kept.reserve(rows.size());
-        for (const TodoWithCategory &row : rows) {
-            if (window.noDateOnly && row.todo.dateYear != 0) {
-                continue;
-            }
-            if (assigned && row.todo.assignedToUserId != in.userId) {
-                continue;
-            }
-            if (window.until && !CoreDateUtil::inWindow(row.todo, *window.until, in.today)) {
-                continue;
-            }
-            kept.append(row);
+    Rows kept;
+    kept.reserve(size_t(rows.size()));
+    for (const TodoWithCategory &row : rows) {
+        if (window.noDateOnly && row.todo.dateYear != 0) {
+            continue;
         }
-        source = &kept;
+        if (assigned && row.todo.assignedToUserId != in.userId) {
+            continue;
+        }
+        if (window.until && !CoreDateUtil::inWindow(row.todo, *window.until, in.today)) {
+            continue;
+        }
+        kept.push_back(&row);
     }
-    return buildGroups(*source, todoListSortModeFromValue(in.setting.orderType), in.setting.importantTop,
-        std::nullopt, in.today);
+    return groupsOf(kept, todoListSortModeFromValue(in.setting.orderType), in.setting.importantTop, std::nullopt,
+        in.today);
 }
 
 QList<TodoWithCategory> filterTodoWithCategoryListByAssignedToUserId(
