@@ -6,6 +6,7 @@
 #include "core/toolkit/ColorUtil.h"
 #include "core/toolkit/RichTextUtil.h"
 #include "ui/shell/IconUtil.h"
+#include "ui/shell/ThemeController.h"
 #include "ui/toolkit/ToolkitTheme.h"
 
 #include <QCache>
@@ -62,15 +63,60 @@ bool showsChips(const TodoWithCategory &item, const TaskItemOptions &o)
     return o.showCategory || (item.tagList && !item.tagList->isEmpty()) || item.todo.assignedToUserId >= 1;
 }
 
+// A text style's font of the current theme, with its metrics. Made once per style and theme
+// font: a fresh QFont looks its font engine up again when first measured, and a layout measures
+// every row of the list, thousands of them. Copies share the measured font.
+struct RowFont
+{
+    QFont font;
+    QFontMetrics metrics;
+};
+
+RowFont rowFont(const TextStyleSpec &style)
+{
+    struct Entry
+    {
+        QString family;
+        double scale;
+        TextStyleSpec style;
+        RowFont font;
+    };
+    static std::vector<Entry> cache;
+    const ThemeController &theme = ThemeController::instance();
+    const QString family = theme.fontFamily();
+    const double scale = theme.textScale();
+    for (const Entry &e : cache) {
+        if (e.scale == scale && e.style.size == style.size && e.style.weight == style.weight
+            && e.style.letterSpacing == style.letterSpacing && e.family == family) {
+            return e.font;
+        }
+    }
+    // Themes and text sizes change seldom; old fonts are dropped before the list grows long.
+    if (cache.size() >= 32) {
+        cache.clear();
+    }
+    const QFont font = ToolkitTheme::font(style);
+    cache.push_back(Entry { family, scale, style, RowFont { font, QFontMetrics(font) } });
+    return cache.back().font;
+}
+
+RowFont rowFont(const TextStyleSpec &style, int weight)
+{
+    TextStyleSpec s = style;
+    s.weight = weight;
+    return rowFont(s);
+}
+
 // Lines of `text` laid out in `width` with `font`, at most `maxLines`; the last shown line is
 // elided when the text goes on.
-QStringList layoutLines(const QString &text, const QFont &font, int width, int maxLines)
+QStringList layoutLines(const QString &text, const RowFont &f, int width, int maxLines)
 {
     QStringList out;
     if (text.isEmpty() || width <= 0) {
         return out;
     }
-    const QFontMetrics fm(font);
+    const QFont &font = f.font;
+    const QFontMetrics &fm = f.metrics;
     if (maxLines == 1) {
         out.append(fm.elidedText(text.simplified(), Qt::ElideRight, width));
         return out;
@@ -93,17 +139,25 @@ QStringList layoutLines(const QString &text, const QFont &font, int width, int m
     return out;
 }
 
-QFont titleFont(const TaskItemOptions &)
+RowFont titleFont(const TaskItemOptions &)
 {
-    return ToolkitTheme::font(ToolkitTheme::data().titleSmall);
+    return rowFont(ToolkitTheme::data().titleSmall);
 }
-QFont contentFont()
+RowFont contentFont()
 {
-    return ToolkitTheme::font(ToolkitTheme::data().bodySmall);
+    return rowFont(ToolkitTheme::data().bodySmall);
 }
-QFont dateFont(const TaskItemOptions &o)
+RowFont dateFont(const TaskItemOptions &o)
 {
-    return ToolkitTheme::font(o.small() ? ToolkitTheme::data().labelMedium : ToolkitTheme::data().labelLarge);
+    return rowFont(o.small() ? ToolkitTheme::data().labelMedium : ToolkitTheme::data().labelLarge);
+}
+RowFont parentFont()
+{
+    return rowFont(ToolkitTheme::data().labelLarge);
+}
+RowFont chipFont()
+{
+    return rowFont(ToolkitTheme::data().labelMedium);
 }
 
 // A row with live sub-tasks has the expand arrow where others end with a gap.
@@ -223,8 +277,9 @@ void paintPill(QPainter *p, const QRect &r, const QColor &color)
 // The chips of category, assignee and tags from `left`, clipped at `right`.
 void paintChips(QPainter *p, int left, int top, int right, const TodoWithCategory &item, const TaskItemOptions &o)
 {
-    const QFont font = ToolkitTheme::font(ToolkitTheme::data().labelMedium);
-    const QFontMetrics fm(font);
+    const RowFont chips = chipFont();
+    const QFont &font = chips.font;
+    const QFontMetrics &fm = chips.metrics;
     const int h = fm.height() + 8;
     int x = left;
     auto chip = [&](const QString &icon, const QString &text, const QColor &color) {
@@ -345,7 +400,7 @@ int TaskRowPainter::taskRowHeight(const TodoWithCategory &item, const TaskItemOp
     const int width = rowWidth - kLevelIndent * std::max(0, state.level);
     int h = 1; // divider
     if (!state.parentTitle.isEmpty() && o.showParent) {
-        h += 8 + QFontMetrics(ToolkitTheme::font(ToolkitTheme::data().labelLarge)).height();
+        h += 8 + parentFont().metrics.height();
     }
     int titleLines = 1;
     if (s.titleMaxLines > 1) {
@@ -354,18 +409,18 @@ int TaskRowPainter::taskRowHeight(const TodoWithCategory &item, const TaskItemOp
                    layoutLines(item.todo.title, titleFont(o), titleWidth(o, width, hasArrow(item, o)), s.titleMaxLines)
                        .size()));
     }
-    h += std::max(m.mainLine, titleLines * QFontMetrics(titleFont(o)).lineSpacing() + 16);
+    h += std::max(m.mainLine, titleLines * titleFont(o).metrics.lineSpacing() + 16);
     if (!shown.content.isEmpty()) {
         const int lines = std::max<int>(1,
             static_cast<int>(
                 layoutLines(shown.content, contentFont(), width - m.leadInset - m.trailInset, s.contentMaxLines).size()));
-        h += lines * QFontMetrics(contentFont()).lineSpacing() + (o.small() ? 4 : 8);
+        h += lines * contentFont().metrics.lineSpacing() + (o.small() ? 4 : 8);
     }
     if (shown.dateLine) {
-        h += QFontMetrics(dateFont(o)).height() + 8;
+        h += dateFont(o).metrics.height() + 8;
     }
     if (shown.chips) {
-        h += QFontMetrics(ToolkitTheme::font(ToolkitTheme::data().labelMedium)).height() + 8 + 8;
+        h += chipFont().metrics.height() + 8 + 8;
     }
     return h;
 }
@@ -376,7 +431,7 @@ QRect TaskRowPainter::boxRect(const QRect &rowRect, const TaskItemOptions &o, co
     const Metrics m = metricsOf(o);
     int top = rect.top() + 1;
     if (!state.parentTitle.isEmpty() && o.showParent) {
-        top += 8 + QFontMetrics(ToolkitTheme::font(ToolkitTheme::data().labelLarge)).height();
+        top += 8 + parentFont().metrics.height();
     }
     return QRect(rect.left() + 4, top, m.box, m.mainLine);
 }
@@ -429,8 +484,8 @@ void TaskRowPainter::paintTask(QPainter *p, const QRect &rowRect, const TodoWith
     const double opacity = dimmed(t) ? 0.3 : 1.0;
     int y = rect.top() + 1;
     if (!state.parentTitle.isEmpty() && o.showParent) {
-        const QFont f = ToolkitTheme::font(ToolkitTheme::data().labelLarge);
-        const QFontMetrics fm(f);
+        const QFont f = parentFont().font;
+        const QFontMetrics fm = parentFont().metrics;
         p->setOpacity(opacity);
         p->setFont(f);
         p->setPen(onSurface(0.3));
@@ -447,11 +502,11 @@ void TaskRowPainter::paintTask(QPainter *p, const QRect &rowRect, const TodoWith
     }
     const QRect box(rect.left() + 4, y, m.box, m.mainLine);
     paintBox(p, box, t, o, boxColor);
-    const QFont tf = titleFont(o);
-    const QFontMetrics tfm(tf);
+    const QFont tf = titleFont(o).font;
+    const QFontMetrics tfm = titleFont(o).metrics;
     const QRect arrow = expandRect(rowRect, item, o, state);
     const int tw = titleWidth(o, rect.width(), !arrow.isEmpty());
-    const QStringList titleLines = layoutLines(t.title, tf, tw, s.titleMaxLines);
+    const QStringList titleLines = layoutLines(t.title, titleFont(o), tw, s.titleMaxLines);
     const int mainHeight = std::max(m.mainLine, static_cast<int>(std::max<qsizetype>(1, titleLines.size())) * tfm.lineSpacing() + 16);
     p->setFont(tf);
     p->setPen(onSurface());
@@ -481,19 +536,19 @@ void TaskRowPainter::paintTask(QPainter *p, const QRect &rowRect, const TodoWith
     const int lead = rect.left() + m.leadInset;
     const int lineWidth = rect.width() - m.leadInset - m.trailInset;
     if (!shown.content.isEmpty()) {
-        const QFont cf = contentFont();
-        const QFontMetrics cfm(cf);
+        const QFont cf = contentFont().font;
+        const QFontMetrics cfm = contentFont().metrics;
         p->setFont(cf);
         p->setPen(onSurface(0.5));
-        for (const QString &line : layoutLines(shown.content, cf, lineWidth, s.contentMaxLines)) {
+        for (const QString &line : layoutLines(shown.content, contentFont(), lineWidth, s.contentMaxLines)) {
             p->drawText(QRect(lead, y, lineWidth, cfm.lineSpacing()), Qt::AlignVCenter, line);
             y += cfm.lineSpacing();
         }
         y += o.small() ? 4 : 8;
     }
     if (shown.dateLine) {
-        const QFont df = dateFont(o);
-        const QFontMetrics dfm(df);
+        const QFont df = dateFont(o).font;
+        const QFontMetrics dfm = dateFont(o).metrics;
         const bool expired = !dimmed(t)
             && MyTimeUtil::isDateExpired(t.dateYear, t.dateMonth, t.dateDay, t.dateYear2, t.dateMonth2, t.dateDay2,
                 t.isPeriod == 1);
@@ -555,15 +610,15 @@ void TaskRowPainter::paintGroupTitle(QPainter *p, const QRect &rect, const TaskG
         x += 8;
     }
     x += 4;
-    const QFont tf = ToolkitTheme::font(ToolkitTheme::data().titleSmall, 700);
-    const QFontMetrics tfm(tf);
+    const QFont tf = rowFont(ToolkitTheme::data().titleSmall, 700).font;
+    const QFontMetrics tfm = rowFont(ToolkitTheme::data().titleSmall, 700).metrics;
     p->setFont(tf);
     p->setPen(ToolkitTheme::color(scheme.onSurfaceVariant));
     const int titleW = tfm.horizontalAdvance(title.title);
     p->drawText(QRect(x, bar.top(), titleW, bar.height()), Qt::AlignVCenter, title.title);
     x += titleW + 12;
     const QRect button = groupButtonRect(rect, title);
-    const QFont lf = ToolkitTheme::font(ToolkitTheme::data().labelLarge);
+    const QFont lf = parentFont().font;
     if (!button.isEmpty()) {
         paintPill(p, button, title.decoration.buttonColor);
         p->setFont(lf);
@@ -581,7 +636,7 @@ void TaskRowPainter::paintGroupTitle(QPainter *p, const QRect &rect, const TaskG
     p->setFont(lf);
     p->setPen(ToolkitTheme::color(scheme.onSurfaceVariant));
     const QString count = QString::number(title.count);
-    const int cw = QFontMetrics(lf).horizontalAdvance(count);
+    const int cw = parentFont().metrics.horizontalAdvance(count);
     p->drawText(QRect(arrow.left() - 2 - cw, bar.top(), cw, bar.height()), Qt::AlignVCenter, count);
     p->restore();
 }
@@ -593,8 +648,8 @@ QRect TaskRowPainter::groupButtonRect(const QRect &rect, const TaskGroupTitle &t
     }
     const QRect bar(rect.left(), rect.bottom() - 39, rect.width(), 40);
     int x = bar.left() + 12 + (title.decoration.icon.isEmpty() ? 8 : 24) + 4;
-    x += QFontMetrics(ToolkitTheme::font(ToolkitTheme::data().titleSmall, 700)).horizontalAdvance(title.title) + 12;
-    const int w = QFontMetrics(ToolkitTheme::font(ToolkitTheme::data().labelLarge)).horizontalAdvance(title.decoration.buttonText) + 20;
+    x += rowFont(ToolkitTheme::data().titleSmall, 700).metrics.horizontalAdvance(title.title) + 12;
+    const int w = parentFont().metrics.horizontalAdvance(title.decoration.buttonText) + 20;
     return QRect(x, bar.center().y() - 12, w, 24);
 }
 
