@@ -37,19 +37,17 @@ public:
                                                   : QSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding));
     }
     ProxyDropableReorderableListView *owner() const { return m_owner; }
+    // All rows along the list, the widest across it: the extent of the view's own layout of
+    // the rows (one row after the other, no spacing, no wrapping), laid out first when a layout
+    // is pending. Asking every row again on each geometry update measured the whole list several
+    // times per layout, which at thousands of rows held the first frame back.
     QSize contentSize() const
     {
-        QSize total(0, 0);
-        if (!model()) {
-            return total;
+        if (!model() || model()->rowCount(rootIndex()) == 0) {
+            return QSize(0, 0);
         }
-        const bool vertical = flow() == QListView::TopToBottom;
-        for (int r = 0; r < model()->rowCount(rootIndex()); ++r) {
-            const QSize s = sizeHintForIndex(model()->index(r, modelColumn(), rootIndex()));
-            total = vertical ? QSize(std::max(total.width(), s.width()), total.height() + s.height())
-                             : QSize(total.width() + s.width(), std::max(total.height(), s.height()));
-        }
-        return total;
+        const_cast<RowsView *>(this)->executeDelayedItemsLayout();
+        return contentsSize();
     }
     QSize sizeHint() const override { return contentSize(); }
     QSize minimumSizeHint() const override { return QSize(0, 0); }
