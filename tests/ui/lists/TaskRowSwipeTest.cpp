@@ -274,11 +274,13 @@ TEST_F(TaskRowSwipeTest, PartialDragOpensThePane)
     rest(swipe);
     EXPECT_EQ(swipe->shiftedRow(), -1);
 
-    // The trailing pane's importance cell asks with its own title.
+    // The trailing pane's importance cell asks with its own title. The list first shows the pin
+    // (a delivery during the drag would start the list afresh under the pointer).
     ASSERT_TRUE(processEventsUntil([&] {
-        const TodoWithCategory *t = m.taskAt(m.rowOfKey(QStringLiteral("B")));
-        return t && t->todo.top == 0;
+        const TodoWithCategory *t = m.taskAt(m.rowOfKey(QStringLiteral("A")));
+        return t && t->todo.top == 1;
     }));
+    settle();
     drag(view, m.rowOfKey(QStringLiteral("B")), -0.4);
     rest(swipe);
     ASSERT_TRUE(swipe->isOpen());
