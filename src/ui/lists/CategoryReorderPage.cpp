@@ -10,6 +10,7 @@
 #include "ui/toolkit/LoadingWidget.h"
 #include "ui/toolkit/MyErrorWidget.h"
 #include "ui/toolkit/ProxyDropableReorderableListView.h"
+#include "ui/toolkit/RowAnimations.h"
 #include "ui/toolkit/ToolkitTheme.h"
 
 #include <QApplication>
@@ -30,6 +31,7 @@ constexpr int kDepthRole = Qt::UserRole + 1;
 constexpr int kHasChildrenRole = Qt::UserRole + 2;
 constexpr int kExpandedRole = Qt::UserRole + 3;
 constexpr int kRowHeight = 44;
+constexpr int kArrowTurnMs = 200;
 
 QRect arrowRect(const QRect &row)
 {
@@ -37,13 +39,14 @@ QRect arrowRect(const QRect &row)
 }
 
 // A row: the title indented by 16 per level, and an arrow for a category with children that
-// points right while it is closed and down while it is open.
+// points right while it is closed and down while it is open, turning between the two.
 class RowDelegate : public QStyledItemDelegate
 {
 public:
-    RowDelegate(const CategoryReorderPage::DropTarget &target, QObject *parent)
+    RowDelegate(const CategoryReorderPage::DropTarget &target, const RowAnimations &arrows, QObject *parent)
         : QStyledItemDelegate(parent)
         , m_target(target)
+        , m_arrows(arrows)
     {
     }
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const override
@@ -65,10 +68,16 @@ public:
         p->drawText(QRect(left, r.top(), right - left, r.height()), Qt::AlignVCenter | Qt::AlignLeft,
             p->fontMetrics().elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, right - left));
         if (index.data(kHasChildrenRole).toBool()) {
-            const QRect a = arrowRect(r);
-            p->drawPixmap(a.adjusted(4, 4, -4, -4),
-                IconUtil::pixmap(index.data(kExpandedRole).toBool() ? QStringLiteral("down") : QStringLiteral("right"),
-                    ToolkitTheme::color(theme.scheme.onSurface, 0.6), 16, p->device()->devicePixelRatioF()));
+            const QRectF a = QRectF(arrowRect(r)).adjusted(4, 4, -4, -4);
+            const double turn = RowAnimations::arrowAngle(index.data(kExpandedRole).toBool(),
+                m_arrows.progress(index.data(ProxyDropableReorderableListView::kKeyRole).toString()));
+            p->save();
+            p->translate(a.center());
+            p->rotate(turn);
+            p->translate(-a.center());
+            p->drawPixmap(a.topLeft(), IconUtil::pixmap(QStringLiteral("right"),
+                ToolkitTheme::color(theme.scheme.onSurface, 0.6), 16, p->device()->devicePixelRatioF()));
+            p->restore();
         }
         p->fillRect(QRect(r.left() + 16, r.bottom(), r.width() - 32, 1), ToolkitTheme::color(theme.scheme.outlineVariant));
         // Where a dragged row would land: this row outlined, or a line in the gap above or below.
@@ -88,6 +97,7 @@ public:
 
 private:
     const CategoryReorderPage::DropTarget &m_target;
+    const RowAnimations &m_arrows;
 };
 
 } // namespace
@@ -95,6 +105,7 @@ private:
 CategoryReorderPage::CategoryReorderPage(QWidget *parent)
     : QWidget(parent)
     , m_model(new QStandardItemModel(this))
+    , m_arrows(new RowAnimations(kArrowTurnMs, this))
 {
     setObjectName(QStringLiteral("CategoryReorderPage"));
     auto *column = new QVBoxLayout(this);
@@ -107,7 +118,8 @@ CategoryReorderPage::CategoryReorderPage(QWidget *parent)
     m_list = new ProxyDropableReorderableListView(m_body);
     m_list->setObjectName(QStringLiteral("categoryReorderList"));
     m_list->setModel(m_model);
-    m_list->setItemDelegate(new RowDelegate(m_target, m_list));
+    m_list->setItemDelegate(new RowDelegate(m_target, *m_arrows, m_list));
+    m_arrows->setViewport(m_list->rowsView()->viewport());
     m_list->setOnReorder([this](int from, int to) { moveRow(from, to); });
     m_list->rowsView()->viewport()->installEventFilter(this);
     m_list->rowsView()->installEventFilter(this);
@@ -142,7 +154,20 @@ void CategoryReorderPage::follow()
     if (m_pressRow >= 0) {
         endDrag();
     }
+    // A category opened or closed (here or elsewhere) turns its arrow to the new state.
+    QHash<QString, bool> wasExpanded;
+    for (const TreeNode &node : std::as_const(m_rows)) {
+        if (node.category()) {
+            wasExpanded.insert(node.id, node.category()->expanded == 1);
+        }
+    }
     m_rows = *stream.value();
+    for (const TreeNode &node : std::as_const(m_rows)) {
+        const auto was = wasExpanded.constFind(node.id);
+        if (node.category() && was != wasExpanded.cend() && was.value() != (node.category()->expanded == 1)) {
+            m_arrows->start(node.id);
+        }
+    }
     const int current = m_list->rowsView()->currentIndex().row();
     m_model->clear();
     for (const TreeNode &node : m_rows) {

@@ -12,6 +12,7 @@ class QStandardItemModel;
 namespace tarnwick {
 
 class ProxyDropableReorderableListView;
+class RowAnimations;
 
 // "分类排序": the category tree in display order, where a row's move actions reorder it among
 // the rows (which may give it another parent) and its arrow opens or closes its children.
@@ -42,6 +43,7 @@ public:
     void toggleRow(int row);
     // Where the row being dragged would land now.
     const DropTarget &dropTarget() const { return m_target; }
+    const RowAnimations &arrows() const { return *m_arrows; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -59,6 +61,8 @@ private:
     QList<TreeNode> m_rows;
     QStackedWidget *m_body;
     QStandardItemModel *m_model;
+    // The arrows turning after their category opened or closed, by category id.
+    RowAnimations *m_arrows;
     ProxyDropableReorderableListView *m_list;
     QWidget *m_error = nullptr;
     int m_pressRow = -1;

@@ -1,10 +1,13 @@
 #include "ui/lists/MemoNoteListView.h"
 
 #include "core/lists/ListState.h"
+#include "core/lists/SubTodoListController.h"
 #include "ui/lists/MemoNoteItemActions.h"
-
+#include "ui/lists/TaskItemDelegate.h"
+#include "ui/lists/TaskRowInput.h"
 #include "ui/toolkit/ToolkitTheme.h"
 
+#include <QContextMenuEvent>
 #include <QLabel>
 #include <QListView>
 
@@ -34,6 +37,38 @@ MemoNoteListView::MemoNoteListView(MemoNoteRowDelegate::Options options, QWidget
     });
 }
 
+void MemoNoteListView::showTaskRows(const TaskItemOptions &options)
+{
+    if (m_taskInput) {
+        return;
+    }
+    auto *tasks = new TaskItemDelegate(*m_model, options);
+    m_delegate->setTaskDelegate(tasks);
+    if (options.showSub) {
+        m_model->showSubTasks(globalProviderContainer().read(subTodoListControllerProvider));
+    }
+    QListView *rows = rowsView();
+    // Title, memo and note rows keep the view's click; task rows are the task input's.
+    m_taskInput = new TaskRowInput(rows, *m_model, *tasks, this);
+    m_taskInput->keepPainterInStep();
+    // Installed after the task input, so asked first: the menu of memo and note rows.
+    rows->viewport()->installEventFilter(this);
+}
+
+bool MemoNoteListView::eventFilter(QObject *watched, QEvent *event)
+{
+    QListView *rows = rowsView();
+    if (watched == rows->viewport() && event->type() == QEvent::ContextMenu) {
+        auto *menu = static_cast<QContextMenuEvent *>(event);
+        const int row = rows->indexAt(menu->pos()).row();
+        if (m_model->item(row) && !m_model->taskAt(row)) {
+            showRowMenu(row, menu->globalPos());
+            return true;
+        }
+    }
+    return ProxyDropableReorderableListView::eventFilter(watched, event);
+}
+
 QWidget *MemoNoteListView::makeFooter(QWidget *parent)
 {
     QLabel *label = ToolkitTheme::label(QStringLiteral("~~~到底啦~~~"), &ThemeData::labelLarge,
@@ -53,6 +88,9 @@ void MemoNoteListView::activateRow(int row)
         flag.setValue(!flag.value());
         m_model->refresh();
         return;
+    }
+    if (m_taskInput && m_model->taskAt(row)) {
+        return; // the task input has taken the click
     }
     MemoNoteItemActions::open(this, *m_model->item(row));
 }

@@ -4,6 +4,7 @@
 #include "core/toolkit/ColorUtil.h"
 #include "core/toolkit/RichTextUtil.h"
 #include "ui/lists/MemoNoteSectionModel.h"
+#include "ui/lists/TaskItemDelegate.h"
 #include "ui/shell/IconUtil.h"
 #include "ui/toolkit/ToolkitTheme.h"
 
@@ -261,8 +262,6 @@ NoteLayout layoutNote(const TodoWithCategory &item, qreal width, bool showCatego
     return n;
 }
 
-constexpr int kTaskRowHeight = 52;
-
 // A row's card: the fill, the hover ink, and the divider along its top unless it stands alone.
 void drawCard(QPainter *painter, const QRectF &r, bool roundTop, bool roundBottom, bool hovered, bool divider)
 {
@@ -317,12 +316,16 @@ QSize MemoNoteRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QM
         const int gap = m_options.separateNoteCards ? m_options.cardGap : 0;
         return QSize(int(width), gap + int(std::ceil(layoutNote(item, width, m_options.showCategory).height)));
     }
-    return QSize(int(width), kTaskRowHeight);
+    return m_tasks ? m_tasks->sizeHint(option, index) : QSize(int(width), 0);
 }
 
 void MemoNoteRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     const int r = index.row();
+    if (m_tasks && m_model->taskAt(r)) {
+        m_tasks->paint(painter, option, index);
+        return;
+    }
     const ColorScheme &scheme = theme().scheme;
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
@@ -418,30 +421,13 @@ void MemoNoteRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
         return;
     }
 
-    // A task among search hits: box, title, category.
-    drawCard(painter, rect, false, last, hovered, true);
-    const bool done = item.todo.complete == 1;
-    const QRectF box(rect.left() + kPad, rect.center().y() - 9, 18, 18);
-    painter->setPen(QPen(done ? col(scheme.primary) : col(scheme.outline), 1.5));
-    painter->setBrush(done ? col(scheme.primary) : QColor(Qt::transparent));
-    painter->drawRoundedRect(box, 5, 5);
-    if (done) {
-        painter->drawPixmap(box.topLeft() + QPointF(2, 2),
-            IconUtil::pixmap(QStringLiteral("check"), col(scheme.onPrimary), 14, painter->device()->devicePixelRatioF()));
-    }
-    const QList<Chip> chips = chipsOf(item, true);
-    const qreal chipW = chips.isEmpty() ? 0 : std::min<qreal>(chipWidth(chips.first()), inner / 3);
-    if (!chips.isEmpty()) {
-        drawChips(painter, { chips.first() }, QPointF(rect.right() - kPad - chipW, rect.center().y() - kChipHeight / 2.0), chipW);
-    }
-    QFont font = ToolkitTheme::font(theme().bodyMedium);
-    font.setStrikeOut(done);
-    painter->setFont(font);
-    painter->setPen(col(scheme.onSurface, done ? 0.5 : 1.0));
-    const QRectF titleRect(box.right() + 12, rect.top(), rect.right() - kPad - chipW - 8 - box.right() - 12, rect.height());
-    painter->drawText(titleRect, Qt::AlignVCenter | Qt::AlignLeft,
-        QFontMetricsF(font).elidedText(item.todo.title, Qt::ElideRight, titleRect.width()));
     painter->restore();
+}
+
+void MemoNoteRowDelegate::setTaskDelegate(TaskItemDelegate *tasks)
+{
+    m_tasks = tasks;
+    m_tasks->setParent(this);
 }
 
 } // namespace tarnwick

@@ -5,11 +5,13 @@
 namespace tarnwick {
 
 class MemoNoteSectionModel;
+class TaskItemDelegate;
 struct TodoWithCategory;
 
 // Paints the rows of a MemoNoteSectionModel: section titles (a bar with the title, the count
 // and an arrow that points down while the section is open), memo rows (MemoItemWidget) and
-// note rows (NoteItemWidget) as cards, and a plain task row for the tasks among search hits.
+// note rows (NoteItemWidget) as cards, and the tasks among search hits, with their sub-tasks,
+// as the task list paints them.
 class MemoNoteRowDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
@@ -33,6 +35,9 @@ public:
 
     void setOptions(Options options) { m_options = options; }
     const Options &options() const { return m_options; }
+    // The painter of the task rows (owned here); none: the list holds no tasks.
+    void setTaskDelegate(TaskItemDelegate *tasks);
+    TaskItemDelegate *taskDelegate() const { return m_tasks; }
 
     // The texts a row shows, for tests and assistive technology.
     static QString createdLine(const TodoWithCategory &item);
@@ -41,6 +46,7 @@ public:
 private:
     MemoNoteSectionModel *m_model;
     Options m_options;
+    TaskItemDelegate *m_tasks = nullptr;
 };
 
 } // namespace tarnwick

@@ -1,6 +1,13 @@
 #include "ui/lists/MemoNoteSectionModel.h"
 
+#include "core/base/ProviderContainer.h"
+#include "core/lists/ListRows.h"
+#include "core/lists/SubTodoListController.h"
+#include "core/lists/TaskListModel.h"
+#include "core/tasks/CoreDataOperations.h"
 #include "ui/toolkit/ProxyDropableReorderableListView.h"
+
+#include <QPointer>
 
 namespace tarnwick {
 
@@ -9,12 +16,12 @@ MemoNoteSectionModel::MemoNoteSectionModel(QObject *parent)
 {
 }
 
+MemoNoteSectionModel::~MemoNoteSectionModel() = default;
+
 void MemoNoteSectionModel::setSections(QList<Section> sections)
 {
-    beginResetModel();
-    m_sections = std::move(sections);
-    m_rows = buildRows();
-    endResetModel();
+    m_delivered = std::move(sections);
+    rebuild();
 }
 
 void MemoNoteSectionModel::setExpanded(Expanded expanded)
@@ -30,9 +37,32 @@ void MemoNoteSectionModel::refresh()
     endResetModel();
 }
 
-QList<MemoNoteSectionModel::Row> MemoNoteSectionModel::buildRows() const
+void MemoNoteSectionModel::showSubTasks(SubTodoListControllers &controllers)
+{
+    m_subs = std::make_unique<SubTaskRows>(controllers, globalProviderContainer().read(coreDataOperationsProvider));
+    connect(m_subs.get(), &SubTaskRows::changed, this, &MemoNoteSectionModel::refresh);
+    refresh();
+}
+
+void MemoNoteSectionModel::rebuild()
+{
+    beginResetModel();
+    m_sections = m_delivered;
+    for (Section &section : m_sections) {
+        m_completing.apply(section.todos);
+    }
+    m_rows = buildRows();
+    endResetModel();
+}
+
+QList<MemoNoteSectionModel::Row> MemoNoteSectionModel::buildRows()
 {
     QList<Row> rows;
+    m_subRows.clear();
+    if (m_subs) {
+        m_subs->beginPass();
+    }
+    QList<SubTaskRows::Row> below;
     for (int s = 0; s < m_sections.size(); ++s) {
         const Section &section = m_sections[s];
         if (!section.key.isEmpty()) {
@@ -43,7 +73,21 @@ QList<MemoNoteSectionModel::Row> MemoNoteSectionModel::buildRows() const
         }
         for (int i = 0; i < section.todos.size(); ++i) {
             rows.append(Row { s, i });
+            const TodoWithCategory &own = section.todos[i];
+            if (!m_subs || own.todo.type != qint64(CoreDataType::todo)) {
+                continue;
+            }
+            below.clear();
+            m_subs->append(own, 0, i == section.todos.size() - 1, below);
+            for (SubTaskRows::Row &sub : below) {
+                m_completing.apply(sub.task.todo);
+                rows.append(Row { s, i, int(m_subRows.size()) });
+                m_subRows.append(std::move(sub));
+            }
         }
+    }
+    if (m_subs) {
+        m_subs->endPass();
     }
     return rows;
 }
@@ -53,12 +97,61 @@ const TodoWithCategory *MemoNoteSectionModel::item(int r) const
     if (r < 0 || r >= m_rows.size() || m_rows[r].index < 0) {
         return nullptr;
     }
-    return &m_sections[m_rows[r].section].todos[m_rows[r].index];
+    const Row &row = m_rows[r];
+    return row.sub >= 0 ? &m_subRows[row.sub].task : &m_sections[row.section].todos[row.index];
 }
 
 bool MemoNoteSectionModel::isLastOfSection(int r) const
 {
-    return !isTitle(r) && m_rows[r].index == sectionOf(r).todos.size() - 1;
+    if (isTitle(r)) {
+        return false;
+    }
+    const Row &row = m_rows[r];
+    return row.sub >= 0 ? m_subRows[row.sub].isLast : row.index == sectionOf(r).todos.size() - 1;
+}
+
+const TodoWithCategory *MemoNoteSectionModel::taskAt(int row) const
+{
+    const TodoWithCategory *t = item(row);
+    return t && t->todo.type == qint64(CoreDataType::todo) ? t : nullptr;
+}
+
+TaskRowAccess::SubTaskShape MemoNoteSectionModel::subTasksAt(int row) const
+{
+    const TodoWithCategory *task = taskAt(row);
+    if (!task || !m_subs) {
+        return {};
+    }
+    const SubTaskRows::Shape shape = m_subs->shapeOf(task->todo);
+    const int sub = m_rows[row].sub;
+    return { sub < 0 ? 0 : m_subRows[sub].level, shape.expanded, shape.count, shape.completed };
+}
+
+void MemoNoteSectionModel::toggleSubTasks(int row)
+{
+    const TodoWithCategory *task = taskAt(row);
+    if (task && m_subs && task->hasLiveSubTodos) {
+        m_subs->toggle(task->todo);
+    }
+}
+
+QCoro::Task<void> MemoNoteSectionModel::toggleComplete(QString todoIndexId)
+{
+    const TodoWithCategory *at = nullptr;
+    for (int r = 0; r < m_rows.size() && !at; ++r) {
+        if (const TodoWithCategory *t = taskAt(r); t && t->todo.todoIndexId == todoIndexId) {
+            at = t;
+        }
+    }
+    if (!at || m_completing.contains(todoIndexId)) {
+        co_return;
+    }
+    const TodoWithCategory item = *at;
+    // Named first: g++ 12 destroys temporaries of a co_await expression twice.
+    std::function<void()> rebuilding = [this] { rebuild(); };
+    QCoro::Task<void> running = m_completing.run(QPointer<QObject>(this),
+        globalProviderContainer().read(coreDataOperationsProvider), item, rebuilding, rebuilding);
+    co_await running;
 }
 
 int MemoNoteSectionModel::rowCount(const QModelIndex &parent) const
@@ -75,7 +168,17 @@ QVariant MemoNoteSectionModel::data(const QModelIndex &index, int role) const
     const TodoWithCategory *todo = item(r);
     switch (role) {
     case ProxyDropableReorderableListView::kKeyRole:
-        return todo ? todo->todo.todoIndexId : QStringLiteral("section:") + sectionOf(r).key;
+        if (!todo) {
+            return QStringLiteral("section:") + sectionOf(r).key;
+        }
+        // A task has one parent, so its id is unique under one item of the section.
+        return m_rows[r].sub < 0
+            ? todo->todo.todoIndexId
+            : sectionOf(r).todos[m_rows[r].index].todo.todoIndexId + QLatin1Char('/') + todo->todo.todoIndexId;
+    case TaskListModel::KindRole:
+        return int(todo ? ListRow::Kind::item : ListRow::Kind::header);
+    case TaskListModel::LastInGroupRole:
+        return isLastOfSection(r);
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
         if (!todo) {

@@ -89,6 +89,8 @@ SearchPage::SearchPage(QWidget *parent)
     m_list->setPadding(QMargins(16, 0, 16, 16));
     // Hits keep the query's order; move requests change nothing.
     m_list->setOnReorder([](int, int) {});
+    // Task hits are the task list's rows, with their category, swipe panes and sub-tasks.
+    m_list->showTaskRows(TaskItemOptions {});
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -4,6 +4,7 @@
 #include "core/calendar/MyTimeUtil.h"
 #include "core/lists/ListState.h"
 #include "core/lists/SidePageBatch.h"
+#include "core/lists/SubTodoListController.h"
 #include "core/lists/TodoSettingNotifier.h"
 #include "core/tasks/CoreDataOperations.h"
 #include "ui/lists/MemoNoteItemActions.h"
@@ -174,20 +175,13 @@ SidePage::SidePage(SidePageKind kind, QWidget *parent)
     m_list->setFooter(footer);
     // Task rows open, complete and offer their menu as in the task list; the page's own filter,
     // installed after it and so asked first, serves the title, memo and note rows.
-    new TaskRowInput(m_list->rowsView(), *m_model, m_delegate->taskDelegate(), this,
+    if (taskOptions.showSub) {
+        m_model->showSubTasks(globalProviderContainer().read(subTodoListControllerProvider));
+    }
+    auto *input = new TaskRowInput(m_list->rowsView(), *m_model, m_delegate->taskDelegate(), this,
         [this](const QModelIndex &index, const QPoint &pos, bool activated) { titleRowTapped(index, pos, activated); });
+    input->keepPainterInStep();
     m_list->rowsView()->viewport()->installEventFilter(this);
-    connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
-        m_delegate->taskDelegate().refreshSettings();
-        m_delegate->taskDelegate().parentTitles().clear();
-    });
-    connect(&m_delegate->taskDelegate().parentTitles(), &ParentTitleCache::changed, this, [this] {
-        m_list->rowsView()->doItemsLayout();
-        m_list->rowsView()->viewport()->update();
-    });
-    connect(&globalProviderContainer().read(todoSettingProvider), &NotifierBase::changed, this,
-        [this] { m_list->rowsView()->viewport()->update(); });
-    ToolkitTheme::follow(this, [this] { m_list->rowsView()->viewport()->update(); });
     m_body->addWidget(m_list);
 
     m_emptyPage = new QWidget(m_body);
@@ -296,12 +290,6 @@ bool SidePage::eventFilter(QObject *watched, QEvent *event)
     QListView *view = m_list->rowsView();
     if (watched != view->viewport()) {
         return QWidget::eventFilter(watched, event);
-    }
-    if (event->type() == QEvent::Resize) {
-        // Task rows are laid out for the list's width.
-        m_delegate->taskDelegate().setRowWidth(view->viewport()->width());
-        view->doItemsLayout();
-        return false;
     }
     // Memo and note rows; task and title rows are the task row input's.
     const auto memoOrNoteAt = [this, view](const QPoint &pos) -> const TodoWithCategory * {

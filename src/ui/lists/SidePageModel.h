@@ -1,10 +1,8 @@
 #pragma once
 
-#include "core/lists/CompletionOverrides.h"
-#include "core/lists/TaskRowAccess.h"
 #include "core/lists/TodoListGroup.h"
+#include "ui/lists/MemoNoteSectionModel.h"
 
-#include <QAbstractListModel>
 #include <QDate>
 
 #include <functional>
@@ -12,10 +10,10 @@
 namespace tarnwick {
 
 // The rows of a side page: for each day group a title row, then, while the group is expanded,
-// one row per item. Expansion is asked of `isExpanded` with the group's expansion key. Task rows
-// are the task list's rows: the model answers the task row painter's and input's questions
-// (the row kind and the last row of a group, TaskListModel's roles, and TaskRowAccess).
-class SidePageModel : public QAbstractListModel, public TaskRowAccess
+// one row per item, each task followed by its shown sub-tasks once they are switched on.
+// Expansion is asked of `isExpanded` with the group's expansion key. Task rows are the task
+// list's rows (see MemoNoteSectionModel).
+class SidePageModel : public MemoNoteSectionModel
 {
     Q_OBJECT
 public:
@@ -34,36 +32,20 @@ public:
     // Replaces every row (a new delivery of the page's list).
     void setGroups(DayGroupedList groups);
     // Re-reads the expanded flags (after one was toggled).
-    void refreshExpansion();
+    void refreshExpansion() { refresh(); }
 
-    // The groups as delivered, with completions that are under way shown in their new state.
+    // The groups as delivered.
     const DayGroupedList &groups() const { return m_groups; }
-    // The item of an item row (a task, memo or note); none for a title row.
-    const TodoWithCategory *itemAt(int row) const;
-    // The task of a task row; none for title, memo and note rows.
-    const TodoWithCategory *taskAt(int row) const override;
-    // Completes an open task or reopens a completed one, shown at once.
-    QCoro::Task<void> toggleComplete(QString todoIndexId) override;
+    // The item of an item row (a task, memo, note or sub-task); none for a title row.
+    const TodoWithCategory *itemAt(int row) const { return item(row); }
     QString expansionKeyOf(int group) const { return m_expansionKey(m_groups.at(group).day); }
 
-    int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
 
 private:
-    struct Entry
-    {
-        int group;
-        int item; // -1 for the group's title row
-    };
-    void rebuild();
-
     std::function<QString(QDate)> m_groupTitle;
     std::function<QString(QDate)> m_expansionKey;
-    std::function<bool(const QString &)> m_isExpanded;
-    DayGroupedList m_delivered;
     DayGroupedList m_groups;
-    QList<Entry> m_entries;
-    CompletionOverrides m_completing;
 };
 
 } // namespace tarnwick

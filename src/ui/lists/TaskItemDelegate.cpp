@@ -83,6 +83,11 @@ TaskRowPainter::RowState TaskItemDelegate::stateOf(const QModelIndex &index, con
     s.expanded = sub.expanded;
     s.subCount = sub.count;
     s.subCompleted = sub.completed;
+    if (m_arrows.isRunning()) {
+        if (const TodoWithCategory *t = m_access.taskAt(index.row())) {
+            s.arrowProgress = m_arrows.progress(t->todo.todoIndexId);
+        }
+    }
     if (option) {
         s.selected = option->state & QStyle::State_Selected;
         s.hovered = option->state & QStyle::State_MouseOver;
@@ -107,10 +112,53 @@ void TaskItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
         return;
     }
     const TaskRowPainter::RowState state = stateOf(index, &option);
+    const double fade = fadeOf(index);
+    painter->save();
+    painter->setOpacity(painter->opacity() * fade);
     const auto paintRow = [&] { TaskRowPainter::paintTask(painter, option.rect, *task, m_options, state, m_settings); };
     if (!m_swipe || !m_swipe->paintSwiped(painter, option.rect, *task, state.isLast, paintRow)) {
         paintRow();
     }
+    painter->restore();
+}
+
+void TaskItemDelegate::subTasksToggled(const QModelIndex &index, QWidget *viewport)
+{
+    const TodoWithCategory *task = m_access.taskAt(index.row());
+    if (!task) {
+        return;
+    }
+    m_arrows.setViewport(viewport);
+    m_opening.setViewport(viewport);
+    m_arrows.start(task->todo.todoIndexId);
+    if (m_access.subTasksAt(index.row()).expanded) {
+        m_opening.start(task->todo.todoIndexId);
+    }
+}
+
+double TaskItemDelegate::fadeOf(const QModelIndex &index) const
+{
+    if (!m_opening.isRunning()) {
+        return 1.0;
+    }
+    // The nearest row above on a smaller level is the parent; the walk goes up through the
+    // ancestors until one of them has just opened (its sub-tasks fade in as one).
+    int need = m_access.subTasksAt(index.row()).level;
+    for (int row = index.row() - 1; row >= 0 && need > 0; --row) {
+        const TodoWithCategory *t = m_access.taskAt(row);
+        if (!t) {
+            break;
+        }
+        const int level = m_access.subTasksAt(row).level;
+        if (level >= need) {
+            continue;
+        }
+        if (m_opening.isAnimating(t->todo.todoIndexId)) {
+            return m_opening.progress(t->todo.todoIndexId);
+        }
+        need = level;
+    }
+    return 1.0;
 }
 
 QSize TaskItemDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &index) const

@@ -2,6 +2,7 @@
 
 #include "ui/lists/TaskItemOptions.h"
 #include "ui/lists/TaskRowPainter.h"
+#include "ui/toolkit/RowAnimations.h"
 
 #include <QCoro/QCoroTask>
 #include <QHash>
@@ -56,6 +57,12 @@ public:
     // The swipe panes whose shifted row is painted slid aside.
     void setSwipe(const TaskRowSwipe *swipe) { m_swipe = swipe; }
 
+    // The row's expand arrow was used: the arrow turns to the row's new state and, when the row
+    // opened, the sub-tasks that appear under it fade in. `viewport` is repainted meanwhile.
+    void subTasksToggled(const QModelIndex &index, QWidget *viewport);
+    // The opacity of a row that is fading in under a row just opened; 1 otherwise.
+    double fadeOf(const QModelIndex &index) const;
+
     static bool isTitleRow(const QModelIndex &index);
     static TaskGroupTitle titleOf(const QModelIndex &index);
     TaskRowPainter::RowState stateOf(const QModelIndex &index, const QStyleOptionViewItem *option = nullptr) const;
@@ -68,6 +75,10 @@ private:
     TaskRowPainter::ContentSettings m_settings;
     mutable ParentTitleCache m_parents;
     const TaskRowSwipe *m_swipe = nullptr;
+    // By todoIndexId: arrows turning, and rows whose sub-tasks fade in.
+    RowAnimations m_arrows { kExpandMs };
+    RowAnimations m_opening { kExpandMs };
+    static constexpr int kExpandMs = 300;
 };
 
 } // namespace tarnwick

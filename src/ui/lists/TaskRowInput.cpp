@@ -1,10 +1,13 @@
 #include "ui/lists/TaskRowInput.h"
 
+#include "core/base/ProviderContainer.h"
 #include "core/lists/TaskRowAccess.h"
+#include "core/lists/TodoSettingNotifier.h"
 #include "ui/lists/OpenDetailPageWrapper.h"
 #include "ui/lists/TaskItemDelegate.h"
 #include "ui/lists/TaskRowActions.h"
 #include "ui/lists/TaskRowSwipe.h"
+#include "ui/toolkit/ToolkitTheme.h"
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -31,6 +34,24 @@ TaskRowInput::TaskRowInput(
     }
 }
 
+void TaskRowInput::keepPainterInStep()
+{
+    m_followWidth = true;
+    TaskItemDelegate *delegate = &m_delegate;
+    QListView *view = m_view;
+    connect(view->model(), &QAbstractItemModel::modelAboutToBeReset, this, [delegate] {
+        delegate->refreshSettings();
+        delegate->parentTitles().clear();
+    });
+    connect(&delegate->parentTitles(), &ParentTitleCache::changed, this, [view] {
+        view->doItemsLayout();
+        view->viewport()->update();
+    });
+    connect(&globalProviderContainer().read(todoSettingProvider), &NotifierBase::changed, this,
+        [view] { view->viewport()->update(); });
+    ToolkitTheme::follow(this, [view] { view->viewport()->update(); });
+}
+
 void TaskRowInput::clickAt(const QPoint &pos)
 {
     const QModelIndex index = m_view->indexAt(pos);
@@ -49,7 +70,7 @@ void TaskRowInput::clickAt(const QPoint &pos)
     }
     const QRect rect = m_view->visualRect(index);
     if (TaskRowPainter::expandRect(rect, *task, m_delegate.options(), m_delegate.stateOf(index)).contains(pos)) {
-        m_access.toggleSubTasks(index.row());
+        toggleSubTasks(index.row());
         return;
     }
     if (TaskRowPainter::boxRect(rect, m_delegate.options(), m_delegate.stateOf(index)).contains(pos)) {
@@ -59,6 +80,16 @@ void TaskRowInput::clickAt(const QPoint &pos)
         return;
     }
     OpenDetailPageWrapper::openItem(m_context, *task, CoreDataType::todo);
+}
+
+void TaskRowInput::toggleSubTasks(int row)
+{
+    const bool before = m_access.subTasksAt(row).expanded;
+    m_access.toggleSubTasks(row);
+    // The task's row stays where it was: only rows below it come or go.
+    if (m_access.subTasksAt(row).expanded != before) {
+        m_delegate.subTasksToggled(m_view->model()->index(row, 0), m_view->viewport());
+    }
 }
 
 void TaskRowInput::contextMenuAt(const QPoint &pos, const QPoint &globalPos)
@@ -72,6 +103,11 @@ void TaskRowInput::contextMenuAt(const QPoint &pos, const QPoint &globalPos)
 bool TaskRowInput::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_view->viewport()) {
+        if (m_followWidth && event->type() == QEvent::Resize) {
+            m_delegate.setRowWidth(m_view->viewport()->width());
+            m_view->doItemsLayout();
+            return false;
+        }
         if (m_swipe && m_swipe->viewportEvent(event)) {
             return true;
         }
@@ -118,7 +154,7 @@ bool TaskRowInput::eventFilter(QObject *watched, QEvent *event)
         // Right opens the sub-tasks of the current row, Left closes them.
         if (m_delegate.options().showSub && task->hasLiveSubTodos
             && m_access.subTasksAt(current.row()).expanded != (e->key() == Qt::Key_Right)) {
-            m_access.toggleSubTasks(current.row());
+            toggleSubTasks(current.row());
         }
         return true;
     }

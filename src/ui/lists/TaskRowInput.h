@@ -30,6 +30,12 @@ public:
     TaskRowInput(QListView *view, TaskRowAccess &access, TaskItemDelegate &delegate, QWidget *context,
         OnTitleRow onTitleRow = {});
 
+    // Keeps the rows' painter in step with the list: the settings read again and the parent
+    // titles looked up again on every new set of rows, a new layout once looked-up titles
+    // arrive, a repaint on a change of the list settings or the theme, and the rows laid out
+    // for the list's width.
+    void keepPainterInStep();
+
     void clickAt(const QPoint &pos);
     void contextMenuAt(const QPoint &pos, const QPoint &globalPos);
     // The swipe panes; none when the rows do not slide.
@@ -39,12 +45,15 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void toggleSubTasks(int row);
+
     QListView *m_view;
     TaskRowAccess &m_access;
     TaskItemDelegate &m_delegate;
     QWidget *m_context;
     OnTitleRow m_onTitleRow;
     TaskRowSwipe *m_swipe = nullptr;
+    bool m_followWidth = false;
 };
 
 } // namespace tarnwick

@@ -7,6 +7,7 @@
 #include "core/toolkit/RichTextUtil.h"
 #include "ui/shell/IconUtil.h"
 #include "ui/shell/ThemeController.h"
+#include "ui/toolkit/RowAnimations.h"
 #include "ui/toolkit/ToolkitTheme.h"
 
 #include <QCache>
@@ -456,6 +457,8 @@ void TaskRowPainter::paintTask(QPainter *p, const QRect &rowRect, const TodoWith
     const QRect rect = indented(rowRect, state);
     const bool subsOpen = state.subCount > 0;
     p->save();
+    // A row fading in is painted at the opacity it was handed.
+    const double base = p->opacity();
     // Background, with the rounded bottom of the last row of a group.
     QColor bg = o.color ? *o.color : ToolkitTheme::color(scheme.surface);
     if (state.selected || state.hovered) {
@@ -486,7 +489,7 @@ void TaskRowPainter::paintTask(QPainter *p, const QRect &rowRect, const TodoWith
     if (!state.parentTitle.isEmpty() && o.showParent) {
         const QFont f = parentFont().font;
         const QFontMetrics fm = parentFont().metrics;
-        p->setOpacity(opacity);
+        p->setOpacity(base * opacity);
         p->setFont(f);
         p->setPen(onSurface(0.3));
         const QRect r(rect.left() + m.parentLead, y + 8, rect.width() - m.parentLead - m.parentTrail, fm.height());
@@ -495,7 +498,7 @@ void TaskRowPainter::paintTask(QPainter *p, const QRect &rowRect, const TodoWith
     }
 
     // Main line.
-    p->setOpacity(opacity);
+    p->setOpacity(base * opacity);
     QColor boxColor = importanceColor(t.importantLevel);
     if (o.inDeletedPage) {
         boxColor.setAlphaF(0.35);
@@ -525,7 +528,7 @@ void TaskRowPainter::paintTask(QPainter *p, const QRect &rowRect, const TodoWith
         const QRect glyph(arrow.center().x() - size / 2 + 1, arrow.center().y() - size / 2 + 1, size, size);
         p->save();
         p->translate(QRectF(glyph).center());
-        p->rotate(state.expanded ? 90 : 0);
+        p->rotate(RowAnimations::arrowAngle(state.expanded, state.arrowProgress));
         p->translate(-QRectF(glyph).center());
         paintIcon(p, QStringLiteral("right"), onSurface(0.5), glyph);
         p->restore();

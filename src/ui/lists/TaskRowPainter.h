@@ -51,6 +51,8 @@ public:
         int level = 0;
         // The expand arrow is turned while expanded.
         bool expanded = false;
+        // How far the arrow has turned towards `expanded` (0 to 1; 1 at rest).
+        double arrowProgress = 1.0;
         // The sub-tasks shown under the row (0: none shown) and how many are completed.
         int subCount = 0;
         int subCompleted = 0;
