@@ -106,7 +106,13 @@ SearchPage::SearchPage(QWidget *parent)
     follow();
 }
 
-SearchPage::~SearchPage() { c().read(searchTextProvider).setText(QString()); }
+SearchPage::~SearchPage()
+{
+    // The emptied text runs the query again at once; a page going away (with its window, too)
+    // no longer shows what comes back.
+    disconnect(&c().read(searchResultListStreamProvider), nullptr, this, nullptr);
+    c().read(searchTextProvider).setText(QString());
+}
 
 void SearchPage::showEvent(QShowEvent *event)
 {

@@ -15,10 +15,15 @@
 #include "ui/lists/MemoPage.h"
 #include "ui/lists/NotePage.h"
 #include "ui/lists/SearchPage.h"
+#include "ui/lists/TaskItemDelegate.h"
 #include "ui/toolkit/ModalHost.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QListView>
+#include <QMenu>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -135,6 +140,72 @@ TEST_F(ListsUiTest, SearchGroupsHitsByKind)
     page->field()->setText(QStringLiteral("x"));
     delete page;
     EXPECT_TRUE(c().read(searchTextProvider).value().isEmpty());
+}
+
+// A task hit is a task row: its box completes it (stored, and still found), its arrow turns and
+// unfolds its sub-tasks one level in (fading in), a sub-row opens its own task, and a right click on a memo hit
+// still offers the memo's menu rather than a task's.
+TEST_F(ListsUiTest, SearchTaskHitsAreTaskRows)
+{
+    drive(SpUtil::putBool(QStringLiteral("setting_global_complete_sound"), false));
+    put(item("t1", 1, "跑步"));
+    for (const char *id : { "s1", "s2" }) {
+        Todo sub = item(QString::fromLatin1(id), 1, QStringLiteral("拉伸 ") + QString::fromLatin1(id));
+        sub.parentIndexId = QStringLiteral("t1");
+        put(sub);
+    }
+    put(item("m1", 2, "跑步小记", "晨练"));
+    SearchPage *page = show<SearchPage>();
+    page->field()->setText(QStringLiteral("跑步"));
+    MemoNoteListView *list = page->listView();
+    ASSERT_TRUE(until([&] { return rowsOf(list).size() == 4; })) << rowsOf(list).join(u',').toStdString();
+    TaskItemDelegate *tasks = list->rowDelegate()->taskDelegate();
+    ASSERT_NE(tasks, nullptr);
+    QListView *view = list->rowsView();
+    const auto rectOf = [&](int row) { return view->visualRect(list->sectionModel()->index(row)); };
+    const auto stateOf = [&](int row) { return tasks->stateOf(list->sectionModel()->index(row)); };
+    // A task row is as tall as in the task list, not a plain card.
+    EXPECT_EQ(rectOf(1).height(),
+        TaskRowPainter::taskRowHeight(*list->sectionModel()->taskAt(1), tasks->options(), stateOf(1),
+            TaskRowPainter::ContentSettings::current(), view->viewport()->width()));
+
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+        TaskRowPainter::boxRect(rectOf(1), tasks->options(), stateOf(1)).center());
+    EXPECT_EQ(list->sectionModel()->taskAt(1)->todo.complete, 1);
+    EXPECT_TRUE(until([&] { return stored("t1").complete == 1; }));
+    ASSERT_TRUE(until([&] { return rowsOf(list) == QStringList({ "# 待办", "跑步", "# 小记", "跑步小记" }); }));
+
+    const QRect arrow = TaskRowPainter::expandRect(rectOf(1), *list->sectionModel()->taskAt(1), tasks->options(), stateOf(1));
+    ASSERT_FALSE(arrow.isEmpty());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, arrow.center());
+    ASSERT_TRUE(until([&] { return rowsOf(list).size() == 6; })) << rowsOf(list).join(u',').toStdString();
+    EXPECT_EQ(rowsOf(list).mid(0, 2), (QStringList { "# 待办", "跑步" }));
+    EXPECT_EQ(stateOf(2).level, 1);
+    EXPECT_EQ(stateOf(1).subCount, 2);
+    EXPECT_TRUE(list->sectionModel()->isLastOfSection(3));
+    EXPECT_EQ(rowsOf(list).at(4), QStringLiteral("# 小记"));
+    // The arrow turns and the sub-tasks fade in while the clock moves, then rest.
+    EXPECT_LT(stateOf(1).arrowProgress, 1.0);
+    EXPECT_LT(tasks->fadeOf(list->sectionModel()->index(3)), 1.0);
+    EXPECT_EQ(tasks->fadeOf(list->sectionModel()->index(5)), 1.0);
+    clock->advance(300);
+    EXPECT_EQ(stateOf(1).arrowProgress, 1.0);
+    EXPECT_EQ(tasks->fadeOf(list->sectionModel()->index(3)), 1.0);
+    view->grab().save(QDir::temp().filePath(QStringLiteral("sub17-search-subtasks.png")));
+
+    const QString sub = list->sectionModel()->taskAt(2)->todo.todoIndexId;
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rectOf(2).center() + QPoint(40, 0));
+    EXPECT_EQ(c().read(currentTodoIndexIdProvider).value(), sub);
+    EXPECT_EQ(c().read(currentDetailTypeProvider).value(), 1);
+
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, rectOf(5).center(), view->viewport()->mapToGlobal(rectOf(5).center()));
+    QApplication::sendEvent(view->viewport(), &menu);
+    QApplication::processEvents();
+    auto *menuShown = window->findChild<QMenu *>(QStringLiteral("secondaryTapMenu"));
+    ASSERT_NE(menuShown, nullptr);
+    ASSERT_FALSE(menuShown->actions().isEmpty());
+    EXPECT_EQ(menuShown->actions().first()->text(), QStringLiteral("变更类型"));
+    menuShown->close();
 }
 
 // The memo tab groups memos by creation day under titles that close and stay closed; a memo

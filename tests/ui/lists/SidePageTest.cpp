@@ -12,6 +12,7 @@
 #include "ui/toolkit/PageUtil.h"
 #include "ui/toolkit/ProxyDropableReorderableListView.h"
 
+#include <QDir>
 #include <QListView>
 #include <QStackedWidget>
 
@@ -217,4 +218,67 @@ TEST_F(SidePageTest, RowsActLikeTheListRows)
     clickRow(page, QStringLiteral("memo"), false);
     EXPECT_EQ(c.read(currentTodoIndexIdProvider).value(), QStringLiteral("memo"));
     EXPECT_EQ(c.read(currentDetailTypeProvider).value(), 2);
+}
+
+// A deleted task in the trash unfolds the live sub-tasks left under it, one level in and in the
+// trash form (the box completes nothing, a click opens the sub-task), and folds them again; the
+// completed page, while sub-tasks are rows of their own, offers no arrow.
+TEST_F(SidePageTest, TrashRowsUnfoldTheirSubTasks)
+{
+    putTodo({ .todoIndexId = QStringLiteral("gone"), .title = QStringLiteral("删掉的"), .syncState = -1, .type = 1,
+        .deleteTime = msAt(1) });
+    putTodo({ .todoIndexId = QStringLiteral("done"), .completeTime = msAt(0), .title = QStringLiteral("做完了"),
+        .complete = 1 });
+    for (const char *parent : { "gone", "done" }) {
+        for (const char *id : { "1", "2" }) {
+            const QString sub = QString::fromLatin1(parent) + QString::fromLatin1(id);
+            putTodo({ .todoIndexId = sub, .parentIndexId = QString::fromLatin1(parent), .title = sub, .type = 1 });
+        }
+    }
+    const auto rowIds = [](SidePage *page) {
+        QStringList ids;
+        for (int r = 0; r < page->model()->rowCount(); ++r) {
+            if (const TodoWithCategory *t = page->model()->taskAt(r)) {
+                ids.append(t->todo.todoIndexId);
+            }
+        }
+        return ids;
+    };
+    const auto arrowOf = [](SidePage *page, int row) {
+        const TaskItemDelegate &tasks = page->delegate()->taskDelegate();
+        const QModelIndex index = page->model()->index(row);
+        return TaskRowPainter::expandRect(page->list()->rowsView()->visualRect(index), *page->model()->taskAt(row),
+            tasks.options(), tasks.stateOf(index));
+    };
+
+    SidePage *page = open(SidePageKind::completed);
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(rowIds(page), QStringList { QStringLiteral("done") });
+    EXPECT_TRUE(arrowOf(page, 1).isEmpty());
+    pressEscape();
+
+    page = open(SidePageKind::deleted);
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(rowIds(page), QStringList { QStringLiteral("gone") });
+    QListView *view = page->list()->rowsView();
+    ASSERT_FALSE(arrowOf(page, 1).isEmpty());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, arrowOf(page, 1).center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rowIds(page).size() == 3; }, 3000)) << rowIds(page).join(u',').toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return stored("gone").expanded == 1; }, 3000));
+    const QString firstSub = rowIds(page).at(1);
+    const TaskItemDelegate &tasks = page->delegate()->taskDelegate();
+    EXPECT_EQ(tasks.stateOf(page->model()->index(2)).level, 1);
+    EXPECT_EQ(tasks.stateOf(page->model()->index(1)).subCount, 2);
+    EXPECT_TRUE(tasks.options().inDeletedPage);
+    clock->advance(300);
+    view->grab().save(QDir::temp().filePath(QStringLiteral("sub17-trash-subtasks.png")));
+
+    clickRow(page, firstSub, true);
+    waitForData();
+    EXPECT_EQ(stored(firstSub.toLatin1().constData()).complete, 0);
+    clickRow(page, firstSub, false);
+    EXPECT_EQ(globalProviderContainer().read(currentTodoIndexIdProvider).value(), firstSub);
+
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, arrowOf(page, 1).center());
+    EXPECT_EQ(rowIds(page), QStringList { QStringLiteral("gone") });
 }
