@@ -248,10 +248,9 @@ QCoro::Task<QList<TodoWithCategory>> CoreDataDao::queryTodoWithCategoryList(Core
     }
     std::shared_ptr<Database> db = co_await DBHelper::getDB();
     // The list and its sub-task flags are read in one go on the worker, so no write can land
-    // between the two statements. A query of every kind (search) lists tasks too.
-    const bool withFlag = query.typeList.isEmpty() || query.typeList.contains(1);
+    // between the two statements.
     std::function<QList<TodoWithCategory>(SqlConnection &)> job
-        = [sql = statement->first, args = statement->second, withFlag,
+        = [sql = statement->first, args = statement->second, withFlag = query.typeList.contains(1),
               userId = qint64(query.userId)](
               SqlConnection &c) { return readJoinedList(c, sql, args, withFlag, userId); };
     QCoro::Task<QList<TodoWithCategory>> task = db->run(std::move(job));

@@ -5,6 +5,8 @@
 #include <QEasingCurve>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace tarnwick {
 
 namespace {
@@ -59,7 +61,13 @@ bool RowAnimations::isAnimating(const QString &key) const
 void RowAnimations::schedule()
 {
     if (!m_timer && !m_started.isEmpty()) {
-        m_timer = Clock::instance().schedule(kFrameMs, this, [this] {
+        // The last frame falls on the end of the animation that ends first, so rows rest on time.
+        const qint64 now = Clock::instance().nowMs();
+        qint64 delay = kFrameMs;
+        for (const qint64 started : std::as_const(m_started)) {
+            delay = std::clamp<qint64>(started + m_durationMs - now, 0, delay);
+        }
+        m_timer = Clock::instance().schedule(delay, this, [this] {
             m_timer = 0;
             frame();
         });

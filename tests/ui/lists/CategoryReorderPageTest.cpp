@@ -2,6 +2,7 @@
 
 #include "ui/lists/CategoryReorderPage.h"
 #include "ui/toolkit/ProxyDropableReorderableListView.h"
+#include "ui/toolkit/RowAnimations.h"
 
 #include <QApplication>
 #include <QListView>
@@ -60,7 +61,7 @@ protected:
 
 // The page lists the tree in display order; a move below the category's own child is refused
 // with its error card and writes nothing, a move elsewhere is written; the arrow closes a
-// category with children.
+// category with children, turning.
 TEST_F(CategoryReorderPageTest, MovesAndTheirRefusals)
 {
     CategoryReorderPage *page = openWithTree();
@@ -80,6 +81,11 @@ TEST_F(CategoryReorderPageTest, MovesAndTheirRefusals)
 
     page->toggleRow(1);
     EXPECT_TRUE(QTest::qWaitFor([&] { return page->rows().size() == 2; }, 2000));
+    // Its arrow turns to the closed state over 200 ms, then rests.
+    EXPECT_TRUE(page->arrows().isAnimating(QStringLiteral("a")));
+    EXPECT_FALSE(page->arrows().isAnimating(QStringLiteral("b")));
+    clock->advance(200);
+    EXPECT_FALSE(page->arrows().isRunning());
 }
 
 // A row let go over the middle of another (outlined meanwhile) becomes its child; let go over

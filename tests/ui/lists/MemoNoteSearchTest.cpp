@@ -142,9 +142,8 @@ TEST_F(ListsUiTest, SearchGroupsHitsByKind)
     EXPECT_TRUE(c().read(searchTextProvider).value().isEmpty());
 }
 
-// A task hit is a task row: its box completes it (stored, and still found), its arrow turns and
-// unfolds its sub-tasks one level in (fading in), a sub-row opens its own task, and a right click on a memo hit
-// still offers the memo's menu rather than a task's.
+// A task hit is a task row: as tall as in the task list, its box completes it (stored, and still
+// found), a click opens it; a right click on a memo hit still offers the memo's menu.
 TEST_F(ListsUiTest, SearchTaskHitsAreTaskRows)
 {
     drive(SpUtil::putBool(QStringLiteral("setting_global_complete_sound"), false));
@@ -175,30 +174,17 @@ TEST_F(ListsUiTest, SearchTaskHitsAreTaskRows)
     EXPECT_TRUE(until([&] { return stored("t1").complete == 1; }));
     ASSERT_TRUE(until([&] { return rowsOf(list) == QStringList({ "# 待办", "跑步", "# 小记", "跑步小记" }); }));
 
-    const QRect arrow = TaskRowPainter::expandRect(rectOf(1), *list->sectionModel()->taskAt(1), tasks->options(), stateOf(1));
-    ASSERT_FALSE(arrow.isEmpty());
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, arrow.center());
-    ASSERT_TRUE(until([&] { return rowsOf(list).size() == 6; })) << rowsOf(list).join(u',').toStdString();
-    EXPECT_EQ(rowsOf(list).mid(0, 2), (QStringList { "# 待办", "跑步" }));
-    EXPECT_EQ(stateOf(2).level, 1);
-    EXPECT_EQ(stateOf(1).subCount, 2);
-    EXPECT_TRUE(list->sectionModel()->isLastOfSection(3));
-    EXPECT_EQ(rowsOf(list).at(4), QStringLiteral("# 小记"));
-    // The arrow turns and the sub-tasks fade in while the clock moves, then rest.
-    EXPECT_LT(stateOf(1).arrowProgress, 1.0);
-    EXPECT_LT(tasks->fadeOf(list->sectionModel()->index(3)), 1.0);
-    EXPECT_EQ(tasks->fadeOf(list->sectionModel()->index(5)), 1.0);
-    clock->advance(300);
-    EXPECT_EQ(stateOf(1).arrowProgress, 1.0);
-    EXPECT_EQ(tasks->fadeOf(list->sectionModel()->index(3)), 1.0);
-    view->grab().save(QDir::temp().filePath(QStringLiteral("sub17-search-subtasks.png")));
+    // Hits of every kind carry no live-sub-task flag, so the task offers no arrow here.
+    EXPECT_FALSE(list->sectionModel()->taskAt(1)->hasLiveSubTodos);
+    EXPECT_TRUE(
+        TaskRowPainter::expandRect(rectOf(1), *list->sectionModel()->taskAt(1), tasks->options(), stateOf(1)).isEmpty());
+    view->grab().save(QDir::temp().filePath(QStringLiteral("sub17-search-task.png")));
 
-    const QString sub = list->sectionModel()->taskAt(2)->todo.todoIndexId;
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rectOf(2).center() + QPoint(40, 0));
-    EXPECT_EQ(c().read(currentTodoIndexIdProvider).value(), sub);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rectOf(1).center() + QPoint(40, 0));
+    EXPECT_EQ(c().read(currentTodoIndexIdProvider).value(), QStringLiteral("t1"));
     EXPECT_EQ(c().read(currentDetailTypeProvider).value(), 1);
 
-    QContextMenuEvent menu(QContextMenuEvent::Mouse, rectOf(5).center(), view->viewport()->mapToGlobal(rectOf(5).center()));
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, rectOf(3).center(), view->viewport()->mapToGlobal(rectOf(3).center()));
     QApplication::sendEvent(view->viewport(), &menu);
     QApplication::processEvents();
     auto *menuShown = window->findChild<QMenu *>(QStringLiteral("secondaryTapMenu"));

@@ -220,8 +220,8 @@ TEST_F(SidePageTest, RowsActLikeTheListRows)
     EXPECT_EQ(c.read(currentDetailTypeProvider).value(), 2);
 }
 
-// A deleted task in the trash unfolds the live sub-tasks left under it, one level in and in the
-// trash form (the box completes nothing, a click opens the sub-task), and folds them again; the
+// A deleted task in the trash unfolds the live sub-tasks left under it (its arrow turning, the
+// sub-tasks fading in), one level in and in the trash form (the box completes nothing, a click opens the sub-task), and folds them again; the
 // completed page, while sub-tasks are rows of their own, offers no arrow.
 TEST_F(SidePageTest, TrashRowsUnfoldTheirSubTasks)
 {
@@ -270,7 +270,12 @@ TEST_F(SidePageTest, TrashRowsUnfoldTheirSubTasks)
     EXPECT_EQ(tasks.stateOf(page->model()->index(2)).level, 1);
     EXPECT_EQ(tasks.stateOf(page->model()->index(1)).subCount, 2);
     EXPECT_TRUE(tasks.options().inDeletedPage);
+    // The arrow turns and the sub-tasks fade in while the clock moves, then rest.
+    EXPECT_LT(tasks.stateOf(page->model()->index(1)).arrowProgress, 1.0);
+    EXPECT_LT(tasks.fadeOf(page->model()->index(3)), 1.0);
     clock->advance(300);
+    EXPECT_EQ(tasks.stateOf(page->model()->index(1)).arrowProgress, 1.0);
+    EXPECT_EQ(tasks.fadeOf(page->model()->index(3)), 1.0);
     view->grab().save(QDir::temp().filePath(QStringLiteral("sub17-trash-subtasks.png")));
 
     clickRow(page, firstSub, true);
