@@ -4,8 +4,10 @@
 // insert of 10,000 tasks and a live list's rerun.
 //
 // Peak memory of one size: /usr/bin/time -f %M bench_db_tasks --benchmark_filter='List/100000$'
+// The layer's own timing lines (statement, decoding, sub-task flags): TARNWICK_BENCH_LOG=1.
 
 #include "core/base/LogUtil.h"
+#include "core/base/MemoryPolicy.h"
 #include "core/db/CategoryDao.h"
 #include "core/db/ChangeHub.h"
 #include "core/db/CoreDataDao.h"
@@ -316,9 +318,11 @@ BENCHMARK(BM_LiveQueryRerun)->Arg(10000)->Unit(benchmark::kMillisecond)->MinTime
 
 int main(int argc, char **argv)
 {
+    // The heap as the application sets it up: long lists reuse the memory of the last read.
+    MemoryPolicy::applyAtStart();
     QCoreApplication app(argc, argv);
     applyApplicationIdentity();
-    LogUtil::setEnabled(false);
+    LogUtil::setEnabled(qEnvironmentVariableIsSet("TARNWICK_BENCH_LOG"));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
