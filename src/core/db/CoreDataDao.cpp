@@ -296,6 +296,40 @@ QSet<QString> CoreDataDao::queryParentIdsWithChildren(
 {
     QElapsedTimer timer;
     timer.start();
+    QSet<QString> found;
+    if (todoIndexIds.isEmpty()) {
+        return found;
+    }
+    const QString base
+        = QStringLiteral("SELECT DISTINCT parentIndexId FROM Todo WHERE userId = ? AND syncState > -1 "
+                         "AND archived = 0 AND deleteTime = 0 AND parentIndexId ");
+    if (todoIndexIds.size() > 200) {
+        // The account's parents are few beside a long list: each id is looked up among them,
+        // rather than every id of the list being hashed into a set of its own.
+        const ResultSet rows = db.query(base + QStringLiteral("!= ''"), { userId });
+        QSet<QString> parents;
+        parents.reserve(rows.rowCount());
+        for (int r = 0; r < rows.rowCount(); ++r) {
+            const FieldValue &parent = rows.at(r, 0);
+            if (parent.isText()) {
+                parents.insert(parent.text());
+            }
+        }
+        if (!parents.isEmpty()) {
+            for (const QString &id : todoIndexIds) {
+                if (parents.contains(id)) {
+                    found.insert(id);
+                }
+            }
+        }
+        PerfLogUtil::d(
+            QStringLiteral("CoreDataDao._queryParentIdsWithChildren mode=globalDistinct parents=%1 hits=%2 "
+                           "cost=%3")
+                .arg(todoIndexIds.size())
+                .arg(found.size())
+                .arg(ms(timer)));
+        return found;
+    }
     QStringList ids;
     QSet<QString> distinct;
     for (const QString &id : todoIndexIds) {
@@ -303,29 +337,6 @@ QSet<QString> CoreDataDao::queryParentIdsWithChildren(
             distinct.insert(id);
             ids.append(id);
         }
-    }
-    QSet<QString> found;
-    if (ids.isEmpty()) {
-        return found;
-    }
-    const QString base
-        = QStringLiteral("SELECT DISTINCT parentIndexId FROM Todo WHERE userId = ? AND syncState > -1 "
-                         "AND archived = 0 AND deleteTime = 0 AND parentIndexId ");
-    if (ids.size() > 200) {
-        const ResultSet rows = db.query(base + QStringLiteral("!= ''"), { userId });
-        for (int r = 0; r < rows.rowCount(); ++r) {
-            const FieldValue &parent = rows.at(r, 0);
-            if (parent.isText() && distinct.contains(parent.text())) {
-                found.insert(parent.text());
-            }
-        }
-        PerfLogUtil::d(
-            QStringLiteral("CoreDataDao._queryParentIdsWithChildren mode=globalDistinct parents=%1 hits=%2 "
-                           "cost=%3")
-                .arg(ids.size())
-                .arg(found.size())
-                .arg(ms(timer)));
-        return found;
     }
     int chunks = 0;
     for (qsizetype start = 0; start < ids.size(); start += 500) {
