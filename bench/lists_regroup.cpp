@@ -13,6 +13,7 @@
 
 #include "core/account/UserInfo.h"
 #include "core/base/LogUtil.h"
+#include "core/base/MemoryPolicy.h"
 #include "core/base/ProviderContainer.h"
 #include "core/base/SpUtil.h"
 #include "core/categories/CurrentShowWhatNotifier.h"
@@ -148,6 +149,8 @@ BENCHMARK(BM_ChangeToRegrouped)->Unit(benchmark::kMillisecond)->UseManualTime()-
 
 int main(int argc, char **argv)
 {
+    // As the application does first thing, so the lists are measured with its heap.
+    MemoryPolicy::applyAtStart();
     QCoreApplication app(argc, argv);
     applyApplicationIdentity();
     LogUtil::setEnabled(false);

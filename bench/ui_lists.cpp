@@ -14,6 +14,7 @@
 #include "ListBenchSeed.h"
 
 #include "core/base/LogUtil.h"
+#include "core/base/MemoryPolicy.h"
 #include "core/base/ProviderContainer.h"
 #include "core/lists/TaskListModel.h"
 #include "core/lists/TaskListStream.h"
@@ -200,6 +201,8 @@ BENCHMARK(BM_CompleteRow)->Unit(benchmark::kMillisecond)->UseManualTime()->Itera
 
 int main(int argc, char **argv)
 {
+    // As the application does first thing, so the lists are measured with its heap.
+    MemoryPolicy::applyAtStart();
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     applyApplicationIdentity();

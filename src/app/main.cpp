@@ -1,5 +1,6 @@
 #include "ServiceHooks.h"
 #include "core/base/LogUtil.h"
+#include "core/base/MemoryPolicy.h"
 #include "core/base/SpUtil.h"
 #include "core/db/DBHelper.h"
 #include "core/detail/DetailFieldSaver.h"
@@ -91,6 +92,8 @@ QCoro::Task<void> startWithData(MainWindow *window, WindowManager *manager)
 
 int main(int argc, char **argv)
 {
+    // Before any thread exists: long task lists reuse the memory of the last read.
+    MemoryPolicy::applyAtStart();
     // 1. The toolkit, and the one argument that matters.
     QApplication app(argc, argv);
     applyApplicationIdentity();
