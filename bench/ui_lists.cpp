@@ -209,8 +209,8 @@ int main(int argc, char **argv)
     IconUtil::initAssets();
     LogUtil::setEnabled(false);
     // `--write-profile` or `--write-empty-profile`: store the benchmark's tasks (or none) as the
-    // profile of the current XDG folders, past the welcome pages and on the list page, for
-    // bench/startup_rows.sh; nothing is measured.
+    // profile of the current XDG folders, past the welcome pages and the sample tasks and on the
+    // list page, for bench/startup_rows.sh; nothing is measured.
     const QStringList args = QCoreApplication::arguments();
     if (args.contains(QStringLiteral("--write-profile")) || args.contains(QStringLiteral("--write-empty-profile"))) {
         QDir().mkpath(QFileInfo(DBHelper::databasePath()).absolutePath());
@@ -222,6 +222,9 @@ int main(int argc, char **argv)
         for (int n = 1; n <= 8; ++n) {
             QCoro::waitFor(SpUtil::putBool(WelcomeState::key(n), true));
         }
+        // A profile that holds thousands of tasks was started long ago: its sample tasks were
+        // written at that first start and are not written again.
+        QCoro::waitFor(SpUtil::putBool(QStringLiteral("init_data_created"), true));
         QCoro::waitFor(SpUtil::putInt(PageIndexNotifier::kKey, static_cast<int>(PageIndex::list)));
         SpUtil::flush();
         DBHelper::resetForTests();
