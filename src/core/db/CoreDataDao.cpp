@@ -167,6 +167,32 @@ QCoro::Task<std::optional<Todo>> CoreDataDao::queryCoreDataWithIndexId(QString t
     return DaoSupport::queryFirst<Todo>(SqlBuilder::select(kTable, kByTextId), { todoIndexId });
 }
 
+QCoro::Task<QList<Todo>> CoreDataDao::queryCoreDataWithIndexIds(QStringList todoIndexIds)
+{
+    todoIndexIds.removeDuplicates();
+    if (todoIndexIds.isEmpty()) {
+        co_return QList<Todo> {};
+    }
+    std::shared_ptr<Database> db = co_await DBHelper::getDB();
+    std::function<QList<Todo>(SqlConnection &)> job = [ids = std::move(todoIndexIds)](SqlConnection &c) {
+        QList<Todo> rows;
+        // A statement takes a bounded number of arguments (999 on older engines).
+        for (qsizetype start = 0; start < ids.size(); start += 500) {
+            const QStringList slice = ids.mid(start, 500);
+            QList<FieldValue> args;
+            args.reserve(slice.size());
+            for (const QString &id : slice) {
+                args.append(id);
+            }
+            const QString where = QStringLiteral("todoIndexId IN (") + SqlBuilder::marks(slice.size()) + u')';
+            rows.append(DaoSupport::decodeRows<Todo>(c.query(SqlBuilder::select(kTable, where), args)));
+        }
+        return rows;
+    };
+    QCoro::Task<QList<Todo>> task = db->run(std::move(job));
+    co_return co_await task;
+}
+
 QCoro::Task<int> CoreDataDao::deleteAll()
 {
     QCoro::Task<int> task = DaoSupport::remove(kTable);

@@ -31,6 +31,9 @@ public:
     QCoro::Task<int> deleteFromIndexId(QString todoIndexId);
     // The row with this text id, of any account and in any sync state.
     QCoro::Task<std::optional<Todo>> queryCoreDataWithIndexId(QString todoIndexId);
+    // The rows with these text ids as the one-id read finds them, in one job however many ids
+    // are asked for; ids without a row are left out, in no particular order.
+    QCoro::Task<QList<Todo>> queryCoreDataWithIndexIds(QStringList todoIndexIds);
     // Empties the table (every account) and notifies.
     QCoro::Task<int> deleteAll();
     QCoro::Task<int> updateUserId(qint64 userId);

@@ -22,6 +22,11 @@ QCoro::Task<std::optional<Todo>> CoreDataOperations::queryCoreDataWithIndexId(QS
     co_return co_await m_service.queryCoreDataWithIndexId(std::move(todoIndexId));
 }
 
+QCoro::Task<QList<Todo>> CoreDataOperations::queryCoreDataWithIndexIds(QStringList todoIndexIds)
+{
+    co_return co_await m_service.queryCoreDataWithIndexIds(std::move(todoIndexIds));
+}
+
 QCoro::Task<QString> CoreDataOperations::duplicate(TodoWithCategory source)
 {
     co_return co_await m_service.duplicateTodo(std::move(source));

@@ -26,6 +26,7 @@ public:
     // Saves an edited task (nothing when the user may not write it).
     QCoro::Task<void> update(Todo todo);
     QCoro::Task<std::optional<Todo>> queryCoreDataWithIndexId(QString todoIndexId);
+    QCoro::Task<QList<Todo>> queryCoreDataWithIndexIds(QStringList todoIndexIds);
 
     // A new open copy with its tags and sub-tasks; the copy's id.
     QCoro::Task<QString> duplicate(TodoWithCategory source);

@@ -81,6 +81,11 @@ QCoro::Task<std::optional<Todo>> CoreDataRepository::queryCoreDataWithIndexId(QS
     co_return co_await CoreDataDao::instance().queryCoreDataWithIndexId(todoIndexId);
 }
 
+QCoro::Task<QList<Todo>> CoreDataRepository::queryCoreDataWithIndexIds(QStringList todoIndexIds)
+{
+    co_return co_await CoreDataDao::instance().queryCoreDataWithIndexIds(std::move(todoIndexIds));
+}
+
 QCoro::Task<QList<Todo>> CoreDataRepository::queryCoreDataList(CoreDataQueryDTO query)
 {
     co_return co_await CoreDataDao::instance().queryCoreDataList(query);

@@ -38,6 +38,7 @@ public:
     QCoro::Task<int> restore(Todo todo, std::optional<Batch> batch = std::nullopt);
 
     QCoro::Task<std::optional<Todo>> queryCoreDataWithIndexId(QString todoIndexId);
+    QCoro::Task<QList<Todo>> queryCoreDataWithIndexIds(QStringList todoIndexIds);
     QCoro::Task<QList<Todo>> queryCoreDataList(CoreDataQueryDTO query);
     QCoro::Task<std::optional<TodoWithCategory>> queryTodoWithCategory(QString todoIndexId);
     QCoro::Task<QList<TodoWithCategory>> queryTodoWithCategoryList(CoreDataQueryDTO query);

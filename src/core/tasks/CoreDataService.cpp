@@ -226,6 +226,11 @@ QCoro::Task<std::optional<Todo>> CoreDataService::queryCoreDataWithIndexId(QStri
     return m_reads->queryCoreDataWithIndexId(std::move(todoIndexId));
 }
 
+QCoro::Task<QList<Todo>> CoreDataService::queryCoreDataWithIndexIds(QStringList todoIndexIds)
+{
+    return m_reads->queryCoreDataWithIndexIds(std::move(todoIndexIds));
+}
+
 QCoro::Task<std::optional<TodoWithCategory>> CoreDataService::queryTodoWithCategory(QString todoIndexId)
 {
     return m_reads->queryTodoWithCategory(std::move(todoIndexId));

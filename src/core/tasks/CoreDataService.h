@@ -75,6 +75,8 @@ public:
 
     // --- reads ---
     QCoro::Task<std::optional<Todo>> queryCoreDataWithIndexId(QString todoIndexId);
+    // The rows of many text ids in one read (missing ids left out).
+    QCoro::Task<QList<Todo>> queryCoreDataWithIndexIds(QStringList todoIndexIds);
     QCoro::Task<std::optional<TodoWithCategory>> queryTodoWithCategory(QString todoIndexId);
     std::unique_ptr<LiveQuery<QList<TodoWithCategory>>> watchTodoWithCategoryList(CoreDataQueryDTO query);
     std::unique_ptr<LiveQuery<std::optional<TodoWithCategory>>> watchTodoWithCategory(QString todoIndexId);

@@ -9,6 +9,11 @@ QCoro::Task<std::optional<Todo>> TaskReads::queryCoreDataWithIndexId(QString tod
     co_return co_await CoreDataRepository::instance().queryCoreDataWithIndexId(todoIndexId);
 }
 
+QCoro::Task<QList<Todo>> TaskReads::queryCoreDataWithIndexIds(QStringList todoIndexIds)
+{
+    co_return co_await CoreDataRepository::instance().queryCoreDataWithIndexIds(std::move(todoIndexIds));
+}
+
 QCoro::Task<QList<Todo>> TaskReads::queryCoreDataList(CoreDataQueryDTO query)
 {
     co_return co_await CoreDataRepository::instance().queryCoreDataList(query);

@@ -18,6 +18,7 @@ class TaskReads
 {
 public:
     QCoro::Task<std::optional<Todo>> queryCoreDataWithIndexId(QString todoIndexId);
+    QCoro::Task<QList<Todo>> queryCoreDataWithIndexIds(QStringList todoIndexIds);
     QCoro::Task<QList<Todo>> queryCoreDataList(CoreDataQueryDTO query);
     QCoro::Task<std::optional<TodoWithCategory>> queryTodoWithCategory(QString todoIndexId);
     std::unique_ptr<LiveQuery<QList<TodoWithCategory>>> watchTodoWithCategoryList(CoreDataQueryDTO query);

@@ -20,30 +20,34 @@ QString ParentTitleCache::titleOf(const QString &parentIndexId)
         return it.value();
     }
     m_titles.insert(parentIndexId, QString());
-    ++m_outstanding;
-    lookUp(parentIndexId);
+    if (m_pending.isEmpty()) {
+        // Starts once the layout that asks has asked for all its parents.
+        QMetaObject::invokeMethod(this, [this] { lookUp(std::exchange(m_pending, {})); }, Qt::QueuedConnection);
+    }
+    m_pending.append(parentIndexId);
     return {};
 }
 
-QCoro::Task<void> ParentTitleCache::lookUp(QString parentIndexId)
+QCoro::Task<void> ParentTitleCache::lookUp(QStringList parentIndexIds)
 {
     QPointer<ParentTitleCache> self(this);
-    std::optional<Todo> parent;
+    QList<Todo> parents;
     try {
-        parent = co_await globalProviderContainer().read(coreDataOperationsProvider).queryCoreDataWithIndexId(parentIndexId);
+        parents = co_await globalProviderContainer().read(coreDataOperationsProvider).queryCoreDataWithIndexIds(parentIndexIds);
     } catch (...) {
-        parent.reset();
+        parents.clear();
     }
     if (!self) {
         co_return;
     }
-    --m_outstanding;
-    if (parent && !parent->title.isEmpty()) {
-        m_titles.insert(parentIndexId, parent->title);
-        m_arrived = true;
+    bool arrived = false;
+    for (const Todo &parent : std::as_const(parents)) {
+        if (!parent.title.isEmpty()) {
+            m_titles.insert(parent.todoIndexId, parent.title);
+            arrived = true;
+        }
     }
-    if (m_outstanding == 0 && m_arrived) {
-        m_arrived = false;
+    if (arrived) {
         Q_EMIT changed();
     }
 }

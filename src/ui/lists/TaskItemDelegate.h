@@ -15,9 +15,9 @@ class TaskRowAccess;
 class TaskRowSwipe;
 
 // The titles of parent tasks for the rows' parent line, looked up once and kept until the list
-// is delivered again. A layout asks for every shown parent at once; `changed` follows when the
-// last of those look-ups has answered, so the list is laid out again once, not once per parent
-// (at thousands of sub-tasks that was thousands of layouts of the whole list).
+// is delivered again. A layout asks for every shown parent at once; they are read together in one
+// look-up, and `changed` follows its answer, so the list is laid out again once, not once per
+// parent (at thousands of sub-tasks that was thousands of layouts of the whole list).
 class ParentTitleCache : public QObject
 {
     Q_OBJECT
@@ -31,10 +31,9 @@ Q_SIGNALS:
     void changed();
 
 private:
-    QCoro::Task<void> lookUp(QString parentIndexId);
+    QCoro::Task<void> lookUp(QStringList parentIndexIds);
     QHash<QString, QString> m_titles;
-    int m_outstanding = 0;
-    bool m_arrived = false;
+    QStringList m_pending;
 };
 
 // Paints the rows of a task list: group title rows (model KindRole 0) and task rows.

@@ -131,6 +131,36 @@ TEST_F(RecordLookups, ByTextIdIgnoresAccountAndState)
     EXPECT_EQ(events, 0);
 }
 
+// Reading many text ids at once finds what reading each one finds (another account's tombstone
+// included, unknown ids left out, an id asked twice given once), however many ids are asked for.
+TEST_F(RecordLookups, ManyTextIdsReadAsEachAlone)
+{
+    db();
+    rawConnection()->execute(QStringLiteral("INSERT INTO Todo (todoIndexId, title, userId, syncState) VALUES "
+                                            "('gone', '删', 9, -2), ('kept', '留', 7, 100), ('last', '尾', 7, 0)"));
+    QStringList asked { QStringLiteral("gone"), QStringLiteral("missing"), QStringLiteral("kept"),
+        QStringLiteral("gone") };
+    QStringList found = idsOf(drive(CoreDataDao::instance().queryCoreDataWithIndexIds(asked)), &Todo::todoIndexId);
+    found.sort();
+    EXPECT_EQ(found, (QStringList { "gone", "kept" }));
+    for (const QString &id : asked) {
+        const std::optional<Todo> one = drive(CoreDataDao::instance().queryCoreDataWithIndexId(id));
+        EXPECT_EQ(one.has_value(), found.contains(id)) << id.toStdString();
+    }
+    EXPECT_TRUE(drive(CoreDataDao::instance().queryCoreDataWithIndexIds({})).isEmpty());
+
+    // More ids than the engine takes arguments in one statement (32,766 here, 999 on older
+    // engines), with rows at both ends of the list.
+    asked = { QStringLiteral("kept") };
+    for (int i = 0; i < 33000; ++i) {
+        asked << QStringLiteral("none%1").arg(i);
+    }
+    asked << QStringLiteral("last");
+    found = idsOf(drive(CoreDataDao::instance().queryCoreDataWithIndexIds(asked)), &Todo::todoIndexId);
+    found.sort();
+    EXPECT_EQ(found, (QStringList { "kept", "last" }));
+}
+
 // Uploads pick only the signed-in account's summaries (0, 1, -1) and templates (0, -1, oldest
 // first): a guest's or another account's rows never reach this account's server data.
 TEST_F(RecordLookups, UploadSelectionsStayWithinTheAccount)
