@@ -93,8 +93,11 @@ QString DBHelper::databasePath()
 
 QCoro::Task<std::shared_ptr<Database>> DBHelper::getDB()
 {
-    if (slot()) {
-        co_return slot();
+    // A copy is returned: the coroutine library moves a returned lvalue from its place, which
+    // emptied the slot and sent every second caller through the opening again (a round trip
+    // through the worker and the event loop).
+    if (std::shared_ptr<Database> open = slot()) {
+        co_return open;
     }
     co_return co_await initDb();
 }

@@ -169,6 +169,18 @@ TEST_F(DatabaseOpening, ConcurrentFirstCallsShareOneOpening)
     EXPECT_EQ(drive(DBHelper::getDB()).get(), a.get());
 }
 
+// Once open, the connection is handed out at once, call after call: no caller waits for the
+// worker or the event loop (the first list of a start was held until the whole window was built).
+TEST_F(DatabaseOpening, OpenConnectionIsHandedOutAtOnce)
+{
+    const auto opened = drive(DBHelper::getDB());
+    for (int i = 0; i < 3; ++i) {
+        QCoro::Task<std::shared_ptr<Database>> next = DBHelper::getDB();
+        ASSERT_TRUE(next.isReady()) << "call " << i;
+        EXPECT_EQ(drive(std::move(next)).get(), opened.get());
+    }
+}
+
 // The file lands in the per-user application data folder under the application's name.
 TEST(DatabaseLocation, FileLivesInTheApplicationDataFolder)
 {
