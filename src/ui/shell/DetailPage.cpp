@@ -13,11 +13,19 @@ DetailPage::DetailPage(QWidget *parent) : QWidget(parent), m_layout(new QVBoxLay
     auto &c = globalProviderContainer();
     connect(&c.read(currentTodoIndexIdProvider), &NotifierBase::changed, this, &DetailPage::rebuild);
     connect(&c.read(currentDetailTypeProvider), &NotifierBase::changed, this, &DetailPage::rebuild);
+}
+
+void DetailPage::showEvent(QShowEvent *event)
+{
     rebuild();
+    QWidget::showEvent(event);
 }
 
 void DetailPage::rebuild()
 {
+    if (!m_content && !isVisible()) {
+        return;
+    }
     auto &c = globalProviderContainer();
     const qint64 type = c.read(currentDetailTypeProvider).value();
     // The page of a kind follows the open item itself (and shows its own hint when none is
@@ -39,6 +47,10 @@ void DetailPage::rebuild()
     }
     if (m_content) {
         m_layout->addWidget(m_content);
+        if (isVisible()) {
+            // With the pane, not an event later.
+            m_content->show();
+        }
     }
 }
 

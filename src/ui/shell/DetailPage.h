@@ -8,12 +8,16 @@ class QVBoxLayout;
 namespace tarnwick {
 
 // Shows the detail page for the type of the item open for detail (task, memo or note), or a
-// hint when nothing is open.
+// hint when nothing is open. The page is made when the pane first shows: beside the lists the
+// pane stays hidden until an item is opened, and making the page is a good part of a start.
 class DetailPage : public QWidget
 {
     Q_OBJECT
 public:
     explicit DetailPage(QWidget *parent = nullptr);
+
+protected:
+    void showEvent(QShowEvent *event) override;
 
 private:
     void rebuild();

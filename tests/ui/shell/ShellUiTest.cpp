@@ -1,9 +1,11 @@
 #include "../../core/shell/ShellTestSupport.h"
 
+#include "core/detail/CurrentTodoIndexIdProvider.h"
 #include "core/me/GlobalSetting.h"
 #include "core/me/WelcomeState.h"
 #include "core/shell/PackageUtil.h"
 #include "core/shell/PageIndex.h"
+#include "ui/detail/TaskDetailPage.h"
 #include "ui/shell/IndexPage.h"
 #include "ui/shell/IndexSideNav.h"
 #include "ui/shell/LaunchIntentHandler.h"
@@ -43,6 +45,17 @@ void settle()
     for (int i = 0; i < 3; ++i) {
         QApplication::processEvents();
     }
+}
+
+// The workspace in a shown window of the given width, settled.
+IndexPage *showIndex(QWidget &window, int width)
+{
+    window.resize(width, 800);
+    auto *index = new IndexPage(&window);
+    index->resize(window.size());
+    window.show();
+    settle();
+    return index;
 }
 
 using RouteTableTest = ShellFixture;
@@ -124,11 +137,7 @@ TEST_F(RouteTableTest, NamesPathsAndNavigation)
 TEST_F(WorkspaceTest, SwitchesPagesAndFollowsSettings)
 {
     QWidget window;
-    window.resize(1200, 800);
-    auto *index = new IndexPage(&window);
-    index->resize(window.size());
-    window.show();
-    settle();
+    IndexPage *index = showIndex(window, 1200);
     EXPECT_EQ(index->pageStack()->index(), 1);
     EXPECT_TRUE(index->sideRail()->isVisible());
     EXPECT_FALSE(index->bottomBar()->isVisible());
@@ -153,6 +162,27 @@ TEST_F(WorkspaceTest, SwitchesPagesAndFollowsSettings)
     EXPECT_TRUE(index->bottomBar()->isVisible());
     // Trob, list, schedule and more; no focus item while focus is off.
     EXPECT_EQ(index->bottomBar()->buttons().size(), 4);
+}
+
+// The detail pane beside the lists makes its page only when an item is first opened, and keeps
+// it when the item is closed again.
+TEST_F(WorkspaceTest, DetailPageIsMadeWhenAnItemIsFirstOpened)
+{
+    QWidget window;
+    IndexPage *index = showIndex(window, 1400);
+    ASSERT_EQ(index->pageStack()->index(), 1);
+    EXPECT_EQ(index->findChild<TaskDetailPage *>(), nullptr);
+
+    auto &current = globalProviderContainer().read(currentTodoIndexIdProvider);
+    current.setCurrentTodoIndexId(QStringLiteral("t1"));
+    settle();
+    auto *page = index->findChild<TaskDetailPage *>();
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(page->isVisible());
+
+    current.clear();
+    settle();
+    EXPECT_EQ(index->findChild<TaskDetailPage *>(), page);
 }
 
 // The welcome pages come one after the other (flags 5 and 6 never matter), then the workspace.
