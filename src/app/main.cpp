@@ -4,12 +4,14 @@
 #include "core/base/SpUtil.h"
 #include "core/db/DBHelper.h"
 #include "core/detail/DetailFieldSaver.h"
+#include "core/lists/TaskListStream.h"
 #include "core/me/GlobalSetting.h"
 #include "core/net/TokenStore.h"
 #include "core/shell/AppIdentity.h"
 #include "core/shell/DesktopWindowStatePersistence.h"
 #include "core/shell/InitAppUtil.h"
 #include "core/shell/LaunchIntentService.h"
+#include "core/shell/PageIndex.h"
 #include "core/shell/SingleInstance.h"
 #include "ui/shell/DatabaseErrorPage.h"
 #include "ui/shell/MainWindow.h"
@@ -85,6 +87,12 @@ QCoro::Task<void> startWithData(MainWindow *window, WindowManager *manager)
     // never asks for.
     if (InitAppUtil::errorReportingConsented()) {
         LogUtil::i(QStringLiteral("error reporting consent stored, but no reporter is configured"));
+    }
+    // With the lists as the first page, their rows (the longest read of a start) are asked for
+    // before the window is built rather than midway through building it.
+    ProviderContainer &c = globalProviderContainer();
+    if (c.read(pageIndexProvider).value() == static_cast<int>(PageIndex::list)) {
+        c.read(taskListStreamProvider);
     }
     RootView::build(window, manager);
 }
