@@ -39,6 +39,22 @@ public:
         }
         startListening();
     }
+    // As listen(), but hands each result over to `onValue` instead of keeping it: for a listener
+    // that keeps what it makes of the rows, not the rows (a long list is then never copied).
+    // value() stays empty.
+    void listenTaking(QObject *context, std::function<void(T &&)> onValue,
+        std::function<void(const QString &)> onError = {})
+    {
+        QObject::connect(this, &LiveQueryBase::updated, context, [this, onValue = std::move(onValue)] {
+            T taken = std::move(*m_value);
+            m_value.reset();
+            onValue(std::move(taken));
+        });
+        if (onError) {
+            QObject::connect(this, &LiveQueryBase::errorOccurred, context, std::move(onError));
+        }
+        startListening();
+    }
     // Starts listening without callbacks; read value() after updated().
     void listen() { startListening(); }
 

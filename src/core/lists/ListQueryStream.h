@@ -24,7 +24,8 @@ public:
     struct Build
     {
         CoreDataQueryDTO query;
-        std::function<T(const Rows &)> shape;
+        // Gets the delivered rows to keep: a shape may move rows into what it makes.
+        std::function<T(Rows &&)> shape;
     };
     using Key = std::function<QString()>;
     using Maker = std::function<Build()>;
@@ -62,8 +63,8 @@ private:
         m_shape = std::move(build.shape);
         m_query = m_service.watchTodoWithCategoryList(std::move(build.query));
         ++m_builds;
-        m_query->listen(
-            this, [this](const Rows &rows) { this->setValue(m_shape(rows)); },
+        m_query->listenTaking(
+            this, [this](Rows &&rows) { this->setValue(m_shape(std::move(rows))); },
             [this](const QString &error) { this->setError(error); });
     }
 
@@ -71,7 +72,7 @@ private:
     Key m_key;
     Maker m_maker;
     QString m_current;
-    std::function<T(const Rows &)> m_shape;
+    std::function<T(Rows &&)> m_shape;
     std::unique_ptr<LiveQuery<Rows>> m_query;
     int m_builds = 0;
 };

@@ -21,26 +21,27 @@ bool manualOrder(const Todo &a, const Todo &b) { return a.trend < b.trend; }
 bool byCompletion(const Todo &a, const Todo &b) { return a.completeTime > b.completeTime; }
 bool byAbandonment(const Todo &a, const Todo &b) { return a.deprecatedTime > b.deprecatedTime; }
 
-// Sorts pointers (rows are large) and copies the rows out in the new order.
-template <typename Less> QList<TodoWithCategory> sorted(std::vector<const TodoWithCategory *> rows, Less less)
+using Rows = std::vector<TodoWithCategory *>;
+
+// Sorts pointers (rows are large) and moves the rows out in the new order; every row of a build
+// goes into one group only.
+template <typename Less> QList<TodoWithCategory> sorted(Rows rows, Less less)
 {
     std::sort(rows.begin(), rows.end(),
         [&less](const TodoWithCategory *a, const TodoWithCategory *b) { return less(a->todo, b->todo); });
     QList<TodoWithCategory> out;
     out.reserve(qsizetype(rows.size()));
-    for (const TodoWithCategory *row : rows) {
-        out.append(*row);
+    for (TodoWithCategory *row : rows) {
+        out.append(std::move(*row));
     }
     return out;
 }
 
-using Rows = std::vector<const TodoWithCategory *>;
-
-Rows pointersTo(const QList<TodoWithCategory> &rows)
+Rows pointersTo(QList<TodoWithCategory> &rows)
 {
     Rows out;
     out.reserve(size_t(rows.size()));
-    for (const TodoWithCategory &row : rows) {
+    for (TodoWithCategory &row : rows) {
         out.push_back(&row);
     }
     return out;
@@ -56,12 +57,12 @@ void appendGroup(QList<TodoListGroup> &groups, const QString &key, const QString
 QString groupKey(const char *name) { return QStringLiteral("task_group_title_") + QLatin1String(name); }
 
 // The time buckets (CoreDateUtil::bucketOf) in TaskGroup order, only those that received rows.
-// Rows are grouped and sorted as pointers and copied once, into their sorted group: a row is a
+// Rows are grouped and sorted as pointers and moved once, into their sorted group: a row is a
 // large record, and copying 10,000 of them per step was a good part of a delivery.
 QList<TodoListGroup> buildTimeGroups(const Rows &rows, bool importantTop, std::optional<QDate> until, QDate today)
 {
     std::array<Rows, size_t(TaskGroup::deprecated) + 1> buckets;
-    for (const TodoWithCategory *row : rows) {
+    for (TodoWithCategory *row : rows) {
         if (until && !CoreDateUtil::inWindow(row->todo, *until, today)) {
             continue;
         }
@@ -89,7 +90,7 @@ QList<TodoListGroup> buildTimeGroups(const Rows &rows, bool importantTop, std::o
 }
 
 QList<TodoWithCategory> sortTop(
-    std::vector<const TodoWithCategory *> rows, TodoListSortMode mode, bool importantTop)
+    Rows rows, TodoListSortMode mode, bool importantTop)
 {
     switch (mode) {
     case TodoListSortMode::createTimeDesc:
@@ -183,7 +184,7 @@ QList<TodoListGroup> groupsOf(
         return buildTimeGroups(rows, importantTop, until, today);
     }
     Rows abandoned, completed, pinned, open;
-    for (const TodoWithCategory *row : rows) {
+    for (TodoWithCategory *row : rows) {
         if (row->todo.deprecated == 1) {
             abandoned.push_back(row);
         } else if (row->todo.complete == 1) {
@@ -208,8 +209,8 @@ QList<TodoListGroup> groupsOf(
         appendGroup(groups, groupKey("manual_all"), openTitle, sorted(std::move(open), manualOrder));
         break;
     case TodoListSortMode::priority: {
-        std::vector<const TodoWithCategory *> high, mid, low;
-        for (const TodoWithCategory *row : open) {
+        Rows high, mid, low;
+        for (TodoWithCategory *row : open) {
             const qint64 level = row->todo.importantLevel;
             (level >= 2 ? high : level == 1 ? mid : low).push_back(row);
         }
@@ -224,8 +225,8 @@ QList<TodoListGroup> groupsOf(
     case TodoListSortMode::titleAz: {
         PinyinCache pinyin;
         // 26 letters, then "#".
-        std::vector<std::vector<const TodoWithCategory *>> byInitial(27);
-        for (const TodoWithCategory *row : open) {
+        std::vector<Rows> byInitial(27);
+        for (TodoWithCategory *row : open) {
             const QChar initial = pinyin.initialOf(row->todo);
             byInitial[initial == u'#' ? 26 : size_t(initial.unicode() - u'A')].push_back(row);
         }
@@ -253,7 +254,7 @@ QList<TodoListGroup> groupsOf(
 
 } // namespace
 
-QList<TodoListGroup> TaskGroupBuilder::buildGroups(const QList<TodoWithCategory> &rows, TodoListSortMode mode,
+QList<TodoListGroup> TaskGroupBuilder::buildGroups(QList<TodoWithCategory> rows, TodoListSortMode mode,
     bool importantTop, std::optional<QDate> until, QDate today)
 {
     return groupsOf(pointersTo(rows), mode, importantTop, until, today);
@@ -318,13 +319,13 @@ CoreDataQueryDTO TaskGroupBuilder::query(const TaskListInputs &in)
     return q;
 }
 
-QList<TodoListGroup> TaskGroupBuilder::build(const QList<TodoWithCategory> &rows, const TaskListInputs &in)
+QList<TodoListGroup> TaskGroupBuilder::build(QList<TodoWithCategory> rows, const TaskListInputs &in)
 {
     const TaskListWindow window = windowOf(in.showWhat, in.timeSelected, in.today);
     const bool assigned = in.showWhat == TaskPageShowWhat::assignedToMe;
     Rows kept;
     kept.reserve(size_t(rows.size()));
-    for (const TodoWithCategory &row : rows) {
+    for (TodoWithCategory &row : rows) {
         if (window.noDateOnly && row.todo.dateYear != 0) {
             continue;
         }

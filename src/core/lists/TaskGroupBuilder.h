@@ -38,10 +38,11 @@ class TaskGroupBuilder
 public:
     static CoreDataQueryDTO query(const TaskListInputs &in);
     static TaskListWindow windowOf(TaskPageShowWhat showWhat, const QString &selection, QDate today);
-    // One delivery: the view's filters, then the groups.
-    static QList<TodoListGroup> build(const QList<TodoWithCategory> &rows, const TaskListInputs &in);
+    // One delivery: the view's filters, then the groups. The rows are moved into the groups: a
+    // list handed over (std::move) is never copied, a shared one is copied once.
+    static QList<TodoListGroup> build(QList<TodoWithCategory> rows, const TaskListInputs &in);
     // The groups of the rows in the sort mode; empty groups are left out.
-    static QList<TodoListGroup> buildGroups(const QList<TodoWithCategory> &rows, TodoListSortMode mode,
+    static QList<TodoListGroup> buildGroups(QList<TodoWithCategory> rows, TodoListSortMode mode,
         bool importantTop, std::optional<QDate> until, QDate today);
 
     // The comparison rules: whether `a` goes before `b`.

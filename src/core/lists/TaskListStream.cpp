@@ -42,7 +42,7 @@ std::unique_ptr<TaskListStream> makeTaskListStream(ProviderContainer &c)
         [container] {
             const TaskListInputs in = currentTaskListInputs(*container);
             return TaskListStream::Build { TaskGroupBuilder::query(in),
-                [in](const QList<TodoWithCategory> &rows) { return TaskGroupBuilder::build(rows, in); } };
+                [in](QList<TodoWithCategory> &&rows) { return TaskGroupBuilder::build(std::move(rows), in); } };
         });
     stream->follow(&c.read(userInfoProvider));
     stream->follow(&c.read(currentShowWhatProvider));
