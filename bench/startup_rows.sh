@@ -26,18 +26,20 @@ for kind in full empty; do
   in_profile "$work/$kind" "$seeder" "$flag" >/dev/null 2>&1
 done
 
-# One start of a copy of a profile (so every start is the first on its data); prints ms.
+# One start of a copy of a profile (so every start is the first on its data); prints the ms from
+# the start to the moment the application says the frame was painted (the process's ending, which
+# waits for the database work still queued, is left out).
 start_once() {
   local kind=$1 env=$2 marker=$3
   local p=$work/run-$kind
   rm -rf "$p" && cp -a "$work/$kind" "$p"
   sync
   local t0 t1
-  t0=$(date +%s%N)
+  t0=$(( $(date +%s%N) / 1000000 ))
   env "$env=1" bash -c "$(declare -f in_profile); in_profile '$p' '$app'" >"$work/out" 2>/dev/null
-  t1=$(date +%s%N)
-  grep -q "$marker" "$work/out" || { echo "$kind start: no $marker" >&2; exit 1; }
-  echo $(( (t1 - t0) / 1000000 ))
+  t1=$(awk -v m="$marker" '$1 == m { print $2 }' "$work/out")
+  [ -n "$t1" ] || { echo "$kind start: no $marker" >&2; exit 1; }
+  echo $(( t1 - t0 ))
 }
 
 full=(); empty=()

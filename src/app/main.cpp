@@ -23,6 +23,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCoro/QCoroTask>
+#include <QDateTime>
 #include <QFileInfo>
 #include <QTimer>
 
@@ -33,7 +34,8 @@ using namespace tarnwick;
 
 namespace {
 // For the start-up benchmarks: quit right after the first paint that `shows` accepts, saying
-// `marker` on standard output.
+// `marker` and the wall-clock time (ms since the epoch) when that frame was done on standard
+// output, so that a benchmark can leave the ending of the process out.
 class ExitAfterPaint : public QObject
 {
 public:
@@ -52,8 +54,7 @@ protected:
             QMetaObject::invokeMethod(
                 this,
                 [marker = m_marker] {
-                    std::fputs(marker, stdout);
-                    std::fputc('\n', stdout);
+                    std::printf("%s %lld\n", marker, static_cast<long long>(QDateTime::currentMSecsSinceEpoch()));
                     std::fflush(stdout);
                     QCoreApplication::exit(0);
                 },
