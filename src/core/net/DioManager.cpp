@@ -346,11 +346,12 @@ QCoro::Task<DioManager::Attempt> DioManager::sendOnce(const Prepared *preparedPo
     receiveTimer.setSingleShot(true);
     bool sent = false;
     const qint64 receiveMs = m_options.receiveTimeoutMs;
-    const auto markSent = [&sent, &connectTimer, &receiveTimer, receiveMs] {
+    const auto markSent = [this, &prepared, &sent, &connectTimer, &receiveTimer, receiveMs] {
         if (!sent) {
             sent = true;
             connectTimer.stop();
             receiveTimer.start(receiveMs);
+            Q_EMIT requestSent(prepared.path);
         }
     };
     QObject::connect(reply, &QNetworkReply::requestSent, &connectTimer, markSent);

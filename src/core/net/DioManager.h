@@ -188,6 +188,9 @@ public:
     static QString truncateForLog(const QString &text);
 
 Q_SIGNALS:
+    // An attempt of a request to `path` is out: its connect time-out ends and its receive
+    // time-out runs from now.
+    void requestSent(const QString &path);
     // A failed attempt of a request to `path` will be sent again after `waitMs` (retry 1 to 3).
     void retryScheduled(const QString &path, int retry, qint64 waitMs);
 

@@ -13,6 +13,8 @@
 
 #include <QSignalSpy>
 
+#include <functional>
+
 using namespace tarnwick;
 using namespace tarnwick::test;
 
@@ -155,8 +157,12 @@ TEST_F(ApiClientServerTest, ReceiveTimeoutRetriesOnlyReads)
     const QString post = QStringLiteral("/statistics/createFocusRecord/v1");
     fault(post, QStringLiteral("hold"), 1);
     DioManager::RequestArgs<NoData> args { .data = { { "todoIndexId", "t" }, { "tomatoType", 1 } } };
+    // The server can hold a request before the client has heard that it went out; the fake time
+    // runs on only from then, or the connect time-out would end the attempt instead.
+    QSignalSpy sent(&dio(), &DioManager::requestSent);
     auto write = start(dio().request<NoData>(ApiMethod::POST, post, args));
     EXPECT_EQ(held(post, 1), 1);
+    ASSERT_TRUE(processEventsUntil([&] { return sent.size() == 1; }));
     clock->advance(30000);
     ASSERT_TRUE(finished(write));
     EXPECT_EQ((*write)->code, -1);
@@ -169,6 +175,7 @@ TEST_F(ApiClientServerTest, ReceiveTimeoutRetriesOnlyReads)
     QSignalSpy retries(&dio(), &DioManager::retryScheduled);
     auto read = start(dio().request<AppUpdateEntity>(ApiMethod::GET, kPath));
     EXPECT_EQ(held(kPath, 1), 1);
+    ASSERT_TRUE(processEventsUntil([&] { return sent.size() == 2; }));
     clock->advance(30000);
     ASSERT_TRUE(processEventsUntil([&] { return retries.size() == 1; }));
     clock->advance(1000);
