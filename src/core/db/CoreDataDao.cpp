@@ -18,6 +18,16 @@ namespace {
 const QString kTable = QStringLiteral("Todo");
 const QString kByTextId = QStringLiteral("todoIndexId = ?");
 
+// A statement takes a bounded number of arguments (999 on older engines): a long list of ids is
+// bound in slices, one statement each.
+template <typename Run> void inSlices(const QStringList &ids, Run run)
+{
+    constexpr qsizetype kIdsPerStatement = 500;
+    for (qsizetype start = 0; start < ids.size(); start += kIdsPerStatement) {
+        run(ids.mid(start, kIdsPerStatement));
+    }
+}
+
 const QList<QByteArray> kTagFields { "id", "tagIndexId", "title", "color", "trend", "syncState", "syncTime",
     "uuid", "version" };
 
@@ -176,9 +186,7 @@ QCoro::Task<QList<Todo>> CoreDataDao::queryCoreDataWithIndexIds(QStringList todo
     std::shared_ptr<Database> db = co_await DBHelper::getDB();
     std::function<QList<Todo>(SqlConnection &)> job = [ids = std::move(todoIndexIds)](SqlConnection &c) {
         QList<Todo> rows;
-        // A statement takes a bounded number of arguments (999 on older engines).
-        for (qsizetype start = 0; start < ids.size(); start += 500) {
-            const QStringList slice = ids.mid(start, 500);
+        inSlices(ids, [&](const QStringList &slice) {
             QList<FieldValue> args;
             args.reserve(slice.size());
             for (const QString &id : slice) {
@@ -186,7 +194,7 @@ QCoro::Task<QList<Todo>> CoreDataDao::queryCoreDataWithIndexIds(QStringList todo
             }
             const QString where = QStringLiteral("todoIndexId IN (") + SqlBuilder::marks(slice.size()) + u')';
             rows.append(DaoSupport::decodeRows<Todo>(c.query(SqlBuilder::select(kTable, where), args)));
-        }
+        });
         return rows;
     };
     QCoro::Task<QList<Todo>> task = db->run(std::move(job));
@@ -356,17 +364,10 @@ QSet<QString> CoreDataDao::queryParentIdsWithChildren(
                 .arg(ms(timer)));
         return found;
     }
-    QStringList ids;
-    QSet<QString> distinct;
-    for (const QString &id : todoIndexIds) {
-        if (!distinct.contains(id)) {
-            distinct.insert(id);
-            ids.append(id);
-        }
-    }
+    QStringList ids = todoIndexIds;
+    ids.removeDuplicates();
     int chunks = 0;
-    for (qsizetype start = 0; start < ids.size(); start += 500) {
-        const QStringList slice = ids.mid(start, 500);
+    inSlices(ids, [&](const QStringList &slice) {
         QList<FieldValue> args { userId };
         for (const QString &id : slice) {
             args.append(id);
@@ -380,7 +381,7 @@ QSet<QString> CoreDataDao::queryParentIdsWithChildren(
             }
         }
         ++chunks;
-    }
+    });
     PerfLogUtil::d(
         QStringLiteral("CoreDataDao._queryParentIdsWithChildren mode=inChunks parents=%1 chunks=%2 hits=%3 "
                        "cost=%4")
