@@ -98,9 +98,9 @@ void SubTaskRows::deliveryArrived()
         Qt::QueuedConnection);
 }
 
-SubTaskRows::Shape SubTaskRows::shapeOf(const Todo &todo) const
+TaskRowAccess::SubTaskShape SubTaskRows::shapeOf(const Todo &todo, int level) const
 {
-    Shape shape { isExpanded(todo), 0, 0 };
+    TaskRowAccess::SubTaskShape shape { level, isExpanded(todo), 0, 0 };
     const auto it = m_held.find(todo.todoIndexId);
     if (it == m_held.end() || !it->second.used || !shape.expanded || !m_enabled) {
         return shape;
@@ -114,8 +114,12 @@ SubTaskRows::Shape SubTaskRows::shapeOf(const Todo &todo) const
     return shape;
 }
 
-void SubTaskRows::toggle(const Todo &todo)
+void SubTaskRows::toggle(const TodoWithCategory &task)
 {
+    if (!task.hasLiveSubTodos) {
+        return;
+    }
+    const Todo &todo = task.todo;
     const bool expanded = !isExpanded(todo);
     m_flipped.insert(todo.todoIndexId, expanded);
     Q_EMIT changed();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/lists/TaskRowAccess.h"
 #include "core/model/TodoWithCategory.h"
 
 #include <QCoro/QCoroTask>
@@ -54,17 +55,13 @@ public:
     void append(const TodoWithCategory &parent, int level, bool parentIsLast, QList<Row> &out);
     void endPass();
 
-    // The shape of a task row shown at `level`: its expanded state and its shown sub-tasks.
-    struct Shape
-    {
-        bool expanded = false;
-        int count = 0;
-        int completed = 0;
-    };
-    Shape shapeOf(const Todo &todo) const;
+    // The shape of a task row shown at `level`: its expanded state and its shown sub-tasks, as
+    // the row models answer TaskRowAccess::subTasksAt.
+    TaskRowAccess::SubTaskShape shapeOf(const Todo &todo, int level) const;
 
-    // Flips the shown expanded state at once (`changed` follows) and stores it.
-    void toggle(const Todo &todo);
+    // Flips the shown expanded state of a task with live sub-tasks at once (`changed` follows)
+    // and stores it; a task without any is left as it is.
+    void toggle(const TodoWithCategory &task);
 
 Q_SIGNALS:
     // The rows under some task changed: the model flattens again.

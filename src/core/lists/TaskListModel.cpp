@@ -155,18 +155,13 @@ const TodoWithCategory *TaskListModel::taskAt(int row) const
 TaskRowAccess::SubTaskShape TaskListModel::subTasksAt(int row) const
 {
     const TodoWithCategory *task = taskAt(row);
-    if (!task || !m_subs) {
-        return {};
-    }
-    const SubTaskRows::Shape shape = m_subs->shapeOf(task->todo);
-    return { m_rows.at(row).level, shape.expanded, shape.count, shape.completed };
+    return task && m_subs ? m_subs->shapeOf(task->todo, m_rows.at(row).level) : SubTaskShape {};
 }
 
 void TaskListModel::toggleSubTasks(int row)
 {
-    const TodoWithCategory *task = taskAt(row);
-    if (task && m_subs && task->hasLiveSubTodos) {
-        m_subs->toggle(task->todo);
+    if (const TodoWithCategory *task = taskAt(row); task && m_subs) {
+        m_subs->toggle(*task);
     }
 }
 

@@ -129,16 +129,14 @@ TaskRowAccess::SubTaskShape TaskRowsModel::subTasksAt(int row) const
     if (!task || !m_subs) {
         return {};
     }
-    const SubTaskRows::Shape shape = m_subs->shapeOf(task->todo);
     const Shown &s = m_shown.at(row);
-    return { s.sub < 0 ? 0 : m_subRows.at(s.sub).level, shape.expanded, shape.count, shape.completed };
+    return m_subs->shapeOf(task->todo, s.sub < 0 ? 0 : m_subRows.at(s.sub).level);
 }
 
 void TaskRowsModel::toggleSubTasks(int row)
 {
-    const TodoWithCategory *task = taskAt(row);
-    if (task && m_subs && task->hasLiveSubTodos) {
-        m_subs->toggle(task->todo);
+    if (const TodoWithCategory *task = taskAt(row); task && m_subs) {
+        m_subs->toggle(*task);
     }
 }
 

@@ -122,16 +122,14 @@ TaskRowAccess::SubTaskShape MemoNoteSectionModel::subTasksAt(int row) const
     if (!task || !m_subs) {
         return {};
     }
-    const SubTaskRows::Shape shape = m_subs->shapeOf(task->todo);
     const int sub = m_rows[row].sub;
-    return { sub < 0 ? 0 : m_subRows[sub].level, shape.expanded, shape.count, shape.completed };
+    return m_subs->shapeOf(task->todo, sub < 0 ? 0 : m_subRows[sub].level);
 }
 
 void MemoNoteSectionModel::toggleSubTasks(int row)
 {
-    const TodoWithCategory *task = taskAt(row);
-    if (task && m_subs && task->hasLiveSubTodos) {
-        m_subs->toggle(task->todo);
+    if (const TodoWithCategory *task = taskAt(row); task && m_subs) {
+        m_subs->toggle(*task);
     }
 }
 
