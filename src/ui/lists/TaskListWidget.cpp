@@ -84,14 +84,13 @@ TaskListWidget::TaskListWidget(QWidget *parent)
     m_list->setOnReorder([this](int from, int to) { m_model->requestReorder(from, to); });
     m_input = new TaskRowInput(m_list->rowsView(), *m_model, *m_delegate, this,
         [this](const QModelIndex &index, const QPoint &pos, bool activated) { titleRowTapped(index, pos, activated); });
+    m_input->keepPainterInStep();
     m_stack->addWidget(m_list);
 
     connect(m_model, &TaskListModel::stateChanged, this, &TaskListWidget::refreshState);
     connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
         const QModelIndex current = m_list->rowsView()->currentIndex();
         m_currentKey = current.isValid() ? current.data(TaskListModel::KeyRole).toString() : QString();
-        m_delegate->refreshSettings();
-        m_delegate->parentTitles().clear();
     });
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
         const int row = m_model->rowOfKey(m_currentKey);
@@ -104,14 +103,7 @@ TaskListWidget::TaskListWidget(QWidget *parent)
             m_list->rowsView()->setCurrentIndex(m_model->index(row));
         }
     });
-    connect(&m_delegate->parentTitles(), &ParentTitleCache::changed, this, [this] {
-        m_list->rowsView()->doItemsLayout();
-        m_list->rowsView()->updateGeometry();
-        m_list->rowsView()->viewport()->update();
-    });
     connect(&c.read(currentShowWhatProvider), &NotifierBase::changed, this, &TaskListWidget::rebuildHeaders);
-    connect(&c.read(todoSettingProvider), &NotifierBase::changed, this, [this] { m_list->rowsView()->viewport()->update(); });
-    ToolkitTheme::follow(this, [this] { m_list->rowsView()->viewport()->update(); });
     rebuildHeaders();
     refreshState();
 }
@@ -144,11 +136,6 @@ void TaskListWidget::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     if (Responsive::isOutsideScreen(this) != m_compact) {
         rebuildHeaders();
-    }
-    const int width = m_list->rowsView()->viewport()->width();
-    if (width > 0) {
-        m_delegate->setRowWidth(width);
-        m_list->rowsView()->doItemsLayout();
     }
 }
 

@@ -45,6 +45,7 @@ void TaskRowInput::keepPainterInStep()
     });
     connect(&delegate->parentTitles(), &ParentTitleCache::changed, this, [view] {
         view->doItemsLayout();
+        view->updateGeometry();
         view->viewport()->update();
     });
     connect(&globalProviderContainer().read(todoSettingProvider), &NotifierBase::changed, this,
@@ -103,7 +104,7 @@ void TaskRowInput::contextMenuAt(const QPoint &pos, const QPoint &globalPos)
 bool TaskRowInput::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_view->viewport()) {
-        if (m_followWidth && event->type() == QEvent::Resize) {
+        if (m_followWidth && event->type() == QEvent::Resize && m_view->viewport()->width() > 0) {
             m_delegate.setRowWidth(m_view->viewport()->width());
             m_view->doItemsLayout();
             return false;
