@@ -80,6 +80,12 @@ bool isTaskRowsViewport(QObject *watched)
 // 9.–12. and the root view: everything that reads data, once the database is open.
 QCoro::Task<void> startWithData(MainWindow *window, WindowManager *manager)
 {
+    // With the lists as the first page, their rows (the longest read of a start) are asked for
+    // first, before the start-up chores queue their own reads and before the window is built.
+    ProviderContainer &c = globalProviderContainer();
+    if (c.read(pageIndexProvider).value() == static_cast<int>(PageIndex::list)) {
+        c.read(taskListStreamProvider);
+    }
     // 9. Application-level initialisation.
     co_await InitAppUtil::appInit();
     // 10. Launch-at-login registration in its current form, once.
@@ -88,12 +94,6 @@ QCoro::Task<void> startWithData(MainWindow *window, WindowManager *manager)
     // never asks for.
     if (InitAppUtil::errorReportingConsented()) {
         LogUtil::i(QStringLiteral("error reporting consent stored, but no reporter is configured"));
-    }
-    // With the lists as the first page, their rows (the longest read of a start) are asked for
-    // before the window is built rather than midway through building it.
-    ProviderContainer &c = globalProviderContainer();
-    if (c.read(pageIndexProvider).value() == static_cast<int>(PageIndex::list)) {
-        c.read(taskListStreamProvider);
     }
     RootView::build(window, manager);
 }

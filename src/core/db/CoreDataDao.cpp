@@ -89,11 +89,21 @@ QList<TodoWithCategory> readJoinedList(
     // A list is read again and again with about the same length (a live query runs on every
     // change): reserving what the last read gave spares regrowing a large list row by row.
     static std::atomic<qsizetype> lastRows { 0 };
+    qsizetype expectedRows = lastRows.load();
+    if (expectedRows == 0 && userId >= 0) {
+        // The first read has no last length to go by. Growing a long list row by row moves it
+        // again and again into memory never touched before (about 50 ms of a start with 10,000
+        // tasks); the account's task count bounds the list, and counting over the user index
+        // takes about a millisecond.
+        const ResultSet count
+            = db.query(QStringLiteral("SELECT count(*) AS n FROM Todo WHERE userId = ?"), { FieldValue(userId) });
+        expectedRows = count.isEmpty() ? 0 : qsizetype(count.value(0, "n").integer());
+    }
     QElapsedTimer step;
     step.start();
     qint64 decodingNs = 0;
     QList<TodoWithCategory> result = JoinedTodoReader::readAll(
-        db, sql, args, kTagFields, JoinedTodoReader::NoTags::Absent, lastRows.load(), &decodingNs);
+        db, sql, args, kTagFields, JoinedTodoReader::NoTags::Absent, expectedRows, &decodingNs);
     lastRows.store(result.size());
     if (result.capacity() > 2 * result.size() + 64) {
         result.squeeze();
