@@ -19,8 +19,16 @@ class MemoryPolicy
 public:
     // More than one read of a 100,000-task list takes (about 200 MB with its texts).
     static constexpr std::size_t kKeptFreeBytes = std::size_t(256) * 1024 * 1024;
+    // About what a start with 10,000 tasks takes from the heap.
+    static constexpr std::size_t kHugePageHeapBytes = std::size_t(64) * 1024 * 1024;
 
     static void applyAtStart();
+
+    // Asks for huge pages under the whole 2 MB pages that [data, data + bytes) covers. A long
+    // list is megabytes of memory that is new to the process and first touched element by
+    // element; the system pays a fault for every page touched first, one per 2 MB in huge pages
+    // against one per 4 KB. Where huge pages are off or the block covers none, nothing happens.
+    static void adviseHugePages(const void *data, std::size_t bytes);
 };
 
 } // namespace tarnwick

@@ -1,14 +1,12 @@
 #include "core/db/JoinedTodoReader.h"
 
+#include "core/base/MemoryPolicy.h"
+
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 
 #include <algorithm>
-#include <cstdint>
-#ifdef Q_OS_LINUX
-#include <sys/mman.h>
-#endif
 #include <vector>
 
 namespace tarnwick {
@@ -123,18 +121,7 @@ QList<TodoWithCategory> JoinedTodoReader::readAll(SqlConnection &db, const QStri
 {
     QList<TodoWithCategory> result;
     result.reserve(expectedRows);
-#ifdef Q_OS_LINUX
-    // A long list is many megabytes of fresh memory, first touched row by row: in huge pages
-    // that costs one page fault per 2 MB instead of one per 4 KB.
-    constexpr std::uintptr_t kHugePage = 2 * 1024 * 1024;
-    const std::size_t bytes = std::size_t(result.capacity()) * sizeof(TodoWithCategory);
-    if (bytes >= 4 * kHugePage) {
-        const auto begin
-            = (reinterpret_cast<std::uintptr_t>(result.data()) + kHugePage - 1) & ~(kHugePage - 1);
-        const auto end = (reinterpret_cast<std::uintptr_t>(result.data()) + bytes) & ~(kHugePage - 1);
-        madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
-    }
-#endif
+    MemoryPolicy::adviseHugePages(result.constData(), std::size_t(result.capacity()) * sizeof(TodoWithCategory));
     std::optional<JoinedTodoReader> reader;
     QElapsedTimer timer;
     db.queryRows(

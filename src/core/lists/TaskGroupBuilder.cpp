@@ -1,5 +1,6 @@
 #include "core/lists/TaskGroupBuilder.h"
 
+#include "core/base/MemoryPolicy.h"
 #include "core/lists/CoreDateUtil.h"
 #include "core/lists/PinyinCache.h"
 
@@ -31,6 +32,7 @@ template <typename Less> QList<TodoWithCategory> sorted(Rows rows, Less less)
         [&less](const TodoWithCategory *a, const TodoWithCategory *b) { return less(a->todo, b->todo); });
     QList<TodoWithCategory> out;
     out.reserve(qsizetype(rows.size()));
+    MemoryPolicy::adviseHugePages(out.constData(), std::size_t(out.capacity()) * sizeof(TodoWithCategory));
     for (TodoWithCategory *row : rows) {
         out.append(std::move(*row));
     }
