@@ -15,12 +15,12 @@ namespace tarnwick {
 struct CategoryHooks
 {
     // Moves the tasks of the category to the trash; the ids of the tasks it selected.
-    std::function<QCoro::Task<QStringList>(QString categoryIndexId)> deleteByCategoryIndexId;
+    std::function<QCoro::Task<QStringList>(QString categoryIndexId)> deleteByCategoryIndexId = {};
     // The category of the task being typed in the entry panel ("" = the inbox).
-    std::function<QString()> pendingEntryCategoryIndexId;
-    std::function<void(const QString &categoryIndexId)> setPendingEntryCategoryIndexId;
+    std::function<QString()> pendingEntryCategoryIndexId = {};
+    std::function<void(const QString &categoryIndexId)> setPendingEntryCategoryIndexId = {};
     // The category is gone: the pending entry and its stored category must no longer name it.
-    std::function<void(const QString &categoryIndexId)> pendingEntryCategoryDeleted;
+    std::function<void(const QString &categoryIndexId)> pendingEntryCategoryDeleted = {};
 };
 
 // Trashing through the task service; no pending entry.

@@ -125,9 +125,9 @@ struct DateSelectDialogOptions
 struct EditCategoryDialogOptions
 {
     // The category to edit; none for a new one.
-    std::optional<CategoryEntity> thisCategory;
+    std::optional<CategoryEntity> thisCategory = std::nullopt;
     // The preset parent of a new category (ignored when editing).
-    std::optional<CategoryEntity> initialParentCategory;
+    std::optional<CategoryEntity> initialParentCategory = std::nullopt;
 };
 
 // The named arguments of the category choice.
@@ -138,7 +138,7 @@ struct CategorySelectDialogOptions
     // Offers "全部", which answers the "all" category.
     bool showAll = false;
     // Runs after "取消".
-    std::function<void()> onCancel;
+    std::function<void()> onCancel = {};
 };
 
 // A range of days chosen in the range dialog; `end` is invalid when only one day was tapped.

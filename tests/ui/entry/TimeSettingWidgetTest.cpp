@@ -74,7 +74,7 @@ TEST_F(TimeSettingWidgetTest, ClearHandsBackTheTaskWithoutSchedule)
 // confirms; without one the sheet closes at once.
 TEST_F(TimeSettingWidgetTest, UnsavedReminderGuardsTheClose)
 {
-    for (const QString how : { QStringLiteral("escape"), QStringLiteral("button") }) {
+    for (const QString &how : { QStringLiteral("escape"), QStringLiteral("button") }) {
         for (const bool save : { false, true }) {
             std::optional<Todo> changed;
             BottomSheetUtil::showSelectTaskDateTime(window, [&](const Todo &t) { changed = t; }, existingTask());
