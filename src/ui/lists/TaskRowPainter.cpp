@@ -403,19 +403,21 @@ int TaskRowPainter::taskRowHeight(const TodoWithCategory &item, const TaskItemOp
     if (!state.parentTitle.isEmpty() && o.showParent) {
         h += 8 + parentFont().metrics.height();
     }
+    const RowFont title = titleFont(o);
     int titleLines = 1;
     if (s.titleMaxLines > 1) {
         titleLines = std::max<int>(
             1, static_cast<int>(
-                   layoutLines(item.todo.title, titleFont(o), titleWidth(o, width, hasArrow(item, o)), s.titleMaxLines)
+                   layoutLines(item.todo.title, title, titleWidth(o, width, hasArrow(item, o)), s.titleMaxLines)
                        .size()));
     }
-    h += std::max(m.mainLine, titleLines * titleFont(o).metrics.lineSpacing() + 16);
+    h += std::max(m.mainLine, titleLines * title.metrics.lineSpacing() + 16);
     if (!shown.content.isEmpty()) {
+        const RowFont content = contentFont();
         const int lines = std::max<int>(1,
             static_cast<int>(
-                layoutLines(shown.content, contentFont(), width - m.leadInset - m.trailInset, s.contentMaxLines).size()));
-        h += lines * contentFont().metrics.lineSpacing() + (o.small() ? 4 : 8);
+                layoutLines(shown.content, content, width - m.leadInset - m.trailInset, s.contentMaxLines).size()));
+        h += lines * content.metrics.lineSpacing() + (o.small() ? 4 : 8);
     }
     if (shown.dateLine) {
         h += dateFont(o).metrics.height() + 8;
@@ -487,8 +489,9 @@ void TaskRowPainter::paintTask(QPainter *p, const QRect &rowRect, const TodoWith
     const double opacity = dimmed(t) ? 0.3 : 1.0;
     int y = rect.top() + 1;
     if (!state.parentTitle.isEmpty() && o.showParent) {
-        const QFont f = parentFont().font;
-        const QFontMetrics fm = parentFont().metrics;
+        const RowFont parent = parentFont();
+        const QFont &f = parent.font;
+        const QFontMetrics &fm = parent.metrics;
         p->setOpacity(base * opacity);
         p->setFont(f);
         p->setPen(onSurface(0.3));
@@ -505,11 +508,12 @@ void TaskRowPainter::paintTask(QPainter *p, const QRect &rowRect, const TodoWith
     }
     const QRect box(rect.left() + 4, y, m.box, m.mainLine);
     paintBox(p, box, t, o, boxColor);
-    const QFont tf = titleFont(o).font;
-    const QFontMetrics tfm = titleFont(o).metrics;
+    const RowFont title = titleFont(o);
+    const QFont &tf = title.font;
+    const QFontMetrics &tfm = title.metrics;
     const QRect arrow = expandRect(rowRect, item, o, state);
     const int tw = titleWidth(o, rect.width(), !arrow.isEmpty());
-    const QStringList titleLines = layoutLines(t.title, titleFont(o), tw, s.titleMaxLines);
+    const QStringList titleLines = layoutLines(t.title, title, tw, s.titleMaxLines);
     const int mainHeight = std::max(m.mainLine, static_cast<int>(std::max<qsizetype>(1, titleLines.size())) * tfm.lineSpacing() + 16);
     p->setFont(tf);
     p->setPen(onSurface());
@@ -539,19 +543,20 @@ void TaskRowPainter::paintTask(QPainter *p, const QRect &rowRect, const TodoWith
     const int lead = rect.left() + m.leadInset;
     const int lineWidth = rect.width() - m.leadInset - m.trailInset;
     if (!shown.content.isEmpty()) {
-        const QFont cf = contentFont().font;
-        const QFontMetrics cfm = contentFont().metrics;
-        p->setFont(cf);
+        const RowFont content = contentFont();
+        const QFontMetrics &cfm = content.metrics;
+        p->setFont(content.font);
         p->setPen(onSurface(0.5));
-        for (const QString &line : layoutLines(shown.content, contentFont(), lineWidth, s.contentMaxLines)) {
+        for (const QString &line : layoutLines(shown.content, content, lineWidth, s.contentMaxLines)) {
             p->drawText(QRect(lead, y, lineWidth, cfm.lineSpacing()), Qt::AlignVCenter, line);
             y += cfm.lineSpacing();
         }
         y += o.small() ? 4 : 8;
     }
     if (shown.dateLine) {
-        const QFont df = dateFont(o).font;
-        const QFontMetrics dfm = dateFont(o).metrics;
+        const RowFont date = dateFont(o);
+        const QFont &df = date.font;
+        const QFontMetrics &dfm = date.metrics;
         const bool expired = !dimmed(t)
             && MyTimeUtil::isDateExpired(t.dateYear, t.dateMonth, t.dateDay, t.dateYear2, t.dateMonth2, t.dateDay2,
                 t.isPeriod == 1);
@@ -613,15 +618,17 @@ void TaskRowPainter::paintGroupTitle(QPainter *p, const QRect &rect, const TaskG
         x += 8;
     }
     x += 4;
-    const QFont tf = rowFont(ToolkitTheme::data().titleSmall, 700).font;
-    const QFontMetrics tfm = rowFont(ToolkitTheme::data().titleSmall, 700).metrics;
+    const RowFont heading = rowFont(ToolkitTheme::data().titleSmall, 700);
+    const QFont &tf = heading.font;
+    const QFontMetrics &tfm = heading.metrics;
     p->setFont(tf);
     p->setPen(ToolkitTheme::color(scheme.onSurfaceVariant));
     const int titleW = tfm.horizontalAdvance(title.title);
     p->drawText(QRect(x, bar.top(), titleW, bar.height()), Qt::AlignVCenter, title.title);
     x += titleW + 12;
     const QRect button = groupButtonRect(rect, title);
-    const QFont lf = parentFont().font;
+    const RowFont label = parentFont();
+    const QFont &lf = label.font;
     if (!button.isEmpty()) {
         paintPill(p, button, title.decoration.buttonColor);
         p->setFont(lf);
@@ -639,7 +646,7 @@ void TaskRowPainter::paintGroupTitle(QPainter *p, const QRect &rect, const TaskG
     p->setFont(lf);
     p->setPen(ToolkitTheme::color(scheme.onSurfaceVariant));
     const QString count = QString::number(title.count);
-    const int cw = parentFont().metrics.horizontalAdvance(count);
+    const int cw = label.metrics.horizontalAdvance(count);
     p->drawText(QRect(arrow.left() - 2 - cw, bar.top(), cw, bar.height()), Qt::AlignVCenter, count);
     p->restore();
 }
