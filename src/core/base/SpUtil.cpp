@@ -25,7 +25,7 @@ std::unique_ptr<SpUtil> g_instance;
 
 constexpr int kFormatVersion = 1;
 
-QJsonObject encodeValue(const SpUtil::Value &value)
+QJsonObject encodeStored(const SpUtil::Value &value)
 {
     QJsonObject o;
     if (const auto *s = std::get_if<QString>(&value)) {
@@ -40,7 +40,7 @@ QJsonObject encodeValue(const SpUtil::Value &value)
     return o;
 }
 
-std::optional<SpUtil::Value> decodeValue(const QJsonObject &o)
+std::optional<SpUtil::Value> decodeStored(const QJsonObject &o)
 {
     if (o.size() != 1) {
         return std::nullopt;
@@ -90,7 +90,7 @@ std::optional<QHash<QString, SpUtil::Value>> readStore(const QString &path, QStr
     }
     const QJsonObject obj = entries.toObject();
     for (auto it = obj.begin(); it != obj.end(); ++it) {
-        const auto value = it.value().isObject() ? decodeValue(it.value().toObject()) : std::nullopt;
+        const auto value = it.value().isObject() ? decodeStored(it.value().toObject()) : std::nullopt;
         if (!value) {
             *error = QStringLiteral("bad value under key ") + it.key();
             return std::nullopt;
@@ -144,7 +144,7 @@ struct SpUtil::Private
     {
         QJsonObject entries;
         for (auto it = values.begin(); it != values.end(); ++it) {
-            entries.insert(it.key(), encodeValue(it.value()));
+            entries.insert(it.key(), encodeStored(it.value()));
         }
         QJsonObject root;
         root.insert(QStringLiteral("version"), kFormatVersion);

@@ -1,13 +1,13 @@
 #include "core/categories/CategoryService.h"
 
 #include "core/base/LogUtil.h"
-#include "core/base/SpUtil.h"
 #include "core/categories/CategoryHooks.h"
 #include "core/categories/CategoryOrdering.h"
 #include "core/categories/CategoryRepository.h"
 #include "core/categories/CurrentCategoryIndexIdNotifier.h"
 #include "core/db/CategoryDao.h"
 #include "core/db/CategoryMemberDao.h"
+#include "core/net/LoginCheckUtil.h"
 #include "core/sync/SyncV2All.h"
 #include "core/sync/SyncV2IntentEnqueueService.h"
 #include "core/tasks/TrendMath.h"
@@ -20,11 +20,6 @@ namespace tarnwick {
 
 namespace {
 const QString kCategory = QStringLiteral("category");
-
-qint64 signedInUserId()
-{
-    return SpUtil::getInt(QStringLiteral("userId"), -1);
-}
 
 CategoryRepository &repository()
 {
@@ -140,12 +135,12 @@ QCoro::Task<void> CategoryService::deleteWithSubAndTodo(CategoryWithSub node)
         const QString root = co_await resolving;
         QCoro::Task<bool> gate = canCurrentUserWriteInRoot(root);
         bool allowed = co_await gate;
-        if (allowed && root == id && signedInUserId() > 0) {
+        if (allowed && root == id && LoginCheckUtil::getCurrentUserId() > 0) {
             // Members leave a shared category; deleting it is for the account that made it.
             QCoro::Task<bool> sharing = isSharedRoot(root);
             const bool shared = co_await sharing;
             const qint64 owner = node.category.ownerId;
-            allowed = !shared || owner < 1 || owner == signedInUserId();
+            allowed = !shared || owner < 1 || owner == LoginCheckUtil::getCurrentUserId();
         }
         if (!allowed) {
             ToastUtil::showWarning(refusalText());
@@ -218,7 +213,7 @@ QCoro::Task<int> CategoryService::deleteCategoryOnly(CategoryEntity category)
 
 QCoro::Task<void> CategoryService::queryAndDeleteWithSubAndTodo(CategoryEntity category)
 {
-    const CategoryQueryDTO query { .userId = signedInUserId(),
+    const CategoryQueryDTO query { .userId = LoginCheckUtil::getCurrentUserId(),
         .parentIndexIdList = { category.categoryIndexId },
         .syncStateList = { 0, 1, 100 },
         .archiveStateList = { 0, 1 },
@@ -455,7 +450,7 @@ QCoro::Task<bool> CategoryService::isSharedRoot(QString rootCategoryIndexId)
     if (rootCategoryIndexId.isEmpty()) {
         co_return false;
     }
-    const qint64 userId = signedInUserId();
+    const qint64 userId = LoginCheckUtil::getCurrentUserId();
     if (userId > 0) {
         QCoro::Task<std::optional<CategoryEntity>> reading = getCategoryWithIndexId(rootCategoryIndexId);
         const std::optional<CategoryEntity> root = co_await reading;
@@ -472,7 +467,7 @@ QCoro::Task<bool> CategoryService::isSharedRoot(QString rootCategoryIndexId)
 
 QCoro::Task<std::optional<CategoryMember>> CategoryService::currentMemberOfRoot(QString rootCategoryIndexId)
 {
-    const qint64 userId = signedInUserId();
+    const qint64 userId = LoginCheckUtil::getCurrentUserId();
     if (userId < 1 || rootCategoryIndexId.isEmpty()) {
         co_return std::nullopt;
     }
@@ -483,7 +478,7 @@ QCoro::Task<std::optional<CategoryMember>> CategoryService::currentMemberOfRoot(
 
 QCoro::Task<bool> CategoryService::canCurrentUserWriteInRoot(QString rootCategoryIndexId)
 {
-    const qint64 userId = signedInUserId();
+    const qint64 userId = LoginCheckUtil::getCurrentUserId();
     if (userId < 1 || rootCategoryIndexId.isEmpty()) {
         co_return true;
     }

@@ -1,8 +1,8 @@
 #include "core/categories/CoreDataTemplateService.h"
 
-#include "core/base/SpUtil.h"
 #include "core/categories/CoreDataTemplateRepository.h"
 #include "core/db/CoreDataTemplateDao.h"
+#include "core/net/LoginCheckUtil.h"
 #include "core/sync/SyncV2All.h"
 #include "core/sync/SyncV2IntentEnqueueService.h"
 #include "core/tasks/CoreDataService.h"
@@ -23,11 +23,6 @@ namespace tarnwick {
 namespace {
 const QString kUntitled = QStringLiteral("未命名模板");
 const QString kTemplate = QStringLiteral("template");
-
-qint64 signedInUserId()
-{
-    return SpUtil::getInt(QStringLiteral("userId"), -1);
-}
 
 // The saved fields of an item, in the order a snapshot is written, with the value an item made
 // from a snapshot gets when the field is missing or unreadable.
@@ -96,7 +91,7 @@ QJsonValue valueOf(const CoreDataTemplateService::Snapshot &snapshot, const QStr
     return QJsonValue(QJsonValue::Undefined);
 }
 
-QString encodeValue(const QJsonValue &value)
+QString jsonText(const QJsonValue &value)
 {
     const QByteArray array = QJsonDocument(QJsonArray { value }).toJson(QJsonDocument::Compact);
     return QString::fromUtf8(array.mid(1, array.size() - 2));
@@ -195,7 +190,7 @@ QString CoreDataTemplateService::encodeSnapshot(const Snapshot &snapshot)
         if (k > 0) {
             text += QLatin1Char(',');
         }
-        text += encodeValue(snapshot.at(k).first) + QLatin1Char(':') + encodeValue(snapshot.at(k).second);
+        text += jsonText(snapshot.at(k).first) + QLatin1Char(':') + jsonText(snapshot.at(k).second);
     }
     return text + QLatin1Char('}');
 }
@@ -259,13 +254,13 @@ QString CoreDataTemplateService::asString(const QJsonValue &value, const QString
     if (value.isBool()) {
         return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
     }
-    return encodeValue(value);
+    return jsonText(value);
 }
 
 Todo CoreDataTemplateService::buildTodoFromSnapshot(
     const Snapshot &snapshot, qint64 type, const QString &categoryIndexId)
 {
-    const qint64 userId = signedInUserId();
+    const qint64 userId = LoginCheckUtil::getCurrentUserId();
     Todo todo { .categoryIndexId = categoryIndexId, .userId = userId, .ownerId = userId, .type = type };
     for (const SnapshotField &field : kSnapshotFields) {
         const QJsonValue value = valueOf(snapshot, QLatin1String(field.key));
@@ -292,7 +287,7 @@ QCoro::Task<QString> CoreDataTemplateService::saveFromTodoWithCategory(TodoWithC
         }
     }
     const CoreDataTemplate record {
-        .userId = signedInUserId(),
+        .userId = LoginCheckUtil::getCurrentUserId(),
         .type = item.todo.type,
         .title = shownTitle,
         .contentJson = encodeSnapshot(buildSnapshot(copy)),
@@ -340,7 +335,7 @@ QCoro::Task<void> CoreDataTemplateService::saveTemplate(CoreDataTemplate record)
         co_await updating;
     } else {
         const CoreDataTemplate fresh
-            = unnamed.copyWith({ .userId = signedInUserId(), .syncState = 0, .syncTime = 0, .version = 0 });
+            = unnamed.copyWith({ .userId = LoginCheckUtil::getCurrentUserId(), .syncState = 0, .syncTime = 0, .version = 0 });
         QCoro::Task<QString> inserting = CoreDataTemplateRepository::instance().insert(fresh);
         id = co_await inserting;
     }
@@ -369,7 +364,7 @@ QCoro::Task<QString> CoreDataTemplateService::applyTemplate(CoreDataTemplate rec
 QCoro::Task<QList<CoreDataTemplate>> CoreDataTemplateService::queryActiveByType(qint64 type)
 {
     QCoro::Task<QList<CoreDataTemplate>> reading
-        = CoreDataTemplateDao::instance().queryActiveByType(type, signedInUserId());
+        = CoreDataTemplateDao::instance().queryActiveByType(type, LoginCheckUtil::getCurrentUserId());
     co_return co_await reading;
 }
 

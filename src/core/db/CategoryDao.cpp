@@ -9,8 +9,8 @@
 namespace tarnwick {
 
 namespace {
-const QString kTable = QStringLiteral("Category");
-const QString kByTextId = QStringLiteral("categoryIndexId = ?");
+const QString kCategoryTable = QStringLiteral("Category");
+const QString kCategoryByTextId = QStringLiteral("categoryIndexId = ?");
 
 QList<CategoryWithSub> readTree(SqlConnection &db, const CategoryQueryDTO &query, QSet<QString> path)
 {
@@ -44,7 +44,7 @@ CategoryDao &CategoryDao::instance()
 
 QCoro::Task<qint64> CategoryDao::insert(CategoryEntity category, bool notify)
 {
-    QCoro::Task<qint64> task = DaoSupport::insertIgnore(kTable, category.toJson());
+    QCoro::Task<qint64> task = DaoSupport::insertIgnore(kCategoryTable, category.toJson());
     const qint64 id = co_await task;
     if (notify) {
         refreshStream();
@@ -55,7 +55,7 @@ QCoro::Task<qint64> CategoryDao::insert(CategoryEntity category, bool notify)
 QCoro::Task<int> CategoryDao::update(CategoryEntity category, bool notify)
 {
     QCoro::Task<int> task
-        = DaoSupport::update(kTable, category.toJson(), kByTextId, { category.categoryIndexId });
+        = DaoSupport::update(kCategoryTable, category.toJson(), kCategoryByTextId, { category.categoryIndexId });
     const int changed = co_await task;
     if (notify) {
         refreshStream();
@@ -65,17 +65,17 @@ QCoro::Task<int> CategoryDao::update(CategoryEntity category, bool notify)
 
 QCoro::Task<int> CategoryDao::deleteWithIndexId(QString categoryIndexId)
 {
-    return DaoSupport::remove(kTable, kByTextId, { categoryIndexId });
+    return DaoSupport::remove(kCategoryTable, kCategoryByTextId, { categoryIndexId });
 }
 
 QCoro::Task<std::optional<CategoryEntity>> CategoryDao::getCategoryWithIndexId(QString categoryIndexId)
 {
-    return DaoSupport::queryFirst<CategoryEntity>(SqlBuilder::select(kTable, kByTextId), { categoryIndexId });
+    return DaoSupport::queryFirst<CategoryEntity>(SqlBuilder::select(kCategoryTable, kCategoryByTextId), { categoryIndexId });
 }
 
 QCoro::Task<int> CategoryDao::deleteAll()
 {
-    QCoro::Task<int> task = DaoSupport::remove(kTable);
+    QCoro::Task<int> task = DaoSupport::remove(kCategoryTable);
     const int deleted = co_await task;
     refreshStream();
     co_return deleted;
@@ -83,7 +83,7 @@ QCoro::Task<int> CategoryDao::deleteAll()
 
 QCoro::Task<int> CategoryDao::updateUserId(qint64 userId)
 {
-    return DaoSupport::updateUserId(kTable, userId);
+    return DaoSupport::updateUserId(kCategoryTable, userId);
 }
 
 QCoro::Task<qint64> CategoryDao::getMaxTrend()
@@ -113,7 +113,7 @@ std::pair<QString, QList<FieldValue>> CategoryDao::listStatement(const CategoryQ
     where.addList(QStringLiteral("top"), query.topList);
     where.addList(QStringLiteral("parentIndexId"), query.parentIndexIdList);
     where.addList(QStringLiteral("isSample"), query.isSampleList);
-    return { SqlBuilder::select(kTable, where.text(),
+    return { SqlBuilder::select(kCategoryTable, where.text(),
                  query.sortByTopTrend ? QStringLiteral("topTrend ASC") : QStringLiteral("trend ASC")),
         where.args() };
 }
@@ -155,7 +155,7 @@ std::unique_ptr<LiveQuery<std::optional<CategoryEntity>>> CategoryDao::watchCate
 
 QCoro::Task<QList<CategoryEntity>> CategoryDao::getCategoryListWithIndexId(QString categoryIndexId)
 {
-    return DaoSupport::queryList<CategoryEntity>(SqlBuilder::select(kTable, kByTextId), { categoryIndexId });
+    return DaoSupport::queryList<CategoryEntity>(SqlBuilder::select(kCategoryTable, kCategoryByTextId), { categoryIndexId });
 }
 
 QCoro::Task<QString> CategoryDao::getRootCategoryIndexId(QString categoryIndexId)
@@ -193,7 +193,7 @@ QCoro::Task<QString> CategoryDao::getRootCategoryIndexId(QString categoryIndexId
 
 QCoro::Task<int> CategoryDao::remove(CategoryEntity category)
 {
-    QCoro::Task<int> task = DaoSupport::remove(kTable, kByTextId, { category.categoryIndexId });
+    QCoro::Task<int> task = DaoSupport::remove(kCategoryTable, kCategoryByTextId, { category.categoryIndexId });
     const int deleted = co_await task;
     refreshStream();
     co_return deleted;

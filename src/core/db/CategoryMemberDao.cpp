@@ -5,7 +5,7 @@
 namespace tarnwick {
 
 namespace {
-const QString kTable = QStringLiteral("CategoryMember");
+const QString kCategoryMemberTable = QStringLiteral("CategoryMember");
 const QString kByPair = QStringLiteral("categoryId = ? AND userId = ?");
 
 // The row written for a membership: its map form without `id`, so the table numbers rows.
@@ -36,18 +36,18 @@ QCoro::Task<void> CategoryMemberDao::upsert(CategoryMember member)
 
 QCoro::Task<int> CategoryMemberDao::update(CategoryMember member)
 {
-    return DaoSupport::update(kTable, toDbMap(member), kByPair, { member.categoryId, member.userId });
+    return DaoSupport::update(kCategoryMemberTable, toDbMap(member), kByPair, { member.categoryId, member.userId });
 }
 
 QCoro::Task<qint64> CategoryMemberDao::insert(CategoryMember member)
 {
-    return DaoSupport::insertIgnore(kTable, toDbMap(member));
+    return DaoSupport::insertIgnore(kCategoryMemberTable, toDbMap(member));
 }
 
 QCoro::Task<std::optional<CategoryMember>> CategoryMemberDao::queryOne(QString categoryId, qint64 userId)
 {
     return DaoSupport::queryFirst<CategoryMember>(
-        SqlBuilder::select(kTable, kByPair, {}, 1), { categoryId, userId });
+        SqlBuilder::select(kCategoryMemberTable, kByPair, {}, 1), { categoryId, userId });
 }
 
 QCoro::Task<QHash<QString, qint64>> CategoryMemberDao::queryActiveMemberCountByRootId()
@@ -80,7 +80,7 @@ QCoro::Task<qint64> CategoryMemberDao::queryActiveMemberCountByRootIdOne(QString
 
 QCoro::Task<int> CategoryMemberDao::deleteAll()
 {
-    return DaoSupport::remove(kTable);
+    return DaoSupport::remove(kCategoryMemberTable);
 }
 
 void CategoryMemberDao::refreshStream()

@@ -15,8 +15,8 @@
 namespace tarnwick {
 
 namespace {
-const QString kTable = QStringLiteral("Todo");
-const QString kByTextId = QStringLiteral("todoIndexId = ?");
+const QString kTodoTable = QStringLiteral("Todo");
+const QString kTodoByTextId = QStringLiteral("todoIndexId = ?");
 
 // A statement takes a bounded number of arguments (999 on older engines): a long list of ids is
 // bound in slices, one statement each.
@@ -149,10 +149,10 @@ CoreDataDao &CoreDataDao::instance()
 QCoro::Task<qint64> CoreDataDao::insert(Todo todo, bool notify, std::optional<Batch> batch)
 {
     if (batch) {
-        DaoSupport::addInsertIgnore(*batch, kTable, todo.toJson());
+        DaoSupport::addInsertIgnore(*batch, kTodoTable, todo.toJson());
         co_return 0;
     }
-    QCoro::Task<qint64> task = DaoSupport::insertIgnore(kTable, todo.toJson());
+    QCoro::Task<qint64> task = DaoSupport::insertIgnore(kTodoTable, todo.toJson());
     co_await task;
     if (notify) {
         refreshStream();
@@ -163,10 +163,10 @@ QCoro::Task<qint64> CoreDataDao::insert(Todo todo, bool notify, std::optional<Ba
 QCoro::Task<int> CoreDataDao::update(Todo todo, bool notify, std::optional<Batch> batch)
 {
     if (batch) {
-        batch->update(kTable, todo.toJson(), kByTextId, { todo.todoIndexId });
+        batch->update(kTodoTable, todo.toJson(), kTodoByTextId, { todo.todoIndexId });
         co_return 0;
     }
-    QCoro::Task<int> task = DaoSupport::update(kTable, todo.toJson(), kByTextId, { todo.todoIndexId });
+    QCoro::Task<int> task = DaoSupport::update(kTodoTable, todo.toJson(), kTodoByTextId, { todo.todoIndexId });
     const int changed = co_await task;
     if (notify) {
         refreshStream();
@@ -176,7 +176,7 @@ QCoro::Task<int> CoreDataDao::update(Todo todo, bool notify, std::optional<Batch
 
 QCoro::Task<int> CoreDataDao::deleteFromIndexId(QString todoIndexId)
 {
-    QCoro::Task<int> task = DaoSupport::remove(kTable, kByTextId, { todoIndexId });
+    QCoro::Task<int> task = DaoSupport::remove(kTodoTable, kTodoByTextId, { todoIndexId });
     const int deleted = co_await task;
     LogUtil::d(QStringLiteral("delete result : %1").arg(deleted));
     co_return deleted;
@@ -184,7 +184,7 @@ QCoro::Task<int> CoreDataDao::deleteFromIndexId(QString todoIndexId)
 
 QCoro::Task<std::optional<Todo>> CoreDataDao::queryCoreDataWithIndexId(QString todoIndexId)
 {
-    return DaoSupport::queryFirst<Todo>(SqlBuilder::select(kTable, kByTextId), { todoIndexId });
+    return DaoSupport::queryFirst<Todo>(SqlBuilder::select(kTodoTable, kTodoByTextId), { todoIndexId });
 }
 
 QCoro::Task<QList<Todo>> CoreDataDao::queryCoreDataWithIndexIds(QStringList todoIndexIds)
@@ -203,7 +203,7 @@ QCoro::Task<QList<Todo>> CoreDataDao::queryCoreDataWithIndexIds(QStringList todo
                 args.append(id);
             }
             const QString where = QStringLiteral("todoIndexId IN (") + SqlBuilder::marks(slice.size()) + u')';
-            rows.append(DaoSupport::decodeRows<Todo>(c.query(SqlBuilder::select(kTable, where), args)));
+            rows.append(DaoSupport::decodeRows<Todo>(c.query(SqlBuilder::select(kTodoTable, where), args)));
         });
         return rows;
     };
@@ -213,7 +213,7 @@ QCoro::Task<QList<Todo>> CoreDataDao::queryCoreDataWithIndexIds(QStringList todo
 
 QCoro::Task<int> CoreDataDao::deleteAll()
 {
-    QCoro::Task<int> task = DaoSupport::remove(kTable);
+    QCoro::Task<int> task = DaoSupport::remove(kTodoTable);
     const int deleted = co_await task;
     refreshStream();
     co_return deleted;
@@ -221,7 +221,7 @@ QCoro::Task<int> CoreDataDao::deleteAll()
 
 QCoro::Task<int> CoreDataDao::updateUserId(qint64 userId)
 {
-    return DaoSupport::updateUserId(kTable, userId);
+    return DaoSupport::updateUserId(kTodoTable, userId);
 }
 
 QCoro::Task<qint64> CoreDataDao::queryMaxTrend()
@@ -234,7 +234,7 @@ QCoro::Task<void> CoreDataDao::insertList(QList<Todo> todos)
     std::shared_ptr<Database> db = co_await DBHelper::getDB();
     Batch batch = db->batch();
     // Every row has the same columns: one statement text, prepared once on the worker.
-    const QString sql = SqlBuilder::insert(kTable, Todo {}.toJson(), ConflictAlgorithm::Ignore);
+    const QString sql = SqlBuilder::insert(kTodoTable, Todo {}.toJson(), ConflictAlgorithm::Ignore);
     for (const Todo &todo : std::as_const(todos)) {
         batch.rawInsert(sql, todo.toJson().values());
     }
@@ -257,7 +257,7 @@ std::optional<std::pair<QString, QList<FieldValue>>> CoreDataDao::listStatement(
         return std::nullopt;
     }
     return std::pair { SqlBuilder::select(
-                           kTable, where->text(), TodoQueryBuilder::orderBy(query.orderTypeList)),
+                           kTodoTable, where->text(), TodoQueryBuilder::orderBy(query.orderTypeList)),
         where->args() };
 }
 

@@ -6,8 +6,8 @@
 namespace tarnwick {
 
 namespace {
-const QString kTable = QStringLiteral("Template");
-const QString kByTextId = QStringLiteral("templateIndexId = ?");
+const QString kTemplateTable = QStringLiteral("Template");
+const QString kTemplateByTextId = QStringLiteral("templateIndexId = ?");
 } // namespace
 
 CoreDataTemplateDao &CoreDataTemplateDao::instance()
@@ -18,7 +18,7 @@ CoreDataTemplateDao &CoreDataTemplateDao::instance()
 
 QCoro::Task<qint64> CoreDataTemplateDao::insert(CoreDataTemplate record, bool notify)
 {
-    QCoro::Task<qint64> task = DaoSupport::insertIgnore(kTable, record.toJson());
+    QCoro::Task<qint64> task = DaoSupport::insertIgnore(kTemplateTable, record.toJson());
     const qint64 id = co_await task;
     if (notify) {
         refreshStream();
@@ -29,7 +29,7 @@ QCoro::Task<qint64> CoreDataTemplateDao::insert(CoreDataTemplate record, bool no
 QCoro::Task<int> CoreDataTemplateDao::update(CoreDataTemplate record, bool notify)
 {
     QCoro::Task<int> task
-        = DaoSupport::update(kTable, record.toJson(), kByTextId, { record.templateIndexId });
+        = DaoSupport::update(kTemplateTable, record.toJson(), kTemplateByTextId, { record.templateIndexId });
     const int changed = co_await task;
     if (notify) {
         refreshStream();
@@ -39,13 +39,13 @@ QCoro::Task<int> CoreDataTemplateDao::update(CoreDataTemplate record, bool notif
 
 QCoro::Task<int> CoreDataTemplateDao::deleteByIndexId(QString templateIndexId)
 {
-    return DaoSupport::remove(kTable, kByTextId, { templateIndexId });
+    return DaoSupport::remove(kTemplateTable, kTemplateByTextId, { templateIndexId });
 }
 
 QCoro::Task<std::optional<CoreDataTemplate>> CoreDataTemplateDao::getByIndexId(QString templateIndexId)
 {
     return DaoSupport::queryFirst<CoreDataTemplate>(
-        SqlBuilder::select(kTable, kByTextId, {}, 1), { templateIndexId });
+        SqlBuilder::select(kTemplateTable, kTemplateByTextId, {}, 1), { templateIndexId });
 }
 
 void CoreDataTemplateDao::refreshStream()
@@ -58,14 +58,14 @@ QCoro::Task<QList<CoreDataTemplate>> CoreDataTemplateDao::findNeedSync(qint64 us
 {
     return DaoSupport::queryList<CoreDataTemplate>(
         SqlBuilder::select(
-            kTable, QStringLiteral("userId = ? AND syncState IN (?, ?)"), QStringLiteral("id ASC")),
+            kTemplateTable, QStringLiteral("userId = ? AND syncState IN (?, ?)"), QStringLiteral("id ASC")),
         { userId, qint64(0), qint64(-1) });
 }
 
 QCoro::Task<QList<CoreDataTemplate>> CoreDataTemplateDao::queryActiveByType(qint64 type, qint64 userId)
 {
     return DaoSupport::queryList<CoreDataTemplate>(
-        SqlBuilder::select(kTable,
+        SqlBuilder::select(kTemplateTable,
             QStringLiteral("userId = ? AND type = ? AND syncState > -1 AND deleteTime = 0"),
             QStringLiteral("trend DESC, id DESC")),
         { userId, type });

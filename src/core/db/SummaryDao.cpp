@@ -6,8 +6,8 @@
 namespace tarnwick {
 
 namespace {
-const QString kTable = QStringLiteral("Summary");
-const QString kByTextId = QStringLiteral("summaryIndexId = ?");
+const QString kSummaryTable = QStringLiteral("Summary");
+const QString kSummaryByTextId = QStringLiteral("summaryIndexId = ?");
 } // namespace
 
 SummaryDao &SummaryDao::instance()
@@ -18,7 +18,7 @@ SummaryDao &SummaryDao::instance()
 
 QCoro::Task<qint64> SummaryDao::insert(Summary summary, bool notify)
 {
-    QCoro::Task<qint64> task = DaoSupport::insertIgnore(kTable, summary.toJson());
+    QCoro::Task<qint64> task = DaoSupport::insertIgnore(kSummaryTable, summary.toJson());
     const qint64 id = co_await task;
     if (notify) {
         refreshStream();
@@ -29,7 +29,7 @@ QCoro::Task<qint64> SummaryDao::insert(Summary summary, bool notify)
 QCoro::Task<int> SummaryDao::update(Summary summary, bool notify)
 {
     QCoro::Task<int> task
-        = DaoSupport::update(kTable, summary.toJson(), kByTextId, { summary.summaryIndexId });
+        = DaoSupport::update(kSummaryTable, summary.toJson(), kSummaryByTextId, { summary.summaryIndexId });
     const int changed = co_await task;
     if (notify) {
         refreshStream();
@@ -39,17 +39,17 @@ QCoro::Task<int> SummaryDao::update(Summary summary, bool notify)
 
 QCoro::Task<int> SummaryDao::deleteWithIndexId(QString summaryIndexId)
 {
-    return DaoSupport::remove(kTable, kByTextId, { summaryIndexId });
+    return DaoSupport::remove(kSummaryTable, kSummaryByTextId, { summaryIndexId });
 }
 
 QCoro::Task<std::optional<Summary>> SummaryDao::getSummaryWithIndexId(QString summaryIndexId)
 {
-    return DaoSupport::queryFirst<Summary>(SqlBuilder::select(kTable, kByTextId), { summaryIndexId });
+    return DaoSupport::queryFirst<Summary>(SqlBuilder::select(kSummaryTable, kSummaryByTextId), { summaryIndexId });
 }
 
 QCoro::Task<int> SummaryDao::deleteAll()
 {
-    QCoro::Task<int> task = DaoSupport::remove(kTable);
+    QCoro::Task<int> task = DaoSupport::remove(kSummaryTable);
     const int deleted = co_await task;
     refreshStream();
     co_return deleted;
@@ -57,7 +57,7 @@ QCoro::Task<int> SummaryDao::deleteAll()
 
 QCoro::Task<int> SummaryDao::updateUserId(qint64 userId)
 {
-    return DaoSupport::updateUserId(kTable, userId);
+    return DaoSupport::updateUserId(kSummaryTable, userId);
 }
 
 void SummaryDao::refreshStream()
@@ -70,7 +70,7 @@ QCoro::Task<std::optional<Summary>> SummaryDao::findByTypeAndDateRange(
     qint64 startDate, qint64 endDate, qint64 userId)
 {
     return DaoSupport::queryFirst<Summary>(
-        SqlBuilder::select(kTable,
+        SqlBuilder::select(kSummaryTable,
             QStringLiteral(
                 "userId = ? and syncState in (?,?,?) and summaryType = ? AND startDate = ? AND endDate = ?"),
             QStringLiteral("syncTime DESC"), 1),
@@ -89,12 +89,12 @@ std::unique_ptr<LiveQuery<std::optional<Summary>>> SummaryDao::watchSummaryByTyp
 QCoro::Task<QList<Summary>> SummaryDao::findNeedSync(qint64 userId)
 {
     return DaoSupport::queryList<Summary>(
-        SqlBuilder::select(kTable, QStringLiteral("userId = ? AND syncState in (0, 1, -1)")), { userId });
+        SqlBuilder::select(kSummaryTable, QStringLiteral("userId = ? AND syncState in (0, 1, -1)")), { userId });
 }
 
 QCoro::Task<int> SummaryDao::remove(Summary summary, bool notify)
 {
-    QCoro::Task<int> task = DaoSupport::remove(kTable, kByTextId, { summary.summaryIndexId });
+    QCoro::Task<int> task = DaoSupport::remove(kSummaryTable, kSummaryByTextId, { summary.summaryIndexId });
     const int deleted = co_await task;
     if (notify) {
         refreshStream();

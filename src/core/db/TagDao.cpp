@@ -6,8 +6,8 @@
 namespace tarnwick {
 
 namespace {
-const QString kTable = QStringLiteral("Tag");
-const QString kByTextId = QStringLiteral("tagIndexId = ?");
+const QString kTagTable = QStringLiteral("Tag");
+const QString kTagByTextId = QStringLiteral("tagIndexId = ?");
 } // namespace
 
 TagDao &TagDao::instance()
@@ -18,7 +18,7 @@ TagDao &TagDao::instance()
 
 QCoro::Task<qint64> TagDao::insert(Tag tag, bool notify)
 {
-    QCoro::Task<qint64> task = DaoSupport::insertIgnore(kTable, tag.toJson());
+    QCoro::Task<qint64> task = DaoSupport::insertIgnore(kTagTable, tag.toJson());
     const qint64 id = co_await task;
     if (notify) {
         refreshStream();
@@ -28,7 +28,7 @@ QCoro::Task<qint64> TagDao::insert(Tag tag, bool notify)
 
 QCoro::Task<int> TagDao::update(Tag tag, bool notify)
 {
-    QCoro::Task<int> task = DaoSupport::update(kTable, tag.toJson(), kByTextId, { tag.tagIndexId });
+    QCoro::Task<int> task = DaoSupport::update(kTagTable, tag.toJson(), kTagByTextId, { tag.tagIndexId });
     const int changed = co_await task;
     if (notify) {
         refreshStream();
@@ -38,22 +38,22 @@ QCoro::Task<int> TagDao::update(Tag tag, bool notify)
 
 QCoro::Task<int> TagDao::deleteFromIndexId(QString tagIndexId)
 {
-    return DaoSupport::remove(kTable, kByTextId, { tagIndexId });
+    return DaoSupport::remove(kTagTable, kTagByTextId, { tagIndexId });
 }
 
 QCoro::Task<std::optional<Tag>> TagDao::getTagWithTagIndexId(QString tagIndexId)
 {
-    return DaoSupport::queryFirst<Tag>(SqlBuilder::select(kTable, kByTextId), { tagIndexId });
+    return DaoSupport::queryFirst<Tag>(SqlBuilder::select(kTagTable, kTagByTextId), { tagIndexId });
 }
 
 QCoro::Task<std::optional<Tag>> TagDao::getTagWithTitle(QString title)
 {
-    return DaoSupport::queryFirst<Tag>(SqlBuilder::select(kTable, QStringLiteral("title = ?")), { title });
+    return DaoSupport::queryFirst<Tag>(SqlBuilder::select(kTagTable, QStringLiteral("title = ?")), { title });
 }
 
 QCoro::Task<int> TagDao::deleteAll()
 {
-    QCoro::Task<int> task = DaoSupport::remove(kTable);
+    QCoro::Task<int> task = DaoSupport::remove(kTagTable);
     const int deleted = co_await task;
     refreshStream();
     co_return deleted;
@@ -61,7 +61,7 @@ QCoro::Task<int> TagDao::deleteAll()
 
 QCoro::Task<int> TagDao::updateUserId(qint64 userId)
 {
-    return DaoSupport::updateUserId(kTable, userId);
+    return DaoSupport::updateUserId(kTagTable, userId);
 }
 
 QCoro::Task<qint64> TagDao::queryMaxTrend()
@@ -80,7 +80,7 @@ std::pair<QString, QList<FieldValue>> TagDao::listStatement(const TagQueryDTO &q
     SqlWhere where;
     where.add(QStringLiteral("userId = ?"), { qint64(query.userId) });
     where.addList(QStringLiteral("syncState"), query.syncStateList, SqlWhere::ListForm::AlwaysIn);
-    return { SqlBuilder::select(kTable, where.text()), where.args() };
+    return { SqlBuilder::select(kTagTable, where.text()), where.args() };
 }
 
 QCoro::Task<QList<Tag>> TagDao::getTagList(TagQueryDTO query)
@@ -97,13 +97,13 @@ std::unique_ptr<LiveQuery<QList<Tag>>> TagDao::watchTagList(TagQueryDTO query)
 
 QCoro::Task<QList<Tag>> TagDao::getTagListWithTagIndexId(QString tagIndexId)
 {
-    return DaoSupport::queryList<Tag>(SqlBuilder::select(kTable, kByTextId), { tagIndexId });
+    return DaoSupport::queryList<Tag>(SqlBuilder::select(kTagTable, kTagByTextId), { tagIndexId });
 }
 
 QCoro::Task<QList<Tag>> TagDao::queryTagListWithSearchText(QString searchText)
 {
     return DaoSupport::queryList<Tag>(
-        SqlBuilder::select(kTable, QStringLiteral("syncState > ? AND title LIKE ?")),
+        SqlBuilder::select(kTagTable, QStringLiteral("syncState > ? AND title LIKE ?")),
         { qint64(-1), QLatin1Char('%') + searchText + QLatin1Char('%') });
 }
 
@@ -113,7 +113,7 @@ QCoro::Task<QList<Tag>> TagDao::queryTagListWithSearchTextList(QStringList title
     for (const QString &title : std::as_const(titles)) {
         args.append(title);
     }
-    return DaoSupport::queryList<Tag>(SqlBuilder::select(kTable,
+    return DaoSupport::queryList<Tag>(SqlBuilder::select(kTagTable,
                                           QStringLiteral("syncState > ? AND title IN (")
                                               + SqlBuilder::marks(titles.size()) + QLatin1Char(')')),
         args);
@@ -121,7 +121,7 @@ QCoro::Task<QList<Tag>> TagDao::queryTagListWithSearchTextList(QStringList title
 
 QCoro::Task<int> TagDao::remove(Tag tag, bool refreshStream)
 {
-    QCoro::Task<int> task = DaoSupport::remove(kTable, kByTextId, { tag.tagIndexId });
+    QCoro::Task<int> task = DaoSupport::remove(kTagTable, kTagByTextId, { tag.tagIndexId });
     const int deleted = co_await task;
     if (refreshStream) {
         this->refreshStream();

@@ -6,8 +6,8 @@
 namespace tarnwick {
 
 namespace {
-const QString kTable = QStringLiteral("TodoTag");
-const QString kByTextId = QStringLiteral("todoTagIndexId = ?");
+const QString kTodoTagTable = QStringLiteral("TodoTag");
+const QString kTodoTagByTextId = QStringLiteral("todoTagIndexId = ?");
 } // namespace
 
 TodoTagDao &TodoTagDao::instance()
@@ -19,26 +19,26 @@ TodoTagDao &TodoTagDao::instance()
 QCoro::Task<qint64> TodoTagDao::insert(TodoTag link, std::optional<Batch> batch)
 {
     if (batch) {
-        DaoSupport::addInsertIgnore(*batch, kTable, link.toJson());
+        DaoSupport::addInsertIgnore(*batch, kTodoTagTable, link.toJson());
         co_return 0;
     }
-    QCoro::Task<qint64> task = DaoSupport::insertIgnore(kTable, link.toJson());
+    QCoro::Task<qint64> task = DaoSupport::insertIgnore(kTodoTagTable, link.toJson());
     co_return co_await task;
 }
 
 QCoro::Task<int> TodoTagDao::update(TodoTag link)
 {
-    return DaoSupport::update(kTable, link.toJson(), kByTextId, { link.todoTagIndexId });
+    return DaoSupport::update(kTodoTagTable, link.toJson(), kTodoTagByTextId, { link.todoTagIndexId });
 }
 
 QCoro::Task<int> TodoTagDao::deleteFromTodoTagIndexId(QString todoTagIndexId)
 {
-    return DaoSupport::remove(kTable, kByTextId, { todoTagIndexId });
+    return DaoSupport::remove(kTodoTagTable, kTodoTagByTextId, { todoTagIndexId });
 }
 
 QCoro::Task<int> TodoTagDao::deleteAll()
 {
-    QCoro::Task<int> task = DaoSupport::remove(kTable);
+    QCoro::Task<int> task = DaoSupport::remove(kTodoTagTable);
     const int deleted = co_await task;
     refreshStream();
     co_return deleted;
@@ -46,7 +46,7 @@ QCoro::Task<int> TodoTagDao::deleteAll()
 
 QCoro::Task<int> TodoTagDao::updateUserId(qint64 userId)
 {
-    return DaoSupport::updateUserId(kTable, userId);
+    return DaoSupport::updateUserId(kTodoTagTable, userId);
 }
 
 void TodoTagDao::refreshStream()
@@ -62,7 +62,7 @@ std::pair<QString, QList<FieldValue>> TodoTagDao::listStatement(const TodoTagQue
     where.addList(QStringLiteral("todoIndexId"), query.todoIndexIdList, SqlWhere::ListForm::AlwaysIn);
     where.addList(QStringLiteral("tagIndexId"), query.tagIndexIdList, SqlWhere::ListForm::AlwaysIn);
     where.addList(QStringLiteral("syncState"), query.syncStateList, SqlWhere::ListForm::AlwaysIn);
-    return { SqlBuilder::select(kTable, where.text()), where.args() };
+    return { SqlBuilder::select(kTodoTagTable, where.text()), where.args() };
 }
 
 QCoro::Task<QList<TodoTag>> TodoTagDao::getTodoTagList(TodoTagQueryDTO query)
@@ -73,7 +73,7 @@ QCoro::Task<QList<TodoTag>> TodoTagDao::getTodoTagList(TodoTagQueryDTO query)
 
 QCoro::Task<QList<TodoTag>> TodoTagDao::getTodoTagListWithTodoTagIndexIdAnyState(QString todoTagIndexId)
 {
-    return DaoSupport::queryList<TodoTag>(SqlBuilder::select(kTable, kByTextId), { todoTagIndexId });
+    return DaoSupport::queryList<TodoTag>(SqlBuilder::select(kTodoTagTable, kTodoTagByTextId), { todoTagIndexId });
 }
 
 QCoro::Task<QList<TodoTag>> TodoTagDao::queryOrphanTodoTags(qint64 userId)
@@ -87,7 +87,7 @@ QCoro::Task<QList<TodoTag>> TodoTagDao::queryOrphanTodoTags(qint64 userId)
 
 QCoro::Task<int> TodoTagDao::remove(TodoTag link, bool refreshStream)
 {
-    QCoro::Task<int> task = DaoSupport::remove(kTable, kByTextId, { link.todoTagIndexId });
+    QCoro::Task<int> task = DaoSupport::remove(kTodoTagTable, kTodoTagByTextId, { link.todoTagIndexId });
     const int deleted = co_await task;
     if (refreshStream) {
         this->refreshStream();

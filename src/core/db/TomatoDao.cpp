@@ -8,7 +8,7 @@
 namespace tarnwick {
 
 namespace {
-const QString kTable = QStringLiteral("Tomato");
+const QString kTomatoTable = QStringLiteral("Tomato");
 const QString kByRowId = QStringLiteral("id = ?");
 
 FieldValue rowId(const Tomato &tomato)
@@ -25,17 +25,17 @@ TomatoDao &TomatoDao::instance()
 
 QCoro::Task<qint64> TomatoDao::insertTomato(Tomato tomato)
 {
-    return DaoSupport::insertIgnore(kTable, tomato.toJson());
+    return DaoSupport::insertIgnore(kTomatoTable, tomato.toJson());
 }
 
 QCoro::Task<int> TomatoDao::updateTomato(Tomato tomato)
 {
-    return DaoSupport::update(kTable, tomato.toJson(), kByRowId, { rowId(tomato) });
+    return DaoSupport::update(kTomatoTable, tomato.toJson(), kByRowId, { rowId(tomato) });
 }
 
 QCoro::Task<int> TomatoDao::deleteTomato(Tomato tomato)
 {
-    return DaoSupport::remove(kTable, kByRowId, { rowId(tomato) });
+    return DaoSupport::remove(kTomatoTable, kByRowId, { rowId(tomato) });
 }
 
 QCoro::Task<std::optional<Tomato>> TomatoDao::getTomatoWithIndexId(QString tomatoIndexId)
@@ -44,13 +44,13 @@ QCoro::Task<std::optional<Tomato>> TomatoDao::getTomatoWithIndexId(QString tomat
         co_return std::nullopt;
     }
     QCoro::Task<std::optional<Tomato>> task = DaoSupport::queryFirst<Tomato>(
-        SqlBuilder::select(kTable, QStringLiteral("tomatoIndexId = ?"), {}, 1), { tomatoIndexId });
+        SqlBuilder::select(kTomatoTable, QStringLiteral("tomatoIndexId = ?"), {}, 1), { tomatoIndexId });
     co_return co_await task;
 }
 
 QCoro::Task<int> TomatoDao::deleteAll()
 {
-    QCoro::Task<int> task = DaoSupport::remove(kTable);
+    QCoro::Task<int> task = DaoSupport::remove(kTomatoTable);
     const int deleted = co_await task;
     refreshStream();
     co_return deleted;
@@ -58,7 +58,7 @@ QCoro::Task<int> TomatoDao::deleteAll()
 
 QCoro::Task<int> TomatoDao::updateUserId(qint64 userId)
 {
-    return DaoSupport::updateUserId(kTable, userId);
+    return DaoSupport::updateUserId(kTomatoTable, userId);
 }
 
 void TomatoDao::refreshStream()

@@ -10,8 +10,8 @@
 namespace tarnwick {
 
 namespace {
-const QString kTable = QStringLiteral("Trob");
-const QString kByTextId = QStringLiteral("trobIndexId = ?");
+const QString kTrobTable = QStringLiteral("Trob");
+const QString kTrobByTextId = QStringLiteral("trobIndexId = ?");
 const QList<QByteArray> kTagFields { "tagIndexId", "title", "color" };
 
 // The tags of a task as one JSON array of [tagIndexId, title, color] arrays.
@@ -80,7 +80,7 @@ TrobDao &TrobDao::instance()
 
 QCoro::Task<qint64> TrobDao::insert(Trob trob, bool notify)
 {
-    QCoro::Task<qint64> task = DaoSupport::insertIgnore(kTable, trob.toJson());
+    QCoro::Task<qint64> task = DaoSupport::insertIgnore(kTrobTable, trob.toJson());
     const qint64 id = co_await task;
     if (notify) {
         refreshStream();
@@ -90,7 +90,7 @@ QCoro::Task<qint64> TrobDao::insert(Trob trob, bool notify)
 
 QCoro::Task<int> TrobDao::update(Trob trob, bool notify)
 {
-    QCoro::Task<int> task = DaoSupport::update(kTable, trob.toJson(), kByTextId, { trob.trobIndexId });
+    QCoro::Task<int> task = DaoSupport::update(kTrobTable, trob.toJson(), kTrobByTextId, { trob.trobIndexId });
     const int changed = co_await task;
     if (notify) {
         refreshStream();
@@ -100,12 +100,12 @@ QCoro::Task<int> TrobDao::update(Trob trob, bool notify)
 
 QCoro::Task<QList<Trob>> TrobDao::getAllTrobWithIndexId(QString trobIndexId)
 {
-    return DaoSupport::queryList<Trob>(SqlBuilder::select(kTable, kByTextId), { trobIndexId });
+    return DaoSupport::queryList<Trob>(SqlBuilder::select(kTrobTable, kTrobByTextId), { trobIndexId });
 }
 
 QCoro::Task<int> TrobDao::deleteAll()
 {
-    QCoro::Task<int> task = DaoSupport::remove(kTable);
+    QCoro::Task<int> task = DaoSupport::remove(kTrobTable);
     const int deleted = co_await task;
     refreshStream();
     co_return deleted;
@@ -113,7 +113,7 @@ QCoro::Task<int> TrobDao::deleteAll()
 
 QCoro::Task<int> TrobDao::updateUserId(qint64 userId)
 {
-    return DaoSupport::updateUserId(kTable, userId);
+    return DaoSupport::updateUserId(kTrobTable, userId);
 }
 
 QCoro::Task<qint64> TrobDao::queryMaxTrend()
@@ -204,7 +204,7 @@ QCoro::Task<QList<Trob>> TrobDao::queryOrphanTrobs(qint64 userId)
 
 QCoro::Task<int> TrobDao::remove(Trob trob, bool notify)
 {
-    QCoro::Task<int> task = DaoSupport::remove(kTable, kByTextId, { trob.trobIndexId });
+    QCoro::Task<int> task = DaoSupport::remove(kTrobTable, kTrobByTextId, { trob.trobIndexId });
     const int deleted = co_await task;
     if (notify) {
         refreshStream();

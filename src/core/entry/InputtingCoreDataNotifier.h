@@ -95,6 +95,12 @@ inline const Provider<InputtingCoreDataNotifier> inputtingCoreDataProvider { [](
     return std::make_unique<InputtingCoreDataNotifier>(c);
 } };
 
+// The process-wide container's pending entry.
+inline InputtingCoreDataNotifier &inputtingCoreData()
+{
+    return globalProviderContainer().read(inputtingCoreDataProvider);
+}
+
 // Lets the category side reach the pending entry of the process-wide container: the list view's
 // category becomes the pending one, and a deleted category is forgotten.
 void installPendingEntryCategoryHooks(CategoryHooks &hooks);

@@ -14,7 +14,7 @@ qint64 keyOf(QDate d) { return d.isValid() ? d.year() * 10000LL + d.month() * 10
 qint64 keyOf(qint64 y, qint64 m, qint64 d) { return y * 10000 + m * 100 + d; }
 
 // A stored date that may be partly missing (month or day 0) reads as an invalid QDate.
-QDate dateOf(qint64 y, qint64 m, qint64 d) { return QDate(int(y), int(m), int(d)); }
+QDate storedDate(qint64 y, qint64 m, qint64 d) { return QDate(int(y), int(m), int(d)); }
 
 bool weekBetween(QDate monday, QDate start, QDate end)
 {
@@ -64,7 +64,7 @@ TaskGroup CoreDateUtil::bucketOf(const Todo &t, QDate today)
     const QDate thisMonday = mondayOf(today);
     const QDate nextMonday = mondayOf(today.addDays(7));
     const qint64 startKey = keyOf(t.dateYear, t.dateMonth, t.dateDay);
-    const QDate start = dateOf(t.dateYear, t.dateMonth, t.dateDay);
+    const QDate start = storedDate(t.dateYear, t.dateMonth, t.dateDay);
     if (t.isPeriod != 1) {
         if (startKey < todayKey) {
             return TaskGroup::expired;
@@ -84,7 +84,7 @@ TaskGroup CoreDateUtil::bucketOf(const Todo &t, QDate today)
         return TaskGroup::future;
     }
     const qint64 endKey = keyOf(t.dateYear2, t.dateMonth2, t.dateDay2);
-    const QDate end = dateOf(t.dateYear2, t.dateMonth2, t.dateDay2);
+    const QDate end = storedDate(t.dateYear2, t.dateMonth2, t.dateDay2);
     if (endKey < todayKey) {
         return TaskGroup::expired;
     }

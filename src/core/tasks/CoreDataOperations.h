@@ -81,4 +81,10 @@ inline const Provider<CoreDataOperations> coreDataOperationsProvider { [](Provid
     return std::make_unique<CoreDataOperations>(CoreDataService::instance());
 } };
 
+// The process-wide container's CoreDataOperations.
+inline CoreDataOperations &coreDataOperations()
+{
+    return globalProviderContainer().read(coreDataOperationsProvider);
+}
+
 } // namespace tarnwick

@@ -38,26 +38,16 @@ namespace tarnwick {
 namespace {
 using TT = ToolkitTheme;
 
-const ExtraColors &extra()
-{
-    return TT::data().extraColors;
-}
-
 QColor levelColour(qint64 level)
 {
     switch (level) {
     case 2:
-        return TT::color(extra().priorityHigh);
+        return TT::color(ToolkitTheme::extra().priorityHigh);
     case 1:
-        return TT::color(extra().priorityMedium);
+        return TT::color(ToolkitTheme::extra().priorityMedium);
     default:
-        return TT::color(extra().priorityLow);
+        return TT::color(ToolkitTheme::extra().priorityLow);
     }
-}
-
-InputtingCoreDataNotifier &pending()
-{
-    return globalProviderContainer().read(inputtingCoreDataProvider);
 }
 
 // A button that holds other views (the date chip, the category button).
@@ -375,7 +365,7 @@ bool InputUtilIconBtnGroupWidget::isPriorityPopupOpen() const
 
 void InputUtilIconBtnGroupWidget::followCategory()
 {
-    const QString id = pending().value().categoryIndexId;
+    const QString id = inputtingCoreData().value().categoryIndexId;
     if (id == m_watchedCategoryId && (m_categoryQuery || id.isEmpty())) {
         return;
     }
@@ -403,8 +393,8 @@ void InputUtilIconBtnGroupWidget::lookUpRoot(const QString &effectiveId)
         if (m_assigneeRoot) {
             const QString was = *m_assigneeRoot;
             m_assigneeRoot.reset();
-            if (!was.isEmpty() && pending().value().assignedToUserId > 0) {
-                pending().setAssignedToUserId(0);
+            if (!was.isEmpty() && inputtingCoreData().value().assignedToUserId > 0) {
+                inputtingCoreData().setAssignedToUserId(0);
             }
         }
         return;
@@ -422,8 +412,8 @@ void InputUtilIconBtnGroupWidget::lookUpRoot(const QString &effectiveId)
             self->m_assigneeRoot.reset();
             // The assignee is a member of the list the entry left; in another list (shared or
             // not) that choice no longer holds.
-            if (was != root && pending().value().assignedToUserId > 0) {
-                pending().setAssignedToUserId(0);
+            if (was != root && inputtingCoreData().value().assignedToUserId > 0) {
+                inputtingCoreData().setAssignedToUserId(0);
             }
         }
         self->follow();
@@ -433,12 +423,12 @@ void InputUtilIconBtnGroupWidget::lookUpRoot(const QString &effectiveId)
 void InputUtilIconBtnGroupWidget::follow()
 {
     followCategory();
-    const Todo t = pending().value();
+    const Todo t = inputtingCoreData().value();
     const QString effective = m_category_ ? m_category_->categoryIndexId : t.categoryIndexId;
     if (effective != m_effectiveId || (m_lookup == 0 && !effective.isEmpty())) {
         lookUpRoot(effective);
     }
-    const ExtraColors &x = extra();
+    const ExtraColors &x = ToolkitTheme::extra();
     const QColor neutral = TT::color(x.idle);
 
     // Date.
@@ -508,13 +498,13 @@ void InputUtilIconBtnGroupWidget::follow()
 
 void InputUtilIconBtnGroupWidget::editDateTime()
 {
-    const Todo given = pending().value();
+    const Todo given = inputtingCoreData().value();
     TimeSettingWidget::showSheet(
         this, given,
         [given](const Todo &r) {
             // Only the scheduling fields come from the sheet; everything else, the occurrence
             // counter and the strong reminder included, stays as the sheet was given it.
-            pending().setNewCoreDataManual(given.copyWith({ .todoNoticeList = r.todoNoticeList,
+            inputtingCoreData().setNewCoreDataManual(given.copyWith({ .todoNoticeList = r.todoNoticeList,
                 .dateYear = r.dateYear,
                 .dateMonth = r.dateMonth,
                 .dateDay = r.dateDay,
@@ -546,13 +536,13 @@ void InputUtilIconBtnGroupWidget::editDateTime()
                 .isJumpWeekends = r.isJumpWeekends,
                 .timeZoneMode = r.timeZoneMode,
                 .timeZone = r.timeZone }));
-            pending().triggerTitleControllerRefresh();
+            inputtingCoreData().triggerTitleControllerRefresh();
         },
         [] {
-            pending().clearDateAndTimeAndNotice();
-            pending().triggerTitleControllerRefresh();
+            inputtingCoreData().clearDateAndTimeAndNotice();
+            inputtingCoreData().triggerTitleControllerRefresh();
         },
-        &pending());
+        &inputtingCoreData());
 }
 
 void InputUtilIconBtnGroupWidget::dismissRecognisedPhrase()
@@ -569,7 +559,7 @@ void InputUtilIconBtnGroupWidget::dismissRecognisedPhrase()
 
 void InputUtilIconBtnGroupWidget::pressAssignee()
 {
-    const Todo t = pending().value();
+    const Todo t = inputtingCoreData().value();
     const qint64 me = SpUtil::getInt(QStringLiteral("userId"), -1);
     if (t.ownerId >= 1 && t.ownerId != me) {
         ToastUtil::showWarning(QStringLiteral("仅创建者可修改指派"));
@@ -580,7 +570,7 @@ void InputUtilIconBtnGroupWidget::pressAssignee()
         return;
     }
     showAssignedToSelectBottomSheet(
-        this, t.assignedToUserId, [](qint64 userId) { pending().setAssignedToUserId(userId); }, m_rootId);
+        this, t.assignedToUserId, [](qint64 userId) { inputtingCoreData().setAssignedToUserId(userId); }, m_rootId);
 }
 
 void InputUtilIconBtnGroupWidget::openPriorityPopup()
@@ -590,14 +580,14 @@ void InputUtilIconBtnGroupWidget::openPriorityPopup()
 
 void InputUtilIconBtnGroupWidget::choosePriority(qint64 level)
 {
-    pending().setNewCoreData(pending().value().copyWith({ .importantLevel = level }));
+    inputtingCoreData().setNewCoreData(inputtingCoreData().value().copyWith({ .importantLevel = level }));
     m_priorityPopup->hide();
 }
 
 void InputUtilIconBtnGroupWidget::togglePin()
 {
-    const Todo t = pending().value();
-    pending().setNewCoreData(t.copyWith({ .top = t.top == 0 ? 1 : 0 }));
+    const Todo t = inputtingCoreData().value();
+    inputtingCoreData().setNewCoreData(t.copyWith({ .top = t.top == 0 ? 1 : 0 }));
 }
 
 void InputUtilIconBtnGroupWidget::pressTag()
@@ -624,11 +614,11 @@ void InputUtilIconBtnGroupWidget::chooseCategory(const std::optional<CategoryEnt
 {
     m_categoryPopup->hide();
     const QString id = category ? category->categoryIndexId : QString();
-    const Todo t = pending().value();
+    const Todo t = inputtingCoreData().value();
     if (t.assignedToUserId > 0 && id != t.categoryIndexId) {
         m_assigneeRoot = m_rootId;
     }
-    pending().setNewCoreData(t.copyWith({ .categoryIndexId = id }));
+    inputtingCoreData().setNewCoreData(t.copyWith({ .categoryIndexId = id }));
 }
 
 } // namespace tarnwick

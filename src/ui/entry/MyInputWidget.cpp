@@ -42,11 +42,6 @@ using TT = ToolkitTheme;
 constexpr int kTitleLimit = 250;
 constexpr int kContentLimit = 10000;
 
-InputtingCoreDataNotifier &pending()
-{
-    return globalProviderContainer().read(inputtingCoreDataProvider);
-}
-
 qint64 currentMode()
 {
     return globalProviderContainer().read(inputModeProvider).value();
@@ -162,7 +157,7 @@ QCoro::Task<void> runSave(QPointer<MyInputWidget> panel, bool checkRequired, boo
         co_return;
     }
     const qint64 mode = currentMode();
-    const Todo entry = pending().value();
+    const Todo entry = inputtingCoreData().value();
     // The title as it will be stored: without its tags and recognised phrases. A title that is
     // nothing but those would be stored empty, so it is what the check looks at.
     const QString title = panel->m_controller->textWithoutLabels();
@@ -225,12 +220,12 @@ QCoro::Task<void> runSave(QPointer<MyInputWidget> panel, bool checkRequired, boo
     if (!panel || !panel->isVisible()) {
         // Closed while saving: the saved entry is still reset, so that opening the panel again
         // does not offer to save it a second time; an entry edited since is left alone.
-        if (pending().value() == entry) {
-            pending().clearCoreData();
+        if (inputtingCoreData().value() == entry) {
+            inputtingCoreData().clearCoreData();
         }
         co_return;
     }
-    pending().clearCoreData();
+    inputtingCoreData().clearCoreData();
     panel->closePanel();
     if (detailPageOnTop()) {
         co_return;
@@ -242,7 +237,7 @@ QCoro::Task<void> runSave(QPointer<MyInputWidget> panel, bool checkRequired, boo
 
 void MyInputWidget::openForNewEntry(QWidget *context)
 {
-    pending().setParentIndexId(QString());
+    inputtingCoreData().setParentIndexId(QString());
     PageUtil::openPage(context, routeName);
 }
 
@@ -258,7 +253,7 @@ MyInputWidget::MyInputWidget(QWidget *parent)
 {
     setObjectName(QStringLiteral("myInputWidget"));
     m_taskHint = taskHints().at(static_cast<int>(QRandomGenerator::global()->bounded(3)));
-    const Todo entry = pending().value();
+    const Todo entry = inputtingCoreData().value();
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -366,16 +361,16 @@ MyInputWidget::MyInputWidget(QWidget *parent)
     m_title->viewport()->setAutoFillBackground(false);
     connect(m_title, &QPlainTextEdit::textChanged, this, [this] { changeTitle(m_title->toPlainText()); });
     connect(m_content, &QPlainTextEdit::textChanged, this, [this] {
-        const Todo t = pending().value();
+        const Todo t = inputtingCoreData().value();
         const QString text = m_content->toPlainText();
         if (t.content != text) {
-            pending().setNewCoreData(t.copyWith({ .content = text }));
+            inputtingCoreData().setNewCoreData(t.copyWith({ .content = text }));
         }
     });
 
     auto &c = globalProviderContainer();
     connect(&c.read(inputModeProvider), &NotifierBase::changed, this, [this] { follow(); });
-    connect(&pending(), &NotifierBase::changed, this, [this] { follow(); });
+    connect(&inputtingCoreData(), &NotifierBase::changed, this, [this] { follow(); });
     connect(&c.read(titleControllerRefreshTriggerProvider), &NotifierBase::changed, this, [this] {
         if (globalProviderContainer().read(titleControllerRefreshTriggerProvider).value() > 0) {
             QTimer::singleShot(0, m_controller, [c = QPointer<MyTextEditingController>(m_controller)] {
@@ -409,7 +404,7 @@ QSize MyInputWidget::sizeHint() const
 void MyInputWidget::follow()
 {
     const qint64 mode = currentMode();
-    const Todo t = pending().value();
+    const Todo t = inputtingCoreData().value();
     const ModeTexts texts = textsFor(mode, m_taskHint);
     m_barTitle->setText(texts.barTitle);
     m_title->setPlaceholderText(texts.titleHint);
@@ -429,9 +424,9 @@ void MyInputWidget::follow()
 
 void MyInputWidget::changeTitle(const QString &text)
 {
-    const Todo t = pending().value();
+    const Todo t = inputtingCoreData().value();
     if (t.title != text) {
-        pending().setNewCoreData(t.copyWith({ .title = text }));
+        inputtingCoreData().setNewCoreData(t.copyWith({ .title = text }));
     }
 }
 
@@ -466,7 +461,7 @@ void MyInputWidget::openTemplatePage()
             return;
         }
         const TemplateApplyResult applied = result.value<TemplateApplyResult>();
-        pending().clearCoreData();
+        inputtingCoreData().clearCoreData();
         const bool medium = Responsive::isMedium(self);
         const bool small = Responsive::isSmall(self);
         self->closePanel();

@@ -16,11 +16,11 @@ namespace tarnwick {
 
 namespace {
 using TT = ToolkitTheme;
-using Row = ReminderListState::Row;
+using ReminderRow = ReminderListState::Row;
 
 // One row of the list: the title (bold when selected), an optional faint subtitle, and at the
 // end a check mark, a right arrow or a switch.
-RowButton *listRow(const Row &row, QWidget *parent, std::function<void()> onTap)
+RowButton *listRow(const ReminderRow &row, QWidget *parent, std::function<void()> onTap)
 {
     auto *button = new RowButton(parent);
     auto *line = new QHBoxLayout(button);
@@ -28,7 +28,7 @@ RowButton *listRow(const Row &row, QWidget *parent, std::function<void()> onTap)
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     QLabel *title = TT::label(row.title, &ThemeData::titleSmall, [] { return TT::color(TT::data().paint.text); },
-        button, row.selected && row.kind != Row::Kind::strong ? 700 : 400);
+        button, row.selected && row.kind != ReminderRow::Kind::strong ? 700 : 400);
     title->setObjectName(QStringLiteral("rowTitle"));
     title->setAttribute(Qt::WA_TransparentForMouseEvents);
     texts->addWidget(title);
@@ -39,7 +39,7 @@ RowButton *listRow(const Row &row, QWidget *parent, std::function<void()> onTap)
         texts->addWidget(sub);
     }
     line->addLayout(texts, 1);
-    if (row.kind == Row::Kind::strong) {
+    if (row.kind == ReminderRow::Kind::strong) {
         auto *toggle = new MySwitch(row.selected, [onTap](bool) { onTap(); }, button);
         toggle->setObjectName(QStringLiteral("strongSwitch"));
         line->addWidget(toggle);
@@ -47,7 +47,7 @@ RowButton *listRow(const Row &row, QWidget *parent, std::function<void()> onTap)
         auto *icon = new QLabel(button);
         icon->setFixedSize(20, 20);
         icon->setAttribute(Qt::WA_TransparentForMouseEvents);
-        const bool custom = row.kind == Row::Kind::custom;
+        const bool custom = row.kind == ReminderRow::Kind::custom;
         if (custom || row.selected) {
             icon->setPixmap(IconUtil::pixmap(custom ? QStringLiteral("right") : QStringLiteral("check"),
                 custom ? TT::color(TT::data().paint.icon, 0.5) : TT::color(TT::scheme().primary), 20,
@@ -99,35 +99,35 @@ void NoticeListWidget::rebuild()
         delete item;
     }
     int index = 0;
-    for (const Row &row : m_state.rows()) {
+    for (const ReminderRow &row : m_state.rows()) {
         std::function<void()> tap;
         switch (row.kind) {
-        case Row::Kind::none:
+        case ReminderRow::Kind::none:
             tap = [this] {
                 m_state.selectNone();
                 report();
             };
             break;
-        case Row::Kind::value:
+        case ReminderRow::Kind::value:
             tap = [this, v = row.value] {
                 m_state.toggleValue(v);
                 report();
             };
             break;
-        case Row::Kind::custom:
+        case ReminderRow::Kind::custom:
             tap = [this] { openCustom(); };
             break;
-        case Row::Kind::recentHeading:
+        case ReminderRow::Kind::recentHeading:
             m_rows->addWidget(new Divider(this));
             m_rows->addWidget(heading(row.title, this));
             continue;
-        case Row::Kind::recent:
+        case ReminderRow::Kind::recent:
             tap = [this, v = row.value] {
                 m_state.addRecent(v);
                 report();
             };
             break;
-        case Row::Kind::strong:
+        case ReminderRow::Kind::strong:
             m_rows->addWidget(new Divider(this));
             tap = [] { ToastUtil::showWarning(QStringLiteral("强提醒功能暂未开放")); };
             break;

@@ -20,7 +20,7 @@ namespace tarnwick {
 
 namespace {
 using TT = ToolkitTheme;
-using Row = RepeatRuleEditor::Row;
+using RepeatRow = RepeatRuleEditor::Row;
 
 // The surface-coloured veil over a row that does not apply to the current mode; it takes the
 // row's taps.
@@ -193,7 +193,7 @@ QWidget *RepeatListWidget::modeRow(qint64 mode, const QString &title, QWidget *t
     return row;
 }
 
-QWidget *RepeatListWidget::settingRow(Row which, const QString &title, QWidget *trailing, QWidget *below)
+QWidget *RepeatListWidget::settingRow(RepeatRow which, const QString &title, QWidget *trailing, QWidget *below)
 {
     auto *row = new VeiledRow(this);
     auto *column = new QVBoxLayout(row);
@@ -332,7 +332,7 @@ void RepeatListWidget::rebuild()
     endRow->addWidget(endContent);
     endRow->addStretch();
     endRow->addWidget(endToggle);
-    m_rows->addWidget(settingRow(Row::duration, QStringLiteral("持续时间"), nullptr, endLine));
+    m_rows->addWidget(settingRow(RepeatRow::duration, QStringLiteral("持续时间"), nullptr, endLine));
 
     const QStringList holidayLabels { QStringLiteral("不处理"), QStringLiteral("包含"), QStringLiteral("跳过") };
     auto *festival = new MyToggleSwitch(MyToggleSwitchSize::small, int(rule.festivalMode), { 0, 1, 2 }, holidayLabels,
@@ -341,17 +341,17 @@ void RepeatListWidget::rebuild()
             packTodoRepeatDtoAndReturn();
         });
     festival->setObjectName(QStringLiteral("festivalMode"));
-    m_rows->addWidget(settingRow(Row::festival, QStringLiteral("法定节假日"), festival, nullptr));
+    m_rows->addWidget(settingRow(RepeatRow::festival, QStringLiteral("法定节假日"), festival, nullptr));
     auto *work = new MyToggleSwitch(MyToggleSwitchSize::small, int(rule.workMode), { 0, 1, 2 }, holidayLabels,
         [this](const QVariant &v) {
             m_editor.setWorkMode(v.toInt());
             packTodoRepeatDtoAndReturn();
         });
     work->setObjectName(QStringLiteral("workMode"));
-    m_rows->addWidget(settingRow(Row::work, QStringLiteral("法定调休日"), work, nullptr));
+    m_rows->addWidget(settingRow(RepeatRow::work, QStringLiteral("法定调休日"), work, nullptr));
 
     QWidget *period = nullptr;
-    if (RepeatRuleEditor::rowEnabled(Row::period, rule.repeatMode)) {
+    if (RepeatRuleEditor::rowEnabled(RepeatRow::period, rule.repeatMode)) {
         period = line(nullptr, { text(QStringLiteral("每"), nullptr),
             smallButton(QString::number(rule.repeatPeriod), nullptr, "repeatPeriod", [this] {
                 QPointer<RepeatListWidget> self(this);
@@ -365,7 +365,7 @@ void RepeatListWidget::rebuild()
             }),
             text(RepeatSummary::periodUnit(rule.repeatMode), nullptr) });
     }
-    m_rows->addWidget(settingRow(Row::period, QStringLiteral("重复周期"), period, nullptr));
+    m_rows->addWidget(settingRow(RepeatRow::period, QStringLiteral("重复周期"), period, nullptr));
 }
 
 } // namespace tarnwick

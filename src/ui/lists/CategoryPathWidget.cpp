@@ -28,8 +28,6 @@ namespace {
 
 const QString kAllId = QStringLiteral("all");
 
-ProviderContainer &c() { return globalProviderContainer(); }
-
 CategoryEntity allRecord()
 {
     CategoryEntity all;
@@ -46,15 +44,10 @@ CategoryEntity inboxRecord()
     return inbox;
 }
 
-QCoro::Task<void> run(QCoro::Task<void> task, QString what)
-{
-    return MemoNoteItemActions::runDetached(std::move(task), std::move(what));
-}
-
 QCoro::Task<void> addSubCategory(CategoryEntity parent, CategoryEntity created)
 {
     try {
-        CategoryOperations &ops = c().read(categoryOperationsProvider);
+        CategoryOperations &ops = globalProviderContainer().read(categoryOperationsProvider);
         if (parent.expanded != 1) {
             co_await ops.changeExpanded(parent, true, false);
         }
@@ -194,11 +187,11 @@ CategoryPathWidget::CategoryPathWidget(QWidget *parent)
     setWidget(m_content);
 
     for (const StreamStateBase *stream : std::initializer_list<const StreamStateBase *> {
-             &c().read(currentCategoryAncestorsStreamProvider), &c().read(currentCategorySubListStreamProvider),
-             &c().read(currentCategoryStreamProvider) }) {
+             &globalProviderContainer().read(currentCategoryAncestorsStreamProvider), &globalProviderContainer().read(currentCategorySubListStreamProvider),
+             &globalProviderContainer().read(currentCategoryStreamProvider) }) {
         connect(stream, &StreamStateBase::changed, this, &CategoryPathWidget::rebuild);
     }
-    connect(&c().read(currentShowWhatProvider), &NotifierBase::changed, this, &CategoryPathWidget::rebuild);
+    connect(&globalProviderContainer().read(currentShowWhatProvider), &NotifierBase::changed, this, &CategoryPathWidget::rebuild);
     ToolkitTheme::follow(this, [this] { rebuild(); });
 }
 
@@ -213,8 +206,8 @@ void CategoryPathWidget::rebuild()
         delete item;
     }
     m_texts.clear();
-    const TaskPageShowWhat showWhat = c().read(currentShowWhatProvider).value();
-    const CurrentCategoryStream &current = c().read(currentCategoryStreamProvider);
+    const TaskPageShowWhat showWhat = globalProviderContainer().read(currentShowWhatProvider).value();
+    const CurrentCategoryStream &current = globalProviderContainer().read(currentCategoryStreamProvider);
     const QColor border = current.value() && !current.value()->color.isEmpty()
         ? ColorUtil::fromCategory(current.value())
         : ToolkitTheme::color(ToolkitTheme::scheme().primary);
@@ -226,7 +219,7 @@ void CategoryPathWidget::rebuild()
     inFrame->addWidget(new PathElement(allRecord(), false, this));
     m_texts.append(QStringLiteral("全部分类"));
     if (showWhat == TaskPageShowWhat::category) {
-        const CurrentCategoryAncestorsStream &chain = c().read(currentCategoryAncestorsStreamProvider);
+        const CurrentCategoryAncestorsStream &chain = globalProviderContainer().read(currentCategoryAncestorsStreamProvider);
         if (!chain.error().isEmpty()) {
             inFrame->addWidget(textLabel(chain.error()));
             m_texts.append(chain.error());
@@ -247,7 +240,7 @@ void CategoryPathWidget::rebuild()
     if (showWhat == TaskPageShowWhat::all) {
         chips.append(inboxRecord());
     }
-    const CategoryTreeStream &subs = c().read(currentCategorySubListStreamProvider);
+    const CategoryTreeStream &subs = globalProviderContainer().read(currentCategorySubListStreamProvider);
     for (const CategoryWithSub &sub : subs.value().value_or(QList<CategoryWithSub> {})) {
         chips.append(sub.category);
     }
@@ -267,18 +260,18 @@ void CategoryPathWidget::rebuild()
 void CategoryPathWidget::selectPathItem(const CategoryEntity &category)
 {
     if (category.categoryIndexId == kAllId) {
-        c().read(currentShowWhatProvider).setShowWhat(TaskPageShowWhat::all);
-        c().read(currentCategoryIndexIdProvider).setShowCategoryId(QString());
+        globalProviderContainer().read(currentShowWhatProvider).setShowWhat(TaskPageShowWhat::all);
+        globalProviderContainer().read(currentCategoryIndexIdProvider).setShowCategoryId(QString());
         return;
     }
-    c().read(currentShowWhatProvider).setShowWhat(TaskPageShowWhat::category);
-    c().read(currentCategoryIndexIdProvider).setShowCategoryId(category.categoryIndexId);
+    globalProviderContainer().read(currentShowWhatProvider).setShowWhat(TaskPageShowWhat::category);
+    globalProviderContainer().read(currentCategoryIndexIdProvider).setShowCategoryId(category.categoryIndexId);
 }
 
 void CategoryPathWidget::selectSubItem(const CategoryEntity &category)
 {
-    c().read(currentShowWhatProvider).setShowWhat(TaskPageShowWhat::category);
-    c().read(currentCategoryIndexIdProvider).setShowCategoryId(category.categoryIndexId);
+    globalProviderContainer().read(currentShowWhatProvider).setShowWhat(TaskPageShowWhat::category);
+    globalProviderContainer().read(currentCategoryIndexIdProvider).setShowCategoryId(category.categoryIndexId);
 }
 
 QStringList CategoryPathWidget::menuLabels()
@@ -318,7 +311,7 @@ void CategoryPathWidget::runMenuEntry(const QString &label, const CategoryEntity
     } else if (label == QStringLiteral("添加子分类")) {
         _showAddSubCategoryDialog(category);
     } else if (label == QStringLiteral("成员")) {
-        const UserInfo user = c().read(userInfoProvider).value();
+        const UserInfo user = globalProviderContainer().read(userInfoProvider).value();
         if (!user.isLogin()) {
             _showLoginGuideDialog();
         } else if (!category.parentIndexId.isEmpty()) {
@@ -342,7 +335,7 @@ void CategoryPathWidget::runMenuEntry(const QString &label, const CategoryEntity
         DialogUtil::showEditCategoryDialog(
             this, {},
             [](const CategoryEntity &edited) {
-                run(c().read(categoryOperationsProvider).update(edited), QStringLiteral("修改分类"));
+                MemoNoteItemActions::runDetached(globalProviderContainer().read(categoryOperationsProvider).update(edited), QStringLiteral("修改分类"));
             },
             QStringLiteral("修改分类"), EditCategoryDialogOptions { .thisCategory = category, .initialParentCategory = std::nullopt });
     } else if (label == QStringLiteral("删除")) {
@@ -351,7 +344,7 @@ void CategoryPathWidget::runMenuEntry(const QString &label, const CategoryEntity
         options.isDangerous = true;
         options.subContent = QStringLiteral("此操作将会删除该分类和其子分类下的所有任务。");
         options.onOk = [category] {
-            run(c().read(categoryOperationsProvider).queryAndDeleteWithSubAndTodo(category), QStringLiteral("删除分类"));
+            MemoNoteItemActions::runDetached(globalProviderContainer().read(categoryOperationsProvider).queryAndDeleteWithSubAndTodo(category), QStringLiteral("删除分类"));
         };
         DialogUtil::showSimpleDialog(
             this, QStringLiteral("确定要删除『") + category.title + QStringLiteral("』吗？"), QStringLiteral("删除"), options);

@@ -30,7 +30,7 @@ namespace {
 constexpr int kDepthRole = Qt::UserRole + 1;
 constexpr int kHasChildrenRole = Qt::UserRole + 2;
 constexpr int kExpandedRole = Qt::UserRole + 3;
-constexpr int kRowHeight = 44;
+constexpr int kReorderRowHeight = 44;
 constexpr int kArrowTurnMs = 200;
 
 QRect arrowRect(const QRect &row)
@@ -51,7 +51,7 @@ public:
     }
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const override
     {
-        return QSize(option.rect.width(), kRowHeight);
+        return QSize(option.rect.width(), kReorderRowHeight);
     }
     void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {

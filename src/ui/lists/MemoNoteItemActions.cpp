@@ -17,18 +17,11 @@ namespace tarnwick {
 
 namespace {
 
-CoreDataOperations &operations() { return globalProviderContainer().read(coreDataOperationsProvider); }
-
-QCoro::Task<void> run(QCoro::Task<void> task, QString what)
-{
-    return MemoNoteItemActions::runDetached(std::move(task), std::move(what));
-}
-
 QCoro::Task<void> restoreThenSay(Todo todo)
 {
     try {
         // A refusal has said why already; success is told only for a restore that happened.
-        QCoro::Task<int> restoring = operations().restore(std::move(todo));
+        QCoro::Task<int> restoring = coreDataOperations().restore(std::move(todo));
         const int restored = co_await restoring;
         if (restored > 0) {
             ToastUtil::showSuccess(QStringLiteral("已恢复"));
@@ -117,9 +110,9 @@ void MemoNoteItemActions::deleteItem(QWidget *context, const TodoWithCategory &i
             return;
         }
         if (todo.syncState == -1) {
-            run(operations().forceDelete(todo), QStringLiteral("删除"));
+            MemoNoteItemActions::runDetached(coreDataOperations().forceDelete(todo), QStringLiteral("删除"));
         } else {
-            run(operations().deleteTodo(todo), QStringLiteral("删除"));
+            MemoNoteItemActions::runDetached(coreDataOperations().deleteTodo(todo), QStringLiteral("删除"));
         }
     });
 }
@@ -136,7 +129,7 @@ void MemoNoteItemActions::changeMemoType(QWidget *context, const TodoWithCategor
             const CoreDataType type = index == 0 ? CoreDataType::todo : CoreDataType::note;
             DialogUtil::showCategorySelectDialog(
                 guard, item.category, [todo = item.todo, type](std::optional<CategoryEntity> category) {
-                    run(operations().changeType(todo, std::move(category), type), QStringLiteral("变更类型"));
+                    MemoNoteItemActions::runDetached(coreDataOperations().changeType(todo, std::move(category), type), QStringLiteral("变更类型"));
                 });
         },
         QStringLiteral("变更类型为"));
@@ -145,13 +138,13 @@ void MemoNoteItemActions::changeMemoType(QWidget *context, const TodoWithCategor
 void MemoNoteItemActions::moveNote(QWidget *context, const TodoWithCategory &item)
 {
     DialogUtil::showCategorySelectDialog(context, item.category, [todo = item.todo](std::optional<CategoryEntity> category) {
-        run(operations().changeCategory(todo, category ? category->categoryIndexId : QString()), QStringLiteral("移动分类"));
+        MemoNoteItemActions::runDetached(coreDataOperations().changeCategory(todo, category ? category->categoryIndexId : QString()), QStringLiteral("移动分类"));
     });
 }
 
 void MemoNoteItemActions::togglePin(const TodoWithCategory &item)
 {
-    run(operations().pinToTop(item.todo, item.todo.top == 0), item.todo.top == 0 ? QStringLiteral("置顶") : QStringLiteral("取消置顶"));
+    MemoNoteItemActions::runDetached(coreDataOperations().pinToTop(item.todo, item.todo.top == 0), item.todo.top == 0 ? QStringLiteral("置顶") : QStringLiteral("取消置顶"));
 }
 
 QCoro::Task<void> MemoNoteItemActions::runDetached(QCoro::Task<void> task, QString what)

@@ -20,13 +20,11 @@ namespace tarnwick {
 
 namespace {
 
-ProviderContainer &c() { return globalProviderContainer(); }
-
 QCoro::Task<void> reorder(QList<TodoWithCategory> rows, int gap, int index)
 {
     try {
         // A refusal has been shown by the task services; the live list shows the stored order.
-        co_await c().read(coreDataOperationsProvider).reorder(std::move(rows), gap, index);
+        co_await globalProviderContainer().read(coreDataOperationsProvider).reorder(std::move(rows), gap, index);
     } catch (const std::exception &e) {
         LogUtil::e(QStringLiteral("笔记排序失败: ") + QString::fromUtf8(e.what()));
         ToastUtil::showError(QStringLiteral("排序失败"));
@@ -50,8 +48,8 @@ NotePage::NotePage(QWidget *parent)
     layout->addWidget(m_states);
     m_compact = Responsive::isOutsideScreen(this);
     applyLayout();
-    connect(&c().read(noteListStreamProvider), &StreamStateBase::changed, this, &NotePage::follow);
-    connect(&c().read(currentShowWhatProvider), &NotifierBase::changed, this, [this] {
+    connect(&globalProviderContainer().read(noteListStreamProvider), &StreamStateBase::changed, this, &NotePage::follow);
+    connect(&globalProviderContainer().read(currentShowWhatProvider), &NotifierBase::changed, this, [this] {
         applyLayout();
         follow();
     });
@@ -60,7 +58,7 @@ NotePage::NotePage(QWidget *parent)
 
 bool NotePage::showsHeader() const
 {
-    const TaskPageShowWhat what = c().read(currentShowWhatProvider).value();
+    const TaskPageShowWhat what = globalProviderContainer().read(currentShowWhatProvider).value();
     // The tag path has a view of its own, which the note tab does not show yet.
     return !m_compact && what != TaskPageShowWhat::assignedToMe && what != TaskPageShowWhat::tag;
 }
@@ -91,7 +89,7 @@ void NotePage::applyLayout()
 
 void NotePage::follow()
 {
-    const NoteListStream &stream = c().read(noteListStreamProvider);
+    const NoteListStream &stream = globalProviderContainer().read(noteListStreamProvider);
     if (!m_states->showWaiting(stream.error(), stream.value().has_value())) {
         return;
     }
@@ -105,11 +103,11 @@ void NotePage::follow()
 
 void NotePage::onReorder(int from, int to)
 {
-    const NoteListStream &stream = c().read(noteListStreamProvider);
+    const NoteListStream &stream = globalProviderContainer().read(noteListStreamProvider);
     if (!stream.value()) {
         return;
     }
-    const NoteListSortMode mode = noteListSortModeFromValue(c().read(todoSettingProvider).value().noteOrderType);
+    const NoteListSortMode mode = noteListSortModeFromValue(globalProviderContainer().read(todoSettingProvider).value().noteOrderType);
     const NoteReorderRule::Plan plan = NoteReorderRule::plan(*stream.value(), from, to, mode);
     if (const auto *refused = std::get_if<NoteReorderRule::Refused>(&plan)) {
         ToastUtil::showWarning(refused->warning);

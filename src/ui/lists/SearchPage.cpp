@@ -21,8 +21,6 @@ namespace tarnwick {
 
 namespace {
 
-ProviderContainer &c() { return globalProviderContainer(); }
-
 QString sectionTitle(CoreDataType type)
 {
     switch (type) {
@@ -55,12 +53,12 @@ SearchPage::SearchPage(QWidget *parent)
     m_field->setFrame(false);
     ToolkitTheme::styleFieldInBox(m_field);
     m_field->setFont(ToolkitTheme::font(ToolkitTheme::data().titleMedium));
-    m_field->setText(c().read(searchTextProvider).value());
+    m_field->setText(globalProviderContainer().read(searchTextProvider).value());
 
     m_clear = new SmallIconButton(IconUtil::icon(QStringLiteral("close"), ToolkitTheme::color(ToolkitTheme::scheme().onSurfaceVariant), 20),
         [] { return QColor(Qt::transparent); }, [this] {
             m_field->clear();
-            c().read(searchTextProvider).setText(QString());
+            globalProviderContainer().read(searchTextProvider).setText(QString());
         },
         36, m_bar);
     m_clear->setObjectName(QStringLiteral("searchClear"));
@@ -100,9 +98,9 @@ SearchPage::SearchPage(QWidget *parent)
 
     connect(m_field, &QLineEdit::textChanged, this, [this](const QString &text) {
         setClearShown(!text.isEmpty());
-        c().read(searchTextProvider).setText(text);
+        globalProviderContainer().read(searchTextProvider).setText(text);
     });
-    connect(&c().read(searchResultListStreamProvider), &StreamStateBase::changed, this, &SearchPage::follow);
+    connect(&globalProviderContainer().read(searchResultListStreamProvider), &StreamStateBase::changed, this, &SearchPage::follow);
     follow();
 }
 
@@ -110,8 +108,8 @@ SearchPage::~SearchPage()
 {
     // The emptied text runs the query again at once; a page going away (with its window, too)
     // no longer shows what comes back.
-    disconnect(&c().read(searchResultListStreamProvider), nullptr, this, nullptr);
-    c().read(searchTextProvider).setText(QString());
+    disconnect(&globalProviderContainer().read(searchResultListStreamProvider), nullptr, this, nullptr);
+    globalProviderContainer().read(searchTextProvider).setText(QString());
 }
 
 void SearchPage::showEvent(QShowEvent *event)
@@ -148,7 +146,7 @@ void SearchPage::setClearShown(bool shown)
 
 void SearchPage::follow()
 {
-    const SearchResultListStream &stream = c().read(searchResultListStreamProvider);
+    const SearchResultListStream &stream = globalProviderContainer().read(searchResultListStreamProvider);
     if (!stream.error().isEmpty()) {
         m_states->showError(QStringLiteral("Error: ") + stream.error());
         return;
@@ -166,7 +164,7 @@ void SearchPage::follow()
     }
     m_list->sectionModel()->setSections(std::move(sections));
     if (stream.value()->isEmpty()) {
-        m_states->showEmpty(c().read(searchTextProvider).value().isEmpty() ? QStringLiteral("请输入搜索内容")
+        m_states->showEmpty(globalProviderContainer().read(searchTextProvider).value().isEmpty() ? QStringLiteral("请输入搜索内容")
                                                                           : QStringLiteral("空空如也"));
     } else {
         m_states->showList();

@@ -39,7 +39,7 @@ constexpr int kNameRole = Qt::UserRole + 1;
 constexpr int kRoleLabelRole = Qt::UserRole + 2;
 constexpr int kActionsRole = Qt::UserRole + 3;
 constexpr int kAvatarRole = Qt::UserRole + 4;
-constexpr int kRowHeight = 64;
+constexpr int kMemberRowHeight = 64;
 constexpr int kAvatarSize = 40;
 
 // The pill buttons of a member row, from the right end.
@@ -61,7 +61,7 @@ public:
     using QStyledItemDelegate::QStyledItemDelegate;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const override
     {
-        return QSize(option.rect.width(), kRowHeight);
+        return QSize(option.rect.width(), kMemberRowHeight);
     }
     void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {

@@ -19,11 +19,6 @@ namespace tarnwick {
 
 namespace {
 
-CoreDataOperations &operations()
-{
-    return globalProviderContainer().read(coreDataOperationsProvider);
-}
-
 // Runs an operation to its end; a failure is logged (the services show refusals). `ended`
 // runs after the end either way.
 QCoro::Task<void> finish(QCoro::Task<void> task, QString what, std::function<void()> ended)
@@ -57,11 +52,6 @@ void confirmDelete(QWidget *context, const TodoWithCategory &item, std::function
                 answered(confirmed);
             }
         });
-}
-
-const ExtraColors &extra()
-{
-    return ToolkitTheme::data().extraColors;
 }
 
 QIcon icon(const QString &name, Argb color)
@@ -134,7 +124,7 @@ void TaskRowActions::showContextMenu(
     if (options.inDeletedPage) {
         return;
     }
-    const ExtraColors &c = extra();
+    const ExtraColors &c = ToolkitTheme::extra();
     const QStringList texts = menuTexts(item);
     const QList<SecondaryTapDialogItem> items {
         { icon(QStringLiteral("trob_on"), c.pin), texts.at(0) },
@@ -180,7 +170,7 @@ void TaskRowActions::showContextMenu(
 
 void TaskRowActions::pin(const TodoWithCategory &item)
 {
-    start(operations().pinToTop(item.todo, item.todo.top == 0), "pinToTop");
+    start(coreDataOperations().pinToTop(item.todo, item.todo.top == 0), "pinToTop");
 }
 
 void TaskRowActions::trob(QWidget *context, const TodoWithCategory &item)
@@ -221,7 +211,7 @@ void TaskRowActions::trob(QWidget *context, const TodoWithCategory &item)
 
 void TaskRowActions::giveUp(QWidget *context, const TodoWithCategory &item)
 {
-    CoreDataOperations &ops = operations();
+    CoreDataOperations &ops = coreDataOperations();
     const Todo &t = item.todo;
     if (t.deprecated != 0) {
         start(ops.deprecate(item, false, true), "deprecate");
@@ -252,13 +242,13 @@ void TaskRowActions::moveCategory(QWidget *context, const TodoWithCategory &item
 {
     const Todo task = item.todo;
     DialogUtil::showCategorySelectDialog(context, item.category, [task](std::optional<CategoryEntity> chosen) {
-        start(operations().changeCategory(task, chosen ? chosen->categoryIndexId : QString()), "changeCategory");
+        start(coreDataOperations().changeCategory(task, chosen ? chosen->categoryIndexId : QString()), "changeCategory");
     });
 }
 
 void TaskRowActions::importance(QWidget *context, const TodoWithCategory &item, const QString &title)
 {
-    const ExtraColors &c = extra();
+    const ExtraColors &c = ToolkitTheme::extra();
     ListDialogOptions o;
     o.reverse = true;
     o.leftIcons = { icon(QStringLiteral("warning"), c.priorityLow), icon(QStringLiteral("warning"), c.priorityMedium),
@@ -266,7 +256,7 @@ void TaskRowActions::importance(QWidget *context, const TodoWithCategory &item, 
     const Todo task = item.todo;
     DialogUtil::showListDialog(
         context, { QStringLiteral("不重要"), QStringLiteral("重要"), QStringLiteral("非常重要") },
-        [task](int level) { start(operations().changeImportantLevel(task, level), "changeImportantLevel"); }, title,
+        [task](int level) { start(coreDataOperations().changeImportantLevel(task, level), "changeImportantLevel"); }, title,
         o);
 }
 
@@ -278,7 +268,7 @@ void TaskRowActions::date(QWidget *context, const TodoWithCategory &item)
         [task](const Todo &edited) {
             [](Todo current, Todo changed) -> QCoro::Task<void> {
                 try {
-                    co_await operations().changeDateTime(std::move(current), std::move(changed));
+                    co_await coreDataOperations().changeDateTime(std::move(current), std::move(changed));
                 } catch (const std::exception &e) {
                     LogUtil::e(QStringLiteral("changeDateTime failed: ") + QString::fromUtf8(e.what()));
                 }
@@ -294,9 +284,9 @@ void TaskRowActions::remove(QWidget *context, const TodoWithCategory &item, std:
         context, item,
         [task] {
             if (task.syncState == -1) {
-                start(operations().forceDelete(task), "forceDelete");
+                start(coreDataOperations().forceDelete(task), "forceDelete");
             } else {
-                start(operations().deleteTodo(task), "delete");
+                start(coreDataOperations().deleteTodo(task), "delete");
             }
         },
         std::move(answered));
@@ -311,7 +301,7 @@ void TaskRowActions::forceDelete(QWidget *context, const TodoWithCategory &item,
 {
     const Todo task = item.todo;
     confirmDelete(
-        context, item, [task] { start(operations().forceDelete(task), "forceDelete"); }, std::move(answered));
+        context, item, [task] { start(coreDataOperations().forceDelete(task), "forceDelete"); }, std::move(answered));
 }
 
 } // namespace tarnwick

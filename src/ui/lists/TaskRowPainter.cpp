@@ -21,11 +21,6 @@ namespace tarnwick {
 
 namespace {
 
-const ExtraColors &extra()
-{
-    return ToolkitTheme::data().extraColors;
-}
-
 QColor onSurface(double opacity = 1.0)
 {
     return ToolkitTheme::color(ToolkitTheme::scheme().onSurface, opacity);
@@ -323,7 +318,7 @@ void paintChips(QPainter *p, int left, int top, int right, const TodoWithCategor
 
 TaskGroupDecoration TaskGroupDecoration::forKey(const QString &groupKey)
 {
-    const ExtraColors &c = extra();
+    const ExtraColors &c = ToolkitTheme::extra();
     if (groupKey == QLatin1String("task_group_title_top")) {
         return { QStringLiteral("trob_on"), QColor::fromRgba(c.pin), {}, {}, none };
     }
@@ -358,7 +353,7 @@ QString TaskRowPainter::subTaskCountText(const RowState &state)
 
 QColor TaskRowPainter::importanceColor(qint64 level)
 {
-    const ExtraColors &c = extra();
+    const ExtraColors &c = ToolkitTheme::extra();
     const qint64 l = std::clamp<qint64>(level, 0, 2);
     return QColor::fromRgba(l == 0 ? c.priorityLow : l == 1 ? c.priorityMedium : c.priorityHigh);
 }
@@ -524,7 +519,7 @@ void TaskRowPainter::paintTask(QPainter *p, const QRect &rowRect, const TodoWith
     }
     const int markRight = arrow.isEmpty() ? rect.right() - 8 : arrow.left() - 1;
     if (t.top == 1 && !state.onListPage) {
-        paintIcon(p, QStringLiteral("trob_on"), QColor::fromRgba(extra().pin),
+        paintIcon(p, QStringLiteral("trob_on"), QColor::fromRgba(ToolkitTheme::extra().pin),
             QRect(markRight + 1 - m.markSize, y + (mainHeight - m.markSize) / 2, m.markSize, m.markSize));
     }
     if (!arrow.isEmpty()) {
@@ -561,7 +556,7 @@ void TaskRowPainter::paintTask(QPainter *p, const QRect &rowRect, const TodoWith
             && MyTimeUtil::isDateExpired(t.dateYear, t.dateMonth, t.dateDay, t.dateYear2, t.dateMonth2, t.dateDay2,
                 t.isPeriod == 1);
         p->setFont(df);
-        p->setPen(expired ? QColor::fromRgba(extra().dateExpired) : onSurface(0.3));
+        p->setPen(expired ? QColor::fromRgba(ToolkitTheme::extra().dateExpired) : onSurface(0.3));
         int x = lead;
         if (!shown.date.isEmpty()) {
             const int w = std::min(dfm.horizontalAdvance(shown.date), lineWidth);
@@ -569,7 +564,7 @@ void TaskRowPainter::paintTask(QPainter *p, const QRect &rowRect, const TodoWith
             x += w + 8;
         }
         if (t.dateYear != 0 && t.todoNoticeList != QLatin1String("[]") && !t.todoNoticeList.isEmpty()) {
-            const QColor c = t.syncState != 100 ? QColor::fromRgba(extra().deleteColor) : onSurface(0.3);
+            const QColor c = t.syncState != 100 ? QColor::fromRgba(ToolkitTheme::extra().deleteColor) : onSurface(0.3);
             paintIcon(p, QStringLiteral("info"), c, QRect(x, y + (dfm.height() - m.markSize) / 2, m.markSize, m.markSize));
             x += m.markSize + 8;
         }

@@ -112,13 +112,6 @@ ModalLayer *present(QWidget *context, QWidget *content, bool rising, double maxW
     return layer;
 }
 
-void closeWith(QWidget *widget, const QVariant &result)
-{
-    if (ModalLayer *layer = ModalLayer::enclosing(widget)) {
-        layer->dismiss(result);
-    }
-}
-
 RowButton *listRow(QWidget *parent, QWidget *label, const QIcon &icon)
 {
     auto *row = new RowButton(parent);
@@ -152,7 +145,7 @@ QWidget *buildList(
         }
         RowButton *row = listRow(list, rows[i], i < icons.size() ? icons[i] : QIcon());
         row->setObjectName(QStringLiteral("sheetItem%1").arg(i));
-        QObject::connect(row, &QAbstractButton::clicked, row, [row, i] { closeWith(row, i); });
+        QObject::connect(row, &QAbstractButton::clicked, row, [row, i] { ModalLayer::dismissEnclosing(row, i); });
         listColumn->addWidget(row);
     }
     column->addWidget(new FitScrollArea(list), 1);
@@ -164,7 +157,7 @@ QWidget *buildList(
     cancel->setPadding(QMargins(16, 16, 16, 16));
     cancel->setRadius(0);
     cancel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    QObject::connect(cancel, &QAbstractButton::clicked, cancel, [cancel] { closeWith(cancel, QVariant()); });
+    QObject::connect(cancel, &QAbstractButton::clicked, cancel, [cancel] { ModalLayer::dismissEnclosing(cancel, QVariant()); });
     column->addWidget(cancel);
     column->addSpacing(int(ScreenUtil::getTrueBottomBarHeight()));
     return body;
@@ -202,7 +195,7 @@ ModalLayer *BottomSheetUtil::showCustomBottomSheet(QWidget *context, QWidget *co
                 &ThemeData::titleSmall, header);
             cancel->setObjectName(QStringLiteral("sheetNegative"));
             QObject::connect(
-                cancel, &QAbstractButton::clicked, cancel, [cancel] { closeWith(cancel, false); });
+                cancel, &QAbstractButton::clicked, cancel, [cancel] { ModalLayer::dismissEnclosing(cancel, false); });
             grid->addWidget(cancel, 0, 0, Qt::AlignLeft | Qt::AlignVCenter);
         }
         if (!o.title.isEmpty()) {
@@ -220,7 +213,7 @@ ModalLayer *BottomSheetUtil::showCustomBottomSheet(QWidget *context, QWidget *co
                 [danger] { return TT::color(danger ? TT::data().paint.errorText : TT::data().paint.accentText); },
                 &ThemeData::titleSmall, header);
             ok->setObjectName(QStringLiteral("sheetPositive"));
-            QObject::connect(ok, &QAbstractButton::clicked, ok, [ok] { closeWith(ok, true); });
+            QObject::connect(ok, &QAbstractButton::clicked, ok, [ok] { ModalLayer::dismissEnclosing(ok, true); });
             grid->addWidget(ok, 0, 2, Qt::AlignRight | Qt::AlignVCenter);
         }
         grid->setColumnStretch(1, 1);
@@ -308,7 +301,7 @@ ModalLayer *BottomSheetUtil::showDateSelectDialog(QWidget *context, bool allowVi
     calendar->setObjectName(QStringLiteral("sheetCalendar"));
     column->addWidget(calendar);
     QObject::connect(calendar, &DateRangePicker::dateSelected, calendar,
-        [calendar](const QDate &date) { closeWith(calendar, date); });
+        [calendar](const QDate &date) { ModalLayer::dismissEnclosing(calendar, date); });
     return present(
         context, body, true, 0,
         [onSelected](const QVariant &result) {

@@ -24,7 +24,7 @@ namespace tarnwick {
 namespace {
 using TT = ToolkitTheme;
 
-constexpr int kRowHeight = 40;
+constexpr int kTreeRowHeight = 40;
 constexpr int kIconSize = 20;
 
 QLabel *iconLabel(const QString &icon, std::function<QColor()> color, QWidget *parent)
@@ -61,7 +61,7 @@ public:
         : RowButton(parent)
         , m_filled(filled)
     {
-        setFixedHeight(kRowHeight);
+        setFixedHeight(kTreeRowHeight);
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(12, 0, 0, 0);
         row->addWidget(content);
@@ -179,7 +179,7 @@ void CategorySelectWidget::follow()
         return;
     }
     TreeWidget::Options o;
-    o.rowHeight = kRowHeight;
+    o.rowHeight = kTreeRowHeight;
     o.rowPadding = QMargins(12, 0, 0, 0);
     o.indentation.width = 24;
     o.indentation.thickness = 1;

@@ -26,7 +26,7 @@ using TT = ToolkitTheme;
 
 constexpr int kTileMax = 48;
 constexpr int kTileGap = 8;
-constexpr int kFadeMs = 300;
+constexpr int kPageFadeMs = 300;
 
 struct TileLayout
 {
@@ -171,7 +171,7 @@ ColorSelectWidget::ColorSelectWidget(
     column->addWidget(m_toggle, 0, Qt::AlignHCenter);
     column->addSpacing(16);
     auto *stack = m_stack = new FadeIndexedStack(
-        { [this] { return buildQuick(); }, [this] { return buildCustom(); } }, kFadeMs, this);
+        { [this] { return buildQuick(); }, [this] { return buildCustom(); } }, kPageFadeMs, this);
     stack->setObjectName(QStringLiteral("colorModeStack"));
     column->addWidget(stack);
     stack->setIndex(quick);

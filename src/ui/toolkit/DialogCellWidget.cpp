@@ -33,7 +33,7 @@ bool showLunarSetting()
 }
 
 constexpr int kDayColumnHeight = 34;
-constexpr int kBadgeSize = 12;
+constexpr int kCheckBadgeSize = 12;
 constexpr int kPickerHeight = 340;
 } // namespace
 
@@ -114,7 +114,7 @@ void DialogCellWidget::paintDay(QPainter &p)
     const CalendarCellRule::Badge badge = CalendarCellRule::badge(
         FestivalUtil::getDayRestState(c.date), QLocale().language() == QLocale::Chinese);
     if (badge != CalendarCellRule::Badge::none) {
-        const QRectF circle(width() - 2 - kBadgeSize, 2, kBadgeSize, kBadgeSize);
+        const QRectF circle(width() - 2 - kCheckBadgeSize, 2, kCheckBadgeSize, kCheckBadgeSize);
         const ExtraColors &extra = TT::data().extraColors;
         p.setPen(Qt::NoPen);
         p.setBrush(TT::color(badge == CalendarCellRule::Badge::rest ? extra.restDay : extra.workday));

@@ -23,14 +23,6 @@ namespace tarnwick {
 namespace {
 using TT = ToolkitTheme;
 
-// Closes the layer that shows `widget` with `result`.
-void closeWith(QWidget *widget, const QVariant &result)
-{
-    if (ModalLayer *layer = ModalLayer::enclosing(widget)) {
-        layer->dismiss(result);
-    }
-}
-
 // The body of every dialog: title, content and buttons on the rounded surface.
 SurfaceFrame *buildFrame(QWidget *content, const DialogOptions &o, bool compact)
 {
@@ -64,7 +56,7 @@ SurfaceFrame *buildFrame(QWidget *content, const DialogOptions &o, bool compact)
                 [] { return TT::color(TT::scheme().onSurfaceVariant); }, &ThemeData::titleSmall, frame);
             cancel->setObjectName(QStringLiteral("dialogCancel"));
             QObject::connect(
-                cancel, &QAbstractButton::clicked, frame, [cancel] { closeWith(cancel, false); });
+                cancel, &QAbstractButton::clicked, frame, [cancel] { ModalLayer::dismissEnclosing(cancel, false); });
             row->addWidget(cancel);
         }
         if (o.onOk) {
@@ -73,7 +65,7 @@ SurfaceFrame *buildFrame(QWidget *content, const DialogOptions &o, bool compact)
                 [danger] { return TT::color(danger ? TT::data().paint.errorText : TT::data().paint.accentText); },
                 &ThemeData::titleSmall, frame);
             ok->setObjectName(QStringLiteral("dialogOk"));
-            QObject::connect(ok, &QAbstractButton::clicked, frame, [ok] { closeWith(ok, true); });
+            QObject::connect(ok, &QAbstractButton::clicked, frame, [ok] { ModalLayer::dismissEnclosing(ok, true); });
             row->addWidget(ok);
         }
         column->addLayout(row);
@@ -323,7 +315,7 @@ ModalLayer *DialogUtil::showListDialog(QWidget *context, const QStringList &item
         text->setAttribute(Qt::WA_TransparentForMouseEvents);
         line->addWidget(text);
         line->addStretch(1);
-        QObject::connect(row, &QAbstractButton::clicked, row, [row, index] { closeWith(row, index); });
+        QObject::connect(row, &QAbstractButton::clicked, row, [row, index] { ModalLayer::dismissEnclosing(row, index); });
         column->addWidget(row);
     }
     column->addWidget(new Divider(body));
@@ -334,7 +326,7 @@ ModalLayer *DialogUtil::showListDialog(QWidget *context, const QStringList &item
     cancel->setPadding(QMargins(0, 16, 0, 16));
     cancel->setRadius(0);
     cancel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    QObject::connect(cancel, &QAbstractButton::clicked, cancel, [cancel] { closeWith(cancel, QVariant()); });
+    QObject::connect(cancel, &QAbstractButton::clicked, cancel, [cancel] { ModalLayer::dismissEnclosing(cancel, QVariant()); });
     column->addWidget(cancel);
 
     DialogOptions o;

@@ -271,4 +271,11 @@ ModalLayer *ModalLayer::enclosing(const QWidget *widget)
     return nullptr;
 }
 
+void ModalLayer::dismissEnclosing(const QWidget *widget, const QVariant &result)
+{
+    if (ModalLayer *layer = enclosing(widget)) {
+        layer->dismiss(result);
+    }
+}
+
 } // namespace tarnwick

@@ -101,6 +101,8 @@ public:
 
     // The layer `widget` is shown in, if any.
     static ModalLayer *enclosing(const QWidget *widget);
+    // Closes the layer `widget` is shown in, if any, with `result`.
+    static void dismissEnclosing(const QWidget *widget, const QVariant &result);
     // Places the panel for the current window size.
     void relayout();
     // Where the panel belongs for the current window size (it may still be moving there).

@@ -20,6 +20,7 @@ class ToolkitTheme
 public:
     static const ThemeData &data();
     static const ColorScheme &scheme() { return data().scheme; }
+    static const ExtraColors &extra() { return data().extraColors; }
     // A colour of the scheme at an opacity (0..1).
     static QColor color(Argb argb, double opacity = 1.0);
     static QFont font(const TextStyleSpec &style);

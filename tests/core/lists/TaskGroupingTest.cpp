@@ -9,7 +9,7 @@ namespace tarnwick::test {
 namespace {
 
 // Wednesday.
-const QDate kToday(2025, 3, 5);
+const QDate kGroupingToday(2025, 3, 5);
 
 Todo dated(QDate d, int hour = -1, int minute = -1)
 {
@@ -37,34 +37,34 @@ TEST(TaskGrouping, BucketTable)
         Todo todo;
         TaskGroup expected;
     };
-    Todo pinnedDone = dated(kToday);
+    Todo pinnedDone = dated(kGroupingToday);
     pinnedDone.top = 1;
     pinnedDone.complete = 1;
     Todo pinnedDropped = pinnedDone;
     pinnedDropped.deprecated = 1;
-    Todo pinned = dated(kToday.addDays(-3));
+    Todo pinned = dated(kGroupingToday.addDays(-3));
     pinned.top = 1;
     const QList<Case> cases {
-        { "yesterday", kToday, dated(kToday.addDays(-1)), TaskGroup::expired },
-        { "today", kToday, dated(kToday, 9, 0), TaskGroup::today },
-        { "tomorrow", kToday, dated(kToday.addDays(1)), TaskGroup::tomorrow },
-        { "sunday of this week", kToday, dated(QDate(2025, 3, 9)), TaskGroup::thisWeek },
-        { "monday of next week", kToday, dated(QDate(2025, 3, 10)), TaskGroup::nextWeek },
-        { "sunday of next week", kToday, dated(QDate(2025, 3, 16)), TaskGroup::nextWeek },
-        { "later", kToday, dated(QDate(2025, 3, 17)), TaskGroup::future },
-        { "undated", kToday, Todo {}, TaskGroup::noDate },
-        { "pinned overdue", kToday, pinned, TaskGroup::top },
-        { "pinned and completed", kToday, pinnedDone, TaskGroup::completed },
-        { "pinned and abandoned", kToday, pinnedDropped, TaskGroup::deprecated },
+        { "yesterday", kGroupingToday, dated(kGroupingToday.addDays(-1)), TaskGroup::expired },
+        { "today", kGroupingToday, dated(kGroupingToday, 9, 0), TaskGroup::today },
+        { "tomorrow", kGroupingToday, dated(kGroupingToday.addDays(1)), TaskGroup::tomorrow },
+        { "sunday of this week", kGroupingToday, dated(QDate(2025, 3, 9)), TaskGroup::thisWeek },
+        { "monday of next week", kGroupingToday, dated(QDate(2025, 3, 10)), TaskGroup::nextWeek },
+        { "sunday of next week", kGroupingToday, dated(QDate(2025, 3, 16)), TaskGroup::nextWeek },
+        { "later", kGroupingToday, dated(QDate(2025, 3, 17)), TaskGroup::future },
+        { "undated", kGroupingToday, Todo {}, TaskGroup::noDate },
+        { "pinned overdue", kGroupingToday, pinned, TaskGroup::top },
+        { "pinned and completed", kGroupingToday, pinnedDone, TaskGroup::completed },
+        { "pinned and abandoned", kGroupingToday, pinnedDropped, TaskGroup::deprecated },
         // On a Sunday, tomorrow is in next week and still "tomorrow".
         { "tomorrow across the week", QDate(2025, 3, 9), dated(QDate(2025, 3, 10)), TaskGroup::tomorrow },
         { "new year's eve to day", QDate(2025, 12, 31), dated(QDate(2026, 1, 1)), TaskGroup::tomorrow },
-        { "period around today", kToday, period(QDate(2025, 3, 3), QDate(2025, 3, 14)), TaskGroup::today },
-        { "period ended yesterday", kToday, period(QDate(2025, 3, 1), QDate(2025, 3, 4)), TaskGroup::expired },
-        { "period from tomorrow", kToday, period(QDate(2025, 3, 6), QDate(2025, 3, 8)), TaskGroup::tomorrow },
-        { "period later this week", kToday, period(QDate(2025, 3, 8), QDate(2025, 3, 20)), TaskGroup::thisWeek },
-        { "period in next week", kToday, period(QDate(2025, 3, 12), QDate(2025, 3, 20)), TaskGroup::nextWeek },
-        { "period later", kToday, period(QDate(2025, 3, 20), QDate(2025, 3, 25)), TaskGroup::future },
+        { "period around today", kGroupingToday, period(QDate(2025, 3, 3), QDate(2025, 3, 14)), TaskGroup::today },
+        { "period ended yesterday", kGroupingToday, period(QDate(2025, 3, 1), QDate(2025, 3, 4)), TaskGroup::expired },
+        { "period from tomorrow", kGroupingToday, period(QDate(2025, 3, 6), QDate(2025, 3, 8)), TaskGroup::tomorrow },
+        { "period later this week", kGroupingToday, period(QDate(2025, 3, 8), QDate(2025, 3, 20)), TaskGroup::thisWeek },
+        { "period in next week", kGroupingToday, period(QDate(2025, 3, 12), QDate(2025, 3, 20)), TaskGroup::nextWeek },
+        { "period later", kGroupingToday, period(QDate(2025, 3, 20), QDate(2025, 3, 25)), TaskGroup::future },
     };
     for (const Case &c : cases) {
         EXPECT_EQ(CoreDateUtil::bucketOf(c.todo, c.today), c.expected) << c.name;
@@ -106,21 +106,21 @@ TEST(TaskGrouping, SortModeTable)
             "top: Pinned Pinned2|initial_A: apple|initial_B: Banana|initial_Z: 中国|initial_#: 3D|" + tail },
     };
     for (const Case &c : cases) {
-        TaskListInputs in { .userId = 7, .today = kToday };
+        TaskListInputs in { .userId = 7, .today = kGroupingToday };
         in.setting.orderType = c.orderType;
         in.setting.importantTop = c.importantTop;
         EXPECT_EQ(describe(TaskGroupBuilder::build(rows, in)).join(u'|'), c.expected)
             << "order " << c.orderType << " importantTop " << c.importantTop;
     }
-    TaskListInputs empty { .userId = 7, .today = kToday };
+    TaskListInputs empty { .userId = 7, .today = kGroupingToday };
     EXPECT_TRUE(TaskGroupBuilder::build({}, empty).isEmpty());
 }
 
 // The tie-breaks of the comparison rules, one step at a time.
 TEST(TaskGrouping, ComparisonSteps)
 {
-    const Todo timed = dated(kToday, 8, 0);
-    const Todo untimed = dated(kToday);
+    const Todo timed = dated(kGroupingToday, 8, 0);
+    const Todo untimed = dated(kGroupingToday);
     Todo important = untimed;
     important.importantLevel = 2;
     Todo newer = untimed;
@@ -133,32 +133,32 @@ TEST(TaskGrouping, ComparisonSteps)
     EXPECT_TRUE(TaskGroupBuilder::compareByTimeRule(higherId, untimed, false));
     EXPECT_FALSE(TaskGroupBuilder::compareByTimeRule(untimed, untimed, false));
     EXPECT_TRUE(TaskGroupBuilder::comparePriorityInner(dated(QDate(2030, 1, 1)), Todo {}));
-    EXPECT_TRUE(TaskGroupBuilder::comparePriorityInner(dated(kToday, 7, 30), dated(kToday, 8, 0)));
+    EXPECT_TRUE(TaskGroupBuilder::comparePriorityInner(dated(kGroupingToday, 7, 30), dated(kGroupingToday, 8, 0)));
 }
 
 // The time windows of the view kind `time`: what each shows of overdue, completed, undated and
 // later rows.
 TEST(TaskGrouping, TimeWindowTable)
 {
-    Todo doneYesterday = dated(kToday.addDays(-1));
+    Todo doneYesterday = dated(kGroupingToday.addDays(-1));
     doneYesterday.complete = 1;
-    doneYesterday.completeTime = msAt(kToday.addDays(-1), QTime(23, 59));
-    Todo doneToday = dated(kToday.addDays(-1));
+    doneYesterday.completeTime = msAt(kGroupingToday.addDays(-1), QTime(23, 59));
+    Todo doneToday = dated(kGroupingToday.addDays(-1));
     doneToday.complete = 1;
-    doneToday.completeTime = msAt(kToday, QTime(0, 0));
-    Todo droppedYesterday = dated(kToday);
+    doneToday.completeTime = msAt(kGroupingToday, QTime(0, 0));
+    Todo droppedYesterday = dated(kGroupingToday);
     droppedYesterday.deprecated = 1;
-    droppedYesterday.deprecatedTime = msAt(kToday.addDays(-1));
-    Todo assigned = dated(kToday);
+    droppedYesterday.deprecatedTime = msAt(kGroupingToday.addDays(-1));
+    Todo assigned = dated(kGroupingToday);
     assigned.assignedToUserId = 7;
     const QList<TodoWithCategory> rows {
-        row("overdue", dated(kToday.addDays(-1))),
+        row("overdue", dated(kGroupingToday.addDays(-1))),
         row("doneYesterday", doneYesterday),
         row("doneToday", doneToday),
         row("droppedYesterday", droppedYesterday),
         row("undated"),
-        row("today", [] { Todo t = dated(kToday); t.generateTime = 5; return t; }()),
-        row("tomorrow", dated(kToday.addDays(1))),
+        row("today", [] { Todo t = dated(kGroupingToday); t.generateTime = 5; return t; }()),
+        row("tomorrow", dated(kGroupingToday.addDays(1))),
         row("sunday", dated(QDate(2025, 3, 9))),
         row("nextSunday", dated(QDate(2025, 3, 16))),
         row("later", dated(QDate(2025, 3, 17))),
@@ -185,12 +185,12 @@ TEST(TaskGrouping, TimeWindowTable)
         { TaskPageShowWhat::assignedToMe, "today", "today: mine" },
     };
     for (const Case &c : cases) {
-        TaskListInputs in { .userId = 7, .showWhat = c.what, .timeSelected = QString::fromLatin1(c.selection), .today = kToday };
+        TaskListInputs in { .userId = 7, .showWhat = c.what, .timeSelected = QString::fromLatin1(c.selection), .today = kGroupingToday };
         EXPECT_EQ(describe(TaskGroupBuilder::build(rows, in)).join(u'|'), c.expected) << c.selection;
     }
     // On a Sunday the week ends today.
     EXPECT_EQ(TaskGroupBuilder::windowOf(TaskPageShowWhat::time, "thisWeek", QDate(2025, 3, 9)).until, QDate(2025, 3, 9));
-    EXPECT_FALSE(TaskGroupBuilder::windowOf(TaskPageShowWhat::category, "today", kToday).until.has_value());
+    EXPECT_FALSE(TaskGroupBuilder::windowOf(TaskPageShowWhat::category, "today", kGroupingToday).until.has_value());
 }
 
 // The query of the view: filters follow the view kind and the settings; dated sub-tasks come

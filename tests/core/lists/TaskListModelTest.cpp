@@ -16,7 +16,7 @@
 namespace tarnwick::test {
 namespace {
 
-Todo task(const QString &id, QDate date = {}, qint64 trend = 0)
+Todo modelTask(const QString &id, QDate date = {}, qint64 trend = 0)
 {
     return storedTask(id, date, trend);
 }
@@ -86,9 +86,9 @@ protected:
 // forgets the flag, so flags of groups that come and go do not pile up in the settings file.
 TEST_F(TaskListModelTest, GroupsCollapseAndRemember)
 {
-    put(task("a", QDate(2025, 3, 7)));
-    put(task("b", QDate(2025, 3, 7)));
-    Todo done = task("c", QDate(2025, 3, 6));
+    put(modelTask("a", QDate(2025, 3, 7)));
+    put(modelTask("b", QDate(2025, 3, 7)));
+    Todo done = modelTask("c", QDate(2025, 3, 6));
     done.complete = 1;
     put(done);
     TaskListModel &m = open();
@@ -115,10 +115,10 @@ TEST_F(TaskListModelTest, GroupsCollapseAndRemember)
 TEST_F(TaskListModelTest, OptimisticReorderAndASecondMove)
 {
     c().read(todoSettingProvider).saveOrderType(static_cast<qint64>(TodoListSortMode::manual));
-    put(task("A", {}, 1000));
-    put(task("B", {}, 2000));
-    put(task("C", {}, 3000));
-    put(task("D", {}, 4000));
+    put(modelTask("A", {}, 1000));
+    put(modelTask("B", {}, 2000));
+    put(modelTask("C", {}, 3000));
+    put(modelTask("D", {}, 4000));
     TaskListModel &m = open();
     rowsBecome({ "#未完成 (4)", "A", "B", "C", "D" });
 
@@ -144,8 +144,8 @@ TEST_F(TaskListModelTest, OptimisticReorderAndASecondMove)
 // Completing shows the row completed before the database answers; the regrouped list follows.
 TEST_F(TaskListModelTest, CompletionShowsAtOnceThenRegroups)
 {
-    put(task("a", QDate(2025, 3, 7)));
-    put(task("b", QDate(2025, 3, 7)));
+    put(modelTask("a", QDate(2025, 3, 7)));
+    put(modelTask("b", QDate(2025, 3, 7)));
     TaskListModel &m = open();
     rowsBecome({ "#今天 (2)", "b", "a" });
     m.toggleComplete(QStringLiteral("a"));
@@ -161,11 +161,11 @@ TEST_F(TaskListModelTest, BatchWithARefusedRowReportsIt)
     UserInfo info = c().read(userInfoProvider).value();
     info.userId = 8;
     c().read(userInfoProvider).set(info);
-    Todo mine = task("mine", QDate(2025, 3, 1));
+    Todo mine = modelTask("mine", QDate(2025, 3, 1));
     mine.userId = 8;
     mine.ownerId = 8;
     put(mine);
-    Todo theirs = task("theirs", QDate(2025, 3, 2));
+    Todo theirs = modelTask("theirs", QDate(2025, 3, 2));
     theirs.userId = 8;
     theirs.ownerId = 9;
     theirs.assignedToUserId = 5;
@@ -186,10 +186,10 @@ TEST_F(TaskListModelTest, BatchWithARefusedRowReportsIt)
 // at once, stores the flag and ends the sub-task queries; expanding brings them back.
 TEST_F(TaskListModelTest, ExpandedTasksShowTheirSubTasks)
 {
-    Todo parent = task("p");
+    Todo parent = modelTask("p");
     parent.expanded = 1;
     put(parent);
-    put(task("q"));
+    put(modelTask("q"));
     // Inserted last first: sub-tasks in this order come by larger id first.
     put(subTask("s3", "p"));
     Todo done = subTask("s2", "p");
@@ -237,11 +237,11 @@ TEST_F(TaskListModelTest, ExpandedTasksShowTheirSubTasks)
 TEST_F(TaskListModelTest, ReorderMovesWholeTasksPastSubTasks)
 {
     c().read(todoSettingProvider).saveOrderType(static_cast<qint64>(TodoListSortMode::manual));
-    Todo a = task("A", {}, 1000);
+    Todo a = modelTask("A", {}, 1000);
     a.expanded = 1;
     put(a);
-    put(task("B", {}, 2000));
-    put(task("C", {}, 3000));
+    put(modelTask("B", {}, 2000));
+    put(modelTask("C", {}, 3000));
     put(subTask("a1", "A", 1));
     put(subTask("a2", "A", 2));
     TaskListModel &m = open();

@@ -14,16 +14,16 @@ struct Step
     qint64 delayMs;
     bool ok;
 };
-std::deque<Step> g_steps;
+std::deque<Step> g_connectionSteps;
 int g_probes = 0;
 
 // A probe that answers after the scripted delay on the clock in use.
 QCoro::Task<bool> scriptedProbe(CancelToken)
 {
     ++g_probes;
-    const Step step = g_steps.empty() ? Step { 0, true } : g_steps.front();
-    if (!g_steps.empty()) {
-        g_steps.pop_front();
+    const Step step = g_connectionSteps.empty() ? Step { 0, true } : g_connectionSteps.front();
+    if (!g_connectionSteps.empty()) {
+        g_connectionSteps.pop_front();
     }
     if (step.delayMs > 0) {
         co_await ClockDelay { step.delayMs };
@@ -36,14 +36,14 @@ class ServerConnectionNotifierTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        g_steps.clear();
+        g_connectionSteps.clear();
         g_probes = 0;
     }
     ServerConnectionStatus status() const { return notifier.value().status; }
     // Runs one probe that answers `ok` at once, at the clock's current time.
     void probe(bool ok)
     {
-        g_steps.push_back({ 0, ok });
+        g_connectionSteps.push_back({ 0, ok });
         auto task = notifier.probeNow();
         ASSERT_TRUE(processEventsUntil([&] { return task.isReady(); }));
     }
@@ -84,7 +84,7 @@ TEST_F(ServerConnectionNotifierTest, StatusTimeline)
 // a time.
 TEST_F(ServerConnectionNotifierTest, TimeoutAndOneAtATime)
 {
-    g_steps.push_back({ 15000, true });
+    g_connectionSteps.push_back({ 15000, true });
     auto slow = notifier.probeNow();
     EXPECT_TRUE(notifier.value().isProbing);
     auto skipped = notifier.probeNow();

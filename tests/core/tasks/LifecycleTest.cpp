@@ -8,8 +8,6 @@ using namespace tarnwick::test;
 
 namespace {
 
-const QString kAssigned = QStringLiteral("已指派，仅创建者与被指派者可操作");
-
 // Signed in as user 7. A row made with `refused` belongs to user 5 and is assigned to user 6, so
 // user 7 may not write it.
 class LifecycleTest : public TaskDbTest

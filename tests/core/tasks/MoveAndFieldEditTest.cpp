@@ -15,7 +15,6 @@ namespace {
 const QString kIntoShared = QStringLiteral("不支持从非共享清单移动到共享清单");
 const QString kOutOfShared = QStringLiteral("不支持将共享清单内容移动到非共享清单或收集箱");
 const QString kOtherShared = QStringLiteral("不支持在不同共享清单之间移动");
-const QString kNoRight = QStringLiteral("没有写入权限，无法修改该待办");
 
 // Signed in as user 5. Personal roots p1 and p2 (with p2a below p2); shared roots sA (with sA1
 // below) and sB, created by others, where user 5 is an active member allowed to write.

@@ -26,6 +26,10 @@
 
 namespace tarnwick::test {
 
+// The refusals a write without the right is answered with.
+inline const QString kAssigned = QStringLiteral("已指派，仅创建者与被指派者可操作");
+inline const QString kNoRight = QStringLiteral("没有写入权限，无法修改该待办");
+
 // Upload intents as "entity:id" texts, in the order they were queued.
 class RecordingIntents : public SyncV2IntentEnqueueService
 {

@@ -8,8 +8,6 @@ using namespace tarnwick;
 using namespace tarnwick::test;
 
 namespace {
-const QString kAssigned = QStringLiteral("已指派，仅创建者与被指派者可操作");
-const QString kNoRight = QStringLiteral("没有写入权限，无法修改该待办");
 
 class WritePermissionTest : public TaskDbTest
 {

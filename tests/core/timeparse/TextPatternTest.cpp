@@ -36,7 +36,7 @@ const char16_t *const kPatterns[] = {
     u"提前(\\d+|[一二三四五六七八九十两半]+)(天|小时|分钟|时|分)提醒(?:我)?",
 };
 
-const char16_t *const kPieces[] = {
+const char16_t *const kPatternPieces[] = {
     u"1",
     u"2",
     u"0",
@@ -89,7 +89,7 @@ TEST(TextPattern, AgreesWithRegularExpressions)
             QString text;
             const int pieces = random.bounded(1, 14);
             for (int i = 0; i < pieces; ++i) {
-                text += QString::fromUtf16(kPieces[random.bounded(int(std::size(kPieces)))]);
+                text += QString::fromUtf16(kPatternPieces[random.bounded(int(std::size(kPatternPieces)))]);
             }
             if (round % 4 == 0) {
                 text.prepend(QString(60, u'x')); // past the indexed length of a compact title
