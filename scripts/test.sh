@@ -6,11 +6,15 @@
 #   (scripts/test-sanitized.sh, build/sanitize), where they run the same way.
 # The core tests are compiled once, under the sanitizers, rather than once per build.
 # Arguments are handed to both ctest runs (e.g. -R Pattern).
+# TARNWICK_UNITY_BUILD=ON and TARNWICK_DEBUG_INFO=lines, when a build tree is first configured,
+# make a cold build several times cheaper (CI sets them; see the README's "Builds").
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
 "$root/scripts/install-node-deps.sh"
-"$root/scripts/build.sh" "$root/build/dev" RelWithDebInfo -- tarnwick tarnwick_normal_stage_tests
+"$root/scripts/build.sh" "$root/build/dev" RelWithDebInfo \
+  -DTARNWICK_UNITY_BUILD="${TARNWICK_UNITY_BUILD:-OFF}" -DTARNWICK_DEBUG_INFO="${TARNWICK_DEBUG_INFO:-full}" \
+  -- tarnwick tarnwick_normal_stage_tests
 export TZ=Asia/Shanghai LC_ALL=C.UTF-8 LANG=C.UTF-8 QT_QPA_PLATFORM=offscreen
 (cd "$root/build/dev" && ctest --output-on-failure --parallel "$(nproc)" --timeout 600 -L '^(ui_|oracle$)' "$@")
 "$root/scripts/test-whole-binaries.sh" "$root/build/dev/tests" 'test_ui_*'

@@ -7,9 +7,9 @@ find_program(TARNWICK_NODE node)
 # Calendar: lunar dates of every day 1888-2111 and the solar terms of 1890-2110.
 set(calendar_oracle_dir ${CMAKE_CURRENT_BINARY_DIR}/oracles/calendar)
 add_executable(oracle_calendar
-  ${CMAKE_CURRENT_SOURCE_DIR}/oracles/calendar/CalendarOracleTest.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/common/core_main.cpp)
-target_link_libraries(oracle_calendar PRIVATE tarnwick_test_common)
+  ${CMAKE_CURRENT_SOURCE_DIR}/oracles/calendar/CalendarOracleTest.cpp)
+target_link_libraries(oracle_calendar PRIVATE tarnwick_test_main)
+target_precompile_headers(oracle_calendar REUSE_FROM tarnwick_test_main)
 
 if(TARNWICK_NODE)
   add_test(NAME calendar_oracle_expected

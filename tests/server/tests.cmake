@@ -8,9 +8,9 @@ set(net_server_state ${CMAKE_CURRENT_BINARY_DIR}/server-state)
 file(GLOB net_server_sources CONFIGURE_DEPENDS
   ${CMAKE_CURRENT_SOURCE_DIR}/server/cpp/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/server/cpp/*.h)
 add_executable(test_server_net ${net_server_sources}
-  ${CMAKE_CURRENT_SOURCE_DIR}/core/net/NetTestSupport.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/common/core_main.cpp)
-target_link_libraries(test_server_net PRIVATE tarnwick_test_common)
+  ${CMAKE_CURRENT_SOURCE_DIR}/core/net/NetTestSupport.cpp)
+target_link_libraries(test_server_net PRIVATE tarnwick_test_main)
+target_precompile_headers(test_server_net REUSE_FROM tarnwick_test_main)
 
 if(TARNWICK_NODE)
   add_test(NAME net_server_start

@@ -12,7 +12,7 @@
 
 using namespace tarnwick;
 using namespace tarnwick::test;
-using Action = SharedCategoryManagePage::MemberAction;
+using MemberAction = SharedCategoryManagePage::MemberAction;
 
 namespace {
 
@@ -108,8 +108,8 @@ TEST_F(SharedCategoryManagePageTest, RightsFollowTheSignedInUser)
     SharedCategoryManagePage *page = open(1);
     EXPECT_EQ(usecase.loads, 1);
     EXPECT_EQ(page->currentRole(), SharedCategoryMemberRole::admin);
-    const QList<QList<Action>> expected { {}, { Action::quit }, { Action::role, Action::remove },
-        { Action::role, Action::remove } };
+    const QList<QList<MemberAction>> expected { {}, { MemberAction::quit }, { MemberAction::role, MemberAction::remove },
+        { MemberAction::role, MemberAction::remove } };
     for (int i = 0; i < expected.size(); ++i) {
         EXPECT_EQ(page->actionsFor(page->members().at(i)), expected.at(i)) << i;
     }
@@ -120,7 +120,7 @@ TEST_F(SharedCategoryManagePageTest, RightsFollowTheSignedInUser)
     EXPECT_EQ(page->headerTitle()->textFormat(), Qt::PlainText);
 
     // Removing asks first; confirming removes and reloads.
-    page->runAction(3, Action::remove);
+    page->runAction(3, MemberAction::remove);
     EXPECT_EQ(topTitle(), QStringLiteral("提示"));
     closeBy(QStringLiteral("ok"));
     waitForData();
@@ -132,7 +132,7 @@ TEST_F(SharedCategoryManagePageTest, RightsFollowTheSignedInUser)
     page->loadMembers();
     waitForData();
     EXPECT_TRUE(page->inviteRow()->isHidden());
-    EXPECT_EQ(page->actionsFor(page->members().at(2)), QList<Action> {});
+    EXPECT_EQ(page->actionsFor(page->members().at(2)), QList<MemberAction> {});
 }
 
 // Member changes from a download reload the list once, 600 ms after the last; an invite reply
