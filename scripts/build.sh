@@ -11,8 +11,10 @@ while [ $# -gt 0 ] && [ "$1" != "--" ]; do configure+=("$1"); shift; done
 [ $# -gt 0 ] && shift
 targets=()
 for t in "$@"; do targets+=(--target "$t"); done
+# TARNWICK_JOBS caps the compile jobs where several builds share one machine. Qt's code generator
+# would otherwise run one process per core of the machine, even where this build may use fewer.
+jobs=${TARNWICK_JOBS:-$(nproc)}
 if [ ! -f "$dir/build.ninja" ]; then
-  cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" "${configure[@]}"
+  cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" -DCMAKE_AUTOGEN_PARALLEL="$jobs" "${configure[@]}"
 fi
-# TARNWICK_JOBS caps the compile jobs where several builds share one machine.
-cmake --build "$dir" --parallel "${TARNWICK_JOBS:-$(nproc)}" "${targets[@]}"
+cmake --build "$dir" --parallel "$jobs" "${targets[@]}"
