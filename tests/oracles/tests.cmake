@@ -8,8 +8,7 @@ find_program(TARNWICK_NODE node)
 set(calendar_oracle_dir ${CMAKE_CURRENT_BINARY_DIR}/oracles/calendar)
 add_executable(oracle_calendar
   ${CMAKE_CURRENT_SOURCE_DIR}/oracles/calendar/CalendarOracleTest.cpp)
-target_link_libraries(oracle_calendar PRIVATE tarnwick_test_main)
-target_precompile_headers(oracle_calendar REUSE_FROM tarnwick_test_main)
+tarnwick_test_binary(oracle_calendar tarnwick_test_main)
 
 if(TARNWICK_NODE)
   add_test(NAME calendar_oracle_expected

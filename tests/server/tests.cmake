@@ -9,8 +9,7 @@ file(GLOB net_server_sources CONFIGURE_DEPENDS
   ${CMAKE_CURRENT_SOURCE_DIR}/server/cpp/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/server/cpp/*.h)
 add_executable(test_server_net ${net_server_sources}
   ${CMAKE_CURRENT_SOURCE_DIR}/core/net/NetTestSupport.cpp)
-target_link_libraries(test_server_net PRIVATE tarnwick_test_main)
-target_precompile_headers(test_server_net REUSE_FROM tarnwick_test_main)
+tarnwick_test_binary(test_server_net tarnwick_test_main)
 
 if(TARNWICK_NODE)
   add_test(NAME net_server_start

@@ -3,8 +3,7 @@
 # generator and fails when the committed file no longer matches what the library builds.
 set(delta_oracle_dir ${CMAKE_CURRENT_SOURCE_DIR}/oracles/delta)
 add_executable(oracle_delta ${delta_oracle_dir}/DeltaOracleTest.cpp)
-target_link_libraries(oracle_delta PRIVATE tarnwick_test_main)
-target_precompile_headers(oracle_delta REUSE_FROM tarnwick_test_main)
+tarnwick_test_binary(oracle_delta tarnwick_test_main)
 target_compile_definitions(oracle_delta PRIVATE TARNWICK_DELTA_FIXTURE="${delta_oracle_dir}/delta-fixture.jsonl")
 gtest_discover_tests(oracle_delta DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
   PROPERTIES LABELS oracle)

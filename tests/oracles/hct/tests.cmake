@@ -3,8 +3,7 @@
 # generator and fails when the committed file no longer matches what the library computes.
 set(hct_oracle_dir ${CMAKE_CURRENT_SOURCE_DIR}/oracles/hct)
 add_executable(oracle_hct ${hct_oracle_dir}/HctOracleTest.cpp)
-target_link_libraries(oracle_hct PRIVATE tarnwick_test_main)
-target_precompile_headers(oracle_hct REUSE_FROM tarnwick_test_main)
+tarnwick_test_binary(oracle_hct tarnwick_test_main)
 target_compile_definitions(oracle_hct PRIVATE TARNWICK_HCT_FIXTURE="${hct_oracle_dir}/hct-fixture.txt")
 gtest_discover_tests(oracle_hct DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
   PROPERTIES LABELS oracle)
