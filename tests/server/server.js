@@ -11,6 +11,7 @@ const http = require('http');
 const crypto = require('crypto');
 const { Server } = require('socket.io');
 const { parseOrdered, valueText } = require('./signing');
+const { createSync } = require('./sync');
 
 const CONSTANT = process.env.TARNWICK_TEST_SIGNING_CONSTANT || 'TESTCONSTANT0123456789ABCDEFGH';
 const PING_INTERVAL = Number(process.env.TARNWICK_TEST_PING_INTERVAL || 300);
@@ -167,9 +168,11 @@ const FIXTURES = {
   '/statistics/deleteFocusRecord/v1': () => null,
   '/sync/getCategoryInviteCode': (ctx) => sharing.inviteCode(ctx),
   '/sync/getCategoryMembers': (ctx) => sharing.members(ctx),
-  '/sync/joinCategory': (ctx) => sharing.join(ctx),
-  '/sync/quitCategory': (ctx) => sharing.quit(ctx),
-  '/sync/updateCategoryMemberRole': (ctx) => sharing.role(ctx),
+  '/sync/joinCategory': (ctx) => sync.afterSharing(ctx, sharing.join(ctx)),
+  '/sync/quitCategory': (ctx) => sync.afterSharing(ctx, sharing.quit(ctx)),
+  '/sync/updateCategoryMemberRole': (ctx) => sync.afterSharing(ctx, sharing.role(ctx)),
+  '/sync/v2/mutate': (ctx) => sync.mutate(ctx),
+  '/sync/v2/pull': (ctx) => sync.pull(ctx),
 };
 const PUBLIC_PATHS = new Set(['/healthz', '/account/pcGetTempToken', '/account/getScanState', '/account/tempTokenLogin',
   '/account/getVerifyCode', '/account/verifyCode', '/console/getChineseHoliday/v1', '/console/appUpdate/v1',
@@ -306,7 +309,8 @@ async function handleApi(req, res, url, body) {
   if (userId !== '-1' && tokens.get(userId) !== h.token) return envelope(res, 20002, '登录已失效，请重新登录');
   if (!PUBLIC_PATHS.has(path) && userId === '-1') return envelope(res, 20002, '请先登录');
 
-  const result = fixture({ userId, params: query, fields });
+  const result = await fixture({ userId, params: query, fields, deviceId, body, req, res });
+  if (result && result.replied) return undefined;
   if (result && result.refuse) return envelope(res, result.refuse[0], result.refuse[1]);
   if (rule && rule.mode === 'envelope') return envelope(res, rule.code, rule.msg || '');
   return envelope(res, 200, 'ok', result === null ? undefined : result);
@@ -414,8 +418,10 @@ async function handleControl(req, res, url, body) {
     case '/__test/socket/disconnect':
       io.in(`user:${arg.userId}`).disconnectSockets(true);
       return send(res, 200, { ok: true });
-    default:
-      return send(res, 404, { error: 'no such control' });
+    default: {
+      const reply = url.pathname.startsWith('/__test/sync/') ? await sync.control(url.pathname.slice(13), arg) : null;
+      return reply ? send(res, 200, reply) : send(res, 404, { error: 'no such control' });
+    }
   }
 }
 
@@ -445,6 +451,7 @@ io.use((socket, next) => {
   socket.data.userId = userId;
   return next();
 });
+const sync = createSync({ categories, io: () => io, waitFor, notify });
 io.on('connection', (socket) => {
   const userId = socket.data.userId;
   const events = eventsOf(userId);
@@ -458,6 +465,7 @@ io.on('connection', (socket) => {
   });
   socket.on('register', (payload, ack) => {
     events.registers.push(payload);
+    socket.data.deviceId = String((payload && payload.deviceId) || '');
     notify();
     if (typeof ack === 'function') ack({ code: 200 });
     socket.emit('register_response', { code: 200 });

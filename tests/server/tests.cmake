@@ -1,6 +1,7 @@
 # Network tests against the local test server (tests/server): one server per build tree, started
 # by a ctest fixture on 127.0.0.1 with a port the system picks; the tests read the port from its
-# state folder. Label core_net, like the network tests that need no server.
+# state folder. Label core_net, like the network tests that need no server: they run in the
+# sanitized core stage only (scripts/test-sanitized.sh).
 
 find_program(TARNWICK_NODE node)
 set(net_server_state ${CMAKE_CURRENT_BINARY_DIR}/server-state)
@@ -16,12 +17,19 @@ if(TARNWICK_NODE)
     COMMAND ${TARNWICK_NODE} ${CMAKE_CURRENT_SOURCE_DIR}/server/launch.js start ${net_server_state})
   add_test(NAME net_server_stop
     COMMAND ${TARNWICK_NODE} ${CMAKE_CURRENT_SOURCE_DIR}/server/launch.js stop ${net_server_state})
+  # The server's sync rules, spoken to as devices would; it starts a server of its own.
+  add_test(NAME net_server_sync
+    COMMAND ${TARNWICK_NODE} --test ${CMAKE_CURRENT_SOURCE_DIR}/server/sync.test.js)
 else()
   add_test(NAME net_server_start
     COMMAND ${CMAKE_COMMAND} -E echo "test server: node was not found when the build was configured")
   set_tests_properties(net_server_start PROPERTIES WILL_FAIL TRUE)
   add_test(NAME net_server_stop COMMAND ${CMAKE_COMMAND} -E true)
+  add_test(NAME net_server_sync
+    COMMAND ${CMAKE_COMMAND} -E echo "test server: node was not found when the build was configured")
+  set_tests_properties(net_server_sync PROPERTIES WILL_FAIL TRUE)
 endif()
+set_tests_properties(net_server_sync PROPERTIES LABELS core_net TIMEOUT 120)
 set_tests_properties(net_server_start PROPERTIES LABELS core_net FIXTURES_SETUP net_server TIMEOUT 60)
 set_tests_properties(net_server_stop PROPERTIES LABELS core_net FIXTURES_CLEANUP net_server TIMEOUT 60)
 

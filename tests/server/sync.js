@@ -1,0 +1,544 @@
+'use strict';
+// The sync peer of the test server: POST /sync/v2/mutate and POST /sync/v2/pull over one record
+// store with one global, increasing revision, the membership rows of shared categories, the live
+// "sync" messages after applied changes, and fault hooks per device under /__test/sync/.
+//
+// The authenticated user is always the one server.js checked (ctx.userId); nothing a request
+// says about its user is believed. What this peer decides where the protocol is silent stands in
+// README.md beside it.
+
+// Record types: the key of the record's id in payloads and rows, the "syncWho" of the live
+// message, and whether a record of the type can live in a shared category tree.
+const ENTITIES = {
+  category: { idKey: 'categoryIndexId', syncWho: 'category', tree: true },
+  todo: { idKey: 'todoIndexId', syncWho: 'todo', tree: true },
+  tag: { idKey: 'tagIndexId', syncWho: 'tag' },
+  todo_tag: { idKey: 'todoTagsIndexId', syncWho: 'todoTags' },
+  trob: { idKey: 'trobIndexId', syncWho: 'trob' },
+  summary: { idKey: 'summaryIndexId', syncWho: 'summary' },
+  template: { idKey: 'templateIndexId', syncWho: 'template' },
+  tomato: { idKey: 'tomatoIndexId', syncWho: 'tomato', uploadOnly: true },
+};
+const PULL_TYPES = ['category_member', 'category', 'todo', 'tag', 'todo_tag', 'trob', 'summary', 'template'];
+// Payload keys that describe a device's copy, not the record: never stored, never sent back.
+const DEVICE_KEYS = ['id', 'userId', 'expanded', 'isSample', 'syncState', 'syncConflictState', 'serverRev',
+  'lastModifiedBy', 'lastModifiedDeviceId', 'server_rev', 'last_modified_by', 'last_modified_device_id',
+  'assignedByUserId', 'assignedTime'];
+const MAX_MUTATIONS = 50;
+const MAX_TOTAL_ROWS = 1200;
+const MAX_TYPE_ROWS = 300;
+const LATE_HOLD_MS = 30000;
+
+const CODE = {
+  badMutation: 40000,
+  noRight: 40300,
+  todoOtherRoot: 40112,
+  notCreator: 40116,
+  categoryRefused: 40202,
+  categoryOtherRoot: 40205,
+};
+
+function isObject(v) {
+  return v !== null && typeof v === 'object' && !Array.isArray(v);
+}
+function pick(object, keys) {
+  return Object.fromEntries(keys.filter((k) => k in object).map((k) => [k, object[k]]));
+}
+function wholeNumber(v) {
+  if (Number.isInteger(v)) return v;
+  if (typeof v === 'string' && /^-?\d+$/.test(v.trim())) return Number(v.trim());
+  return undefined;
+}
+
+// `categories` is server.js's map of shared roots (categoryId -> { ownerId, members: Map(userId -> role) });
+// `io` yields the Socket.IO server; `waitFor` and `notify` are server.js's waiting helpers.
+function createSync({ categories, io, waitFor, notify }) {
+  let revision = 0;
+  const stores = Object.fromEntries(Object.keys(ENTITIES).map((t) => [t, new Map()])); // type -> id -> record
+  const memberRows = new Map(); // categoryId|userId -> member row
+  const leaving = new Map(); // categoryId|userId -> state to record when the membership disappears
+  const firstResults = new Map(); // userId \n mutation_id -> result of the applied mutation
+  const faults = new Map(); // deviceId|path -> [rule]
+  const scripted = new Map(); // deviceId -> [{ mutationId, status, errorCode, errorMessage, count }]
+  const late = new Map(); // deviceId|path -> [release fn]
+
+  // ---------------------------------------------------------------- shared trees
+  function roleOf(rootId, userId) {
+    const c = categories.get(String(rootId));
+    return c ? c.members.get(String(userId)) : undefined;
+  }
+  // The shared root above (or at) a category, or null. Walks the stored parents; a cycle ends it.
+  function sharedRootOf(categoryId) {
+    const seen = new Set();
+    let id = categoryId ? String(categoryId) : '';
+    while (id && !seen.has(id)) {
+      if (categories.has(id)) return id;
+      seen.add(id);
+      const rec = stores.category.get(id);
+      id = rec ? String(rec.data.parentIndexId || '') : '';
+    }
+    return null;
+  }
+  function rootOfRecord(type, id, data) {
+    if (type === 'category') {
+      if (categories.has(id)) return id;
+      return sharedRootOf(data.parentIndexId);
+    }
+    if (type === 'todo') return sharedRootOf(data.categoryIndexId);
+    return null;
+  }
+  function canSee(userId, rec) {
+    const root = ENTITIES[rec.type].tree ? rootOfRecord(rec.type, rec.id, rec.data) : null;
+    return root ? roleOf(root, userId) !== undefined : rec.ownerId === userId;
+  }
+  // Why `userId` may not write a record in `root` (or privately owned by `ownerId`), or null.
+  function writeRefusal(userId, root, ownerId) {
+    if (root) {
+      const role = roleOf(root, userId);
+      if (role === undefined) return '不是该共享清单的成员';
+      if (role === 'viewer') return '只读成员不能修改共享清单';
+      return null;
+    }
+    return ownerId !== undefined && ownerId !== userId ? '没有修改权限' : null;
+  }
+
+  // ---------------------------------------------------------------- memberships
+  // Brings the member rows in line with the shared roots: every change gets a new revision, so a
+  // download by cursor sees joins, role changes and departures. Answers the users whose rows changed.
+  function reconcileMembers() {
+    const changed = new Set();
+    const now = Date.now();
+    const put = (categoryId, userId, state, role) => {
+      const k = `${categoryId}|${userId}`;
+      const old = memberRows.get(k);
+      if (old && old.state === state && old.role === role) return;
+      revision += 1;
+      memberRows.set(k, { categoryId, userId, state, role, rev: revision, syncTime: now });
+      changed.add(userId);
+    };
+    for (const [categoryId, c] of categories) {
+      for (const [userId, role] of c.members) put(categoryId, String(userId), 1, role);
+    }
+    for (const [k, row] of memberRows) {
+      if (row.state === 1 && roleOf(row.categoryId, row.userId) === undefined) {
+        put(row.categoryId, row.userId, leaving.get(k) || 2, row.role);
+      }
+    }
+    leaving.clear();
+    return changed;
+  }
+  function memberRow(row) {
+    const admin = row.role === 'owner' || row.role === 'admin';
+    return {
+      categoryId: row.categoryId, userId: Number(row.userId), state: row.state, isAdmin: admin ? 1 : 0,
+      canInvite: admin ? 1 : 0, canWrite: row.role === 'viewer' ? 0 : 1, syncTime: row.syncTime,
+      server_rev: row.rev, last_modified_by: 0, last_modified_device_id: '',
+    };
+  }
+  function canSeeMember(userId, row) {
+    return row.userId === userId || (memberRows.get(`${row.categoryId}|${userId}`) || {}).state === 1;
+  }
+
+  // ---------------------------------------------------------------- rows
+  function rowOf(rec) {
+    const meta = ENTITIES[rec.type];
+    const row = { ...rec.data, [meta.idKey]: rec.id };
+    if (meta.tree) row.ownerId = Number(rec.ownerId);
+    row.syncState = rec.deleted ? -1 : 100;
+    row.server_rev = rec.rev;
+    row.last_modified_by = Number(rec.lastModifiedBy);
+    row.last_modified_device_id = rec.lastModifiedDeviceId;
+    return row;
+  }
+  function clientAppliedSnapshot(rec) {
+    const row = rowOf(rec);
+    const snapshot = {
+      [ENTITIES[rec.type].idKey]: rec.id, syncTime: wholeNumber(row.syncTime) || 0,
+      version: wholeNumber(row.version) || 0, last_modified_by: row.last_modified_by,
+      last_modified_device_id: row.last_modified_device_id,
+    };
+    if (ENTITIES[rec.type].tree) {
+      snapshot.ownerId = row.ownerId;
+      snapshot.deleteTime = wholeNumber(row.deleteTime) || 0;
+    }
+    if (rec.type === 'todo') {
+      for (const k of ['assignedToUserId', 'assignedByUserId', 'assignedTime']) snapshot[k] = wholeNumber(row[k]) || 0;
+    }
+    return snapshot;
+  }
+  function storedData(payload) {
+    const data = { ...payload };
+    for (const k of DEVICE_KEYS) delete data[k];
+    return data;
+  }
+
+  // ---------------------------------------------------------------- mutations
+  function refused(mutationId, code, message, rec) {
+    const result = { mutation_id: mutationId, status: 'error', applied_rev: 0, error_code: code, error_message: message };
+    if (rec) result.serverSnapshotBefore = rowOf(rec);
+    return result;
+  }
+  function takeScripted(deviceId, mutationId) {
+    const list = scripted.get(deviceId) || [];
+    const i = list.findIndex((s) => s.mutationId === mutationId);
+    if (i < 0) return null;
+    const script = list[i];
+    if (--script.count <= 0) list.splice(i, 1);
+    return script;
+  }
+
+  // Checks of a category upsert beyond write rights: its place in the tree.
+  function categoryRefusal(userId, id, data, existing) {
+    const parent = String(data.parentIndexId || '');
+    if (categories.has(id)) {
+      // A shared root stays a root: moving it would move the members' whole list.
+      if (parent) return [CODE.categoryOtherRoot, '共享清单不能移动到其它清单下'];
+      return null;
+    }
+    const parentRecord = stores.category.get(parent);
+    if (parentRecord && !canSee(userId, parentRecord)) return [CODE.categoryRefused, '上级分类不存在'];
+    const seen = new Set();
+    for (let p = parent; p && !seen.has(p);) {
+      if (p === id) return [CODE.categoryRefused, '不能移动到自己的子分类下'];
+      seen.add(p);
+      const rec = stores.category.get(p);
+      p = rec ? String(rec.data.parentIndexId || '') : '';
+    }
+    if (existing && rootOfRecord('category', id, existing.data) !== sharedRootOf(parent)) {
+      return [CODE.categoryOtherRoot, '不支持跨清单移动分类'];
+    }
+    return null;
+  }
+
+  // One mutation of `userId` from `deviceId`: answers its result and, when something changed,
+  // the stored record.
+  function mutateOne(userId, deviceId, item) {
+    const mutationId = isObject(item) && typeof item.mutation_id === 'string' ? item.mutation_id : '';
+    if (!mutationId) return { result: refused('', CODE.badMutation, '缺少 mutation_id') };
+    const memoKey = `${userId}\n${mutationId}`;
+    if (firstResults.has(memoKey)) return { result: { ...firstResults.get(memoKey), status: 'duplicate' } };
+
+    const type = item.entity_type;
+    const meta = ENTITIES[type];
+    const action = item.action;
+    const payload = item.payload;
+    if (!meta) return { result: refused(mutationId, CODE.badMutation, '未知的数据类型') };
+    if (action !== 'upsert' && action !== 'delete') return { result: refused(mutationId, CODE.badMutation, '未知的操作') };
+    if (!isObject(payload)) return { result: refused(mutationId, CODE.badMutation, 'payload 不是对象') };
+    const id = typeof payload[meta.idKey] === 'string' ? payload[meta.idKey] : '';
+    if (!id) return { result: refused(mutationId, CODE.badMutation, `缺少 ${meta.idKey}`) };
+    const hasBase = item.base_rev !== undefined && item.base_rev !== null;
+    if (hasBase && !Number.isInteger(item.base_rev)) {
+      return { result: refused(mutationId, CODE.badMutation, 'base_rev 不是整数') };
+    }
+
+    const store = stores[type];
+    const existing = store.get(id);
+    const script = takeScripted(deviceId, mutationId);
+    if (script) {
+      const result = refused(mutationId, script.errorCode, script.errorMessage || '', existing);
+      result.status = script.status || 'error';
+      return { result };
+    }
+
+    if (existing) {
+      const why = writeRefusal(userId, meta.tree ? rootOfRecord(type, id, existing.data) : null, existing.ownerId);
+      if (why) return { result: refused(mutationId, CODE.noRight, why) };
+    }
+    // Deleting what is already deleted loses nothing, whatever revision the device saw.
+    if (existing && existing.deleted && action === 'delete') {
+      const result = { mutation_id: mutationId, status: 'applied', applied_rev: existing.rev };
+      firstResults.set(memoKey, result);
+      return { result };
+    }
+    // Any other change to a stored record must name the revision it was made on.
+    if (existing && (!hasBase || item.base_rev !== existing.rev)) {
+      return {
+        result: { mutation_id: mutationId, status: 'conflict', applied_rev: 0, serverSnapshotBefore: rowOf(existing) },
+      };
+    }
+
+    // A deletion keeps the record as the server knew it and takes only its deletion stamps, so a
+    // delete cannot move or re-assign anything on the way out.
+    const sent = storedData(payload);
+    const data = action === 'delete' && existing
+      ? { ...existing.data, ...pick(sent, ['deleteTime', 'syncTime', 'version']) }
+      : { ...(existing ? existing.data : {}), ...sent };
+    const deleted = action === 'delete' || payload.syncState === -1 || payload.syncState === -2;
+    const ownerId = existing ? existing.ownerId : userId;
+    if (meta.tree) {
+      const why = writeRefusal(userId, rootOfRecord(type, id, data), existing ? undefined : userId);
+      if (why) return { result: refused(mutationId, CODE.noRight, why) };
+    }
+    if (type === 'category') {
+      if (action === 'delete' && categories.has(id) && categories.get(id).ownerId !== userId) {
+        return { result: refused(mutationId, CODE.categoryRefused, '只有创建者可以删除共享清单', existing) };
+      }
+      const refusal = action === 'upsert' ? categoryRefusal(userId, id, data, existing) : null;
+      if (refusal) return { result: refused(mutationId, refusal[0], refusal[1], existing) };
+    }
+    if (type === 'todo' && action === 'upsert') {
+      if (existing && rootOfRecord(type, id, existing.data) !== rootOfRecord(type, id, data)) {
+        return { result: refused(mutationId, CODE.todoOtherRoot, '不支持跨清单移动待办', existing) };
+      }
+      const before = existing ? wholeNumber(existing.data.assignedToUserId) || 0 : 0;
+      const after = 'assignedToUserId' in payload ? wholeNumber(payload.assignedToUserId) || 0 : before;
+      if (after !== before) {
+        if (ownerId !== userId) return { result: refused(mutationId, CODE.notCreator, '只有创建者可以指派', existing) };
+        data.assignedToUserId = after;
+        data.assignedByUserId = after > 0 ? Number(userId) : 0;
+        data.assignedTime = after > 0 ? Date.now() : 0;
+      } else {
+        data.assignedToUserId = before;
+        data.assignedByUserId = existing ? wholeNumber(existing.data.assignedByUserId) || 0 : 0;
+        data.assignedTime = existing ? wholeNumber(existing.data.assignedTime) || 0 : 0;
+      }
+    }
+
+    revision += 1;
+    const rec = { type, id, ownerId, rev: revision, deleted, data, lastModifiedBy: userId, lastModifiedDeviceId: deviceId };
+    store.set(id, rec);
+    const result = { mutation_id: mutationId, status: 'applied', applied_rev: rec.rev };
+    // A confirmed deletion carries no snapshot: the device then retires its copy.
+    if (action === 'upsert') result.clientAppliedSnapshot = clientAppliedSnapshot(rec);
+    firstResults.set(memoKey, result);
+    return { result, changed: rec };
+  }
+
+  function mutateAll(userId, deviceId, mutations) {
+    const results = [];
+    const changed = [];
+    for (const item of mutations) {
+      const outcome = mutateOne(userId, deviceId, item);
+      results.push(outcome.result);
+      if (outcome.changed) changed.push(outcome.changed);
+    }
+    announce(userId, deviceId, changed);
+    return results;
+  }
+
+  // ---------------------------------------------------------------- live messages
+  // Tells the author's other devices, and the members of any shared tree that changed, what kind
+  // of data changed: one message per kind and request, not per record.
+  function announce(userId, deviceId, changed, kinds) {
+    const recipients = new Map(); // userId -> Set(syncWho)
+    const add = (user, who) => {
+      if (!recipients.has(user)) recipients.set(user, new Set());
+      recipients.get(user).add(who);
+    };
+    for (const rec of changed) {
+      const who = ENTITIES[rec.type].syncWho;
+      add(userId, who);
+      add(rec.ownerId, who);
+      const root = ENTITIES[rec.type].tree ? rootOfRecord(rec.type, rec.id, rec.data) : null;
+      if (root) for (const member of categories.get(root).members.keys()) add(String(member), who);
+    }
+    for (const [user, who] of kinds || []) add(user, who);
+    const server = io();
+    for (const [user, whos] of recipients) {
+      server.in(`user:${user}`).fetchSockets().then((sockets) => {
+        for (const socket of sockets) {
+          if (user === userId && socket.data.deviceId === deviceId) continue;
+          for (const syncWho of whos) socket.emit('message', { messageType: 'sync', data: { deviceId, syncWho } });
+        }
+      });
+    }
+  }
+
+  // After a sharing endpoint (join, quit, role change) answered `result`: when it changed a
+  // membership, new member rows and a "categoryMember" message to everyone concerned. A member
+  // removed by someone else gets state 3, one who left gets 2.
+  function afterSharing(ctx, result) {
+    if (result && result.refuse) return result;
+    const userId = String(ctx.userId);
+    const fields = ctx.fields || {};
+    const categoryId = String(fields.categoryId || (result && result.categoryId) || '');
+    if (fields.quitUserId !== undefined) {
+      const target = String(fields.quitUserId);
+      leaving.set(`${categoryId}|${target}`, target === userId ? 2 : 3);
+    }
+    const concerned = reconcileMembers();
+    const c = categories.get(categoryId);
+    if (c) for (const member of c.members.keys()) concerned.add(String(member));
+    announce(userId, ctx.deviceId || '', [], [...concerned].map((u) => [u, 'categoryMember']));
+    return result;
+  }
+
+  // ---------------------------------------------------------------- pull
+  function pull(userId, body) {
+    reconcileMembers();
+    const cursor = isObject(body.cursor) ? body.cursor : {};
+    const limits = isObject(body.limits) ? body.limits : {};
+    const clamp = (v, max) => (Number.isInteger(v) && v > 0 ? Math.min(v, max) : max);
+    let budget = clamp(limits.total_rows, MAX_TOTAL_ROWS);
+    const perType = clamp(limits.per_entity_rows, MAX_TYPE_ROWS);
+    const includeDeleted = body.include_deleted !== false;
+    const asked = Array.isArray(body.priority) ? body.priority : PULL_TYPES;
+    const order = [...new Set(asked.filter((t) => PULL_TYPES.includes(t)))];
+
+    const data = {};
+    for (const type of order) {
+      const from = Math.max(0, wholeNumber(isObject(cursor[type]) ? cursor[type].rev : undefined) || 0);
+      const members = type === 'category_member';
+      const entries = [...(members ? memberRows.values() : stores[type].values())]
+        .filter((e) => e.rev > from)
+        .sort((a, b) => a.rev - b.rev);
+      const deliverable = (e) => (members ? canSeeMember(userId, e) : canSee(userId, e) && (includeDeleted || !e.deleted));
+      const cap = Math.min(perType, budget);
+      const rows = [];
+      let next = from;
+      let more = false;
+      let high = 0;
+      for (const e of entries) {
+        const ok = deliverable(e);
+        if (ok) high = e.rev;
+        if (more) continue;
+        if (ok && rows.length >= cap) {
+          more = true;
+        } else {
+          // What the user may not see (or a tombstone left out) is passed over, the cursor moving on.
+          if (ok) rows.push(members ? memberRow(e) : rowOf(e));
+          next = e.rev;
+        }
+      }
+      budget -= rows.length;
+      data[type] = { rows, next_cursor: { rev: next }, has_more: more, high_watermark_rev: Math.max(high, next) };
+    }
+    return data;
+  }
+
+  // Every record a user can see, tombstones and focus records included (for the harness).
+  function recordsOf(userId) {
+    reconcileMembers();
+    const out = { category_member: [...memberRows.values()].filter((r) => canSeeMember(userId, r)).map(memberRow) };
+    for (const type of Object.keys(ENTITIES)) {
+      out[type] = [...stores[type].values()].filter((r) => canSee(userId, r)).map(rowOf);
+    }
+    return out;
+  }
+
+  // ---------------------------------------------------------------- faults
+  function takeFault(k) {
+    const list = faults.get(k) || [];
+    const rule = list[0];
+    if (rule && --rule.count <= 0) list.shift();
+    return rule;
+  }
+  function releaseLate(k) {
+    for (const release of late.get(k) || []) release();
+    late.delete(k);
+  }
+  function holdLate(k) {
+    return new Promise((resolve) => {
+      if (!late.has(k)) late.set(k, []);
+      late.get(k).push(resolve);
+      setTimeout(resolve, LATE_HOLD_MS);
+      notify();
+    });
+  }
+  // A reply of the wrong shape: for a pull, a chunk whose rows and cursor are of the wrong kinds.
+  function malformed(results, shape) {
+    if (!Array.isArray(results)) return { ...results, todo: { rows: 'rows', next_cursor: 7, has_more: true } };
+    if (shape === 'data') return { results };
+    if (shape === 'items') return [7, ...results];
+    return results.map((r, i) => (i === 0 ? { ...r, status: 7, clientAppliedSnapshot: 'snapshot' } : r));
+  }
+
+  // Serves one sync request under the device's fault rules. `run` does the work and yields the
+  // reply's data; the answer is what server.js puts in the envelope, or { replied } when this
+  // function answered (or dropped) the request itself.
+  async function serve(ctx, path, run) {
+    const deviceId = ctx.deviceId || '';
+    const k = `${deviceId}|${path}`;
+    const rule = takeFault(k);
+    try {
+      if (!rule) return run();
+      switch (rule.mode) {
+        case 'status':
+          ctx.res.writeHead(Number(rule.status || 500), { 'Content-Type': 'text/plain' });
+          ctx.res.end(rule.body || 'server error');
+          return { replied: true };
+        case 'drop':
+          run();
+          ctx.req.socket.destroy();
+          return { replied: true };
+        case 'twice':
+          run();
+          return run();
+        case 'late':
+          // Held until the device's next request on this path has been served (its retry), then applied.
+          await holdLate(k);
+          return run();
+        case 'partial': {
+          const data = run();
+          if (!Array.isArray(data)) return data;
+          const keep = rule.keep === undefined ? Math.floor(data.length / 2) : Number(rule.keep);
+          return data.slice(0, keep);
+        }
+        case 'malformed':
+          return malformed(run(), rule.shape);
+        default:
+          return { refuse: [400, `unknown fault mode ${rule.mode}`] };
+      }
+    } finally {
+      if (!rule || rule.mode !== 'late') releaseLate(k);
+    }
+  }
+
+  function parseBody(ctx) {
+    try {
+      const body = JSON.parse(ctx.body.toString('utf8') || '{}');
+      return isObject(body) ? body : null;
+    } catch (e) {
+      return null;
+    }
+  }
+
+  return {
+    mutate(ctx) {
+      const body = parseBody(ctx);
+      if (!body || !Array.isArray(body.mutations) || body.mutations.length === 0) {
+        return { refuse: [400, 'mutations 不能为空'] };
+      }
+      if (body.mutations.length > MAX_MUTATIONS) return { refuse: [400, `一次最多 ${MAX_MUTATIONS} 条`] };
+      return serve(ctx, '/sync/v2/mutate', () => mutateAll(String(ctx.userId), ctx.deviceId || '', body.mutations));
+    },
+    pull(ctx) {
+      const body = parseBody(ctx);
+      if (!body) return { refuse: [400, '请求格式错误'] };
+      return serve(ctx, '/sync/v2/pull', () => pull(String(ctx.userId), body));
+    },
+    afterSharing,
+
+    // Control endpoints under /__test/sync/; `arg` is the query and JSON body merged.
+    async control(name, arg) {
+      const k = `${arg.deviceId || ''}|${arg.path || '/sync/v2/mutate'}`;
+      switch (name) {
+        case 'fault':
+          // { deviceId, path, mode: status|drop|twice|late|partial|malformed, count, status, keep, shape }
+          if (!faults.has(k)) faults.set(k, []);
+          faults.get(k).push({ ...arg, count: Number(arg.count || 1) });
+          return { ok: true };
+        case 'script': {
+          // { deviceId, mutationId, errorCode, errorMessage, status, count }: the result of that mutation.
+          const list = scripted.get(arg.deviceId || '') || [];
+          list.push({ ...arg, errorCode: Number(arg.errorCode || 0), count: Number(arg.count || 1) });
+          scripted.set(arg.deviceId || '', list);
+          return { ok: true };
+        }
+        case 'late':
+          await waitFor(() => (late.get(k) || []).length >= Number(arg.atLeast || 0));
+          return { count: (late.get(k) || []).length };
+        case 'records':
+          return recordsOf(String(arg.userId));
+        case 'apply':
+          // Mutations made by another device of `userId`, under the same rules as the endpoint.
+          return { results: mutateAll(String(arg.userId), String(arg.deviceId || 'server-side'), arg.mutations || []) };
+        default:
+          return null;
+      }
+    },
+  };
+}
+
+module.exports = { createSync };
