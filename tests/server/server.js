@@ -168,9 +168,9 @@ const FIXTURES = {
   '/statistics/deleteFocusRecord/v1': () => null,
   '/sync/getCategoryInviteCode': (ctx) => sharing.inviteCode(ctx),
   '/sync/getCategoryMembers': (ctx) => sharing.members(ctx),
-  '/sync/joinCategory': (ctx) => sync.afterSharing(ctx, sharing.join(ctx)),
-  '/sync/quitCategory': (ctx) => sync.afterSharing(ctx, sharing.quit(ctx)),
-  '/sync/updateCategoryMemberRole': (ctx) => sync.afterSharing(ctx, sharing.role(ctx)),
+  '/sync/joinCategory': (ctx) => sync.sharing(ctx, () => sharing.join(ctx)),
+  '/sync/quitCategory': (ctx) => sync.sharing(ctx, () => sharing.quit(ctx)),
+  '/sync/updateCategoryMemberRole': (ctx) => sync.sharing(ctx, () => sharing.role(ctx)),
   '/sync/v2/mutate': (ctx) => sync.mutate(ctx),
   '/sync/v2/pull': (ctx) => sync.pull(ctx),
 };

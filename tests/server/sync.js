@@ -17,7 +17,7 @@ const ENTITIES = {
   trob: { idKey: 'trobIndexId', syncWho: 'trob' },
   summary: { idKey: 'summaryIndexId', syncWho: 'summary' },
   template: { idKey: 'templateIndexId', syncWho: 'template' },
-  tomato: { idKey: 'tomatoIndexId', syncWho: 'tomato', uploadOnly: true },
+  tomato: { idKey: 'tomatoIndexId', syncWho: 'tomato' },
 };
 const PULL_TYPES = ['category_member', 'category', 'todo', 'tag', 'todo_tag', 'trob', 'summary', 'template'];
 // Payload keys that describe a device's copy, not the record: never stored, never sent back.
@@ -345,10 +345,12 @@ function createSync({ categories, io, waitFor, notify }) {
     }
   }
 
-  // After a sharing endpoint (join, quit, role change) answered `result`: when it changed a
-  // membership, new member rows and a "categoryMember" message to everyone concerned. A member
-  // removed by someone else gets state 3, one who left gets 2.
-  function afterSharing(ctx, result) {
+  // Runs a sharing endpoint (join, quit, role change); when it changed a membership, new member
+  // rows and a "categoryMember" message to everyone concerned. A member removed by someone else
+  // gets state 3, one who left gets 2.
+  function sharing(ctx, change) {
+    reconcileMembers();
+    const result = change();
     if (result && result.refuse) return result;
     const userId = String(ctx.userId);
     const fields = ctx.fields || {};
@@ -508,7 +510,7 @@ function createSync({ categories, io, waitFor, notify }) {
       if (!body) return { refuse: [400, '请求格式错误'] };
       return serve(ctx, '/sync/v2/pull', () => pull(String(ctx.userId), body));
     },
-    afterSharing,
+    sharing,
 
     // Control endpoints under /__test/sync/; `arg` is the query and JSON body merged.
     async control(name, arg) {

@@ -348,7 +348,7 @@ async function until(test) {
 }
 
 test('an applied change is announced to the other devices of its user and to the members of its tree', async () => {
-  // The device that made the change hears nothing; refused changes announce nothing.
+  // The device that made the change hears nothing; refused changes announce nothing; nor do others' data.
   const owner = await newUser();
   const member = await newUser();
   const root = uid('root');
@@ -368,6 +368,13 @@ test('an applied change is announced to the other devices of its user and to the
   await until(() => sibling.messages.length >= 2 && theirs.messages.length >= 1);
   assert.deepEqual(sibling.messages, [sync('todo'), sync('tag')]);
   assert.deepEqual(theirs.messages, [sync('todo')]);
+  assert.deepEqual(sender.messages, []);
+
+  // A membership change is news for the member and the owner's other devices.
+  assert.equal((await o.post('/sync/quitCategory', { categoryId: root, quitUserId: member.userId })).code, 200);
+  await until(() => sibling.messages.length >= 3 && theirs.messages.length >= 2);
+  assert.deepEqual(sibling.messages.slice(2), [sync('categoryMember')]);
+  assert.deepEqual(theirs.messages.slice(1), [sync('categoryMember')]);
   assert.deepEqual(sender.messages, []);
   for (const d of [sender, sibling, theirs]) d.close();
 });
