@@ -25,6 +25,7 @@
 #include <QCoro/QCoroTask>
 #include <QDateTime>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTimer>
 
 #include <cstdio>
@@ -68,6 +69,9 @@ private:
     std::function<bool(QObject *)> m_shows;
     bool m_done = false;
 };
+
+// Set when the application is to start again once it has ended (a damaged file was kept aside).
+bool g_startAgain = false;
 
 // The viewport of a task list that holds rows.
 bool isTaskRowsViewport(QObject *watched)
@@ -187,6 +191,23 @@ int main(int argc, char **argv)
         },
         Qt::QueuedConnection);
 
+    // A file found damaged while the application runs (inside a table, where the opening does
+    // not look) shows the same page in place of the workspace; keeping the file aside ends this
+    // process and starts the application again on an empty database.
+    DBHelper::setDamageListener([window, manager](const DbOpenFailure &failure) {
+        // The page must be seen, even by a window hidden in the tray, and closing it quits.
+        manager->setPreventClose(false);
+        manager->show();
+        manager->focus();
+        DatabaseErrorPage::showInstead(window, manager,
+            new DatabaseErrorPage(
+                failure,
+                [] {
+                    g_startAgain = true;
+                    QCoreApplication::exit(0);
+                },
+                [] { QCoreApplication::exit(1); }, DatabaseErrorPage::Moment::whileRunning));
+    });
     if (!dbFailure) {
         QCoro::waitFor(startWithData(window, manager));
     } else {
@@ -210,5 +231,12 @@ int main(int argc, char **argv)
     }
     const int code = app.exec();
     SpUtil::flush();
+    if (g_startAgain) {
+        // The profile's lock goes first, or the new start would hand itself over to this one.
+        delete instance;
+        QStringList arguments = QCoreApplication::arguments().mid(1);
+        arguments.removeAll(QStringLiteral("--autostart"));
+        QProcess::startDetached(QCoreApplication::applicationFilePath(), arguments);
+    }
     return code;
 }

@@ -1,5 +1,9 @@
 #include "TestEnvironment.h"
 
+#include "common/Drive.h"
+#include "core/net/FileSecretBackend.h"
+#include "core/net/TokenStore.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QTemporaryDir>
@@ -18,6 +22,13 @@ std::unique_ptr<QTemporaryDir> &tempDir()
     return dir;
 }
 } // namespace
+
+void useTokenFileIn(const QString &folder)
+{
+    TokenStore::resetForTests();
+    drive(TokenStore::init(std::make_unique<FileSecretBackend>(folder + QStringLiteral("/unused.json")),
+        std::make_unique<FileSecretBackend>(folder + QStringLiteral("/secrets.json"))));
+}
 
 void prepareProcessEnvironment()
 {

@@ -14,6 +14,10 @@ void prepareProcessEnvironment();
 // A folder that lives as long as the test process; removed at exit.
 QString processTempDir();
 
+// Keeps the sign-in token in a file of `folder` only (no secret service is asked) and forgets
+// the token held before: every test starts signed out of the token store.
+void useTokenFileIn(const QString &folder);
+
 // Runs the pending events of the event loop until `done` is true or `timeoutMs` of real time
 // passed. Returns `done()`.
 bool processEventsUntil(const std::function<bool()> &done, int timeoutMs = 5000);

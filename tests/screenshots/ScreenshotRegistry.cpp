@@ -30,6 +30,8 @@
 #include "ui/lists/TaskRowActions.h"
 #include "ui/lists/TaskRowInput.h"
 #include "ui/lists/TaskRowSwipe.h"
+#include "ui/net/LoginCheckDialog.h"
+#include "ui/shell/DatabaseErrorPage.h"
 #include "ui/shell/Navigator.h"
 #include "ui/toolkit/AnchorWidget.h"
 #include "ui/toolkit/BottomSheetUtil.h"
@@ -467,6 +469,26 @@ void sidePage(ShotContext &c, const QString &route)
 {
     PageUtil::openPage(c.page(), route);
 }
+
+// The sign-in prompt of a feature that needs an account (the statistics).
+void loginRequiredDialog(ShotContext &c)
+{
+    LoginCheckDialog::checkLoginForStats(c.page());
+}
+
+// The page that stands in for the workspace when the database file turns out damaged, at start
+// or while the application runs.
+std::function<void(ShotContext &)> databaseDamagedPage(DatabaseErrorPage::Moment moment)
+{
+    return [moment](ShotContext &c) {
+        const DbOpenFailure failure { DbProblem::damaged,
+            QStringLiteral("/home/user/.local/share/tarnwick/tarnwick.db"),
+            QStringLiteral("database disk image is malformed") };
+        auto *page = new DatabaseErrorPage(failure, [] {}, [] {}, moment);
+        page->setAutoFillBackground(true);
+        c.place(page, c.page()->rect());
+    };
+}
 } // namespace
 
 std::vector<Shot> registeredShots()
@@ -492,6 +514,16 @@ std::vector<Shot> registeredShots()
         { QStringLiteral("dialog-page-about"), pageDialog },
         { QStringLiteral("notice-version-notes"), versionNotes },
         { QStringLiteral("notice-reminder-setup"), reminderSetup },
+        { QStringLiteral("dialog-login-required"), loginRequiredDialog },
+        { QStringLiteral("dark-dialog-login-required"), loginRequiredDialog, kWide, true },
+        // The damaged database, at start and found while running.
+        { QStringLiteral("page-database-damaged"), databaseDamagedPage(DatabaseErrorPage::Moment::atStart) },
+        { QStringLiteral("page-database-damaged-running"),
+            databaseDamagedPage(DatabaseErrorPage::Moment::whileRunning) },
+        { QStringLiteral("narrow-page-database-damaged-running"),
+            databaseDamagedPage(DatabaseErrorPage::Moment::whileRunning), kNarrow },
+        { QStringLiteral("dark-page-database-damaged-running"),
+            databaseDamagedPage(DatabaseErrorPage::Moment::whileRunning), kWide, true },
         // Sheets: compact dialogs on a wide window, rising from the bottom on a small one.
         { QStringLiteral("sheet-custom"), customSheet },
         { QStringLiteral("sheet-text-list"), textListSheet },

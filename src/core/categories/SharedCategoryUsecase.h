@@ -2,6 +2,7 @@
 
 #include "core/base/ProviderContainer.h"
 #include "core/categories/JoinCategoryOutcome.h"
+#include "core/categories/QuitCategoryOutcome.h"
 #include "core/categories/SharedCategoryMember.h"
 
 #include <QCoroTask>
@@ -22,7 +23,8 @@ public:
     // only when a member in the reply cannot be read.
     virtual QCoro::Task<QList<SharedCategoryMember>> getMembers(QString rootId) = 0;
     // `userId` leaves the category (the signed-in user) or is removed from it (anyone else).
-    virtual QCoro::Task<bool> quit(qint64 userId, QString rootId) = 0;
+    // Never fails: the outcome carries the text to show.
+    virtual QCoro::Task<QuitCategoryOutcome> quit(qint64 userId, QString rootId) = 0;
     // Throws CategorySharingException with the text to show when refused.
     virtual QCoro::Task<void> updateMemberRole(
         SharedCategoryMemberRole role, QString rootId, qint64 targetUserId)

@@ -1,5 +1,9 @@
 #include "core/categories/SharedCategoryUsecaseImpl.h"
 
+#include "core/base/LogUtil.h"
+#include "core/db/CategoryDao.h"
+#include "core/db/CategoryMemberDao.h"
+#include "core/net/LoginCheckUtil.h"
 #include "core/sync/CategorySharingService.h"
 
 namespace tarnwick {
@@ -27,10 +31,40 @@ QCoro::Task<QList<SharedCategoryMember>> SharedCategoryUsecaseImpl::getMembers(Q
     co_return members;
 }
 
-QCoro::Task<bool> SharedCategoryUsecaseImpl::quit(qint64 userId, QString rootId)
+QCoro::Task<QuitCategoryOutcome> SharedCategoryUsecaseImpl::quit(qint64 userId, QString rootId)
 {
-    QCoro::Task<bool> task = CategorySharingService::instance().quit(rootId, userId);
-    co_return co_await task;
+    const bool leaving = userId > 0 && userId == LoginCheckUtil::getCurrentUserId();
+    bool done = false;
+    try {
+        QCoro::Task<bool> task = CategorySharingService::instance().quit(rootId, userId);
+        done = co_await task;
+    } catch (const std::exception &e) {
+        // Only the local clean-up after the server's yes throws: the user is out either way.
+        LogUtil::e(QStringLiteral("退出共享分类后清理本地数据失败: ") + QString::fromUtf8(e.what()));
+        done = true;
+    }
+    if (!done) {
+        co_return QuitCategoryOutcome::failure(QStringLiteral("未知错误"));
+    }
+    if (!leaving) {
+        co_return QuitCategoryOutcome::success(QStringLiteral("移除成功"));
+    }
+    // The server no longer counts the user a member. Whether the category also left this device
+    // is read from the device itself, so the message never says more than happened.
+    QCoro::Task<std::optional<CategoryEntity>> reading
+        = CategoryDao::instance().getCategoryWithIndexId(rootId);
+    const std::optional<CategoryEntity> stillHere = co_await reading;
+    if (!stillHere) {
+        co_return QuitCategoryOutcome::success(QStringLiteral("退出成功"));
+    }
+    // The copy stays, but no longer as the user's membership: without it no right the server
+    // took away is offered here, and the category is no longer counted as shared with the user.
+    QCoro::Task<int> forgetting = CategoryMemberDao::instance().remove(rootId, userId);
+    const int forgotten = co_await forgetting;
+    if (forgotten > 0) {
+        CategoryMemberDao::instance().refreshStream();
+    }
+    co_return QuitCategoryOutcome::success(QStringLiteral("已退出共享分类，本设备上仍保留它的副本"));
 }
 
 QCoro::Task<void> SharedCategoryUsecaseImpl::updateMemberRole(

@@ -11,7 +11,7 @@ class SharedCategoryUsecaseImpl : public SharedCategoryUsecase
 public:
     QCoro::Task<std::optional<QString>> getInviteCode(QString rootId) override;
     QCoro::Task<QList<SharedCategoryMember>> getMembers(QString rootId) override;
-    QCoro::Task<bool> quit(qint64 userId, QString rootId) override;
+    QCoro::Task<QuitCategoryOutcome> quit(qint64 userId, QString rootId) override;
     QCoro::Task<void> updateMemberRole(
         SharedCategoryMemberRole role, QString rootId, qint64 targetUserId) override;
     QCoro::Task<JoinCategoryOutcome> joinByCode(QString code) override;

@@ -78,6 +78,11 @@ QCoro::Task<qint64> CategoryMemberDao::queryActiveMemberCountByRootIdOne(QString
     co_return co_await task;
 }
 
+QCoro::Task<int> CategoryMemberDao::remove(QString categoryId, qint64 userId)
+{
+    return DaoSupport::remove(kCategoryMemberTable, kByPair, { categoryId, userId });
+}
+
 QCoro::Task<int> CategoryMemberDao::deleteAll()
 {
     return DaoSupport::remove(kCategoryMemberTable);

@@ -24,6 +24,8 @@ public:
     // Active members (state 1) per category id; categories without any have no entry.
     QCoro::Task<QHash<QString, qint64>> queryActiveMemberCountByRootId();
     QCoro::Task<qint64> queryActiveMemberCountByRootIdOne(QString categoryId);
+    // Forgets one membership; yields the rows removed.
+    QCoro::Task<int> remove(QString categoryId, qint64 userId);
     QCoro::Task<int> deleteAll();
     void refreshStream();
 

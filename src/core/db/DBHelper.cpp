@@ -29,6 +29,31 @@ QString &pathOverride()
     return path;
 }
 
+std::optional<DbOpenFailure> &damageFound()
+{
+    static std::optional<DbOpenFailure> found;
+    return found;
+}
+
+DBHelper::DamageListener &damageListener()
+{
+    static DBHelper::DamageListener listener;
+    return listener;
+}
+
+void onDatabaseDamaged(const QString &path, const QString &detail)
+{
+    if (path != DBHelper::databasePath() || damageFound()) {
+        return;
+    }
+    LogUtil::e(QStringLiteral("数据库文件已损坏，已停止读写: ") + detail);
+    damageFound() = DbOpenFailure { DbProblem::damaged, path, detail };
+    slot().reset();
+    if (const DBHelper::DamageListener listener = damageListener()) {
+        listener(*damageFound());
+    }
+}
+
 // An opening succeeds on files the application could not work with: one whose header is fine
 // but whose schema is malformed, a read-only file, or a file in a folder where no journal can be
 // made. Each fails here, before any caller takes the connection for a working one.
@@ -99,6 +124,9 @@ QCoro::Task<std::shared_ptr<Database>> DBHelper::getDB()
     if (std::shared_ptr<Database> open = slot()) {
         co_return open;
     }
+    if (const std::optional<DbOpenFailure> found = damageFound()) {
+        throw DbError(SQLITE_CORRUPT, QStringLiteral("the database file is damaged: ") + found->detail);
+    }
     co_return co_await initDb();
 }
 
@@ -110,6 +138,7 @@ QCoro::Task<std::shared_ptr<Database>> DBHelper::initDb()
         // Opening goes on: it fails with the engine's own message if the folder is unusable.
         LogUtil::d(QStringLiteral("创建数据库目录失败: ") + folder);
     }
+    Database::setDamageHandler(&onDatabaseDamaged);
     std::shared_ptr<Database> database
         = co_await Database::open(path, openOptions(DbDependencies::currentUserId()));
     slot() = database;
@@ -119,6 +148,9 @@ QCoro::Task<std::shared_ptr<Database>> DBHelper::initDb()
 QCoro::Task<std::optional<DbOpenFailure>> DBHelper::tryOpen()
 {
     const QString path = databasePath();
+    if (const std::optional<DbOpenFailure> found = damageFound()) {
+        co_return found;
+    }
     try {
         QCoro::Task<std::shared_ptr<Database>> opening = getDB();
         co_await opening;
@@ -185,6 +217,9 @@ QString DBHelper::keepAside(const QString &path, const QDateTime &now)
             QStringLiteral("无法把 %1 改名为 %2").arg(path + suffix, target + suffix).toStdString());
     }
     LogUtil::i(QStringLiteral("已把无法使用的数据库保留为 ") + target);
+    if (damageFound() && damageFound()->path == path) {
+        damageFound().reset();
+    }
     return target;
 }
 
@@ -193,10 +228,22 @@ void DBHelper::setPathForTests(const QString &path)
     pathOverride() = path;
 }
 
+void DBHelper::setDamageListener(DamageListener listener)
+{
+    damageListener() = std::move(listener);
+}
+
+std::optional<DbOpenFailure> DBHelper::damage()
+{
+    return damageFound();
+}
+
 void DBHelper::resetForTests()
 {
     Database::closeAll();
     slot().reset();
+    damageFound().reset();
+    damageListener() = {};
 }
 
 } // namespace tarnwick

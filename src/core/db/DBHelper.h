@@ -6,6 +6,8 @@
 
 #include <QDateTime>
 
+#include <functional>
+
 #include <memory>
 #include <optional>
 
@@ -50,8 +52,17 @@ public:
     // file cannot be moved.
     static QString keepAside(const QString &path, const QDateTime &now);
 
+    // A statement that reports the open file damaged (inside a table, where the opening's look
+    // at the schema cannot see it) closes the connection: from then on getDB fails, tryOpen
+    // yields the damage and `listener` has been called once on the UI thread, until the file is
+    // kept aside. Nothing is written to the damaged file after that statement.
+    using DamageListener = std::function<void(const DbOpenFailure &failure)>;
+    static void setDamageListener(DamageListener listener);
+    // The damage found since the database was opened, if any.
+    static std::optional<DbOpenFailure> damage();
+
     // Tests: open this file instead (empty restores the default), and forget the connection so
-    // that the next getDB opens again.
+    // that the next getDB opens again; resetting also forgets any damage found and its listener.
     static void setPathForTests(const QString &path);
     static void resetForTests();
 

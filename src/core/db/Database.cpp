@@ -4,9 +4,17 @@
 #include <QDeadlineTimer>
 #include <QHash>
 
+#include <sqlite3.h>
+
 namespace tarnwick {
 
 namespace {
+Database::DamageHandler &databaseDamageHandler()
+{
+    static Database::DamageHandler handler;
+    return handler;
+}
+
 // Openings by path. Only the UI thread reaches it.
 QHash<QString, std::shared_ptr<Database>> &registry()
 {
@@ -82,7 +90,9 @@ QCoro::Task<std::shared_ptr<Database>> Database::open(QString path, OpenOptions 
             QCoreApplication::instance(), &Database::shutdownAll);
     }
     std::shared_ptr<Database> database = registry().value(path);
-    if (!database) {
+    // A connection closed on a damaged file is not reopened: the file may have been kept aside
+    // and replaced since, and a new connection starts from what is there now.
+    if (!database || database->isDamaged()) {
         database.reset(new Database(path));
         registry().insert(path, database);
     }
@@ -97,6 +107,41 @@ QCoro::Task<void> Database::runOpening(OpenOptions options)
               std::unique_ptr<SqlConnection> &slot) { runOpeningProtocol(slot, path, options); };
     detail::WorkerCall<void> awaitable(m_worker.get(), m_context.get(), std::move(call));
     co_await awaitable;
+}
+
+void Database::setDamageHandler(DamageHandler handler)
+{
+    databaseDamageHandler() = std::move(handler);
+}
+
+void Database::refuseWhenDamaged(const std::unique_ptr<SqlConnection> &connection) const
+{
+    if (m_damaged.load()) {
+        throw DbError(
+            SQLITE_CORRUPT, QStringLiteral("the database file is damaged and was closed: ") + m_path);
+    }
+    if (!connection) {
+        throw DbError(-1, QStringLiteral("the database is not open"));
+    }
+}
+
+void Database::closeWhenDamaged(std::unique_ptr<SqlConnection> &connection)
+{
+    if (!connection || !connection->damaged() || m_damaged.load()) {
+        return;
+    }
+    const QString detail = connection->damageDetail();
+    // Closing ends a transaction the job left open, as a rollback.
+    connection.reset();
+    m_damaged.store(true);
+    QMetaObject::invokeMethod(
+        m_context.get(),
+        [path = m_path, detail] {
+            if (const DamageHandler handler = databaseDamageHandler()) {
+                handler(path, detail);
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 void Database::closeAll()

@@ -126,6 +126,15 @@ public:
     // file is being created or written leaves a whole file, never a cut-off one.
     static void shutdownAll();
 
+    // Called on the UI thread, once per connection, when a statement has reported its file
+    // damaged (SQLITE_CORRUPT, SQLITE_NOTADB) after the opening: with the file's path and the
+    // engine's message. The connection is closed by then and refuses every later call (DbError
+    // SQLITE_CORRUPT), so nothing more is written to the file; a later open() of the path starts
+    // a new connection. An empty function removes the handler.
+    using DamageHandler = std::function<void(const QString &path, const QString &detail)>;
+    static void setDamageHandler(DamageHandler handler);
+    bool isDamaged() const { return m_damaged.load(); }
+
     ~Database();
     Database(const Database &) = delete;
     Database &operator=(const Database &) = delete;
@@ -159,10 +168,15 @@ public:
         // Named, not temporaries inside the co_await expression: g++ 12 mishandles the
         // lifetime of temporaries there.
         typename detail::WorkerCall<T>::Fn call
-            = [job = std::move(job)](std::unique_ptr<SqlConnection> &connection) {
-                  if (!connection) {
-                      throw DbError(-1, QStringLiteral("the database is not open"));
-                  }
+            = [this, job = std::move(job)](std::unique_ptr<SqlConnection> &connection) {
+                  refuseWhenDamaged(connection);
+                  // Whatever the job did with a failure, a file found damaged is let go at once.
+                  struct AfterJob
+                  {
+                      Database *database;
+                      std::unique_ptr<SqlConnection> &connection;
+                      ~AfterJob() { database->closeWhenDamaged(connection); }
+                  } after { this, connection };
                   return job(*connection);
               };
         detail::WorkerCall<T> awaitable(m_worker.get(), m_context.get(), std::move(call));
@@ -172,9 +186,15 @@ public:
 private:
     explicit Database(QString path);
     QCoro::Task<void> runOpening(OpenOptions options);
+    // On the worker: throws for a damaged or closed connection.
+    void refuseWhenDamaged(const std::unique_ptr<SqlConnection> &connection) const;
+    // On the worker, after each job: closes a connection that found its file damaged and tells
+    // the UI thread.
+    void closeWhenDamaged(std::unique_ptr<SqlConnection> &connection);
 
     QString m_path;
     std::unique_ptr<QObject> m_context;
+    std::atomic<bool> m_damaged { false };
     std::unique_ptr<DbWorker> m_worker;
 };
 

@@ -93,18 +93,27 @@ void SqlConnection::setStatementHook(StatementHook hook)
     g_hook = std::move(hook);
 }
 
-void SqlConnection::fail(const QString &sql) const
+void SqlConnection::fail(const QString &sql)
 {
     const int code = sqlite3_extended_errcode(m_db);
-    throw DbError(code,
-        QStringLiteral("%1 (code %2) while running: %3")
-            .arg(QString::fromUtf8(sqlite3_errmsg(m_db)))
-            .arg(code)
-            .arg(sql));
+    const QString message = QStringLiteral("%1 (code %2) while running: %3")
+                                .arg(QString::fromUtf8(sqlite3_errmsg(m_db)))
+                                .arg(code)
+                                .arg(sql);
+    const int primary = code & 0xff;
+    if ((primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB) && m_damage.isEmpty()) {
+        m_damage = message;
+    }
+    throw DbError(code, message);
 }
 
 sqlite3_stmt *SqlConnection::prepare(const QString &sql, const QList<FieldValue> &args)
 {
+    // Undoing the transaction under way is all that still runs on a damaged file.
+    if (!m_damage.isEmpty() && sql != QLatin1StringView("ROLLBACK")) {
+        throw DbError(SQLITE_CORRUPT,
+            QStringLiteral("the database file is damaged (%1); not run: %2").arg(m_damage, sql));
+    }
     runHook(sql);
     sqlite3_stmt *stmt = nullptr;
     auto found = m_cache->byText.end();

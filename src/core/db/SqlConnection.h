@@ -45,6 +45,12 @@ public:
     int userVersion();
     void setUserVersion(int version);
     bool inTransaction() const;
+    // Whether a statement reported the file damaged (SQLITE_CORRUPT, SQLITE_NOTADB). From then on
+    // every statement but ROLLBACK fails at once without touching the file, so nothing more is
+    // written into a file the engine no longer reads right.
+    bool damaged() const { return !m_damage.isEmpty(); }
+    // The engine's message about the damage; empty while the file is sound.
+    const QString &damageDetail() const { return m_damage; }
     const QString &path() const { return m_path; }
     sqlite3 *handle() const { return m_db; }
 
@@ -57,11 +63,12 @@ public:
 private:
     SqlConnection(sqlite3 *db, QString path);
     sqlite3_stmt *prepare(const QString &sql, const QList<FieldValue> &args);
-    [[noreturn]] void fail(const QString &sql) const;
+    [[noreturn]] void fail(const QString &sql);
     void finish(sqlite3_stmt *stmt) const;
 
     sqlite3 *m_db = nullptr;
     QString m_path;
+    QString m_damage;
     struct Cache;
     std::unique_ptr<Cache> m_cache;
 };

@@ -6,6 +6,7 @@
 #include "core/base/ProviderContainer.h"
 #include "core/net/ApiConfig.h"
 #include "core/net/DioManager.h"
+#include "core/net/RedirectGuard.h"
 #include "core/net/TempCosEntity.h"
 #include "core/toolkit/ToastUtil.h"
 
@@ -33,11 +34,7 @@ QByteArray hmacSha1Hex(const QByteArray &key, const QByteArray &message)
 
 QNetworkAccessManager &network()
 {
-    static QNetworkAccessManager *manager = [] {
-        auto *m = new QNetworkAccessManager();
-        m->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
-        return m;
-    }();
+    static QNetworkAccessManager *manager = new QNetworkAccessManager();
     return *manager;
 }
 
@@ -67,12 +64,18 @@ QCoro::Task<Upload> putObject(TempCosCredentials credentials, QString key, QByte
             url.path(QUrl::FullyEncoded), signedHeaders, start, start + kSignValiditySec)
             .toUtf8());
     request.setRawHeader("x-cos-security-token", credentials.sessionToken.value().toUtf8());
+    // The signature and the security token stay with the bucket's own origin.
+    RedirectGuard::prepare(request);
     QNetworkReply *reply = network().put(request, bytes);
+    bool redirectRefused = false;
+    RedirectGuard::watch(reply, url, [&redirectRefused](const QUrl &) { redirectRefused = true; });
     co_await qCoro(reply).waitForFinished(std::chrono::milliseconds(-1));
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     Upload upload;
-    upload.ok = status == 200;
-    if (!upload.ok) {
+    upload.ok = status == 200 && !redirectRefused;
+    if (redirectRefused) {
+        upload.failure = QStringLiteral("redirected to another host");
+    } else if (!upload.ok) {
         upload.failure = status > 0 ? QStringLiteral("HTTP %1").arg(status) : reply->errorString();
     }
     reply->deleteLater();

@@ -6,6 +6,7 @@
 #include "core/base/SpUtil.h"
 #include "core/net/ApiConfig.h"
 #include "core/net/NetworkChecker.h"
+#include "core/net/RedirectGuard.h"
 #include "core/net/TokenStore.h"
 #include "core/shell/PackageUtil.h"
 #include "core/toolkit/ToastUtil.h"
@@ -79,6 +80,8 @@ struct DioManager::Attempt
     QString failure;
     Timeout timeout = Timeout::None;
     bool cancelled = false;
+    // The server sent the request on to another host, which was not followed.
+    bool redirectRefused = false;
 };
 
 DioManager &DioManager::instance()
@@ -225,7 +228,7 @@ QCoro::Task<DioManager::RawReply> DioManager::exchange(Exchange exchange)
 
 bool DioManager::shouldRetry(const Attempt &attempt, const Prepared &prepared) const
 {
-    if (attempt.cancelled) {
+    if (attempt.cancelled || attempt.redirectRefused) {
         return false;
     }
     if (attempt.timeout == Attempt::Timeout::Receive) {
@@ -308,10 +311,10 @@ QCoro::Task<DioManager::Attempt> DioManager::sendOnce(const Prepared *preparedPo
     const Prepared &prepared = *preparedPointer;
     if (!m_network) {
         m_network = new QNetworkAccessManager(this);
-        // Redirects are followed only where they keep or raise the security of the scheme.
-        m_network->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
     }
     QNetworkRequest request(prepared.url);
+    // The signed headers carry the token: a redirect is followed only on the API's own origin.
+    RedirectGuard::prepare(request);
     for (const auto &[name, value] : prepared.headers) {
         request.setRawHeader(name, value.toUtf8());
     }
@@ -340,6 +343,7 @@ QCoro::Task<DioManager::Attempt> DioManager::sendOnce(const Prepared *preparedPo
     }
 
     Attempt attempt;
+    RedirectGuard::watch(reply, prepared.url, [&attempt](const QUrl &) { attempt.redirectRefused = true; });
     ClockTimer connectTimer;
     ClockTimer receiveTimer;
     connectTimer.setSingleShot(true);
@@ -393,6 +397,8 @@ QCoro::Task<DioManager::Attempt> DioManager::sendOnce(const Prepared *preparedPo
     attempt.statusText = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
     if (attempt.cancelled) {
         attempt.failure = QStringLiteral("请求已取消");
+    } else if (attempt.redirectRefused) {
+        attempt.failure = QStringLiteral("服务器把请求转到了其他地址，已拒绝");
     } else if (attempt.timeout == Attempt::Timeout::Connect) {
         attempt.failure = QStringLiteral("连接超时");
     } else if (attempt.timeout == Attempt::Timeout::Receive) {
@@ -406,7 +412,7 @@ QCoro::Task<DioManager::Attempt> DioManager::sendOnce(const Prepared *preparedPo
     } else {
         attempt.failure = reply->errorString();
     }
-    if (attempt.timeout != Attempt::Timeout::None || attempt.cancelled) {
+    if (attempt.timeout != Attempt::Timeout::None || attempt.cancelled || attempt.redirectRefused) {
         attempt.status = 0;
     }
     reply->deleteLater();

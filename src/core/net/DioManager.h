@@ -42,8 +42,9 @@ namespace tarnwick {
 //   404            no network connection; nothing was sent, no callback runs
 //   201-299        an unexpected success status, with its status text
 //   -1             transport failure after the retries (any HTTP status outside 200-299, time-out,
-//                  TLS failure), no server configured, an unreadable reply (also shown as an
-//                  error toast) or a cancelled call
+//                  TLS failure), a redirect to another host (never followed, never retried), no
+//                  server configured, an unreadable reply (also shown as an error toast) or a
+//                  cancelled call
 class DioManager : public QObject
 {
     Q_OBJECT

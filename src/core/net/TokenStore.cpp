@@ -14,6 +14,8 @@ struct State
     std::unique_ptr<SecretBackend> backend;
     // Bumped by every setToken, so a slower init read never overwrites a newer token.
     quint64 generation = 0;
+    // The token lives in the fallback file because the service did not answer at start.
+    bool inFallback = false;
 };
 
 State &state()
@@ -32,6 +34,9 @@ SecretBackend &backend()
 }
 
 const QString kSettingsKey = QStringLiteral("token");
+// Kept in the fallback file by a sign-out made while the service did not answer: the token the
+// service may still hold is the signed-out one and must not come back at the next start.
+const QString kSignedOutKey = QStringLiteral("tokenSignedOut");
 } // namespace
 
 QCoro::Task<void> TokenStore::init(
@@ -44,16 +49,48 @@ QCoro::Task<void> TokenStore::init(
         fallback = std::make_unique<FileSecretBackend>();
     }
     const quint64 generation = state().generation;
-    std::optional<QString> stored = co_await preferred->read(QString::fromLatin1(kKey));
-    if (stored) {
-        state().backend = std::move(preferred);
-    } else {
-        stored = co_await fallback->read(QString::fromLatin1(kKey));
+    const QString key = QString::fromLatin1(kKey);
+    // Both places are read: a token in the file was written while the service did not answer,
+    // so it is newer than anything the service holds, even when the service answers now.
+    const std::optional<QString> inService = co_await preferred->read(key);
+    const std::optional<QString> inFile = co_await fallback->read(key);
+    const bool signedOutWhileSilent = co_await fallback->read(kSignedOutKey) == QStringLiteral("1");
+    QString stored;
+    state().inFallback = false;
+    if (!inService) {
+        stored = inFile.value_or(QString());
         state().backend = std::move(fallback);
+        state().inFallback = true;
+    } else if (signedOutWhileSilent && (!inFile || inFile->isEmpty())) {
+        // Signed out while the service was silent: any token it holds is the one signed out of.
+        if (inService->isEmpty() || co_await preferred->remove(key)) {
+            co_await fallback->remove(kSignedOutKey);
+            state().backend = std::move(preferred);
+        } else {
+            // It cannot be cleared there yet: the file stays the place, and the mark with it.
+            state().backend = std::move(fallback);
+            state().inFallback = true;
+        }
+    } else if (inFile && !inFile->isEmpty()) {
+        stored = *inFile;
+        const bool moved = co_await preferred->write(key, stored);
+        if (moved) {
+            co_await fallback->remove(key);
+            co_await fallback->remove(kSignedOutKey);
+            state().backend = std::move(preferred);
+            LogUtil::i(QStringLiteral("sign-in token moved from its file into the secret service"));
+        } else {
+            // The service answers but refuses to keep it: the file stays where the token lives.
+            state().backend = std::move(fallback);
+            state().inFallback = true;
+        }
+    } else {
+        stored = *inService;
+        state().backend = std::move(preferred);
     }
     LogUtil::i(QStringLiteral("sign-in token kept in: ") + state().backend->name());
     if (state().generation == generation) {
-        state().token = stored.value_or(QString());
+        state().token = stored;
     }
 
     // An older version kept the token in the plain settings file: move it, then clear it there.
@@ -86,6 +123,14 @@ QCoro::Task<bool> TokenStore::setToken(QString token)
         stored = co_await place.remove(QString::fromLatin1(kKey));
     } else {
         stored = co_await place.write(QString::fromLatin1(kKey), token);
+    }
+    if (s.inFallback) {
+        // A later start with the service answering must know whether its token was signed out of.
+        if (token.isEmpty()) {
+            co_await place.write(kSignedOutKey, QStringLiteral("1"));
+        } else {
+            co_await place.remove(kSignedOutKey);
+        }
     }
     co_return stored;
 }

@@ -17,8 +17,10 @@ class TokenStore
 {
 public:
     // Chooses where the token lives and reads it: `preferred` (default: the secret service) when
-    // it answers, else `fallback` (default: the 0600 file). Then moves a token left in the
-    // settings store over. Call once after the settings store is open.
+    // it answers, else `fallback` (default: the 0600 file). Both are read: a token found in the
+    // file (kept there while the service did not answer) is the current one and moves into the
+    // service once it answers. Then moves a token left in the settings store over. Call once
+    // after the settings store is open.
     static QCoro::Task<void> init(std::unique_ptr<SecretBackend> preferred = nullptr,
         std::unique_ptr<SecretBackend> fallback = nullptr);
 

@@ -4,7 +4,7 @@ namespace tarnwick {
 
 namespace {
 // Bit i + 1 for character i; bit 0 is the ASCII digits.
-constexpr char16_t kKeys[] = u"周星期末本下个上今明后大天年去前月这当日号小时分钟半点:提醒我早晚午中傍"
+constexpr char16_t kKeys[] = u"周星期末本下个上今明后大天年去前月这当日号小时分钟半点:提醒我早晚午中傍凌晨"
                              u"零〇一二三四五六七八九十两";
 static_assert(std::size(kKeys) - 1 <= 63);
 

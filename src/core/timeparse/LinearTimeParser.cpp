@@ -28,10 +28,13 @@ std::optional<LinearTimeResult> LinearTimeParser::parse(QStringView title, const
     // The order matters: a part-of-day word blocks dates and clock times over it, a date blocks
     // clock times, and all three block a plain reminder. An advance reminder is taken before
     // clock times: in "提前1时提醒" the "1时" is its amount and unit, not one o'clock.
-    const auto period = TimePeriodMatcher::scan(compact, m_used);
+    auto period = TimePeriodMatcher::scan(compact, m_used);
     const auto date = DateMatcher::scan(compact, m_used, clock);
     auto reminder = ReminderMatcher::scanAdvanceReminder(compact, m_used);
     const auto time = SpecificTimeMatcher::scan(compact, m_used);
+    if (period && time) {
+        TimePeriodMatcher::joinSpokenSuffix(*period, *time, compact, m_used);
+    }
     if (!period && !date && !time) {
         return std::nullopt; // a reminder alone is nothing
     }

@@ -12,12 +12,6 @@ namespace tarnwick {
 
 namespace {
 constexpr qint64 kPlainReminderWithoutTimeMs = 9 * 3600000; // 09:00 of the day
-
-// The base day of a part-of-day word: "明早" and "明晚" name tomorrow, every other word today.
-QDate dayOfPeriod(QStringView word, const QDateTime &now)
-{
-    return word == u"明早" || word == u"明晚" ? now.date().addDays(1) : now.date();
-}
 } // namespace
 
 bool TimeComposer::isDateMatchWithPreciseTime(const DateMatch &date)
@@ -67,7 +61,7 @@ std::optional<QDateTime> TimeComposer::calculateDateTime(const DateMatch *date, 
         return date->dateTime;
     }
     const QDate baseDay = date ? date->dateTime.date()
-        : period               ? dayOfPeriod(period->pattern, now)
+        : period               ? now.date().addDays(TimePeriodMatcher::dayOffset(period->pattern))
                                : now.date();
 
     int hour = 12;
@@ -78,18 +72,19 @@ std::optional<QDateTime> TimeComposer::calculateDateTime(const DateMatch *date, 
     } else if (period) {
         hour = period->hour;
     }
-    if (hour < 0 || hour > 24 || minute < 0 || minute > 59) {
+    // A part of the day may carry the hour past midnight (up to 28: "晚上4点").
+    if (hour < 0 || hour > 28 || minute < 0 || minute > 59) {
         return std::nullopt;
     }
-    // 24:00 is midnight at the end of the day.
-    QDateTime at = hour == 24 ? WallClock::at(baseDay.addDays(1), QTime(0, minute))
-                              : WallClock::at(baseDay, QTime(hour, minute));
+    // 24:00 is midnight at the end of the day; later hours are on the following day.
+    QDateTime at = WallClock::at(baseDay.addDays(hour / 24), QTime(hour % 24, minute));
     if (!at.isValid()) {
         return std::nullopt;
     }
 
     // A clock time without a date means the next such moment: with a part of the day, today's
-    // or else tomorrow's; a bare hour may also mean this afternoon ("3点" at 10:00 is 15:00).
+    // or else tomorrow's; a bare hour of the twelve-hour face may also mean this afternoon ("3点"
+    // at 10:00 is 15:00), while 0点 is only ever midnight.
     if (!date && time) {
         if (period) {
             if (at <= now) {
@@ -97,7 +92,7 @@ std::optional<QDateTime> TimeComposer::calculateDateTime(const DateMatch *date, 
             }
         } else if (at <= now) {
             const QDateTime afternoon
-                = hour + 12 > 23 ? QDateTime() : WallClock::at(baseDay, QTime(hour + 12, minute));
+                = hour < 1 || hour > 11 ? QDateTime() : WallClock::at(baseDay, QTime(hour + 12, minute));
             at = afternoon.isValid() && afternoon > now ? afternoon : at.addDays(1);
         }
     }

@@ -5,31 +5,56 @@
 namespace tarnwick {
 
 namespace {
+// How a clock hour said with a part of the day reads on the 24-hour clock.
+enum class PeriodRule {
+    morning, // "早上": the hours stay
+    forenoon, // "上午": 12 is midnight
+    noon, // "中午": 1 to 10 are afternoon hours
+    afternoon, // "下午": the hours before 12 are afternoon hours
+    dusk, // "傍晚": as the afternoon, 12 being the midnight that ends it
+    night, // "晚上": as dusk, and 1 to 4 are after that midnight
+    smallHours, // "凌晨": the hours stay, 12 is midnight
+};
+
 struct PeriodWord
 {
     SearchWord word;
     int hour;
+    PeriodRule rule;
+    int dayOffset;
 };
 
 // Combined words first: "今晚上" is "今晚", not "晚上".
 const PeriodWord kPeriodWords[] = {
-    { SearchWord(u"明早"), 7 },
-    { SearchWord(u"明晚"), 20 },
-    { SearchWord(u"今早"), 7 },
-    { SearchWord(u"今晚"), 20 },
-    { SearchWord(u"早上"), 7 },
-    { SearchWord(u"上午"), 9 },
-    { SearchWord(u"中午"), 12 },
-    { SearchWord(u"下午"), 15 },
-    { SearchWord(u"傍晚"), 18 },
-    { SearchWord(u"晚上"), 20 },
+    { SearchWord(u"明早"), 7, PeriodRule::morning, 1 },
+    { SearchWord(u"明晚"), 20, PeriodRule::night, 1 },
+    { SearchWord(u"今早"), 7, PeriodRule::morning, 0 },
+    { SearchWord(u"今晚"), 20, PeriodRule::night, 0 },
+    { SearchWord(u"早上"), 7, PeriodRule::morning, 0 },
+    { SearchWord(u"上午"), 9, PeriodRule::forenoon, 0 },
+    { SearchWord(u"中午"), 12, PeriodRule::noon, 0 },
+    { SearchWord(u"下午"), 15, PeriodRule::afternoon, 0 },
+    { SearchWord(u"傍晚"), 18, PeriodRule::dusk, 0 },
+    { SearchWord(u"晚上"), 20, PeriodRule::night, 0 },
+    // The small hours before dawn; alone, their middle.
+    { SearchWord(u"凌晨"), 3, PeriodRule::smallHours, 0 },
 };
+
+const PeriodWord *periodWord(QStringView word)
+{
+    for (const PeriodWord &row : kPeriodWords) {
+        if (row.word.text == word) {
+            return &row;
+        }
+    }
+    return nullptr;
+}
 } // namespace
 
 std::optional<TimePeriodMatch> TimePeriodMatcher::scan(const CompactText &compact, UsedPositions &used)
 {
-    // Every word has "早", "晚" or "午".
-    static const quint64 periodMarks = KeyChars::of(u"早晚午");
+    // Every word has "早", "晚", "午" or "晨".
+    static const quint64 periodMarks = KeyChars::of(u"早晚午晨");
     if (!compact.containsAny(periodMarks)) {
         return std::nullopt;
     }
@@ -55,34 +80,53 @@ std::optional<TimePeriodMatch> TimePeriodMatcher::scan(const CompactText &compac
 
 int TimePeriodMatcher::adjustHourWithPeriod(QStringView word, int hour)
 {
+    const PeriodWord *row = periodWord(word);
     // 0点 and 24点 are midnight whatever the part of the day.
-    if (word.size() != 2 || hour == 0 || hour == 24) {
+    if (!row || hour == 0 || hour == 24) {
         return hour;
     }
-    // The words as one number each, compared without string calls (this runs on every title
-    // with a part of the day).
-    const auto code = [](char16_t a, char16_t b) { return (quint32(a) << 16) | b; };
-    switch (code(word[0].unicode(), word[1].unicode())) {
-    case code(u'早', u'上'):
-    case code(u'今', u'早'):
-    case code(u'明', u'早'):
+    switch (row->rule) {
+    case PeriodRule::morning:
         // A morning hour is already on the morning's clock: "早上5点" is 05:00.
         return hour;
-    case code(u'上', u'午'):
+    case PeriodRule::forenoon:
+    case PeriodRule::smallHours:
         return hour == 12 ? 0 : hour;
-    case code(u'中', u'午'):
+    case PeriodRule::noon:
         return hour < 11 ? hour + 12 : hour;
-    case code(u'下', u'午'):
+    case PeriodRule::afternoon:
         return hour < 12 ? hour + 12 : hour;
-    case code(u'傍', u'晚'):
-    case code(u'晚', u'上'):
-    case code(u'今', u'晚'):
-    case code(u'明', u'晚'):
+    case PeriodRule::night:
+        // Late at night the clock has passed midnight: "今晚三点" is 03:00 of the next day.
+        if (hour <= 4) {
+            return hour + 24;
+        }
+        [[fallthrough]];
+    case PeriodRule::dusk:
         // Twelve at night is the midnight that ends the evening, not noon.
         return hour < 12 ? hour + 12 : hour == 12 ? 24 : hour;
-    default:
-        return hour;
     }
+    return hour;
+}
+
+int TimePeriodMatcher::dayOffset(QStringView word)
+{
+    const PeriodWord *row = periodWord(word);
+    return row ? row->dayOffset : 0;
+}
+
+void TimePeriodMatcher::joinSpokenSuffix(
+    TimePeriodMatch &period, const SpecificTimeMatch &time, const CompactText &compact, UsedPositions &used)
+{
+    const QStringView text = compact.view();
+    const int gap = period.end + 1;
+    if (period.text.size() != 2 || (period.text[0] != u'今' && period.text[0] != u'明')
+        || time.start != gap + 1 || text[gap] != u'上' || !used.isFree(gap, gap + 1)) {
+        return;
+    }
+    period.text += u'上';
+    period.end = gap;
+    used.mark(gap, gap + 1);
 }
 
 } // namespace tarnwick

@@ -539,19 +539,18 @@ QCoro::Task<void> SharedCategoryManagePage::quit(QPointer<SharedCategoryManagePa
 {
     SharedCategoryUsecase *usecase = page->m_usecase;
     const QString rootId = page->m_rootId;
-    const bool ok = co_await usecase->quit(userId, rootId);
-    if (!ok) {
-        ToastUtil::showError(QStringLiteral("未知错误"));
+    const QuitCategoryOutcome outcome = co_await usecase->quit(userId, rootId);
+    if (!outcome.done) {
+        ToastUtil::showError(outcome.message);
         co_return;
     }
+    ToastUtil::showSuccess(outcome.message);
     if (self) {
-        ToastUtil::showSuccess(QStringLiteral("退出成功"));
         if (page) {
             PageUtil::closePage(page);
         }
         co_return;
     }
-    ToastUtil::showSuccess(QStringLiteral("移除成功"));
     if (page) {
         page->loadMembers();
     }

@@ -2,7 +2,9 @@
 
 #include "core/base/Clock.h"
 #include "core/base/LogUtil.h"
+#include "ui/shell/MainWindow.h"
 #include "ui/shell/ThemeController.h"
+#include "ui/toolkit/ModalHost.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -23,11 +25,23 @@ QLabel *plainLabel(QWidget *parent)
 }
 } // namespace
 
-DatabaseErrorPage::Texts DatabaseErrorPage::textsFor(const DbOpenFailure &failure)
+DatabaseErrorPage::Texts DatabaseErrorPage::textsFor(const DbOpenFailure &failure, Moment moment)
 {
     const QString retry = QStringLiteral("重试");
     switch (failure.problem) {
     case DbProblem::damaged:
+        if (moment == Moment::whileRunning) {
+            return { QStringLiteral("数据文件已损坏"),
+                QStringLiteral(
+                    "Tarnwick 在读写数据文件时发现它已经损坏，已经停止使用它：之后不会再往里写任何东西，"
+                    "刚才的改动可能没有保存下来。为了不丢掉里面可能还能找回的内容，Tarnwick "
+                    "不会修改或删除它。\n\n"
+                    "你可以把它改名保留在同一个文件夹里（名字后面加上“.damaged-”和当前时间），"
+                    "然后重新启动 "
+                    "Tarnwick，用一个空的数据库重新开始；也可以先退出，把文件复制出来或设法修复后再打开 "
+                    "Tarnwick。"),
+                QStringLiteral("文件位置：") + failure.path, QStringLiteral("保留原文件并重新启动") };
+        }
         return { QStringLiteral("数据文件已损坏"),
             QStringLiteral(
                 "Tarnwick 读不出它的数据文件：这个文件已经损坏，或者不是 Tarnwick 的数据库。"
@@ -54,9 +68,10 @@ DatabaseErrorPage::Texts DatabaseErrorPage::textsFor(const DbOpenFailure &failur
         QStringLiteral("文件位置：") + failure.path, retry };
 }
 
-DatabaseErrorPage::DatabaseErrorPage(
-    DbOpenFailure failure, std::function<void()> onReady, std::function<void()> onQuit, QWidget *parent)
+DatabaseErrorPage::DatabaseErrorPage(DbOpenFailure failure, std::function<void()> onReady,
+    std::function<void()> onQuit, Moment moment, QWidget *parent)
     : QWidget(parent)
+    , m_moment(moment)
     , m_onReady(std::move(onReady))
     , m_title(plainLabel(this))
     , m_explanation(plainLabel(this))
@@ -111,10 +126,22 @@ DatabaseErrorPage::DatabaseErrorPage(
     present(failure);
 }
 
+DatabaseErrorPage *DatabaseErrorPage::showInstead(
+    MainWindow *window, WindowManager *manager, DatabaseErrorPage *page)
+{
+    if (ModalHost *host = ModalHost::of(window)) {
+        for (ModalLayer *layer : host->layers()) {
+            layer->dismiss();
+        }
+    }
+    window->setContent(page, manager);
+    return page;
+}
+
 void DatabaseErrorPage::present(const DbOpenFailure &failure)
 {
     m_failure = failure;
-    const Texts texts = textsFor(failure);
+    const Texts texts = textsFor(failure, m_moment);
     m_title->setText(texts.title);
     m_explanation->setText(texts.explanation);
     m_location->setText(texts.location);
@@ -135,6 +162,16 @@ QCoro::Task<void> DatabaseErrorPage::resolve()
                 + QStringLiteral("。原文件没有改动。"));
             m_status->show();
             m_action->setEnabled(true);
+            co_return;
+        }
+        if (m_moment == Moment::whileRunning) {
+            // The running application still holds the damaged file's data in its views: it
+            // starts afresh rather than going on over an empty database.
+            m_status->setText(QStringLiteral("正在重新启动…"));
+            m_status->show();
+            if (m_onReady) {
+                m_onReady();
+            }
             co_return;
         }
     }

@@ -9,6 +9,7 @@
 #include "core/net/LoginCheckUtil.h"
 #include "core/shell/PackageUtil.h"
 #include "core/toolkit/ToastUtil.h"
+#include "ui/net/LoginCheckDialog.h"
 #include "ui/shell/Navigator.h"
 #include "ui/toolkit/DialogUtil.h"
 #include "ui/toolkit/PageUtil.h"
@@ -45,20 +46,6 @@ template <typename T> void reportFailure(const BaseEntity<T> &reply, const QStri
 QWidget *contextOr(QWidget *context)
 {
     return context ? context : Navigator::root();
-}
-
-// Asks a signed-out user to sign in first ("去登录" opens the sign-in page).
-void askToSignIn(QWidget *context, const QString &feature)
-{
-    SimpleDialogOptions o;
-    o.okText = QStringLiteral("去登录");
-    o.cancelText = QStringLiteral("暂不登录");
-    o.onOk = [] {
-        if (Navigator *nav = Navigator::root()) {
-            nav->pushNamed(QStringLiteral("loginpage"));
-        }
-    };
-    DialogUtil::showSimpleDialog(context, feature + QStringLiteral("需要登录后才能使用"), QStringLiteral("需要登录"), o);
 }
 
 void actOnAnnouncement(QPointer<QWidget> context, qint64 type, const QString &target)
@@ -214,7 +201,7 @@ bool CheckUtil::checkHasShowNotifySetting(QWidget *context, bool showDialogWhenN
         o.onCancel = [] { SpUtil::putBool(kHasShownNotifySetting, true); };
         o.onOk = [guarded] {
             if (!LoginCheckUtil::isLogin()) {
-                askToSignIn(contextOr(guarded), QStringLiteral("通知提醒"));
+                LoginCheckDialog::checkLogin(contextOr(guarded), QStringLiteral("通知提醒"));
                 return;
             }
             SpUtil::putBool(kHasShownNotifySetting, true);

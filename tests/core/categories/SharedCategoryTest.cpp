@@ -47,7 +47,14 @@ public:
     QCoro::Task<bool> quit(QString categoryId, qint64 quitUserId) override
     {
         calls.append(QStringLiteral("quit %1 %2").arg(categoryId).arg(quitUserId));
-        co_return true;
+        if (cleanupFails) {
+            throw std::runtime_error("清理失败");
+        }
+        if (cleanupRemovesCategories) {
+            QCoro::Task<int> removing = CategoryDao::instance().deleteAll();
+            co_await removing;
+        }
+        co_return !refuseQuit;
     }
     QCoro::Task<void> updateMemberRole(QString categoryId, QString role, qint64 targetUserId) override
     {
@@ -59,6 +66,11 @@ public:
     bool failMembers = false;
     std::optional<QJsonObject> joinReply;
     std::exception_ptr joinError;
+    // What quit does after the request: the server's no, the local clean-up (once one exists)
+    // removing the categories, or that clean-up failing after the server's yes.
+    bool refuseQuit = false;
+    bool cleanupRemovesCategories = false;
+    bool cleanupFails = false;
     QStringList calls;
 };
 
@@ -155,7 +167,7 @@ TEST_F(SharedCategoryTest, UsecaseCallsAndJoinOutcomes)
     sharing.members[QStringLiteral("bad")] = { json(R"({"userId":"3"})") };
     EXPECT_THROW(run(usecase.getMembers(QStringLiteral("bad"))), std::runtime_error);
     EXPECT_EQ(drive(usecase.getInviteCode(QStringLiteral("r"))), QStringLiteral("K7Q2"));
-    EXPECT_TRUE(drive(usecase.quit(42, QStringLiteral("r"))));
+    EXPECT_TRUE(drive(usecase.quit(42, QStringLiteral("r"))).done);
     drive(usecase.updateMemberRole(SharedCategoryMemberRole::viewer, QStringLiteral("r"), 42));
     EXPECT_EQ(sharing.calls.mid(2), (QStringList { "code r", "quit r 42", "role r viewer 42" }));
 
@@ -273,4 +285,50 @@ TEST_F(SharedCategoryTest, MemberCountsAndSidebarGroups)
     EXPECT_EQ(ids(groups.personalRoots), (QStringList { "plain", "fresh", "" }));
     EXPECT_EQ(ids(groups.mySharedRoots), (QStringList { "mine", "solo" }));
     EXPECT_EQ(ids(groups.sharedToMeRoots), QStringList { "theirs" });
+}
+
+// Leaving is worded for what happened on this device: "退出成功" once the category has gone from
+// it; while its copy stays (no local clean-up ran) the text says so, and the user's own
+// membership is forgotten, so nothing here still counts the user a member with rights the
+// server took away. Removing someone else, a refusal and a clean-up failing after the server's
+// yes each get their own text.
+TEST_F(SharedCategoryTest, LeavingClaimsNoMoreThanHappened)
+{
+    setUser(42);
+    putCategory(CategoryEntity {
+        .categoryIndexId = QStringLiteral("r"), .title = QStringLiteral("团队"), .ownerId = 7 });
+    putMember(QStringLiteral("r"), 42, 1, 1);
+    putMember(QStringLiteral("r"), 7, 1, 1, 1);
+    const auto member = [](qint64 userId) {
+        return drive(CategoryMemberDao::instance().queryOne(QStringLiteral("r"), userId));
+    };
+
+    sharing.refuseQuit = true;
+    EXPECT_EQ(drive(usecase.quit(42, QStringLiteral("r"))),
+        QuitCategoryOutcome::failure(QStringLiteral("未知错误")));
+    EXPECT_TRUE(member(42).has_value());
+    sharing.refuseQuit = false;
+
+    EXPECT_EQ(drive(usecase.quit(9, QStringLiteral("r"))),
+        QuitCategoryOutcome::success(QStringLiteral("移除成功")));
+    EXPECT_TRUE(member(42).has_value());
+
+    EXPECT_EQ(drive(usecase.quit(42, QStringLiteral("r"))),
+        QuitCategoryOutcome::success(QStringLiteral("已退出共享分类，本设备上仍保留它的副本")));
+    EXPECT_TRUE(storedCategory(QStringLiteral("r")).has_value());
+    EXPECT_FALSE(member(42).has_value());
+    EXPECT_TRUE(member(7).has_value());
+    EXPECT_EQ(drive(CategoryMemberDao::instance().queryActiveMemberCountByRootIdOne(QStringLiteral("r"))), 1);
+
+    putMember(QStringLiteral("r"), 42, 1, 1);
+    sharing.cleanupFails = true;
+    EXPECT_EQ(drive(usecase.quit(42, QStringLiteral("r"))),
+        QuitCategoryOutcome::success(QStringLiteral("已退出共享分类，本设备上仍保留它的副本")));
+    EXPECT_FALSE(member(42).has_value());
+    sharing.cleanupFails = false;
+
+    sharing.cleanupRemovesCategories = true;
+    EXPECT_EQ(drive(usecase.quit(42, QStringLiteral("r"))),
+        QuitCategoryOutcome::success(QStringLiteral("退出成功")));
+    EXPECT_FALSE(storedCategory(QStringLiteral("r")).has_value());
 }

@@ -1,5 +1,6 @@
 #include "DbTestSupport.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 
@@ -117,6 +118,75 @@ TEST_F(DatabaseProblem, KeepingAsideStartsAnEmptyDatabase)
     EXPECT_FALSE(drive(DBHelper::tryOpen()).has_value());
     EXPECT_EQ(scalar("PRAGMA user_version"), DBHelper::kVersion);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM Todo"), 0);
+}
+
+// Damage inside a table, which the opening's look at the schema cannot see: the file opens, and
+// the first statement that meets the damage closes the connection and reports it once, as the
+// damage the opening would have found. No statement runs on the file after that one (writes and
+// reads fail at once, a new opening is refused) until the file is kept aside, which starts an
+// empty database.
+TEST_F(DatabaseProblem, DamageFoundByAStatementStopsAllWork)
+{
+    int pageSize = 0;
+    qint64 rootPage = 0;
+    {
+        ASSERT_FALSE(drive(DBHelper::tryOpen()).has_value());
+        std::shared_ptr<Database> database = db();
+        Batch batch = database->batch();
+        for (int i = 0; i < 400; ++i) {
+            batch.insert(QStringLiteral("Todo"),
+                row({ { "todoIndexId", QStringLiteral("t%1").arg(i) },
+                    { "title", QStringLiteral("一个足够长的标题，让表占满好几页 %1").arg(i).repeated(4) } }));
+        }
+        drive(database->commit(batch));
+        pageSize = int(drive(database->rawQuery(QStringLiteral("PRAGMA page_size"))).at(0, 0).integer());
+        rootPage = drive(
+            database->rawQuery(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = 'Todo'")))
+                       .at(0, 0)
+                       .integer();
+        DBHelper::resetForTests();
+    }
+    {
+        QFile file(dbPath());
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        file.seek((rootPage - 1) * pageSize);
+        file.write(QByteArray(pageSize, '\x5a'));
+    }
+    QList<DbOpenFailure> reported;
+    DBHelper::setDamageListener([&reported](const DbOpenFailure &failure) { reported.append(failure); });
+
+    ASSERT_FALSE(drive(DBHelper::tryOpen()).has_value());
+    std::shared_ptr<Database> database = db();
+    EXPECT_EQ(drive(database->rawQuery(QStringLiteral("SELECT COUNT(*) FROM Tag"))).at(0, 0).integer(), 0);
+    try {
+        drive(database->rawQuery(QStringLiteral("SELECT title FROM Todo ORDER BY title")));
+        FAIL() << "a read of the damaged table succeeded";
+    } catch (const DbError &e) {
+        EXPECT_EQ(e.primaryCode(), SQLITE_CORRUPT);
+    }
+    ASSERT_EQ(reported.size(), 1);
+    EXPECT_EQ(reported.first().problem, DbProblem::damaged);
+    EXPECT_EQ(reported.first().path, dbPath());
+    const QByteArray afterDamage = readAll(dbPath());
+
+    EXPECT_THROW(
+        drive(database->insert(QStringLiteral("Tag"), row({ { "title", QStringLiteral("新") } }))), DbError);
+    Batch batch = database->batch();
+    batch.insert(QStringLiteral("Tag"), row({ { "title", QStringLiteral("新") } }));
+    EXPECT_THROW(drive(database->commit(batch)), DbError);
+    EXPECT_THROW(drive(DBHelper::getDB()), DbError);
+    const std::optional<DbOpenFailure> again = drive(DBHelper::tryOpen());
+    ASSERT_TRUE(again.has_value());
+    EXPECT_EQ(again->problem, DbProblem::damaged);
+    EXPECT_EQ(readAll(dbPath()), afterDamage);
+    EXPECT_FALSE(QFile::exists(dbPath() + "-journal"));
+    EXPECT_EQ(reported.size(), 1);
+
+    const QString kept = DBHelper::keepAside(dbPath(), QDateTime(QDate(2025, 3, 9), QTime(9, 5, 7)));
+    EXPECT_EQ(readAll(kept), afterDamage);
+    EXPECT_FALSE(drive(DBHelper::tryOpen()).has_value());
+    EXPECT_EQ(drive(db()->rawQuery(QStringLiteral("SELECT COUNT(*) FROM Todo"))).at(0, 0).integer(), 0);
+    EXPECT_EQ(reported.size(), 1);
 }
 
 // A data folder that cannot be made is reported as such.

@@ -45,9 +45,7 @@ void NetTest::SetUp()
     SpUtil::resetForTests();
     ASSERT_NE(QCoro::waitFor(SpUtil::initAt(dir.path() + QStringLiteral("/settings.json"))), nullptr);
     providers.emplace();
-    TokenStore::resetForTests();
-    drive(TokenStore::init(std::make_unique<FileSecretBackend>(dir.path() + QStringLiteral("/unused.json")),
-        std::make_unique<FileSecretBackend>(dir.path() + QStringLiteral("/secrets.json"))));
+    useTokenFileIn(dir.path());
     ApiConfig::setCurrent(testConfig());
     NetworkChecker::setInstance(&network);
     ToastUtil::setSink([this](ToastType type, const QString &text) { toasts.append({ type, text }); });

@@ -6,7 +6,8 @@ using namespace tarnwick;
 using namespace tarnwick::test;
 
 // A part-of-day word turns a clock hour into 24-hour form: a morning hour stays in the morning,
-// twelve at night is midnight, and 0点 and 24点 are midnight whatever the word.
+// twelve at night is midnight, one to four at night are past it (counted on from the evening's
+// day), the small hours keep theirs, and 0点 and 24点 are midnight whatever the word.
 TEST(TimePeriodMatcher, AdjustsHoursByWord)
 {
     const std::tuple<const char *, int, int> cases[] = {
@@ -30,6 +31,14 @@ TEST(TimePeriodMatcher, AdjustsHoursByWord)
         { "晚上", 24, 24 },
         { "今晚", 8, 20 },
         { "傍晚", 6, 18 },
+        { "傍晚", 3, 15 },
+        { "今晚", 3, 27 },
+        { "晚上", 1, 25 },
+        { "明晚", 4, 28 },
+        { "晚上", 5, 17 },
+        { "凌晨", 1, 1 },
+        { "凌晨", 5, 5 },
+        { "凌晨", 12, 0 },
         { "下午", 0, 0 },
         { "中午", 0, 0 },
         { "其他", 3, 3 },
@@ -48,6 +57,8 @@ TEST(TimePeriodMatcher, FindsEarliestWordWithDefaultHour)
         { "今晚上", "今晚", 20 },
         { "明早上", "明早", 7 },
         { "开会傍晚或上午", "傍晚", 18 },
+        { "凌晨出发", "凌晨", 3 },
+        { "明早上班", "明早", 7 },
     };
     for (const auto &[title, word, hour] : cases) {
         const auto period = matchAll(QString::fromUtf8(title), wednesday()).period;

@@ -27,10 +27,10 @@ public:
         QList<SharedCategoryMember> copy = members;
         co_return copy;
     }
-    QCoro::Task<bool> quit(qint64 userId, QString) override
+    QCoro::Task<QuitCategoryOutcome> quit(qint64 userId, QString) override
     {
         quits.append(userId);
-        co_return true;
+        co_return QuitCategoryOutcome::success(QStringLiteral("移除成功"));
     }
     QCoro::Task<void> updateMemberRole(SharedCategoryMemberRole, QString, qint64) override { co_return; }
     QCoro::Task<JoinCategoryOutcome> joinByCode(QString) override

@@ -6,6 +6,8 @@
 #include "ui/shell/DatabaseErrorPage.h"
 #include "ui/shell/MainWindow.h"
 #include "ui/shell/Navigator.h"
+#include "ui/toolkit/DialogUtil.h"
+#include "ui/toolkit/ModalHost.h"
 
 #include <QApplication>
 #include <QDir>
@@ -128,4 +130,38 @@ TEST_F(DatabaseErrorPageTest, UnwritableFolderCanBeRetried)
     QFile::remove(dir.filePath(QStringLiteral("data")));
     page->actionButton()->click();
     ASSERT_TRUE(processEventsUntil([this] { return ready == 1; }));
+}
+
+// Damage found while the application runs: the same page takes the workspace's place, with the
+// dialogs that were open closed so none covers it; keeping the file aside moves it unchanged and
+// asks for a fresh start instead of opening an empty database under the running views.
+TEST_F(DatabaseErrorPageTest, DamageFoundWhileRunningStartsAfresh)
+{
+    QDir().mkpath(dir.filePath(QStringLiteral("data")));
+    const QByteArray damaged = QByteArray("损坏的表").repeated(300);
+    write(dbPath, damaged);
+    window.setContent(new Navigator(std::vector<RouteDef> {}), &manager);
+    window.resize(900, 640);
+    window.show();
+    DialogUtil::showSimpleDialog(&window, QStringLiteral("一个打开着的对话框"), QStringLiteral("提示"));
+    ASSERT_EQ(ModalHost::of(&window)->layers().size(), 1);
+
+    const DbOpenFailure failure { DbProblem::damaged, dbPath,
+        QStringLiteral("database disk image is malformed") };
+    DatabaseErrorPage *page = DatabaseErrorPage::showInstead(&window, &manager,
+        new DatabaseErrorPage(
+            failure, [this] { ++ready; }, [this] { ++quit; }, DatabaseErrorPage::Moment::whileRunning));
+    QApplication::processEvents();
+    EXPECT_EQ(window.content(), page);
+    EXPECT_TRUE(processEventsUntil([this] { return ModalHost::of(&window)->layers().isEmpty(); }));
+    EXPECT_TRUE(visibleText(page).contains(QStringLiteral("数据文件已损坏")));
+    EXPECT_TRUE(visibleText(page).contains(QStringLiteral("之后不会再往里写任何东西")));
+    EXPECT_TRUE(visibleText(page).contains(QStringLiteral("文件位置：") + dbPath));
+    EXPECT_EQ(page->actionButton()->text(), QStringLiteral("保留原文件并重新启动"));
+
+    page->actionButton()->click();
+    ASSERT_TRUE(processEventsUntil([this] { return ready == 1; }));
+    EXPECT_EQ(bytesOf(dbPath + QStringLiteral(".damaged-20250309-090000")), damaged);
+    EXPECT_FALSE(QFile::exists(dbPath));
+    EXPECT_EQ(quit, 0);
 }
