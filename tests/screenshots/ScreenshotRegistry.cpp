@@ -10,6 +10,7 @@
 #include "core/categories/CurrentShowWhatNotifier.h"
 #include "core/lists/SearchResultList.h"
 #include "core/toolkit/ToastUtil.h"
+#include "ui/lists/MemoNoteListView.h"
 #include "ui/lists/MemoPage.h"
 #include "ui/lists/NotePage.h"
 #include "core/tasks/CoreDataRepository.h"
@@ -42,6 +43,7 @@
 #include "ui/toolkit/SyncOrConnectionIndicator.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QLabel>
 #include <QThread>
 #include <QPushButton>
@@ -298,13 +300,19 @@ template <typename Page> void listTab(ShotContext &c)
     c.place(new Page, c.page()->rect());
 }
 
-// The note tab on every category's notes.
-void allNotes(ShotContext &c)
+// The lists show every category for this picture.
+void showAllCategories(ShotContext &c)
 {
     CurrentShowWhatNotifier &showWhat = globalProviderContainer().read(currentShowWhatProvider);
     const TaskPageShowWhat before = showWhat.value();
     showWhat.setShowWhat(TaskPageShowWhat::all);
     c.afterwards([before] { globalProviderContainer().read(currentShowWhatProvider).setShowWhat(before); });
+}
+
+// The note tab on every category's notes.
+void allNotes(ShotContext &c)
+{
+    showAllCategories(c);
     listTab<NotePage>(c);
 }
 
@@ -429,6 +437,27 @@ std::function<void(ShotContext &)> taskRowSwipe(TaskRowSwipe::Side side)
         for (int r = 0; r < list->model()->rowCount(); ++r) {
             if (list->model()->taskAt(r)) {
                 list->input()->swipe()->open(r, side);
+                return;
+            }
+        }
+    };
+}
+
+// The memo or note tab with the pane of its first item open.
+template <typename Page> std::function<void(ShotContext &)> memoNoteSwipe(TaskRowSwipe::Side side)
+{
+    return [side](ShotContext &c) {
+        showAllCategories(c);
+        auto *page = new Page;
+        c.place(page, c.page()->rect());
+        MemoNoteListView *list = page->listView();
+        QDeadlineTimer deadline(3000);
+        while (list->sectionModel()->rowCount() < 2 && !deadline.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        for (int r = 0; r < list->sectionModel()->rowCount(); ++r) {
+            if (list->sectionModel()->item(r)) {
+                list->taskInput()->swipe()->open(r, side);
                 return;
             }
         }
@@ -560,6 +589,11 @@ std::vector<Shot> registeredShots()
         { QStringLiteral("list-task-swipe-leading"), taskRowSwipe(TaskRowSwipe::Side::leading) },
         { QStringLiteral("dark-list-task-swipe-trailing"), taskRowSwipe(TaskRowSwipe::Side::trailing), kWide, true },
         { QStringLiteral("list-overdue-batch"), overdueBatch },
+        { QStringLiteral("list-memo-swipe"), memoNoteSwipe<MemoPage>(TaskRowSwipe::Side::trailing) },
+        { QStringLiteral("dark-list-note-swipe-leading"), memoNoteSwipe<NotePage>(TaskRowSwipe::Side::leading), kWide,
+            true },
+        { QStringLiteral("narrow-list-note-swipe-trailing"), memoNoteSwipe<NotePage>(TaskRowSwipe::Side::trailing),
+            kNarrow },
         // The side panel and the pages it opens.
         { QStringLiteral("side-panel-add-menu"), sidePanelAddMenu },
         { QStringLiteral("side-page-completed"), [](ShotContext &c) { sidePage(c, QStringLiteral("completedpage")); } },

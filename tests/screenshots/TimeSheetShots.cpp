@@ -15,6 +15,8 @@
 #include "ui/toolkit/BottomSheetUtil.h"
 #include "ui/toolkit/PageUtil.h"
 
+#include <QAbstractButton>
+
 namespace tarnwick::shots {
 
 namespace {
@@ -72,10 +74,13 @@ void dateReminderList(ShotContext &c)
     BottomSheetUtil::showCustomBottomSheet(c.page(), list, o);
 }
 
-void repeatEditor(ShotContext &c, qint64 mode)
+// The repeat editor of a rule in `mode`, in its sheet; `lunar` reckons the yearly date by the
+// lunar calendar.
+RepeatListWidget *repeatEditor(ShotContext &c, qint64 mode, bool lunar = false)
 {
     TodoRepeatDto rule;
     rule.repeatMode = mode;
+    rule.lunarMode = lunar ? 1 : 0;
     rule.selectedWeeks = { 1, 3, 5 };
     rule.selectedMonths = { 1, 15, 32 };
     rule.selectedYearsMonth = 8;
@@ -88,6 +93,16 @@ void repeatEditor(ShotContext &c, qint64 mode)
     CustomSheetOptions o;
     o.title = QStringLiteral("重复");
     BottomSheetUtil::showCustomBottomSheet(c.page(), editor, o);
+    return editor;
+}
+
+// The yearly repeat by the lunar calendar with its date sheet open over the editor.
+void lunarYearlyDate(ShotContext &c)
+{
+    RepeatListWidget *editor = repeatEditor(c, 4, true);
+    if (auto *yearly = editor->findChild<QAbstractButton *>(QStringLiteral("yearlyDate"))) {
+        yearly->click();
+    }
 }
 
 void tagSheet(ShotContext &c)
@@ -138,6 +153,8 @@ std::vector<Shot> timeSheetShots()
         { QStringLiteral("sheet-repeat-weekly"), [](ShotContext &c) { repeatEditor(c, 2); } },
         { QStringLiteral("sheet-repeat-yearly"), [](ShotContext &c) { repeatEditor(c, 4); } },
         { QStringLiteral("sheet-repeat-none"), [](ShotContext &c) { repeatEditor(c, 0); } },
+        { QStringLiteral("sheet-repeat-lunar-yearly-date"), lunarYearlyDate },
+        { QStringLiteral("dark-narrow-sheet-repeat-lunar-yearly-date"), lunarYearlyDate, kNarrow, true },
         { QStringLiteral("sheet-task-tags"), tagSheet },
         { QStringLiteral("sheet-task-picker"),
             [](ShotContext &c) { BottomSheetUtil::showTodoSelectDialog(c.page(), [](std::optional<Todo>) {}); } },

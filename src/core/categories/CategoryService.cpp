@@ -285,6 +285,17 @@ QCoro::Task<CategoryMoveResult> CategoryService::reorder(QList<TreeNode> rows, i
     if (!verdict.isSuccess()) {
         co_return verdict;
     }
+    QStringList pushedIds;
+    for (int index : plan.pushed) {
+        if (const CategoryEntity *pushed = rows.at(index).category()) {
+            pushedIds.append(pushed->categoryIndexId);
+        }
+    }
+    QCoro::Task<bool> pushGate = canWriteAll(pushedIds);
+    const bool mayPush = co_await pushGate;
+    if (!mayPush) {
+        co_return CategoryMoveResult::deniedByPermission();
+    }
     for (int index : plan.pushed) {
         const CategoryEntity *pushed = rows.at(index).category();
         if (!pushed) {
@@ -365,6 +376,16 @@ QCoro::Task<bool> CategoryService::reorderTop(QList<CategoryEntity> pinned, int 
     }
     const qint64 step = GenerateUtil::generateTrendDelta();
     const CategoryOrdering::TopPlan plan = CategoryOrdering::planReorderTop(keys, newIndex, oldIndex, step);
+    QStringList pushedIds;
+    for (int index : plan.pushed) {
+        pushedIds.append(pinned.at(index).categoryIndexId);
+    }
+    QCoro::Task<bool> pushGate = canWriteAll(pushedIds);
+    const bool mayPush = co_await pushGate;
+    if (!mayPush) {
+        ToastUtil::showWarning(refusalText());
+        co_return false;
+    }
     for (int index : plan.pushed) {
         const CategoryEntity neighbour
             = pinned.at(index).copyWith({ .topTrend = TrendMath::add(pinned.at(index).topTrend, step) });
@@ -505,6 +526,18 @@ QCoro::Task<bool> CategoryService::canWriteUnder(QString categoryIndexId)
     const QString root = co_await resolving;
     QCoro::Task<bool> gate = canCurrentUserWriteInRoot(root);
     co_return co_await gate;
+}
+
+QCoro::Task<bool> CategoryService::canWriteAll(QStringList categoryIndexIds)
+{
+    for (const QString &id : std::as_const(categoryIndexIds)) {
+        QCoro::Task<bool> gate = canWriteUnder(id);
+        const bool allowed = co_await gate;
+        if (!allowed) {
+            co_return false;
+        }
+    }
+    co_return true;
 }
 
 QCoro::Task<bool> CategoryService::ensureCanWriteUnderOrToast(QString categoryIndexId)

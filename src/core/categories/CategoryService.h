@@ -57,11 +57,13 @@ public:
     // --- ordering and re-parenting ---
     // A drag in the flattened tree (see CategoryOrdering::planReorder for the indices). Moving
     // among one's siblings never changes a category's family, so a shared root can be
-    // reordered among the roots; any other new parent must keep the family.
+    // reordered among the roots; any other new parent must keep the family. Neighbours that
+    // the move pushes along must be the user's to change as well.
     QCoro::Task<CategoryMoveResult> reorder(QList<TreeNode> rows, int newIndex, int oldIndex);
     // Drops `node` onto `target`: it becomes the target's child.
     QCoro::Task<CategoryMoveResult> changeParent(TreeNode node, TreeNode target);
-    // A drag in the pinned list; false when refused (the toast is shown).
+    // A drag in the pinned list; false when refused (the toast is shown). Pinned categories
+    // that the move pushes along must be the user's to change as well.
     QCoro::Task<bool> reorderTop(QList<CategoryEntity> pinned, int newIndex, int oldIndex);
     // Whether the category may move under `newParentId` (none = the top level) by the family
     // rule.
@@ -106,6 +108,10 @@ private:
     // The right to change categories under the category's root (its parent's for a new one).
     QCoro::Task<bool> canWriteUnder(QString categoryIndexId);
     QCoro::Task<bool> ensureCanWriteUnderOrToast(QString categoryIndexId);
+    // Whether the user may change every one of the categories: the neighbours a move pushes
+    // along are rewritten (and uploaded) too, so a move that would push a category the user may
+    // only view is refused as a whole.
+    QCoro::Task<bool> canWriteAll(QStringList categoryIndexIds);
     QCoro::Task<CategoryMoveResult> verdictOfMove(CategoryEntity moved, QString newParentId);
     // The "category" intent for the id (none for an empty id), then an upload request.
     QCoro::Task<void> queueAndPush(QString categoryIndexId);

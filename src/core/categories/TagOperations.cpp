@@ -2,9 +2,9 @@
 
 namespace tarnwick {
 
-QCoro::Task<void> TagOperations::add(Tag tag)
+QCoro::Task<std::optional<Tag>> TagOperations::add(Tag tag)
 {
-    co_await m_service.insert(std::move(tag));
+    co_return co_await m_service.insert(std::move(tag));
 }
 
 QCoro::Task<void> TagOperations::update(Tag tag)

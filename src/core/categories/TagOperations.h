@@ -19,8 +19,9 @@ public:
     {
     }
 
-    // Creates the tag (an empty tag with its title and colour set).
-    QCoro::Task<void> add(Tag tag);
+    // Creates the tag (an empty tag with its title and colour set). The stored tag; none when a
+    // live tag holds the title already (a deleted one gives its title up).
+    QCoro::Task<std::optional<Tag>> add(Tag tag);
     QCoro::Task<void> update(Tag tag);
     QCoro::Task<void> remove(Tag tag);
 

@@ -7,13 +7,17 @@
 namespace tarnwick {
 
 // The record kind the entry panel creates (a CoreDataType number: 1 task, 2 memo, 3 note), kept
-// across restarts under "state_input_mode_index".
+// across restarts under "state_input_mode_index". A stored number that is no kind (a damaged or
+// foreign settings file) starts as a task: the panel must never show one kind and save another.
 class InputModeNotifier : public SettingNotifier<qint64>
 {
 public:
     InputModeNotifier()
         : SettingNotifier<qint64>(QStringLiteral("state_input_mode_index"), 1)
     {
+        if (value() < 1 || value() > 3) {
+            set(1);
+        }
     }
 
     void changeMode(CoreDataType type) { set(static_cast<qint64>(type)); }

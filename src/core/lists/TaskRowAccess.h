@@ -27,6 +27,9 @@ public:
     virtual ~TaskRowAccess() = default;
     // The task of a row as shown; none for a title row or a row out of range.
     virtual const TodoWithCategory *taskAt(int row) const = 0;
+    // The item of a row, whatever its kind: lists that show memos and notes beside tasks answer
+    // those rows too. Their rows slide under a swipe as task rows do.
+    virtual const TodoWithCategory *itemAt(int row) const { return taskAt(row); }
     // Completes an open task or reopens a completed one, showing the new state at once.
     virtual QCoro::Task<void> toggleComplete(QString todoIndexId) = 0;
     // Lists that show no sub-tasks keep every row at level 0, collapsed.

@@ -9,6 +9,7 @@
 #include "ui/detail/DetailSheets.h"
 #include "ui/detail/QuillToolbarWidget.h"
 #include "ui/toolkit/NetworkImageView.h"
+#include "ui/toolkit/ToolTipUtil.h"
 #include "ui/toolkit/ToolkitTheme.h"
 
 #include <QHBoxLayout>
@@ -40,7 +41,7 @@ public:
             auto *image = new NetworkImageView(ImageUtil::buildDisplayUrl(address), QSize(64, 64), 8, this);
             image->setAttribute(Qt::WA_TransparentForMouseEvents);
             image->setGeometry(0, 0, 64, 64);
-            setToolTip(address);
+            ToolTipUtil::setPlainToolTip(this, address);
         } else {
             setToolTip(QStringLiteral("添加图片"));
         }

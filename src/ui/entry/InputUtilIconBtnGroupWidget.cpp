@@ -21,6 +21,7 @@
 #include "ui/toolkit/CategorySelectWidget.h"
 #include "ui/toolkit/HarmonyRectangleBorder.h"
 #include "ui/toolkit/ModalHost.h"
+#include "ui/toolkit/ToolTipUtil.h"
 #include "ui/toolkit/ToolkitTheme.h"
 #include "ui/toolkit/TreeWidget.h"
 
@@ -32,6 +33,7 @@
 #include <QVBoxLayout>
 
 #include <exception>
+#include <utility>
 
 namespace tarnwick {
 
@@ -99,14 +101,16 @@ QWidget *priorityList(std::function<void(qint64)> choose)
     return list;
 }
 
-QCoro::Task<void> findRoot(QPointer<QObject> owner, QString categoryId, std::function<void(const QString &)> apply)
+// Hands `apply` the root of the category, or none when it could not be read.
+QCoro::Task<void> findRoot(
+    QPointer<QObject> owner, QString categoryId, std::function<void(const std::optional<QString> &)> apply)
 {
-    QString root;
+    std::optional<QString> root;
     try {
         root = co_await CategoryDao::instance().getRootCategoryIndexId(categoryId);
     } catch (const std::exception &e) {
-        LogUtil::w(QStringLiteral("finding the entry's root category failed: ") + QString::fromUtf8(e.what()));
-        co_return;
+        LogUtil::w(
+            QStringLiteral("finding the entry's root category failed: ") + QString::fromUtf8(e.what()));
     }
     if (owner) {
         apply(root);
@@ -388,8 +392,12 @@ void InputUtilIconBtnGroupWidget::lookUpRoot(const QString &effectiveId)
 {
     m_effectiveId = effectiveId;
     const quint64 lookup = ++m_lookup;
+    // The root found for the previous category says nothing about this one: until the answer
+    // comes there is none, so the assignee picker cannot list another list's members.
+    m_rootId.clear();
+    m_rootPending = !effectiveId.isEmpty();
     if (effectiveId.isEmpty()) {
-        m_rootId.clear();
+        m_assigneeAfterLookup = false;
         if (m_assigneeRoot) {
             const QString was = *m_assigneeRoot;
             m_assigneeRoot.reset();
@@ -400,12 +408,20 @@ void InputUtilIconBtnGroupWidget::lookUpRoot(const QString &effectiveId)
         return;
     }
     QPointer<InputUtilIconBtnGroupWidget> self(this);
-    findRoot(QPointer<QObject>(this), effectiveId, [self, lookup](const QString &root) {
+    findRoot(QPointer<QObject>(this), effectiveId, [self, lookup](const std::optional<QString> &found) {
         // Lookups are not cancelled: only the answer for the latest category counts, so a slow
         // answer for an earlier one cannot show another list's members.
         if (!self || lookup != self->m_lookup) {
             return;
         }
+        self->m_rootPending = false;
+        if (!found) {
+            // Unknown: no members to offer, and a press waiting for them is dropped.
+            self->m_assigneeAfterLookup = false;
+            self->follow();
+            return;
+        }
+        const QString root = *found;
         self->m_rootId = root;
         if (self->m_assigneeRoot) {
             const QString was = *self->m_assigneeRoot;
@@ -417,6 +433,11 @@ void InputUtilIconBtnGroupWidget::lookUpRoot(const QString &effectiveId)
             }
         }
         self->follow();
+        // A press on the assignee button while the root was looked up is answered now, with
+        // the members of this list.
+        if (self && std::exchange(self->m_assigneeAfterLookup, false)) {
+            self->pressAssignee();
+        }
     });
 }
 
@@ -488,7 +509,7 @@ void InputUtilIconBtnGroupWidget::follow()
         const QString title = m_category_ ? m_category_->title : QStringLiteral("收集箱");
         m_categoryLabel->setText(
             m_categoryLabel->fontMetrics().elidedText(title, Qt::ElideRight, m_categoryLabel->maximumWidth()));
-        m_categoryLabel->setToolTip(title);
+        ToolTipUtil::setPlainToolTip(m_categoryLabel, title);
         m_categoryLabel->setFont(TT::font(TT::data().bodyMedium));
         TT::setTextColor(m_categoryLabel, colour);
         m_categoryArrow->show();
@@ -559,6 +580,10 @@ void InputUtilIconBtnGroupWidget::dismissRecognisedPhrase()
 
 void InputUtilIconBtnGroupWidget::pressAssignee()
 {
+    if (m_rootPending) {
+        m_assigneeAfterLookup = true;
+        return;
+    }
     const Todo t = inputtingCoreData().value();
     const qint64 me = SpUtil::getInt(QStringLiteral("userId"), -1);
     if (t.ownerId >= 1 && t.ownerId != me) {

@@ -134,6 +134,10 @@ private:
     QString m_effectiveId;
     QString m_rootId;
     quint64 m_lookup = 0;
+    // The root of the current category is being looked up (m_rootId is empty meanwhile).
+    bool m_rootPending = false;
+    // The assignee button was pressed during that look-up.
+    bool m_assigneeAfterLookup = false;
     // Set by a category choice: the root the assignee belongs to, checked when the new root is
     // known.
     std::optional<QString> m_assigneeRoot;

@@ -7,13 +7,13 @@
 #include "ui/lists/TaskRowInput.h"
 #include "ui/toolkit/ToolkitTheme.h"
 
-#include <QContextMenuEvent>
 #include <QLabel>
 #include <QListView>
 
 namespace tarnwick {
 
-MemoNoteListView::MemoNoteListView(MemoNoteRowDelegate::Options options, QWidget *parent)
+MemoNoteListView::MemoNoteListView(
+    MemoNoteRowDelegate::Options options, const TaskItemOptions &taskOptions, QWidget *parent)
     : ProxyDropableReorderableListView(parent)
     , m_model(new MemoNoteSectionModel(this))
     , m_delegate(new MemoNoteRowDelegate(m_model, options, this))
@@ -27,46 +27,21 @@ MemoNoteListView::MemoNoteListView(MemoNoteRowDelegate::Options options, QWidget
     rows->setMouseTracking(true);
     rows->viewport()->setAttribute(Qt::WA_Hover);
     rows->setSelectionMode(QAbstractItemView::NoSelection);
-    rows->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(rows, &QListView::clicked, this, [this](const QModelIndex &index) { activateRow(index.row()); });
-    connect(rows, &QWidget::customContextMenuRequested, this, [this, rows](const QPoint &pos) {
-        const QModelIndex index = rows->indexAt(pos);
-        if (index.isValid()) {
-            showRowMenu(index.row(), rows->viewport()->mapToGlobal(pos));
-        }
-    });
+    auto *tasks = new TaskItemDelegate(*m_model, taskOptions);
+    m_delegate->setTaskDelegate(tasks);
+    // Task rows are the task input's; titles, memos and notes come back here.
+    m_input = new TaskRowInput(rows, *m_model, *tasks, this,
+        [this](const QModelIndex &index, const QPoint &, bool) { activateRow(index.row()); });
+    m_input->setItemRows({ .activate = [this](int row) { activateRow(row); },
+        .menu = [this](int row, const QPoint &globalPos) { showRowMenu(row, globalPos); } });
+    m_input->keepPainterInStep();
 }
 
-void MemoNoteListView::showTaskRows(const TaskItemOptions &options)
+void MemoNoteListView::showSubTasks()
 {
-    if (m_taskInput) {
-        return;
-    }
-    auto *tasks = new TaskItemDelegate(*m_model, options);
-    m_delegate->setTaskDelegate(tasks);
-    if (options.showSub) {
+    if (m_delegate->taskDelegate()->options().showSub) {
         m_model->showSubTasks(globalProviderContainer().read(subTodoListControllerProvider));
     }
-    QListView *rows = rowsView();
-    // Title, memo and note rows keep the view's click; task rows are the task input's.
-    m_taskInput = new TaskRowInput(rows, *m_model, *tasks, this);
-    m_taskInput->keepPainterInStep();
-    // Installed after the task input, so asked first: the menu of memo and note rows.
-    rows->viewport()->installEventFilter(this);
-}
-
-bool MemoNoteListView::eventFilter(QObject *watched, QEvent *event)
-{
-    QListView *rows = rowsView();
-    if (watched == rows->viewport() && event->type() == QEvent::ContextMenu) {
-        auto *menu = static_cast<QContextMenuEvent *>(event);
-        const int row = rows->indexAt(menu->pos()).row();
-        if (m_model->item(row) && !m_model->taskAt(row)) {
-            showRowMenu(row, menu->globalPos());
-            return true;
-        }
-    }
-    return ProxyDropableReorderableListView::eventFilter(watched, event);
 }
 
 QWidget *MemoNoteListView::makeFooter(QWidget *parent)
@@ -89,7 +64,7 @@ void MemoNoteListView::activateRow(int row)
         m_model->refresh();
         return;
     }
-    if (m_taskInput && m_model->taskAt(row)) {
+    if (m_model->taskAt(row)) {
         return; // the task input has taken the click
     }
     MemoNoteItemActions::open(this, *m_model->item(row));
@@ -101,7 +76,8 @@ void MemoNoteListView::showRowMenu(int row, const QPoint &globalPos)
         if (item->todo.type == qint64(CoreDataType::todo)) {
             return; // task rows carry their own menu in the task lists
         }
-        MemoNoteItemActions::showMenu(this, globalPos, *item, m_inDeletedPage);
+        MemoNoteItemActions::showMenu(
+            this, globalPos, *item, m_delegate->taskDelegate()->options().inDeletedPage);
     }
 }
 

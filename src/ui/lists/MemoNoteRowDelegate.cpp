@@ -5,6 +5,7 @@
 #include "core/toolkit/RichTextUtil.h"
 #include "ui/lists/MemoNoteSectionModel.h"
 #include "ui/lists/TaskItemDelegate.h"
+#include "ui/lists/TaskRowSwipe.h"
 #include "ui/shell/IconUtil.h"
 #include "ui/toolkit/ToolkitTheme.h"
 
@@ -375,22 +376,31 @@ void MemoNoteRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     const bool last = m_model->isLastOfSection(r);
     const qreal inner = rect.width() - 2 * kPad;
 
+    const TaskRowSwipe *swipe = m_tasks ? m_tasks->swipe() : nullptr;
     if (item.todo.type == qint64(CoreDataType::memo)) {
-        const MemoLayout m = layoutMemo(item, rect.width());
-        drawCard(painter, rect, false, last, hovered, true);
-        const qreal x = rect.left() + kPad;
-        painter->setFont(createdFont());
-        painter->setPen(col(scheme.onSurface, 0.3));
-        painter->drawText(QRectF(x, rect.top() + m.created, inner, lineHeight(createdFont())), Qt::AlignLeft | Qt::AlignVCenter,
-            createdLine(item));
-        if (m.title > 0) {
-            painter->setFont(titleFont());
-            painter->setPen(col(scheme.onSurface));
-            painter->drawText(QRectF(x, rect.top() + m.title, inner, lineHeight(titleFont())), Qt::AlignLeft | Qt::AlignVCenter,
-                QFontMetricsF(titleFont()).elidedText(item.todo.title, Qt::ElideRight, inner));
+        const auto paintRow = [&] {
+            const MemoLayout m = layoutMemo(item, rect.width());
+            drawCard(painter, rect, false, last, hovered, true);
+            const qreal x = rect.left() + kPad;
+            painter->setFont(createdFont());
+            painter->setPen(col(scheme.onSurface, 0.3));
+            painter->drawText(QRectF(x, rect.top() + m.created, inner, lineHeight(createdFont())),
+                Qt::AlignLeft | Qt::AlignVCenter, createdLine(item));
+            if (m.title > 0) {
+                painter->setFont(titleFont());
+                painter->setPen(col(scheme.onSurface));
+                painter->drawText(QRectF(x, rect.top() + m.title, inner, lineHeight(titleFont())),
+                    Qt::AlignLeft | Qt::AlignVCenter,
+                    QFontMetricsF(titleFont()).elidedText(item.todo.title, Qt::ElideRight, inner));
+            }
+            const qreal textTop = rect.top()
+                + (m.title > 0 ? m.title + lineHeight(titleFont()) + 8
+                               : m.created + lineHeight(createdFont()) + 12);
+            drawParagraph(painter, m.text, QPointF(x, textTop), col(scheme.onSurface, 0.8));
+        };
+        if (!swipe || !swipe->paintSwiped(painter, card(rect, false, last), item, paintRow)) {
+            paintRow();
         }
-        const qreal textTop = rect.top() + (m.title > 0 ? m.title + lineHeight(titleFont()) + 8 : m.created + lineHeight(createdFont()) + 12);
-        drawParagraph(painter, m.text, QPointF(x, textTop), col(scheme.onSurface, 0.8));
         painter->restore();
         return;
     }
@@ -398,24 +408,32 @@ void MemoNoteRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     if (item.todo.type == qint64(CoreDataType::note)) {
         const bool separate = m_options.separateNoteCards;
         const QRectF body = rect.adjusted(0, separate ? m_options.cardGap : 0, 0, 0);
-        const NoteLayout n = layoutNote(item, rect.width(), m_options.showCategory);
-        drawCard(painter, body, separate, separate || last, hovered, !separate);
-        const qreal x = body.left() + kPad;
-        painter->setFont(createdFont());
-        painter->setPen(col(scheme.onSurface, 0.4));
-        painter->drawText(QRectF(x, body.top() + n.created, inner - 20, lineHeight(createdFont())), Qt::AlignLeft | Qt::AlignVCenter,
-            createdLine(item));
-        if (item.todo.top == 1) {
-            painter->drawPixmap(QPointF(body.right() - kPad - 14, body.top() + n.created),
-                IconUtil::pixmap(QStringLiteral("pin"), col(theme().extraColors.pin), 14, painter->device()->devicePixelRatioF()));
-        }
-        painter->setFont(titleFont());
-        painter->setPen(col(scheme.onSurface));
-        painter->drawText(QRectF(x, body.top() + n.title, inner, lineHeight(titleFont())), Qt::AlignLeft | Qt::AlignVCenter,
-            QFontMetricsF(titleFont()).elidedText(item.todo.title, Qt::ElideRight, inner));
-        drawParagraph(painter, n.paragraph, QPointF(x, body.top() + n.text), col(scheme.onSurface, 0.5));
-        if (n.chips > 0) {
-            drawChips(painter, chipsOf(item, m_options.showCategory), QPointF(x, body.top() + n.chips), inner);
+        const auto paintRow = [&] {
+            const NoteLayout n = layoutNote(item, rect.width(), m_options.showCategory);
+            drawCard(painter, body, separate, separate || last, hovered, !separate);
+            const qreal x = body.left() + kPad;
+            painter->setFont(createdFont());
+            painter->setPen(col(scheme.onSurface, 0.4));
+            painter->drawText(QRectF(x, body.top() + n.created, inner - 20, lineHeight(createdFont())),
+                Qt::AlignLeft | Qt::AlignVCenter, createdLine(item));
+            if (item.todo.top == 1) {
+                painter->drawPixmap(QPointF(body.right() - kPad - 14, body.top() + n.created),
+                    IconUtil::pixmap(QStringLiteral("pin"), col(theme().extraColors.pin), 14,
+                        painter->device()->devicePixelRatioF()));
+            }
+            painter->setFont(titleFont());
+            painter->setPen(col(scheme.onSurface));
+            painter->drawText(QRectF(x, body.top() + n.title, inner, lineHeight(titleFont())),
+                Qt::AlignLeft | Qt::AlignVCenter,
+                QFontMetricsF(titleFont()).elidedText(item.todo.title, Qt::ElideRight, inner));
+            drawParagraph(painter, n.paragraph, QPointF(x, body.top() + n.text), col(scheme.onSurface, 0.5));
+            if (n.chips > 0) {
+                drawChips(
+                    painter, chipsOf(item, m_options.showCategory), QPointF(x, body.top() + n.chips), inner);
+            }
+        };
+        if (!swipe || !swipe->paintSwiped(painter, card(body, separate, separate || last), item, paintRow)) {
+            paintRow();
         }
         painter->restore();
         return;

@@ -76,6 +76,8 @@ public:
 
     // The task of a task row; none for title, memo and note rows.
     const TodoWithCategory *taskAt(int row) const override;
+    // The task, memo or note of an item row (as `item`).
+    const TodoWithCategory *itemAt(int row) const override { return item(row); }
     // Completes an open task or reopens a completed one, shown at once.
     QCoro::Task<void> toggleComplete(QString todoIndexId) override;
     SubTaskShape subTasksAt(int row) const override;

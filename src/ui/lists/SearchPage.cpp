@@ -88,7 +88,7 @@ SearchPage::SearchPage(QWidget *parent)
     // Hits keep the query's order; move requests change nothing.
     m_list->setOnReorder([](int, int) {});
     // Task hits are the task list's rows, with their category, swipe panes and sub-tasks.
-    m_list->showTaskRows(TaskItemOptions {});
+    m_list->showSubTasks();
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -11,6 +11,7 @@
 #include "ui/shell/IconUtil.h"
 #include "ui/toolkit/DialogUtil.h"
 #include "ui/toolkit/ProxyDropableReorderableListView.h"
+#include "ui/toolkit/ToolTipUtil.h"
 #include "ui/toolkit/ToolkitTheme.h"
 
 #include <QBoxLayout>
@@ -109,7 +110,7 @@ void SideCategoryPinnedStrip::follow()
         auto *item = new QStandardItem(category.title);
         item->setData(category.categoryIndexId, ProxyDropableReorderableListView::kKeyRole);
         item->setData(ColorUtil::fromCategory(category), kColorRole);
-        item->setToolTip(category.title);
+        item->setToolTip(ToolTipUtil::plainText(category.title));
         m_model->appendRow(item);
     }
     m_list->setVisible(!m_pinned.isEmpty());

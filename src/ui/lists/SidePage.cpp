@@ -22,10 +22,8 @@
 #include "ui/toolkit/ToolkitTheme.h"
 
 #include <QBoxLayout>
-#include <QContextMenuEvent>
 #include <QLabel>
 #include <QListView>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QStackedWidget>
 
@@ -173,15 +171,28 @@ SidePage::SidePage(SidePageKind kind, QWidget *parent)
     footer->setAlignment(Qt::AlignCenter);
     footer->setContentsMargins(0, 24, 0, 24);
     m_list->setFooter(footer);
-    // Task rows open, complete and offer their menu as in the task list; the page's own filter,
-    // installed after it and so asked first, serves the title, memo and note rows.
+    // Task rows open, complete, slide and offer their menu as in the task list; memo and note
+    // rows open, slide (in the trash to restore or delete for good) and offer their own menu.
     if (taskOptions.showSub) {
         m_model->showSubTasks(globalProviderContainer().read(subTodoListControllerProvider));
     }
-    auto *input = new TaskRowInput(m_list->rowsView(), *m_model, m_delegate->taskDelegate(), this,
-        [this](const QModelIndex &index, const QPoint &pos, bool activated) { titleRowTapped(index, pos, activated); });
-    input->keepPainterInStep();
-    m_list->rowsView()->viewport()->installEventFilter(this);
+    m_input = new TaskRowInput(m_list->rowsView(), *m_model, m_delegate->taskDelegate(), this,
+        [this](const QModelIndex &index, const QPoint &pos, bool activated) {
+            titleRowTapped(index, pos, activated);
+        });
+    m_input->setItemRows({ .activate =
+                               [this](int row) {
+                                   if (const TodoWithCategory *item = m_model->itemAt(row)) {
+                                       MemoNoteItemActions::open(this, *item);
+                                   }
+                               },
+        .menu =
+            [this](int row, const QPoint &globalPos) {
+                if (const TodoWithCategory *item = m_model->itemAt(row)) {
+                    MemoNoteItemActions::showMenu(this, globalPos, *item, m_kind == SidePageKind::deleted);
+                }
+            } });
+    m_input->keepPainterInStep();
     m_body->addWidget(m_list);
 
     m_emptyPage = new QWidget(m_body);
@@ -274,43 +285,11 @@ void SidePage::tapGroupTitle(int group, bool onBatchButton)
 void SidePage::titleRowTapped(const QModelIndex &index, const QPoint &pos, bool activated)
 {
     if (!index.data(SidePageModel::IsHeaderRole).toBool()) {
-        // Return on a memo or note row opens it.
-        if (const TodoWithCategory *item = m_model->itemAt(index.row())) {
-            MemoNoteItemActions::open(this, *item);
-        }
         return;
     }
     const QRect rect = m_list->rowsView()->visualRect(index);
     tapGroupTitle(index.data(SidePageModel::GroupRole).toInt(),
         !activated && SidePageDelegate::batchButtonRect(rect).contains(pos));
-}
-
-bool SidePage::eventFilter(QObject *watched, QEvent *event)
-{
-    QListView *view = m_list->rowsView();
-    if (watched != view->viewport()) {
-        return QWidget::eventFilter(watched, event);
-    }
-    // Memo and note rows; task and title rows are the task row input's.
-    const auto memoOrNoteAt = [this, view](const QPoint &pos) -> const TodoWithCategory * {
-        const int row = view->indexAt(pos).row();
-        return m_model->taskAt(row) ? nullptr : m_model->itemAt(row);
-    };
-    if (event->type() == QEvent::MouseButtonRelease) {
-        auto *mouse = static_cast<QMouseEvent *>(event);
-        const TodoWithCategory *item = memoOrNoteAt(mouse->position().toPoint());
-        if (mouse->button() == Qt::LeftButton && item) {
-            MemoNoteItemActions::open(this, *item);
-            return true;
-        }
-    } else if (event->type() == QEvent::ContextMenu) {
-        auto *menu = static_cast<QContextMenuEvent *>(event);
-        if (const TodoWithCategory *item = memoOrNoteAt(menu->pos())) {
-            MemoNoteItemActions::showMenu(this, menu->globalPos(), *item, m_kind == SidePageKind::deleted);
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void SidePage::showBatchChoice(int group)

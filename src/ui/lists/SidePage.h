@@ -12,6 +12,7 @@ class MyToggleSwitch;
 class ProxyDropableReorderableListView;
 class SidePageDelegate;
 class SidePageModel;
+class TaskRowInput;
 
 // The four pages the side panel opens, one family: the trash, the archive, the completed and
 // the given-up items.
@@ -51,8 +52,8 @@ public:
     // The day title of a group, as the page words it.
     QString dayTitle(QDate day) const;
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    // The rows' input (clicks, menus, keys, swipe panes).
+    TaskRowInput *input() const { return m_input; }
 
 private:
     void follow();
@@ -68,6 +69,7 @@ private:
     SidePageDelegate *m_delegate;
     QStackedWidget *m_body;
     ProxyDropableReorderableListView *m_list;
+    TaskRowInput *m_input;
     QWidget *m_emptyPage;
     QWidget *m_errorPage = nullptr;
     QList<MyToggleSwitch *> m_switches;

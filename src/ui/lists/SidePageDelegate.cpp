@@ -2,6 +2,7 @@
 
 #include "ui/lists/SidePageModel.h"
 #include "ui/lists/TaskItemDelegate.h"
+#include "ui/lists/TaskRowSwipe.h"
 #include "ui/shell/IconUtil.h"
 #include "ui/toolkit/ToolkitTheme.h"
 
@@ -75,23 +76,30 @@ void SidePageDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, co
     const QRect card = r.adjusted(0, 2, 0, -2);
     QPainterPath box;
     box.addRoundedRect(QRectF(card), 8, 8);
-    p->fillPath(box, ToolkitTheme::color(s.surfaceContainerLow));
-    // The mark of a memo or note: a bar.
-    const int mark = 16;
-    const QRect markRect(card.left() + 12, card.top() + (card.height() - mark) / 2, mark, mark);
-    p->fillRect(QRect(markRect.left() + 6, markRect.top(), 4, mark), ToolkitTheme::color(s.primary, 0.7));
-    const int textLeft = markRect.right() + 12;
-    const int textWidth = card.right() - 12 - textLeft;
-    p->setPen(onSurface);
-    p->setFont(ToolkitTheme::font(theme.bodyMedium));
-    const QString shown = title.isEmpty() ? QStringLiteral("无标题") : title;
-    p->drawText(QRect(textLeft, card.top() + 6, textWidth, 22), Qt::AlignVCenter | Qt::AlignLeft,
-        p->fontMetrics().elidedText(shown.simplified(), Qt::ElideRight, textWidth));
-    p->setPen(ToolkitTheme::color(s.onSurface, 0.5));
-    p->setFont(ToolkitTheme::font(theme.bodySmall));
-    p->drawText(QRect(textLeft, card.top() + 26, textWidth, 18), Qt::AlignVCenter | Qt::AlignLeft,
-        p->fontMetrics().elidedText(
-            index.data(SidePageModel::SubtitleRole).toString(), Qt::ElideRight, textWidth));
+    const auto paintRow = [&] {
+        p->fillPath(box, ToolkitTheme::color(s.surfaceContainerLow));
+        // The mark of a memo or note: a bar.
+        const int mark = 16;
+        const QRect markRect(card.left() + 12, card.top() + (card.height() - mark) / 2, mark, mark);
+        p->fillRect(QRect(markRect.left() + 6, markRect.top(), 4, mark), ToolkitTheme::color(s.primary, 0.7));
+        const int textLeft = markRect.right() + 12;
+        const int textWidth = card.right() - 12 - textLeft;
+        p->setPen(onSurface);
+        p->setFont(ToolkitTheme::font(theme.bodyMedium));
+        const QString shown = title.isEmpty() ? QStringLiteral("无标题") : title;
+        p->drawText(QRect(textLeft, card.top() + 6, textWidth, 22), Qt::AlignVCenter | Qt::AlignLeft,
+            p->fontMetrics().elidedText(shown.simplified(), Qt::ElideRight, textWidth));
+        p->setPen(ToolkitTheme::color(s.onSurface, 0.5));
+        p->setFont(ToolkitTheme::font(theme.bodySmall));
+        p->drawText(QRect(textLeft, card.top() + 26, textWidth, 18), Qt::AlignVCenter | Qt::AlignLeft,
+            p->fontMetrics().elidedText(
+                index.data(SidePageModel::SubtitleRole).toString(), Qt::ElideRight, textWidth));
+    };
+    const TaskRowSwipe *swipe = m_tasks->swipe();
+    const TodoWithCategory *item = m_model.itemAt(index.row());
+    if (!swipe || !item || !swipe->paintSwiped(p, box, *item, paintRow)) {
+        paintRow();
+    }
     p->restore();
 }
 

@@ -36,8 +36,6 @@ public:
 
     // The groups as delivered.
     const DayGroupedList &groups() const { return m_groups; }
-    // The item of an item row (a task, memo, note or sub-task); none for a title row.
-    const TodoWithCategory *itemAt(int row) const { return item(row); }
     QString expansionKeyOf(int group) const { return m_expansionKey(m_groups.at(group).day); }
 
     QVariant data(const QModelIndex &index, int role) const override;

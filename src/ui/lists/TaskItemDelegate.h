@@ -55,6 +55,7 @@ public:
     ParentTitleCache &parentTitles() { return m_parents; }
     // The swipe panes whose shifted row is painted slid aside.
     void setSwipe(const TaskRowSwipe *swipe) { m_swipe = swipe; }
+    const TaskRowSwipe *swipe() const { return m_swipe; }
 
     // The row's expand arrow was used: the arrow turns to the row's new state and, when the row
     // opened, the sub-tasks that appear under it fade in. `viewport` is repainted meanwhile.

@@ -67,6 +67,9 @@ void TaskRowInput::clickAt(const QPoint &pos)
     }
     const TodoWithCategory *task = m_access.taskAt(index.row());
     if (!task) {
+        if (isOtherItem(index.row()) && m_items.activate) {
+            m_items.activate(index.row());
+        }
         return;
     }
     const QRect rect = m_view->visualRect(index);
@@ -93,11 +96,18 @@ void TaskRowInput::toggleSubTasks(int row)
     }
 }
 
+bool TaskRowInput::isOtherItem(int row) const
+{
+    return !m_access.taskAt(row) && m_access.itemAt(row);
+}
+
 void TaskRowInput::contextMenuAt(const QPoint &pos, const QPoint &globalPos)
 {
     const QModelIndex index = m_view->indexAt(pos);
     if (const TodoWithCategory *task = index.isValid() ? m_access.taskAt(index.row()) : nullptr) {
         TaskRowActions::showContextMenu(m_context, globalPos, *task, m_delegate.options());
+    } else if (index.isValid() && isOtherItem(index.row()) && m_items.menu) {
+        m_items.menu(index.row(), globalPos);
     }
 }
 
@@ -140,6 +150,10 @@ bool TaskRowInput::eventFilter(QObject *watched, QEvent *event)
     if (e->modifiers() == Qt::NoModifier && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)) {
         if (task) {
             OpenDetailPageWrapper::openItem(m_context, *task, CoreDataType::todo);
+        } else if (isOtherItem(current.row())) {
+            if (m_items.activate) {
+                m_items.activate(current.row());
+            }
         } else if (m_onTitleRow) {
             m_onTitleRow(current, {}, true);
         }
@@ -159,7 +173,7 @@ bool TaskRowInput::eventFilter(QObject *watched, QEvent *event)
         }
         return true;
     }
-    if (e->key() == Qt::Key_Menu && task) {
+    if (e->key() == Qt::Key_Menu && (task || isOtherItem(current.row()))) {
         const QRect r = m_view->visualRect(current);
         contextMenuAt(r.center(), m_view->viewport()->mapToGlobal(r.center()));
         return true;

@@ -19,13 +19,21 @@ class TaskRowSwipe;
 // reopens, a click on the expand arrow (or Right and Left) shows or hides the sub-tasks, a click
 // elsewhere opens the task (or calls the list's own tap action), the right
 // button and the menu key open the context menu, Return opens and Space completes the current
-// row. Title rows are handed to `onTitleRow`, when given. In a list whose rows slide, a
-// horizontal drag goes to the rows' swipe panes first, and Escape closes an open pane.
+// row. Title rows are handed to `onTitleRow`, when given; memo and note rows of lists that show
+// them to the handlers of `setItemRows`. In a list whose rows slide, a horizontal drag goes to
+// the rows' swipe panes first (memo and note rows slide too), and Escape closes an open pane.
 class TaskRowInput : public QObject
 {
     Q_OBJECT
 public:
     using OnTitleRow = std::function<void(const QModelIndex &index, const QPoint &pos, bool activated)>;
+    // What memo and note rows do: `activate` on a click or Return, `menu` on the right button or
+    // the menu key.
+    struct ItemRows
+    {
+        std::function<void(int row)> activate;
+        std::function<void(int row, const QPoint &globalPos)> menu;
+    };
 
     TaskRowInput(QListView *view, TaskRowAccess &access, TaskItemDelegate &delegate, QWidget *context,
         OnTitleRow onTitleRow = {});
@@ -35,6 +43,8 @@ public:
     // arrive, a repaint on a change of the list settings or the theme, and the rows laid out
     // for the list's width.
     void keepPainterInStep();
+
+    void setItemRows(ItemRows rows) { m_items = std::move(rows); }
 
     void clickAt(const QPoint &pos);
     void contextMenuAt(const QPoint &pos, const QPoint &globalPos);
@@ -46,12 +56,15 @@ protected:
 
 private:
     void toggleSubTasks(int row);
+    // A row showing a memo or a note (not a task, not a title).
+    bool isOtherItem(int row) const;
 
     QListView *m_view;
     TaskRowAccess &m_access;
     TaskItemDelegate &m_delegate;
     QWidget *m_context;
     OnTitleRow m_onTitleRow;
+    ItemRows m_items;
     TaskRowSwipe *m_swipe = nullptr;
     bool m_followWidth = false;
 };

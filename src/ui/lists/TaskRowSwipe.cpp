@@ -1,6 +1,8 @@
 #include "ui/lists/TaskRowSwipe.h"
 
 #include "core/lists/TaskRowAccess.h"
+#include "core/model/CoreDataType.h"
+#include "ui/lists/MemoNoteItemActions.h"
 #include "ui/lists/TaskItemDelegate.h"
 #include "ui/lists/TaskRowActions.h"
 #include "ui/shell/IconUtil.h"
@@ -62,6 +64,10 @@ QList<TaskRowSwipe::Cell> TaskRowSwipe::cellsOf(Side side, const TodoWithCategor
 {
     const Todo &t = item.todo;
     const QColor primary = ToolkitTheme::color(ToolkitTheme::scheme().primary);
+    const Cell remove { Action::remove, QStringLiteral("delete"), extraColor(&ExtraColors::deleteColor) };
+    const Cell move { Action::moveCategory, QStringLiteral("move"), extraColor(&ExtraColors::moveCategory) };
+    const Cell pin { Action::pin, t.top == 1 ? QStringLiteral("unpin") : QStringLiteral("pin_on"),
+        extraColor(&ExtraColors::pin) };
     if (options.inDeletedPage) {
         if (side == Side::leading) {
             return {};
@@ -69,37 +75,54 @@ QList<TaskRowSwipe::Cell> TaskRowSwipe::cellsOf(Side side, const TodoWithCategor
         return { { Action::restore, QStringLiteral("restore"), primary },
             { Action::forceDelete, QStringLiteral("delete"), extraColor(&ExtraColors::deleteColor) } };
     }
+    if (t.type == qint64(CoreDataType::memo)) {
+        if (side == Side::leading) {
+            return {};
+        }
+        return { { Action::changeType, QStringLiteral("change_type"), extraColor(&ExtraColors::changeType) },
+            remove };
+    }
+    if (t.type == qint64(CoreDataType::note)) {
+        if (side == Side::leading) {
+            return { pin };
+        }
+        return { move, remove };
+    }
     if (side == Side::leading) {
         const bool done = t.complete != 0;
         return {
             { Action::complete, done ? QStringLiteral("undo") : QStringLiteral("check"),
                 extraColor(done ? &ExtraColors::idle : &ExtraColors::done) },
-            { Action::pin, t.top == 1 ? QStringLiteral("unpin") : QStringLiteral("pin_on"), extraColor(&ExtraColors::pin) },
+            pin,
             { Action::trob, item.trob ? QStringLiteral("trob_on") : QStringLiteral("trob_off"), primary },
             { Action::giveUp, t.deprecated == 1 ? QStringLiteral("restore") : QStringLiteral("remove_circle"),
                 extraColor(&ExtraColors::abandon) },
         };
     }
     return {
-        { Action::moveCategory, QStringLiteral("move"), extraColor(&ExtraColors::moveCategory) },
+        move,
         { Action::importance, QStringLiteral("flag"), extraColor(&ExtraColors::importance) },
         { Action::date, QStringLiteral("date"), extraColor(&ExtraColors::date) },
-        { Action::remove, QStringLiteral("delete"), extraColor(&ExtraColors::deleteColor) },
+        remove,
     };
 }
 
-double TaskRowSwipe::paneShare(Side side, const TaskItemOptions &options)
+double TaskRowSwipe::paneShare(Side side, const TodoWithCategory &item, const TaskItemOptions &options)
 {
-    if (options.inDeletedPage) {
-        return side == Side::leading ? 0.0 : 2.0 / 7.0;
+    if (cellsOf(side, item, options).isEmpty()) {
+        return 0.0;
     }
-    return 4.0 / 7.0;
+    if (item.todo.type == qint64(CoreDataType::memo) || item.todo.type == qint64(CoreDataType::note)) {
+        // Memo and note panes are narrower: a fifth for the single pin, two fifths for two cells.
+        return side == Side::leading ? 0.2 : 0.4;
+    }
+    return options.inDeletedPage ? 2.0 / 7.0 : 4.0 / 7.0;
 }
 
-const TodoWithCategory *TaskRowSwipe::shiftedTask() const
+const TodoWithCategory *TaskRowSwipe::shiftedItem() const
 {
     const int row = shiftedRow();
-    return row >= 0 ? m_access.taskAt(row) : nullptr;
+    return row >= 0 ? m_access.itemAt(row) : nullptr;
 }
 
 int TaskRowSwipe::shiftedRow() const
@@ -109,7 +132,7 @@ int TaskRowSwipe::shiftedRow() const
     }
     const int rows = m_view->model()->rowCount();
     for (int r = 0; r < rows; ++r) {
-        const TodoWithCategory *t = m_access.taskAt(r);
+        const TodoWithCategory *t = m_access.itemAt(r);
         if (t && t->todo == *m_task) {
             return r;
         }
@@ -143,7 +166,7 @@ QRectF TaskRowSwipe::paneRect(const QRect &row, qreal offset)
 QList<QRect> TaskRowSwipe::cellRects() const
 {
     QList<QRect> rects;
-    const TodoWithCategory *item = shiftedTask();
+    const TodoWithCategory *item = shiftedItem();
     if (!item || m_offset == 0) {
         return rects;
     }
@@ -193,7 +216,7 @@ bool TaskRowSwipe::press(const QPoint &pos)
         return true;
     }
     const QModelIndex index = m_view->indexAt(pos);
-    const TodoWithCategory *task = index.isValid() ? m_access.taskAt(index.row()) : nullptr;
+    const TodoWithCategory *task = index.isValid() ? m_access.itemAt(index.row()) : nullptr;
     const int shifted = shiftedRow();
     if (isOpen()) {
         if (task && index.row() == shifted) {
@@ -254,7 +277,8 @@ bool TaskRowSwipe::move(const QPoint &pos)
     }
     const QModelIndex index = m_view->model()->index(shiftedRow(), 0);
     const int width = m_view->visualRect(index).width();
-    const qreal most = paneShare(Side::leading, m_delegate.options()) > 0 ? width : 0;
+    const TodoWithCategory *item = shiftedItem();
+    const qreal most = item && paneShare(Side::leading, *item, m_delegate.options()) > 0 ? width : 0;
     setOffset(std::clamp(m_press.startOffset + d.x(), -static_cast<qreal>(width), most));
     return true;
 }
@@ -270,7 +294,7 @@ bool TaskRowSwipe::release(const QPoint &pos)
         return true;
     case Press::onCell:
         if (cellAt(pos) == p.cell) {
-            const TodoWithCategory *item = shiftedTask();
+            const TodoWithCategory *item = shiftedItem();
             const QList<Cell> cells = item ? cellsOf(side(), *item, m_delegate.options()) : QList<Cell> {};
             if (p.cell < cells.size()) {
                 const TodoWithCategory chosen = *item;
@@ -338,8 +362,8 @@ void TaskRowSwipe::updateRow() const
 
 void TaskRowSwipe::open(int row, Side side)
 {
-    const TodoWithCategory *task = m_access.taskAt(row);
-    const double share = paneShare(side, m_delegate.options());
+    const TodoWithCategory *task = m_access.itemAt(row);
+    const double share = task ? paneShare(side, *task, m_delegate.options()) : 0.0;
     if (!task || share == 0) {
         return;
     }
@@ -361,7 +385,7 @@ void TaskRowSwipe::close()
 void TaskRowSwipe::settle()
 {
     const int row = shiftedRow();
-    const TodoWithCategory *item = row >= 0 ? m_access.taskAt(row) : nullptr;
+    const TodoWithCategory *item = row >= 0 ? m_access.itemAt(row) : nullptr;
     if (!item) {
         reset();
         return;
@@ -373,7 +397,7 @@ void TaskRowSwipe::settle()
         dismiss(s, *item, width);
         return;
     }
-    const qreal pane = paneShare(s, m_delegate.options()) * width;
+    const qreal pane = paneShare(s, *item, m_delegate.options()) * width;
     if (pane > 0 && dragged >= pane / 2) {
         animateTo(s == Side::leading ? pane : -pane);
     } else {
@@ -383,6 +407,12 @@ void TaskRowSwipe::settle()
 
 void TaskRowSwipe::dismiss(Side side, const TodoWithCategory &item, int width)
 {
+    if (side == Side::leading && item.todo.type == qint64(CoreDataType::note)) {
+        // A note pins or unpins at once; the row shows its new state when the list delivers it.
+        TaskRowActions::pin(item);
+        reset();
+        return;
+    }
     if (side == Side::leading) {
         if (complete(item)) {
             // The row shows its new state at once; nothing is left to slide back.
@@ -466,10 +496,29 @@ void TaskRowSwipe::run(Action action, const TodoWithCategory &item)
     case Action::forceDelete:
         TaskRowActions::forceDelete(m_context, item);
         break;
+    case Action::changeType:
+        MemoNoteItemActions::changeMemoType(m_context, item);
+        break;
     }
 }
 
 bool TaskRowSwipe::paintSwiped(QPainter *painter, const QRect &rect, const TodoWithCategory &item, bool isLast,
+    const std::function<void()> &paintRow) const
+{
+    QPainterPath shape;
+    if (isLast) {
+        // The pane keeps the rounded bottom of a group's last row.
+        shape.addRoundedRect(rect, 16, 16);
+        shape.addRect(QRect(rect.left(), rect.top(), rect.width(), rect.height() / 2));
+        shape.setFillRule(Qt::WindingFill);
+        shape = shape.simplified();
+    } else {
+        shape.addRect(rect);
+    }
+    return paintSwiped(painter, shape, item, paintRow);
+}
+
+bool TaskRowSwipe::paintSwiped(QPainter *painter, const QPainterPath &card, const TodoWithCategory &item,
     const std::function<void()> &paintRow) const
 {
     if (m_offset == 0 || !m_task || item.todo != *m_task) {
@@ -478,17 +527,8 @@ bool TaskRowSwipe::paintSwiped(QPainter *painter, const QRect &rect, const TodoW
     const QList<Cell> cells = cellsOf(side(), item, m_delegate.options());
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
-    if (isLast) {
-        // The pane keeps the rounded bottom of a group's last row.
-        QPainterPath shape;
-        shape.addRoundedRect(rect, 16, 16);
-        shape.addRect(QRect(rect.left(), rect.top(), rect.width(), rect.height() / 2));
-        shape.setFillRule(Qt::WindingFill);
-        painter->setClipPath(shape.simplified(), Qt::IntersectClip);
-    } else {
-        painter->setClipRect(rect, Qt::IntersectClip);
-    }
-    const QRectF pane = paneRect(rect, m_offset);
+    painter->setClipPath(card, Qt::IntersectClip);
+    const QRectF pane = paneRect(card.boundingRect().toAlignedRect(), m_offset);
     const QColor iconColor = ToolkitTheme::color(ToolkitTheme::scheme().surface);
     const qreal dpr = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
     const qreal w = cells.isEmpty() ? 0 : pane.width() / static_cast<qreal>(cells.size());

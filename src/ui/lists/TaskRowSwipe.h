@@ -15,6 +15,7 @@
 class QListView;
 class QEvent;
 class QPainter;
+class QPainterPath;
 class QVariantAnimation;
 
 namespace tarnwick {
@@ -22,21 +23,38 @@ namespace tarnwick {
 class TaskItemDelegate;
 class TaskRowAccess;
 
-// The two action panes of the task rows of one list. A horizontal drag slides a row and
-// uncovers the pane on the side it leaves: the leading pane (complete, pin, Trob, give up) when
-// the row moves towards the trailing side, the trailing pane (move category, importance, date,
-// delete; in the trash restore and delete for good) when it moves towards the leading side.
+// The two action panes of the item rows of one list. A horizontal drag slides a row and
+// uncovers the pane on the side it leaves: the leading pane when the row moves towards the
+// trailing side, the trailing pane when it moves towards the leading side. What the panes hold
+// depends on the row's kind:
+//   task: leading complete, pin, Trob, give up; trailing move category, importance, date, delete;
+//   memo: trailing change type, delete;
+//   note: leading pin; trailing move category, delete;
+//   any kind in the trash: trailing restore, delete for good.
 // Let go past half the pane, the pane stays open; past three quarters of the row the drag acts
-// by itself: completion, or deletion after the confirmation. One row is shifted at a time; a
-// click on a cell runs its action, and a click elsewhere, Escape or a scroll of the list closes
-// the pane. The row is known by its whole task record, so any change of the task closes it.
+// by itself: completion of a task, pinning of a note, or deletion after the confirmation. One row
+// is shifted at a time; a click on a cell runs its action, and a click elsewhere, Escape or a
+// scroll of the list closes the pane. The row is known by its whole record, so any change of the
+// item closes it.
 class TaskRowSwipe : public QObject
 {
     Q_OBJECT
 public:
     // The pane by the row edge it opens at.
     enum class Side { leading, trailing };
-    enum class Action { complete, pin, trob, giveUp, moveCategory, importance, date, remove, restore, forceDelete };
+    enum class Action {
+        complete,
+        pin,
+        trob,
+        giveUp,
+        moveCategory,
+        importance,
+        date,
+        remove,
+        restore,
+        forceDelete,
+        changeType,
+    };
     struct Cell
     {
         Action action;
@@ -50,10 +68,10 @@ public:
 
     TaskRowSwipe(QListView *view, TaskRowAccess &access, TaskItemDelegate &delegate, QWidget *context);
 
-    // The cells of a pane for a task, from the leading edge on; none for a pane the list lacks.
+    // The cells of a pane for an item, from the leading edge on; none for a pane the row lacks.
     static QList<Cell> cellsOf(Side side, const TodoWithCategory &item, const TaskItemOptions &options);
-    // The width of a pane as a share of the row's width; 0 for a pane the list lacks.
-    static double paneShare(Side side, const TaskItemOptions &options);
+    // The width of an item's pane as a share of the row's width; 0 for a pane the row lacks.
+    static double paneShare(Side side, const TodoWithCategory &item, const TaskItemOptions &options);
 
     // An event of the list's viewport; true when the swipe took it (only mouse events).
     bool viewportEvent(QEvent *event);
@@ -80,6 +98,10 @@ public:
     // `paintRow` moved by the shift. False (nothing painted) when the row is not shifted.
     bool paintSwiped(QPainter *painter, const QRect &rect, const TodoWithCategory &item, bool isLast,
         const std::function<void()> &paintRow) const;
+    // The same for a row drawn as a card of its own shape: the pane fills the uncovered part of
+    // the card.
+    bool paintSwiped(QPainter *painter, const QPainterPath &card, const TodoWithCategory &item,
+        const std::function<void()> &paintRow) const;
 
 private:
     struct Press
@@ -94,7 +116,7 @@ private:
         Todo task;
     };
 
-    const TodoWithCategory *shiftedTask() const;
+    const TodoWithCategory *shiftedItem() const;
     bool press(const QPoint &pos);
     bool move(const QPoint &pos);
     bool release(const QPoint &pos);
@@ -117,7 +139,7 @@ private:
     TaskItemDelegate &m_delegate;
     QWidget *m_context;
     QVariantAnimation *m_animation;
-    // The task of the shifted row, as it was when the drag began.
+    // The item of the shifted row, as it was when the drag began.
     std::optional<Todo> m_task;
     qreal m_offset = 0;
     qreal m_target = 0;

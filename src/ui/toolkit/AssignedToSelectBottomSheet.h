@@ -28,6 +28,7 @@ public:
         std::function<void(qint64 userId)> onSelected, QWidget *parent = nullptr);
 
     void setRootCategoryId(const QString &rootCategoryId);
+    QString rootCategoryId() const { return m_rootId; }
     bool isLoading() const { return m_loading; }
     QString errorText() const { return m_error; }
     // The user ids of the member rows, in order.

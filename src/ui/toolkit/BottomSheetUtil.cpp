@@ -3,6 +3,7 @@
 #include "core/base/Clock.h"
 #include "core/toolkit/DialogGeometry.h"
 #include "ui/shell/Responsive.h"
+#include "ui/toolkit/CalendarCellWidget.h"
 #include "ui/toolkit/DateRangePicker.h"
 #include "ui/toolkit/FitScrollArea.h"
 #include "ui/toolkit/ModalHost.h"
@@ -289,10 +290,12 @@ ModalLayer *BottomSheetUtil::showDateSelectDialog(QWidget *context, bool allowVi
     auto *body = new QWidget;
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(12, 12, 12, int(ScreenUtil::getTrueBottomBarHeight()) + 12);
-    // The toolkit's own month calendar: Chinese texts, lunar days and the theme's colours.
+    // The toolkit's own month calendar: Chinese texts, the theme's colours, and the calendar's
+    // day cells with the lunar line and the 休/班 badges, as the date dialog shows them.
     DateRangePicker::Options o;
     o.firstDayOfWeek = 7;
     o.allowViewNavigation = allowViewSwitch;
+    o.cellBuilder = [](QWidget *parent) -> DatePickerCell * { return new CalendarCellWidget(parent); };
     o.displayDate = firstMonth.value_or(Clock::instance().today());
     if (selected) {
         o.selectedDate = *selected;

@@ -31,6 +31,18 @@ ModalHost::ModalHost(QWidget *window)
     window->installEventFilter(this);
 }
 
+ModalHost::~ModalHost()
+{
+    // The window is going away (or the host alone): its layers go with it, and none of them may
+    // call back or hand the focus around a window in teardown.
+    for (const auto &layer : std::as_const(m_layers)) {
+        if (layer) {
+            layer->m_closed = true;
+            layer->m_host = nullptr;
+        }
+    }
+}
+
 bool ModalHost::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_window && event->type() == QEvent::Resize) {
@@ -137,6 +149,18 @@ ModalLayer::ModalLayer(ModalHost *host, QWidget *panel, ModalHost::Options optio
     panel->show();
 }
 
+ModalLayer::~ModalLayer()
+{
+    // Deleted while open (with its window, or by its owner): it is closed from here on and
+    // leaves the host. The panel goes first, while this layer is whole: a view inside it may be
+    // the opener of this or another layer, which then closes (this one, closed, ignores it).
+    m_closed = true;
+    if (m_host) {
+        m_host->removeLayer(this);
+    }
+    delete m_panel.data();
+}
+
 void ModalLayer::relayout()
 {
     if (m_options.place) {
@@ -172,7 +196,7 @@ void ModalLayer::animateIn()
         auto *effect = new QGraphicsOpacityEffect(m_panel);
         effect->setOpacity(0);
         // The panel may carry its own effect (its clip); fade the layer instead then.
-        QWidget *target = m_panel->graphicsEffect() ? static_cast<QWidget *>(this) : m_panel;
+        QWidget *target = m_panel->graphicsEffect() ? static_cast<QWidget *>(this) : m_panel.data();
         target->setGraphicsEffect(effect);
         connect(fade, &QVariantAnimation::valueChanged, effect,
             [effect](const QVariant &v) { effect->setOpacity(v.toDouble()); });
@@ -243,12 +267,14 @@ void ModalLayer::close(const QVariant &result, bool callBack)
     }
     m_closed = true;
     hide();
-    m_host->removeLayer(this);
-    ModalLayer *below = m_host->topLayer();
-    if (below) {
-        below->setFocus(Qt::PopupFocusReason);
-    } else if (m_previousFocus && m_previousFocus->isVisible()) {
-        m_previousFocus->setFocus(Qt::PopupFocusReason);
+    if (m_host) {
+        m_host->removeLayer(this);
+        ModalLayer *below = m_host->topLayer();
+        if (below) {
+            below->setFocus(Qt::PopupFocusReason);
+        } else if (m_previousFocus && m_previousFocus->isVisible()) {
+            m_previousFocus->setFocus(Qt::PopupFocusReason);
+        }
     }
     deleteLater();
     const OnClosed onClosed = std::move(m_onClosed);

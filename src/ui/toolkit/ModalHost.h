@@ -21,6 +21,11 @@ class ModalLayer;
 // window, normally) and makes the window's host on first use, so there is one host per window
 // and nothing to wire up. Layers are child widgets of the window: no nested event loop, no
 // separate top-level window; results come back through callbacks.
+//
+// The host and its layers may end in any order: a window going away takes the host and its
+// layers with it (host first), a layer closed or deleted on its own leaves the host, and a
+// layer whose context goes away while the window is torn down closes without calling back and
+// without reaching for a host that has gone.
 class ModalHost : public QObject
 {
     Q_OBJECT
@@ -63,6 +68,8 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
+    ~ModalHost() override;
+
 private:
     explicit ModalHost(QWidget *window);
     friend class ModalLayer;
@@ -85,6 +92,8 @@ public:
     // Called after the layer has gone, with the value it was closed with (invalid when closed by
     // Escape or a press outside).
     using OnClosed = std::function<void(const QVariant &result)>;
+
+    ~ModalLayer() override;
 
     QWidget *panel() const { return m_panel; }
     void setCloseGuard(Guard guard) { m_guard = std::move(guard); }
@@ -123,8 +132,9 @@ private:
     void close(const QVariant &result, bool callBack);
     void animateIn();
 
-    ModalHost *m_host;
-    QWidget *m_panel;
+    // None once the host has gone (its window is being torn down).
+    QPointer<ModalHost> m_host;
+    QPointer<QWidget> m_panel;
     ModalHost::Options m_options;
     Guard m_guard;
     OnClosed m_onClosed;

@@ -8,7 +8,6 @@
 #include "core/base/ProviderContainer.h"
 #include "core/categories/TagListStream.h"
 #include "core/categories/TagOperations.h"
-#include "core/db/TagDao.h"
 #include "core/toolkit/ColorUtil.h"
 #include "core/toolkit/ToastUtil.h"
 
@@ -35,17 +34,18 @@ QFont chipFont()
     return TT::font(TT::data().labelLarge);
 }
 
-// The new tag of the add chip: refused when any row of the tag table (of any account, deleted or
-// not) holds the title, since titles are unique across the table; a failed write is reported
-// instead of being lost silently.
+// The new tag of the add chip. The tag services decide whether the title is free (a deleted tag
+// gives its title up, a live one keeps it); a title they refuse is said, and a failed write is
+// reported instead of being lost silently.
 QCoro::Task<void> createTag(Tag tag)
 {
     try {
-        if (co_await TagDao::instance().getTagWithTitle(tag.title)) {
+        QCoro::Task<std::optional<Tag>> adding
+            = globalProviderContainer().read(tagOperationsProvider).add(tag);
+        const std::optional<Tag> stored = co_await adding;
+        if (!stored) {
             ToastUtil::showError(QStringLiteral("标签「%1」已存在").arg(tag.title));
-            co_return;
         }
-        co_await globalProviderContainer().read(tagOperationsProvider).add(tag);
     } catch (const std::exception &e) {
         LogUtil::e(QStringLiteral("adding a tag failed: ") + QString::fromUtf8(e.what()));
         ToastUtil::showError(QStringLiteral("添加标签失败，请重试"));

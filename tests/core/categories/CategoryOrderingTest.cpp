@@ -256,3 +256,50 @@ TEST_F(CategoryOrderingTest, ReorderPinned)
     EXPECT_TRUE(intents.calls.isEmpty());
     EXPECT_EQ(pushes, 1);
 }
+
+// A move that would push a neighbour the user may only view (a root shared with them without
+// the write right) is refused as a whole and writes nothing, in the tree and among the pinned;
+// with the write right the same moves push the neighbour along.
+TEST_F(CategoryOrderingTest, PushedNeighboursNeedTheWriteRight)
+{
+    setUser(5);
+    for (const qint64 canWrite : { 0, 1 }) {
+        SCOPED_TRACE(canWrite);
+        drive(CategoryDao::instance().deleteAll());
+        drive(CategoryMemberDao::instance().deleteAll());
+        putCategory(cat("a", "", 100).copyWith({ .ownerId = 5, .top = 1, .topTrend = 500 }));
+        putCategory(cat("theirs", "", 101).copyWith({ .ownerId = 9, .top = 1, .topTrend = 501 }));
+        putCategory(cat("b", "", 30000).copyWith({ .ownerId = 5, .top = 1, .topTrend = 30000 }));
+        putMember(QStringLiteral("theirs"), 5, 1, canWrite);
+        toasts.clear();
+        const CategoryEntity before = *storedCategory(QStringLiteral("theirs"));
+
+        // b dropped between a and theirs, whose keys lie too close: theirs would be pushed.
+        const QList<TreeNode> rows = flattened();
+        const CategoryMoveResult moved
+            = drive(service.reorder(rows, indexOf(rows, "theirs"), indexOf(rows, "b")));
+        QList<CategoryEntity> pinned;
+        for (const char *id : { "a", "theirs", "b" }) {
+            pinned.append(*storedCategory(QString::fromLatin1(id)));
+        }
+        const bool topMoved = drive(service.reorderTop(pinned, 1, 2));
+
+        if (canWrite == 0) {
+            EXPECT_EQ(moved, CategoryMoveResult::deniedByPermission());
+            EXPECT_FALSE(topMoved);
+            EXPECT_EQ(toastTexts(), QStringList { CategoryService::refusalText() });
+            EXPECT_EQ(*storedCategory(QStringLiteral("theirs")), before);
+            EXPECT_EQ(storedCategory(QStringLiteral("b"))->trend, 30000);
+            EXPECT_EQ(storedCategory(QStringLiteral("b"))->topTrend, 30000);
+            EXPECT_EQ(storedCategory(QStringLiteral("b"))->syncState, 100);
+        } else {
+            EXPECT_TRUE(moved.isSuccess());
+            EXPECT_TRUE(topMoved);
+            EXPECT_GT(
+                storedCategory(QStringLiteral("theirs"))->trend, storedCategory(QStringLiteral("b"))->trend);
+            EXPECT_GT(storedCategory(QStringLiteral("theirs"))->topTrend,
+                storedCategory(QStringLiteral("b"))->topTrend);
+            EXPECT_EQ(storedCategory(QStringLiteral("theirs"))->syncState, 1);
+        }
+    }
+}

@@ -1,5 +1,6 @@
 #include "core/base/ProviderContainer.h"
 #include "core/base/SpUtil.h"
+#include "core/entry/InputModeNotifier.h"
 #include "core/entry/InputtingCoreDataNotifier.h"
 
 #include "common/TestEnvironment.h"
@@ -227,4 +228,24 @@ TEST_F(InputtingCoreDataNotifierTest, ClearDateAndTimeAndNotice)
     EXPECT_EQ(n->value().dateDay2, 20);
     EXPECT_EQ(n->value().timeMinute2, 30);
     EXPECT_EQ(n->value().isPeriod, 0);
+}
+
+// The entry panel's record kind comes back from the settings as stored when it is a kind (1 to
+// 3); any other stored number starts as a task and is stored so, never as a kind the panel does
+// not know.
+TEST_F(InputtingCoreDataNotifierTest, StoredInputModeOutsideTheKindsFallsBackToTask)
+{
+    const QString key = QStringLiteral("state_input_mode_index");
+    const struct
+    {
+        qint64 stored, expected;
+    } cases[] = { { 1, 1 }, { 2, 2 }, { 3, 3 }, { 0, 1 }, { 4, 1 }, { -1, 1 }, { 99, 1 } };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.stored);
+        QCoro::waitFor(SpUtil::putInt(key, c.stored));
+        ScopedProviderContainer restart;
+        EXPECT_EQ(restart.container().read(inputModeProvider).value(), c.expected);
+        EXPECT_EQ(SpUtil::getInt(key, -100), c.expected);
+    }
+    QCoro::waitFor(SpUtil::remove(key));
 }

@@ -1,9 +1,14 @@
 #include "EntryTestSupport.h"
 
 #include "core/db/CategoryDao.h"
+#include "core/db/CategoryMemberDao.h"
 #include "ui/entry/DashedBorderPainter.h"
 #include "ui/entry/InputUtilIconBtnGroupWidget.h"
 #include "ui/entry/TagsWrapWidget.h"
+#include "ui/toolkit/AssignedToSelectBottomSheet.h"
+
+#include <QLabel>
+#include <QTextDocumentFragment>
 
 using namespace tarnwick;
 using namespace tarnwick::test;
@@ -120,6 +125,59 @@ TEST_F(ToolbarTest, AssigneeRuleAndMovingToAnotherList)
     settle();
     EXPECT_EQ(pending().value().categoryIndexId, QStringLiteral("b"));
     EXPECT_EQ(pending().value().assignedToUserId, 0);
+}
+
+// While the root of a newly chosen list is looked up, the assignee button offers nobody: a press
+// then opens the picker once the root is known, with that list's members, not the previous
+// list's.
+TEST_F(ToolbarTest, AssigneePickerWaitsForTheNewListsRoot)
+{
+    for (const char *id : { "a", "b" }) {
+        drive(CategoryDao::instance().insert(
+            CategoryEntity { .categoryIndexId = QString::fromLatin1(id), .title = QString::fromLatin1(id) },
+            true));
+        drive(CategoryMemberDao::instance().insert(CategoryMember {
+            .categoryId = QString::fromLatin1(id), .userId = 9, .state = 1, .canWrite = 1 }));
+    }
+    openPanel();
+    auto *toolbar = panel->toolbar();
+    pending().setNewCoreData(pending().value().copyWith({ .categoryIndexId = QStringLiteral("a") }));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return toolbar->rootCategoryId() == QStringLiteral("a") && toolbar->isShared(); }, 3000));
+
+    toolbar->chooseCategory(CategoryEntity { .categoryIndexId = QStringLiteral("b") });
+    EXPECT_TRUE(toolbar->rootCategoryId().isEmpty());
+    EXPECT_FALSE(toolbar->isShared());
+    toolbar->pressAssignee();
+    EXPECT_EQ(host()->layers().size(), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !host()->layers().isEmpty(); }, 3000));
+    auto *picker = top()->findChild<AssignedToSelectBottomSheet *>();
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->rootCategoryId(), QStringLiteral("b"));
+    EXPECT_TRUE(toastTexts(ToastType::warning).isEmpty());
+}
+
+// The category control's tooltip shows the category's title as typed, markup and all.
+TEST_F(ToolbarTest, CategoryTooltipIsPlainText)
+{
+    const QString title = QStringLiteral("<img src=\"x.png\"><b>工作</b>");
+    drive(CategoryDao::instance().insert(
+        CategoryEntity { .categoryIndexId = QStringLiteral("a"), .title = title }, true));
+    openPanel();
+    pending().setNewCoreData(pending().value().copyWith({ .categoryIndexId = QStringLiteral("a") }));
+    QLabel *label = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (QLabel *l : panel->toolbar()->findChildren<QLabel *>()) {
+                if (!l->toolTip().isEmpty() && l->text().startsWith(QStringLiteral("<img"))) {
+                    label = l;
+                }
+            }
+            return label != nullptr;
+        },
+        3000));
+    const QString tip = label->toolTip();
+    EXPECT_EQ(Qt::mightBeRichText(tip) ? QTextDocumentFragment::fromHtml(tip).toPlainText() : tip, title);
 }
 
 // The date control opens the time setting sheet on the pending entry: a choice there becomes a

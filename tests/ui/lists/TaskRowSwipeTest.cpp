@@ -7,9 +7,15 @@
 #include "core/categories/CurrentShowWhatNotifier.h"
 #include "core/categories/StreamState.h"
 #include "core/detail/CurrentTodoIndexIdProvider.h"
+#include "core/lists/ListState.h"
 #include "core/lists/TaskListModel.h"
 #include "core/lists/TaskRowsModel.h"
 #include "core/tasks/CoreDataOperations.h"
+#include "ui/lists/MemoNoteListView.h"
+#include "ui/lists/MemoPage.h"
+#include "ui/lists/NotePage.h"
+#include "ui/lists/SidePage.h"
+#include "ui/lists/SidePageModel.h"
 #include "ui/lists/TaskItemDelegate.h"
 #include "ui/lists/TaskListWidget.h"
 #include "ui/lists/TaskRowInput.h"
@@ -134,6 +140,37 @@ protected:
             out.append(c.action);
         }
         return out;
+    }
+
+    // The row of an item in a list of memos, notes or side-page rows.
+    static int rowOf(const TaskRowAccess &rows, const QAbstractItemModel *model, const QString &id)
+    {
+        for (int r = 0; r < model->rowCount(); ++r) {
+            if (const TodoWithCategory *item = rows.itemAt(r); item && item->todo.todoIndexId == id) {
+                return r;
+            }
+        }
+        return -1;
+    }
+    // Shows a page over the window until it is closed with the window.
+    template <typename Page> Page *showPage(Page *page)
+    {
+        page->setGeometry(window->rect());
+        page->show();
+        page->raise();
+        settle();
+        return page;
+    }
+    static Todo memoOrNote(const char *id, CoreDataType type, qint64 syncState = 1)
+    {
+        return Todo { .todoIndexId = QString::fromLatin1(id),
+            .generateTime = QDateTime(QDate(2025, 3, 8), QTime(9, 0)).toMSecsSinceEpoch(),
+            .title = QString::fromLatin1(id),
+            .content = QStringLiteral("内容"),
+            .syncState = syncState,
+            .type = qint64(type),
+            .deleteTime
+            = syncState < 0 ? QDateTime(QDate(2025, 3, 8), QTime(10, 0)).toMSecsSinceEpoch() : 0 };
     }
 
     QPointer<TaskListWidget> list;
@@ -344,4 +381,132 @@ TEST_F(TaskRowSwipeTest, TrashRowsRestoreOrDeleteForGood)
         const std::optional<Todo> t = stored(QStringLiteral("B"));
         return !t || t->deleteTime == 1;
     }));
+}
+
+// Memo and note rows carry panes of their own: a memo only the trailing one (change type,
+// delete), a note a narrow leading pin and a trailing move and delete; in the trash each kind
+// has only the trailing restore and delete for good.
+TEST_F(TaskRowSwipeTest, MemoAndNotePanes)
+{
+    const TodoWithCategory memo { .todo = memoOrNote("m", CoreDataType::memo) };
+    const TodoWithCategory note { .todo = memoOrNote("n", CoreDataType::note) };
+    TaskItemOptions trash;
+    trash.inDeletedPage = true;
+    const struct
+    {
+        const char *name;
+        TodoWithCategory item;
+        TaskItemOptions options;
+        QList<Action> leading, trailing;
+        double leadingShare, trailingShare;
+    } cases[] = {
+        { "memo", memo, {}, {}, { Action::changeType, Action::remove }, 0.0, 0.4 },
+        { "note", note, {}, { Action::pin }, { Action::moveCategory, Action::remove }, 0.2, 0.4 },
+        { "memo in the trash", memo, trash, {}, { Action::restore, Action::forceDelete }, 0.0, 0.4 },
+        { "note in the trash", note, trash, {}, { Action::restore, Action::forceDelete }, 0.0, 0.4 },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(actionsOf(TaskRowSwipe::cellsOf(Side::leading, c.item, c.options)), c.leading);
+        EXPECT_EQ(actionsOf(TaskRowSwipe::cellsOf(Side::trailing, c.item, c.options)), c.trailing);
+        EXPECT_EQ(TaskRowSwipe::paneShare(Side::leading, c.item, c.options), c.leadingShare);
+        EXPECT_EQ(TaskRowSwipe::paneShare(Side::trailing, c.item, c.options), c.trailingShare);
+    }
+}
+
+// In the trash a memo row and a note row each restore or delete for good on their own: the memo's
+// pane restores it ("已恢复"), a memo whose deletion the server confirmed included; a full drag
+// on the note asks the permanent confirmation and then deletes it for good. A right click still
+// offers no menu there.
+TEST_F(TaskRowSwipeTest, TrashMemoAndNoteRowsRestoreOrDeleteForGood)
+{
+    putTodo(memoOrNote("memo", CoreDataType::memo, -2));
+    putTodo(memoOrNote("note", CoreDataType::note, -1));
+    ProviderContainer &c = globalProviderContainer();
+    c.read(listTabIndexProvider).setTabIndex(1);
+    SidePage *page = showPage(new SidePage(SidePageKind::deleted, window));
+    QListView *view = page->list()->rowsView();
+    TaskRowSwipe *swipe = page->input()->swipe();
+    ASSERT_NE(swipe, nullptr);
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return rowOf(*page->model(), page->model(), QStringLiteral("memo")) >= 0; }));
+
+    int row = rowOf(*page->model(), page->model(), QStringLiteral("memo"));
+    QTest::mouseClick(view->viewport(), Qt::RightButton, {}, rowRect(view, row).center());
+    settle();
+    EXPECT_EQ(top(), nullptr);
+    const int width = rowRect(view, row).width();
+    drag(view, row, -0.3);
+    rest(swipe);
+    ASSERT_TRUE(swipe->isOpen());
+    EXPECT_NEAR(swipe->offset(), -width * 0.4, 1.0);
+    ASSERT_EQ(swipe->cellRects().size(), 2);
+    clickCell(view, swipe, 0);
+    ASSERT_TRUE(processEventsUntil([&] { return toasted(QStringLiteral("已恢复")); }));
+    EXPECT_EQ(stored(QStringLiteral("memo"))->deleteTime, 0);
+    EXPECT_TRUE(
+        processEventsUntil([&] { return rowOf(*page->model(), page->model(), QStringLiteral("memo")) < 0; }));
+
+    c.read(listTabIndexProvider).setTabIndex(2);
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return rowOf(*page->model(), page->model(), QStringLiteral("note")) >= 0; }));
+    settle();
+    row = rowOf(*page->model(), page->model(), QStringLiteral("note"));
+    drag(view, row, -0.8);
+    settle();
+    EXPECT_EQ(topTitle(), QStringLiteral("永久删除笔记"));
+    closeBy(QStringLiteral("ok"));
+    ASSERT_TRUE(processEventsUntil([&] {
+        const std::optional<Todo> t = stored(QStringLiteral("note"));
+        return !t || t->deleteTime == 1;
+    }));
+    EXPECT_EQ(swipe->shiftedRow(), -1);
+}
+
+// On the memo tab a memo slides to its trailing pane only: its change-type cell asks "变更类型为",
+// and a full drag asks the delete confirmation and moves the memo to the trash. On the note tab a
+// full drag the other way pins a note at once, without asking.
+TEST_F(TaskRowSwipeTest, MemoAndNoteTabRowsSlide)
+{
+    putTodo(memoOrNote("memo", CoreDataType::memo));
+    putTodo(memoOrNote("note", CoreDataType::note));
+    MemoPage *memos = showPage(new MemoPage(window));
+    MemoNoteListView *list = memos->listView();
+    QListView *view = list->rowsView();
+    TaskRowSwipe *swipe = list->taskInput()->swipe();
+    ASSERT_NE(swipe, nullptr);
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return rowOf(*list->sectionModel(), list->sectionModel(), QStringLiteral("memo")) >= 0; }));
+    int row = rowOf(*list->sectionModel(), list->sectionModel(), QStringLiteral("memo"));
+
+    // Towards the trailing side a memo does not move.
+    drag(view, row, 0.5);
+    EXPECT_EQ(swipe->offset(), 0);
+    rest(swipe);
+    drag(view, row, -0.3);
+    rest(swipe);
+    ASSERT_TRUE(swipe->isOpen());
+    clickCell(view, swipe, 0);
+    EXPECT_EQ(topTitle(), QStringLiteral("变更类型为"));
+    pressEscape();
+    rest(swipe);
+
+    drag(view, row, -0.8);
+    settle();
+    EXPECT_EQ(topTitle(), QStringLiteral("删除小记"));
+    closeBy(QStringLiteral("ok"));
+    ASSERT_TRUE(processEventsUntil([&] { return stored(QStringLiteral("memo"))->deleteTime != 0; }));
+    delete memos;
+
+    NotePage *notes = showPage(new NotePage(window));
+    list = notes->listView();
+    view = list->rowsView();
+    swipe = list->taskInput()->swipe();
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return rowOf(*list->sectionModel(), list->sectionModel(), QStringLiteral("note")) >= 0; }));
+    row = rowOf(*list->sectionModel(), list->sectionModel(), QStringLiteral("note"));
+    drag(view, row, 0.8);
+    EXPECT_EQ(top(), nullptr);
+    ASSERT_TRUE(processEventsUntil([&] { return stored(QStringLiteral("note"))->top == 1; }));
+    EXPECT_EQ(swipe->shiftedRow(), -1);
 }

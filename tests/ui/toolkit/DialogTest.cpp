@@ -314,6 +314,41 @@ TEST_F(DialogTest, OpenerGoneAndStacking)
     EXPECT_TRUE(calls.log.isEmpty());
 }
 
+// A window torn down with stacked layers ends them all without calling back, also a layer opened
+// from a view inside a lower layer (its opener goes with that layer, after the host has gone);
+// a layer deleted on its own leaves the host, which goes on serving the window.
+TEST_F(DialogTest, HostAndLayersEndInAnyOrder)
+{
+    Calls calls;
+    calls.host = host();
+    auto *inner = new QLabel(QStringLiteral("内层"));
+    DialogOptions o;
+    o.onOk = calls.note("ok");
+    o.onClosed = calls.closed();
+    DialogUtil::showCustomDialog(window, inner, o);
+    DialogOptions fromInner = o;
+    ModalLayer *second = DialogUtil::showCustomDialog(inner, new QLabel(QStringLiteral("二")), fromInner);
+    ModalLayer *third = DialogUtil::showSimpleDialog(window, QStringLiteral("三"), QString());
+    ASSERT_EQ(host()->layers().size(), 3);
+
+    delete third;
+    EXPECT_EQ(host()->layers().size(), 2);
+    EXPECT_EQ(top(), second);
+    pressEscape();
+    EXPECT_EQ(calls.log, QStringList { QStringLiteral("closed:0") });
+    calls.log.clear();
+
+    DialogUtil::showCustomDialog(inner, new QLabel(QStringLiteral("二")), fromInner);
+    DialogUtil::showSimpleDialog(window, QStringLiteral("三"), QString());
+    ASSERT_EQ(host()->layers().size(), 3);
+    delete window;
+    window = nullptr;
+    settle();
+    EXPECT_TRUE(calls.log.isEmpty());
+    openWindow(400, 300);
+    EXPECT_EQ(host()->layers().size(), 0);
+}
+
 // The right-click menu reports the chosen entry's index and nothing when dismissed.
 TEST_F(DialogTest, SecondaryTapMenu)
 {

@@ -6,6 +6,7 @@
 #include "ui/shell/RouteTable.h"
 #include "ui/toolkit/AppBarRightCloseWidget.h"
 #include "ui/toolkit/BottomSheetUtil.h"
+#include "ui/toolkit/CalendarCellWidget.h"
 #include "ui/toolkit/DateRangePicker.h"
 #include "ui/toolkit/DialogUtil.h"
 #include "ui/toolkit/PageUtil.h"
@@ -250,6 +251,38 @@ TEST_F(SheetTest, DateSheet)
     calendar->tapDate(QDate(2025, 3, 9));
     settle();
     EXPECT_EQ(chosen, (QList<QDate> { QDate(2025, 3, 9) }));
+}
+
+// The date sheet's days are the calendar's cells, each with its lunar line, and the whole sheet
+// with its calendar stays inside the window, on wide and narrow windows alike.
+TEST_F(SheetTest, DateSheetShowsLunarDaysAndFits)
+{
+    for (const QSize size : { QSize(1280, 800), QSize(400, 800), QSize(1280, 640) }) {
+        SCOPED_TRACE(size.width() * 10000 + size.height());
+        openWindow(size.width(), size.height());
+        BottomSheetUtil::showDateSelectDialog(window, false, QDate(2025, 3, 1), [](const QDate &) {});
+        settle();
+        auto *calendar = find<DateRangePicker>("sheetCalendar");
+        ASSERT_NE(calendar, nullptr);
+        const QList<CalendarCellWidget *> cells = calendar->findChildren<CalendarCellWidget *>();
+        ASSERT_GE(cells.size(), 28);
+        EXPECT_EQ(calendar->findChildren<DatePickerCell *>().size(), cells.size());
+        for (const CalendarCellWidget *cell : cells) {
+            if (cell->isVisible() && cell->dayCell().day > 0) {
+                EXPECT_FALSE(cell->dayCell().label.text.isEmpty()) << cell->dayCell().day;
+            }
+        }
+        QWidget *panel = top()->panel();
+        // Once it has risen, its bottom edge lies on the window's.
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return panel->geometry().bottom() == window->height() - 1; }, 2000));
+        const QRect sheet(panel->mapTo(window, QPoint(0, 0)), panel->size());
+        EXPECT_TRUE(window->rect().contains(sheet)) << sheet.top() << " " << sheet.bottom();
+        const QRect shown(calendar->mapTo(window, QPoint(0, 0)), calendar->size());
+        EXPECT_TRUE(sheet.contains(shown)) << shown.bottom();
+        EXPECT_GE(calendar->height(), calendar->minimumSizeHint().height());
+        pressEscape();
+    }
 }
 
 // In both of its forms a sheet whose guard says no stays open against Escape and a press outside;

@@ -196,8 +196,8 @@ TEST_F(PickerDialogsTest, TagDialog)
 }
 
 // Chips follow the live tags; a tap removes every copy of a selected tag or appends an unselected
-// one; the add chip refuses a title that any row of the table holds and creates a new one
-// unselected.
+// one; the add chip refuses a title that a live tag holds, takes one that only a deleted tag
+// holds (as the side panel does) and creates new ones unselected.
 TEST_F(PickerDialogsTest, TagPickerAndAddChip)
 {
     setUser(5);
@@ -222,16 +222,20 @@ TEST_F(PickerDialogsTest, TagPickerAndAddChip)
     EXPECT_EQ(changes[2][1].tagIndexId, "a");
 
     click(picker, picker->addChipRect().center());
-    typeTitle(QStringLiteral("旧标签"));
+    typeTitle(QStringLiteral("工作"));
     ok();
     ASSERT_TRUE(waitFor([&] { return !toasts.isEmpty(); }));
-    EXPECT_EQ(toastTexts(), QStringList { QStringLiteral("标签「旧标签」已存在") });
+    EXPECT_EQ(toastTexts(), QStringList { QStringLiteral("标签「工作」已存在") });
+    toasts.clear();
 
-    click(picker, picker->addChipRect().center());
-    typeTitle(QStringLiteral("运动"));
-    ok();
-    ASSERT_TRUE(waitFor([&] { return picker->tags().size() == 3; }));
-    EXPECT_EQ(picker->tags().last().title, QStringLiteral("运动"));
+    for (const QString &title : { QStringLiteral("旧标签"), QStringLiteral("运动") }) {
+        click(picker, picker->addChipRect().center());
+        typeTitle(title);
+        ok();
+        ASSERT_TRUE(waitFor([&] { return picker->tags().last().title == title; })) << title.toStdString();
+    }
+    EXPECT_EQ(picker->tags().size(), 4);
+    EXPECT_TRUE(toasts.isEmpty());
     EXPECT_EQ(picker->selection().size(), 2);
     EXPECT_EQ(changes.size(), 3);
 }

@@ -8,10 +8,12 @@
 #include "ui/toolkit/MyToggleSwitch.h"
 #include "ui/toolkit/SimpleBottomBar.h"
 #include "ui/toolkit/SimpleToggleSwitch.h"
+#include "ui/toolkit/ToolTipUtil.h"
 
 #include <QBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTextDocumentFragment>
 #include <QToolButton>
 #include <QVariantAnimation>
 
@@ -59,6 +61,36 @@ TEST(HarmonyShape, Paths)
     const QPainterPath sheet = HarmonyRectangleBorder::top(16).path(r);
     EXPECT_TRUE(sheet.contains(r.bottomLeft() + QPointF(0.5, -0.5)));
     EXPECT_FALSE(sheet.contains(r.topLeft() + QPointF(0.5, 0.5)));
+}
+
+// A tooltip built from a user's or the server's text shows that text as typed: markup, entities
+// and line breaks included, and nothing is loaded for an image tag; plain text stays as it is.
+TEST(ToolTipText, ShowsTextLiterally)
+{
+    const QString cases[] = {
+        QStringLiteral("工作"),
+        QStringLiteral("<b>粗体</b>"),
+        QStringLiteral("<img src=\"http://127.0.0.1:9/x.png\">图"),
+        QStringLiteral("<qt>a &amp; b</qt>"),
+        QStringLiteral("a < b && c > d"),
+        QStringLiteral("<i>两\n行</i>"),
+        QStringLiteral("https://images.example.com/a.png?x=<1>"),
+    };
+    for (const QString &text : cases) {
+        const QString tip = ToolTipUtil::plainText(text);
+        // What a tooltip label shows: rich text when the tip looks like markup, else the tip.
+        const QString shown
+            = Qt::mightBeRichText(tip) ? QTextDocumentFragment::fromHtml(tip).toPlainText() : tip;
+        EXPECT_EQ(shown, text) << text.toStdString();
+        if (!Qt::mightBeRichText(text)) {
+            EXPECT_EQ(tip, text);
+        } else {
+            EXPECT_FALSE(tip.contains(QStringLiteral("<img"))) << text.toStdString();
+        }
+    }
+    QLabel label;
+    ToolTipUtil::setPlainToolTip(&label, cases[1]);
+    EXPECT_EQ(QTextDocumentFragment::fromHtml(label.toolTip()).toPlainText(), cases[1]);
 }
 
 // Created hidden it takes no room; shown, it grows to the child's height; hidden again, no room.
