@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/model/TodoWithCategory.h"
+
 #include <QModelIndex>
 #include <QObject>
 #include <QPoint>
@@ -36,6 +38,10 @@ public:
     // for the list's width.
     void keepPainterInStep();
 
+    // What opening a row does instead of opening it in the detail pane by window class (the
+    // detail page's own sub-tasks open in the page that shows them).
+    void setOnOpen(std::function<void(const TodoWithCategory &task)> onOpen) { m_onOpen = std::move(onOpen); }
+
     void clickAt(const QPoint &pos);
     void contextMenuAt(const QPoint &pos, const QPoint &globalPos);
     // The swipe panes; none when the rows do not slide.
@@ -46,12 +52,14 @@ protected:
 
 private:
     void toggleSubTasks(int row);
+    void open(const TodoWithCategory &task);
 
     QListView *m_view;
     TaskRowAccess &m_access;
     TaskItemDelegate &m_delegate;
     QWidget *m_context;
     OnTitleRow m_onTitleRow;
+    std::function<void(const TodoWithCategory &)> m_onOpen;
     TaskRowSwipe *m_swipe = nullptr;
     bool m_followWidth = false;
 };
