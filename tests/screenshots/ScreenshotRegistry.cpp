@@ -17,6 +17,7 @@
 #include "ui/detail/DetailBottomWidgets.h"
 #include "ui/detail/DetailEditorState.h"
 #include "ui/detail/DetailNavigation.h"
+#include "ui/detail/DetailSheets.h"
 #include "ui/detail/ImagePreviewPage.h"
 #include "ui/detail/QuillToolbarWidget.h"
 #include "ui/detail/RichDetailPage.h"
@@ -396,6 +397,14 @@ void moreSheet(ShotContext &c)
     }
 }
 
+// "关联主任务": the task picker opened from the task page.
+void parentPicker(ShotContext &c)
+{
+    if (RichDetailPage *page = openDetail(c, QStringLiteral("准备演示文稿"), 1)) {
+        DetailSheets::chooseParent(page, *page->item());
+    }
+}
+
 void gallery(ShotContext &c)
 {
     PageUtil::openPageForResult(c.page(),
@@ -622,6 +631,8 @@ std::vector<Shot> registeredShots()
         { QStringLiteral("detail-toolbar-text-color"), toolbar(QStringLiteral("style_text_color")) },
         { QStringLiteral("detail-more-sheet"), moreSheet },
         { QStringLiteral("detail-gallery"), gallery },
+        { QStringLiteral("detail-parent-picker"), parentPicker },
+        { QStringLiteral("narrow-detail-parent-picker"), parentPicker, kNarrow },
         { QStringLiteral("narrow-detail-task"), taskDetail, kNarrow },
         { QStringLiteral("dark-detail-task"), taskDetail, kWide, true },
         { QStringLiteral("dark-detail-toolbar-bg-color"), toolbar(QStringLiteral("style_bg_color")), kWide, true },

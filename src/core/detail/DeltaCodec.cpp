@@ -17,6 +17,7 @@
 #include <QTextList>
 #include <QUrl>
 
+#include <atomic>
 #include <cmath>
 
 namespace tarnwick {
@@ -230,6 +231,28 @@ QJsonObject objectOfProperty(const QTextFormat &format, int property)
     return QJsonDocument::fromJson(text.toUtf8()).object();
 }
 
+// The characters a QTextDocument would take for a line or frame break of its own.
+bool isHeldCharacter(char16_t unit)
+{
+    return unit == u'\r' || unit == 0x2029 || unit == 0xfdd0 || unit == 0xfdd1;
+}
+
+// A fragment's text with each stand-in replaced by the character it holds.
+QString textWithHeldCharacters(const QTextFragment &fragment)
+{
+    QString text = fragment.text();
+    const QString held = fragment.charFormat().stringProperty(DeltaCodec::kHeldCharacterProperty);
+    if (!held.isEmpty()) {
+        // Only the stand-ins: text typed into the same format is written as typed.
+        text.replace(QChar(DeltaCodec::kStandIn), held);
+    }
+    return text;
+}
+
+// The dynamic property that numbers a document's loads, and the last number given.
+constexpr const char *kDeltaLoadNumberProperty = "tarnwickDeltaLoadNumber";
+std::atomic<quint64> lastDeltaLoadNumber { 0 };
+
 QTextCharFormat embedFormat(const QJsonObject &embed, const QJsonObject &attributes)
 {
     QTextImageFormat format;
@@ -260,7 +283,7 @@ public:
             const qsizetype end = lineEnd < 0 ? text.size() : lineEnd;
             if (end > from) {
                 openLine();
-                m_cursor.insertText(text.mid(from, end - from), m_charFormats.get(attributes));
+                run(QStringView(text).mid(from, end - from), attributes);
             }
             if (lineEnd < 0) {
                 break;
@@ -279,6 +302,28 @@ public:
     }
 
 private:
+    // Text of one line; the characters a document cannot hold inside a line go in as stand-ins.
+    void run(QStringView text, const QJsonObject &attributes)
+    {
+        const QTextCharFormat format = m_charFormats.get(attributes);
+        qsizetype start = 0;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (!isHeldCharacter(text[i].unicode())) {
+                continue;
+            }
+            if (i > start) {
+                m_cursor.insertText(text.mid(start, i - start).toString(), format);
+            }
+            QTextCharFormat held = format;
+            held.setProperty(DeltaCodec::kHeldCharacterProperty, QString(text[i]));
+            m_cursor.insertText(QString(QChar(DeltaCodec::kStandIn)), held);
+            start = i + 1;
+        }
+        if (start < text.size()) {
+            m_cursor.insertText(text.mid(start).toString(), format);
+        }
+    }
+
     void openLine()
     {
         if (m_lineEnded) {
@@ -399,6 +444,8 @@ DeltaCodec::LoadResult DeltaCodec::load(QTextDocument &document, const QString &
     const bool undo = document.isUndoRedoEnabled();
     document.setUndoRedoEnabled(false);
     document.clear();
+    // Numbered before the content goes in: laying it out already asks for its pictures.
+    document.setProperty(kDeltaLoadNumberProperty, QVariant::fromValue(++lastDeltaLoadNumber));
     LoadResult result;
     if (!content.isEmpty()) {
         std::optional<QJsonArray> operations = RichTextUtil::readDeltaDocument(content);
@@ -441,6 +488,11 @@ DeltaCodec::LoadResult DeltaCodec::load(QTextDocument &document, const QString &
     return result;
 }
 
+quint64 DeltaCodec::loadNumber(const QTextDocument &document)
+{
+    return document.property(kDeltaLoadNumberProperty).toULongLong();
+}
+
 QString DeltaCodec::encode(const QTextDocument &document)
 {
     OperationWriter writer;
@@ -449,12 +501,12 @@ QString DeltaCodec::encode(const QTextDocument &document)
             const QTextFragment fragment = it.fragment();
             const QTextCharFormat format = fragment.charFormat();
             const QString attributes = format.stringProperty(kInlineAttributesProperty);
-            const QString text = fragment.text();
             const QString embed = format.stringProperty(kEmbedProperty);
             if (embed.isEmpty()) {
-                writer.text(text, attributes);
+                writer.text(textWithHeldCharacters(fragment), attributes);
                 continue;
             }
+            const QString text = fragment.text();
             // Text typed right after an embed can take over its format: only object
             // characters are embeds.
             qsizetype from = 0;
@@ -617,6 +669,17 @@ QJsonObject DeltaCodec::lineAttributes(const QTextBlockFormat &format)
     return objectOfProperty(format, kLineAttributesProperty);
 }
 
+bool DeltaCodec::isStandInFormat(const QTextCharFormat &format)
+{
+    return format.hasProperty(kEmbedProperty) || format.hasProperty(kHeldCharacterProperty)
+        || format.isImageFormat();
+}
+
+QTextCharFormat DeltaCodec::typingFormat(const QTextCharFormat &format)
+{
+    return charFormat(inlineAttributes(format));
+}
+
 void DeltaCodec::rebuildLists(QTextDocument &document)
 {
     struct OpenList
@@ -627,7 +690,15 @@ void DeltaCodec::rebuildLists(QTextDocument &document)
     QMap<int, OpenList> open; // by indent
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
         if (QTextList *list = block.textList()) {
+            // Taking a line out of a list adds the list's indent to the line's own: the line
+            // keeps the indent it had inside the list (none for a list line), as it is stored.
+            const int kept = block.blockFormat().indent();
             list->remove(block);
+            if (block.blockFormat().indent() != kept) {
+                QTextBlockFormat format = block.blockFormat();
+                format.setIndent(kept);
+                QTextCursor(block).setBlockFormat(format);
+            }
         }
         const QString stash = block.blockFormat().stringProperty(kLineAttributesProperty);
         const QJsonObject attributes
@@ -663,7 +734,14 @@ QString DeltaCodec::plainText(const QTextDocument &document)
     QString text;
     text.reserve(document.characterCount());
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-        text += block.text();
+        const QString line = block.text();
+        if (!line.contains(QChar(kStandIn))) {
+            text += line;
+        } else {
+            for (auto it = block.begin(); !it.atEnd(); ++it) {
+                text += textWithHeldCharacters(it.fragment());
+            }
+        }
         text += QLatin1Char('\n');
     }
     return text;

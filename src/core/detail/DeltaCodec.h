@@ -20,6 +20,11 @@ namespace tarnwick {
 // never read back. Editors change formatting through charFormat / blockFormat, never by
 // setting a look alone.
 //
+// A QTextDocument has no room for some characters inside a line: it takes "\r", U+2029, U+FDD0
+// and U+FDD1 for line or frame breaks of its own. Such a character is held by a stand-in, a
+// zero-width space whose format names the character it stands for, and is written back as it
+// was, so a document another client wrote comes out as it went in.
+//
 // Nothing here lays the document out: it runs in core and in tests under QCoreApplication.
 // Links only become anchors, and images only get a picture address, under AddressRule; the
 // stored text of a refused address is still written back as it was.
@@ -34,6 +39,9 @@ public:
     static constexpr int kInlineAttributesProperty = 0x100000 + 0x4401;
     static constexpr int kLineAttributesProperty = 0x100000 + 0x4402;
     static constexpr int kEmbedProperty = 0x100000 + 0x4403;
+    // The character a stand-in holds (see above).
+    static constexpr int kHeldCharacterProperty = 0x100000 + 0x4404;
+    static constexpr char16_t kStandIn = 0x200b;
 
     struct LoadResult
     {
@@ -47,8 +55,12 @@ public:
     // Replaces the document's contents with `content`: the empty text gives one empty line,
     // Delta JSON its document after colour cleaning, anything else (legacy text, "[]", a JSON
     // object, malformed or too deeply nested JSON) the text itself followed by the final line
-    // break. The undo history is cleared.
+    // break. The undo history is cleared, and so are the document's resources (its pictures):
+    // each load gives the document a new load number.
     static LoadResult load(QTextDocument &document, const QString &content);
+    // The number of the document's last load (0 before any); views that fetch pictures start
+    // again on a new one.
+    static quint64 loadNumber(const QTextDocument &document);
     // The document's Delta JSON in the stored form.
     static QString encode(const QTextDocument &document);
     // `content` loaded and encoded again: what an editor would store for it.
@@ -66,6 +78,13 @@ public:
     static QTextBlockFormat blockFormat(const QJsonObject &attributes);
     static QJsonObject inlineAttributes(const QTextCharFormat &format);
     static QJsonObject lineAttributes(const QTextBlockFormat &format);
+    // Whether a character of this format stands for something else: an embed, or a held
+    // character. Editors keep such formats whole when they change attributes, and never give
+    // them to typed text.
+    static bool isStandInFormat(const QTextCharFormat &format);
+    // The format typed text gets next to a character of `format`: the same attributes without
+    // what makes it a stand-in.
+    static QTextCharFormat typingFormat(const QTextCharFormat &format);
     // Gathers list lines into QTextLists again (after loading, and after an editor changed the
     // "list" or "indent" of lines): one list per run of lines of one kind and indent, a deeper
     // line nesting inside it.

@@ -20,12 +20,12 @@ DetailFieldSaver &DetailFieldSaver::instance()
     return saver;
 }
 
-void DetailFieldSaver::save(const QString &todoIndexId, Edit edit, Done done)
+void DetailFieldSaver::save(const QString &todoIndexId, Edit edit, Done done, Write write)
 {
-    if (todoIndexId.isEmpty() || !edit) {
+    if (todoIndexId.isEmpty() || (!edit && !write)) {
         return;
     }
-    m_queue.push_back(Job { todoIndexId, std::move(edit), std::move(done) });
+    m_queue.push_back(Job { todoIndexId, std::move(edit), std::move(done), std::move(write) });
     if (!m_running) {
         m_running = true;
         drain();
@@ -40,10 +40,15 @@ QCoro::Task<void> DetailFieldSaver::drain()
         int written = 0;
         try {
             CoreDataService &service = CoreDataService::instance();
-            std::optional<Todo> latest = co_await service.queryCoreDataWithIndexId(job.todoIndexId);
+            const std::optional<Todo> latest = co_await service.queryCoreDataWithIndexId(job.todoIndexId);
             if (latest) {
-                job.edit(*latest);
-                written = co_await service.update(*latest);
+                Todo edited = *latest;
+                if (job.edit) {
+                    job.edit(edited);
+                }
+                // Named tasks: g++ 12 mishandles temporaries inside a co_await expression.
+                QCoro::Task<int> writing = job.write ? job.write(*latest, edited) : service.update(edited);
+                written = co_await writing;
             } else {
                 LogUtil::w(QStringLiteral("detail save: no row ") + job.todoIndexId);
             }

@@ -10,22 +10,29 @@
 
 namespace tarnwick {
 
-// The saves of the detail pages. Each save changes one field of one item and is applied to the
-// row as it is stored at the moment of writing, one save after the other, so that a quick title
-// edit followed by a body edit (or an edit racing a change that sync just stored) keeps every
-// field's latest value instead of writing back a copy delivered a moment earlier.
+// The saves of single items: the detail pages' fields, and the edits the lists and sheets make
+// of one item (its date, importance, pin, category, abandoning, deleting). Each save changes
+// its fields of one item and is applied to the row as it is stored at the moment of writing,
+// one save after the other, so that a quick title edit followed by a body edit (or an edit
+// racing a change that sync just stored, or a sheet left open while the item changed) keeps
+// every other field's latest value instead of writing back a copy read a moment earlier.
 class DetailFieldSaver
 {
 public:
     using Edit = std::function<void(Todo &)>;
     // Called with the outcome of a save: the rows written (0 when refused or the row is gone).
     using Done = std::function<void(int written)>;
+    // How an edited row is written, for the edits whose operation has rules of its own (repeat
+    // dates, sub-items, the trash): `stored` is the row as read, `edited` the same row with the
+    // edit applied. The rows written.
+    using Write = std::function<QCoro::Task<int>(Todo stored, Todo edited)>;
 
     static DetailFieldSaver &instance();
 
-    // Queues the edit of the item; returns at once. The write goes through the task services'
-    // update (write check, upload queue).
-    void save(const QString &todoIndexId, Edit edit, Done done = {});
+    // Queues the edit of the item; returns at once. The write goes through `write` when given,
+    // else through the task services' update (write check, upload queue). Without an edit the
+    // stored row is handed to `write` as it is.
+    void save(const QString &todoIndexId, Edit edit, Done done = {}, Write write = {});
     // True while saves are queued or being written.
     bool busy() const { return m_running || !m_queue.empty(); }
     // Ends when every save queued so far is written.
@@ -40,6 +47,7 @@ private:
         QString todoIndexId;
         Edit edit;
         Done done;
+        Write write;
     };
     QCoro::Task<void> drain();
 

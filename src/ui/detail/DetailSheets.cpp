@@ -10,7 +10,6 @@
 #include "core/me/GlobalSetting.h"
 #include "core/model/CoreDataType.h"
 #include "core/shell/PageIndex.h"
-#include "core/tasks/CoreDataRepository.h"
 #include "core/tasks/CoreDataService.h"
 #include "core/toolkit/ToastUtil.h"
 #include "ui/detail/ComplexButtonWidget.h"
@@ -65,6 +64,41 @@ QCoro::Task<void> gatedThen(Todo todo, std::function<QCoro::Task<int>()> run, st
         LogUtil::e(QStringLiteral("detail action failed: ") + QString::fromUtf8(e.what()));
         ToastUtil::showError(QStringLiteral("操作失败，请重试"));
     }
+}
+
+// `run` on the row as stored when it is written; 1 when the write check let it through.
+QCoro::Task<int> gatedStoredRun(Todo stored, std::function<QCoro::Task<int>(Todo)> run)
+{
+    CoreDataService &service = CoreDataService::instance();
+    const bool allowed = stored.isSample == 1 || co_await service.canCurrentUserWriteTodo(stored);
+    QCoro::Task<int> running = run(stored);
+    co_await running;
+    co_return allowed ? 1 : 0;
+}
+
+// Abandons or takes back the item's task as stored; its category and tags as shown go to the
+// next occurrence a detached abandon creates.
+QCoro::Task<int> deprecateStored(TodoWithCategory item, Todo stored, bool abandon, bool detach)
+{
+    item.todo = std::move(stored);
+    QCoro::Task<int> writing = CoreDataService::instance().deprecate(std::move(item), abandon, detach);
+    co_return co_await writing;
+}
+
+// As gatedThen, on the item as stored when the write happens: the dialog that asked may have
+// stayed open while the item changed (a title saved, a change from sync), and a copy taken
+// when it opened would write that change back out.
+void gatedStoredThen(
+    const QString &todoIndexId, std::function<QCoro::Task<int>(Todo)> run, std::function<void()> then)
+{
+    DetailFieldSaver::instance().save(
+        todoIndexId, {},
+        [then](int allowed) {
+            if (allowed > 0 && then) {
+                then();
+            }
+        },
+        [run](Todo stored, Todo) { return gatedStoredRun(std::move(stored), run); });
 }
 
 QCoro::Task<void> awaitText(QCoro::Task<QString> task, std::function<void(QString)> then, QString failure)
@@ -123,14 +157,20 @@ void archiveOrRestore(QWidget *page, const TodoWithCategory &item, bool taskWord
 {
     const Todo todo = item.todo;
     if (todo.archived != 0) {
-        gatedThen(
-            todo, [todo] { return CoreDataService::instance().archive(todo, false, false, true, true); },
+        gatedStoredThen(
+            todo.todoIndexId,
+            [](Todo stored) {
+                return CoreDataService::instance().archive(std::move(stored), false, false, true, true);
+            },
             [] { ToastUtil::showSuccess(QStringLiteral("已还原")); });
         return;
     }
     auto archiveWith = [todo](bool wholeSeries) {
-        gatedThen(
-            todo, [todo, wholeSeries] { return CoreDataService::instance().archive(todo, wholeSeries, true, true, true); },
+        gatedStoredThen(
+            todo.todoIndexId,
+            [wholeSeries](Todo stored) {
+                return CoreDataService::instance().archive(std::move(stored), wholeSeries, true, true, true);
+            },
             [] { ToastUtil::showSuccess(QStringLiteral("已归档")); });
     };
     const QString note = taskWording ? QStringLiteral("归档后，任务将不再显示在列表中，您可在列表页左侧抽屉中查看。")
@@ -163,14 +203,16 @@ void archiveOrRestore(QWidget *page, const TodoWithCategory &item, bool taskWord
 void abandonOrKeep(QWidget *page, const TodoWithCategory &item)
 {
     if (item.todo.deprecated == 1) {
-        gatedThen(
-            item.todo, [item] { return CoreDataService::instance().deprecate(item, false, true); },
+        gatedStoredThen(
+            item.todo.todoIndexId,
+            [item](Todo stored) { return deprecateStored(item, std::move(stored), false, true); },
             [] { ToastUtil::showSuccess(QStringLiteral("已恢复")); });
         return;
     }
     auto abandon = [item](bool detach) {
-        gatedThen(
-            item.todo, [item, detach] { return CoreDataService::instance().deprecate(item, true, detach); },
+        gatedStoredThen(
+            item.todo.todoIndexId,
+            [item, detach](Todo stored) { return deprecateStored(item, std::move(stored), true, detach); },
             [] { ToastUtil::showSuccess(QStringLiteral("已放弃")); });
     };
     if (item.todo.repeatMode != 0) {
@@ -375,34 +417,6 @@ QCoro::Task<void> applyParent(TodoWithCategory item, std::optional<Todo> chosen)
         });
 }
 
-QCoro::Task<void> pickParent(QPointer<QWidget> page, TodoWithCategory item)
-{
-    const CoreDataQueryDTO query { .userId = SpUtil::getInt(QStringLiteral("userId"), -1),
-        .typeList = { 1 },
-        .archiveStateList = { 0 },
-        .deprecatedStateList = { 0 },
-        .syncStateList = { 0, 1, 100 },
-        .completeStateList = { 0 } };
-    QList<Todo> rows = co_await CoreDataRepository::instance().queryCoreDataList(query);
-    if (!page) {
-        co_return;
-    }
-    rows.erase(std::remove_if(rows.begin(), rows.end(),
-                   [&item](const Todo &t) { return t.todoIndexId == item.todo.todoIndexId; }),
-        rows.end());
-    QStringList titles { QStringLiteral("清除") };
-    for (const Todo &t : rows) {
-        titles << (t.title.trimmed().isEmpty() ? QStringLiteral("（无标题）") : t.title);
-    }
-    ListDialogOptions options;
-    options.dangerousIndexList = { 0 };
-    DialogUtil::showListDialog(
-        page, titles,
-        [page, item, rows](int index) {
-            applyParent(item, index == 0 ? std::nullopt : std::optional<Todo>(rows.at(index - 1)));
-        },
-        QStringLiteral("关联待办"), options);
-}
 } // namespace
 
 void DetailSheets::setParent(const TodoWithCategory &item, const std::optional<Todo> &chosen)
@@ -412,7 +426,11 @@ void DetailSheets::setParent(const TodoWithCategory &item, const std::optional<T
 
 void DetailSheets::chooseParent(QWidget *page, const TodoWithCategory &item)
 {
-    pickParent(QPointer<QWidget>(page), item);
+    // The toolkit's task picker: the task list as the list page shows it, each row with its
+    // category and date, so tasks of one title can be told apart, and a long list costs only
+    // the rows on screen.
+    BottomSheetUtil::showTodoSelectDialog(
+        page, [item](std::optional<Todo> chosen) { applyParent(item, chosen); });
 }
 
 void DetailSheets::showTaskMoreSheet(QWidget *page, const TodoWithCategory &item, PageActions actions)

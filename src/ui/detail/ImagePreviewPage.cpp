@@ -2,6 +2,7 @@
 
 #include "core/toolkit/ImageUtil.h"
 #include "ui/toolkit/DialogUtil.h"
+#include "ui/toolkit/ModalHost.h"
 #include "ui/toolkit/PageUtil.h"
 #include "ui/toolkit/TextButton.h"
 #include "ui/toolkit/ToolkitTheme.h"
@@ -200,6 +201,20 @@ void ImagePreviewPage::deleteCurrent()
 void ImagePreviewPage::leave()
 {
     PageUtil::closePage(this, QVariant(m_urls));
+}
+
+void ImagePreviewPage::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (ModalLayer *layer = ModalLayer::enclosing(this)) {
+        QPointer<ImagePreviewPage> self(this);
+        layer->setCloseGuard([self] {
+            if (self) {
+                self->leave();
+            }
+            return false;
+        });
+    }
 }
 
 void ImagePreviewPage::keyPressEvent(QKeyEvent *event)

@@ -40,6 +40,8 @@ private:
 // The gallery of an item's attached images: one image at a time at its full size, previous and
 // next (buttons, arrow keys), download and delete. It never writes the item: it is closed with
 // the list as it is then (PageUtil::closePage), and the page that opened it stores that list.
+// Every way out hands that list back: the back button, Escape, and a press outside the dialog
+// it is shown in (whose own close would return nothing, dropping the deletions).
 class ImagePreviewPage : public QWidget
 {
     Q_OBJECT
@@ -56,6 +58,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void refresh();

@@ -3,16 +3,17 @@
 #include "core/base/LogUtil.h"
 #include "core/base/ProviderContainer.h"
 #include "core/base/SpUtil.h"
+#include "core/calendar/MyTimeUtil.h"
 #include "core/categories/ActiveCategoryMemberCountStream.h"
 #include "core/db/CategoryDao.h"
-#include "core/calendar/MyTimeUtil.h"
 #include "core/detail/DetailState.h"
+#include "core/detail/StoredItemEdits.h"
 #include "core/entry/InputModeNotifier.h"
 #include "core/entry/InputtingCoreDataNotifier.h"
 #include "core/lists/TodoSettingNotifier.h"
+#include "core/tasks/CoreDataService.h"
 #include "core/toolkit/ColorUtil.h"
 #include "core/toolkit/MediaUtil.h"
-#include "core/tasks/CoreDataService.h"
 #include "core/toolkit/ToastUtil.h"
 #include "ui/detail/DetailAssigneeChip.h"
 #include "ui/detail/DetailBottomWidgets.h"
@@ -126,9 +127,9 @@ QCoro::Task<void> openAssigneePicker(QPointer<RichDetailPage> page, Todo todo, Q
     if (!page || !rootIsShared(rootId)) {
         co_return;
     }
+    const QString id = todo.todoIndexId;
     showAssignedToSelectBottomSheet(
-        page, todo.assignedToUserId,
-        [todo](qint64 userId) { CoreDataService::instance().updateTodoAssignedTo(userId, todo); }, rootId);
+        page, todo.assignedToUserId, [id](qint64 userId) { StoredItemEdits::assign(id, userId); }, rootId);
 }
 } // namespace
 
@@ -260,10 +261,8 @@ RichDetailPage::RichDetailPage(bool task, QWidget *parent)
             if (!m_item) {
                 return;
             }
-            const Todo current = m_item->todo;
             BottomSheetUtil::showSelectTaskDateTime(
-                this, [current](const Todo &edited) { CoreDataService::instance().changeDateTime(current, edited); },
-                current);
+                this, [](const Todo &edited) { StoredItemEdits::changeDateTime(edited); }, m_item->todo);
         });
         m_assignee = new DetailAssigneeChip;
         m_assignee->hide();
@@ -504,7 +503,7 @@ QWidget *RichDetailPage::importanceList()
             }
             // The level goes to the item shown now, which may have changed while the list was open.
             if (self->m_item) {
-                CoreDataService::instance().changeImportantLevel(self->m_item->todo, level);
+                StoredItemEdits::changeImportantLevel(self->m_item->todo.todoIndexId, level);
             }
             self->m_importancePopup->hide();
         });
@@ -547,9 +546,9 @@ void RichDetailPage::changeCategory()
         ToastUtil::showWarning(QStringLiteral("子任务不支持更改分类"));
         return;
     }
-    const Todo todo = m_item->todo;
-    DialogUtil::showCategorySelectDialog(this, m_item->category, [todo](std::optional<CategoryEntity> chosen) {
-        CoreDataService::instance().changeCategory(todo, chosen ? chosen->categoryIndexId : QString());
+    const QString id = m_item->todo.todoIndexId;
+    DialogUtil::showCategorySelectDialog(this, m_item->category, [id](std::optional<CategoryEntity> chosen) {
+        StoredItemEdits::changeCategory(id, chosen ? chosen->categoryIndexId : QString());
     });
 }
 

@@ -9,6 +9,8 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QImage>
+#include <QJsonObject>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
@@ -23,12 +25,13 @@ namespace {
 // Pictures wider than this are scaled down to it; the editor is never wider on the desktop.
 constexpr int kMaxPictureWidth = 560;
 
+// Hands the fetched bytes on, empty when the fetch failed.
 QCoro::Task<void> fetchInto(QPointer<RichTextEdit> edit, QUrl url,
     std::function<void(RichTextEdit *, const QUrl &, const QByteArray &)> deliver)
 {
     const std::optional<QByteArray> bytes = co_await ImageUtil::fetchImage(url.toString());
-    if (edit && bytes) {
-        deliver(edit.data(), url, *bytes);
+    if (edit) {
+        deliver(edit.data(), url, bytes.value_or(QByteArray()));
     }
 }
 } // namespace
@@ -147,13 +150,13 @@ void RichTextEdit::focusInEvent(QFocusEvent *event)
     Q_EMIT focusGained();
 }
 
-// Text typed right after a picture must not take over the picture's format (it would be
-// written as a second picture); it gets the picture's inline attributes only.
+// Text typed right after a picture or a held character must not take over its format (it would
+// be written as a second picture, or as the held character); it gets its inline attributes only.
 void RichTextEdit::keepTypingPlain()
 {
     const QTextCharFormat current = currentCharFormat();
-    if (current.hasProperty(DeltaCodec::kEmbedProperty) || current.isImageFormat()) {
-        setCurrentCharFormat(DeltaCodec::charFormat(DeltaCodec::inlineAttributes(current)));
+    if (DeltaCodec::isStandInFormat(current)) {
+        setCurrentCharFormat(DeltaCodec::typingFormat(current));
     }
 }
 
@@ -172,19 +175,28 @@ QVariant RichTextEdit::loadResource(int type, const QUrl &name)
 
 void RichTextEdit::fetchPicture(const QUrl &url)
 {
+    const quint64 load = DeltaCodec::loadNumber(*document());
+    if (load != m_failedInLoad) {
+        m_failed.clear();
+        m_failedInLoad = load;
+    }
     const QString key = url.toString();
-    if (m_requested.contains(key)) {
+    if (m_fetching.contains(key) || m_failed.contains(key)) {
         return;
     }
-    m_requested.insert(key);
+    m_fetching.insert(key);
     fetchInto(QPointer<RichTextEdit>(this), url,
         [](RichTextEdit *edit, const QUrl &u, const QByteArray &bytes) { edit->pictureArrived(u, bytes); });
 }
 
 void RichTextEdit::pictureArrived(const QUrl &url, const QByteArray &bytes)
 {
+    const QString key = url.toString();
+    m_fetching.remove(key);
     QImage image = QImage::fromData(bytes);
     if (image.isNull()) {
+        // Not again until the document is loaded anew: every repaint would ask otherwise.
+        m_failed.insert(key);
         return;
     }
     if (image.width() > kMaxPictureWidth) {
@@ -207,6 +219,74 @@ void RichTextEdit::insertFromMimeData(const QMimeData *source)
     if (source->hasText()) {
         textCursor().insertText(source->text());
         ensureCursorVisible();
+    }
+}
+
+void RichTextEdit::keyPressEvent(QKeyEvent *event)
+{
+    if (changeLineByKey(event)) {
+        event->accept();
+        ensureCursorVisible();
+        return;
+    }
+    QTextEdit::keyPressEvent(event);
+}
+
+bool RichTextEdit::changeLineByKey(QKeyEvent *event)
+{
+    if (isReadOnly()) {
+        return false;
+    }
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    const QTextCursor cursor = textCursor();
+    const QJsonObject line = DeltaCodec::lineAttributes(cursor.block().blockFormat());
+    const bool listLine = line.contains(QLatin1String("list"));
+    const bool indented = line.value(QLatin1String("indent")).toInt() > 0;
+    const bool collapsed = !cursor.hasSelection();
+    const bool severalLines
+        = document()->findBlock(cursor.selectionStart()) != document()->findBlock(cursor.selectionEnd());
+    switch (event->key()) {
+    case Qt::Key_Backspace:
+        // At the start of a list or indented line: first one level out, then out of the list,
+        // as the line's own attributes say (the editor's own Backspace would only drop the
+        // bullet it shows, or the indent it shows, and keep them stored).
+        if ((modifiers & ~Qt::ShiftModifier) != Qt::NoModifier || !collapsed || !cursor.atBlockStart()) {
+            return false;
+        }
+        if (indented) {
+            RichTextFormatting::indent(this, -1);
+            return true;
+        }
+        if (listLine) {
+            RichTextFormatting::setLine(this, QStringLiteral("list"), QJsonValue(QJsonValue::Undefined));
+            return true;
+        }
+        return false;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // Enter on an empty list line ends the list there.
+        if (modifiers != Qt::NoModifier || !collapsed || !listLine || !cursor.block().text().isEmpty()) {
+            return false;
+        }
+        RichTextFormatting::leaveList(this);
+        return true;
+    case Qt::Key_Tab:
+        // At the start of a list line, or over several lines: one level in. Elsewhere a tab.
+        if (modifiers != Qt::NoModifier
+            || !(severalLines || (listLine && collapsed && cursor.atBlockStart()))) {
+            return false;
+        }
+        RichTextFormatting::indent(this, 1);
+        return true;
+    case Qt::Key_Backtab:
+        // Anywhere in a list or indented line, or over several lines: one level out.
+        if (!(severalLines || listLine || indented)) {
+            return false;
+        }
+        RichTextFormatting::indent(this, -1);
+        return true;
+    default:
+        return false;
     }
 }
 

@@ -9,6 +9,7 @@
 #include <QTextEdit>
 #include <QTextImageFormat>
 
+#include <functional>
 #include <optional>
 
 namespace tarnwick {
@@ -42,9 +43,10 @@ QJsonObject intersect(const std::optional<QJsonObject> &common, const QJsonObjec
     return out;
 }
 
+// Embeds and held characters keep their format whole: only their attributes change.
 bool isEmbed(const QTextCharFormat &format)
 {
-    return format.hasProperty(DeltaCodec::kEmbedProperty);
+    return DeltaCodec::isStandInFormat(format);
 }
 
 // One stretch of one fragment inside a range.
@@ -333,13 +335,30 @@ void RichTextFormatting::setInline(QTextEdit *edit, const QString &key, const QJ
     setInline(edit, cursor.selectionStart(), cursor.selectionEnd(), key, value);
 }
 
-void RichTextFormatting::setLine(QTextEdit *edit, int start, int end, const QString &key, const QJsonValue &value)
+namespace {
+// Gives every line of [start, end] the line attributes `change` makes of its own, with the look
+// and the lists that follow from them, as one edit.
+void changeLines(
+    QTextDocument *document, int start, int end, const std::function<QJsonObject(QJsonObject)> &change)
 {
-    QTextDocument *document = edit->document();
     QTextCursor edits(document);
     edits.beginEditBlock();
     for (const QTextBlock &block : blocksOf(document, start, end)) {
-        QJsonObject attributes = withValue(DeltaCodec::lineAttributes(block.blockFormat()), key, value);
+        QTextCursor c(block);
+        c.setBlockFormat(DeltaCodec::blockFormat(change(DeltaCodec::lineAttributes(block.blockFormat()))));
+        restyleRuns(document, block);
+    }
+    DeltaCodec::rebuildLists(*document);
+    relook(document, true);
+    edits.endEditBlock();
+}
+} // namespace
+
+void RichTextFormatting::setLine(
+    QTextEdit *edit, int start, int end, const QString &key, const QJsonValue &value)
+{
+    changeLines(edit->document(), start, end, [&key, &value](const QJsonObject &line) {
+        QJsonObject attributes = withValue(line, key, value);
         // A line is a heading, a quote, a code block or a list item, never two of them.
         if (!value.isUndefined() && !value.isNull()) {
             static const QStringList kExclusive { QStringLiteral("header"), QStringLiteral("blockquote"),
@@ -352,13 +371,8 @@ void RichTextFormatting::setLine(QTextEdit *edit, int start, int end, const QStr
                 }
             }
         }
-        QTextCursor c(block);
-        c.setBlockFormat(DeltaCodec::blockFormat(attributes));
-        restyleRuns(document, block);
-    }
-    DeltaCodec::rebuildLists(*document);
-    relook(document, true);
-    edits.endEditBlock();
+        return attributes;
+    });
 }
 
 void RichTextFormatting::setLine(QTextEdit *edit, const QString &key, const QJsonValue &value)
@@ -372,20 +386,23 @@ void RichTextFormatting::setLine(QTextEdit *edit, const QString &key, const QJso
 
 void RichTextFormatting::indent(QTextEdit *edit, int delta)
 {
-    QTextDocument *document = edit->document();
     const QTextCursor cursor = edit->textCursor();
-    QTextCursor edits(document);
-    edits.beginEditBlock();
-    for (const QTextBlock &block : blocksOf(document, cursor.selectionStart(), cursor.selectionEnd())) {
-        const QJsonObject attributes = DeltaCodec::lineAttributes(block.blockFormat());
-        const int level = std::clamp(attributes.value(QLatin1String("indent")).toInt() + delta, 0, 5);
-        const QJsonValue value = level == 0 ? QJsonValue(QJsonValue::Undefined) : QJsonValue(level);
-        QTextCursor c(block);
-        c.setBlockFormat(DeltaCodec::blockFormat(withValue(attributes, QStringLiteral("indent"), value)));
-    }
-    DeltaCodec::rebuildLists(*document);
-    relook(document, true);
-    edits.endEditBlock();
+    changeLines(
+        edit->document(), cursor.selectionStart(), cursor.selectionEnd(), [delta](const QJsonObject &line) {
+            const int level = std::clamp(line.value(QLatin1String("indent")).toInt() + delta, 0, 5);
+            const QJsonValue value = level == 0 ? QJsonValue(QJsonValue::Undefined) : QJsonValue(level);
+            return withValue(line, QStringLiteral("indent"), value);
+        });
+}
+
+void RichTextFormatting::leaveList(QTextEdit *edit)
+{
+    const QTextCursor cursor = edit->textCursor();
+    changeLines(edit->document(), cursor.selectionStart(), cursor.selectionEnd(), [](QJsonObject line) {
+        line.remove(QStringLiteral("list"));
+        line.remove(QStringLiteral("indent"));
+        return line;
+    });
 }
 
 void RichTextFormatting::clearFormats(QTextEdit *edit)
@@ -439,8 +456,8 @@ void RichTextFormatting::insertText(QTextEdit *edit, int position, const QString
     QTextCursor c(document);
     c.setPosition(position);
     QTextCharFormat format = c.charFormat();
-    if (isEmbed(format) || format.isImageFormat()) {
-        format = DeltaCodec::charFormat(DeltaCodec::inlineAttributes(format));
+    if (isEmbed(format)) {
+        format = DeltaCodec::typingFormat(format);
     }
     c.insertText(text, format);
     QTextCursor caret(document);

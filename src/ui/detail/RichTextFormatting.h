@@ -34,6 +34,8 @@ public:
     static void setLine(QTextEdit *edit, const QString &key, const QJsonValue &value);
     // Raises (+1) or lowers (-1) "indent" of each selected line within 0..5.
     static void indent(QTextEdit *edit, int delta);
+    // Makes each selected line a plain line of its own: no "list", no "indent".
+    static void leaveList(QTextEdit *edit);
     // Removes every inline and line attribute found in the selection.
     static void clearFormats(QTextEdit *edit);
     // Ticks or unticks a check-list line.

@@ -2,18 +2,20 @@
 
 #include "core/base/LogUtil.h"
 #include "core/lists/SubTodoListController.h"
+#include "core/lists/TaskRowsModel.h"
 #include "core/lists/TodoListSortMode.h"
 #include "core/lists/TodoSettingNotifier.h"
-#include "core/tasks/CoreDataService.h"
+#include "core/tasks/CoreDataOperations.h"
 #include "core/toolkit/ToastUtil.h"
-#include "ui/toolkit/DialogUtil.h"
 #include "ui/detail/DetailNavigation.h"
+#include "ui/lists/TaskItemDelegate.h"
+#include "ui/lists/TaskRowInput.h"
+#include "ui/toolkit/ProxyDropableReorderableListView.h"
 #include "ui/toolkit/TextButton.h"
 #include "ui/toolkit/ToolkitTheme.h"
 
-#include <QContextMenuEvent>
+#include <QEvent>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QVBoxLayout>
 
 namespace tarnwick {
@@ -36,22 +38,6 @@ QCoro::Task<void> storeMove(std::shared_ptr<SubTodoListController> controller, Q
     }
     controller->setList(before);
 }
-
-// A sub-task row: opens the sub-task, and offers the moves on a right click.
-class SubTaskRow : public TextButton
-{
-public:
-    using TextButton::TextButton;
-    std::function<void(const QPoint &)> onMenu;
-
-protected:
-    void contextMenuEvent(QContextMenuEvent *event) override
-    {
-        if (onMenu) {
-            onMenu(event->globalPos());
-        }
-    }
-};
 } // namespace
 
 SubTaskSection::SubTaskSection(std::function<void()> addSubTask, QWidget *parent)
@@ -62,12 +48,40 @@ SubTaskSection::SubTaskSection(std::function<void()> addSubTask, QWidget *parent
     setObjectName(QStringLiteral("SubTaskSection"));
     m_column->setContentsMargins(8, 8, 8, 0);
     m_column->setSpacing(0);
+    const QColor accent = TT::color(TT::data().extraColors.subtask);
+    auto *title = new QWidget;
+    auto *titleLine = new QHBoxLayout(title);
+    titleLine->setContentsMargins(8, 4, 0, 4);
+    m_fold = new TextButton(
+        QString(), [] { return TT::color(TT::scheme().onSurface, 0.8); }, &ThemeData::titleSmall);
+    m_fold->setObjectName(QStringLiteral("subTodo"));
+    connect(m_fold, &QAbstractButton::clicked, this, [] {
+        auto &flag = globalProviderContainer().read(subTodoExpandedProvider);
+        flag.set(!flag.value());
+    });
+    auto *add = new TextButton(
+        QStringLiteral("＋ 添加子任务"), [accent] { return accent; }, &ThemeData::labelLarge);
+    add->setObjectName(QStringLiteral("add_sub_task"));
+    connect(add, &QAbstractButton::clicked, this, [this] {
+        if (m_addSubTask) {
+            m_addSubTask();
+        }
+    });
+    titleLine->addWidget(m_fold);
+    titleLine->addStretch(1);
+    titleLine->addWidget(add);
+    m_column->addWidget(title);
     connect(&globalProviderContainer().read(subTodoExpandedProvider), &NotifierBase::changed, this,
-        &SubTaskSection::rebuild);
+        &SubTaskSection::refresh);
     hide();
 }
 
 SubTaskSection::~SubTaskSection() = default;
+
+ProxyDropableReorderableListView *SubTaskSection::list() const
+{
+    return m_list;
+}
 
 void SubTaskSection::setParentId(const QString &parentIndexId)
 {
@@ -75,12 +89,83 @@ void SubTaskSection::setParentId(const QString &parentIndexId)
         return;
     }
     m_parentId = parentIndexId;
-    m_controller.reset();
+    std::shared_ptr<SubTodoListController> previous = std::move(m_controller);
     if (!parentIndexId.isEmpty()) {
         m_controller = globalProviderContainer().read(subTodoListControllerProvider).acquire(parentIndexId);
-        connect(m_controller.get(), &StreamStateBase::changed, this, &SubTaskSection::rebuild);
     }
-    rebuild();
+    if (m_list) {
+        // Later: this may run while the old rows handle the click that opened another task. The
+        // old rows read their list until then.
+        m_list->hide();
+        connect(m_list, &QObject::destroyed, [previous] { Q_UNUSED(previous); });
+        m_list->deleteLater();
+    }
+    buildList();
+    refresh();
+}
+
+void SubTaskSection::buildList()
+{
+    m_list = nullptr;
+    m_model = nullptr;
+    m_delegate = nullptr;
+    m_input = nullptr;
+    if (!m_controller) {
+        return;
+    }
+    auto &c = globalProviderContainer();
+    m_list = new ProxyReorderableListView(this);
+    m_list->setObjectName(QStringLiteral("subTaskList"));
+    m_list->setShrinkWrap(true);
+    m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_model = new TaskRowsModel(
+        *m_controller, c.read(coreDataOperationsProvider), QStringLiteral("task_item_"), m_list);
+    m_model->showSubTasks(c.read(subTodoListControllerProvider));
+    m_list->setModel(m_model);
+    TaskItemOptions options;
+    options.showParent = false;
+    options.showCategory = false;
+    m_delegate = new TaskItemDelegate(*m_model, options, m_list);
+    // Not the list page: a pinned sub-task shows its pin mark.
+    m_delegate->setOnListPage(false);
+    m_list->setItemDelegate(m_delegate);
+    m_list->setOnReorder([this](int from, int to) { moveRow(from, to); });
+    m_input = new TaskRowInput(m_list->rowsView(), *m_model, *m_delegate, this);
+    m_input->keepPainterInStep();
+    QPointer<SubTaskSection> self(this);
+    m_input->setOnOpen([self](const TodoWithCategory &task) {
+        const QString id = task.todo.todoIndexId;
+        // After the click is handled: showing the sub-task rebuilds these rows.
+        QMetaObject::invokeMethod(
+            self, [id] { DetailNavigation::open(id, 1); }, Qt::QueuedConnection);
+    });
+    // The rows change height with their content and the list's width; the page scrolls, so the
+    // list is always as tall as its rows.
+    m_list->widget()->installEventFilter(this);
+    m_list->rowsView()->installEventFilter(this);
+    connect(m_model, &TaskRowsModel::stateChanged, this, &SubTaskSection::refresh);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &SubTaskSection::fitList);
+    m_column->addWidget(m_list);
+}
+
+bool SubTaskSection::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_list && (watched == m_list->widget() || watched == m_list->rowsView())
+        && (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Resize)) {
+        QMetaObject::invokeMethod(this, &SubTaskSection::fitList, Qt::QueuedConnection);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void SubTaskSection::fitList()
+{
+    if (m_list) {
+        const int height = m_list->sizeHint().height();
+        if (m_list->height() != height || m_list->minimumHeight() != height) {
+            m_list->setFixedHeight(height);
+        }
+    }
 }
 
 QList<TodoWithCategory> SubTaskSection::rows() const
@@ -88,58 +173,54 @@ QList<TodoWithCategory> SubTaskSection::rows() const
     return m_controller && m_controller->value() ? *m_controller->value() : QList<TodoWithCategory>();
 }
 
-void SubTaskSection::rebuild()
+void SubTaskSection::refresh()
 {
-    while (QLayoutItem *item = m_column->takeAt(0)) {
-        if (item->widget()) {
-            item->widget()->hide();
-            item->widget()->deleteLater();
-        }
-        delete item;
+    const qsizetype count = rows().size();
+    setVisible(count > 0);
+    const bool expanded = globalProviderContainer().read(subTodoExpandedProvider).value();
+    m_fold->setText(
+        QStringLiteral("%1 子任务 %2").arg(expanded ? QStringLiteral("▾") : QStringLiteral("▸")).arg(count));
+    if (m_list) {
+        m_list->setVisible(expanded && count > 0);
+        fitList();
     }
-    const QList<TodoWithCategory> list = rows();
-    setVisible(!list.isEmpty());
-    if (list.isEmpty()) {
+}
+
+void SubTaskSection::moveRow(int from, int to)
+{
+    if (!m_model) {
         return;
     }
-    auto &expanded = globalProviderContainer().read(subTodoExpandedProvider);
-    const QColor accent = TT::color(TT::data().extraColors.subtask);
-    auto *title = new QWidget;
-    auto *titleLine = new QHBoxLayout(title);
-    titleLine->setContentsMargins(8, 4, 0, 4);
-    auto *fold = new TextButton(QStringLiteral("%1 子任务 %2").arg(expanded.value() ? QStringLiteral("▾") : QStringLiteral("▸")).arg(list.size()),
-        [] { return TT::color(TT::scheme().onSurface, 0.8); }, &ThemeData::titleSmall);
-    fold->setObjectName(QStringLiteral("subTodo"));
-    connect(fold, &QAbstractButton::clicked, this, [] {
-        auto &flag = globalProviderContainer().read(subTodoExpandedProvider);
-        flag.set(!flag.value());
-    });
-    auto *add = new TextButton(QStringLiteral("＋ 添加子任务"), [accent] { return accent; }, &ThemeData::labelLarge);
-    add->setObjectName(QStringLiteral("add_sub_task"));
-    connect(add, &QAbstractButton::clicked, this, [this] {
-        if (m_addSubTask) {
-            m_addSubTask();
-        }
-    });
-    titleLine->addWidget(fold);
-    titleLine->addStretch(1);
-    titleLine->addWidget(add);
-    m_column->addWidget(title);
-    if (!expanded.value()) {
+    const int count = m_model->rowCount();
+    const auto own = [this](int row) { return m_model->subTasksAt(row).level == 0; };
+    if (from < 0 || from >= count || !own(from)) {
+        // A sub-task's own sub-tasks move in their own page.
+        LogUtil::e(QStringLiteral("sub-task reorder of row %1 ignored").arg(from));
         return;
     }
-    for (const TodoWithCategory &row : list) {
-        const QString id = row.todo.todoIndexId;
-        const QString box = row.todo.complete == 1 ? QStringLiteral("☑") : QStringLiteral("☐");
-        auto *b = new SubTaskRow(box + QStringLiteral("  ") + (row.todo.title.isEmpty() ? QStringLiteral("（无标题）") : row.todo.title),
-            [done = row.todo.complete == 1] { return TT::color(TT::scheme().onSurface, done ? 0.4 : 0.85); },
-            &ThemeData::bodyLarge);
-        b->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        b->setObjectName(QStringLiteral("task_item_") + id);
-        connect(b, &QAbstractButton::clicked, this, [id] { DetailNavigation::open(id, 1); });
-        const int index = static_cast<int>(m_column->count()) - 1;
-        b->onMenu = [this, index](const QPoint &at) { showMoveMenu(index, at); };
-        m_column->addWidget(b);
+    // The index among the sub-tasks of the one a row is or stands under.
+    const auto ownerOf = [&own, count](int row) {
+        int index = -1;
+        for (int r = 0; r <= row && r < count; ++r) {
+            index += own(r) ? 1 : 0;
+        }
+        return index;
+    };
+    int blockEnd = from;
+    while (blockEnd + 1 < count && !own(blockEnd + 1)) {
+        ++blockEnd;
+    }
+    // Up inserts before the sub-task the row above belongs to; down takes the moved one with
+    // the rows under it and inserts after the sub-task the row passed over belongs to.
+    const int gap = to <= from ? ownerOf(std::max(0, to))
+                               : ownerOf(std::min(count - 1, to - 1 + (blockEnd - from))) + 1;
+    const QString movedId = m_model->taskAt(from)->todo.todoIndexId;
+    moveSubTask(ownerOf(from), gap);
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        if (m_model->taskAt(row)->todo.todoIndexId == movedId) {
+            m_list->rowsView()->setCurrentIndex(m_model->index(row));
+            break;
+        }
     }
 }
 
@@ -162,26 +243,11 @@ void SubTaskSection::moveSubTask(int from, int gap)
         LogUtil::e(QStringLiteral("sub-task reorder out of range: %1 -> %2").arg(from).arg(gap));
         return;
     }
+    if (gap == from || gap == from + 1) {
+        return; // it stays where it is
+    }
     m_controller->setList(movedCopy(before, from, gap));
     storeMove(m_controller, before, gap, from);
-}
-
-void SubTaskSection::showMoveMenu(int index, const QPoint &globalPos)
-{
-    const int count = static_cast<int>(rows().size());
-    const QList<SecondaryTapDialogItem> items { { QIcon(), QStringLiteral("移到最前") }, { QIcon(), QStringLiteral("上移") },
-        { QIcon(), QStringLiteral("下移") }, { QIcon(), QStringLiteral("移到最后") } };
-    QPointer<SubTaskSection> self(this);
-    DialogUtil::showSecondaryTapDialog(this, globalPos, items, [self, index, count](int choice) {
-        if (!self) {
-            return;
-        }
-        const int gaps[] = { 0, index - 1, index + 2, count };
-        if (choice >= 0 && choice < 4 && gaps[choice] >= 0 && gaps[choice] <= count && gaps[choice] != index
-            && gaps[choice] != index + 1) {
-            self->moveSubTask(index, gaps[choice]);
-        }
-    });
 }
 
 } // namespace tarnwick

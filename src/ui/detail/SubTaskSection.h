@@ -4,6 +4,7 @@
 #include "core/base/ProviderContainer.h"
 #include "core/model/TodoWithCategory.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -13,7 +14,12 @@ class QVBoxLayout;
 
 namespace tarnwick {
 
+class ProxyDropableReorderableListView;
 class SubTodoListController;
+class TaskItemDelegate;
+class TaskRowInput;
+class TaskRowsModel;
+class TextButton;
 
 // Whether the sub-task section lists its rows: one flag for every task, kept until the process
 // ends.
@@ -22,8 +28,12 @@ inline const Provider<Notifier<bool>> subTodoExpandedProvider { [](ProviderConta
 } };
 
 // The sub-tasks of the shown task below its content: a title row ("子任务", their number, the
-// fold toggle and "添加子任务") and, while unfolded, one row per sub-task that opens it. Nothing
-// at all while the task has none.
+// fold toggle and "添加子任务") and, while unfolded, the sub-tasks as the task list shows them:
+// the list's own task rows (completion box, context menu, swipe panes, their own sub-tasks
+// folding out) in a list view, so a long list costs only the rows on screen. A click on a row
+// opens the sub-task in this page. Moves (Alt with the arrows, Home and End, or the rows'
+// accessibility actions) reorder the sub-tasks in manual order. Nothing at all while the task
+// has none.
 class SubTaskSection : public QWidget
 {
     Q_OBJECT
@@ -38,13 +48,31 @@ public:
     // The list after such a move.
     static QList<TodoWithCategory> movedCopy(QList<TodoWithCategory> list, int from, int gap);
 
+    // The rows' list (none while the task has no sub-task controller).
+    ProxyDropableReorderableListView *list() const;
+    TaskRowsModel *model() const { return m_model; }
+    TaskRowInput *input() const { return m_input; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
-    void rebuild();
-    void showMoveMenu(int index, const QPoint &globalPos);
+    void buildList();
+    void refresh();
+    void fitList();
+    // A move asked for by the list's reorder actions, in rows of the list (which show the
+    // sub-tasks' own sub-tasks too).
+    void moveRow(int from, int to);
+
     std::function<void()> m_addSubTask;
     QString m_parentId;
     std::shared_ptr<SubTodoListController> m_controller;
     QVBoxLayout *m_column;
+    TextButton *m_fold;
+    QPointer<ProxyDropableReorderableListView> m_list;
+    TaskRowsModel *m_model = nullptr;
+    TaskItemDelegate *m_delegate = nullptr;
+    TaskRowInput *m_input = nullptr;
 };
 
 } // namespace tarnwick

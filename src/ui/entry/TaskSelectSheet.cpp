@@ -5,7 +5,9 @@
 #include "core/lists/ListRows.h"
 #include "core/lists/ListState.h"
 #include "core/lists/TaskListStream.h"
+#include "core/lists/TodoSettingNotifier.h"
 #include "core/toolkit/DialogGeometry.h"
+#include "ui/lists/TaskRowPainter.h"
 #include "ui/shell/IconUtil.h"
 #include "ui/toolkit/BottomSheetUtil.h"
 #include "ui/toolkit/EmptyWidget.h"
@@ -34,7 +36,7 @@ constexpr int kItemHeight = 44;
 class TaskPickerModel : public QAbstractListModel
 {
 public:
-    enum Role { kindRole = Qt::UserRole + 1, countRole, keyRole, categoryRole };
+    enum Role { kindRole = Qt::UserRole + 1, countRole, keyRole, categoryRole, dateRole };
 
     void setGroups(QList<TodoListGroup> groups)
     {
@@ -69,6 +71,11 @@ public:
             return r.kind == ListRow::Kind::item && g.todos.at(r.index).category
                 ? g.todos.at(r.index).category->title
                 : QString();
+        case dateRole:
+            return r.kind == ListRow::Kind::item
+                ? TaskRowPainter::dateText(g.todos.at(r.index).todo, TaskItemOptions {},
+                    globalProviderContainer().read(todoSettingProvider).value().timeDisplayMode)
+                : QString();
         default:
             return {};
         }
@@ -79,8 +86,9 @@ private:
     QList<ListRow> m_rows;
 };
 
-// Paints group title rows (icon, title, count) and task rows (a ring, the title and, unless the
-// list shows one category, the task's category).
+// Paints group title rows (icon, title, count) and task rows (a ring, the title and at the right
+// the task's date and, unless the list shows one category, its category, so that tasks of one
+// title can be told apart).
 class TaskPickerDelegate : public QStyledItemDelegate
 {
 public:
@@ -121,19 +129,26 @@ public:
             p->setPen(QPen(TT::color(TT::data().paint.icon, 0.6), 1.5));
             p->setBrush(Qt::NoBrush);
             p->drawEllipse(QRectF(r.left() + 1, r.center().y() - 8, 16, 16));
-            QString category = m_showCategory ? index.data(TaskPickerModel::categoryRole).toString() : QString();
+            const QString category
+                = m_showCategory ? index.data(TaskPickerModel::categoryRole).toString() : QString();
+            const QString date = index.data(TaskPickerModel::dateRole).toString();
+            const QString side = date.isEmpty() || category.isEmpty()
+                ? date + category
+                : date + QStringLiteral("  ") + category;
             const QFont small = TT::font(TT::data().bodySmall);
-            const int categoryWidth = category.isEmpty() ? 0 : std::min(QFontMetrics(small).horizontalAdvance(category), r.width() / 3);
+            const int categoryWidth
+                = side.isEmpty() ? 0 : std::min(QFontMetrics(small).horizontalAdvance(side), r.width() / 2);
             p->setFont(TT::font(TT::data().bodyMedium));
             p->setPen(TT::color(TT::data().paint.text));
             const QRect titleBox(r.left() + 28, r.top(), r.width() - 28 - categoryWidth - 8, r.height());
             p->drawText(titleBox, Qt::AlignVCenter | Qt::AlignLeft,
                 QFontMetrics(p->font()).elidedText(text, Qt::ElideRight, titleBox.width()));
-            if (!category.isEmpty()) {
+            if (!side.isEmpty()) {
                 p->setFont(small);
                 p->setPen(TT::color(TT::data().paint.text, 0.5));
                 p->drawText(QRect(r.right() - categoryWidth, r.top(), categoryWidth, r.height()),
-                    Qt::AlignVCenter | Qt::AlignRight, QFontMetrics(small).elidedText(category, Qt::ElideRight, categoryWidth));
+                    Qt::AlignVCenter | Qt::AlignRight,
+                    QFontMetrics(small).elidedText(side, Qt::ElideRight, categoryWidth));
             }
         }
         p->restore();

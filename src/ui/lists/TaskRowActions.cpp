@@ -4,6 +4,7 @@
 #include "core/base/LogUtil.h"
 #include "core/base/SpUtil.h"
 #include "core/calendar/MyTimeUtil.h"
+#include "core/detail/StoredItemEdits.h"
 #include "core/lists/TaskRowAccess.h"
 #include "core/tasks/CoreDataOperations.h"
 #include "core/toolkit/MediaUtil.h"
@@ -170,7 +171,7 @@ void TaskRowActions::showContextMenu(
 
 void TaskRowActions::pin(const TodoWithCategory &item)
 {
-    start(coreDataOperations().pinToTop(item.todo, item.todo.top == 0), "pinToTop");
+    StoredItemEdits::pinToTop(item.todo.todoIndexId, item.todo.top == 0);
 }
 
 void TaskRowActions::trob(QWidget *context, const TodoWithCategory &item)
@@ -211,10 +212,9 @@ void TaskRowActions::trob(QWidget *context, const TodoWithCategory &item)
 
 void TaskRowActions::giveUp(QWidget *context, const TodoWithCategory &item)
 {
-    CoreDataOperations &ops = coreDataOperations();
     const Todo &t = item.todo;
     if (t.deprecated != 0) {
-        start(ops.deprecate(item, false, true), "deprecate");
+        StoredItemEdits::deprecate(item, false, true);
         return;
     }
     if (t.repeatMode != 0) {
@@ -223,8 +223,9 @@ void TaskRowActions::giveUp(QWidget *context, const TodoWithCategory &item)
             day = dayTitle(QDate(static_cast<int>(t.dateYear), static_cast<int>(t.dateMonth), static_cast<int>(t.dateDay)));
         }
         DialogUtil::showListDialog(
-            context, { QStringLiteral("仅放弃") + day + QStringLiteral("一次"), QStringLiteral("后续全部放弃") },
-            [&ops, item](int index) { start(ops.deprecate(item, true, index == 0), "deprecate"); },
+            context,
+            { QStringLiteral("仅放弃") + day + QStringLiteral("一次"), QStringLiteral("后续全部放弃") },
+            [item](int index) { StoredItemEdits::deprecate(item, true, index == 0); },
             QStringLiteral("放弃待办"));
         return;
     }
@@ -233,16 +234,16 @@ void TaskRowActions::giveUp(QWidget *context, const TodoWithCategory &item)
     o.okText = QStringLiteral("放弃");
     o.cancelText = QStringLiteral("取消");
     o.isDangerous = true;
-    o.onOk = [&ops, item] { start(ops.deprecate(item, true, true), "deprecate"); };
+    o.onOk = [item] { StoredItemEdits::deprecate(item, true, true); };
     DialogUtil::showSimpleDialog(
         context, QStringLiteral("确定要放弃『") + t.title + QStringLiteral("』吗？"), QStringLiteral("放弃待办"), o);
 }
 
 void TaskRowActions::moveCategory(QWidget *context, const TodoWithCategory &item)
 {
-    const Todo task = item.todo;
-    DialogUtil::showCategorySelectDialog(context, item.category, [task](std::optional<CategoryEntity> chosen) {
-        start(coreDataOperations().changeCategory(task, chosen ? chosen->categoryIndexId : QString()), "changeCategory");
+    const QString id = item.todo.todoIndexId;
+    DialogUtil::showCategorySelectDialog(context, item.category, [id](std::optional<CategoryEntity> chosen) {
+        StoredItemEdits::changeCategory(id, chosen ? chosen->categoryIndexId : QString());
     });
 }
 
@@ -253,28 +254,16 @@ void TaskRowActions::importance(QWidget *context, const TodoWithCategory &item, 
     o.reverse = true;
     o.leftIcons = { icon(QStringLiteral("warning"), c.priorityLow), icon(QStringLiteral("warning"), c.priorityMedium),
         icon(QStringLiteral("warning"), c.priorityHigh) };
-    const Todo task = item.todo;
+    const QString id = item.todo.todoIndexId;
     DialogUtil::showListDialog(
         context, { QStringLiteral("不重要"), QStringLiteral("重要"), QStringLiteral("非常重要") },
-        [task](int level) { start(coreDataOperations().changeImportantLevel(task, level), "changeImportantLevel"); }, title,
-        o);
+        [id](int level) { StoredItemEdits::changeImportantLevel(id, level); }, title, o);
 }
 
 void TaskRowActions::date(QWidget *context, const TodoWithCategory &item)
 {
-    const Todo task = item.todo;
     BottomSheetUtil::showSelectTaskDateTime(
-        context,
-        [task](const Todo &edited) {
-            [](Todo current, Todo changed) -> QCoro::Task<void> {
-                try {
-                    co_await coreDataOperations().changeDateTime(std::move(current), std::move(changed));
-                } catch (const std::exception &e) {
-                    LogUtil::e(QStringLiteral("changeDateTime failed: ") + QString::fromUtf8(e.what()));
-                }
-            }(task, edited);
-        },
-        task);
+        context, [](const Todo &edited) { StoredItemEdits::changeDateTime(edited); }, item.todo);
 }
 
 void TaskRowActions::remove(QWidget *context, const TodoWithCategory &item, std::function<void(bool)> answered)

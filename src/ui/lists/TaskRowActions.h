@@ -15,7 +15,9 @@ class TaskRowAccess;
 
 // The actions of a task row: completion from the box, the context menu and what its entries
 // do. Each calls one operation of the task or key-task services, which check the write right
-// and report refusals themselves.
+// and report refusals themselves. The edits made through a dialog or sheet (pin, abandon,
+// category, importance, date) go onto the row as stored when they are written, not as the row
+// was when the menu opened (StoredItemEdits).
 class TaskRowActions
 {
 public:

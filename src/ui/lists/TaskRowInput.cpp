@@ -83,7 +83,16 @@ void TaskRowInput::clickAt(const QPoint &pos)
         }
         return;
     }
-    OpenDetailPageWrapper::openItem(m_context, *task, CoreDataType::todo);
+    open(*task);
+}
+
+void TaskRowInput::open(const TodoWithCategory &task)
+{
+    if (m_onOpen) {
+        m_onOpen(task);
+    } else {
+        OpenDetailPageWrapper::openItem(m_context, task, CoreDataType::todo);
+    }
 }
 
 void TaskRowInput::toggleSubTasks(int row)
@@ -149,7 +158,7 @@ bool TaskRowInput::eventFilter(QObject *watched, QEvent *event)
     const TodoWithCategory *task = m_access.taskAt(current.row());
     if (e->modifiers() == Qt::NoModifier && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)) {
         if (task) {
-            OpenDetailPageWrapper::openItem(m_context, *task, CoreDataType::todo);
+            open(*task);
         } else if (isOtherItem(current.row())) {
             if (m_items.activate) {
                 m_items.activate(current.row());

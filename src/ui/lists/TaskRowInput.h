@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/model/TodoWithCategory.h"
+
 #include <QModelIndex>
 #include <QObject>
 #include <QPoint>
@@ -44,6 +46,9 @@ public:
     // for the list's width.
     void keepPainterInStep();
 
+    // What opening a row does instead of opening it in the detail pane by window class (the
+    // detail page's own sub-tasks open in the page that shows them).
+    void setOnOpen(std::function<void(const TodoWithCategory &task)> onOpen) { m_onOpen = std::move(onOpen); }
     void setItemRows(ItemRows rows) { m_items = std::move(rows); }
 
     void clickAt(const QPoint &pos);
@@ -58,6 +63,7 @@ private:
     void toggleSubTasks(int row);
     // A row showing a memo or a note (not a task, not a title).
     bool isOtherItem(int row) const;
+    void open(const TodoWithCategory &task);
 
     QListView *m_view;
     TaskRowAccess &m_access;
@@ -65,6 +71,7 @@ private:
     QWidget *m_context;
     OnTitleRow m_onTitleRow;
     ItemRows m_items;
+    std::function<void(const TodoWithCategory &)> m_onOpen;
     TaskRowSwipe *m_swipe = nullptr;
     bool m_followWidth = false;
 };

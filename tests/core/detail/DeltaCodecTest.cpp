@@ -267,6 +267,34 @@ TEST(DeltaCodec, EditsAreWrittenBack)
                        R"({"insert":{"image":"https://x.example/a.png"}},{"insert":"z\n"}])"));
 }
 
+// Characters a document would break a line at ("\r", U+2029, U+FDD0, U+FDD1) stay inside their
+// line: a document holding them loads with its lines as stored, and edits around them (text
+// typed right after one, formatting over one) write them back as they were.
+TEST(DeltaCodec, HeldCharactersStayThroughEdits)
+{
+    // Written as the Delta tools write them: "\r" escaped, the others as they are.
+    QTextDocument document;
+    const QString stored = QStringLiteral("[{\"insert\":\"a\\rb\u2029c\ufdd0\ufdd1\\r\\nx\\n\"}]");
+    DeltaCodec::load(document, stored);
+    EXPECT_EQ(document.blockCount(), 2);
+    EXPECT_EQ(DeltaCodec::encode(document), stored);
+    EXPECT_EQ(DeltaCodec::plainText(document), QStringLiteral("a\rb\u2029c\ufdd0\ufdd1\r\nx\n"));
+    EXPECT_EQ(DeltaCodec::editorLength(document), 11);
+
+    QTextCursor cursor(&document);
+    cursor.setPosition(2); // right after the stand-in of "\r"
+    EXPECT_TRUE(DeltaCodec::isStandInFormat(cursor.charFormat()));
+    cursor.insertText(QStringLiteral("z"), DeltaCodec::typingFormat(cursor.charFormat()));
+    cursor.setPosition(5); // right after the stand-in of U+2029, in its own format
+    cursor.insertText(QStringLiteral("y"));
+    cursor.setPosition(0);
+    cursor.setPosition(8, QTextCursor::KeepAnchor);
+    cursor.mergeCharFormat(DeltaCodec::charFormat(QJsonObject { { QStringLiteral("bold"), true } }));
+    EXPECT_EQ(DeltaCodec::encode(document),
+        QStringLiteral("[{\"insert\":\"a\\rzb\u2029yc\ufdd0\",\"attributes\":{\"bold\":true}},"
+                       "{\"insert\":\"\ufdd1\\r\\nx\\n\"}]"));
+}
+
 // The counts the editor, the bottom bar and the lists show, and the plain text behind them.
 TEST(DeltaCodec, CountsAndPlainText)
 {
@@ -331,7 +359,8 @@ TEST(DeltaCodec, RandomArraysRoundTrip)
     LogUtil::setSink([](LogUtil::Level, const QString &) {});
     std::mt19937 random(20250307);
     const auto pick = [&random](int n) { return int(random() % unsigned(n)); };
-    const QStringList texts { "a", "词", "😀", " ", "\"", "\\", "\t", "\u0001", "x y", "\n" };
+    const QStringList texts { "a", "词", "😀", " ", "\"", "\\", "\t", "\u0001", "x y", "\r", "\u2029",
+        "\ufdd0", "\ufdd1", "\n" };
     const QStringList inlineSets { "", "", R"({"bold":true})", R"({"color":"#12ab34"})",
         R"({"italic":true,"link":"https://e.example/"})", R"({"zz":[1,{"k":null}]})" };
     const QStringList lineSets { "", R"({"header":1})", R"({"list":"bullet"})",

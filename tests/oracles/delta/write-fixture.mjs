@@ -8,9 +8,9 @@
 // One JSON object per line: {"name", "delta" (the document's JSON text as stored), "plain" (its
 // text, one U+FFFC per embed), "length" (the library's length of the document)}.
 //
-// Attribute objects are built with their keys in name order, the order our codec writes; texts
-// avoid the characters a QTextDocument turns into line breaks of its own ("\r", U+2029,
-// U+FDD0, U+FDD1) and unpaired surrogates.
+// Attribute objects are built with their keys in name order, the order our codec writes. Texts
+// include the characters a QTextDocument would turn into line breaks of its own ("\r", U+2029,
+// U+FDD0, U+FDD1), NUL and unpaired surrogates: they must come back out as they went in.
 import fs from 'node:fs';
 import path from 'node:path';
 import { createRequire } from 'node:module';
@@ -123,6 +123,14 @@ add('numbers', new Delta().insert('n', a({ ratio: 0.5, big: 1e21, small: 1e-7, n
 add('line attributes on text too', new Delta().insert('abc\n', a({ bold: true })));
 add('blank lines', new Delta().insert('\n\n\na\n\n'));
 add('inline then line same attributes', new Delta().insert('x', a({ header: 1 })).insert('\n', a({ header: 1 })));
+add('characters a document breaks lines at', new Delta()
+  .insert('cr\rcrlf\r\nps\u2029frames\ufdd0\ufdd1ls\u2028end\n')
+  .insert('\r', a({ bold: true })).insert('bold\u2029', a({ bold: true })).insert('\n', a({ list: 'bullet' }))
+  .insert('\r\u2029\ufdd0\ufdd1').insert({ image: 'https://cdn.example.com/held.png' }).insert('\r')
+  .insert('\n', a({ header: 2 }))
+  .insert('\r\n\r\n'));
+add('nul, unpaired surrogates and object characters as text', new Delta()
+  .insert('nul \u0000 high \ud800 low \udc00 swapped \udc00\ud800 object \ufffc zwsp \u200b\n'));
 
 // --- random documents from a fixed seed ---
 let seed = 0x5eed1234;
@@ -134,7 +142,8 @@ const random = () => {
   return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
 };
 const pick = (list) => list[Math.floor(random() * list.length)];
-const words = ['a', 'word', ' ', '中文', '待办', '😀', 'x"y', 'back\\slash', '\t', 'é', '𠀀', '1234', '  ', ','];
+const words = ['a', 'word', ' ', '中文', '待办', '😀', 'x"y', 'back\\slash', '\t', 'é', '𠀀', '1234', '  ', ',',
+  '\r', '\u2029', '\ufdd0', '\ufdd1', '\u2028'];
 const inlineSets = [
   {}, {}, {}, { bold: true }, { italic: true }, { bold: true, italic: true }, { underline: true },
   { strike: true }, { code: true }, { script: 'super' }, { script: 'sub' },

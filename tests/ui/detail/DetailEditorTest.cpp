@@ -319,7 +319,7 @@ TEST_F(DetailEditorTest, EditsSurviveARestart)
     p->addSubTask();
     settle();
     sendFromEntryPanel(QStringLiteral("收集数据"));
-    EXPECT_TRUE(waitUntil([p] { return p->findChildren<QWidget *>(QRegularExpression(QStringLiteral("^task_item_"))).size() == 1; }));
+    EXPECT_TRUE(waitUntil([p] { return subTaskRows(p) == 1; }));
 
     // Restart: the page and the database connection go; a new page opens the same item.
     delete page;
@@ -328,7 +328,7 @@ TEST_F(DetailEditorTest, EditsSurviveARestart)
     DBHelper::setPathForTests(dir.filePath(QStringLiteral("tarnwick.db")));
     DetailNavigation::close(nullptr);
     TaskDetailPage *again = openTask(QStringLiteral("r1"));
-    EXPECT_TRUE(waitUntil([again] { return again->findChildren<QWidget *>(QRegularExpression(QStringLiteral("^task_item_"))).size() == 1; }));
+    EXPECT_TRUE(waitUntil([again] { return subTaskRows(again) == 1; }));
     EXPECT_EQ(again->titleEdit()->text(), QStringLiteral("周报草稿"));
     EXPECT_EQ(DeltaCodec::encode(*again->contentEdit()->document()),
         QStringLiteral("[{\"insert\":\"要点\"},{\"insert\":\"\\n\",\"attributes\":{\"header\":2}}]"));

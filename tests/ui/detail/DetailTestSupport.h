@@ -7,10 +7,12 @@
 #include "core/db/CoreDataDao.h"
 #include "core/db/DBHelper.h"
 #include "core/detail/DetailFieldSaver.h"
+#include "core/lists/TaskRowsModel.h"
+#include "core/shell/PackageUtil.h"
 #include "core/sync/SyncV2All.h"
 #include "core/sync/SyncV2IntentEnqueueService.h"
-#include "core/shell/PackageUtil.h"
 #include "ui/detail/DetailNavigation.h"
+#include "ui/detail/SubTaskSection.h"
 #include "ui/entry/EntryPanelTextField.h"
 #include "ui/entry/MyInputWidget.h"
 #include "ui/shell/Navigator.h"
@@ -111,6 +113,12 @@ protected:
     {
         DetailNavigation::open(id, type);
         settleSaves();
+    }
+    // The sub-task rows the task page shows.
+    static int subTaskRows(const QWidget *page)
+    {
+        const auto *section = page->findChild<SubTaskSection *>();
+        return section && section->model() ? section->model()->rowCount() : 0;
     }
     QStringList toastTexts() const
     {

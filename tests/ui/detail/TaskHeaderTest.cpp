@@ -147,9 +147,7 @@ TEST_F(TaskHeaderTest, AddSubTaskCreatesAChildThroughTheEntryPanel)
     p->addSubTask();
     settle();
     sendFromEntryPanel(QStringLiteral("收集数据"));
-    EXPECT_TRUE(waitUntil([p] {
-        return p->findChildren<QWidget *>(QRegularExpression(QStringLiteral("^task_item_"))).size() == 1;
-    }));
+    EXPECT_TRUE(waitUntil([p] { return subTaskRows(p) == 1; }));
     const QList<Todo> children = drive(CoreDataDao::instance().queryCoreDataList(CoreDataQueryDTO { .userId = -1 }));
     const auto child = std::find_if(children.begin(), children.end(),
         [](const Todo &row) { return row.todoIndexId != QStringLiteral("p1"); });

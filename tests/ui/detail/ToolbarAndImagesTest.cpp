@@ -1,9 +1,11 @@
 #include "DetailTestSupport.h"
 
 #include "core/detail/DeltaCodec.h"
+#include "core/detail/SubImagesCodec.h"
 #include "core/toolkit/ImageUtil.h"
 #include "ui/detail/DetailBottomWidgets.h"
 #include "ui/detail/DetailEditorState.h"
+#include "ui/detail/DetailImageActions.h"
 #include "ui/detail/DetailSheets.h"
 #include "ui/detail/ImagePreviewPage.h"
 #include "ui/detail/QuillToolbarButton.h"
@@ -13,7 +15,11 @@
 #include "ui/detail/TaskDetailPage.h"
 #include "ui/toolkit/PageUtil.h"
 
+#include <QBuffer>
+#include <QCoroTimer>
 #include <QLabel>
+#include <QTextBlock>
+#include <QTextList>
 
 #include <QTextDocument>
 
@@ -173,6 +179,139 @@ TEST_F(ToolbarTest, RemoteAddressesFollowTheRule)
     EXPECT_TRUE(json().contains(QStringLiteral("file:///etc/passwd"))) << "what others wrote is kept as written";
 }
 
+// Pictures of the content show again after the document is loaded anew (another item opened
+// and back, or a change taken in); a picture that failed is not asked for again on every repaint,
+// but is tried again on the next load.
+TEST_F(ToolbarTest, PicturesComeBackAfterAReloadAndFailuresAreRetried)
+{
+    struct Flaky : ImageFetcher
+    {
+        QStringList asked;
+        int failures = 1;
+        QCoro::Task<std::optional<QByteArray>> fetch(QUrl url) override
+        {
+            asked << url.toString();
+            co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+            if (failures > 0) {
+                --failures;
+                co_return std::nullopt;
+            }
+            QImage image(4, 4, QImage::Format_ARGB32);
+            image.fill(Qt::red);
+            QByteArray bytes;
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            image.save(&buffer, "PNG");
+            co_return bytes;
+        }
+    };
+    auto fetcher = std::make_shared<Flaky>();
+    ImageUtil::setFetcher(fetcher);
+    const QString address = QStringLiteral("https://img.example.com/a.png");
+    const QString withPicture = QStringLiteral(R"([{"insert":{"image":"%1"}},{"insert":"\n"}])").arg(address);
+    const auto shown = [this, &address] {
+        edit->viewport()->repaint();
+        QTest::qWait(20);
+        settle();
+        return !edit->document()
+                    ->resource(QTextDocument::ImageResource, QUrl(address))
+                    .value<QImage>()
+                    .isNull();
+    };
+
+    load(withPicture);
+    EXPECT_FALSE(shown()) << "the first fetch fails";
+    EXPECT_FALSE(shown());
+    EXPECT_EQ(fetcher->asked.size(), 1) << "a failure is not asked for again within one load";
+
+    load(withPicture);
+    EXPECT_TRUE(shown()) << "the next load tries again";
+    EXPECT_EQ(fetcher->asked.size(), 2);
+
+    load(QStringLiteral(R"([{"insert":"another item\n"}])"));
+    load(withPicture);
+    EXPECT_TRUE(shown()) << "the picture shows again after the document was replaced";
+    ImageUtil::setFetcher(nullptr);
+}
+
+// The keys that change a list line or an indent: what is stored is what the editor shows, line
+// by line (list or not, its kind and level, the indent), and loads back into the same.
+TEST_F(ToolbarTest, ListKeysStoreWhatTheEditorShows)
+{
+    const QString bullets
+        = QStringLiteral(R"([{"insert":"one"},{"insert":"\n","attributes":{"list":"bullet"}},)"
+                         R"({"insert":"two"},{"insert":"\n","attributes":{"list":"bullet"}}])");
+    const QString nested
+        = QStringLiteral(R"([{"insert":"one"},{"insert":"\n","attributes":{"list":"bullet"}},)"
+                         R"({"insert":"two"},{"insert":"\n","attributes":{"indent":1,"list":"bullet"}}])");
+    const QString emptyItem
+        = QStringLiteral(R"([{"insert":"one"},{"insert":"\n","attributes":{"list":"bullet"}},)"
+                         R"({"insert":"\n","attributes":{"align":"center","indent":1,"list":"bullet"}}])");
+    const QString indented
+        = QStringLiteral(R"([{"insert":"para"},{"insert":"\n","attributes":{"indent":2}}])");
+    struct Case
+    {
+        const char *name;
+        QString content;
+        int caret;
+        QList<std::pair<int, Qt::KeyboardModifiers>> keys;
+        QString stored;
+    };
+    const QList<Case> cases {
+        { "Backspace at a bullet's start ends the list there", bullets, 4, { { Qt::Key_Backspace, {} } },
+            QStringLiteral(
+                R"([{"insert":"one"},{"insert":"\n","attributes":{"list":"bullet"}},{"insert":"two\n"}])") },
+        { "a second Backspace joins the lines", bullets, 4,
+            { { Qt::Key_Backspace, {} }, { Qt::Key_Backspace, {} } },
+            QStringLiteral(R"([{"insert":"onetwo"},{"insert":"\n","attributes":{"list":"bullet"}}])") },
+        { "Backspace at a nested bullet's start steps out one level", nested, 4,
+            { { Qt::Key_Backspace, {} } }, bullets },
+        { "Backspace at an indented line's start lowers its indent", indented, 0,
+            { { Qt::Key_Backspace, {} } },
+            QStringLiteral(R"([{"insert":"para"},{"insert":"\n","attributes":{"indent":1}}])") },
+        { "Enter at a bullet's start adds an empty bullet above", bullets, 4, { { Qt::Key_Return, {} } },
+            QStringLiteral(R"([{"insert":"one"},{"insert":"\n\n","attributes":{"list":"bullet"}},)"
+                           R"({"insert":"two"},{"insert":"\n","attributes":{"list":"bullet"}}])") },
+        { "Enter on an empty bullet ends the list and keeps the alignment", emptyItem, 4,
+            { { Qt::Key_Return, {} } },
+            QStringLiteral(R"([{"insert":"one"},{"insert":"\n","attributes":{"list":"bullet"}},)"
+                           R"({"insert":"\n","attributes":{"align":"center"}}])") },
+        { "Tab at a bullet's start nests it", bullets, 4, { { Qt::Key_Tab, {} } }, nested },
+        { "Shift+Tab takes the nesting back", nested, 6, { { Qt::Key_Backtab, Qt::ShiftModifier } },
+            bullets },
+        { "Tab inside a bullet's text is a tab", bullets, 5, { { Qt::Key_Tab, {} } },
+            QStringLiteral(R"([{"insert":"one"},{"insert":"\n","attributes":{"list":"bullet"}},)"
+                           R"({"insert":"t\two"},{"insert":"\n","attributes":{"list":"bullet"}}])") },
+    };
+    // Per line: its text, its list kind and level or none, and its indent.
+    const auto shownLines = [](const QTextDocument &document) {
+        QStringList lines;
+        for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+            const QTextList *list = block.textList();
+            lines << QStringLiteral("%1|%2|%3|%4")
+                         .arg(block.text())
+                         .arg(list ? int(list->format().style()) : 0)
+                         .arg(list ? list->format().indent() : 0)
+                         .arg(block.blockFormat().indent());
+        }
+        return lines;
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        load(c.content);
+        edit->setFocus();
+        select(c.caret, c.caret);
+        for (const auto &[key, modifiers] : c.keys) {
+            QTest::keyClick(edit, Qt::Key(key), modifiers);
+        }
+        settle();
+        EXPECT_EQ(json(), c.stored);
+        QTextDocument reloaded;
+        DeltaCodec::load(reloaded, json());
+        EXPECT_EQ(shownLines(*edit->document()), shownLines(reloaded));
+    }
+}
+
 // The gallery: deleting the last of three shows the second; deleting the first shows the former
 // second at the first place; deleting the only one closes it with an empty list.
 TEST_F(DetailFixture, GalleryDeletes)
@@ -200,6 +339,51 @@ TEST_F(DetailFixture, GalleryDeletes)
     settle();
     EXPECT_TRUE(closed);
     EXPECT_EQ(returned.toStringList(), QStringList {});
+}
+
+// Every way out of the gallery hands back the list as it is then: a deletion is stored whether
+// the user leaves by the back button, Escape or a press outside; leaving without one stores
+// nothing.
+TEST_F(DetailFixture, GalleryReturnsItsListOnEveryWayOut)
+{
+    const QStringList three { QStringLiteral("https://x/1"), QStringLiteral("https://x/2"),
+        QStringLiteral("https://x/3") };
+    struct Case
+    {
+        const char *way;
+        bool deletes;
+    };
+    const QList<Case> cases { { "back", true }, { "escape", true }, { "outside", true }, { "escape", false },
+        { "outside", false } };
+    struct NoPictures : ImageFetcher
+    {
+        QCoro::Task<std::optional<QByteArray>> fetch(QUrl) override { co_return std::nullopt; }
+    };
+    ImageUtil::setFetcher(std::make_shared<NoPictures>());
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.way) + (c.deletes ? " after a deletion" : " without one"));
+        const QString id = QStringLiteral("g%1").arg(n++);
+        put(Todo { .todoIndexId = id, .subImages = SubImagesCodec::write(three) });
+        DetailImageActions::openGallery(window, id, three, 1);
+        settle();
+        if (c.deletes) {
+            click(find<QWidget>("gallery_delete"));
+            closeBy(QStringLiteral("ok"));
+        }
+        ASSERT_NE(find<QWidget>("gallery_back"), nullptr) << "the gallery is still open";
+        if (QString::fromLatin1(c.way) == QStringLiteral("back")) {
+            click(find<QWidget>("gallery_back"));
+        } else {
+            closeBy(QString::fromLatin1(c.way));
+        }
+        settleSaves();
+        EXPECT_EQ(top(), nullptr) << "the gallery closed";
+        EXPECT_EQ(SubImagesCodec::read(stored(id).subImages),
+            c.deletes ? QStringList({ three[0], three[2] }) : three);
+        EXPECT_EQ(updatesOf(id), c.deletes ? 1 : 0);
+    }
+    ImageUtil::setFetcher(nullptr);
 }
 
 // Deleting from a page: an item in the trash, also one whose deletion the server confirmed, is
