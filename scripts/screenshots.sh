@@ -6,6 +6,7 @@
 # The profile lives in a private temporary home; the user's own settings and data are never
 # read. Pictures are drawn offscreen (no display needed); set SCREENSHOT_PLATFORM=xcb to draw
 # them on a display instead (for instance under `xvfb-run -a -s "-screen 0 1280x800x24"`).
+# SCREENSHOT_THEME=N (0..13) draws them in another colour theme than the first.
 # The list of pictures is tests/screenshots/ScreenshotRegistry.cpp; the profile's data comes
 # from tests/screenshots/ScreenshotSeed.cpp.
 set -euo pipefail

@@ -150,6 +150,12 @@ int main(int argc, char **argv)
     }
     QCoro::waitFor(InitAppUtil::appInit());
     QCoro::waitFor(seedProfile());
+    // SCREENSHOT_THEME picks another colour theme (0..13), to look at pale and dark seeds.
+    bool themeGiven = false;
+    const int theme = qEnvironmentVariableIntValue("SCREENSHOT_THEME", &themeGiven);
+    if (themeGiven && theme >= 0 && theme < 14) {
+        QCoro::waitFor(globalProviderContainer().read(themeInfoProvider).setThemeIndex(theme));
+    }
 
     window->resize(kWide);
     window->show();

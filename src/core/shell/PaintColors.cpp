@@ -1,5 +1,7 @@
 #include "core/shell/PaintColors.h"
 
+#include "core/shell/ExtraColors.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -31,6 +33,13 @@ double PaintColors::contrast(Argb a, Argb b)
 Argb PaintColors::toneWithContrast(
     double hue, double chroma, double preferredTone, const std::vector<Argb> &backgrounds, double ratio)
 {
+    return toneWithContrast(
+        hue, chroma, preferredTone, [&backgrounds](Argb) { return backgrounds; }, ratio);
+}
+
+Argb PaintColors::toneWithContrast(double hue, double chroma, double preferredTone,
+    const std::function<std::vector<Argb>(Argb)> &backgroundsFor, double ratio)
+{
     // Half-tone steps outwards from the preferred tone, both ways; black or white always ends
     // the search for the surfaces a theme has.
     const double start = std::clamp(std::round(preferredTone * 2.0) / 2.0, 0.0, 100.0);
@@ -40,18 +49,35 @@ Argb PaintColors::toneWithContrast(
                 continue;
             }
             const Argb c = Hct::from(hue, chroma, tone).toArgb();
-            if (minContrast(c, backgrounds) >= ratio) {
+            if (minContrast(c, backgroundsFor(c)) >= ratio) {
                 return c;
             }
         }
     }
-    return Hct::lstarFromArgb(backgrounds.front()) > 50 ? 0xFF000000u : 0xFFFFFFFFu;
+    return Hct::lstarFromArgb(backgroundsFor(0xFF000000u).front()) > 50 ? 0xFF000000u : 0xFFFFFFFFu;
 }
 
 std::vector<Argb> PaintColors::surfacesOf(const ColorScheme &s)
 {
     return {s.background, s.surface, s.surfaceContainerLow, s.surfaceContainer, s.surfaceContainerHigh,
         s.surfaceVariant};
+}
+
+std::vector<Argb> PaintColors::accentSurfacesOf(const ColorScheme &s, Argb ink)
+{
+    // How much of the seed, then of the ink, lies over a surface: none; a hovered or selected
+    // row or an active button; a chip's pill or a pressed text button; a chip on a selected row.
+    static constexpr std::pair<double, double> kTints[]
+        = { { 0, 0 }, { kAccentTint / 2, 0 }, { kAccentTint, 0 }, { 0, kAccentTint / 2 }, { 0, kAccentTint },
+              { kAccentTint / 2, kAccentTint / 2 } };
+    std::vector<Argb> out;
+    for (Argb surface : surfacesOf(s)) {
+        for (const auto &[seedTint, inkTint] : kTints) {
+            const Argb tinted = ExtraColors::lerpColor(surface, s.primary | 0xFF000000u, seedTint);
+            out.push_back(ExtraColors::lerpColor(tinted, ink | 0xFF000000u, inkTint));
+        }
+    }
+    return out;
 }
 
 PaintColors PaintColors::of(const ColorScheme &s)
@@ -69,8 +95,11 @@ PaintColors PaintColors::of(const ColorScheme &s)
     p.textVariant = keep(s.onSurfaceVariant, kTextContrast);
     // As light as readable text may be on the lightest surface (as dark, in dark mode).
     p.hint = toneWithContrast(neutral.hue(), neutral.chroma(), 50, surfaces, kTextContrast);
-    // The seed's own tone where it reads well; otherwise the nearest tone of its hue that does.
-    p.accentText = toneWithContrast(seed.hue(), seed.chroma(), seed.tone(), surfaces, kTextContrast);
+    // The seed's own tone where it reads well; otherwise the nearest tone of its hue that does, on
+    // the plain surfaces and on those tinted with the theme colour (chips, selected rows).
+    const auto accentSurfaces = [&s](Argb ink) { return accentSurfacesOf(s, ink); };
+    p.accentText = toneWithContrast(seed.hue(), seed.chroma(), seed.tone(), accentSurfaces, kTextContrast);
+    p.accentIcon = toneWithContrast(seed.hue(), seed.chroma(), seed.tone(), accentSurfaces, kIconContrast);
     p.errorText = keep(s.error, kTextContrast);
     p.icon = keep(s.onSurfaceVariant, kIconContrast);
     // The current page's icon stands out as text would, so that even a pale or dark seed keeps

@@ -88,7 +88,7 @@ public:
     TagChip(const Tag &tag, QWidget *parent)
         : QWidget(parent)
         , m_text(tag.title)
-        , m_color(ColorUtil::fromTag(tag))
+        , m_color(TT::inkFor(ColorUtil::fromTag(tag)))
     {
         QFont f = TT::font(TT::data().labelMedium);
         setFont(f);

@@ -58,7 +58,7 @@ void QuillToolbarButton::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF circle(0.5, (height() - 32) / 2.0 + 0.5, 31, 31);
-    const QColor primary = TT::color(TT::scheme().primary);
+    const QColor accent = TT::color(TT::data().paint.accentText);
     if (m_active) {
         p.setPen(Qt::NoPen);
         p.setBrush(TT::color(TT::scheme().primary, 0.15));
@@ -73,13 +73,13 @@ void QuillToolbarButton::paintEvent(QPaintEvent *)
         p.setBrush(*m_swatch);
         p.drawEllipse(circle.center(), 9, 9);
         if (m_active) {
-            p.setPen(QPen(primary, 2));
+            p.setPen(QPen(accent, 2));
             p.setBrush(Qt::NoBrush);
             p.drawEllipse(circle.center(), 13, 13);
         }
         return;
     }
-    const QColor ink = m_active ? primary : TT::color(TT::scheme().onSurface, 0.7);
+    const QColor ink = m_active ? accent : TT::color(TT::scheme().onSurface, 0.7);
     QFont f = font();
     f.setPixelSize(m_glyph.size() > 2 ? 11 : 15);
     f.setBold(true);

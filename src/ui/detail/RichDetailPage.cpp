@@ -240,7 +240,8 @@ RichDetailPage::RichDetailPage(bool task, QWidget *parent)
     titleBox->addWidget(m_title);
     bodyColumn->addLayout(titleBox);
 
-    m_category = new TextButton(QString(), [] { return TT::color(TT::scheme().primary); }, &ThemeData::labelLarge);
+    m_category = new TextButton(
+        QString(), [] { return TT::color(TT::data().paint.accentText); }, &ThemeData::labelLarge);
     m_category->setObjectName(QStringLiteral("category_chip"));
     m_category->setRadius(12);
     connect(m_category, &QAbstractButton::clicked, this, &RichDetailPage::changeCategory);
@@ -391,7 +392,7 @@ void RichDetailPage::render()
     m_bottom->setItem(item);
     m_category->setText((item.category ? item.category->title : QStringLiteral("收集箱")) + QStringLiteral(" ▾"));
     const QColor categoryColor = ColorUtil::fromCategory(item.category);
-    m_category->setColor([categoryColor] { return categoryColor; });
+    m_category->setColor([categoryColor] { return TT::inkFor(categoryColor); });
     if (m_task) {
         renderHeader(item);
     }

@@ -32,7 +32,7 @@ void FastTimeItemWidget::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QColor primary = TT::color(TT::scheme().primary);
+    const QColor accent = TT::color(TT::data().paint.accentText);
     const QRectF icon((width() - 32) / 2.0, 2, 32, 32);
     if (underMouse() || isDown()) {
         p.setPen(Qt::NoPen);
@@ -43,11 +43,11 @@ void FastTimeItemWidget::paintEvent(QPaintEvent *)
     case Picture::calendar: {
         // A calendar leaf: outline, header band and two rings; the small text sits in its body.
         const QRectF leaf = icon.adjusted(4, 6, -4, -3);
-        p.setPen(QPen(primary, 2));
+        p.setPen(QPen(accent, 2));
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(leaf, 4, 4);
-        p.fillRect(QRectF(leaf.left(), leaf.top(), leaf.width(), 6), primary);
-        p.setPen(QPen(primary, 2.4, Qt::SolidLine, Qt::RoundCap));
+        p.fillRect(QRectF(leaf.left(), leaf.top(), leaf.width(), 6), accent);
+        p.setPen(QPen(accent, 2.4, Qt::SolidLine, Qt::RoundCap));
         p.drawLine(QPointF(leaf.left() + 7, icon.top() + 3), QPointF(leaf.left() + 7, leaf.top() + 3));
         p.drawLine(QPointF(leaf.right() - 7, icon.top() + 3), QPointF(leaf.right() - 7, leaf.top() + 3));
         break;
@@ -59,12 +59,12 @@ void FastTimeItemWidget::paintEvent(QPaintEvent *)
         moon.addEllipse(disc);
         QPainterPath bite;
         bite.addEllipse(disc.translated(7, -5));
-        p.fillPath(moon.subtracted(bite), primary);
+        p.fillPath(moon.subtracted(bite), accent);
         break;
     }
     case Picture::sun: {
         const QPointF c = icon.center();
-        p.setPen(QPen(primary, 2.2, Qt::SolidLine, Qt::RoundCap));
+        p.setPen(QPen(accent, 2.2, Qt::SolidLine, Qt::RoundCap));
         for (int i = 0; i < 8; ++i) {
             p.save();
             p.translate(c);
@@ -73,7 +73,7 @@ void FastTimeItemWidget::paintEvent(QPaintEvent *)
             p.restore();
         }
         p.setPen(Qt::NoPen);
-        p.setBrush(primary);
+        p.setBrush(accent);
         p.drawEllipse(c, 6.5, 6.5);
         break;
     }
@@ -83,7 +83,7 @@ void FastTimeItemWidget::paintEvent(QPaintEvent *)
         small.setPixelSize(11);
         small.setBold(true);
         p.setFont(small);
-        p.setPen(primary);
+        p.setPen(accent);
         p.drawText(QRectF(icon.left(), icon.top() + 13, icon.width(), icon.height() - 16), Qt::AlignCenter,
             m_smallText);
     }

@@ -42,7 +42,7 @@ void InputModeBtnWidget::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     const auto &s = TT::scheme();
     const QColor fill = m_selected ? TT::color(s.surface) : TT::color(s.surface, 0.8);
-    const QColor fg = m_selected ? TT::color(s.primary) : TT::color(s.onSurface, 0.8);
+    const QColor fg = m_selected ? TT::color(TT::data().paint.accentIcon) : TT::color(s.onSurface, 0.8);
     HarmonyCircleBorder().paint(painter, QRectF(rect()), fill);
     const QPixmap icon = IconUtil::pixmap(m_selected ? m_iconOn : m_iconOff, fg, 20, devicePixelRatioF());
     painter.drawPixmap(QRect((width() - 20) / 2, (height() - 20) / 2, 20, 20), icon);

@@ -505,7 +505,7 @@ void InputUtilIconBtnGroupWidget::follow()
         m_categoryArrow->hide();
     } else {
         m_category->setVisible(tree.value().has_value());
-        const QColor colour = ColorUtil::fromCategory(m_category_);
+        const QColor colour = TT::inkFor(ColorUtil::fromCategory(m_category_));
         const QString title = m_category_ ? m_category_->title : QStringLiteral("收集箱");
         m_categoryLabel->setText(
             m_categoryLabel->fontMetrics().elidedText(title, Qt::ElideRight, m_categoryLabel->maximumWidth()));

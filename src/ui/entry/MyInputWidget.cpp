@@ -384,7 +384,7 @@ MyInputWidget::MyInputWidget(QWidget *parent)
         const auto &s = TT::scheme();
         m_close->setIcon(IconUtil::icon(QStringLiteral("close"), TT::color(s.onSurface), 22));
         m_templates->setIcon(IconUtil::icon(QStringLiteral("template"), TT::color(s.onSurface), 22));
-        m_send->setIcon(IconUtil::icon(QStringLiteral("send"), TT::color(s.primary), 22));
+        m_send->setIcon(IconUtil::icon(QStringLiteral("send"), TT::color(TT::data().paint.accentIcon), 22));
         m_open->setIcon(IconUtil::icon(QStringLiteral("open_detail"), TT::color(s.onSurface, 0.8), 22));
     });
     follow();

@@ -50,7 +50,7 @@ RowButton *listRow(const ReminderRow &row, QWidget *parent, std::function<void()
         const bool custom = row.kind == ReminderRow::Kind::custom;
         if (custom || row.selected) {
             icon->setPixmap(IconUtil::pixmap(custom ? QStringLiteral("right") : QStringLiteral("check"),
-                custom ? TT::color(TT::data().paint.icon, 0.5) : TT::color(TT::scheme().primary), 20,
+                custom ? TT::color(TT::data().paint.icon, 0.5) : TT::color(TT::data().paint.accentIcon), 20,
                 button->devicePixelRatioF()));
         }
         line->addWidget(icon);

@@ -98,7 +98,7 @@ void RepeatDaySelectWidget::paintEvent(QPaintEvent *)
             p.setBrush(Qt::NoBrush);
         }
         p.drawEllipse(r);
-        p.setPen(on ? QColor(Qt::white) : TT::color(TT::data().paint.text));
+        p.setPen(on ? TT::color(TT::scheme().onPrimary) : TT::color(TT::data().paint.text));
         p.drawText(r, Qt::AlignCenter, m_labels[i]);
     }
 }

@@ -168,7 +168,7 @@ QWidget *RepeatListWidget::modeRow(qint64 mode, const QString &title, QWidget *t
     if (selected) {
         auto *check = new QLabel(row);
         check->setPixmap(IconUtil::pixmap(
-            QStringLiteral("check"), TT::color(TT::scheme().primary), 18, row->devicePixelRatioF()));
+            QStringLiteral("check"), TT::color(TT::data().paint.accentIcon), 18, row->devicePixelRatioF()));
         check->setAttribute(Qt::WA_TransparentForMouseEvents);
         head->addWidget(check);
     }
@@ -257,9 +257,11 @@ void RepeatListWidget::rebuild()
         })));
 
     auto *yearly = new TextButton(
-        RepeatSummary::yearlyDate(rule), [] { return TT::color(TT::scheme().primary); }, &ThemeData::bodyMedium);
+        RepeatSummary::yearlyDate(rule), [] { return TT::color(TT::data().paint.accentText); },
+        &ThemeData::bodyMedium);
     yearly->setObjectName(QStringLiteral("yearlyDate"));
-    yearly->setIcon(IconUtil::icon(QStringLiteral("calendar_off"), TT::color(TT::scheme().primary), 16));
+    yearly->setIcon(
+        IconUtil::icon(QStringLiteral("calendar_off"), TT::color(TT::data().paint.accentText), 16));
     connect(yearly, &QAbstractButton::clicked, this, [this] {
         QPointer<RepeatListWidget> self(this);
         const auto start = m_editor.yearlyPickerStart(Clock::instance().today());

@@ -69,7 +69,7 @@ QSize TagPathSubItem::chipSize(const QString &title)
 
 void TagPathSubItem::paintChip(QPainter &painter, const QRectF &rect, const Tag &tag, bool selected)
 {
-    const QColor colour = ColorUtil::fromTag(tag);
+    const QColor colour = TT::inkFor(ColorUtil::fromTag(tag));
     QColor fill = colour;
     fill.setAlphaF(0.1F);
     const double inset = selected ? 0.8 : 0;

@@ -70,7 +70,7 @@ void TimeSettingItemWidget::setRadii(double top, double bottom)
 
 void TimeSettingItemWidget::restyle()
 {
-    m_clear->setIcon(IconUtil::icon(QStringLiteral("close"), TT::color(TT::scheme().primary), 16));
+    m_clear->setIcon(IconUtil::icon(QStringLiteral("close"), TT::color(TT::data().paint.accentText), 16));
     m_clear->setVisible(m_active);
     update();
 }
@@ -91,12 +91,13 @@ void TimeSettingItemWidget::paintEvent(QPaintEvent *)
         p.setRenderHint(QPainter::Antialiasing);
         p.fillPath(border.path(rect()), TT::color(TT::scheme().onSurface, isDown() ? 0.12 : 0.05));
     }
-    const QColor primary = TT::color(TT::scheme().primary);
-    const QColor tone = m_active ? primary : TT::color(TT::data().paint.text);
+    const QColor accent = TT::color(TT::data().paint.accentText);
+    const QColor tone = m_active ? accent : TT::color(TT::data().paint.text);
     const int mid = height() / 2;
     int x = kPadLeft;
     p.drawPixmap(QRect(x, mid - kIcon / 2, kIcon, kIcon),
-        IconUtil::pixmap(m_iconName, m_active ? primary : TT::color(TT::data().paint.icon), kIcon, devicePixelRatioF()));
+        IconUtil::pixmap(
+            m_iconName, m_active ? accent : TT::color(TT::data().paint.icon), kIcon, devicePixelRatioF()));
     x += kIcon + 8;
     const QFont titleFont = TT::font(TT::data().titleSmall);
     p.setFont(titleFont);
@@ -121,7 +122,7 @@ void TimeSettingItemWidget::paintEvent(QPaintEvent *)
         valueFont.setPointSizeF(valueFont.pointSizeF() - 1);
     }
     p.setFont(valueFont);
-    p.setPen(m_active ? primary : TT::color(TT::data().paint.text, 0.3));
+    p.setPen(m_active ? accent : TT::color(TT::data().paint.text, 0.3));
     p.drawText(QRect(x, 0, room, height()), Qt::AlignVCenter | Qt::AlignRight,
         QFontMetrics(valueFont).elidedText(m_valueText, Qt::ElideRight, room));
 }

@@ -165,7 +165,7 @@ QWidget *TimeSettingWidget::buildHeader()
         [this](const QVariant &value) { setMode(value.toInt() == 1); }, header);
     m_modeSwitch->setObjectName(QStringLiteral("timeSettingMode"));
     auto *confirm = new SmallIconButton(
-        IconUtil::icon(QStringLiteral("check"), TT::color(TT::scheme().primary), 22), iconColor,
+        IconUtil::icon(QStringLiteral("check"), TT::color(TT::data().paint.accentIcon), 22), iconColor,
         [this] { saveAndPop(); }, 36, header);
     confirm->setObjectName(QStringLiteral("timeSettingConfirm"));
     confirm->setToolTip(QStringLiteral("确定"));

@@ -94,7 +94,8 @@ protected:
             p.drawRoundedRect(QRectF(rect()), 8, 8);
         }
         p.setFont(font());
-        p.setPen(ColorUtil::fromCategory(m_category.color.isEmpty() ? std::nullopt : std::optional(m_category)));
+        p.setPen(ToolkitTheme::inkFor(
+            ColorUtil::fromCategory(m_category.color.isEmpty() ? std::nullopt : std::optional(m_category))));
         p.drawText(rect(), Qt::AlignCenter, m_category.title);
     }
     void mousePressEvent(QMouseEvent *event) override
@@ -286,8 +287,8 @@ void CategoryPathWidget::_editCategoryOnPC(const CategoryEntity &category, const
         return;
     }
     const ExtraColors &extra = ToolkitTheme::data().extraColors;
-    const Argb primary = ToolkitTheme::scheme().primary;
-    const QList<std::pair<const char *, Argb>> icons { { "sort", extra.sort }, { "add", primary },
+    const Argb accent = ToolkitTheme::data().paint.accentIcon;
+    const QList<std::pair<const char *, Argb>> icons { { "sort", extra.sort }, { "add", accent },
         { "person", extra.moveCategory }, { "edit", extra.edit }, { "delete", extra.deleteColor } };
     const QStringList labels = menuLabels();
     QList<SecondaryTapDialogItem> items;

@@ -81,7 +81,7 @@ public:
         }
         p->fillRect(QRect(r.left() + 16, r.bottom(), r.width() - 32, 1), ToolkitTheme::color(theme.scheme.outlineVariant));
         // Where a dragged row would land: this row outlined, or a line in the gap above or below.
-        const QColor mark = ToolkitTheme::color(theme.scheme.primary);
+        const QColor mark = ToolkitTheme::color(theme.paint.accentIcon);
         if (m_target.onto && m_target.index == index.row()) {
             p->setRenderHint(QPainter::Antialiasing);
             p->setPen(QPen(mark, 1.5));

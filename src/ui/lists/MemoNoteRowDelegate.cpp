@@ -130,13 +130,15 @@ QList<Chip> chipsOf(const TodoWithCategory &item, bool showCategory)
     QList<Chip> chips;
     if (showCategory) {
         if (item.category) {
-            chips.append({ QStringLiteral("category"), item.category->title, ColorUtil::fromCategory(item.category) });
+            chips.append({ QStringLiteral("category"), item.category->title,
+                ToolkitTheme::inkFor(ColorUtil::fromCategory(item.category)) });
         } else {
-            chips.append({ QStringLiteral("inbox"), QStringLiteral("收集箱"), col(theme().scheme.primary) });
+            chips.append(
+                { QStringLiteral("inbox"), QStringLiteral("收集箱"), col(theme().paint.accentText) });
         }
     }
     for (const Tag &tag : item.tagList.value_or(QList<Tag> {})) {
-        chips.append({ QString(), tag.title, ColorUtil::fromTag(tag) });
+        chips.append({ QString(), tag.title, ToolkitTheme::inkFor(ColorUtil::fromTag(tag)) });
     }
     return chips;
 }

@@ -267,13 +267,16 @@ void SharedCategoryManagePage::buildSignedIn()
     auto *plus = new QLabel(m_invite);
     plus->setFixedSize(40, 40);
     ToolkitTheme::follow(plus, [plus] {
-        plus->setPixmap(IconUtil::pixmap(QStringLiteral("add"), ToolkitTheme::color(ToolkitTheme::scheme().primary), 24));
+        plus->setPixmap(IconUtil::pixmap(
+            QStringLiteral("add"), ToolkitTheme::color(ToolkitTheme::data().paint.accentText), 24));
         plus->setAlignment(Qt::AlignCenter);
     });
     inviteRow->addWidget(plus);
     inviteRow->addSpacing(12);
-    inviteRow->addWidget(ToolkitTheme::label(QStringLiteral("邀请成员"), &ThemeData::bodyLarge,
-                             [] { return ToolkitTheme::color(ToolkitTheme::scheme().primary); }, m_invite),
+    inviteRow->addWidget(
+        ToolkitTheme::label(
+            QStringLiteral("邀请成员"), &ThemeData::bodyLarge,
+            [] { return ToolkitTheme::color(ToolkitTheme::data().paint.accentText); }, m_invite),
         1);
     inviteColumn->addLayout(inviteRow);
     inviteColumn->addWidget(divider());
@@ -500,7 +503,8 @@ void SharedCategoryManagePage::chooseRole(const SharedCategoryMember &member)
         h->addLayout(texts, 1);
         if (role == member.role()) {
             auto *check = new QLabel(row);
-            check->setPixmap(IconUtil::pixmap(QStringLiteral("check"), ToolkitTheme::color(ToolkitTheme::scheme().primary), 20));
+            check->setPixmap(IconUtil::pixmap(
+                QStringLiteral("check"), ToolkitTheme::color(ToolkitTheme::data().paint.accentIcon), 20));
             h->addWidget(check);
         }
         rows.append(row);
@@ -578,8 +582,9 @@ QCoro::Task<void> SharedCategoryManagePage::fetchInviteCode(QPointer<SharedCateg
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(16, 8, 16, 8);
-    auto *codeLabel = ToolkitTheme::label(*code, &ThemeData::headlineMedium,
-        [] { return ToolkitTheme::color(ToolkitTheme::scheme().primary); }, content);
+    auto *codeLabel = ToolkitTheme::label(
+        *code, &ThemeData::headlineMedium,
+        [] { return ToolkitTheme::color(ToolkitTheme::data().paint.accentText); }, content);
     codeLabel->setObjectName(QStringLiteral("inviteCode"));
     codeLabel->setAlignment(Qt::AlignCenter);
     codeLabel->setCursor(Qt::PointingHandCursor);

@@ -129,7 +129,7 @@ void TaskRowActions::showContextMenu(
     const QStringList texts = menuTexts(item);
     const QList<SecondaryTapDialogItem> items {
         { icon(QStringLiteral("trob_on"), c.pin), texts.at(0) },
-        { icon(QStringLiteral("trob_off"), ToolkitTheme::scheme().primary), texts.at(1) },
+        { icon(QStringLiteral("trob_off"), ToolkitTheme::data().paint.accentIcon), texts.at(1) },
         { icon(QStringLiteral("remove_circle"), c.abandon), texts.at(2) },
         { icon(QStringLiteral("category"), c.moveCategory), texts.at(3) },
         { icon(QStringLiteral("warning"), c.importance), texts.at(4) },

@@ -278,10 +278,11 @@ void paintChips(QPainter *p, int left, int top, int right, const TodoWithCategor
     const QFontMetrics &fm = chips.metrics;
     const int h = fm.height() + 8;
     int x = left;
-    auto chip = [&](const QString &icon, const QString &text, const QColor &color) {
+    auto chip = [&](const QString &icon, const QString &text, const QColor &chipColor) {
         if (x >= right) {
             return;
         }
+        const QColor color = ToolkitTheme::inkFor(chipColor);
         const int iconW = icon.isEmpty() ? 0 : 12 + 4;
         const int textW = std::min(fm.horizontalAdvance(text) + 2, 160);
         const QRect r(x, top, std::min(8 + iconW + textW + 8, right - x), h);
@@ -301,11 +302,13 @@ void paintChips(QPainter *p, int left, int top, int right, const TodoWithCategor
         } else if (!item.todo.categoryIndexId.isEmpty()) {
             chip(QStringLiteral("error"), QStringLiteral("未知"), ToolkitTheme::color(ToolkitTheme::scheme().error));
         } else {
-            chip(QStringLiteral("inbox"), QStringLiteral("收集箱"), ToolkitTheme::color(ToolkitTheme::scheme().primary));
+            chip(QStringLiteral("inbox"), QStringLiteral("收集箱"),
+                ToolkitTheme::color(ToolkitTheme::data().paint.accentText));
         }
     }
     if (item.todo.assignedToUserId > 0) {
-        chip(QStringLiteral("person"), QStringLiteral("已指派"), ToolkitTheme::color(ToolkitTheme::scheme().primary));
+        chip(QStringLiteral("person"), QStringLiteral("已指派"),
+            ToolkitTheme::color(ToolkitTheme::data().paint.accentText));
     }
     if (item.tagList) {
         for (const Tag &tag : *item.tagList) {

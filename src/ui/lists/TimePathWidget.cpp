@@ -60,10 +60,11 @@ void TimePathItem::paintEvent(QPaintEvent *)
     const ColorScheme &scheme = ToolkitTheme::scheme();
     const QRectF chip = QRectF(rect().adjusted(1, 1, -8 - 1, -1));
     p.setBrush(ToolkitTheme::color(scheme.surface));
-    p.setPen(isCurrent() ? QPen(ToolkitTheme::color(scheme.primary), 2) : Qt::NoPen);
+    const QColor accent = ToolkitTheme::color(ToolkitTheme::data().paint.accentText);
+    p.setPen(isCurrent() ? QPen(accent, 2) : Qt::NoPen);
     p.drawRoundedRect(chip, 8, 8);
     p.setFont(ToolkitTheme::font(ToolkitTheme::data().titleSmall));
-    p.setPen(ToolkitTheme::color(scheme.primary));
+    p.setPen(accent);
     p.drawText(chip, Qt::AlignCenter, labelOf(m_key));
 }
 

@@ -174,8 +174,9 @@ TodoSettingPage::TodoSettingPage(QWidget *parent)
 
 void TodoSettingPage::addSection(const QString &title)
 {
-    auto *label = ToolkitTheme::label(title, &ThemeData::titleSmall,
-        [] { return ToolkitTheme::color(ToolkitTheme::scheme().primary); }, m_column, 700);
+    auto *label = ToolkitTheme::label(
+        title, &ThemeData::titleSmall,
+        [] { return ToolkitTheme::color(ToolkitTheme::data().paint.accentText); }, m_column, 700);
     label->setContentsMargins(0, 16, 0, 4);
     m_column->layout()->addWidget(label);
 }

@@ -88,8 +88,8 @@ RowButton *pickerRow(QWidget *leading, const QString &title, bool checked, QWidg
         check->setObjectName(QStringLiteral("assigneeCheck"));
         check->setAttribute(Qt::WA_TransparentForMouseEvents);
         TT::follow(check, [check] {
-            check->setPixmap(
-                IconUtil::pixmap(QStringLiteral("check"), TT::color(TT::scheme().primary), 18, check->devicePixelRatioF()));
+            check->setPixmap(IconUtil::pixmap(QStringLiteral("check"), TT::color(TT::data().paint.accentIcon),
+                18, check->devicePixelRatioF()));
         });
         layout->addWidget(check);
     }
@@ -200,7 +200,9 @@ void AssignedToSelectBottomSheet::rebuild()
     m_body->addWidget(title);
     m_body->addSpacing(8);
     if (m_loading && members.isEmpty()) {
-        auto *spinner = new Spinner(Spinner::Kind::fadingCircle, 24, [] { return TT::color(TT::scheme().primary); }, 1200, this);
+        auto *spinner = new Spinner(
+            Spinner::Kind::fadingCircle, 24, [] { return TT::color(TT::data().paint.accentIcon); }, 1200,
+            this);
         spinner->setObjectName(QStringLiteral("assigneeLoading"));
         m_body->addSpacing(16);
         m_body->addWidget(spinner, 0, Qt::AlignHCenter);
@@ -212,7 +214,9 @@ void AssignedToSelectBottomSheet::rebuild()
         error->setAlignment(Qt::AlignHCenter);
         m_body->addWidget(error);
         m_body->addSpacing(12);
-        auto *retry = new TextButton(QStringLiteral("重试"), [] { return TT::color(TT::scheme().primary); }, &ThemeData::titleSmall, this);
+        auto *retry = new TextButton(
+            QStringLiteral("重试"), [] { return TT::color(TT::data().paint.accentText); },
+            &ThemeData::titleSmall, this);
         retry->setObjectName(QStringLiteral("assigneeRetry"));
         connect(retry, &QAbstractButton::clicked, this, [this] { load(true); });
         m_body->addWidget(retry, 0, Qt::AlignHCenter);

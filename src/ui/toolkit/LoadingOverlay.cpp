@@ -26,9 +26,9 @@ LoadingOverlay::LoadingOverlay(const QString &status, QWidget *window)
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(24, 20, 24, 16);
     column->setSpacing(12);
-    column->addWidget(
-        new Spinner(
-            Spinner::Kind::fadingCircle, 45, [] { return TT::color(TT::scheme().primary); }, 1200, box),
+    column->addWidget(new Spinner(
+                          Spinner::Kind::fadingCircle, 45,
+                          [] { return TT::color(TT::data().paint.accentIcon); }, 1200, box),
         0, Qt::AlignHCenter);
     m_text = TT::label(
         status, &ThemeData::bodyMedium, [] { return TT::color(TT::data().paint.accentText); }, box);

@@ -16,8 +16,8 @@ LoadingWidget::LoadingWidget(int height, int spinnerSize, QWidget *parent)
     setObjectName(QStringLiteral("loadingWidget"));
     QVBoxLayout *c = PlaceholderColumn::begin(this, height);
     c->addWidget(
-        new Spinner(Spinner::Kind::wave, spinnerSize, [] { return TT::color(TT::scheme().primary); }), 0,
-        Qt::AlignHCenter);
+        new Spinner(Spinner::Kind::wave, spinnerSize, [] { return TT::color(TT::data().paint.accentIcon); }),
+        0, Qt::AlignHCenter);
     c->addSpacing(16);
     c->addWidget(PlaceholderColumn::centred(TT::label(
         QStringLiteral("加载中"), &ThemeData::bodyMedium, [] { return TT::color(TT::scheme().onSurface); })));

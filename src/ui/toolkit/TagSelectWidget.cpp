@@ -194,7 +194,7 @@ void TagSelectWidget::paintEvent(QPaintEvent *)
     p.setFont(chipFont());
     for (int i = 0; i < m_tags.size(); ++i) {
         const Tag &tag = m_tags[i];
-        const QColor color = ColorUtil::fromTag(tag);
+        const QColor color = TT::inkFor(ColorUtil::fromTag(tag));
         QColor fill = color;
         fill.setAlphaF(0.1F);
         const bool selected = std::any_of(m_selection.begin(), m_selection.end(),

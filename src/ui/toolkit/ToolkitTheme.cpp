@@ -6,9 +6,24 @@
 
 namespace tarnwick {
 
+namespace {
+std::optional<ThemeData> &themeForTests()
+{
+    static std::optional<ThemeData> theme;
+    return theme;
+}
+} // namespace
+
 const ThemeData &ToolkitTheme::data()
 {
-    return ThemeController::instance().current();
+    const std::optional<ThemeData> &forTests = themeForTests();
+    return forTests ? *forTests : ThemeController::instance().current();
+}
+
+void ToolkitTheme::setDataForTests(std::optional<ThemeData> theme)
+{
+    themeForTests() = std::move(theme);
+    Q_EMIT ThemeController::instance().changed();
 }
 
 QColor ToolkitTheme::color(Argb argb, double opacity)
@@ -16,6 +31,12 @@ QColor ToolkitTheme::color(Argb argb, double opacity)
     QColor c = QColor::fromRgba(argb);
     c.setAlphaF(static_cast<float>(c.alphaF() * opacity));
     return c;
+}
+
+QColor ToolkitTheme::inkFor(const QColor &color)
+{
+    return color.rgba() == (scheme().primary | 0xFF000000u) ? ToolkitTheme::color(data().paint.accentText)
+                                                            : color;
 }
 
 QFont ToolkitTheme::font(const TextStyleSpec &style)

@@ -7,6 +7,7 @@
 #include <QLabel>
 
 #include <functional>
+#include <optional>
 
 class QLineEdit;
 
@@ -23,6 +24,10 @@ public:
     static const ExtraColors &extra() { return data().extraColors; }
     // A colour of the scheme at an opacity (0..1).
     static QColor color(Argb argb, double opacity = 1.0);
+    // What text or an icon drawn in `color` is painted with: the theme colour itself (which
+    // categories and tags without a colour of their own take) becomes the accent text tone, which
+    // reads on the surface; any other colour is the user's choice and stays.
+    static QColor inkFor(const QColor &color);
     static QFont font(const TextStyleSpec &style);
     // Runs `apply` now and again after every theme change, while `owner` lives.
     static void follow(QObject *owner, std::function<void()> apply);
@@ -40,6 +45,10 @@ public:
     // A text field drawn without a box of its own, for a field inside a rounded surface: body
     // text, readable hint, transparent background, following the theme.
     static void styleFieldInBox(QLineEdit *field);
+
+    // Tests: the toolkit's views paint with `theme` (the application's again after nullopt), and
+    // the views following the theme are told.
+    static void setDataForTests(std::optional<ThemeData> theme);
 };
 
 } // namespace tarnwick

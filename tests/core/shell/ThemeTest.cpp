@@ -4,6 +4,8 @@
 #include "core/shell/ThemeInfo.h"
 #include "core/shell/Translations.h"
 
+#include "common/PixelContrast.h"
+
 #include <cmath>
 #include <functional>
 
@@ -59,24 +61,6 @@ TEST_F(ThemeTest, SchemesFromSeeds)
     }
 }
 
-namespace {
-// WCAG 2 contrast from sRGB, computed here apart from the theme code.
-double wcagLuminance(Argb c)
-{
-    const auto channel = [](Argb v) {
-        const double s = static_cast<double>(v & 0xFF) / 255.0;
-        return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(c >> 16) + 0.7152 * channel(c >> 8) + 0.0722 * channel(c);
-}
-
-double wcagContrast(Argb a, Argb b)
-{
-    const double la = wcagLuminance(a), lb = wcagLuminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-} // namespace
-
 // For every seed in light and dark, each colour pair the views paint (text and icons on the
 // page, rail, dialog, pop-up and input surfaces; text on primary and container fills; tooltips)
 // reaches 4.5:1 for text and 3:1 for icons, while the primary stays the seed.
@@ -116,18 +100,93 @@ TEST_F(ThemeTest, PaintedPairsContrast)
             EXPECT_EQ(t.scheme.primary, ThemeEntity::all()[static_cast<size_t>(i)].color);
             for (const auto &[name, fg, ratio] : onSurfaces) {
                 for (const auto &[surfaceName, bg] : surfaces) {
-                    EXPECT_GE(wcagContrast(fg(t), bg(t)), ratio) << name << " on " << surfaceName;
+                    EXPECT_GE(contrastRatio(fg(t), bg(t)), ratio) << name << " on " << surfaceName;
                 }
             }
             for (const auto &[surfaceName, bg] : pageSurfaces) {
-                EXPECT_GE(wcagContrast(t.paint.iconUnselected, bg(t)), 3.0) << "iconUnselected on " << surfaceName;
+                EXPECT_GE(contrastRatio(t.paint.iconUnselected, bg(t)), 3.0)
+                    << "iconUnselected on " << surfaceName;
             }
             for (const auto &[name, fg, bg] : onFills) {
-                EXPECT_GE(wcagContrast(fg(t), bg(t)), 4.5) << name;
+                EXPECT_GE(contrastRatio(fg(t), bg(t)), 4.5) << name;
             }
             // The rail's unselected icons stay quieter than the selected one.
-            EXPECT_LT(wcagContrast(t.paint.iconUnselected, t.scheme.surface),
-                wcagContrast(t.paint.iconSelected, t.scheme.surface));
+            EXPECT_LT(contrastRatio(t.paint.iconUnselected, t.scheme.surface),
+                contrastRatio(t.paint.iconSelected, t.scheme.surface));
+        }
+    }
+}
+
+namespace {
+// `top` laid over `under` at `alpha`, as a painter blends a translucent colour.
+Argb blendOver(Argb under, Argb top, double alpha)
+{
+    Argb out = 0xFF000000u;
+    for (int shift = 0; shift <= 16; shift += 8) {
+        const double a = (under >> shift) & 0xFF, b = (top >> shift) & 0xFF;
+        out |= static_cast<Argb>(std::lround(a + (b - a) * alpha)) << shift;
+    }
+    return out;
+}
+} // namespace
+
+// Text and icons in the theme colour are tones of the seed that reach 4.5:1 (text) and 3:1
+// (icons) on every surface they are painted on, tinted ones included, for every seed in light and
+// dark; the seed itself stays the primary, for fills.
+TEST_F(ThemeTest, AccentTextAndIconsContrastWithTheirSurfaces)
+{
+    // A surface as the views paint it under text or an icon of colour `ink`.
+    using Surface = std::function<Argb(const ThemeData &, Argb ink)>;
+    const std::vector<std::pair<const char *, Surface>> surfaces {
+        { "page background", [](const ThemeData &t, Argb) { return t.scheme.background; } },
+        { "card, row, dialog", [](const ThemeData &t, Argb) { return t.scheme.surface; } },
+        { "sheet", [](const ThemeData &t, Argb) { return t.scheme.surfaceContainerLow; } },
+        { "pop-up", [](const ThemeData &t, Argb) { return t.scheme.surfaceContainer; } },
+        { "raised card", [](const ThemeData &t, Argb) { return t.scheme.surfaceContainerHigh; } },
+        { "input box", [](const ThemeData &t, Argb) { return t.scheme.surfaceVariant; } },
+        { "hovered row",
+            [](const ThemeData &t, Argb) { return blendOver(t.scheme.surface, t.scheme.primary, 0.05); } },
+        { "selected row",
+            [](const ThemeData &t, Argb) { return blendOver(t.scheme.surface, t.scheme.primary, 0.10); } },
+        { "pressed row",
+            [](const ThemeData &t, Argb) { return blendOver(t.scheme.surface, t.scheme.onSurface, 0.12); } },
+        { "chip on a row",
+            [](const ThemeData &t, Argb ink) { return blendOver(t.scheme.surface, ink, 0.10); } },
+        { "chip on the page",
+            [](const ThemeData &t, Argb ink) { return blendOver(t.scheme.background, ink, 0.10); } },
+        { "chip on a selected row",
+            [](const ThemeData &t, Argb ink) {
+                return blendOver(blendOver(t.scheme.surface, t.scheme.primary, 0.10), ink, 0.10);
+            } },
+        { "active toolbar button",
+            [](const ThemeData &t, Argb) { return blendOver(t.scheme.surface, t.scheme.primary, 0.15); } },
+        { "pressed text button",
+            [](const ThemeData &t, Argb ink) { return blendOver(t.scheme.surface, ink, 0.16); } },
+        { "pressed text button in a sheet",
+            [](const ThemeData &t, Argb ink) { return blendOver(t.scheme.surfaceContainerLow, ink, 0.16); } },
+    };
+    const std::vector<std::tuple<const char *, Argb PaintColors::*, double>> roles {
+        { "accentText", &PaintColors::accentText, 4.5 },
+        { "accentIcon", &PaintColors::accentIcon, 3.0 },
+    };
+    for (int i = 0; i < 14; ++i) {
+        for (bool dark : { false, true }) {
+            const ThemeData t = ThemeInfoNotifier::buildThemeData(ThemeInfo { dark ? 2 : 1, i }, dark);
+            const Argb seed = ThemeEntity::all()[static_cast<size_t>(i)].color;
+            SCOPED_TRACE(testing::Message() << "theme " << i << (dark ? " dark" : " light"));
+            EXPECT_EQ(t.scheme.primary, seed);
+            for (const auto &[role, field, ratio] : roles) {
+                const Argb ink = t.paint.*field;
+                // A tone of the seed: its hue, wherever the tone leaves it a hue to speak of.
+                const Hct inkHct = Hct::fromArgb(ink), seedHct = Hct::fromArgb(seed);
+                if (inkHct.chroma() > 8) {
+                    const double turned = 180 - std::abs(std::abs(inkHct.hue() - seedHct.hue()) - 180);
+                    EXPECT_LT(turned, 8) << role;
+                }
+                for (const auto &[surfaceName, surface] : surfaces) {
+                    EXPECT_GE(contrastRatio(ink, surface(t, ink)), ratio) << role << " on " << surfaceName;
+                }
+            }
         }
     }
 }
