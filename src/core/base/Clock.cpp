@@ -11,7 +11,7 @@
 namespace tarnwick {
 
 namespace {
-Clock *g_installed = nullptr;
+Clock *g_installedClock = nullptr;
 
 // Every two wall-clock readings this far apart from the monotonic elapsed time count as a jump.
 constexpr qint64 kJumpToleranceMs = 2000;
@@ -20,8 +20,8 @@ constexpr int kJumpCheckIntervalMs = 5000;
 
 Clock &Clock::instance()
 {
-    if (g_installed) {
-        return *g_installed;
+    if (g_installedClock) {
+        return *g_installedClock;
     }
     // Created on first use, deliberately never destroyed: timers may still be cancelled by
     // objects that die during static destruction.
@@ -31,7 +31,7 @@ Clock &Clock::instance()
 
 void Clock::setInstance(Clock *clock)
 {
-    g_installed = clock;
+    g_installedClock = clock;
 }
 
 struct SystemClock::Private

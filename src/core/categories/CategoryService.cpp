@@ -21,7 +21,7 @@ namespace tarnwick {
 namespace {
 const QString kCategory = QStringLiteral("category");
 
-CategoryRepository &repository()
+CategoryRepository &categoryRepository()
 {
     return CategoryRepository::instance();
 }
@@ -68,7 +68,7 @@ QCoro::Task<qint64> CategoryService::insert(CategoryEntity category)
     if (!allowed) {
         co_return 0;
     }
-    QCoro::Task<qint64> inserting = repository().insert(category);
+    QCoro::Task<qint64> inserting = categoryRepository().insert(category);
     const qint64 result = co_await inserting;
     QCoro::Task<void> queueing = queueAndPush(category.categoryIndexId);
     co_await queueing;
@@ -82,7 +82,7 @@ QCoro::Task<int> CategoryService::update(CategoryEntity category)
     if (!allowed) {
         co_return 0;
     }
-    QCoro::Task<int> updating = repository().update(category, true);
+    QCoro::Task<int> updating = categoryRepository().update(category, true);
     const int changed = co_await updating;
     QCoro::Task<void> queueing = queueAndPush(category.categoryIndexId);
     co_await queueing;
@@ -92,7 +92,7 @@ QCoro::Task<int> CategoryService::update(CategoryEntity category)
 QCoro::Task<int> CategoryService::changeExpanded(CategoryEntity category, bool expanded, bool refreshStream)
 {
     const CategoryEntity changed = category.copyWith({ .expanded = expanded ? 1 : 0 });
-    QCoro::Task<int> updating = repository().update(changed, refreshStream);
+    QCoro::Task<int> updating = categoryRepository().update(changed, refreshStream);
     co_return co_await updating;
 }
 
@@ -105,12 +105,12 @@ QCoro::Task<int> CategoryService::pinToTop(CategoryEntity category, bool top)
     }
     qint64 topTrend = 0;
     if (top) {
-        QCoro::Task<qint64> reading = repository().getMaxTopTrend();
+        QCoro::Task<qint64> reading = categoryRepository().getMaxTopTrend();
         const qint64 maxTopTrend = co_await reading;
         topTrend = TrendMath::add(maxTopTrend, GenerateUtil::generateTrendDelta());
     }
     const CategoryEntity pinned = category.copyWith({ .top = top ? 1 : 0, .topTrend = topTrend });
-    QCoro::Task<int> updating = repository().update(pinned, true);
+    QCoro::Task<int> updating = categoryRepository().update(pinned, true);
     const int changed = co_await updating;
     QCoro::Task<void> queueing = queueAndPush(category.categoryIndexId);
     co_await queueing;
@@ -193,7 +193,7 @@ QCoro::Task<void> CategoryService::deleteWalk(CategoryWithSub node, std::shared_
 
 QCoro::Task<int> CategoryService::deleteCategoryOnly(CategoryEntity category)
 {
-    QCoro::Task<int> removing = repository().remove(category);
+    QCoro::Task<int> removing = categoryRepository().remove(category);
     const int result = co_await removing;
     const QString id = category.categoryIndexId;
     auto &selected = globalProviderContainer().read(currentCategoryIndexIdProvider);
@@ -221,7 +221,7 @@ QCoro::Task<void> CategoryService::queryAndDeleteWithSubAndTodo(CategoryEntity c
         .sortByTopTrend = true };
     QList<CategoryWithSub> children;
     if (!category.categoryIndexId.isEmpty()) {
-        QCoro::Task<QList<CategoryWithSub>> reading = repository().getCategoryWithSubList(query);
+        QCoro::Task<QList<CategoryWithSub>> reading = categoryRepository().getCategoryWithSubList(query);
         children = co_await reading;
     }
     const CategoryWithSub node { .category = category, .subList = children };
@@ -302,12 +302,12 @@ QCoro::Task<CategoryMoveResult> CategoryService::reorder(QList<TreeNode> rows, i
             continue;
         }
         const CategoryEntity neighbour = pushed->copyWith({ .trend = TrendMath::add(pushed->trend, step) });
-        QCoro::Task<int> pushing = repository().update(neighbour, false);
+        QCoro::Task<int> pushing = categoryRepository().update(neighbour, false);
         co_await pushing;
     }
     const CategoryEntity placed
         = moved.copyWith({ .parentIndexId = plan.parentIndexId, .trend = plan.trend });
-    QCoro::Task<int> placing = repository().update(placed, true);
+    QCoro::Task<int> placing = categoryRepository().update(placed, true);
     co_await placing;
     SyncV2All::startPushTask();
     co_return CategoryMoveResult::success();
@@ -351,7 +351,7 @@ QCoro::Task<CategoryMoveResult> CategoryService::changeParent(TreeNode node, Tre
         }
     }
     const CategoryEntity placed = moved->copyWith({ .parentIndexId = target.id, .trend = trend });
-    QCoro::Task<int> placing = repository().update(placed, true);
+    QCoro::Task<int> placing = categoryRepository().update(placed, true);
     co_await placing;
     QCoro::Task<void> queueing = queueAndPush(placed.categoryIndexId);
     co_await queueing;
@@ -389,11 +389,11 @@ QCoro::Task<bool> CategoryService::reorderTop(QList<CategoryEntity> pinned, int 
     for (int index : plan.pushed) {
         const CategoryEntity neighbour
             = pinned.at(index).copyWith({ .topTrend = TrendMath::add(pinned.at(index).topTrend, step) });
-        QCoro::Task<int> pushing = repository().update(neighbour, false);
+        QCoro::Task<int> pushing = categoryRepository().update(neighbour, false);
         co_await pushing;
     }
     const CategoryEntity placed = moved.copyWith({ .topTrend = plan.topTrend });
-    QCoro::Task<int> placing = repository().update(placed, true);
+    QCoro::Task<int> placing = categoryRepository().update(placed, true);
     co_await placing;
     SyncV2All::startPushTask();
     co_return true;
@@ -422,13 +422,13 @@ QCoro::Task<ListFamilyMoveDecision> CategoryService::decideCategoryParentChange(
 
 QCoro::Task<QList<CategoryWithSub>> CategoryService::getCategoryWithSubList(CategoryQueryDTO query)
 {
-    QCoro::Task<QList<CategoryWithSub>> reading = repository().getCategoryWithSubList(query);
+    QCoro::Task<QList<CategoryWithSub>> reading = categoryRepository().getCategoryWithSubList(query);
     co_return co_await reading;
 }
 
 QCoro::Task<std::optional<CategoryEntity>> CategoryService::getCategoryWithIndexId(QString categoryIndexId)
 {
-    QCoro::Task<std::optional<CategoryEntity>> reading = repository().getCategoryWithIndexId(categoryIndexId);
+    QCoro::Task<std::optional<CategoryEntity>> reading = categoryRepository().getCategoryWithIndexId(categoryIndexId);
     co_return co_await reading;
 }
 
@@ -448,7 +448,7 @@ QCoro::Task<bool> CategoryService::isOriginal(std::optional<CategoryEntity> firs
         }
         visited.insert(current.categoryIndexId);
         QCoro::Task<QList<CategoryEntity>> reading
-            = repository().getCategoryListWithIndexId(current.parentIndexId);
+            = categoryRepository().getCategoryListWithIndexId(current.parentIndexId);
         const QList<CategoryEntity> parents = co_await reading;
         if (parents.isEmpty()) {
             co_return false;
@@ -553,23 +553,23 @@ QCoro::Task<bool> CategoryService::ensureCanWriteUnderOrToast(QString categoryIn
 std::unique_ptr<LiveQuery<QList<CategoryWithSub>>> CategoryService::watchCategoryWithSubList(
     CategoryQueryDTO query)
 {
-    return repository().watchCategoryWithSubList(std::move(query));
+    return categoryRepository().watchCategoryWithSubList(std::move(query));
 }
 
 std::unique_ptr<LiveQuery<QList<CategoryEntity>>> CategoryService::watchCategoryList(CategoryQueryDTO query)
 {
-    return repository().watchCategoryList(std::move(query));
+    return categoryRepository().watchCategoryList(std::move(query));
 }
 
 std::unique_ptr<LiveQuery<std::optional<CategoryEntity>>> CategoryService::watchCategory(
     QString categoryIndexId)
 {
-    return repository().watchCategory(std::move(categoryIndexId));
+    return categoryRepository().watchCategory(std::move(categoryIndexId));
 }
 
 void CategoryService::refreshStream()
 {
-    repository().refreshStream();
+    categoryRepository().refreshStream();
 }
 
 } // namespace tarnwick

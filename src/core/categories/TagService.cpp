@@ -9,7 +9,7 @@
 namespace tarnwick {
 
 namespace {
-const QString kTag = QStringLiteral("tag");
+const QString kTagEntityName = QStringLiteral("tag");
 }
 
 TagService &TagService::instance()
@@ -22,7 +22,7 @@ QCoro::Task<std::optional<Tag>> TagService::insert(Tag tag)
 {
     const std::optional<Tag> stored = co_await TagRepository::instance().insert(tag, true);
     if (stored) {
-        co_await SyncV2IntentEnqueueService::instance().enqueueUpsert(stored->tagIndexId, kTag);
+        co_await SyncV2IntentEnqueueService::instance().enqueueUpsert(stored->tagIndexId, kTagEntityName);
     }
     SyncV2All::startPushTask();
     co_return stored;
@@ -40,7 +40,7 @@ QCoro::Task<int> TagService::update(Tag tag)
 {
     const int changed = co_await TagRepository::instance().update(tag);
     if (!tag.tagIndexId.isEmpty()) {
-        co_await SyncV2IntentEnqueueService::instance().enqueueUpsert(tag.tagIndexId, kTag);
+        co_await SyncV2IntentEnqueueService::instance().enqueueUpsert(tag.tagIndexId, kTagEntityName);
     }
     SyncV2All::startPushTask();
     co_return changed;
@@ -58,7 +58,7 @@ QCoro::Task<int> TagService::remove(Tag tag)
     }
     TodoTagService::instance().refreshStream();
     if (!tag.tagIndexId.isEmpty()) {
-        co_await SyncV2IntentEnqueueService::instance().enqueueUpsert(tag.tagIndexId, kTag);
+        co_await SyncV2IntentEnqueueService::instance().enqueueUpsert(tag.tagIndexId, kTagEntityName);
     }
     SyncV2All::startPushTask();
     co_return result;

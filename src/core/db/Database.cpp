@@ -16,7 +16,7 @@ Database::DamageHandler &databaseDamageHandler()
 }
 
 // Openings by path. Only the UI thread reaches it.
-QHash<QString, std::shared_ptr<Database>> &registry()
+QHash<QString, std::shared_ptr<Database>> &databaseRegistry()
 {
     static QHash<QString, std::shared_ptr<Database>> databases;
     return databases;
@@ -89,12 +89,12 @@ QCoro::Task<std::shared_ptr<Database>> Database::open(QString path, OpenOptions 
         QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit,
             QCoreApplication::instance(), &Database::shutdownAll);
     }
-    std::shared_ptr<Database> database = registry().value(path);
+    std::shared_ptr<Database> database = databaseRegistry().value(path);
     // A connection closed on a damaged file is not reopened: the file may have been kept aside
     // and replaced since, and a new connection starts from what is there now.
     if (!database || database->isDamaged()) {
         database.reset(new Database(path));
-        registry().insert(path, database);
+        databaseRegistry().insert(path, database);
     }
     co_await database->runOpening(std::move(options));
     co_return database;
@@ -150,12 +150,12 @@ void Database::closeAll()
     while (detail::workerCallsInFlight.load() > 0 && !deadline.hasExpired()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
-    registry().clear();
+    databaseRegistry().clear();
 }
 
 void Database::shutdownAll()
 {
-    for (const std::shared_ptr<Database> &database : std::as_const(registry())) {
+    for (const std::shared_ptr<Database> &database : std::as_const(databaseRegistry())) {
         database->m_worker->shutdown();
     }
 }

@@ -12,7 +12,7 @@ namespace tarnwick {
 namespace {
 const QString kTrobTable = QStringLiteral("Trob");
 const QString kTrobByTextId = QStringLiteral("trobIndexId = ?");
-const QList<QByteArray> kTagFields { "tagIndexId", "title", "color" };
+const QList<QByteArray> kTrobTagFields { "tagIndexId", "title", "color" };
 
 // The tags of a task as one JSON array of [tagIndexId, title, color] arrays.
 const QString kTagsColumn = QStringLiteral("json_group_array(json_array(tg.tagIndexId, tg.title, tg.color)) "
@@ -65,7 +65,7 @@ QCoro::Task<QList<TodoWithCategory>> readBoard(QString sql, QList<FieldValue> ar
 {
     std::shared_ptr<Database> db = co_await DBHelper::getDB();
     std::function<QList<TodoWithCategory>(SqlConnection &)> job = [sql, args](SqlConnection &c) {
-        return JoinedTodoReader::readAll(c, sql, args, kTagFields, JoinedTodoReader::NoTags::EmptyList);
+        return JoinedTodoReader::readAll(c, sql, args, kTrobTagFields, JoinedTodoReader::NoTags::EmptyList);
     };
     QCoro::Task<QList<TodoWithCategory>> task = db->run(std::move(job));
     co_return co_await task;

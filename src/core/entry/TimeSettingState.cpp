@@ -18,7 +18,7 @@ namespace {
     F(selectedYearsMonthLunar) F(selectedYearsDayLunar) F(isAllDay) F(isPeriod)                  \
     F(repeatPeriod) F(isJumpWeekends) F(powerfulNotice) F(timeZoneMode) F(timeZone)
 
-QDate dateOf(qint64 year, qint64 month, qint64 day)
+QDate settingDateOf(qint64 year, qint64 month, qint64 day)
 {
     return year == 0 ? QDate() : QDate(int(year), int(month), int(day));
 }
@@ -52,7 +52,7 @@ TimeSettingState::TimeSettingState(const Todo &todo, const QDateTime &now)
         int(todo.dateMonth != 0 ? todo.dateMonth : m_today.month()),
         int(todo.dateDay != 0 ? todo.dateDay : m_today.day()));
     m_start = start.isValid() ? start : m_today;
-    m_end = dateOf(todo.dateYear2, todo.dateMonth2, todo.dateDay2);
+    m_end = settingDateOf(todo.dateYear2, todo.dateMonth2, todo.dateDay2);
     // A stored text that is not a list of numbers reads as no reminder.
     m_noticeList = ReminderValue::encode(ReminderValue::decode(todo.todoNoticeList));
 

@@ -9,7 +9,7 @@
 namespace tarnwick {
 
 namespace {
-std::optional<ApiConfig> g_current;
+std::optional<ApiConfig> g_currentApiConfig;
 
 QString pick(const char *env, const QSettings &file, const QString &key)
 {
@@ -108,16 +108,16 @@ ApiConfig ApiConfig::load(const QString &iniPath)
 
 const ApiConfig &ApiConfig::current()
 {
-    if (!g_current) {
-        g_current = load();
+    if (!g_currentApiConfig) {
+        g_currentApiConfig = load();
     }
-    return *g_current;
+    return *g_currentApiConfig;
 }
 
 void ApiConfig::setCurrent(ApiConfig config)
 {
     config.validate();
-    g_current = std::move(config);
+    g_currentApiConfig = std::move(config);
 }
 
 } // namespace tarnwick

@@ -25,7 +25,7 @@
 namespace tarnwick {
 
 namespace {
-DioManager *g_installed = nullptr;
+DioManager *g_installedDio = nullptr;
 
 bool isHealthz(const QString &path)
 {
@@ -86,8 +86,8 @@ struct DioManager::Attempt
 
 DioManager &DioManager::instance()
 {
-    if (g_installed) {
-        return *g_installed;
+    if (g_installedDio) {
+        return *g_installedDio;
     }
     // Made on first use and never destroyed: requests may still finish while the process ends.
     static DioManager *network = new DioManager(QCoreApplication::instance());
@@ -96,7 +96,7 @@ DioManager &DioManager::instance()
 
 void DioManager::setInstance(DioManager *manager)
 {
-    g_installed = manager;
+    g_installedDio = manager;
 }
 
 DioManager::DioManager(QObject *parent)

@@ -8,7 +8,7 @@
 namespace tarnwick {
 
 namespace {
-struct State
+struct TokenStoreState
 {
     QString token;
     std::unique_ptr<SecretBackend> backend;
@@ -18,15 +18,15 @@ struct State
     bool inFallback = false;
 };
 
-State &state()
+TokenStoreState &tokenStoreState()
 {
-    static State s;
+    static TokenStoreState s;
     return s;
 }
 
 SecretBackend &backend()
 {
-    State &s = state();
+    TokenStoreState &s = tokenStoreState();
     if (!s.backend) {
         s.backend = std::make_unique<FileSecretBackend>();
     }
@@ -48,7 +48,7 @@ QCoro::Task<void> TokenStore::init(
     if (!fallback) {
         fallback = std::make_unique<FileSecretBackend>();
     }
-    const quint64 generation = state().generation;
+    const quint64 generation = tokenStoreState().generation;
     const QString key = QString::fromLatin1(kKey);
     // Both places are read: a token in the file was written while the service did not answer,
     // so it is newer than anything the service holds, even when the service answers now.
@@ -56,20 +56,20 @@ QCoro::Task<void> TokenStore::init(
     const std::optional<QString> inFile = co_await fallback->read(key);
     const bool signedOutWhileSilent = co_await fallback->read(kSignedOutKey) == QStringLiteral("1");
     QString stored;
-    state().inFallback = false;
+    tokenStoreState().inFallback = false;
     if (!inService) {
         stored = inFile.value_or(QString());
-        state().backend = std::move(fallback);
-        state().inFallback = true;
+        tokenStoreState().backend = std::move(fallback);
+        tokenStoreState().inFallback = true;
     } else if (signedOutWhileSilent && (!inFile || inFile->isEmpty())) {
         // Signed out while the service was silent: any token it holds is the one signed out of.
         if (inService->isEmpty() || co_await preferred->remove(key)) {
             co_await fallback->remove(kSignedOutKey);
-            state().backend = std::move(preferred);
+            tokenStoreState().backend = std::move(preferred);
         } else {
             // It cannot be cleared there yet: the file stays the place, and the mark with it.
-            state().backend = std::move(fallback);
-            state().inFallback = true;
+            tokenStoreState().backend = std::move(fallback);
+            tokenStoreState().inFallback = true;
         }
     } else if (inFile && !inFile->isEmpty()) {
         stored = *inFile;
@@ -77,27 +77,27 @@ QCoro::Task<void> TokenStore::init(
         if (moved) {
             co_await fallback->remove(key);
             co_await fallback->remove(kSignedOutKey);
-            state().backend = std::move(preferred);
+            tokenStoreState().backend = std::move(preferred);
             LogUtil::i(QStringLiteral("sign-in token moved from its file into the secret service"));
         } else {
             // The service answers but refuses to keep it: the file stays where the token lives.
-            state().backend = std::move(fallback);
-            state().inFallback = true;
+            tokenStoreState().backend = std::move(fallback);
+            tokenStoreState().inFallback = true;
         }
     } else {
         stored = *inService;
-        state().backend = std::move(preferred);
+        tokenStoreState().backend = std::move(preferred);
     }
-    LogUtil::i(QStringLiteral("sign-in token kept in: ") + state().backend->name());
-    if (state().generation == generation) {
-        state().token = stored;
+    LogUtil::i(QStringLiteral("sign-in token kept in: ") + tokenStoreState().backend->name());
+    if (tokenStoreState().generation == generation) {
+        tokenStoreState().token = stored;
     }
 
     // An older version kept the token in the plain settings file: move it, then clear it there.
     const QString legacy = SpUtil::getString(kSettingsKey, QString());
     if (SpUtil::contains(kSettingsKey).value_or(false)) {
         bool moved = true;
-        if (!legacy.isEmpty() && state().token.isEmpty()) {
+        if (!legacy.isEmpty() && tokenStoreState().token.isEmpty()) {
             moved = co_await setToken(legacy);
         }
         if (moved) {
@@ -109,12 +109,12 @@ QCoro::Task<void> TokenStore::init(
 
 QString TokenStore::token()
 {
-    return state().token;
+    return tokenStoreState().token;
 }
 
 QCoro::Task<bool> TokenStore::setToken(QString token)
 {
-    State &s = state();
+    TokenStoreState &s = tokenStoreState();
     ++s.generation;
     s.token = token;
     SecretBackend &place = backend();
@@ -142,7 +142,7 @@ QString TokenStore::backendName()
 
 void TokenStore::resetForTests()
 {
-    state() = State {};
+    tokenStoreState() = TokenStoreState {};
 }
 
 } // namespace tarnwick

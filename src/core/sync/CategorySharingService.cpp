@@ -11,7 +11,7 @@
 namespace tarnwick {
 
 namespace {
-CategorySharingService *g_installed = nullptr;
+CategorySharingService *g_installedSharing = nullptr;
 
 CategorySharingService::LeaveCleanup &leaveCleanup()
 {
@@ -67,8 +67,8 @@ QCoro::Task<void> CategorySharingService::resetAndForcePull()
 
 CategorySharingService &CategorySharingService::instance()
 {
-    if (g_installed) {
-        return *g_installed;
+    if (g_installedSharing) {
+        return *g_installedSharing;
     }
     static CategorySharingService real;
     return real;
@@ -76,7 +76,7 @@ CategorySharingService &CategorySharingService::instance()
 
 void CategorySharingService::setInstance(CategorySharingService *service)
 {
-    g_installed = service;
+    g_installedSharing = service;
 }
 
 void CategorySharingService::setLeaveCleanup(LeaveCleanup cleanup)

@@ -55,7 +55,7 @@ bool mayHoldDayNumber(const CompactText &compact)
     return compact.containsAny(KeyChars::kDigit) && compact.containsAny(dayMarks);
 }
 
-QDateTime midnight(QDate date)
+QDateTime wallMidnight(QDate date)
 {
     return WallClock::at(date, QTime(0, 0));
 }
@@ -87,7 +87,7 @@ QDateTime midnightOf(int year, int month, int day)
     if (!DateMatcher::isValidDate(year, month, day)) {
         return {};
     }
-    return midnight(QDate(year, month, day));
+    return wallMidnight(QDate(year, month, day));
 }
 
 // A written month and day that no calendar has ("2月30号", "明年2月29号"). It still competes as a
@@ -109,7 +109,7 @@ std::optional<DateMatch> calendarDate(const TextPattern::Match &m, int year, int
     if (!DateMatcher::isValidDate(year, month, day)) {
         return impossible(m);
     }
-    return candidate(m, midnight(QDate(year, month, day)));
+    return candidate(m, wallMidnight(QDate(year, month, day)));
 }
 
 // A number written in digits or, failing that, in Chinese numerals.
@@ -341,7 +341,7 @@ DateMatcher::Candidate DateMatcher::parseDayOnly(int day, const QDateTime &now)
     }
     const QDate thisMonth(today.year(), today.month(), day);
     if (thisMonth >= today) {
-        return DateMatch { {}, midnight(thisMonth) };
+        return DateMatch { {}, wallMidnight(thisMonth) };
     }
     // A day already past this month means that day of the next month.
     const int year = today.month() == 12 ? today.year() + 1 : today.year();
@@ -349,7 +349,7 @@ DateMatcher::Candidate DateMatcher::parseDayOnly(int day, const QDateTime &now)
     if (!isValidDate(year, month, day)) {
         return std::nullopt;
     }
-    return DateMatch { {}, midnight(QDate(year, month, day)) };
+    return DateMatch { {}, wallMidnight(QDate(year, month, day)) };
 }
 
 DateMatcher::Candidate DateMatcher::scanTimeLater(
@@ -460,8 +460,8 @@ DateMatcher::Candidate DateMatcher::scanTimeLater(
                 const int year = today.year() + static_cast<int>(*n);
                 // 29 February in a year without it becomes 1 March.
                 at = isValidDate(year, today.month(), today.day())
-                    ? midnight(QDate(year, today.month(), today.day()))
-                    : midnight(QDate(year, 3, 1));
+                    ? wallMidnight(QDate(year, today.month(), today.day()))
+                    : wallMidnight(QDate(year, 3, 1));
                 break;
             }
             case Unit::Months:
@@ -520,7 +520,7 @@ DateMatcher::Candidate DateMatcher::scanWeekday(
     // A bare weekday is the next such day, today included.
     keepEarliest(best, scanWords(compact, used, smartRows, limitBefore(best, before), [&](int weekday) {
         if (weekday == today) {
-            return midnight(now.date());
+            return wallMidnight(now.date());
         }
         return now.addDays(weekday > today ? weekday - today : weekday - today + 7);
     }));
@@ -572,7 +572,7 @@ DateMatcher::Candidate DateMatcher::scanRelativeMonth(
     return scanWords(compact, used, rows, before, [&](int offset) {
         const QDate today = now.date();
         return addMonthsToDate(
-            midnight(QDate(today.year(), today.month(), offset == 0 ? today.day() : 1)), offset);
+            wallMidnight(QDate(today.year(), today.month(), offset == 0 ? today.day() : 1)), offset);
     });
 }
 
