@@ -20,7 +20,7 @@ namespace tarnwick {
 namespace {
 const QString kKeptUserKey = QStringLiteral("logout_kept_user_id");
 
-QString failureText(const std::exception &e)
+QString logoutErrorText(const std::exception &e)
 {
     return QString::fromUtf8(e.what());
 }
@@ -164,8 +164,8 @@ QCoro::Task<LogoutOutcome> UserInfoNotifier::runLogout(bool expired)
     } catch (const std::exception &e) {
         // Nothing was deleted: the transaction rolled back, and the user stays signed in so
         // that the data can still reach the server.
-        LogUtil::e(QStringLiteral("logout exception: ") + failureText(e));
-        ToastUtil::showError(QStringLiteral("退出登录失败，本地数据未改动：") + failureText(e));
+        LogUtil::e(QStringLiteral("logout exception: ") + logoutErrorText(e));
+        ToastUtil::showError(QStringLiteral("退出登录失败，本地数据未改动：") + logoutErrorText(e));
     }
 
     if (outcome != LogoutOutcome::failed) {
