@@ -1,5 +1,6 @@
 #include "ServiceHooks.h"
 
+#include "core/account/AccountStateRefresh.h"
 #include "core/calendar/ApiHolidayFetcher.h"
 #include "core/db/DbDependencies.h"
 #include "core/db/InitData.h"
@@ -33,6 +34,7 @@ void installServiceHooks()
     hooks.stopPeriodicProbe
         = [] { globalProviderContainer().read(serverConnectionProvider).stopPeriodicProbe(); };
     hooks.resetServerConnection = [] { globalProviderContainer().read(serverConnectionProvider).reset(); };
+    AccountStateRefresh::installShellHooks(hooks);
     installPendingEntryCategoryHooks(categoryHooks());
     static ApiHolidayFetcher holidays;
     HolidayFetcher::install(&holidays);

@@ -1,5 +1,7 @@
 #include "ScreenshotRegistry.h"
 
+#include "core/net/ApiConfig.h"
+
 #include "core/calendar/CalendarCellRule.h"
 #include "core/base/SpUtil.h"
 #include "core/model/Tag.h"
@@ -503,6 +505,25 @@ void sidePageBatchChoice(ShotContext &c)
     }
 }
 
+// The login page over a server that does not answer: the QR card's failed state and its toast.
+void loginPage(ShotContext &c)
+{
+    ApiConfig config = ApiConfig::current();
+    const ApiConfig before = config;
+    config.baseUrl = QUrl(QStringLiteral("http://127.0.0.1:9"));
+    config.signingConstant = QStringLiteral("SCREENSHOTCONSTANT");
+    config.problem.clear();
+    ApiConfig::setCurrent(config);
+    c.afterwards([before] { ApiConfig::setCurrent(before); });
+    c.navigator->go(QStringLiteral("/loginPage"));
+}
+
+// The login page without a configured server.
+void loginPageOffline(ShotContext &c)
+{
+    c.navigator->go(QStringLiteral("/loginPage"));
+}
+
 void sidePage(ShotContext &c, const QString &route)
 {
     PageUtil::openPage(c.page(), route);
@@ -575,6 +596,11 @@ std::vector<Shot> registeredShots()
         // A page opened from a page: a route on a small window.
         { QStringLiteral("narrow-page-about"), pageDialog, kNarrow },
         { QStringLiteral("narrow-main"), [](ShotContext &) {}, kNarrow },
+        // Sign-in.
+        { QStringLiteral("login-page"), loginPage },
+        { QStringLiteral("narrow-login-page"), loginPage, kNarrow },
+        { QStringLiteral("dark-login-page"), loginPage, kWide, true },
+        { QStringLiteral("login-page-no-server"), loginPageOffline },
         // Message cards, the loading indicator and anchored cards.
         { QStringLiteral("toasts"), toasts },
         { QStringLiteral("loading"), loading },

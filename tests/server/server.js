@@ -17,6 +17,11 @@ const CONSTANT = process.env.TARNWICK_TEST_SIGNING_CONSTANT || 'TESTCONSTANT0123
 const PING_INTERVAL = Number(process.env.TARNWICK_TEST_PING_INTERVAL || 300);
 const PING_TIMEOUT = Number(process.env.TARNWICK_TEST_PING_TIMEOUT || 600);
 const BUCKET = 'test-bucket';
+// How long a sign-in QR token and a text-message code stay usable, and how many wrong codes a
+// phone number may try before its code is void.
+const TEMP_TOKEN_TTL_MS = Number(process.env.TARNWICK_TEST_TEMP_TOKEN_TTL_MS || 120000);
+const SMS_CODE_TTL_MS = Number(process.env.TARNWICK_TEST_SMS_CODE_TTL_MS || 300000);
+const SMS_CODE_TRIES = 5;
 
 // ---------------------------------------------------------------- state
 const tokens = new Map(); // userId -> token
@@ -29,6 +34,13 @@ const cosCredentials = new Map(); // tmpSecretId -> { key, session }
 const objects = new Map(); // key -> { type, bytes }
 const cosFailures = new Map(); // userId -> { nth, seen }
 const socketEvents = new Map(); // userId -> { registers: [], connects, rejects, pongs, disconnects }
+const accounts = new Map(); // userId -> { username, avatar, phone, deleted }
+const phones = new Map(); // phone -> userId
+const tempTokens = new Map(); // tempToken -> { deviceId, state, userId, avatar, expiresAt, used }
+const latestTempToken = new Map(); // deviceId -> tempToken
+const smsCodes = new Map(); // phone -> { code, expiresAt, triesLeft }
+const smsInbox = new Map(); // phone -> [code]: what the simulated phone received
+let nextUserId = 5000000000;
 
 function key(deviceId, path) {
   return `${deviceId}|${path}`;
@@ -118,19 +130,18 @@ function signingText(h, signed) {
 // ---------------------------------------------------------------- fixture replies
 const FIXTURES = {
   '/healthz': () => ({}),
-  '/account/refreshState': (ctx) => ({
-    userId: Number(ctx.userId), username: '测试用户', avatar: '', extraMsg: '', extraMsgColor: '#000000',
-    isSeedUser: false, isDonateUser: false,
-  }),
-  '/account/pcGetTempToken': () => ({ tempToken: 'temp-token-1' }),
-  '/account/getScanState': () => ({ resultTempTokenState: 2, resultAvatar: '', resultUserId: 12 }),
-  '/account/tempTokenLogin': (ctx) => {
-    // The temp token is bound to the user who confirmed it on the phone.
-    if (ctx.fields.tempToken !== 'temp-token-1' || ctx.fields.userId !== '12') return { refuse: [400, '二维码无效'] };
-    return loginResult(12);
+  '/account/refreshState': (ctx) => {
+    const account = accountOf(ctx.userId);
+    return {
+      userId: Number(ctx.userId), username: account.username, avatar: account.avatar, extraMsg: '',
+      extraMsgColor: '#000000', isSeedUser: false, isDonateUser: false,
+    };
   },
-  '/account/getVerifyCode': () => null,
-  '/account/verifyCode': (ctx) => (ctx.fields.code === '1234' ? loginResult(34) : { refuse: [400, '验证码错误'] }),
+  '/account/pcGetTempToken': (ctx) => qr.issue(ctx),
+  '/account/getScanState': (ctx) => qr.state(ctx),
+  '/account/tempTokenLogin': (ctx) => qr.login(ctx),
+  '/account/getVerifyCode': (ctx) => sms.send(ctx),
+  '/account/verifyCode': (ctx) => sms.verify(ctx),
   '/account/queryUserInfo/v1': () => ({
     avatar: '', username: '测试用户', gender: 0, mobileNumber: '', mobile: false, qq: false, wx: false, apple: false,
     huawei: false,
@@ -178,11 +189,111 @@ const PUBLIC_PATHS = new Set(['/healthz', '/account/pcGetTempToken', '/account/g
   '/account/getVerifyCode', '/account/verifyCode', '/console/getChineseHoliday/v1', '/console/appUpdate/v1',
   '/console/launchDialog']);
 
-function loginResult(userId) {
-  const token = `token-${userId}-${crypto.randomBytes(4).toString('hex')}`;
-  tokens.set(String(userId), token);
-  return { type: 0, userId, token, username: '测试用户', avatar: '', isDonateUser: false, isSeedUser: false };
+function accountOf(userId) {
+  const id = String(userId);
+  if (!accounts.has(id)) accounts.set(id, { username: '测试用户', avatar: '', phone: '', deleted: false });
+  return accounts.get(id);
 }
+// A new session of `userId`: the token every later call of that user must carry.
+function loginResult(userId, type = 0) {
+  const token = `token-${userId}-${crypto.randomBytes(8).toString('hex')}`;
+  tokens.set(String(userId), token);
+  const account = accountOf(userId);
+  return {
+    type, userId: Number(userId), token, username: account.username, avatar: account.avatar,
+    isDonateUser: false, isSeedUser: false,
+  };
+}
+
+// QR sign-in. A temporary token starts "not scanned" (0); the phone of a signed-in user scans it
+// (1, bound to that user) and confirms it (2); past its lifetime it reads "expired" (3). The
+// desktop's sign-in takes the user from the confirmed token, never from the user id it sends,
+// and a token signs in once.
+const qr = {
+  current(tempToken) {
+    const t = tempTokens.get(String(tempToken || ''));
+    if (t && t.state !== 3 && Date.now() >= t.expiresAt) t.state = 3;
+    return t;
+  },
+  issue(ctx) {
+    const tempToken = crypto.randomBytes(16).toString('hex');
+    tempTokens.set(tempToken, {
+      deviceId: ctx.deviceId, state: 0, userId: -1, avatar: '', expiresAt: Date.now() + TEMP_TOKEN_TTL_MS, used: false,
+    });
+    latestTempToken.set(ctx.deviceId, tempToken);
+    notify();
+    return { tempToken };
+  },
+  state(ctx) {
+    const t = qr.current(ctx.fields.tempToken);
+    if (!t) return { refuse: [20110, '二维码无效'] };
+    return { resultTempTokenState: t.state, resultAvatar: t.avatar, resultUserId: t.userId };
+  },
+  login(ctx) {
+    const t = qr.current(ctx.fields.tempToken);
+    if (!t || t.used) return { refuse: [20110, '二维码无效'] };
+    if (t.state === 3) return { refuse: [20111, '二维码已过期'] };
+    if (t.state !== 2) return { refuse: [20112, '请在移动端确认登录'] };
+    t.used = true;
+    return loginResult(t.userId);
+  },
+  // The phone's side: `userId` must be signed in on the phone (hold a session token).
+  phone(arg, action) {
+    const t = qr.current(arg.tempToken);
+    const userId = String(arg.userId || '');
+    if (!t) return { ok: false, error: 'no such temp token' };
+    if (!tokens.has(userId)) return { ok: false, error: 'the phone user is not signed in' };
+    if (action === 'scan') {
+      if (t.state !== 0) return { ok: false, error: `state ${t.state}` };
+      Object.assign(t, { state: 1, userId: Number(userId), avatar: arg.avatar || accountOf(userId).avatar });
+    } else {
+      if (t.state !== 1 || String(t.userId) !== userId) return { ok: false, error: `state ${t.state}` };
+      t.state = 2;
+    }
+    return { ok: true };
+  },
+};
+
+// Text-message codes: one code per phone number, replaced by the next request, void after its
+// lifetime or after SMS_CODE_TRIES wrong tries. A number without an account registers only when
+// the client says so (needCheck 0) after the server's 20117; the code stays valid for that.
+const sms = {
+  send(ctx) {
+    const phone = ctx.fields.phone || '';
+    if (!/^1\d{10}$/.test(phone)) return { refuse: [20113, '手机号格式不正确'] };
+    const code = String(crypto.randomInt(0, 1000000)).padStart(6, '0');
+    smsCodes.set(phone, { code, expiresAt: Date.now() + SMS_CODE_TTL_MS, triesLeft: SMS_CODE_TRIES });
+    if (!smsInbox.has(phone)) smsInbox.set(phone, []);
+    smsInbox.get(phone).push(code);
+    notify();
+    return null;
+  },
+  verify(ctx) {
+    const phone = ctx.fields.phone || '';
+    const entry = smsCodes.get(phone);
+    if (!entry || Date.now() >= entry.expiresAt) {
+      smsCodes.delete(phone);
+      return { refuse: [20116, '验证码已失效，请重新获取'] };
+    }
+    if (entry.code !== ctx.fields.code) {
+      if (--entry.triesLeft <= 0) {
+        smsCodes.delete(phone);
+        return { refuse: [20116, '错误次数过多，请重新获取验证码'] };
+      }
+      return { refuse: [20115, '验证码错误'] };
+    }
+    const existing = phones.get(phone);
+    if (existing === undefined && ctx.fields.needCheck !== '0') {
+      return { refuse: [20117, '该手机号尚未注册，是否使用该手机号注册新账号？'] };
+    }
+    smsCodes.delete(phone);
+    if (existing !== undefined) return loginResult(existing, 0);
+    const userId = String(nextUserId++);
+    accounts.set(userId, { username: `用户${phone.slice(-4)}`, avatar: '', phone, deleted: false });
+    phones.set(phone, userId);
+    return loginResult(userId, 1);
+  },
+};
 function newCredentials() {
   const id = `AKID${crypto.randomBytes(6).toString('hex')}`;
   const secret = crypto.randomBytes(12).toString('hex');
@@ -309,6 +420,10 @@ async function handleApi(req, res, url, body) {
   if (userId !== '-1' && tokens.get(userId) !== h.token) return envelope(res, 20002, '登录已失效，请重新登录');
   if (!PUBLIC_PATHS.has(path) && userId === '-1') return envelope(res, 20002, '请先登录');
 
+  if (userId !== '-1' && accounts.has(userId) && accounts.get(userId).deleted) {
+    return envelope(res, 20003, '账号已注销');
+  }
+
   const result = await fixture({ userId, params: query, fields, deviceId, body, req, res });
   if (result && result.replied) return undefined;
   if (result && result.refuse) return envelope(res, result.refuse[0], result.refuse[1]);
@@ -368,6 +483,43 @@ async function handleControl(req, res, url, body) {
     case '/__test/user':
       tokens.set(String(arg.userId), arg.token);
       return send(res, 200, { ok: true });
+    case '/__test/account': {
+      // An account with a phone number and profile (and, with `token`, a session on a phone).
+      const id = String(arg.userId);
+      Object.assign(accountOf(id), {
+        username: arg.username || accountOf(id).username, avatar: arg.avatar || '', phone: arg.phone || '',
+      });
+      if (arg.phone) phones.set(arg.phone, id);
+      if (arg.token) tokens.set(id, arg.token);
+      return send(res, 200, { ok: true });
+    }
+    case '/__test/account/revoke':
+      // The session ends on the server: the next call of the user is answered 20002.
+      tokens.delete(String(arg.userId));
+      return send(res, 200, { ok: true });
+    case '/__test/account/delete':
+      // The account is gone: every call of the user is answered 20003.
+      accountOf(arg.userId).deleted = true;
+      return send(res, 200, { ok: true });
+    case '/__test/qr/latest':
+      // The temp token last issued to a device, once there is one; the QR code the phone reads.
+      await waitFor(() => latestTempToken.has(arg.deviceId) && (!arg.not || latestTempToken.get(arg.deviceId) !== arg.not));
+      return send(res, 200, { tempToken: latestTempToken.get(arg.deviceId) || '' });
+    case '/__test/qr/scan':
+      return send(res, 200, qr.phone(arg, 'scan'));
+    case '/__test/qr/confirm':
+      return send(res, 200, qr.phone(arg, 'confirm'));
+    case '/__test/qr/expire': {
+      const t = tempTokens.get(String(arg.tempToken || ''));
+      if (t) t.expiresAt = 0;
+      return send(res, 200, { ok: Boolean(t) });
+    }
+    case '/__test/sms/inbox': {
+      // The codes sent to a phone number, waiting for at least `atLeast` of them.
+      const phone = String(arg.phone || '');
+      await waitFor(() => (smsInbox.get(phone) || []).length >= Number(arg.atLeast || 0));
+      return send(res, 200, { codes: smsInbox.get(phone) || [] });
+    }
     case '/__test/fault':
       if (!rules.has(k)) rules.set(k, []);
       rules.get(k).push({ count: 1, ...arg });

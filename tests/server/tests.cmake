@@ -38,3 +38,17 @@ gtest_discover_tests(test_server_net
   DISCOVERY_TIMEOUT 60
   PROPERTIES LABELS core_net FIXTURES_REQUIRED net_server
     ENVIRONMENT "TARNWICK_TEST_SERVER_STATE=${net_server_state}")
+
+# The sign-in pages against the same server, offscreen. Label ui_account, so the UI stage runs it.
+if(TARNWICK_BUILD_UI)
+  file(GLOB net_server_ui_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/server/ui/*.cpp)
+  add_executable(test_ui_account_server ${net_server_ui_sources}
+    ${CMAKE_CURRENT_SOURCE_DIR}/server/cpp/ServerTestSupport.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/core/net/NetTestSupport.cpp)
+  tarnwick_test_binary(test_ui_account_server tarnwick_test_ui_main)
+  gtest_discover_tests(test_ui_account_server
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS ui_account FIXTURES_REQUIRED net_server
+      ENVIRONMENT "TARNWICK_TEST_SERVER_STATE=${net_server_state}")
+endif()

@@ -329,7 +329,7 @@ void IndexPage::rebuild()
     const UserInfo user = c.read(userInfoProvider).value();
     m_avatar->setIcon(
         IconUtil::icon(QStringLiteral("person"), ThemeController::color(theme.paint.icon), 24));
-    ToolTipUtil::setPlainToolTip(m_avatar, user.userId == -1 ? QStringLiteral("未登录") : user.userName);
+    ToolTipUtil::setPlainToolTip(m_avatar, user.userId == -1 ? QStringLiteral("未登录") : user.username);
     m_avatar->setStyleSheet(
         QStringLiteral("QToolButton { border: 1px solid %1; border-radius: 8px; background: %2; }")
             .arg(ThemeController::color(s.outline).name(),

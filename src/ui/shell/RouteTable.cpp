@@ -6,6 +6,7 @@
 #include "ui/detail/NoteDetailPage.h"
 #include "ui/detail/TaskDetailPage.h"
 #include "ui/entry/MyInputWidget.h"
+#include "ui/account/LoginPage.h"
 #include "ui/lists/SearchPage.h"
 #include "ui/lists/QuadrantPage.h"
 #include "ui/lists/CategoryReorderPage.h"
@@ -176,7 +177,9 @@ std::vector<RouteDef> RouteTable::routes()
     RouteDef focusHistory = route(QStringLiteral("FocusHistoryPage"), QStringLiteral("专注记录"));
     focusHistory.name = QStringLiteral("focusHistory");
     r.push_back(focusHistory);
-    r.push_back(route(QStringLiteral("LoginPage"), QStringLiteral("登录")));
+    RouteDef login = route(QStringLiteral("LoginPage"), QStringLiteral("登录"));
+    login.build = [](const RouteArgs &) -> QWidget * { return new LoginPage; };
+    r.push_back(login);
     r.push_back(route(QStringLiteral("TrobSettingPage"), QStringLiteral("Trob设置")));
     r.push_back(route(QStringLiteral("AboutPage"), QStringLiteral("关于")));
     r.push_back(route(QStringLiteral("ThemePage"), QStringLiteral("主题")));

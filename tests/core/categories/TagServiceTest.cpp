@@ -308,7 +308,7 @@ TEST_F(TagServiceTest, LiveTagListFollowsTheUser)
     drive(service.insert(Tag { .title = QStringLiteral("新增") }));
     ASSERT_TRUE(processEventsUntil([&] { return titles().size() == 2; }));
 
-    signedIn.userName = QStringLiteral("改名");
+    signedIn.username = QStringLiteral("改名");
     user.set(signedIn);
     EXPECT_TRUE(stream.value().has_value());
     signedIn.userId = 13;

@@ -44,9 +44,8 @@ TEST_F(ApiClientServerTest, EndpointsDecodeTheirRecords)
 {
     signInOnServer(uniqueUserId());
     EXPECT_EQ(drive(dio().request<RefreshStateEntity>(ApiMethod::GET, "/account/refreshState")).code, 200);
-    EXPECT_EQ(
-        drive(dio().request<TempTokenEntity>(ApiMethod::GET, "/account/pcGetTempToken")).data->tempToken,
-        QStringLiteral("temp-token-1"));
+    EXPECT_FALSE(drive(dio().request<TempTokenEntity>(ApiMethod::GET, "/account/pcGetTempToken"))
+                     .data->tempToken.isEmpty());
     EXPECT_EQ(drive(dio().request<UserInfoEntity>(ApiMethod::GET, "/account/queryUserInfo/v1")).code, 200);
     EXPECT_EQ(drive(dio().request<TempCosEntity>(ApiMethod::GET, "/other/getCosInfo/v1")).code, 200);
     EXPECT_EQ(drive(dio().request<AppUpdateEntity>(ApiMethod::GET, kPath)).data->lastestVersionCode, 90909);

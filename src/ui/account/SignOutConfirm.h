@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+
+class QWidget;
+
+namespace tarnwick {
+
+// The sign-out the user asks for: a confirmation first, which says how many changes have not
+// reached the server yet and that they will be lost; nothing is deleted without it.
+class SignOutConfirm
+{
+public:
+    // Counts the unsent changes of the signed-in user, asks, and on "确定" runs `beforeSignOut`
+    // (closing the pages) and starts the sign-out without waiting for it.
+    static QCoro::Task<void> confirmAndLogout(QWidget *context, std::function<void()> beforeSignOut = {});
+    // The confirmation text for `unsent` unsent changes.
+    static QString confirmText(qint64 unsent);
+};
+
+} // namespace tarnwick
