@@ -4,7 +4,7 @@ namespace tarnwick {
 
 namespace {
 
-void appendGroup(QList<ListRow> &rows, const QString &headerId, const QString &key, int group,
+void appendRowGroup(QList<ListRow> &rows, const QString &headerId, const QString &key, int group,
     const QList<TodoWithCategory> &todos, const ListRows::Expanded &expanded)
 {
     rows.append(ListRow { ListRow::Kind::header, headerId, key, group, -1, int(todos.size()), 0, -1 });
@@ -22,7 +22,7 @@ QList<ListRow> ListRows::flattenGroups(const QList<TodoListGroup> &groups, const
 {
     QList<ListRow> rows;
     for (int g = 0; g < groups.size(); ++g) {
-        appendGroup(rows, QStringLiteral("group:") + groups[g].key, groups[g].key, g, groups[g].todos, expanded);
+        appendRowGroup(rows, QStringLiteral("group:") + groups[g].key, groups[g].key, g, groups[g].todos, expanded);
     }
     return rows;
 }
@@ -31,7 +31,7 @@ QList<ListRow> ListRows::flattenDays(const DayGroupedList &days, const Expanded 
 {
     QList<ListRow> rows;
     for (int g = 0; g < days.size(); ++g) {
-        appendGroup(rows, QStringLiteral("day:") + days[g].day.toString(Qt::ISODate), dayGroupKey(days[g].day), g,
+        appendRowGroup(rows, QStringLiteral("day:") + days[g].day.toString(Qt::ISODate), dayGroupKey(days[g].day), g,
             days[g].todos, expanded);
     }
     return rows;

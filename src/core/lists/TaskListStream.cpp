@@ -22,7 +22,7 @@ TaskListInputs currentTaskListInputs(ProviderContainer &c)
 
 namespace {
 
-QString keyOf(const TaskListInputs &in)
+QString streamKeyOf(const TaskListInputs &in)
 {
     const TodoSetting &s = in.setting;
     return QStringList { QString::number(in.userId), QString::number(int(in.showWhat)), in.categoryIndexId,
@@ -38,7 +38,7 @@ std::unique_ptr<TaskListStream> makeTaskListStream(ProviderContainer &c)
     // The inputs are read from the container on every (re)build; they all outlive the stream.
     ProviderContainer *container = &c;
     auto stream = std::make_unique<TaskListStream>(
-        c.read(coreDataQueryServiceProvider), [container] { return keyOf(currentTaskListInputs(*container)); },
+        c.read(coreDataQueryServiceProvider), [container] { return streamKeyOf(currentTaskListInputs(*container)); },
         [container] {
             const TaskListInputs in = currentTaskListInputs(*container);
             return TaskListStream::Build { TaskGroupBuilder::query(in),

@@ -16,7 +16,7 @@
 namespace tarnwick {
 
 namespace {
-QString jsonText(const QJsonObject &object)
+QString socketJsonText(const QJsonObject &object)
 {
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
@@ -200,7 +200,7 @@ void SocketIOHelper::handleMessage(const QJsonValue &payload)
 
 void SocketIOHelper::handleSyncMessage(const QJsonObject &message)
 {
-    LogUtil::d(QStringLiteral("SocketIO收到同步消息: ") + jsonText(message));
+    LogUtil::d(QStringLiteral("SocketIO收到同步消息: ") + socketJsonText(message));
     if (!LoginCheckUtil::isLogin()) {
         return;
     }
@@ -226,7 +226,7 @@ void SocketIOHelper::handleSyncMessage(const QJsonObject &message)
 
 void SocketIOHelper::handleNotificationMessage(const QJsonObject &message)
 {
-    LogUtil::d(QStringLiteral("SocketIO收到通知消息: ") + jsonText(message));
+    LogUtil::d(QStringLiteral("SocketIO收到通知消息: ") + socketJsonText(message));
     const QString title = message.value(QStringLiteral("title")).toString(QStringLiteral("新通知"));
     const QString body = message.value(QStringLiteral("content")).toString(QStringLiteral("无内容"));
     const QString todoIndexId

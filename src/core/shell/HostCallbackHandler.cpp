@@ -44,7 +44,7 @@ QString typeName(const QJsonValue &v)
     }
 }
 
-QString compact(const QJsonObject &o)
+QString compactHostJson(const QJsonObject &o)
 {
     return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
 }
@@ -97,7 +97,7 @@ void HostCallbackHandler::onHarmonyWidgetClickAction(const QString &json)
         return;
     }
     const QJsonObject object = value->toObject();
-    LogUtil::d(QStringLiteral("onHarmonyWidgetClickAction converted = ") + compact(object));
+    LogUtil::d(QStringLiteral("onHarmonyWidgetClickAction converted = ") + compactHostJson(object));
     LaunchIntentService::instance().emitFromWidget(object);
 }
 
@@ -122,7 +122,7 @@ void HostCallbackHandler::onHarmonyPushClickAction(const QString &customContent)
         return;
     }
     const QJsonObject object = value->toObject();
-    LogUtil::d(QStringLiteral("onHarmonyPushClickAction converted = ") + compact(object));
+    LogUtil::d(QStringLiteral("onHarmonyPushClickAction converted = ") + compactHostJson(object));
     QJsonObject copy = object;
     copy.insert(QStringLiteral("route"), QStringLiteral("todoDetail"));
     const QJsonValue inner = copy.value(QStringLiteral("customContent"));

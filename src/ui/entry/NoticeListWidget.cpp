@@ -20,7 +20,7 @@ using ReminderRow = ReminderListState::Row;
 
 // One row of the list: the title (bold when selected), an optional faint subtitle, and at the
 // end a check mark, a right arrow or a switch.
-RowButton *listRow(const ReminderRow &row, QWidget *parent, std::function<void()> onTap)
+RowButton *noticeListRow(const ReminderRow &row, QWidget *parent, std::function<void()> onTap)
 {
     auto *button = new RowButton(parent);
     auto *line = new QHBoxLayout(button);
@@ -132,7 +132,7 @@ void NoticeListWidget::rebuild()
             tap = [] { ToastUtil::showWarning(QStringLiteral("强提醒功能暂未开放")); };
             break;
         }
-        RowButton *button = listRow(row, this, tap);
+        RowButton *button = noticeListRow(row, this, tap);
         button->setObjectName(QStringLiteral("noticeRow%1").arg(index++));
         button->setAccessibleName(row.title);
         m_rows->addWidget(button);

@@ -10,7 +10,7 @@ namespace tarnwick {
 namespace {
 using TT = ToolkitTheme;
 constexpr double kMaxRowWidth = 420;
-constexpr double kGap = 8;
+constexpr double kDayGap = 8;
 } // namespace
 
 RepeatDaySelectWidget::RepeatDaySelectWidget(QList<qint64> values, QStringList labels, int perRow,
@@ -78,7 +78,7 @@ QRectF RepeatDaySelectWidget::circleRect(qint64 value) const
     const double c = cell();
     const double left = (width() - c * m_perRow) / 2;
     const QRectF box(left + (i % m_perRow) * c, (i / m_perRow) * c, c, c);
-    return box.adjusted(kGap / 2, kGap / 2, -kGap / 2, -kGap / 2);
+    return box.adjusted(kDayGap / 2, kDayGap / 2, -kDayGap / 2, -kDayGap / 2);
 }
 
 void RepeatDaySelectWidget::paintEvent(QPaintEvent *)

@@ -29,7 +29,7 @@ namespace tarnwick {
 
 namespace {
 using TT = ToolkitTheme;
-constexpr int kHeaderHeight = 52; // 16 of space above the title row
+constexpr int kSheetHeaderHeight = 52; // 16 of space above the title row
 constexpr int kItemHeight = 44;
 
 // The groups of the task list as header and task rows; collapsed groups keep their header.
@@ -100,7 +100,7 @@ public:
     QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &index) const override
     {
         const bool header = index.data(TaskPickerModel::kindRole).toInt() == int(ListRow::Kind::header);
-        return QSize(200, header ? kHeaderHeight : kItemHeight);
+        return QSize(200, header ? kSheetHeaderHeight : kItemHeight);
     }
     void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
@@ -109,7 +109,7 @@ public:
         const QRect r = option.rect.adjusted(16, 0, -16, 0);
         const QString text = index.data(Qt::DisplayRole).toString();
         if (index.data(TaskPickerModel::kindRole).toInt() == int(ListRow::Kind::header)) {
-            const QRect line(r.left(), r.top() + 16, r.width(), kHeaderHeight - 16);
+            const QRect line(r.left(), r.top() + 16, r.width(), kSheetHeaderHeight - 16);
             int x = line.left();
             const auto [icon, color] = groupIcon(index.data(TaskPickerModel::keyRole).toString());
             if (!icon.isEmpty()) {

@@ -31,7 +31,7 @@ namespace tarnwick {
 namespace {
 using TT = ToolkitTheme;
 constexpr double kCardRatio = 1.45;
-constexpr int kGap = 12;
+constexpr int kTemplateGap = 12;
 
 // Text cut to at most two lines with an ellipsis.
 QString twoLines(const QString &text, const QFont &font, int width)
@@ -193,7 +193,7 @@ TemplateSelectPage::TemplateSelectPage(qint64 type, QWidget *parent)
     m_grid->setObjectName(QStringLiteral("templateGrid"));
     m_gridLayout = new QGridLayout(m_grid);
     m_gridLayout->setContentsMargins(16, 12, 16, 16);
-    m_gridLayout->setSpacing(kGap);
+    m_gridLayout->setSpacing(kTemplateGap);
     m_gridLayout->setAlignment(Qt::AlignTop);
     scroll->setWidget(m_grid);
     scroll->viewport()->setAutoFillBackground(false);
@@ -311,7 +311,7 @@ void TemplateSelectPage::layoutCards()
     while (m_gridLayout->count() > 0) {
         delete m_gridLayout->takeAt(0);
     }
-    const int width = std::max(0, m_body->width() - 32 - kGap) / 2;
+    const int width = std::max(0, m_body->width() - 32 - kTemplateGap) / 2;
     const int height = int(width / kCardRatio);
     for (int i = 0; i < m_cards.size(); ++i) {
         m_cards[i]->setFixedSize(width, height);

@@ -8,6 +8,7 @@
 #include "core/toolkit/ColorUtil.h"
 #include "core/toolkit/ToastUtil.h"
 #include "ui/lists/MemoNoteItemActions.h"
+#include "ui/lists/TaskLeftSliderWidget.h"
 #include "ui/shell/IconUtil.h"
 #include "ui/shell/Navigator.h"
 #include "ui/shell/RouteTable.h"
@@ -42,20 +43,6 @@ CategoryEntity inboxRecord()
     CategoryEntity inbox;
     inbox.title = QStringLiteral("收集箱");
     return inbox;
-}
-
-QCoro::Task<void> addSubCategory(CategoryEntity parent, CategoryEntity created)
-{
-    try {
-        CategoryOperations &ops = globalProviderContainer().read(categoryOperationsProvider);
-        if (parent.expanded != 1) {
-            co_await ops.changeExpanded(parent, true, false);
-        }
-        co_await ops.add(std::move(created));
-    } catch (const std::exception &e) {
-        LogUtil::e(QStringLiteral("添加子分类失败: ") + QString::fromUtf8(e.what()));
-        ToastUtil::showError(QStringLiteral("添加子分类失败"));
-    }
 }
 
 // An element of the frame or a chip: its title in the category's colour, ink on hover and
@@ -354,9 +341,7 @@ void CategoryPathWidget::runMenuEntry(const QString &label, const CategoryEntity
 
 void CategoryPathWidget::_showAddSubCategoryDialog(const CategoryEntity &parent)
 {
-    DialogUtil::showEditCategoryDialog(
-        this, {}, [parent](const CategoryEntity &created) { addSubCategory(parent, created); },
-        QStringLiteral("添加子分类"), EditCategoryDialogOptions { .thisCategory = std::nullopt, .initialParentCategory = parent });
+    TaskLeftSliderWidget::showAddSubCategoryDialog(this, parent);
 }
 
 void CategoryPathWidget::_showLoginGuideDialog()

@@ -34,7 +34,7 @@ QCoro::Task<void> restoreThenSay(Todo todo)
 
 bool isNote(const TodoWithCategory &item) { return item.todo.type == qint64(CoreDataType::note); }
 
-QIcon icon(const char *name, Argb color) { return IconUtil::icon(QString::fromLatin1(name), ToolkitTheme::color(color), 20); }
+QIcon actionIcon(const char *name, Argb color) { return IconUtil::icon(QString::fromLatin1(name), ToolkitTheme::color(color), 20); }
 
 } // namespace
 
@@ -73,10 +73,10 @@ void MemoNoteItemActions::showMenu(
     const QStringList labels = menuLabels(item);
     QList<SecondaryTapDialogItem> entries;
     if (isNote(item)) {
-        entries = { { icon(item.todo.top == 1 ? "unpin" : "pin", extra.pin), labels[0] },
-            { icon("move", extra.moveCategory), labels[1] }, { icon("delete", extra.deleteColor), labels[2] } };
+        entries = { { actionIcon(item.todo.top == 1 ? "unpin" : "pin", extra.pin), labels[0] },
+            { actionIcon("move", extra.moveCategory), labels[1] }, { actionIcon("delete", extra.deleteColor), labels[2] } };
     } else {
-        entries = { { icon("change_type", extra.changeType), labels[0] }, { icon("delete", extra.deleteColor), labels[1] } };
+        entries = { { actionIcon("change_type", extra.changeType), labels[0] }, { actionIcon("delete", extra.deleteColor), labels[1] } };
     }
     QPointer<QWidget> guard(context);
     DialogUtil::showSecondaryTapDialog(context, globalPos, entries, [guard, item](int index) {

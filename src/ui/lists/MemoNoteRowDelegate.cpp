@@ -22,7 +22,7 @@ constexpr int kTitleGap = 16;
 constexpr int kTitleBar = 40;
 constexpr qreal kRadius = 16;
 constexpr int kChipHeight = 22;
-constexpr int kChipGap = 4;
+constexpr int kMemoChipGap = 4;
 
 const ThemeData &theme() { return ToolkitTheme::data(); }
 QColor col(Argb argb, double opacity = 1.0) { return ToolkitTheme::color(argb, opacity); }
@@ -143,11 +143,11 @@ QList<Chip> chipsOf(const TodoWithCategory &item, bool showCategory)
     return chips;
 }
 
-QFont chipFont() { return ToolkitTheme::font(theme().labelLarge); }
+QFont memoChipFont() { return ToolkitTheme::font(theme().labelLarge); }
 
 qreal chipWidth(const Chip &chip)
 {
-    const qreal text = std::min<qreal>(QFontMetricsF(chipFont()).horizontalAdvance(chip.text), 160);
+    const qreal text = std::min<qreal>(QFontMetricsF(memoChipFont()).horizontalAdvance(chip.text), 160);
     return 8 + (chip.icon.isEmpty() ? 0 : 14 + 4) + text + 8;
 }
 
@@ -160,10 +160,10 @@ QList<QRectF> placeChips(const QList<Chip> &chips, qreal width)
         const qreal w = std::min(chipWidth(chip), width);
         if (x > 0 && x + w > width) {
             x = 0;
-            y += kChipHeight + kChipGap;
+            y += kChipHeight + kMemoChipGap;
         }
         rects.append(QRectF(x, y, w, kChipHeight));
-        x += w + kChipGap;
+        x += w + kMemoChipGap;
     }
     return rects;
 }
@@ -178,8 +178,8 @@ void drawChips(QPainter *painter, const QList<Chip> &chips, QPointF at, qreal wi
 {
     const QList<QRectF> rects = placeChips(chips, width);
     painter->save();
-    painter->setFont(chipFont());
-    const QFontMetricsF fm(chipFont());
+    painter->setFont(memoChipFont());
+    const QFontMetricsF fm(memoChipFont());
     for (int i = 0; i < chips.size(); ++i) {
         const QRectF r = rects[i].translated(at);
         QColor fill = chips[i].color;
@@ -202,7 +202,7 @@ void drawChips(QPainter *painter, const QList<Chip> &chips, QPointF at, qreal wi
 }
 
 QFont createdFont() { return ToolkitTheme::font(theme().labelMedium); }
-QFont titleFont() { return ToolkitTheme::font(theme().titleSmall, 700); }
+QFont memoTitleFont() { return ToolkitTheme::font(theme().titleSmall, 700); }
 QFont memoTextFont() { return ToolkitTheme::font(theme().bodyMedium); }
 QFont noteTextFont() { return ToolkitTheme::font(theme().bodySmall); }
 
@@ -225,7 +225,7 @@ MemoLayout layoutMemo(const TodoWithCategory &item, qreal width)
     y += lineHeight(createdFont()) + 12;
     if (!item.todo.title.isEmpty()) {
         m.title = y;
-        y += lineHeight(titleFont()) + 8;
+        y += lineHeight(memoTitleFont()) + 8;
     }
     m.text = wrap(item.todo.content, memoTextFont(), width - 2 * kPad, 10);
     m.height = y + m.text.height + 16;
@@ -251,7 +251,7 @@ NoteLayout layoutNote(const TodoWithCategory &item, qreal width, bool showCatego
     n.created = y;
     y += lineHeight(createdFont()) + 6;
     n.title = y;
-    y += lineHeight(titleFont()) + 4;
+    y += lineHeight(memoTitleFont()) + 4;
     n.paragraph = wrap(plainContent(item), noteTextFont(), inner, 3);
     n.text = y;
     y += n.paragraph.height;
@@ -364,7 +364,7 @@ void MemoNoteRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
         painter->setFont(countFont);
         painter->setPen(col(scheme.onSurface));
         painter->drawText(QRectF(countLeft, bar.top(), countWidth + 1, bar.height()), Qt::AlignVCenter, count);
-        const QFont font = titleFont();
+        const QFont font = memoTitleFont();
         painter->setFont(font);
         painter->setPen(col(scheme.onSurfaceVariant));
         const QRectF titleRect(x, bar.top(), countLeft - 8 - x, bar.height());
@@ -389,14 +389,14 @@ void MemoNoteRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
             painter->drawText(QRectF(x, rect.top() + m.created, inner, lineHeight(createdFont())),
                 Qt::AlignLeft | Qt::AlignVCenter, createdLine(item));
             if (m.title > 0) {
-                painter->setFont(titleFont());
+                painter->setFont(memoTitleFont());
                 painter->setPen(col(scheme.onSurface));
-                painter->drawText(QRectF(x, rect.top() + m.title, inner, lineHeight(titleFont())),
+                painter->drawText(QRectF(x, rect.top() + m.title, inner, lineHeight(memoTitleFont())),
                     Qt::AlignLeft | Qt::AlignVCenter,
-                    QFontMetricsF(titleFont()).elidedText(item.todo.title, Qt::ElideRight, inner));
+                    QFontMetricsF(memoTitleFont()).elidedText(item.todo.title, Qt::ElideRight, inner));
             }
             const qreal textTop = rect.top()
-                + (m.title > 0 ? m.title + lineHeight(titleFont()) + 8
+                + (m.title > 0 ? m.title + lineHeight(memoTitleFont()) + 8
                                : m.created + lineHeight(createdFont()) + 12);
             drawParagraph(painter, m.text, QPointF(x, textTop), col(scheme.onSurface, 0.8));
         };
@@ -423,11 +423,11 @@ void MemoNoteRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
                     IconUtil::pixmap(QStringLiteral("pin"), col(theme().extraColors.pin), 14,
                         painter->device()->devicePixelRatioF()));
             }
-            painter->setFont(titleFont());
+            painter->setFont(memoTitleFont());
             painter->setPen(col(scheme.onSurface));
-            painter->drawText(QRectF(x, body.top() + n.title, inner, lineHeight(titleFont())),
+            painter->drawText(QRectF(x, body.top() + n.title, inner, lineHeight(memoTitleFont())),
                 Qt::AlignLeft | Qt::AlignVCenter,
-                QFontMetricsF(titleFont()).elidedText(item.todo.title, Qt::ElideRight, inner));
+                QFontMetricsF(memoTitleFont()).elidedText(item.todo.title, Qt::ElideRight, inner));
             drawParagraph(painter, n.paragraph, QPointF(x, body.top() + n.text), col(scheme.onSurface, 0.5));
             if (n.chips > 0) {
                 drawChips(

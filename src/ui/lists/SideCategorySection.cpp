@@ -47,7 +47,7 @@ const TreeNode *treeNodeOf(const TreeWidgetNode &node)
     return std::any_cast<TreeNode>(&node.data);
 }
 
-QLabel *iconLabel(const QString &icon, const QColor &color, int size, QWidget *parent)
+QLabel *sectionIconLabel(const QString &icon, const QColor &color, int size, QWidget *parent)
 {
     auto *label = new QLabel(parent);
     label->setFixedSize(size, size);
@@ -238,7 +238,7 @@ QWidget *SideCategorySection::buildCategoryNodeRow(const TreeWidgetNode &node, b
         const QString title = node.id == kMySharedRoot ? QStringLiteral("我共享的")
             : node.id == kSharedToMeRoot              ? QStringLiteral("共享给我")
                                                       : QStringLiteral("分类");
-        h->addWidget(iconLabel(QStringLiteral("category"), ToolkitTheme::color(s.onSurface), 20, row));
+        h->addWidget(sectionIconLabel(QStringLiteral("category"), ToolkitTheme::color(s.onSurface), 20, row));
         h->addSpacing(12);
         h->addWidget(ToolkitTheme::label(
             title, &ThemeData::bodyMedium, [] { return ToolkitTheme::color(ToolkitTheme::scheme().onSurface); },
@@ -249,7 +249,7 @@ QWidget *SideCategorySection::buildCategoryNodeRow(const TreeWidgetNode &node, b
     const CategoryEntity &category = *n->category();
     const QColor color = category.color.isEmpty() ? ToolkitTheme::color(s.onSurface, 0.4)
                                                   : ColorUtil::fromColorText(category.color);
-    h->addWidget(iconLabel(QStringLiteral("category"), color, 20, row));
+    h->addWidget(sectionIconLabel(QStringLiteral("category"), color, 20, row));
     h->addSpacing(12);
     QString title = category.title.isEmpty() ? QStringLiteral("分类") : category.title;
     if (category.isSample == 1) {
@@ -264,7 +264,7 @@ QWidget *SideCategorySection::buildCategoryNodeRow(const TreeWidgetNode &node, b
     if (showSharedMarkerOnRoot && category.parentIndexId.isEmpty()) {
         h->addSpacing(6);
         const QColor dim = ToolkitTheme::color(s.onSurface, 0.5);
-        h->addWidget(iconLabel(QStringLiteral("person"), dim, 14, row));
+        h->addWidget(sectionIconLabel(QStringLiteral("person"), dim, 14, row));
         h->addWidget(ToolkitTheme::label(
             QStringLiteral("共享"), &ThemeData::labelSmall,
             [] { return ToolkitTheme::color(ToolkitTheme::scheme().onSurface, 0.5); }, row));

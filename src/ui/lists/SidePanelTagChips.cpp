@@ -21,7 +21,7 @@ namespace {
 constexpr int kMarginLeft = 16;
 constexpr int kMarginRight = 8;
 constexpr int kMarginY = 4;
-constexpr int kGap = 8;
+constexpr int kChipGap = 8;
 } // namespace
 
 SidePanelTagChips::SidePanelTagChips(QWidget *parent)
@@ -71,10 +71,10 @@ QList<QRect> SidePanelTagChips::chipRects(int width) const
         size.setWidth(std::min(size.width(), right - kMarginLeft));
         if (x > kMarginLeft && x + size.width() > right) {
             x = kMarginLeft;
-            y = rects.last().bottom() + 1 + kGap;
+            y = rects.last().bottom() + 1 + kChipGap;
         }
         rects.append(QRect(QPoint(x, y), size));
-        x += size.width() + kGap;
+        x += size.width() + kChipGap;
     }
     return rects;
 }

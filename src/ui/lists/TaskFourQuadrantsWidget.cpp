@@ -34,7 +34,7 @@
 namespace tarnwick {
 
 namespace {
-constexpr int kHeaderHeight = 44;
+constexpr int kQuadrantHeaderHeight = 44;
 } // namespace
 
 QuadrantInfo QuadrantInfo::of(int quadrant)
@@ -87,7 +87,7 @@ QuadrantWidget::QuadrantWidget(int quadrant, bool compact, QWidget *parent)
     m_model->showSubTasks(c.read(subTodoListControllerProvider));
     setCursor(Qt::ArrowCursor);
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, kHeaderHeight, 0, 0);
+    column->setContentsMargins(0, kQuadrantHeaderHeight, 0, 0);
     column->setSpacing(0);
 
     auto *add = new QToolButton(this);
@@ -153,7 +153,7 @@ void QuadrantWidget::refreshState()
 
 QRect QuadrantWidget::headerRect() const
 {
-    return QRect(0, 0, width(), kHeaderHeight);
+    return QRect(0, 0, width(), kQuadrantHeaderHeight);
 }
 
 void QuadrantWidget::paintEvent(QPaintEvent *)
@@ -166,7 +166,7 @@ void QuadrantWidget::paintEvent(QPaintEvent *)
     p.drawRoundedRect(QRectF(rect()), 16, 16);
     const QColor color = QuadrantInfo::colorOf(m_quadrant);
     const int diameter = m_compact ? 18 : Responsive::isSmall(this) ? 20 : 22;
-    const QRectF badge(12, (kHeaderHeight - diameter) / 2.0, diameter, diameter);
+    const QRectF badge(12, (kQuadrantHeaderHeight - diameter) / 2.0, diameter, diameter);
     p.setBrush(color);
     p.drawEllipse(badge);
     QFont condensed = ToolkitTheme::font(ToolkitTheme::data().labelLarge, 700);
@@ -176,11 +176,11 @@ void QuadrantWidget::paintEvent(QPaintEvent *)
     p.drawText(badge, Qt::AlignCenter, QString::number(m_quadrant));
     p.setFont(ToolkitTheme::font(ToolkitTheme::data().titleSmall, 700));
     p.setPen(color);
-    p.drawText(QRectF(badge.right() + 8, 0, width() - badge.right() - 60, kHeaderHeight), Qt::AlignVCenter,
+    p.drawText(QRectF(badge.right() + 8, 0, width() - badge.right() - 60, kQuadrantHeaderHeight), Qt::AlignVCenter,
         QuadrantInfo::of(m_quadrant).title);
     if (auto *add = findChild<QToolButton *>(QStringLiteral("quadrantAdd"))) {
         const int size = Responsive::isSmall(this) ? 32 : 34;
-        add->setGeometry(width() - 8 - size, (kHeaderHeight - size) / 2, size, size);
+        add->setGeometry(width() - 8 - size, (kQuadrantHeaderHeight - size) / 2, size, size);
     }
 }
 

@@ -13,7 +13,7 @@ namespace tarnwick {
 
 namespace {
 
-void start(QCoro::Task<void> task)
+void startGroupAction(QCoro::Task<void> task)
 {
     [](QCoro::Task<void> t) -> QCoro::Task<void> {
         try {
@@ -68,7 +68,7 @@ void TaskGroupActions::confirmDelete(QWidget *context, const QList<TodoWithCateg
     SimpleDialogOptions o;
     o.okText = QStringLiteral("全部删除");
     o.isDangerous = true;
-    o.onOk = [tasks] { start(coreDataOperations().deleteAll(tasks, true)); };
+    o.onOk = [tasks] { startGroupAction(coreDataOperations().deleteAll(tasks, true)); };
     DialogUtil::showSimpleDialog(
         context, QStringLiteral("删除后，任务将被移动到回收站，并保存一段时间。"), QStringLiteral("全部删除"), o);
 }
@@ -77,7 +77,7 @@ void TaskGroupActions::confirmArchive(QWidget *context, const QList<TodoWithCate
 {
     SimpleDialogOptions o;
     o.okText = QStringLiteral("全部归档");
-    o.onOk = [tasks] { start(coreDataOperations().archiveAll(tasks, true, true)); };
+    o.onOk = [tasks] { startGroupAction(coreDataOperations().archiveAll(tasks, true, true)); };
     DialogUtil::showSimpleDialog(context,
         QStringLiteral("归档后，任务将不再显示在列表中，您可在左侧抽屉中查看。"), QStringLiteral("全部归档"), o);
 }
@@ -94,13 +94,13 @@ void TaskGroupActions::postpone(QWidget *context, const QList<TodoWithCategory> 
             if (index == 0) {
                 SimpleDialogOptions o;
                 o.okText = QStringLiteral("移到今天");
-                o.onOk = [tasks] { start(coreDataOperations().moveListToDate(tasks, Clock::instance().now().date())); };
+                o.onOk = [tasks] { startGroupAction(coreDataOperations().moveListToDate(tasks, Clock::instance().now().date())); };
                 DialogUtil::showSimpleDialog(
                     guard, QStringLiteral("确定要把所有的过期待办移到今天吗？"), QStringLiteral("移到今天"), o);
                 return;
             }
             DialogUtil::showDateSelectDialog(guard, true, DateRangePickerView::month,
-                [tasks](const QDate &day) { start(coreDataOperations().moveListToDate(tasks, day)); });
+                [tasks](const QDate &day) { startGroupAction(coreDataOperations().moveListToDate(tasks, day)); });
         },
         QStringLiteral("顺延"));
 }

@@ -1,6 +1,7 @@
 #include "ui/lists/TaskLeftSliderWidget.h"
 
 #include "core/account/UserInfo.h"
+#include "core/base/LogUtil.h"
 #include "core/base/ProviderContainer.h"
 #include "core/categories/CategoryOperations.h"
 #include "core/categories/CurrentCategoryIndexIdNotifier.h"
@@ -61,13 +62,18 @@ QCoro::Task<void> joinWithCode(QString code)
     ToastUtil::showError(message.trimmed().isEmpty() ? QStringLiteral("未知错误") : message);
 }
 
-QCoro::Task<void> addSubCategory(CategoryEntity parent, CategoryEntity child)
+QCoro::Task<void> addSubCategory(CategoryEntity parent, CategoryEntity created)
 {
-    CategoryOperations &ops = globalProviderContainer().read(categoryOperationsProvider);
-    if (parent.expanded != 1) {
-        co_await ops.changeExpanded(parent, true, false);
+    try {
+        CategoryOperations &ops = globalProviderContainer().read(categoryOperationsProvider);
+        if (parent.expanded != 1) {
+            co_await ops.changeExpanded(parent, true, false);
+        }
+        co_await ops.add(std::move(created));
+    } catch (const std::exception &e) {
+        LogUtil::e(QStringLiteral("添加子分类失败: ") + QString::fromUtf8(e.what()));
+        ToastUtil::showError(QStringLiteral("添加子分类失败"));
     }
-    co_await ops.add(child);
 }
 
 // The time entries of the panel: their titles and the time ranges they show.

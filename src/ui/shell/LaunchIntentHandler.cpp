@@ -77,7 +77,7 @@ bool pushDetail(Navigator *nav)
     return false;
 }
 
-QString describe(std::exception_ptr error)
+QString describeIntent(std::exception_ptr error)
 {
     try {
         std::rethrow_exception(error);
@@ -93,7 +93,7 @@ QCoro::Task<void> hideCardMenu(QString type, qint64 cardId)
     try {
         co_await NativeApi().actionMoreHide(type, cardId);
     } catch (...) {
-        LogUtil::e(QStringLiteral("启动意图：隐藏卡片菜单失败: ") + describe(std::current_exception()));
+        LogUtil::e(QStringLiteral("启动意图：隐藏卡片菜单失败: ") + describeIntent(std::current_exception()));
     }
 }
 } // namespace
@@ -107,7 +107,7 @@ void LaunchIntentHandler::handle(const LaunchIntent &intent)
             try {
                 perform(intent);
             } catch (...) {
-                LogUtil::e(QStringLiteral("处理启动意图失败: ") + describe(std::current_exception()));
+                LogUtil::e(QStringLiteral("处理启动意图失败: ") + describeIntent(std::current_exception()));
             }
         },
         Qt::QueuedConnection);
@@ -125,7 +125,7 @@ void LaunchIntentHandler::perform(const LaunchIntent &intent)
         nav->go(QStringLiteral("/"));
     } catch (...) {
         // The intent's own step still runs on whatever page is shown.
-        LogUtil::e(QStringLiteral("启动意图：返回主页失败: ") + describe(std::current_exception()));
+        LogUtil::e(QStringLiteral("启动意图：返回主页失败: ") + describeIntent(std::current_exception()));
     }
     const auto message = textOf(payload, QStringLiteral("message"));
     const bool wantsTask = route == QStringLiteral("todoDetail")

@@ -25,14 +25,14 @@ namespace {
 using TT = ToolkitTheme;
 
 constexpr int kTreeRowHeight = 40;
-constexpr int kIconSize = 20;
+constexpr int kCategoryIconSize = 20;
 
 QLabel *iconLabel(const QString &icon, std::function<QColor()> color, QWidget *parent)
 {
     auto *label = new QLabel(parent);
-    label->setFixedSize(kIconSize, kIconSize);
+    label->setFixedSize(kCategoryIconSize, kCategoryIconSize);
     TT::follow(label, [label, icon, color] {
-        label->setPixmap(IconUtil::pixmap(icon, color(), kIconSize, label->devicePixelRatioF()));
+        label->setPixmap(IconUtil::pixmap(icon, color(), kCategoryIconSize, label->devicePixelRatioF()));
     });
     return label;
 }

@@ -17,7 +17,7 @@ namespace tarnwick {
 namespace {
 constexpr int kHeaderHeight = 44;
 constexpr int kWeekdayHeight = 28;
-constexpr int kArrowSize = 32;
+constexpr int kRangeArrowSize = 32;
 constexpr int kMonthCells = 42;
 constexpr int kPeriodCells = 12;
 // Keeps the cells' badges clear of a dialog's rounded corners.
@@ -149,7 +149,7 @@ DateRangePicker::DateRangePicker(Options options, QWidget *parent)
     for (QToolButton *arrow : { m_previous, m_next }) {
         arrow->setAutoRaise(true);
         arrow->setIconSize(QSize(20, 20));
-        arrow->setFixedSize(kArrowSize, kArrowSize);
+        arrow->setFixedSize(kRangeArrowSize, kRangeArrowSize);
         arrow->setCursor(Qt::PointingHandCursor);
         arrow->setVisible(m_options.showNavigationArrows);
     }
@@ -354,17 +354,17 @@ void DateRangePicker::layoutGrid()
         m_cells.at(i)->setGeometry(x0, y0, x1 - x0, y1 - y0);
     }
     // Header: arrows at both ends (or both at the right of a left-aligned title).
-    const int arrowTop = (kHeaderHeight - kArrowSize) / 2;
+    const int arrowTop = (kHeaderHeight - kRangeArrowSize) / 2;
     const bool left = m_options.headerAlignment & Qt::AlignLeft;
-    const int titleWidth = qMin(m_title->sizeHint().width() + 8, width() - 2 * kArrowSize - 16);
+    const int titleWidth = qMin(m_title->sizeHint().width() + 8, width() - 2 * kRangeArrowSize - 16);
     if (left) {
         m_title->setGeometry(8, 0, titleWidth, kHeaderHeight);
-        m_next->move(width() - kArrowSize - 4, arrowTop);
-        m_previous->move(width() - 2 * kArrowSize - 8, arrowTop);
+        m_next->move(width() - kRangeArrowSize - 4, arrowTop);
+        m_previous->move(width() - 2 * kRangeArrowSize - 8, arrowTop);
     } else {
         m_title->setGeometry((width() - titleWidth) / 2, 0, titleWidth, kHeaderHeight);
         m_previous->move(4, arrowTop);
-        m_next->move(width() - kArrowSize - 4, arrowTop);
+        m_next->move(width() - kRangeArrowSize - 4, arrowTop);
     }
 }
 

@@ -29,7 +29,7 @@ constexpr int kPadX = 8;
 constexpr int kPadY = 4;
 constexpr int kPlus = 18;
 
-QFont chipFont()
+QFont tagChipFont()
 {
     return TT::font(TT::data().labelLarge);
 }
@@ -117,7 +117,7 @@ void TagSelectWidget::addTag()
 
 QSize TagSelectWidget::chipSize(const Tag &tag) const
 {
-    const QFontMetrics fm(chipFont());
+    const QFontMetrics fm(tagChipFont());
     return { fm.horizontalAdvance(tag.title) + 2 * kPadX, fm.height() + 2 * kPadY };
 }
 
@@ -127,7 +127,7 @@ QList<QRect> TagSelectWidget::layoutChips(int width) const
     for (const Tag &tag : m_tags) {
         sizes.append(chipSize(tag));
     }
-    const int chipHeight = QFontMetrics(chipFont()).height() + 2 * kPadY;
+    const int chipHeight = QFontMetrics(tagChipFont()).height() + 2 * kPadY;
     sizes.append(QSize(kPlus + 2 * kPadX, std::max(chipHeight, kPlus + 2 * kPadY)));
     QList<QRect> out;
     int x = 0, y = 0, rowHeight = 0;
@@ -191,7 +191,7 @@ void TagSelectWidget::paintEvent(QPaintEvent *)
         return;
     }
     const QList<QRect> rects = layoutChips(width());
-    p.setFont(chipFont());
+    p.setFont(tagChipFont());
     for (int i = 0; i < m_tags.size(); ++i) {
         const Tag &tag = m_tags[i];
         const QColor color = TT::inkFor(ColorUtil::fromTag(tag));

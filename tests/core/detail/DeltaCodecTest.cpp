@@ -4,6 +4,7 @@
 #include "core/detail/SubImagesCodec.h"
 #include "core/toolkit/RichTextUtil.h"
 
+#include <QJsonDocument>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
