@@ -13,8 +13,8 @@ namespace tarnwick {
 
 JoinedTodoReader::JoinedTodoReader(const FieldMap::Keys &columns, QList<QByteArray> tagFields, NoTags noTags)
     : m_todo(columns)
-    , m_category(partOf<CategoryEntity>(columns, "c_", "categoryIndexId", false))
-    , m_trob(partOf<Trob>(columns, "f_", "trobIndexId", true))
+    , m_category(joinedRecordOf<CategoryEntity>(columns, "c_", "categoryIndexId", false))
+    , m_trob(joinedRecordOf<Trob>(columns, "f_", "trobIndexId", true))
     , m_tag(tagFields)
     , m_tagFieldCount(tagFields.size())
     , m_tagsColumn(int(columns.indexOf(QByteArray(kTagsColumn))))
@@ -29,7 +29,7 @@ JoinedTodoReader::JoinedTodoReader(const ResultSet &rows, QList<QByteArray> tagF
 }
 
 template <typename R>
-JoinedTodoReader::Part<R> JoinedTodoReader::partOf(
+JoinedTodoReader::JoinedRecord<R> JoinedTodoReader::joinedRecordOf(
     const FieldMap::Keys &columns, QByteArrayView prefix, QByteArrayView presenceField, bool bareFallback)
 {
     // The statement's columns as the part sees them: its own under their field names, the others
@@ -50,7 +50,7 @@ JoinedTodoReader::Part<R> JoinedTodoReader::partOf(
         }
     }
     const int presence = int(renamed.indexOf(presenceField.toByteArray()));
-    return Part<R> { RowDecoder<R>(renamed), presence };
+    return JoinedRecord<R> { RowDecoder<R>(renamed), presence };
 }
 
 std::optional<QList<Tag>> JoinedTodoReader::tagsOf(const FieldValue &json) const

@@ -44,21 +44,21 @@ public:
 private:
     // A part's decoder reads the statement's columns under the part's own field names; the
     // presence column's value says whether the part exists.
-    template <typename R> struct Part
+    template <typename R> struct JoinedRecord
     {
         RowDecoder<R> decoder;
         int presence = -1;
     };
     template <typename R>
-    static Part<R> partOf(const FieldMap::Keys &columns, QByteArrayView prefix, QByteArrayView presenceField,
+    static JoinedRecord<R> joinedRecordOf(const FieldMap::Keys &columns, QByteArrayView prefix, QByteArrayView presenceField,
         bool bareFallback);
     std::optional<QList<Tag>> tagsOf(const FieldValue &json) const;
     std::optional<QList<Tag>> decodeTags(const QString &json) const;
 
     const ResultSet *m_rows = nullptr;
     RowDecoder<Todo> m_todo;
-    Part<CategoryEntity> m_category;
-    Part<Trob> m_trob;
+    JoinedRecord<CategoryEntity> m_category;
+    JoinedRecord<Trob> m_trob;
     RowDecoder<Tag> m_tag;
     qsizetype m_tagFieldCount;
     int m_tagsColumn = -1;

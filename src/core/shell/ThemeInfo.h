@@ -41,7 +41,7 @@ struct ThemeInfo
 };
 
 // A font size and weight of one text style, in logical pixels (before the user's text scale).
-struct TextStyleSpec
+struct TextStyle
 {
     double size;
     int weight;
@@ -57,15 +57,15 @@ struct ThemeData
     PaintColors paint;
     ExtraColors extraColors;
     ToastColors toastColors;
-    TextStyleSpec displayLarge { 56, 300 }, displayMedium { 48, 300 }, displaySmall { 38, 300 };
-    TextStyleSpec headlineLarge { 30, 700 }, headlineMedium { 24, 700 }, headlineSmall { 20, 700 };
-    TextStyleSpec titleLarge { 18, 500 }, titleMedium { 16, 500 }, titleSmall { 14, 500 };
-    TextStyleSpec bodyLarge { 16, 400 }, bodyMedium { 14, 400, 0.3, 1.5 }, bodySmall { 12, 400 };
-    TextStyleSpec labelLarge { 12, 500 }, labelMedium { 10, 500 }, labelSmall { 8, 500 };
+    TextStyle displayLarge { 56, 300 }, displayMedium { 48, 300 }, displaySmall { 38, 300 };
+    TextStyle headlineLarge { 30, 700 }, headlineMedium { 24, 700 }, headlineSmall { 20, 700 };
+    TextStyle titleLarge { 18, 500 }, titleMedium { 16, 500 }, titleSmall { 14, 500 };
+    TextStyle bodyLarge { 16, 400 }, bodyMedium { 14, 400, 0.3, 1.5 }, bodySmall { 12, 400 };
+    TextStyle labelLarge { 12, 500 }, labelMedium { 10, 500 }, labelSmall { 8, 500 };
 
     bool dark() const { return scheme.dark; }
     // The section titles of the settings pages.
-    TextStyleSpec settingPageTitleTextStyle() const { return { titleSmall.size, 700 }; }
+    TextStyle settingPageTitleTextStyle() const { return { titleSmall.size, 700 }; }
 };
 
 class ThemeInfoNotifier : public Notifier<ThemeInfo>

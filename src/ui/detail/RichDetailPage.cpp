@@ -191,7 +191,7 @@ RichDetailPage::RichDetailPage(bool task, QWidget *parent)
         bannerLine->addWidget(bannerGlyph);
         bannerLine->addWidget(bannerText, 1);
         bannerLine->addWidget(bannerDelete);
-        bannerText->setFont(TT::font(TextStyleSpec { 13, 400 }));
+        bannerText->setFont(TT::font(TextStyle { 13, 400 }));
         TT::follow(m_sampleBanner, [this, bannerGlyph, sampleRed] {
             const QColor error = sampleRed();
             bannerGlyph->setPixmap(IconUtil::pixmap(QStringLiteral("info"), error, 16, devicePixelRatioF()));

@@ -249,7 +249,7 @@ QTextCharFormat RichTextFormatting::lineLook(const QJsonObject &lineAttributes, 
     const ThemeData &theme = ToolkitTheme::data();
     if (header >= 1 && header <= 3) {
         static const double kScale[] = { 1.6, 1.35, 1.15 };
-        const TextStyleSpec *styles[] = { &theme.headlineSmall, &theme.titleLarge, &theme.titleMedium };
+        const TextStyle *styles[] = { &theme.headlineSmall, &theme.titleLarge, &theme.titleMedium };
         if (noteStyles) {
             look.setProperty(QTextFormat::FontPixelSize, ToolkitTheme::font(*styles[header - 1]).pixelSize());
         } else {

@@ -42,7 +42,7 @@ QDateTime atTime(const QDate &date, const QTime &time)
     return QDateTime(date, time);
 }
 
-QLabel *cellLabel(const TextStyleSpec ThemeData::*style, QWidget *parent, double opacity = 1.0)
+QLabel *cellLabel(const TextStyle ThemeData::*style, QWidget *parent, double opacity = 1.0)
 {
     QLabel *label = TT::label(
         QString(), style, [opacity] { return TT::color(TT::data().paint.text, opacity); }, parent);

@@ -98,18 +98,18 @@ QCoro::Task<void> runBatch(QString choice, QList<TodoWithCategory> rows, bool ar
 
 } // namespace
 
-const SidePage::Spec &SidePage::spec(SidePageKind kind)
+const SidePage::Traits &SidePage::traits(SidePageKind kind)
 {
-    static const Spec deleted { QStringLiteral("DeletedPage"), QStringLiteral("已删除"), QString(),
+    static const Traits deleted { QStringLiteral("DeletedPage"), QStringLiteral("已删除"), QString(),
         QStringLiteral("deleted_task_"), QStringLiteral("恢复｜永删"), QStringLiteral("恢复 or 永久删除"),
         { kRestore, kForceDelete }, 1, true, false };
-    static const Spec archived { QStringLiteral("ArchivedPage"), QStringLiteral("已归档"), QStringLiteral("归档"),
+    static const Traits archived { QStringLiteral("ArchivedPage"), QStringLiteral("已归档"), QStringLiteral("归档"),
         QStringLiteral("archived_task_"), QStringLiteral("恢复｜删除"), QStringLiteral("恢复 or 删除"),
         { kRestore, kDelete }, 1, true, true };
-    static const Spec completed { QStringLiteral("CompletedPage"), QStringLiteral("已完成"),
+    static const Traits completed { QStringLiteral("CompletedPage"), QStringLiteral("已完成"),
         QStringLiteral("完成"), QStringLiteral("completed_task_"), QStringLiteral("删除｜归档"),
         QStringLiteral("删除 or 归档"), { kDelete, kArchive }, 0, false, true };
-    static const Spec deprecated { QStringLiteral("DeprecatedPage"), QStringLiteral("已放弃"),
+    static const Traits deprecated { QStringLiteral("DeprecatedPage"), QStringLiteral("已放弃"),
         QStringLiteral("放弃"), QStringLiteral("deprecated_task_"), QStringLiteral("删除｜归档"),
         QStringLiteral("删除 or 归档"), { kDelete, kArchive }, 0, false, true };
     switch (kind) {
@@ -128,16 +128,16 @@ const SidePage::Spec &SidePage::spec(SidePageKind kind)
 SidePage::SidePage(SidePageKind kind, QWidget *parent)
     : QWidget(parent)
     , m_kind(kind)
-    , m_spec(spec(kind))
+    , m_traits(traits(kind))
     , m_stream(&streamOf(kind))
 {
-    setObjectName(m_spec.className);
+    setObjectName(m_traits.className);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(new SidePageTitleBar(m_spec.title, this));
+    column->addWidget(new SidePageTitleBar(m_traits.title, this));
 
-    const QString prefix = m_spec.expansionPrefix;
+    const QString prefix = m_traits.expansionPrefix;
     m_model = new SidePageModel([this](QDate day) { return dayTitle(day); },
         [prefix](QDate day) {
             return prefix + day.startOfDay().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
@@ -158,12 +158,12 @@ SidePage::SidePage(SidePageKind kind, QWidget *parent)
     taskOptions.inDeletedPage = kind == SidePageKind::deleted;
     taskOptions.showSub = kind == SidePageKind::deleted || kind == SidePageKind::archived
         || !globalProviderContainer().read(todoSettingProvider).value().subTodoFlatten;
-    m_delegate = new SidePageDelegate(m_spec.batchText, *m_model, taskOptions, m_list);
+    m_delegate = new SidePageDelegate(m_traits.batchText, *m_model, taskOptions, m_list);
     m_list->setItemDelegate(m_delegate);
     m_list->setPadding(QMargins(16, 0, 16, 16));
     // Rows keep the order of the list; moves are not offered here.
     m_list->setOnReorder([](int, int) {});
-    if (m_spec.hasKindSwitch) {
+    if (m_traits.hasKindSwitch) {
         m_list->setHeader(kindSwitch());
     }
     auto *footer = ToolkitTheme::label(QStringLiteral("~~~到底啦~~~"), &ThemeData::labelLarge,
@@ -198,13 +198,13 @@ SidePage::SidePage(SidePageKind kind, QWidget *parent)
     m_emptyPage = new QWidget(m_body);
     auto *empty = new QVBoxLayout(m_emptyPage);
     empty->setContentsMargins(0, 8, 0, 0);
-    if (m_spec.hasKindSwitch) {
+    if (m_traits.hasKindSwitch) {
         empty->addWidget(kindSwitch(), 0, Qt::AlignHCenter);
     }
     empty->addWidget(new EmptyWidget(QStringLiteral("空空如也")), 1);
     m_body->addWidget(m_emptyPage);
 
-    if (m_spec.hasKindSwitch) {
+    if (m_traits.hasKindSwitch) {
         ListTabIndexNotifier &tab = globalProviderContainer().read(listTabIndexProvider);
         connect(&tab, &NotifierBase::changed, this, [this, &tab] {
             for (MyToggleSwitch *s : m_switches) {
@@ -238,8 +238,8 @@ QString SidePage::dayTitle(QDate day) const
     t.year = day.year();
     t.month = day.month();
     t.day = day.day();
-    t.showYear = m_spec.showYear;
-    return MyTimeUtil::coreDataTaskStartTime2Str(t) + m_spec.daySuffix;
+    t.showYear = m_traits.showYear;
+    return MyTimeUtil::coreDataTaskStartTime2Str(t) + m_traits.daySuffix;
 }
 
 void SidePage::follow()
@@ -257,7 +257,7 @@ void SidePage::follow()
     }
     if (!m_stream->value()) {
         // The archive and trash keep the previous kind's groups until the new kind's arrive.
-        const bool keep = m_spec.hasKindSwitch && m_body->currentWidget() != m_body->widget(0)
+        const bool keep = m_traits.hasKindSwitch && m_body->currentWidget() != m_body->widget(0)
             && m_body->currentWidget() != m_errorPage;
         if (!keep) {
             m_body->setCurrentIndex(0);
@@ -295,11 +295,11 @@ void SidePage::titleRowTapped(const QModelIndex &index, const QPoint &pos, bool 
 void SidePage::showBatchChoice(int group)
 {
     ListDialogOptions options;
-    options.dangerousIndexList = { m_spec.dangerousChoice };
+    options.dangerousIndexList = { m_traits.dangerousChoice };
     const QDate day = m_model->groups().at(group).day;
     QPointer<SidePage> self(this);
     DialogUtil::showListDialog(
-        this, m_spec.choices,
+        this, m_traits.choices,
         [self, day](int choice) {
             if (!self) {
                 return;
@@ -311,15 +311,15 @@ void SidePage::showBatchChoice(int group)
                 }
             }
         },
-        m_spec.choiceTitle, options);
+        m_traits.choiceTitle, options);
 }
 
 void SidePage::confirm(int group, int choice)
 {
-    if (choice < 0 || choice >= m_spec.choices.size()) {
+    if (choice < 0 || choice >= m_traits.choices.size()) {
         return;
     }
-    const QString name = m_spec.choices.at(choice);
+    const QString name = m_traits.choices.at(choice);
     const Confirmation c = confirmationOf(name);
     SimpleDialogOptions options;
     options.okText = c.title;

@@ -26,7 +26,7 @@ class SidePage : public QWidget
     Q_OBJECT
 public:
     // What tells the pages apart.
-    struct Spec
+    struct Traits
     {
         QString className; // the route's class name
         QString title;
@@ -39,7 +39,7 @@ public:
         bool hasKindSwitch;
         bool showYear;
     };
-    static const Spec &spec(SidePageKind kind);
+    static const Traits &traits(SidePageKind kind);
 
     explicit SidePage(SidePageKind kind, QWidget *parent = nullptr);
 
@@ -63,7 +63,7 @@ private:
     QWidget *kindSwitch();
 
     SidePageKind m_kind;
-    const Spec &m_spec;
+    const Traits &m_traits;
     DayGroupedListStream *m_stream;
     SidePageModel *m_model;
     SidePageDelegate *m_delegate;

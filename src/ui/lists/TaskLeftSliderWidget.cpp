@@ -173,12 +173,12 @@ TaskLeftSliderWidget::TaskLeftSliderWidget(QWidget *parent)
 
     for (const SidePageKind kind :
         { SidePageKind::completed, SidePageKind::deprecated, SidePageKind::archived, SidePageKind::deleted }) {
-        const SidePage::Spec &spec = SidePage::spec(kind);
+        const SidePage::Traits &traits = SidePage::traits(kind);
         const QString icon = kind == SidePageKind::completed ? QStringLiteral("check")
             : kind == SidePageKind::deprecated               ? QStringLiteral("remove_circle")
             : kind == SidePageKind::archived                 ? QStringLiteral("category_list")
                                                              : QStringLiteral("delete");
-        TaskLeftSliderItemWidget *e = addEntry(spec.title, icon, [this, name = spec.className.toLower()] {
+        TaskLeftSliderItemWidget *e = addEntry(traits.title, icon, [this, name = traits.className.toLower()] {
             PageUtil::openPage(this, name);
         });
         column->addWidget(e);

@@ -68,13 +68,13 @@ struct RowFont
     QFontMetrics metrics;
 };
 
-RowFont rowFont(const TextStyleSpec &style)
+RowFont rowFont(const TextStyle &style)
 {
     struct Entry
     {
         QString family;
         double scale;
-        TextStyleSpec style;
+        TextStyle style;
         RowFont font;
     };
     static std::vector<Entry> cache;
@@ -96,9 +96,9 @@ RowFont rowFont(const TextStyleSpec &style)
     return cache.back().font;
 }
 
-RowFont rowFont(const TextStyleSpec &style, int weight)
+RowFont rowFont(const TextStyle &style, int weight)
 {
-    TextStyleSpec s = style;
+    TextStyle s = style;
     s.weight = weight;
     return rowFont(s);
 }

@@ -164,7 +164,7 @@ std::vector<RouteDef> RouteTable::routes()
     r.push_back(noteDetail);
     for (const SidePageKind kind :
         { SidePageKind::completed, SidePageKind::deprecated, SidePageKind::archived, SidePageKind::deleted }) {
-        RouteDef side = route(SidePage::spec(kind).className, SidePage::spec(kind).title);
+        RouteDef side = route(SidePage::traits(kind).className, SidePage::traits(kind).title);
         side.build = [kind](const RouteArgs &) -> QWidget * { return new SidePage(kind); };
         r.push_back(side);
     }

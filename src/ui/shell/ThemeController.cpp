@@ -87,7 +87,7 @@ void ThemeController::attach()
     apply();
 }
 
-QFont ThemeController::font(const TextStyleSpec &style) const
+QFont ThemeController::font(const TextStyle &style) const
 {
     QFont f(m_fontFamily);
     f.setPixelSize(qMax(1, qRound(style.size * m_textScale)));

@@ -33,7 +33,7 @@ public:
     double textScale() const { return m_textScale; }
     QString fontFamily() const { return m_fontFamily; }
     // A font of a text style, scaled by the user's text size.
-    QFont font(const TextStyleSpec &style) const;
+    QFont font(const TextStyle &style) const;
     static QColor color(Argb argb) { return QColor::fromRgba(argb); }
 
     static QPalette paletteFor(const ColorScheme &scheme, const PaintColors &paint);

@@ -59,7 +59,7 @@ AssignedToChip::Metrics AssignedToChip::metrics() const
     case AssignedToChipSize::large:
         break;
     }
-    TextStyleSpec large = TT::data().labelSmall;
+    TextStyle large = TT::data().labelSmall;
     large.size = 12;
     return { TT::font(large), QMargins(4, 4, 10, 4), 34, 26 };
 }

@@ -94,7 +94,7 @@ void CalendarCellWidget::paintDay(QPainter &p)
 
     // The day number over the lunar line, centred as one column.
     const QFont dayFont = ToolkitTheme::font(ToolkitTheme::data().bodyMedium);
-    TextStyleSpec lunarStyle = ToolkitTheme::data().labelSmall;
+    TextStyle lunarStyle = ToolkitTheme::data().labelSmall;
     lunarStyle.size = kLunarFontSize;
     const QFont lunarFont = ToolkitTheme::font(lunarStyle);
     const QFontMetricsF dm(dayFont);
@@ -138,7 +138,7 @@ void CalendarCellWidget::paintDay(QPainter &p)
         p.setBrush(ToolkitTheme::color(
             cell.badge == CalendarCellRule::Badge::rest ? extra.restDay : extra.workday, cell.opacity));
         p.drawEllipse(badge);
-        TextStyleSpec badgeStyle = ToolkitTheme::data().labelSmall;
+        TextStyle badgeStyle = ToolkitTheme::data().labelSmall;
         badgeStyle.size = kLunarFontSize;
         badgeStyle.weight = 700;
         p.setFont(ToolkitTheme::font(badgeStyle));

@@ -39,7 +39,7 @@ QLabel *iconLabel(const QString &icon, std::function<QColor()> color, QWidget *p
 
 // Icon, 12 of space, text: the content of every row of the picker.
 QWidget *rowContent(const QString &icon, std::function<QColor()> iconColor, const QString &text,
-    const TextStyleSpec ThemeData::*style, int weight, QWidget *parent = nullptr)
+    const TextStyle ThemeData::*style, int weight, QWidget *parent = nullptr)
 {
     auto *content = new QWidget(parent);
     content->setAttribute(Qt::WA_TransparentForMouseEvents);

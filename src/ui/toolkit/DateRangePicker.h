@@ -101,8 +101,8 @@ public:
         bool allowViewNavigation = true;
         bool showNavigationArrows = true;
         Qt::Alignment headerAlignment = Qt::AlignHCenter;
-        const TextStyleSpec ThemeData::*headerStyle = &ThemeData::titleMedium;
-        const TextStyleSpec ThemeData::*weekdayStyle = &ThemeData::labelLarge;
+        const TextStyle ThemeData::*headerStyle = &ThemeData::titleMedium;
+        const TextStyle ThemeData::*weekdayStyle = &ThemeData::labelLarge;
         // The picker paints the month view's selection (circles in the primary colour, the
         // range between them tinted) behind the cells.
         bool drawSelection = true;

@@ -88,7 +88,7 @@ void MyToggleSwitch::paintEvent(QPaintEvent *)
     QPainterPath highlight;
     highlight.addRoundedRect(h, h.height() / 2, h.height() / 2);
     p.fillPath(highlight, TT::color(s.primary));
-    const TextStyleSpec &style
+    const TextStyle &style
         = m_size == MyToggleSwitchSize::large ? TT::data().titleSmall : TT::data().labelLarge;
     p.setFont(TT::font(style));
     for (int i = 0; i < m_labels.size(); ++i) {

@@ -9,7 +9,7 @@
 namespace tarnwick {
 
 TextButton::TextButton(
-    const QString &text, Color color, const TextStyleSpec ThemeData::*style, QWidget *parent)
+    const QString &text, Color color, const TextStyle ThemeData::*style, QWidget *parent)
     : QAbstractButton(parent)
     , m_color(std::move(color))
     , m_style(style)

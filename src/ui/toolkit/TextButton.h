@@ -17,7 +17,7 @@ class TextButton : public QAbstractButton
 public:
     using Color = std::function<QColor()>;
     TextButton(
-        const QString &text, Color color, const TextStyleSpec ThemeData::*style, QWidget *parent = nullptr);
+        const QString &text, Color color, const TextStyle ThemeData::*style, QWidget *parent = nullptr);
 
     void setColor(Color color);
     // Space around the label, and how the label sits in a wider button.
@@ -38,7 +38,7 @@ private:
     QFont currentFont() const;
 
     Color m_color;
-    const TextStyleSpec ThemeData::*m_style;
+    const TextStyle ThemeData::*m_style;
     QMargins m_padding { 12, 8, 12, 8 };
     Qt::Alignment m_alignment = Qt::AlignCenter;
     double m_radius = 8;

@@ -39,7 +39,7 @@ QColor ToolkitTheme::inkFor(const QColor &color)
                                                             : color;
 }
 
-QFont ToolkitTheme::font(const TextStyleSpec &style)
+QFont ToolkitTheme::font(const TextStyle &style)
 {
     return ThemeController::instance().font(style);
 }
@@ -60,15 +60,15 @@ void ToolkitTheme::setTextColor(QWidget *widget, const QColor &color)
     widget->setPalette(p);
 }
 
-QFont ToolkitTheme::font(const TextStyleSpec &style, int weight)
+QFont ToolkitTheme::font(const TextStyle &style, int weight)
 {
-    TextStyleSpec s = style;
+    TextStyle s = style;
     s.weight = weight;
     return font(s);
 }
 
 QLabel *ToolkitTheme::label(
-    const QString &text, const TextStyleSpec ThemeData::*style, ColorRole color, QWidget *parent, int weight)
+    const QString &text, const TextStyle ThemeData::*style, ColorRole color, QWidget *parent, int weight)
 {
     auto *l = new QLabel(text, parent);
     l->setTextFormat(Qt::PlainText);

@@ -28,7 +28,7 @@ public:
     // categories and tags without a colour of their own take) becomes the accent text tone, which
     // reads on the surface; any other colour is the user's choice and stays.
     static QColor inkFor(const QColor &color);
-    static QFont font(const TextStyleSpec &style);
+    static QFont font(const TextStyle &style);
     // Runs `apply` now and again after every theme change, while `owner` lives.
     static void follow(QObject *owner, std::function<void()> apply);
 
@@ -36,10 +36,10 @@ public:
     // server), in a text style and a colour that follows the theme.
     using ColorRole = std::function<QColor()>;
     // `weight` replaces the style's weight when above 0. Long texts wrap.
-    static QLabel *label(const QString &text, const TextStyleSpec ThemeData::*style, ColorRole color,
+    static QLabel *label(const QString &text, const TextStyle ThemeData::*style, ColorRole color,
         QWidget *parent = nullptr, int weight = 0);
     // A font of a text style with another weight.
-    static QFont font(const TextStyleSpec &style, int weight);
+    static QFont font(const TextStyle &style, int weight);
     // Sets a widget's text colours (window text and text) to `color`.
     static void setTextColor(QWidget *widget, const QColor &color);
     // A text field drawn without a box of its own, for a field inside a rounded surface: body

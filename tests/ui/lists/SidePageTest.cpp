@@ -33,7 +33,7 @@ class SidePageTest : public ListsFixture
 protected:
     SidePage *open(SidePageKind kind)
     {
-        PageUtil::openPage(window, SidePage::spec(kind).className.toLower());
+        PageUtil::openPage(window, SidePage::traits(kind).className.toLower());
         waitForData();
         return top() ? top()->findChild<SidePage *>() : nullptr;
     }
