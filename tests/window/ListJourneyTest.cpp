@@ -43,8 +43,7 @@ void expectPagePainted(QWidget *page, const QString &name)
 } // namespace
 
 // A click on each tab of the list pane shows that tab's list, and the window stays where it is.
-// Off until the fault it shows is mended (it fails on the current window).
-TEST(ListJourney, DISABLED_EachTabShowsItsList)
+TEST(ListJourney, EachTabShowsItsList)
 {
     MainWindow *window = startWindow({ .returning = true });
     if (!window) {

@@ -164,6 +164,18 @@ void click(const QWidget *widget)
 
 void click(const QWidget *widget, QPoint local)
 {
+    // Where a widget is on screen is known only once the layouts waiting in the event queue
+    // have run: a window that has just come up still places its panes, and a position read
+    // before that is not where the widget is drawn by the time the click arrives.
+    QRect last;
+    int steadyTurns = 0;
+    waitUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        const QRect now = globalRect(widget);
+        steadyTurns = now == last ? steadyTurns + 1 : 0;
+        last = now;
+        return steadyTurns >= 3;
+    });
     clickAt(widget->mapToGlobal(local));
 }
 
