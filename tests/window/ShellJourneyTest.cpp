@@ -70,10 +70,7 @@ void expectSidePanelAndPathPainted(MainWindow *window)
 } // namespace
 
 // After the welcome pages of a first start, the side panel and the category path are painted.
-// Off until the fault it shows is mended (it fails on the current window): where the side panel
-// and the category path's frame are, the X screen keeps the last welcome page's background (the
-// same fault as the smallest window's, below).
-TEST(ShellJourney, DISABLED_FirstStartPaintsSidePanelAndCategoryPath)
+TEST(ShellJourney, FirstStartPaintsSidePanelAndCategoryPath)
 {
     MainWindow *window = startWindow();
     if (!window) {
@@ -96,14 +93,7 @@ TEST(ShellJourney, LaterStartPaintsSidePanelAndCategoryPath)
 }
 
 // At the smallest window size the side panel paints over what the welcome pages left behind.
-// Off until the fault it shows is mended (it fails on the current window). What is known: the
-// X screen keeps the last welcome page's text and button where the side panel and the category
-// path's frame are, even after a full update of the window, while the window's own grab()
-// renders both correctly; the list beside them is painted. So painting into the window's
-// backing store draws nothing over those two areas. Suspects: an opacity effect above them
-// (the page stacks' fades, the tree's or a frame's own effect) that leaves them out of the
-// painted region once the welcome page is gone.
-TEST(ShellJourney, DISABLED_SmallestWindowPaintsSidePanel)
+TEST(ShellJourney, SmallestWindowPaintsSidePanel)
 {
     MainWindow *window = startWindow({ .size = QSize(800, 600) });
     if (!window) {

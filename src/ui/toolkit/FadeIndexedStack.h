@@ -6,15 +6,14 @@
 #include <vector>
 
 class QStackedLayout;
-class QGraphicsOpacityEffect;
-class QPropertyAnimation;
+class QVariantAnimation;
 class QTimer;
 
 namespace tarnwick {
 
 // Shows one of its pages; a page is built the first time it is shown and then kept. Every
-// change of page (and the first show) fades the stack in from transparent; a change made while
-// the stack is hidden fades in when it is shown.
+// change of page (and the first show) fades the page in from the background behind the stack; a
+// change made while the stack is hidden fades in when it is shown.
 class FadeIndexedStack : public QWidget
 {
     Q_OBJECT
@@ -29,6 +28,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void startFade();
@@ -37,8 +37,9 @@ private:
     std::vector<Builder> m_builders;
     std::vector<QWidget *> m_pages;
     QStackedLayout *m_stack;
-    QGraphicsOpacityEffect *m_effect;
-    QPropertyAnimation *m_fade;
+    class Cover;
+    Cover *m_cover;
+    QVariantAnimation *m_fade;
     QTimer *m_fadeEnd;
     int m_index = -1;
     bool m_fadePending = false;
