@@ -4,11 +4,13 @@
 #include "ui/lists/ListMainPage.h"
 #include "ui/lists/MemoPage.h"
 #include "ui/lists/NotePage.h"
+#include "ui/lists/SearchPage.h"
 #include "ui/shell/MainWindow.h"
 #include "ui/toolkit/FadeIndexedStack.h"
 #include "ui/toolkit/SimpleToggleSwitch.h"
 
 #include <QCoroTask>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -95,4 +97,53 @@ TEST(ListJourney, SavedMemoTabIsPaintedAtStart)
     ASSERT_TRUE(waitUntil([&] { return (memos = findShown<MemoPage>(window)) != nullptr; }))
         << "the memo list is not shown";
     expectPagePainted(memos, QStringLiteral("memo-page"));
+}
+
+// The search page, opened from the list's bar, is what the screen shows over the whole window:
+// no strip of the list or of another pane's toolbar stays on screen beside it.
+TEST(ListJourney, SearchPageCoversTheWindowOnScreen)
+{
+    MainWindow *window = startWindow({ .returning = true });
+    if (!window) {
+        GTEST_SKIP() << kOwnProcess;
+    }
+    ASSERT_NE(passWelcomePages(window), nullptr);
+    // The visible search button of the workspace (the list's bar or the side panel has it,
+    // by the window's width).
+    QToolButton *searchButton = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (QToolButton *b : window->findChildren<QToolButton *>()) {
+            if (b->isVisible() && b->toolTip() == QStringLiteral("搜索")) {
+                searchButton = b;
+                return true;
+            }
+        }
+        return false;
+    })) << "no search button is shown";
+    click(searchButton);
+    SearchPage *search = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (search = findShown<SearchPage>(window)) != nullptr; }))
+        << "the search page did not open";
+    // The screen and the window's own rendering agree pixel by pixel (up to anti-aliasing) once
+    // the page's transition is over.
+    double agreeing = 0;
+    QImage screen;
+    const bool same = waitUntil([&] {
+        screen = grabScreen(globalRect(window));
+        const QImage own
+            = window->grab().toImage().convertToFormat(QImage::Format_RGB32).scaled(screen.size());
+        qint64 equal = 0;
+        for (int y = 0; y < screen.height(); ++y) {
+            const auto *a = reinterpret_cast<const QRgb *>(screen.constScanLine(y));
+            const auto *b = reinterpret_cast<const QRgb *>(own.constScanLine(y));
+            for (int x = 0; x < screen.width(); ++x) {
+                equal += (a[x] & 0x00f0f0f0) == (b[x] & 0x00f0f0f0);
+            }
+        }
+        agreeing = double(equal) / (qint64(screen.width()) * screen.height());
+        return agreeing > 0.99;
+    });
+    EXPECT_TRUE(same) << "the screen differs from the search page over " << (1 - agreeing) * 100
+                      << " % of the window; picture "
+                      << keepPicture(screen, QStringLiteral("search")).toStdString();
 }
