@@ -2,6 +2,8 @@
 # Installs what is missing, builds and runs all tests:
 # - the UI tests and the oracle tests in the development build (build/dev), each test in its
 #   own process, then each UI test binary once as a whole;
+# - the real-window tests of the development build, one at a time in a private window session
+#   (Xvfb and openbox on a free display, scripts/with-window-session.sh);
 # - the core library's tests built with AddressSanitizer and UndefinedBehaviorSanitizer
 #   (scripts/test-sanitized.sh, build/sanitize), where they run the same way.
 # The core tests are compiled once, under the sanitizers, rather than once per build.
@@ -18,4 +20,6 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 export TZ=Asia/Shanghai LC_ALL=C.UTF-8 LANG=C.UTF-8 QT_QPA_PLATFORM=offscreen
 (cd "$root/build/dev" && ctest --output-on-failure --parallel "$(nproc)" --timeout 600 -L '^(ui_|oracle$)' "$@")
 "$root/scripts/test-whole-binaries.sh" "$root/build/dev/tests" 'test_ui_*'
+(cd "$root/build/dev" && "$root/scripts/with-window-session.sh" \
+  ctest --output-on-failure --timeout 600 -L '^window$' "$@")
 "$root/scripts/test-sanitized.sh" "$@"

@@ -88,6 +88,8 @@ const ICONS = {
   more_vertical: 'more-2-line',
   // task rows
   sub_task: 'list-check-3-line',
+  // list pane
+  settings: 'settings-3-line',
 };
 
 function svgOf(name) {

@@ -40,13 +40,18 @@ double ToastGeometry::cardHeight(double windowHeight, double neededHeight)
 }
 
 ToastGeometry::Stack ToastGeometry::layout(
-    ToastCorner corner, const QSizeF &window, const QList<double> &heights)
+    ToastCorner corner, const QSizeF &window, const QList<double> &heights, const QRectF &keepClear)
 {
     Stack stack;
     if (heights.isEmpty()) {
         return stack;
     }
-    const double room = window.height() - kTopMargin - kBottomMargin;
+    const double x = isLeft(corner) ? kSideMargin : window.width() - kWidth - kSideMargin;
+    double top = kTopMargin;
+    if (isTop(corner) && !keepClear.isEmpty() && x < keepClear.right() && x + kWidth > keepClear.left()) {
+        top = std::max(top, keepClear.bottom() + kGap);
+    }
+    const double room = window.height() - top - kBottomMargin;
     // Keep the newest cards that fit, walking back from the newest.
     double used = heights.last();
     int first = static_cast<int>(heights.size()) - 1;
@@ -55,8 +60,7 @@ ToastGeometry::Stack ToastGeometry::layout(
         used += kGap + heights[first];
     }
     stack.dropOldest = first;
-    const double x = isLeft(corner) ? kSideMargin : window.width() - kWidth - kSideMargin;
-    double edge = isTop(corner) ? kTopMargin : window.height() - kBottomMargin;
+    double edge = isTop(corner) ? top : window.height() - kBottomMargin;
     for (int i = first; i < heights.size(); ++i) {
         const double h = heights[i];
         if (isTop(corner)) {

@@ -51,8 +51,11 @@ public:
         QList<QRectF> rects;
     };
     // The places of the cards of one corner, given their heights, oldest first. The newest card
-    // always stays.
-    static Stack layout(ToastCorner corner, const QSizeF &window, const QList<double> &heights);
+    // always stays. A stack in a top corner starts below `keepClear` (the window's caption
+    // buttons) where its column meets it, so that the window can be closed or moved while
+    // cards are shown.
+    static Stack layout(
+        ToastCorner corner, const QSizeF &window, const QList<double> &heights, const QRectF &keepClear = {});
 };
 
 } // namespace tarnwick

@@ -184,11 +184,16 @@ DescBottomBarWidget::DescBottomBarWidget(QWidget *parent)
 void DescBottomBarWidget::setItem(const TodoWithCategory &item)
 {
     const Todo &t = item.todo;
-    QString left = QStringLiteral("创建于·") + MyTimeUtil::coreDataGeneratedTimestamp2Str(t.generateTime);
-    if (t.type == 1 && t.complete == 1) {
-        left += QStringLiteral("  |  完成于·") + MyTimeUtil::coreDataGeneratedTimestamp2Str(t.completeTime);
+    // A time of 0 is no time (the sample tasks are stored without one), not the first moment of
+    // 1970: it is left out rather than worded as a date.
+    QStringList parts;
+    if (t.generateTime > 0) {
+        parts << QStringLiteral("创建于·") + MyTimeUtil::coreDataGeneratedTimestamp2Str(t.generateTime);
     }
-    m_left->setText(left);
+    if (t.type == 1 && t.complete == 1 && t.completeTime > 0) {
+        parts << QStringLiteral("完成于·") + MyTimeUtil::coreDataGeneratedTimestamp2Str(t.completeTime);
+    }
+    m_left->setText(parts.join(QStringLiteral("  |  ")));
     m_right->setText(QStringLiteral("共%1字").arg(DeltaCodec::contentCharacterCount(t.content)));
 }
 

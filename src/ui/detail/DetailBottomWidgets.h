@@ -16,7 +16,8 @@ namespace tarnwick {
 class QuillToolbarWidget;
 
 // The info line of an item: "创建于·" and the creation wording (and, for a completed task,
-// "  |  完成于·" and the completion wording) at the left, "共N字" at the right.
+// "  |  完成于·" and the completion wording) at the left, "共N字" at the right. A part whose
+// time is not set (0) is left out.
 class DescBottomBarWidget : public QWidget
 {
     Q_OBJECT

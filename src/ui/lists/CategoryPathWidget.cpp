@@ -173,6 +173,8 @@ CategoryPathWidget::CategoryPathWidget(QWidget *parent)
     m_row->setContentsMargins(0, 0, 8, 0);
     m_row->setSpacing(0);
     setWidget(m_content);
+    // The header is as high as its row; the row's needs change with every rebuild.
+    m_content->installEventFilter(this);
 
     for (const StreamStateBase *stream : std::initializer_list<const StreamStateBase *> {
              &globalProviderContainer().read(currentCategoryAncestorsStreamProvider), &globalProviderContainer().read(currentCategorySubListStreamProvider),
@@ -189,6 +191,7 @@ void CategoryPathWidget::rebuild()
 {
     while (QLayoutItem *item = m_row->takeAt(0)) {
         if (QWidget *w = item->widget()) {
+            w->hide();
             w->deleteLater();
         }
         delete item;
@@ -242,7 +245,32 @@ void CategoryPathWidget::rebuild()
         m_texts.append(subs.error());
     }
     m_row->addStretch(1);
-    setFixedHeight(m_content->sizeHint().height());
+    // Widgets added to a header on screen stay hidden until shown, and the row's size leaves
+    // hidden widgets out: shown at once, the header keeps the height of what it shows.
+    for (QWidget *w : m_content->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (!w->testAttribute(Qt::WA_WState_ExplicitShowHide)) {
+            w->show();
+        }
+    }
+    updateGeometry();
+}
+
+QSize CategoryPathWidget::sizeHint() const
+{
+    return QSize(QScrollArea::sizeHint().width(), m_content->sizeHint().height());
+}
+
+QSize CategoryPathWidget::minimumSizeHint() const
+{
+    return QSize(0, m_content->sizeHint().height());
+}
+
+bool CategoryPathWidget::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_content && event->type() == QEvent::LayoutRequest) {
+        updateGeometry();
+    }
+    return QScrollArea::eventFilter(watched, event);
 }
 
 void CategoryPathWidget::selectPathItem(const CategoryEntity &category)

@@ -36,6 +36,12 @@ public:
     static void selectPathItem(const CategoryEntity &category);
     static void selectSubItem(const CategoryEntity &category);
 
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void rebuild();
     void _showAddSubCategoryDialog(const CategoryEntity &parent);

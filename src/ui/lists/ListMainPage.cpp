@@ -110,7 +110,7 @@ ListMainPage::ListMainPage(QWidget *parent)
     m_search = listBarButton(QStringLiteral("search_off"), QStringLiteral("搜索"), m_bar);
     connect(m_search, &QToolButton::clicked, this, [this] { PageUtil::openPage(this, QStringLiteral("searchpage")); });
     bar->addWidget(m_search);
-    QToolButton *settings = listBarButton(QStringLiteral("more_off"), QStringLiteral("设置"), m_bar);
+    QToolButton *settings = listBarButton(QStringLiteral("settings"), QStringLiteral("设置"), m_bar);
     connect(settings, &QToolButton::clicked, this,
         [this] { PageUtil::openPage(this, QStringLiteral("todosettingpage")); });
     bar->addWidget(settings);

@@ -84,7 +84,7 @@ QuadrantPage::QuadrantPage(int quadrantIndex, QString title, QString content, QW
     add->setObjectName(QStringLiteral("quadrantPageAdd"));
     connect(add, &QToolButton::clicked, this, &QuadrantPage::handleAddTask);
     row->addWidget(add);
-    QToolButton *settings = listBarButton(QStringLiteral("more_off"), QStringLiteral("设置"), bar);
+    QToolButton *settings = listBarButton(QStringLiteral("settings"), QStringLiteral("设置"), bar);
     connect(settings, &QToolButton::clicked, this, [this] { PageUtil::openPage(this, QStringLiteral("todosettingpage")); });
     row->addWidget(settings);
     row->addWidget(new AppBarRightCloseWidget(bar));

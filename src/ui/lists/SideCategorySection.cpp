@@ -55,6 +55,32 @@ QLabel *sectionIconLabel(const QString &icon, const QColor &color, int size, QWi
     return label;
 }
 
+// Opens the collapsed ancestors of a node, so that its highlight shows.
+void revealSelectedCategoryRow(TreeWidget *view, const QString &id)
+{
+    QStringList closed;
+    for (const TreeWidgetNode *n = view->node(id); n && n->parentId;) {
+        // The empty parent id marks a child of the tree's root, whatever the root's key.
+        const TreeWidgetNode *parent = nullptr;
+        if (n->parentId->isEmpty()) {
+            for (const QString &root :
+                { QString(), SideCategorySection::kMySharedRoot, SideCategorySection::kSharedToMeRoot }) {
+                if (const TreeWidgetNode *r = view->node(root); r && !r->parentId) {
+                    parent = r;
+                }
+            }
+        } else {
+            parent = view->node(*n->parentId);
+        }
+        if (parent && !parent->expanded) {
+            closed.prepend(parent->id);
+        }
+        n = parent;
+    }
+    for (const QString &ancestor : closed) {
+        view->toggle(ancestor);
+    }
+}
 } // namespace
 
 SideCategorySection::SideCategorySection(TaskLeftSliderItemWidget *assignedToMe, QWidget *parent)
@@ -91,15 +117,30 @@ SideCategorySection::SideCategorySection(TaskLeftSliderItemWidget *assignedToMe,
             rebuild();
         }
     });
-    connect(&c.read(currentShowWhatProvider), &NotifierBase::changed, this, &SideCategorySection::followSelection);
+    // A new selection is highlighted and, when it was made outside the tree (a chip of the path
+    // header), shown: its collapsed ancestors open. A rebuild only highlights, so that nodes the
+    // user closed stay closed.
+    const auto selectionChanged = [this] {
+        followSelection();
+        ProviderContainer &c = globalProviderContainer();
+        if (c.read(currentShowWhatProvider).value() != TaskPageShowWhat::category) {
+            return;
+        }
+        const QString id = c.read(currentCategoryIndexIdProvider).value();
+        for (TreeWidget *view : m_treeViews) {
+            if (view->node(id)) {
+                revealSelectedCategoryRow(view, id);
+            }
+        }
+    };
+    connect(&c.read(currentShowWhatProvider), &NotifierBase::changed, this, selectionChanged);
     // The rows' icons are drawn in the theme's colours when built.
     ToolkitTheme::follow(this, [this] {
         if (!m_builtKey.isEmpty()) {
             rebuild();
         }
     });
-    connect(&c.read(currentCategoryIndexIdProvider), &NotifierBase::changed, this,
-        &SideCategorySection::followSelection);
+    connect(&c.read(currentCategoryIndexIdProvider), &NotifierBase::changed, this, selectionChanged);
     rebuild();
 }
 

@@ -282,6 +282,9 @@ IndexPage::IndexPage(QWidget *parent)
     watch(c.read(detailFullScreenModeProvider));
     watch(c.read(scheduleRunningProvider));
     connect(&ThemeController::instance(), &ThemeController::changed, this, &IndexPage::rebuild);
+    // The side panel's width moves the list, and the undo button with it.
+    connect(&c.read(taskColumnsLayoutProvider), &NotifierBase::changed, this,
+        [this] { QMetaObject::invokeMethod(this, &IndexPage::placeFloating, Qt::QueuedConnection); });
     connect(qApp, &QGuiApplication::applicationStateChanged, this, &IndexPage::runLifecycleEffect);
 
     rebuild();
@@ -626,10 +629,16 @@ void IndexPage::styleUndo()
 
 void IndexPage::placeFloating()
 {
-    // The button scales about its centre, which stays put.
+    // The button scales about its centre, which stays put. The floating row starts at the page
+    // area's left edge; on the list page beside the side panel it starts at the list's, since
+    // the panel has its own add button at its foot.
     const int size = m_undo->width();
     const int bottom = m_pages->geometry().bottom();
-    const QPoint centre(32 + kUndoSize / 2, bottom - 16 - kUndoSize / 2);
+    int left = m_pages->geometry().left();
+    if (m_taskLayout && m_pages->index() == static_cast<int>(PageIndex::list) && m_taskLayout->isVisible()) {
+        left = m_taskLayout->mapTo(m_area, QPoint(m_taskLayout->listLeft(), 0)).x();
+    }
+    const QPoint centre(left + 32 + kUndoSize / 2, bottom - 16 - kUndoSize / 2);
     m_undo->move(centre.x() - size / 2, centre.y() - size / 2);
     m_undo->raise();
 }

@@ -3,11 +3,7 @@
 #include "ui/shell/Navigator.h"
 #include "ui/toolkit/RealWindowButtons.h"
 
-#include <QAbstractButton>
-#include <QAbstractScrollArea>
-#include <QAbstractSlider>
 #include <QApplication>
-#include <QLineEdit>
 #include <QMouseEvent>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -61,23 +57,36 @@ void MainWindow::resizeEvent(QResizeEvent *event)
     }
 }
 
-void MainWindow::releaseFocusOnEmptyPress(QWidget *pressed)
+void MainWindow::releaseFocus()
 {
-    // A press that no control claims (an empty area, plain text) ends the editing of the
-    // focused field; controls and fields keep or take the focus themselves.
-    QWidget *focused = QApplication::focusWidget();
-    if (!focused || focused->window() != this) {
+    if (QWidget *focused = QApplication::focusWidget(); focused && focused->window() == this) {
+        focused->clearFocus();
+    }
+}
+
+void MainWindow::mousePressEvent(QMouseEvent *event)
+{
+    // A press reaches the window itself only when nothing under the pointer took it: a control,
+    // a field, a list or an editor accepts its own presses, and only empty space and plain text
+    // pass them on. Such a press ends the editing of the focused field and, in the top strip,
+    // moves the window (it has no system title bar).
+    releaseFocus();
+    if (event->button() == Qt::LeftButton && event->position().y() < kCaptionHeight && windowHandle()) {
+        windowHandle()->startSystemMove();
+        event->accept();
         return;
     }
-    for (QWidget *w = pressed; w && w != this; w = w->parentWidget()) {
-        if ((w->focusPolicy() & Qt::ClickFocus) || qobject_cast<QAbstractButton *>(w)
-            || qobject_cast<QAbstractSlider *>(w) || qobject_cast<QAbstractScrollArea *>(w)) {
-            if (w == pressed || !qobject_cast<QAbstractScrollArea *>(w)) {
-                return;
-            }
-        }
+    QWidget::mousePressEvent(event);
+}
+
+void MainWindow::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && event->position().y() < kCaptionHeight) {
+        isMaximized() ? showNormal() : showMaximized();
+        event->accept();
+        return;
     }
-    focused->clearFocus();
+    QWidget::mouseDoubleClickEvent(event);
 }
 
 Qt::Edges MainWindow::edgesAt(const QPoint &pos) const
@@ -103,9 +112,9 @@ Qt::Edges MainWindow::edgesAt(const QPoint &pos) const
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
+    // The window's border resizes it, before any child under the pointer sees the press.
     const QEvent::Type type = event->type();
-    if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove
-        && type != QEvent::MouseButtonDblClick) {
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove) {
         return QWidget::eventFilter(watched, event);
     }
     auto *widget = qobject_cast<QWidget *>(watched);
@@ -113,8 +122,7 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
         return QWidget::eventFilter(watched, event);
     }
     auto *mouse = static_cast<QMouseEvent *>(event);
-    const QPoint pos = mapFromGlobal(mouse->globalPosition().toPoint());
-    const Qt::Edges edges = edgesAt(pos);
+    const Qt::Edges edges = edgesAt(mapFromGlobal(mouse->globalPosition().toPoint()));
     if (type == QEvent::MouseMove && mouse->buttons() == Qt::NoButton) {
         if (edges == (Qt::LeftEdge | Qt::TopEdge) || edges == (Qt::RightEdge | Qt::BottomEdge)) {
             setCursor(Qt::SizeFDiagCursor);
@@ -129,25 +137,8 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
         }
         return false;
     }
-    if (type == QEvent::MouseButtonPress) {
-        releaseFocusOnEmptyPress(widget);
-    }
-    if (mouse->button() != Qt::LeftButton) {
-        return false;
-    }
-    if (type == QEvent::MouseButtonPress && edges) {
+    if (type == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton && edges) {
         windowHandle()->startSystemResize(edges);
-        return true;
-    }
-    // The top strip moves the window where no control takes the press.
-    const bool control = qobject_cast<QAbstractButton *>(widget) || qobject_cast<QLineEdit *>(widget)
-        || qobject_cast<QAbstractScrollArea *>(widget->parentWidget());
-    if (pos.y() < kCaptionHeight && !control) {
-        if (type == QEvent::MouseButtonDblClick) {
-            isMaximized() ? showNormal() : showMaximized();
-            return true;
-        }
-        windowHandle()->startSystemMove();
         return true;
     }
     return false;

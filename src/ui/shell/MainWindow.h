@@ -9,7 +9,8 @@ class RealWindowButtons;
 class WindowManager;
 
 // The one application window: no system title bar, its own caption buttons in the top right
-// corner, moved by dragging an empty spot of its top strip and resized at its edges.
+// corner, moved by dragging an empty spot of its top strip (one that no control takes the press
+// of) and resized at its edges.
 class MainWindow : public QWidget
 {
     Q_OBJECT
@@ -28,10 +29,12 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private:
     Qt::Edges edgesAt(const QPoint &pos) const;
-    void releaseFocusOnEmptyPress(QWidget *pressed);
+    void releaseFocus();
 
     QWidget *m_content = nullptr;
     Navigator *m_navigator = nullptr;

@@ -19,6 +19,8 @@ public:
     const TaskColumns &columns() const { return m_columns; }
     QWidget *sideDivider() const { return m_sideDivider; }
     QWidget *detailDivider() const { return m_detailDivider; }
+    // Where the list column starts: right of the side pane and its divider when they show.
+    int listLeft() const { return m_list->isVisibleTo(this) ? m_list->x() : 0; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

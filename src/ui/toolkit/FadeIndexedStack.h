@@ -6,13 +6,14 @@
 #include <vector>
 
 class QStackedLayout;
-class QGraphicsOpacityEffect;
-class QPropertyAnimation;
+class QVariantAnimation;
+class QTimer;
 
 namespace tarnwick {
 
 // Shows one of its pages; a page is built the first time it is shown and then kept. Every
-// change of page (and the first show) fades the stack in from transparent.
+// change of page (and the first show) fades the page in from the background behind the stack; a
+// change made while the stack is hidden fades in when it is shown.
 class FadeIndexedStack : public QWidget
 {
     Q_OBJECT
@@ -25,13 +26,23 @@ public:
     // The page at `index` if it was built.
     QWidget *page(int index) const;
 
+protected:
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
+    void startFade();
+    void endFade();
+
     std::vector<Builder> m_builders;
     std::vector<QWidget *> m_pages;
     QStackedLayout *m_stack;
-    QGraphicsOpacityEffect *m_effect;
-    QPropertyAnimation *m_fade;
+    class Cover;
+    Cover *m_cover;
+    QVariantAnimation *m_fade;
+    QTimer *m_fadeEnd;
     int m_index = -1;
+    bool m_fadePending = false;
 };
 
 } // namespace tarnwick

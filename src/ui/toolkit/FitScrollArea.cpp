@@ -25,6 +25,16 @@ FitScrollArea::FitScrollArea(QWidget *content, QWidget *parent)
     QSizePolicy policy = sizePolicy();
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
+    content->installEventFilter(this);
+}
+
+bool FitScrollArea::eventFilter(QObject *watched, QEvent *event)
+{
+    // The content's layout changed what it needs: the layouts above cache this area's hints.
+    if (watched == widget() && event->type() == QEvent::LayoutRequest) {
+        updateGeometry();
+    }
+    return QScrollArea::eventFilter(watched, event);
 }
 
 QSize FitScrollArea::sizeHint() const

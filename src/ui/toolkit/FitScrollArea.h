@@ -8,8 +8,8 @@ namespace tarnwick {
 int preferredHeight(const QWidget *w, int width);
 
 // A scroll area that asks for its content's full height, so that a dialog or sheet is only as
-// tall as its content and scrolls only when the window is shorter. Transparent, no frame, no
-// horizontal scrolling.
+// tall as its content and scrolls only when the window is shorter; when the content grows or
+// shrinks (a tree node opened), it asks again. Transparent, no frame, no horizontal scrolling.
 class FitScrollArea : public QScrollArea
 {
 public:
@@ -18,6 +18,9 @@ public:
     int heightForWidth(int w) const override { return preferredHeight(widget(), w); }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return QSize(0, 0); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 };
 
 } // namespace tarnwick

@@ -183,6 +183,7 @@ void ModalLayer::animateIn()
         rise->setDuration(250);
         rise->setEasingCurve(QEasingCurve::OutCubic);
         rise->start(QAbstractAnimation::DeleteWhenStopped);
+        m_rise = rise;
         // The place may change while rising (a resize); land where the layout says.
         connect(rise, &QPropertyAnimation::finished, this, &ModalLayer::relayout);
     }
@@ -207,6 +208,20 @@ void ModalLayer::animateIn()
         update();
     });
     fade->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+bool ModalLayer::event(QEvent *event)
+{
+    // The panel asks for another size (its content grew or shrank): place it again. While it
+    // rises it takes the new size at once and lands at the new place.
+    if (event->type() == QEvent::LayoutRequest && m_options.place && !m_closed) {
+        if (m_rise && m_rise->state() == QAbstractAnimation::Running) {
+            m_panel->resize(placedGeometry().size());
+        } else {
+            relayout();
+        }
+    }
+    return QWidget::event(event);
 }
 
 void ModalLayer::paintEvent(QPaintEvent *)

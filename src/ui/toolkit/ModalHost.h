@@ -7,6 +7,8 @@
 
 #include <functional>
 
+class QAbstractAnimation;
+
 namespace tarnwick {
 
 class ModalLayer;
@@ -121,6 +123,7 @@ Q_SIGNALS:
     void closed(const QVariant &result);
 
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
@@ -141,6 +144,7 @@ private:
     QPointer<QWidget> m_previousFocus;
     bool m_closed = false;
     double m_barrier = 0;
+    QPointer<QAbstractAnimation> m_rise;
 };
 
 } // namespace tarnwick

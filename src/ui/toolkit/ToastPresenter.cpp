@@ -5,6 +5,7 @@
 #include "core/me/GlobalSetting.h"
 #include "ui/toolkit/LoadingOverlay.h"
 #include "ui/toolkit/ModalHost.h"
+#include "ui/toolkit/RealWindowButtons.h"
 #include "ui/toolkit/ToastCard.h"
 
 namespace tarnwick {
@@ -90,7 +91,13 @@ void ToastPresenter::relayout(ToastCorner corner, bool animate)
     for (ToastCard *card : stack) {
         heights << ToastGeometry::cardHeight(window.height(), card->neededHeight());
     }
-    const ToastGeometry::Stack places = ToastGeometry::layout(corner, window, heights);
+    // The caption buttons stay free: a card over them would keep the window from being closed
+    // or moved for as long as it is shown.
+    QRectF caption;
+    if (auto *buttons = m_host->window()->findChild<RealWindowButtons *>(); buttons && buttons->isVisible()) {
+        caption = QRectF(buttons->geometry());
+    }
+    const ToastGeometry::Stack places = ToastGeometry::layout(corner, window, heights, caption);
     // Cards that no longer fit leave early, oldest first.
     for (int i = 0; i < places.dropOldest; ++i) {
         m_cards.removeAll(stack[i]);

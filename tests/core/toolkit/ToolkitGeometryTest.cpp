@@ -121,6 +121,27 @@ TEST(ToastGeometry, StackedCardsStayVisibleAndApart)
     }
 }
 
+// Cards in a top corner start below the caption buttons where they would cover them, and the
+// room for a stack shrinks by as much; a corner away from the buttons keeps its place.
+TEST(ToastGeometry, TopCardsKeepCaptionButtonsClear)
+{
+    const QSizeF window(1280, 800);
+    const QRectF caption(1142, 0, 138, 50);
+    auto stack = ToastGeometry::layout(ToastCorner::topRight, window, { 96, 96 }, caption);
+    ASSERT_EQ(stack.rects.size(), 2);
+    EXPECT_EQ(stack.rects[0], QRectF(900, 60, 360, 96));
+    EXPECT_EQ(stack.rects[1].top(), 60 + 96 + 10);
+    for (const QRectF &r : stack.rects) {
+        EXPECT_FALSE(r.intersects(caption));
+    }
+    EXPECT_EQ(ToastGeometry::layout(ToastCorner::topLeft, window, { 96 }, caption).rects[0].top(), 20);
+    EXPECT_EQ(ToastGeometry::layout(ToastCorner::bottomRight, window, { 96 }, caption).rects[0].top(), 664);
+    // 800 - 60 - 40 = 700 of room: six cards of 96 + 10 need 626, seven 732.
+    stack = ToastGeometry::layout(ToastCorner::topRight, window, QList<double>(9, 96), caption);
+    EXPECT_EQ(stack.dropOldest, 3);
+    EXPECT_LE(stack.rects.last().bottom(), 800 - 40);
+}
+
 // A stack taller than the window lets the oldest cards go early; the newest always stays.
 TEST(ToastGeometry, OverflowDropsOldest)
 {

@@ -6,6 +6,7 @@
 #include "core/db/CategoryMemberDao.h"
 #include "core/db/TagDao.h"
 #include "core/lists/ListState.h"
+#include "ui/lists/CategoryPathWidget.h"
 #include "ui/lists/SideCategorySection.h"
 #include "ui/lists/SidePage.h"
 #include "ui/lists/SidePanelTagChips.h"
@@ -202,6 +203,33 @@ TEST_F(SidePanelTest, CategorySectionsAndMemberAction)
     settle();
     ASSERT_NE(top(), nullptr);
     EXPECT_NE(top()->findChild<QWidget *>(QStringLiteral("SharedCategoryManagePage")), nullptr);
+}
+
+// A sub-category chosen from the path header's chips is highlighted in the side tree, its
+// collapsed parent (and the collapsed section) opening so that the highlight shows.
+TEST_F(SidePanelTest, CategoryChosenFromPathHeaderShowsInTree)
+{
+    putCategory(
+        { .categoryIndexId = QStringLiteral("study"), .title = QStringLiteral("学习"), .expanded = 0 });
+    putCategory({ .categoryIndexId = QStringLiteral("english"),
+        .parentIndexId = QStringLiteral("study"),
+        .title = QStringLiteral("英语"),
+        .expanded = 0 });
+    openPanel();
+    TreeWidget *tree = panel->categorySection()->tree(QString());
+    ASSERT_NE(tree, nullptr);
+    CategoryPathWidget::selectPathItem(
+        { .categoryIndexId = QStringLiteral("study"), .title = QStringLiteral("学习") });
+    settle();
+    ASSERT_FALSE(tree->node(QStringLiteral("study"))->expanded);
+
+    CategoryPathWidget::selectSubItem({ .categoryIndexId = QStringLiteral("english"),
+        .parentIndexId = QStringLiteral("study"),
+        .title = QStringLiteral("英语") });
+    settle();
+    tree = panel->categorySection()->tree(QString());
+    EXPECT_EQ(tree->options().selectedId, std::optional<QString>(QStringLiteral("english")));
+    EXPECT_TRUE(tree->isRowShown(QStringLiteral("english")));
 }
 
 // A secondary click on a tag chip offers "修改" and "删除"; deleting asks first and, confirmed,

@@ -1,0 +1,331 @@
+#include "RealWindow.h"
+
+#include "ApplicationStart.h"
+#include "WindowTestPaths.h"
+#include "common/TestEnvironment.h"
+#include "core/base/SpUtil.h"
+#include "core/me/WelcomeState.h"
+#include "ui/shell/IndexPage.h"
+#include "ui/shell/MainWindow.h"
+
+#include <QCoroTask>
+#include <QDir>
+#include <QGuiApplication>
+#include <QHash>
+#include <QProcess>
+#include <QPushButton>
+#include <QScreen>
+#include <QSet>
+#include <QWindow>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace tarnwick::test {
+
+namespace {
+
+// One call of xdotool, which sends its input through the XTest extension and returns once the
+// X server has it.
+void xdotool(const QStringList &arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral("xdotool"), arguments);
+    if (!process.waitForFinished(10000) || process.exitStatus() != QProcess::NormalExit
+        || process.exitCode() != 0) {
+        ADD_FAILURE() << "xdotool " << arguments.join(QLatin1Char(' ')).toStdString()
+                      << " failed: " << process.readAllStandardError().toStdString()
+                      << process.errorString().toStdString();
+    }
+}
+
+QString number(int value)
+{
+    return QString::number(value);
+}
+
+QString buttonNumber(Qt::MouseButton button)
+{
+    switch (button) {
+    case Qt::RightButton:
+        return QStringLiteral("3");
+    case Qt::MiddleButton:
+        return QStringLiteral("2");
+    default:
+        return QStringLiteral("1");
+    }
+}
+
+bool windowIsUp(MainWindow *window)
+{
+    QWindow *handle = window->windowHandle();
+    return window->isVisible() && handle && handle->isExposed() && QGuiApplication::focusWindow() == handle;
+}
+
+} // namespace
+
+bool waitUntil(const std::function<bool()> &condition, int timeoutMs)
+{
+    return processEventsUntil(condition, timeoutMs);
+}
+
+MainWindow *startWindow(const WindowStart &options)
+{
+    static MainWindow *started = nullptr;
+    static WindowStart startedAs;
+    if (started) {
+        const bool same = startedAs.returning == options.returning && startedAs.size == options.size
+            && !startedAs.prepareProfile && !options.prepareProfile;
+        return same ? started : nullptr;
+    }
+    startedAs = options;
+    QCoro::waitFor(SpUtil::init());
+    if (options.returning) {
+        // What a first start leaves behind that decides how the next one starts.
+        for (int n = 1; n <= 8; ++n) {
+            QCoro::waitFor(SpUtil::putBool(WelcomeState::key(n), true));
+        }
+    }
+    if (options.prepareProfile) {
+        options.prepareProfile();
+    }
+    started = ApplicationStart::start(false).window;
+    // The window appears from the event loop, as in the application.
+    EXPECT_TRUE(waitUntil([] { return windowIsUp(started); }, 30000))
+        << "the window did not come up and take focus";
+    if (options.size.isValid() && started->size() != options.size) {
+        started->resize(options.size);
+        EXPECT_TRUE(waitUntil([&] { return started->size() == options.size; }));
+    }
+    // Painted: something other than one colour on the screen where the window is.
+    EXPECT_TRUE(waitUntil([] { return !isFlat(census(grabScreen(globalRect(started)))); }))
+        << "the window was never painted";
+    return started;
+}
+
+IndexPage *passWelcomePages(MainWindow *window, QList<QPoint> *pressedAt)
+{
+    for (int page = 0; page < 10; ++page) {
+        QPushButton *next = nullptr;
+        const bool ready = waitUntil([&] {
+            if (findShown<IndexPage>(window)) {
+                return true;
+            }
+            for (QPushButton *b : window->findChildren<QPushButton *>()) {
+                if (b->isVisible() && b->text() == QStringLiteral("继续")) {
+                    next = b;
+                    return true;
+                }
+            }
+            return false;
+        });
+        if (!ready) {
+            ADD_FAILURE() << "neither a welcome page nor the workspace showed";
+            return nullptr;
+        }
+        if (IndexPage *index = findShown<IndexPage>(window)) {
+            return index;
+        }
+        QPointer<QPushButton> pressed(next);
+        if (pressedAt) {
+            pressedAt->append(next->mapToGlobal(next->rect().center()));
+        }
+        click(next);
+        if (!waitUntil([&] { return !pressed || !pressed->isVisible(); })) {
+            ADD_FAILURE() << "a click on 继续 did not leave the welcome page";
+            return nullptr;
+        }
+    }
+    ADD_FAILURE() << "the welcome pages did not end";
+    return nullptr;
+}
+
+QRect globalRect(const QWidget *widget)
+{
+    return QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size());
+}
+
+void moveMouse(QPoint global)
+{
+    xdotool({ QStringLiteral("mousemove"), number(global.x()), number(global.y()) });
+}
+
+void clickAt(QPoint global, Qt::MouseButton button)
+{
+    xdotool({ QStringLiteral("mousemove"), number(global.x()), number(global.y()), QStringLiteral("click"),
+        buttonNumber(button) });
+}
+
+void click(const QWidget *widget)
+{
+    click(widget, widget->rect().center());
+}
+
+void click(const QWidget *widget, QPoint local)
+{
+    // Where a widget is on screen is known only once the layouts waiting in the event queue
+    // have run: a window that has just come up still places its panes, and a position read
+    // before that is not where the widget is drawn by the time the click arrives.
+    QRect last;
+    int steadyTurns = 0;
+    waitUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        const QRect now = globalRect(widget);
+        steadyTurns = now == last ? steadyTurns + 1 : 0;
+        last = now;
+        return steadyTurns >= 3;
+    });
+    clickAt(widget->mapToGlobal(local));
+}
+
+void doubleClickAt(QPoint global)
+{
+    xdotool({ QStringLiteral("mousemove"), number(global.x()), number(global.y()), QStringLiteral("click"),
+        QStringLiteral("--repeat"), QStringLiteral("2"), QStringLiteral("--delay"), QStringLiteral("60"),
+        QStringLiteral("1") });
+}
+
+void dragFromTo(QPoint from, QPoint to)
+{
+    QStringList steps { QStringLiteral("mousemove"), number(from.x()), number(from.y()),
+        QStringLiteral("mousedown"), QStringLiteral("1") };
+    constexpr int kSteps = 8;
+    for (int i = 1; i <= kSteps; ++i) {
+        const QPoint at = from + (to - from) * i / kSteps;
+        steps << QStringLiteral("mousemove") << number(at.x()) << number(at.y()) << QStringLiteral("sleep")
+              << QStringLiteral("0.02");
+    }
+    steps << QStringLiteral("mouseup") << QStringLiteral("1");
+    xdotool(steps);
+}
+
+void typeText(const QString &text)
+{
+    xdotool({ QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), QStringLiteral("--"),
+        text });
+}
+
+void pressKeys(const QStringList &keys)
+{
+    xdotool(QStringList {
+                QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("30"), QStringLiteral("--") }
+        + keys);
+}
+
+QImage grabScreen(const QRect &global)
+{
+    QScreen *screen = QGuiApplication::primaryScreen();
+    // Window 0 is the root window: the screen as the X server shows it.
+    return screen->grabWindow(0, global.x(), global.y(), global.width(), global.height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+double ColourCensus::shareNear(const QColor &colour, int tolerance) const
+{
+    if (image.isNull() || image.width() * image.height() == 0) {
+        return 0;
+    }
+    qint64 near = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = line[x];
+            if (std::abs(qRed(p) - colour.red()) <= tolerance
+                && std::abs(qGreen(p) - colour.green()) <= tolerance
+                && std::abs(qBlue(p) - colour.blue()) <= tolerance) {
+                ++near;
+            }
+        }
+    }
+    return double(near) / (qint64(image.width()) * image.height());
+}
+
+ColourCensus census(const QImage &picture)
+{
+    ColourCensus c;
+    c.image = picture.convertToFormat(QImage::Format_RGB32);
+    if (c.image.isNull() || c.image.width() * c.image.height() == 0) {
+        return c;
+    }
+    QHash<QRgb, qint64> counts;
+    QHash<QRgb, QRgb> example;
+    for (int y = 0; y < c.image.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(c.image.constScanLine(y));
+        for (int x = 0; x < c.image.width(); ++x) {
+            // The three lowest bits of a channel are anti-aliasing and dithering, not a colour.
+            const QRgb key = line[x] & 0x00f8f8f8;
+            if (++counts[key] == 1) {
+                example.insert(key, line[x]);
+            }
+        }
+    }
+    c.distinct = static_cast<int>(counts.size());
+    qint64 best = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        if (it.value() > best) {
+            best = it.value();
+            c.dominant = QColor::fromRgb(example.value(it.key()));
+        }
+    }
+    c.dominantShare = double(best) / (qint64(c.image.width()) * c.image.height());
+    return c;
+}
+
+bool isFlat(const ColourCensus &c)
+{
+    return c.distinct <= 1 || c.dominantShare > 0.998;
+}
+
+bool showsContentOn(const ColourCensus &c, const QColor &background)
+{
+    // Most of an area is its background; the rest is what is drawn on it.
+    const double onBackground = c.shareNear(background);
+    return !isFlat(c) && onBackground > 0.4 && onBackground < 0.995;
+}
+
+double contrastRatio(const QColor &a, const QColor &b)
+{
+    const auto luminance = [](const QColor &c) {
+        const auto channel = [](double v) {
+            v /= 255.0;
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.red()) + 0.7152 * channel(c.green()) + 0.0722 * channel(c.blue());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+double strongestContrast(const ColourCensus &c, const QColor &background)
+{
+    double best = 1;
+    QSet<QRgb> seen;
+    for (int y = 0; y < c.image.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(c.image.constScanLine(y));
+        for (int x = 0; x < c.image.width(); ++x) {
+            if (!seen.contains(line[x])) {
+                seen.insert(line[x]);
+                best = std::max(best, contrastRatio(QColor::fromRgb(line[x]), background));
+            }
+        }
+    }
+    return best;
+}
+
+QString keepPicture(const QImage &picture, const QString &name)
+{
+    const QString dir = QStringLiteral(TARNWICK_WINDOW_PICTURE_DIR);
+    QDir().mkpath(dir);
+    const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
+    const QString test = info ? QString::fromLatin1(info->test_suite_name()) + QLatin1Char('.')
+            + QString::fromLatin1(info->name()) + QLatin1Char('-')
+                              : QString();
+    const QString path = dir + QLatin1Char('/') + test + name + QStringLiteral(".png");
+    picture.save(path);
+    return path;
+}
+
+} // namespace tarnwick::test

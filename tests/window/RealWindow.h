@@ -1,0 +1,119 @@
+#pragma once
+
+// Helpers of the real-window tests: the application's window started as the application starts
+// it, on the X display of a window session (scripts/with-window-session.sh: Xvfb and a window
+// manager), driven by input that goes through the X server, and pictured from the X screen.
+//
+// Input goes through XTest (xdotool), as a pointer and a keyboard would send it: the window
+// manager, Qt's platform layer, the application's event filters, focus handling and window
+// moves all run for real. Pictures are read back from the X server's screen, so they show what
+// the user sees, not what a widget would paint if asked.
+
+#include <QColor>
+#include <QImage>
+#include <QPoint>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+
+namespace tarnwick {
+class IndexPage;
+class MainWindow;
+} // namespace tarnwick
+
+namespace tarnwick::test {
+
+// ---- Waiting -------------------------------------------------------------------------------
+
+// Runs the event loop until `condition` holds or `timeoutMs` of real time passed; returns
+// whether it holds. Every step of a journey waits for what it needs instead of sleeping.
+bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 10000);
+
+// ---- The window ----------------------------------------------------------------------------
+
+struct WindowStart
+{
+    // The profile has been started before: the welcome pages are done, so the workspace is
+    // built at start, as on every start after the first.
+    bool returning = false;
+    // The window's size, when not the application's default.
+    QSize size;
+    // Writes settings into the profile before the start (the settings store is open).
+    std::function<void()> prepareProfile;
+};
+
+// Starts the application's window in this process on its fresh profile (the test process's
+// private home), through the application's own start-up code, and waits until it is on screen,
+// active and painted. Once per process: a later call returns the same window, or nullptr when
+// it asks for a different start (the test then needs a process of its own, as ctest gives it).
+MainWindow *startWindow(const WindowStart &options = {});
+
+// Presses "继续" on each welcome page with real clicks until the workspace shows; returns it.
+// `pressedAt` receives where each press went (global coordinates).
+IndexPage *passWelcomePages(MainWindow *window, QList<QPoint> *pressedAt = nullptr);
+
+// The visible widget of type T (named `objectName` when given) inside `root`; nullptr if none.
+template <typename T> T *findShown(const QWidget *root, const QString &objectName = {})
+{
+    for (T *w : root->findChildren<T *>(objectName)) {
+        if (w->isVisible()) {
+            return w;
+        }
+    }
+    return nullptr;
+}
+
+// The widget's rectangle on the screen (global coordinates).
+QRect globalRect(const QWidget *widget);
+
+// ---- Input through the X server ------------------------------------------------------------
+
+void moveMouse(QPoint global);
+void clickAt(QPoint global, Qt::MouseButton button = Qt::LeftButton);
+// A click at `local` inside `widget`, or its centre.
+void click(const QWidget *widget);
+void click(const QWidget *widget, QPoint local);
+void doubleClickAt(QPoint global);
+// Press at `from`, move to `to` in steps, release: a drag as a hand makes it.
+void dragFromTo(QPoint from, QPoint to);
+// Types text (ASCII letters, digits, spaces and punctuation) into the focused window.
+void typeText(const QString &text);
+// Presses keys by their X names, each a chord such as "Return" or "ctrl+a".
+void pressKeys(const QStringList &keys);
+
+// ---- Pictures of the X screen --------------------------------------------------------------
+
+// What the X screen shows in `global` (the root window, never a widget's own painting).
+QImage grabScreen(const QRect &global);
+
+// Coarse properties of a picture: how many distinct colours it holds (ignoring the lowest bits,
+// so anti-aliasing does not count), and its most common colour with its share of the pixels.
+struct ColourCensus
+{
+    int distinct = 0;
+    QColor dominant;
+    double dominantShare = 0;
+    // The share of pixels within `tolerance` of `colour` (each channel).
+    double shareNear(const QColor &colour, int tolerance = 8) const;
+    QImage image;
+};
+ColourCensus census(const QImage &picture);
+
+// A picture that is one flat colour (a black, blank or unpainted area) has nothing drawn in it.
+bool isFlat(const ColourCensus &c);
+// Drawn content: more than one colour, and not only `background`.
+bool showsContentOn(const ColourCensus &c, const QColor &background);
+
+// WCAG contrast ratio of two colours (1 to 21).
+double contrastRatio(const QColor &a, const QColor &b);
+// The highest contrast of any colour of the picture with `background`: how well its darkest or
+// lightest marks (text, icons) stand out.
+double strongestContrast(const ColourCensus &c, const QColor &background);
+
+// Writes the picture next to the test's output for a failure report; returns its path.
+QString keepPicture(const QImage &picture, const QString &name);
+
+} // namespace tarnwick::test
