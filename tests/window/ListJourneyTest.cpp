@@ -20,7 +20,6 @@ using namespace tarnwick::test;
 
 namespace {
 
-const char *const kOwnProcess = "starts its window in a process of its own (ctest runs each test so)";
 
 // The centre of tab `index` of the list's tab switch (three label cells of 60).
 QPoint tabCentre(const SimpleToggleSwitch *tabs, int index)

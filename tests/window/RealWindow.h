@@ -26,6 +26,9 @@ class MainWindow;
 
 namespace tarnwick::test {
 
+// Why a test skips when its process already started a window of another kind.
+inline constexpr const char *kOwnProcess = "starts its window in a process of its own (ctest runs each test so)";
+
 // ---- Waiting -------------------------------------------------------------------------------
 
 // Runs the event loop until `condition` holds or `timeoutMs` of real time passed; returns

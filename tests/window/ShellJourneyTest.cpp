@@ -13,7 +13,6 @@ using namespace tarnwick::test;
 
 namespace {
 
-const char *const kOwnProcess = "starts its window in a process of its own (ctest runs each test so)";
 
 // The side panel shows its entries on its own background, each entry readable, and the
 // category path above the task list shows its frame: what the X screen shows there, not what the

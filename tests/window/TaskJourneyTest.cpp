@@ -25,7 +25,6 @@ using namespace tarnwick::test;
 
 namespace {
 
-const char *const kOwnProcess = "starts its window in a process of its own (ctest runs each test so)";
 
 TaskListWidget *shownTaskList(MainWindow *window)
 {
