@@ -39,14 +39,16 @@ gtest_discover_tests(test_server_net
   PROPERTIES LABELS core_net FIXTURES_REQUIRED net_server
     ENVIRONMENT "TARNWICK_TEST_SERVER_STATE=${net_server_state}")
 
-# The sign-in pages against the same server, offscreen. Label ui_account, so the UI stage runs it.
+# The sign-in pages against the same server, offscreen. Label ui_account, so the UI stage runs it;
+# named test_server_* because, like test_server_net, it needs the server the ctest fixture starts
+# and so is not among the binaries run whole without it.
 if(TARNWICK_BUILD_UI)
   file(GLOB net_server_ui_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/server/ui/*.cpp)
-  add_executable(test_ui_account_server ${net_server_ui_sources}
+  add_executable(test_server_ui_account ${net_server_ui_sources}
     ${CMAKE_CURRENT_SOURCE_DIR}/server/cpp/ServerTestSupport.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/core/net/NetTestSupport.cpp)
-  tarnwick_test_binary(test_ui_account_server tarnwick_test_ui_main)
-  gtest_discover_tests(test_ui_account_server
+  tarnwick_test_binary(test_server_ui_account tarnwick_test_ui_main)
+  gtest_discover_tests(test_server_ui_account
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES LABELS ui_account FIXTURES_REQUIRED net_server

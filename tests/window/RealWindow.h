@@ -43,9 +43,9 @@ struct WindowStart
     // built at start, as on every start after the first.
     bool returning = false;
     // The window's size, when not the application's default.
-    QSize size;
+    QSize size {};
     // Writes settings into the profile before the start (the settings store is open).
-    std::function<void()> prepareProfile;
+    std::function<void()> prepareProfile {};
 };
 
 // Starts the application's window in this process on its fresh profile (the test process's
