@@ -40,6 +40,10 @@ public:
     static void setPullTaskHandler(PullHandler handler);
     // The requests kept while no handler was installed (merged into one), and forgets them.
     static std::optional<PullRequest> takePendingPullRequest();
+
+    // One upload run: sends the signed-in user's pending mutations, type by type, and takes
+    // their results. Runs as a job of the serial sync queue; never started directly.
+    static QCoro::Task<void> push();
 };
 
 } // namespace tarnwick

@@ -1,0 +1,20 @@
+#include "core/sync/SyncRunCapture.h"
+
+#include "core/base/SpUtil.h"
+#include "core/net/LoginCheckUtil.h"
+#include "core/sync/SyncEpoch.h"
+
+namespace tarnwick {
+
+SyncRunCapture SyncRunCapture::capture()
+{
+    return { SyncEpoch::syncEpoch(), SpUtil::getInt(QStringLiteral("userId"), -1) };
+}
+
+bool SyncRunCapture::shouldAbort() const
+{
+    return SyncEpoch::syncEpoch() != epoch || !LoginCheckUtil::isLogin()
+        || SpUtil::getInt(QStringLiteral("userId"), -1) != userId;
+}
+
+} // namespace tarnwick

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QtGlobal>
+
+namespace tarnwick {
+
+// What a sync run captures at its start: the sync epoch and the signed-in user. A run checks
+// `shouldAbort` before each of its steps and after every reply, and stops once a sign-out or a
+// change of user has happened since it started, so nothing of the old user is written.
+struct SyncRunCapture
+{
+    qint64 epoch = 0;
+    qint64 userId = -1;
+
+    static SyncRunCapture capture();
+    // True when the epoch moved, nobody is signed in, or the stored user differs.
+    bool shouldAbort() const;
+};
+
+} // namespace tarnwick

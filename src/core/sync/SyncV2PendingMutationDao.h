@@ -1,0 +1,102 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace tarnwick {
+
+// One row of table SyncV2PendingMutation.
+struct SyncV2PendingMutation
+{
+    QString mutationId;
+    qint64 userId = -1;
+    QString entityType;
+    QString entityId;
+    // "upsert" or "delete"; empty only in a conflict row made without a mutation of its own.
+    QString action;
+    // The server revision the change is based on; 0 when the record has none yet.
+    qint64 baseRev = 0;
+    QString payloadJson = QStringLiteral("{}");
+    // The server's version of the record that came back with a conflict; "{}" while there is none.
+    QString serverSnapshotJson = QStringLiteral("{}");
+    // "pending", "inflight" or "conflict".
+    QString state = QStringLiteral("pending");
+    qint64 createdAt = 0;
+    qint64 updatedAt = 0;
+
+    bool operator==(const SyncV2PendingMutation &) const = default;
+};
+
+// The queue behind the upload: local changes of the signed-in user that still have to reach the
+// server, at most one pending row per record (user, entity type, entity id), beside which a
+// record may have one row in flight and conflict rows that keep the server's version.
+//
+// Missing arguments (an empty text, a user id of 0 or less) never reach the database: each
+// operation then gives its empty result or does nothing. Database errors reach the caller.
+class SyncV2PendingMutationDao
+{
+public:
+    static SyncV2PendingMutationDao &instance();
+
+    // Merges the record's current state into its one pending row, in one transaction: rewrites
+    // the pending row in place (keeping its id, createdAt and snapshot; action, base revision and
+    // payload replaced whole) or makes a new one, then deletes any other pending row of the
+    // record. An in-flight row of the record is never touched. Gives the pending row's mutation
+    // id, or an empty text when nothing was written.
+    QCoro::Task<QString> upsertOrMergeLatestPendingIntent(QString action, std::optional<qint64> baseRev,
+        QString deviceId, QString entityId, QString entityType, QJsonObject payload, qint64 userId);
+    QCoro::Task<void> upsertPending(QString action, std::optional<qint64> baseRev, QString entityId,
+        QString entityType, QString mutationId, QJsonObject payload, qint64 userId);
+    // Rewrites the row only while it is still pending.
+    QCoro::Task<void> updateExistingPending(
+        QString action, std::optional<qint64> baseRev, QString mutationId, QJsonObject payload);
+    QCoro::Task<void> deletePendingByEntityExcept(
+        QString entityId, QString entityType, QString mutationId, qint64 userId);
+    // "deviceId:userId:entityType:entityId:createdAtMs:random", or empty when a part is missing.
+    QString buildNextMutationId(QString deviceId, QString entityId, QString entityType, qint64 userId);
+
+    QCoro::Task<std::optional<SyncV2PendingMutation>> queryByMutationId(QString mutationId);
+    QCoro::Task<std::optional<SyncV2PendingMutation>> queryPendingByEntity(
+        QString entityId, QString entityType, qint64 userId);
+    QCoro::Task<std::optional<SyncV2PendingMutation>> queryInflightByEntity(
+        QString entityId, QString entityType, qint64 userId);
+    QCoro::Task<std::optional<SyncV2PendingMutation>> queryLatestByEntityAnyState(
+        QString entityId, QString entityType, qint64 userId);
+    QCoro::Task<std::optional<SyncV2PendingMutation>> queryOldestConflict(qint64 userId);
+    QCoro::Task<QList<SyncV2PendingMutation>> queryConflictsWithoutSnapshot(qint64 userId);
+    QCoro::Task<bool> hasConflictForEntity(QString entityId, QString entityType, qint64 userId);
+    // Whether the user has pending or in-flight rows other than those of sample data.
+    QCoro::Task<bool> hasPendingOrInflightMutations(qint64 userId);
+
+    // Marks the ids in flight (one statement; blank ids dropped, none left runs nothing).
+    QCoro::Task<void> setStateByMutationIds(QStringList mutationIds);
+    // Puts back to pending those of the ids still in flight.
+    QCoro::Task<void> rollbackInflightToPendingByMutationIds(QStringList mutationIds);
+    QCoro::Task<void> rollbackInflightToPending(QString mutationId);
+    // Puts every in-flight row of the user back to pending (start of each upload run).
+    QCoro::Task<void> resetInflightToPending(qint64 userId);
+    // Sets the row pending whatever its state.
+    QCoro::Task<void> setState(QString mutationId);
+    QCoro::Task<void> updatePayloadAndState(QString mutationId, QJsonObject payload);
+    // Turns the row into a conflict row keeping `snapshot`, inserting one when the id has no row;
+    // nothing when the snapshot is empty.
+    QCoro::Task<void> setConflictSnapshot(
+        QString entityId, QString entityType, QString mutationId, QJsonObject snapshot, qint64 userId);
+
+    QCoro::Task<void> deleteByMutationId(QString mutationId);
+    QCoro::Task<void> deleteAllByUserId(qint64 userId);
+
+    // Never fail: text that is not a JSON object gives an empty object.
+    static QJsonObject safeDecodePayloadJson(QString text);
+    static QJsonObject safeDecodeServerSnapshotJson(QString text);
+
+private:
+    SyncV2PendingMutationDao() = default;
+};
+
+} // namespace tarnwick
