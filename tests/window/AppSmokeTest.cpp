@@ -30,6 +30,8 @@ struct WindowMap
 {
     QSize size;
     QList<QPoint> welcomeButtons;
+    // What the window showed before each press on a welcome page (two of them look alike).
+    QList<QImage> welcomePages;
     QPoint add;
     QPoint title;
     QPoint send;
@@ -49,7 +51,7 @@ std::optional<WindowMap> mapFirstStart(MainWindow *window)
     WindowMap map;
     map.size = window->size();
     QList<QPoint> pressed;
-    if (!passWelcomePages(window, &pressed)) {
+    if (!passWelcomePages(window, &pressed, &map.welcomePages)) {
         return std::nullopt;
     }
     for (const QPoint &global : pressed) {
@@ -90,6 +92,15 @@ std::optional<WindowMap> mapFirstStart(MainWindow *window)
     entry->closePanel();
     waitUntil([&] { return !findShown<MyInputWidget>(window); });
     return map;
+}
+
+// What xdotool prints for `arguments` (empty when it fails or finds nothing).
+QByteArray runXdotool(const QStringList &arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral("xdotool"), arguments);
+    process.waitForFinished(5000);
+    return process.readAllStandardOutput();
 }
 
 // The executable on a profile of its own, its X window found by its process id.
@@ -137,14 +148,19 @@ public:
                 if (m_process.state() != QProcess::Running) {
                     return true;
                 }
-                QProcess search;
-                search.start(QStringLiteral("xdotool"),
-                    { QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                        QString::number(m_process.processId()), QStringLiteral("getwindowgeometry"),
-                        QStringLiteral("--shell"), QStringLiteral("%@") });
-                search.waitForFinished(5000);
+                // The process's shown windows by their _NET_WM_PID. xdotool's search reads a
+                // pattern after its options unless it ends the command, so the geometry is asked
+                // for on its own.
+                const QByteArray ids = runXdotool({ QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                    QStringLiteral("--pid"), QString::number(m_process.processId()) });
+                const QByteArray window = ids.split('\n').value(0).trimmed();
+                if (window.isEmpty()) {
+                    return false;
+                }
+                const QByteArray geometry = runXdotool({ QStringLiteral("getwindowgeometry"),
+                    QStringLiteral("--shell"), QString::fromLatin1(window) });
                 QHash<QString, int> values;
-                for (const QByteArray &line : search.readAllStandardOutput().split('\n')) {
+                for (const QByteArray &line : geometry.split('\n')) {
                     const QList<QByteArray> pair = line.split('=');
                     if (pair.size() == 2) {
                         values.insert(QString::fromLatin1(pair[0]), pair[1].toInt());
@@ -225,7 +241,7 @@ QStringList storedTaskTitles(const QString &path)
 // typed into the entry panel and sent, the close button (which quits without a tray, after
 // writing). The task is in the database file; started again, the window paints its side panel.
 // Off until the fault it shows is mended (it fails on the current window).
-TEST(AppSmoke, DISABLED_TaskTypedIntoTheExecutableIsStoredAndRestartPaints)
+TEST(AppSmoke, TaskTypedIntoTheExecutableIsStoredAndRestartPaints)
 {
     MainWindow *own = startWindow();
     if (!own) {
@@ -244,8 +260,17 @@ TEST(AppSmoke, DISABLED_TaskTypedIntoTheExecutableIsStoredAndRestartPaints)
         const std::optional<QRect> window = app.waitForWindow();
         ASSERT_TRUE(window) << "the application's window did not show: " << app.output().toStdString();
         ASSERT_EQ(window->size(), map->size) << "the map is of another window size";
-        for (const QPoint &button : map->welcomeButtons) {
-            ASSERT_TRUE(clickAndSeeChange(*window, button)) << "a welcome page did not answer its button";
+        for (int page = 0; page < map->welcomeButtons.size(); ++page) {
+            // Each welcome page shows before its button is pressed: as this process's window
+            // showed it, not merely something new (the second and third pages look alike).
+            QImage seen;
+            ASSERT_TRUE(waitUntil([&] {
+                seen = grabSteadyScreen(*window);
+                return shareAlike(seen, map->welcomePages.at(page)) > 0.99;
+            })) << "welcome page "
+                << page + 1 << " did not show; picture "
+                << keepPicture(seen, QStringLiteral("welcome")).toStdString();
+            clickAt(window->topLeft() + map->welcomeButtons.at(page));
         }
         ASSERT_TRUE(clickAndSeeChange(*window, map->add)) << "the add button did not open the entry panel";
         const QImage empty = grabScreen(*window);

@@ -1,11 +1,14 @@
 #include "RealWindow.h"
 
 #include "core/base/SpUtil.h"
+#include "ui/detail/TaskDetailPage.h"
 #include "ui/lists/ListMainPage.h"
 #include "ui/lists/MemoPage.h"
 #include "ui/lists/NotePage.h"
 #include "ui/lists/SearchPage.h"
+#include "ui/lists/TaskListWidget.h"
 #include "ui/shell/MainWindow.h"
+#include "ui/shell/Responsive.h"
 #include "ui/toolkit/FadeIndexedStack.h"
 #include "ui/toolkit/SimpleToggleSwitch.h"
 
@@ -39,6 +42,49 @@ void expectPagePainted(QWidget *page, const QString &name)
     EXPECT_TRUE(painted) << name.toStdString() << " is one flat colour ("
                          << seen.dominant.name().toStdString() << "); picture "
                          << keepPicture(seen.image, name).toStdString();
+}
+
+// The visible search button of the workspace (the side rail, the list's bar or the side panel
+// has it, by the window's width), not the open task's search in its text.
+QToolButton *shownSearchButton(MainWindow *window)
+{
+    QToolButton *found = nullptr;
+    const auto inDetail = [](const QWidget *w) {
+        for (; w; w = w->parentWidget()) {
+            if (qobject_cast<const RichDetailPage *>(w)) {
+                return true;
+            }
+        }
+        return false;
+    };
+    waitUntil([&] {
+        for (QToolButton *b : window->findChildren<QToolButton *>()) {
+            if (b->isVisible() && b->toolTip() == QStringLiteral("搜索") && !inDetail(b)) {
+                found = b;
+                return true;
+            }
+        }
+        return false;
+    });
+    return found;
+}
+
+// The screen shows what the window renders, pixel by pixel up to anti-aliasing, once the
+// transitions are over: no strip of a page left behind stays on screen.
+void expectScreenShowsWindow(MainWindow *window, const QString &name)
+{
+    double agreeing = 0;
+    QImage screen;
+    const bool same = waitUntil([&] {
+        screen = grabScreen(globalRect(window));
+        agreeing = shareAlike(
+            screen, window->grab().toImage().convertToFormat(QImage::Format_RGB32).scaled(screen.size()));
+        return agreeing > 0.99;
+    });
+    EXPECT_TRUE(same) << "the screen differs from the window's rendering over " << (1 - agreeing) * 100
+                      << " % of the window; picture " << keepPicture(screen, name).toStdString()
+                      << ", the window's own "
+                      << keepPicture(window->grab().toImage(), name + QStringLiteral("-own")).toStdString();
 }
 
 } // namespace
@@ -107,42 +153,68 @@ TEST(ListJourney, SearchPageCoversTheWindowOnScreen)
         GTEST_SKIP() << kOwnProcess;
     }
     ASSERT_NE(passWelcomePages(window), nullptr);
-    // The visible search button of the workspace (the list's bar or the side panel has it,
-    // by the window's width).
-    QToolButton *searchButton = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
-        for (QToolButton *b : window->findChildren<QToolButton *>()) {
-            if (b->isVisible() && b->toolTip() == QStringLiteral("搜索")) {
-                searchButton = b;
-                return true;
-            }
-        }
-        return false;
-    })) << "no search button is shown";
+    QToolButton *searchButton = shownSearchButton(window);
+    ASSERT_NE(searchButton, nullptr) << "no search button is shown";
     click(searchButton);
     SearchPage *search = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (search = findShown<SearchPage>(window)) != nullptr; }))
         << "the search page did not open";
-    // The screen and the window's own rendering agree pixel by pixel (up to anti-aliasing) once
-    // the page's transition is over.
-    double agreeing = 0;
-    QImage screen;
-    const bool same = waitUntil([&] {
-        screen = grabScreen(globalRect(window));
-        const QImage own
-            = window->grab().toImage().convertToFormat(QImage::Format_RGB32).scaled(screen.size());
-        qint64 equal = 0;
-        for (int y = 0; y < screen.height(); ++y) {
-            const auto *a = reinterpret_cast<const QRgb *>(screen.constScanLine(y));
-            const auto *b = reinterpret_cast<const QRgb *>(own.constScanLine(y));
-            for (int x = 0; x < screen.width(); ++x) {
-                equal += (a[x] & 0x00f0f0f0) == (b[x] & 0x00f0f0f0);
-            }
-        }
-        agreeing = double(equal) / (qint64(screen.width()) * screen.height());
-        return agreeing > 0.99;
-    });
-    EXPECT_TRUE(same) << "the screen differs from the search page over " << (1 - agreeing) * 100
-                      << " % of the window; picture "
-                      << keepPicture(screen, QStringLiteral("search")).toStdString();
+    expectScreenShowsWindow(window, QStringLiteral("search"));
+}
+
+namespace {
+
+// Opens a task of the list, then the search page from the search button shown beside it (or
+// shown again once the task is closed, where it covered the workspace).
+void openTaskThenSearch(MainWindow *window)
+{
+    TaskListWidget *list = shownTaskList(window);
+    ASSERT_NE(list, nullptr);
+    const int row = rowOfTask(list->model());
+    ASSERT_GE(row, 0);
+    clickAt(rowTitlePoint(list, row));
+    ASSERT_TRUE(waitUntil([&] {
+        auto *detail = findShown<TaskDetailPage>(window);
+        return detail && detail->item();
+    })) << "the task's detail did not open";
+    // Below the wide layout the task opens as a drawer over the workspace; its close button
+    // leads back to it.
+    if (auto *close = findShown<QAbstractButton>(window, QStringLiteral("detail_close"));
+        close && !Responsive::isLarge(window)) {
+        click(close);
+        ASSERT_TRUE(waitUntil([&] { return !findShown<TaskDetailPage>(window); }))
+            << "the task did not close";
+    }
+    QToolButton *searchButton = shownSearchButton(window);
+    ASSERT_NE(searchButton, nullptr) << "no search button is shown after the task opened";
+    click(searchButton);
+    ASSERT_TRUE(waitUntil([&] { return findShown<SearchPage>(window) != nullptr; }))
+        << "the search page did not open";
+}
+
+} // namespace
+
+// With a task open beside the list of a wide window, the search page leaves no strip of the list
+// or of the task's toolbar on screen.
+TEST(ListJourney, SearchOverAnOpenTaskCoversTheListOnScreen)
+{
+    MainWindow *window = startWindow({ .returning = true, .size = QSize(1400, 900) });
+    if (!window) {
+        GTEST_SKIP() << kOwnProcess;
+    }
+    ASSERT_NE(passWelcomePages(window), nullptr);
+    openTaskThenSearch(window);
+    expectScreenShowsWindow(window, QStringLiteral("search-wide"));
+}
+
+// The same in a narrow window, where the task opens in place of the list.
+TEST(ListJourney, SearchOverAnOpenTaskInANarrowWindowCoversTheListOnScreen)
+{
+    MainWindow *window = startWindow({ .returning = true, .size = QSize(800, 600) });
+    if (!window) {
+        GTEST_SKIP() << kOwnProcess;
+    }
+    ASSERT_NE(passWelcomePages(window), nullptr);
+    openTaskThenSearch(window);
+    expectScreenShowsWindow(window, QStringLiteral("search-narrow"));
 }

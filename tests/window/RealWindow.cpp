@@ -4,12 +4,17 @@
 #include "WindowTestPaths.h"
 #include "common/TestEnvironment.h"
 #include "core/base/SpUtil.h"
+#include "core/lists/TaskListModel.h"
 #include "core/me/WelcomeState.h"
+#include "ui/lists/TaskListWidget.h"
 #include "ui/shell/IndexPage.h"
 #include "ui/shell/MainWindow.h"
+#include "ui/toolkit/ProxyDropableReorderableListView.h"
 
 #include <QCoroTask>
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QHash>
 #include <QProcess>
@@ -27,13 +32,16 @@ namespace tarnwick::test {
 namespace {
 
 // One call of xdotool, which sends its input through the XTest extension and returns once the
-// X server has it.
+// X server has it. The window's event loop runs meanwhile, as it would while a hand moves the
+// mouse: a press is handled while the button is still down, so what it starts (a window move
+// by the window manager, a drag) sees the motion and the release that follow it.
 void xdotool(const QStringList &arguments)
 {
     QProcess process;
     process.start(QStringLiteral("xdotool"), arguments);
-    if (!process.waitForFinished(10000) || process.exitStatus() != QProcess::NormalExit
-        || process.exitCode() != 0) {
+    const bool ended = process.waitForStarted(10000)
+        && waitUntil([&] { return process.state() == QProcess::NotRunning; }, 10000);
+    if (!ended || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
         ADD_FAILURE() << "xdotool " << arguments.join(QLatin1Char(' ')).toStdString()
                       << " failed: " << process.readAllStandardError().toStdString()
                       << process.errorString().toStdString();
@@ -104,7 +112,7 @@ MainWindow *startWindow(const WindowStart &options)
     return started;
 }
 
-IndexPage *passWelcomePages(MainWindow *window, QList<QPoint> *pressedAt)
+IndexPage *passWelcomePages(MainWindow *window, QList<QPoint> *pressedAt, QList<QImage> *pagesSeen)
 {
     for (int page = 0; page < 10; ++page) {
         QPushButton *next = nullptr;
@@ -131,6 +139,9 @@ IndexPage *passWelcomePages(MainWindow *window, QList<QPoint> *pressedAt)
         if (pressedAt) {
             pressedAt->append(next->mapToGlobal(next->rect().center()));
         }
+        if (pagesSeen) {
+            pagesSeen->append(grabSteadyScreen(globalRect(window)));
+        }
         click(next);
         if (!waitUntil([&] { return !pressed || !pressed->isVisible(); })) {
             ADD_FAILURE() << "a click on 继续 did not leave the welcome page";
@@ -144,6 +155,34 @@ IndexPage *passWelcomePages(MainWindow *window, QList<QPoint> *pressedAt)
 QRect globalRect(const QWidget *widget)
 {
     return QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size());
+}
+
+TaskListWidget *shownTaskList(MainWindow *window)
+{
+    TaskListWidget *list = nullptr;
+    EXPECT_TRUE(waitUntil([&] {
+        list = findShown<TaskListWidget>(window);
+        return list && list->page() == 3 && list->model()->rowCount() > 0;
+    })) << "the task list shows no rows";
+    return list;
+}
+
+int rowOfTask(const TaskListModel *model, const QString &title)
+{
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const TodoWithCategory *task = model->taskAt(row);
+        if (task && (title.isEmpty() || task->todo.title.contains(title))) {
+            return row;
+        }
+    }
+    return -1;
+}
+
+QPoint rowTitlePoint(TaskListWidget *list, int row)
+{
+    const QRect rect = list->list()->rowsView()->visualRect(list->model()->index(row, 0));
+    return list->list()->rowsView()->viewport()->mapToGlobal(
+        QPoint(rect.left() + rect.width() / 2, rect.center().y()));
 }
 
 void moveMouse(QPoint global)
@@ -166,15 +205,22 @@ void click(const QWidget *widget, QPoint local)
 {
     // Where a widget is on screen is known only once the layouts waiting in the event queue
     // have run: a window that has just come up still places its panes, and a position read
-    // before that is not where the widget is drawn by the time the click arrives.
+    // before that is not where the widget is drawn by the time the click arrives. A widget in
+    // a sliding drawer moves for a few animation frames: its place counts as steady once it
+    // held for longer than a frame or two.
     QRect last;
     int steadyTurns = 0;
+    QElapsedTimer steadySince;
     waitUntil([&] {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         const QRect now = globalRect(widget);
-        steadyTurns = now == last ? steadyTurns + 1 : 0;
+        if (now != last) {
+            steadyTurns = 0;
+            steadySince.start();
+        }
+        ++steadyTurns;
         last = now;
-        return steadyTurns >= 3;
+        return steadyTurns >= 3 && steadySince.elapsed() >= 60;
     });
     clickAt(widget->mapToGlobal(local));
 }
@@ -188,16 +234,24 @@ void doubleClickAt(QPoint global)
 
 void dragFromTo(QPoint from, QPoint to)
 {
-    QStringList steps { QStringLiteral("mousemove"), number(from.x()), number(from.y()),
-        QStringLiteral("mousedown"), QStringLiteral("1") };
+    // Each step is its own call with the event loop running between them: the window handles
+    // the press while the button is down, and whoever took the drag over (the window manager,
+    // for a move) has it before the motion comes.
+    const auto settle = [] {
+        QDeadlineTimer pause(120);
+        waitUntil([&] { return pause.hasExpired(); });
+    };
+    xdotool({ QStringLiteral("mousemove"), number(from.x()), number(from.y()) });
+    settle();
+    xdotool({ QStringLiteral("mousedown"), QStringLiteral("1") });
+    settle();
     constexpr int kSteps = 8;
     for (int i = 1; i <= kSteps; ++i) {
         const QPoint at = from + (to - from) * i / kSteps;
-        steps << QStringLiteral("mousemove") << number(at.x()) << number(at.y()) << QStringLiteral("sleep")
-              << QStringLiteral("0.02");
+        xdotool({ QStringLiteral("mousemove"), number(at.x()), number(at.y()) });
     }
-    steps << QStringLiteral("mouseup") << QStringLiteral("1");
-    xdotool(steps);
+    settle();
+    xdotool({ QStringLiteral("mouseup"), QStringLiteral("1") });
 }
 
 void typeText(const QString &text)
@@ -220,6 +274,37 @@ QImage grabScreen(const QRect &global)
     return screen->grabWindow(0, global.x(), global.y(), global.width(), global.height())
         .toImage()
         .convertToFormat(QImage::Format_RGB32);
+}
+
+double shareAlike(const QImage &a, const QImage &b)
+{
+    if (a.size() != b.size() || a.isNull()) {
+        return 0;
+    }
+    const QImage first = a.convertToFormat(QImage::Format_RGB32);
+    const QImage second = b.convertToFormat(QImage::Format_RGB32);
+    qint64 alike = 0;
+    for (int y = 0; y < first.height(); ++y) {
+        const auto *p = reinterpret_cast<const QRgb *>(first.constScanLine(y));
+        const auto *q = reinterpret_cast<const QRgb *>(second.constScanLine(y));
+        for (int x = 0; x < first.width(); ++x) {
+            // The four lowest bits of a channel are anti-aliasing, not a difference.
+            alike += (p[x] & 0x00f0f0f0) == (q[x] & 0x00f0f0f0);
+        }
+    }
+    return double(alike) / (qint64(first.width()) * first.height());
+}
+
+QImage grabSteadyScreen(const QRect &global)
+{
+    QImage last;
+    waitUntil([&] {
+        const QImage now = grabScreen(global);
+        const bool steady = now == last;
+        last = now;
+        return steady;
+    });
+    return last;
 }
 
 double ColourCensus::shareNear(const QColor &colour, int tolerance) const

@@ -22,6 +22,8 @@
 namespace tarnwick {
 class IndexPage;
 class MainWindow;
+class TaskListModel;
+class TaskListWidget;
 } // namespace tarnwick
 
 namespace tarnwick::test {
@@ -55,8 +57,10 @@ struct WindowStart
 MainWindow *startWindow(const WindowStart &options = {});
 
 // Presses "继续" on each welcome page with real clicks until the workspace shows; returns it.
-// `pressedAt` receives where each press went (global coordinates).
-IndexPage *passWelcomePages(MainWindow *window, QList<QPoint> *pressedAt = nullptr);
+// `pressedAt` receives where each press went (global coordinates), `pagesSeen` what the screen
+// showed of the window before each press.
+IndexPage *passWelcomePages(
+    MainWindow *window, QList<QPoint> *pressedAt = nullptr, QList<QImage> *pagesSeen = nullptr);
 
 // The visible widget of type T (named `objectName` when given) inside `root`; nullptr if none.
 template <typename T> T *findShown(const QWidget *root, const QString &objectName = {})
@@ -71,6 +75,13 @@ template <typename T> T *findShown(const QWidget *root, const QString &objectNam
 
 // The widget's rectangle on the screen (global coordinates).
 QRect globalRect(const QWidget *widget);
+
+// The task list of the workspace once it shows rows; nullptr (and a failure) if it never does.
+TaskListWidget *shownTaskList(MainWindow *window);
+// The row of the first task whose title contains `title` (any task when empty); -1 if none.
+int rowOfTask(const TaskListModel *model, const QString &title = {});
+// A point on the row away from its box and arrows (global): a click there opens the task.
+QPoint rowTitlePoint(TaskListWidget *list, int row);
 
 // ---- Input through the X server ------------------------------------------------------------
 
@@ -91,6 +102,12 @@ void pressKeys(const QStringList &keys);
 
 // What the X screen shows in `global` (the root window, never a widget's own painting).
 QImage grabScreen(const QRect &global);
+
+// The share of pixels two pictures of one size show alike (up to anti-aliasing): 0 to 1.
+double shareAlike(const QImage &a, const QImage &b);
+
+// The screen's picture of `global` once it stays the same from one look to the next.
+QImage grabSteadyScreen(const QRect &global);
 
 // Coarse properties of a picture: how many distinct colours it holds (ignoring the lowest bits,
 // so anti-aliasing does not count), and its most common colour with its share of the pixels.

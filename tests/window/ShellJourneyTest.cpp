@@ -102,13 +102,9 @@ TEST(ShellJourney, SmallestWindowPaintsSidePanel)
     expectSidePanelAndPathPainted(window);
 }
 
-// A drag on an empty spot of the top strip moves the window through the window manager, and a
-// press on a control there does not.
-// Off until the fault it shows is mended (it fails on the current window). What is known: the
-// window stays where it was under openbox, also with pauses of 0.3 s after the press and before
-// the release; whether the press reaches the window's own handler (which asks the window
-// manager for the move) has not been checked yet.
-TEST(ShellJourney, DISABLED_EmptyTopStripMovesTheWindow)
+// A drag on an empty spot of the top strip moves the window through the window manager (a click
+// on a control there leaves it in place: EachTabShowsItsList).
+TEST(ShellJourney, EmptyTopStripMovesTheWindow)
 {
     MainWindow *window = startWindow({ .returning = true });
     if (!window) {

@@ -25,37 +25,6 @@ using namespace tarnwick::test;
 
 namespace {
 
-
-TaskListWidget *shownTaskList(MainWindow *window)
-{
-    TaskListWidget *list = nullptr;
-    EXPECT_TRUE(waitUntil([&] {
-        list = findShown<TaskListWidget>(window);
-        return list && list->page() == 3 && list->model()->rowCount() > 0;
-    })) << "the task list shows no rows";
-    return list;
-}
-
-// The row of the first task whose title contains `title` (any task when empty); -1 if none.
-int rowOfTask(const TaskListModel *model, const QString &title = {})
-{
-    for (int row = 0; row < model->rowCount(); ++row) {
-        const TodoWithCategory *task = model->taskAt(row);
-        if (task && (title.isEmpty() || task->todo.title.contains(title))) {
-            return row;
-        }
-    }
-    return -1;
-}
-
-// A point on the row away from its box and arrows: a click there opens the task.
-QPoint rowTitlePoint(TaskListWidget *list, int row)
-{
-    const QRect rect = list->list()->rowsView()->visualRect(list->model()->index(row, 0));
-    return list->list()->rowsView()->viewport()->mapToGlobal(
-        QPoint(rect.left() + rect.width() / 2, rect.center().y()));
-}
-
 QPoint rowBoxPoint(TaskListWidget *list, int row)
 {
     const QModelIndex index = list->model()->index(row, 0);
