@@ -1,11 +1,15 @@
 #pragma once
 
 #include <QColor>
+#include <QHash>
 #include <QImage>
+#include <QList>
 #include <QRect>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <utility>
 
 namespace tarnwick::test {
 
@@ -43,6 +47,43 @@ inline double glyphContrast(const QImage &image, const QRect &rect, const QColor
         }
     }
     return best;
+}
+
+// The pills of the chips line: in the row's lower half, the colour shown most after the row's
+// own surface (`page`, around the row, set aside too) that fills a box of at least eight lines
+// (a pill, not a divider line), and the box around its runs of at least four pixels. Found from
+// the picture alone, so the chips' colours stay the painter's business. An empty box where no
+// chips show.
+inline std::pair<QRgb, QRect> chipLineArea(const QImage &image, QRgb page)
+{
+    QHash<QRgb, int> counts;
+    for (int y = image.height() / 2; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            ++counts[image.pixel(x, y)];
+        }
+    }
+    counts.remove(page);
+    QList<std::pair<int, QRgb>> byCount;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        byCount.append({ it.value(), it.key() });
+    }
+    std::sort(byCount.begin(), byCount.end(), std::greater<>());
+    for (int candidate = 1; candidate < byCount.size(); ++candidate) {
+        const QRgb pill = byCount.at(candidate).second;
+        QRect box;
+        for (int y = image.height() / 2; y < image.height(); ++y) {
+            for (int x = 0, run = 0; x < image.width(); ++x) {
+                run = image.pixel(x, y) == pill ? run + 1 : 0;
+                if (run >= 4) {
+                    box |= QRect(x - 3, y, 4, 1);
+                }
+            }
+        }
+        if (box.height() >= 8) {
+            return { pill, box };
+        }
+    }
+    return {};
 }
 
 } // namespace tarnwick::test

@@ -6,12 +6,10 @@
 #include "ui/lists/TaskRowPainter.h"
 #include "ui/toolkit/ToolkitTheme.h"
 
-#include <QHash>
 #include <QImage>
 #include <QPainter>
 
 #include <algorithm>
-#include <functional>
 
 using namespace tarnwick;
 using namespace tarnwick::test;
@@ -35,39 +33,6 @@ QImage paintedRow(const TodoWithCategory &item, const TaskRowPainter::RowState &
     QPainter p(&image);
     TaskRowPainter::paintTask(&p, image.rect(), item, options, state, settings);
     return image;
-}
-
-// The pills of the chips line: in the row's lower half, the colour shown most after the row's
-// own surface (the page around the row aside), and the box around its runs of at least four
-// pixels. Found from the picture alone, so the chips' colours stay the painter's business.
-std::pair<QRgb, QRect> chipArea(const QImage &image, QRgb page)
-{
-    QHash<QRgb, int> counts;
-    for (int y = image.height() / 2; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            ++counts[image.pixel(x, y)];
-        }
-    }
-    counts.remove(page);
-    QList<std::pair<int, QRgb>> byCount;
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
-        byCount.append({ it.value(), it.key() });
-    }
-    std::sort(byCount.begin(), byCount.end(), std::greater<>());
-    if (byCount.size() < 2) {
-        return {};
-    }
-    const QRgb pill = byCount.at(1).second;
-    QRect box;
-    for (int y = image.height() / 2; y < image.height(); ++y) {
-        for (int x = 0, run = 0; x < image.width(); ++x) {
-            run = image.pixel(x, y) == pill ? run + 1 : 0;
-            if (run >= 4) {
-                box |= QRect(x - 3, y, 4, 1);
-            }
-        }
-    }
-    return { pill, box };
 }
 
 } // namespace
@@ -110,7 +75,8 @@ TEST_F(ChipContrastTest, ChipTextReadsOnItsPillForEveryTheme)
                     TaskRowPainter::RowState state;
                     state.selected = selected;
                     const QImage image = paintedRow(*item, state);
-                    const auto [pill, box] = chipArea(image, ToolkitTheme::scheme().background | 0xFF000000u);
+                    const auto [pill, box]
+                        = chipLineArea(image, ToolkitTheme::scheme().background | 0xFF000000u);
                     ASSERT_GT(box.width(), 60) << "no chips found";
                     ASSERT_LT(box.height(), image.height() / 2);
                     EXPECT_GE(glyphContrast(image, box, QColor::fromRgb(pill)), 4.5);

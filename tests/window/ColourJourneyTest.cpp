@@ -1,0 +1,153 @@
+#include "RealWindow.h"
+
+#include "common/PixelContrast.h"
+#include "core/base/SpUtil.h"
+#include "core/lists/TaskListModel.h"
+#include "core/shell/ThemeInfo.h"
+#include "ui/detail/TaskDetailPage.h"
+#include "ui/lists/TaskLeftSliderItemWidget.h"
+#include "ui/lists/TaskLeftSliderWidget.h"
+#include "ui/lists/TaskListWidget.h"
+#include "ui/shell/MainWindow.h"
+#include "ui/toolkit/ProxyDropableReorderableListView.h"
+#include "ui/toolkit/ToolkitTheme.h"
+
+#include <QAbstractButton>
+#include <QCoroTask>
+#include <QCursor>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace tarnwick;
+using namespace tarnwick::test;
+
+namespace {
+
+// The colour theme `name` in light or dark mode, written into the profile before the start as
+// the theme settings write it.
+std::function<void()> themeSetting(const QString &name, bool dark)
+{
+    return [name, dark] {
+        const auto &themes = ThemeEntity::all();
+        const auto it = std::find_if(
+            themes.begin(), themes.end(), [&](const ThemeEntity &t) { return t.name == name; });
+        ASSERT_NE(it, themes.end()) << name.toStdString();
+        QCoro::waitFor(SpUtil::putInt(ThemeInfoNotifier::kIndexKey, static_cast<int>(it - themes.begin())));
+        QCoro::waitFor(SpUtil::putString(ThemeInfoNotifier::kColorKey, toHexString(it->color)));
+        QCoro::waitFor(SpUtil::putInt(ThemeInfoNotifier::kModeKey, dark ? 2 : 1));
+    };
+}
+
+// The X screen's picture of `widget`, with the pointer moved off it so no hover tints it.
+QImage screenOf(const QWidget *widget)
+{
+    const QRect area = globalRect(widget);
+    if (area.contains(QCursor::pos())) {
+        moveMouse(area.bottomRight() + QPoint(40, 40));
+    }
+    return grabSteadyScreen(area);
+}
+
+// Text where the user reads it on screen reaches 4.5:1 against what it lies on: the glyph pixel
+// farthest from the background colour, the ink once anti-aliasing is set aside.
+void expectReadable(const QImage &picture, const QRect &area, const QColor &background, const QString &what)
+{
+    const double contrast = glyphContrast(picture, area, background);
+    EXPECT_GE(contrast, 4.5) << what.toStdString() << " reads at " << contrast << ":1 on "
+                             << background.name().toStdString() << "; picture "
+                             << keepPicture(picture, what).toStdString();
+}
+
+// The task rows' chips, the side panel's selected entry and the open task's category chip read
+// on the screen of the window started in the current theme.
+void expectMainViewsReadable(MainWindow *window)
+{
+    ASSERT_NE(passWelcomePages(window), nullptr);
+    TaskListWidget *list = shownTaskList(window);
+    ASSERT_NE(list, nullptr);
+
+    // The chips line of every row that shows one.
+    QAbstractItemView *rows = list->list()->rowsView();
+    const QImage listPicture = screenOf(rows->viewport());
+    // The page around the rows' cards.
+    const QRgb page = ToolkitTheme::color(ToolkitTheme::scheme().background).rgb();
+    int chipRows = 0;
+    for (int row = 0; row < list->model()->rowCount(); ++row) {
+        if (!list->model()->taskAt(row)) {
+            continue;
+        }
+        const QRect rect
+            = rows->visualRect(list->model()->index(row, 0)).intersected(rows->viewport()->rect());
+        if (rect.height() < 20) {
+            continue;
+        }
+        const QImage rowPicture = listPicture.copy(rect);
+        const auto [pill, box] = chipLineArea(rowPicture, page);
+        if (box.width() < 20) {
+            continue;
+        }
+        ++chipRows;
+        expectReadable(rowPicture, box, QColor::fromRgb(pill),
+            QStringLiteral("row-chips-") + list->model()->taskAt(row)->todo.title.left(8));
+    }
+    EXPECT_GT(chipRows, 0) << "no task row shows chips; picture "
+                           << keepPicture(listPicture, QStringLiteral("rows")).toStdString();
+
+    // The side panel's selected entry, on its highlight.
+    auto *panel = findShown<TaskLeftSliderWidget>(window);
+    ASSERT_NE(panel, nullptr);
+    TaskLeftSliderItemWidget *selected = nullptr;
+    for (TaskLeftSliderItemWidget *entry : panel->findChildren<TaskLeftSliderItemWidget *>()) {
+        if (entry->isVisible() && entry->isSelected()) {
+            selected = entry;
+        }
+    }
+    ASSERT_NE(selected, nullptr) << "no side panel entry is selected";
+    const QImage entryPicture = screenOf(selected);
+    expectReadable(
+        entryPicture, entryPicture.rect(), census(entryPicture).dominant, QStringLiteral("selected-entry"));
+
+    // The category chip of an open task, on the detail's surface.
+    const int row = rowOfTask(list->model());
+    ASSERT_GE(row, 0);
+    clickAt(rowTitlePoint(list, row));
+    QAbstractButton *chip = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        auto *detail = findShown<TaskDetailPage>(window);
+        chip = detail && detail->item() ? findShown<QAbstractButton>(detail, QStringLiteral("category_chip"))
+                                        : nullptr;
+        return chip && !chip->text().isEmpty();
+    })) << "the open task shows no category chip";
+    const QImage chipPicture = screenOf(chip);
+    // The ends of the rounded press highlight aside.
+    const int end = chipPicture.height() / 2;
+    expectReadable(chipPicture, chipPicture.rect().adjusted(end, 0, -end, 0), census(chipPicture).dominant,
+        QStringLiteral("category-chip"));
+}
+
+} // namespace
+
+// The darkest seed in dark mode: chips, the selected entry and the category chip read on screen.
+TEST(ColourJourney, GrapeInDarkModeReadsOnScreen)
+{
+    MainWindow *window = startWindow({ .returning = true,
+        .size = QSize(1400, 900),
+        .prepareProfile = themeSetting(QStringLiteral("葡萄紫"), true) });
+    if (!window) {
+        GTEST_SKIP() << kOwnProcess;
+    }
+    expectMainViewsReadable(window);
+}
+
+// The palest seed in light mode: the same.
+TEST(ColourJourney, MugwortInLightModeReadsOnScreen)
+{
+    MainWindow *window = startWindow({ .returning = true,
+        .size = QSize(1400, 900),
+        .prepareProfile = themeSetting(QStringLiteral("艾绿"), false) });
+    if (!window) {
+        GTEST_SKIP() << kOwnProcess;
+    }
+    expectMainViewsReadable(window);
+}
