@@ -109,14 +109,11 @@ void expectMainViewsReadable(MainWindow *window)
         entryPicture, entryPicture.rect(), census(entryPicture).dominant, QStringLiteral("selected-entry"));
 
     // The category chip of an open task, on the detail's surface.
-    const int row = rowOfTask(list->model());
-    ASSERT_GE(row, 0);
-    clickAt(rowTitlePoint(list, row));
+    TaskDetailPage *detail = openFirstTask(window);
+    ASSERT_NE(detail, nullptr);
     QAbstractButton *chip = nullptr;
     ASSERT_TRUE(waitUntil([&] {
-        auto *detail = findShown<TaskDetailPage>(window);
-        chip = detail && detail->item() ? findShown<QAbstractButton>(detail, QStringLiteral("category_chip"))
-                                        : nullptr;
+        chip = findShown<QAbstractButton>(detail, QStringLiteral("category_chip"));
         return chip && !chip->text().isEmpty();
     })) << "the open task shows no category chip";
     const QImage chipPicture = screenOf(chip);

@@ -10,6 +10,7 @@
 #include "ui/shell/MainWindow.h"
 #include "ui/shell/Responsive.h"
 #include "ui/toolkit/FadeIndexedStack.h"
+#include "ui/toolkit/RealWindowButtons.h"
 #include "ui/toolkit/SimpleToggleSwitch.h"
 
 #include <QCoroTask>
@@ -168,15 +169,7 @@ namespace {
 // shown again once the task is closed, where it covered the workspace).
 void openTaskThenSearch(MainWindow *window)
 {
-    TaskListWidget *list = shownTaskList(window);
-    ASSERT_NE(list, nullptr);
-    const int row = rowOfTask(list->model());
-    ASSERT_GE(row, 0);
-    clickAt(rowTitlePoint(list, row));
-    ASSERT_TRUE(waitUntil([&] {
-        auto *detail = findShown<TaskDetailPage>(window);
-        return detail && detail->item();
-    })) << "the task's detail did not open";
+    ASSERT_NE(openFirstTask(window), nullptr);
     // Below the wide layout the task opens as a drawer over the workspace; its close button
     // leads back to it.
     if (auto *close = findShown<QAbstractButton>(window, QStringLiteral("detail_close"));
@@ -217,4 +210,59 @@ TEST(ListJourney, SearchOverAnOpenTaskInANarrowWindowCoversTheListOnScreen)
     ASSERT_NE(passWelcomePages(window), nullptr);
     openTaskThenSearch(window);
     expectScreenShowsWindow(window, QStringLiteral("search-narrow"));
+}
+
+namespace {
+
+// No control of the list's bar lies under the window's caption buttons.
+void expectListBarClearOfCaption(MainWindow *window, const char *when)
+{
+    SCOPED_TRACE(when);
+    auto *caption = window->findChild<RealWindowButtons *>();
+    ASSERT_NE(caption, nullptr);
+    auto *lists = findShown<ListMainPage>(window);
+    ASSERT_NE(lists, nullptr);
+    QStringList covered;
+    const bool clear = waitUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        covered.clear();
+        for (QAbstractButton *b : lists->findChildren<QAbstractButton *>()) {
+            if (b->isVisible() && globalRect(b).intersects(globalRect(caption))) {
+                covered << (b->toolTip().isEmpty() ? b->objectName() : b->toolTip());
+            }
+        }
+        return covered.isEmpty();
+    });
+    EXPECT_TRUE(clear) << "under the caption buttons: " << covered.join(QStringLiteral(", ")).toStdString()
+                       << "; picture "
+                       << keepPicture(grabScreen(globalRect(window)), QStringLiteral("bar")).toStdString();
+}
+
+} // namespace
+
+// A task left open while the window shows no column for it (its drawer dismissed by a click
+// beside it, or the window made narrow) leaves the list's bar clear of the caption buttons.
+TEST(ListJourney, ListBarKeepsClearOfCaptionButtonsWithATaskOpen)
+{
+    MainWindow *window = startWindow({ .returning = true, .size = QSize(800, 600) });
+    if (!window) {
+        GTEST_SKIP() << kOwnProcess;
+    }
+    ASSERT_NE(passWelcomePages(window), nullptr);
+    TaskDetailPage *detail = openFirstTask(window);
+    ASSERT_NE(detail, nullptr);
+    // A click on the shade beside the drawer dismisses it.
+    const QRect drawer = steadyGlobalRect(detail);
+    clickAt(QPoint(drawer.left() - 60, drawer.center().y()));
+    ASSERT_TRUE(waitUntil([&] { return !findShown<TaskDetailPage>(window); })) << "the drawer stayed";
+    expectListBarClearOfCaption(window, "drawer dismissed");
+
+    // Wide, the task shows beside the list; narrow again, it has no column.
+    window->resize(1400, 900);
+    ASSERT_TRUE(waitUntil([&] { return findShown<TaskDetailPage>(window) != nullptr; }))
+        << "the open task is not beside the list in a wide window";
+    expectListBarClearOfCaption(window, "wide");
+    window->resize(800, 600);
+    ASSERT_TRUE(waitUntil([&] { return !findShown<TaskDetailPage>(window); }));
+    expectListBarClearOfCaption(window, "narrow again");
 }

@@ -6,6 +6,7 @@
 #include "core/base/SpUtil.h"
 #include "core/lists/TaskListModel.h"
 #include "core/me/WelcomeState.h"
+#include "ui/detail/TaskDetailPage.h"
 #include "ui/lists/TaskListWidget.h"
 #include "ui/shell/IndexPage.h"
 #include "ui/shell/MainWindow.h"
@@ -185,6 +186,42 @@ QPoint rowTitlePoint(TaskListWidget *list, int row)
         QPoint(rect.left() + rect.width() / 2, rect.center().y()));
 }
 
+TaskDetailPage *openFirstTask(MainWindow *window)
+{
+    TaskListWidget *list = shownTaskList(window);
+    const int row = list ? rowOfTask(list->model()) : -1;
+    if (row < 0) {
+        ADD_FAILURE() << "no task to open";
+        return nullptr;
+    }
+    clickAt(rowTitlePoint(list, row));
+    TaskDetailPage *detail = nullptr;
+    if (!waitUntil([&] { return (detail = findShown<TaskDetailPage>(window)) && detail->item(); })) {
+        ADD_FAILURE() << "the task's detail did not open";
+        return nullptr;
+    }
+    return detail;
+}
+
+QRect steadyGlobalRect(const QWidget *widget)
+{
+    QRect last;
+    int steadyTurns = 0;
+    QElapsedTimer steadySince;
+    waitUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        const QRect now = globalRect(widget);
+        if (now != last) {
+            steadyTurns = 0;
+            steadySince.start();
+        }
+        ++steadyTurns;
+        last = now;
+        return steadyTurns >= 3 && steadySince.elapsed() >= 60;
+    });
+    return last;
+}
+
 void moveMouse(QPoint global)
 {
     xdotool({ QStringLiteral("mousemove"), number(global.x()), number(global.y()) });
@@ -205,23 +242,8 @@ void click(const QWidget *widget, QPoint local)
 {
     // Where a widget is on screen is known only once the layouts waiting in the event queue
     // have run: a window that has just come up still places its panes, and a position read
-    // before that is not where the widget is drawn by the time the click arrives. A widget in
-    // a sliding drawer moves for a few animation frames: its place counts as steady once it
-    // held for longer than a frame or two.
-    QRect last;
-    int steadyTurns = 0;
-    QElapsedTimer steadySince;
-    waitUntil([&] {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        const QRect now = globalRect(widget);
-        if (now != last) {
-            steadyTurns = 0;
-            steadySince.start();
-        }
-        ++steadyTurns;
-        last = now;
-        return steadyTurns >= 3 && steadySince.elapsed() >= 60;
-    });
+    // before that is not where the widget is drawn by the time the click arrives.
+    steadyGlobalRect(widget);
     clickAt(widget->mapToGlobal(local));
 }
 

@@ -22,6 +22,7 @@
 namespace tarnwick {
 class IndexPage;
 class MainWindow;
+class TaskDetailPage;
 class TaskListModel;
 class TaskListWidget;
 } // namespace tarnwick
@@ -82,6 +83,13 @@ TaskListWidget *shownTaskList(MainWindow *window);
 int rowOfTask(const TaskListModel *model, const QString &title = {});
 // A point on the row away from its box and arrows (global): a click there opens the task.
 QPoint rowTitlePoint(TaskListWidget *list, int row);
+
+// Opens the first task of the shown list by a click on its row; its detail once shown with the
+// task, nullptr (and a failure) if it never shows.
+TaskDetailPage *openFirstTask(MainWindow *window);
+// The widget's place on screen once it has held for longer than an animation frame or two (a
+// widget in a sliding drawer moves for a while).
+QRect steadyGlobalRect(const QWidget *widget);
 
 // ---- Input through the X server ------------------------------------------------------------
 

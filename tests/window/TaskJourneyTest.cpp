@@ -45,12 +45,8 @@ TEST(TaskJourney, ClickIntoTitleAndBodyAndType)
         GTEST_SKIP() << kOwnProcess;
     }
     ASSERT_NE(passWelcomePages(window), nullptr);
-    TaskListWidget *list = shownTaskList(window);
-    ASSERT_NE(list, nullptr);
-    const int row = rowOfTask(list->model());
-    ASSERT_GE(row, 0);
-    clickAt(rowTitlePoint(list, row));
-    TaskDetailPage *detail = nullptr;
+    TaskDetailPage *detail = openFirstTask(window);
+    ASSERT_NE(detail, nullptr);
     ASSERT_TRUE(waitUntil([&] {
         detail = findShown<TaskDetailPage>(window);
         return detail && detail->item() && detail->titleEdit()->isVisible();

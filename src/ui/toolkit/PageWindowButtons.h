@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 namespace tarnwick {
@@ -9,7 +10,10 @@ namespace tarnwick {
 // the middle column places a CenterPageWindowButtons at the end of its top bar and the detail
 // column a RightPageWindowButtons, and the one of the right-most column keeps the buttons' width
 // free so that no action of the bar lies under them. Which one that is follows whether an item is
-// open in the detail pane. Drawing the buttons here as well showed them twice, a few pixels apart.
+// open in the detail pane, and whether the window is wide enough to show that pane as a column:
+// a narrower one opens the item over the workspace, so the middle column stays the right-most
+// even while an item is open. Drawing the buttons here as well showed them twice, a few pixels
+// apart.
 class PageWindowButtons : public QWidget
 {
     Q_OBJECT
@@ -18,9 +22,15 @@ public:
     explicit PageWindowButtons(Column column, QWidget *parent = nullptr);
     bool showsButtons() const;
 
+protected:
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void refresh();
     Column m_column;
+    // The window whose width decides, followed while this is shown in it.
+    QPointer<QWidget> m_window;
 };
 
 // Shows the caption buttons while no item is open.

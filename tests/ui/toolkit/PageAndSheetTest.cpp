@@ -134,22 +134,36 @@ TEST_F(PageTest, AppBarCloseButton)
 }
 
 // The room of the caption buttons is in the middle column while no item is open, in the detail
-// column while one is; the window alone draws the buttons, so they never show twice.
+// column while one is; the window alone draws the buttons, so they never show twice. A window too
+// narrow for a detail column opens the item over the workspace, so the middle column keeps the
+// room then as well, and follows the window's width as it changes.
 TEST_F(PageTest, CaptionButtonsFollowTheOpenItem)
 {
-    CenterPageWindowButtons center;
-    RightPageWindowButtons right;
-    EXPECT_TRUE(center.findChildren<RealWindowButtons *>().isEmpty());
-    EXPECT_TRUE(center.showsButtons());
-    EXPECT_FALSE(right.showsButtons());
-    EXPECT_EQ(right.width(), 0);
+    auto *center = new CenterPageWindowButtons(window);
+    auto *right = new RightPageWindowButtons(window);
+    center->show();
+    right->show();
+    settle();
+    EXPECT_TRUE(center->findChildren<RealWindowButtons *>().isEmpty());
+    EXPECT_TRUE(center->showsButtons());
+    EXPECT_FALSE(right->showsButtons());
+    EXPECT_EQ(right->width(), 0);
     auto &current = globalProviderContainer().read(currentTodoIndexIdProvider);
     current.setCurrentTodoIndexId(QStringLiteral("t1"));
-    EXPECT_FALSE(center.showsButtons());
-    EXPECT_EQ(center.width(), 0);
-    EXPECT_EQ(right.width(), 138);
+    EXPECT_FALSE(center->showsButtons());
+    EXPECT_EQ(center->width(), 0);
+    EXPECT_EQ(right->width(), 138);
+
+    window->resize(800, 600);
+    settle();
+    EXPECT_EQ(center->width(), 138) << "a narrow window has no detail column to hold the room";
+    EXPECT_EQ(right->width(), 138);
+    window->resize(1280, 800);
+    settle();
+    EXPECT_EQ(center->width(), 0);
+
     current.clear();
-    EXPECT_TRUE(center.showsButtons());
+    EXPECT_TRUE(center->showsButtons());
 }
 
 // Below 768 a sheet rises from the bottom edge with rounded top corners; from 768 it is a
