@@ -240,12 +240,11 @@ QStringList storedTaskTitles(const QString &path)
 // The executable on a fresh profile, driven through the X server: the welcome pages, a task
 // typed into the entry panel and sent, the close button (which quits without a tray, after
 // writing). The task is in the database file; started again, the window paints its side panel.
-// Off until the fault it shows is mended (it fails on the current window).
 TEST(AppSmoke, TaskTypedIntoTheExecutableIsStoredAndRestartPaints)
 {
     MainWindow *own = startWindow();
     if (!own) {
-        GTEST_SKIP() << "starts its window in a process of its own (ctest runs each test so)";
+        GTEST_SKIP() << kOwnProcess;
     }
     const std::optional<WindowMap> map = mapFirstStart(own);
     ASSERT_TRUE(map) << "the journey through this process's own window failed";
