@@ -1041,9 +1041,11 @@ QCoro::Task<void> SyncUploadEngine::resetRetryableConflicts(qint64 userId)
     }
 }
 
-void SyncUploadEngine::resetBackOffForTests()
+void SyncUploadEngine::resetForTests()
 {
     backOffs().clear();
+    warningMemory(WarningKind::Prerequisite) = {};
+    warningMemory(WarningKind::RequestFailure) = {};
 }
 
 } // namespace tarnwick

@@ -67,8 +67,8 @@ public:
     static QCoro::Task<void> applyResults(const SyncEntityDesc &desc, QList<QJsonObject> results,
         QHash<QString, SyncV2PendingMutation> sent, Run *run);
 
-    // Forgets the retry back-off of failed mutations (tests).
-    static void resetBackOffForTests();
+    // Forgets the retry back-off of failed mutations and the warnings shown (tests).
+    static void resetForTests();
 };
 
 } // namespace tarnwick
