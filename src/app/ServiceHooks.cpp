@@ -9,6 +9,7 @@
 #include "core/net/SocketIOHelper.h"
 #include "core/shell/HomeWidgetUtil.h"
 #include "core/shell/ShellHooks.h"
+#include "core/sync/SyncAll.h"
 #include "core/tasks/CoreDataService.h"
 
 namespace tarnwick {
@@ -34,6 +35,7 @@ void installServiceHooks()
     hooks.stopPeriodicProbe
         = [] { globalProviderContainer().read(serverConnectionProvider).stopPeriodicProbe(); };
     hooks.resetServerConnection = [] { globalProviderContainer().read(serverConnectionProvider).reset(); };
+    hooks.doAllWork = [] { SyncAll::doAllWork(); };
     AccountStateRefresh::installShellHooks(hooks);
     installPendingEntryCategoryHooks(categoryHooks());
     static ApiHolidayFetcher holidays;
