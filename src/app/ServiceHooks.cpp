@@ -10,6 +10,7 @@
 #include "core/shell/HomeWidgetUtil.h"
 #include "core/shell/ShellHooks.h"
 #include "core/sync/SyncAll.h"
+#include "core/sync/SyncV2PendingIntentService.h"
 #include "core/tasks/CoreDataService.h"
 
 namespace tarnwick {
@@ -36,6 +37,10 @@ void installServiceHooks()
         = [] { globalProviderContainer().read(serverConnectionProvider).stopPeriodicProbe(); };
     hooks.resetServerConnection = [] { globalProviderContainer().read(serverConnectionProvider).reset(); };
     hooks.doAllWork = [] { SyncAll::doAllWork(); };
+    // Edits of a signed-in user become pending mutations from here on (each intent checks the
+    // user itself, so a guest's edits queue nothing).
+    static SyncV2PendingIntentService intents;
+    SyncV2IntentEnqueueService::setInstance(&intents);
     AccountStateRefresh::installShellHooks(hooks);
     installPendingEntryCategoryHooks(categoryHooks());
     static ApiHolidayFetcher holidays;
