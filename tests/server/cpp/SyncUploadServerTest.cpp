@@ -35,11 +35,13 @@ public:
         signInOnServer(userId);
         SyncUploadUi::setAsker(
             [this](SyncDialogRequest request) { return answer(this, std::move(request)); });
-        SyncV2All::setPushTaskHandler([this] { ++pushRequests; });
+        // Upload requests are counted, not run: the test runs each upload itself.
+        SyncV2All::setPushJob([]() -> QCoro::Task<void> { co_return; });
+        SyncV2All::setPushRequestObserver([this] { ++pushRequests; });
     }
     void TearDown() override
     {
-        SyncV2All::setPushTaskHandler({});
+        SyncV2All::resetSchedulerForTests();
         SyncUploadUi::setAsker({});
         DBHelper::resetForTests();
         DBHelper::setPathForTests({});
