@@ -2,8 +2,11 @@
 
 #include "core/db/CategoryDao.h"
 #include "core/db/CoreDataDao.h"
+#include "core/db/CoreDataTemplateDao.h"
 #include "core/db/DBHelper.h"
 #include "core/db/TagDao.h"
+#include "core/db/TomatoDao.h"
+#include "core/db/TrobDao.h"
 #include "core/sync/SyncEpoch.h"
 #include "core/sync/SyncUploadEngine.h"
 #include "core/sync/SyncUploadUi.h"
@@ -381,9 +384,52 @@ TEST_F(SyncUploadServerTest, LostRepliesAreResentUnchanged)
     }
 }
 
-// A sign-out between a request and its reply: nothing of the reply is written here.
+// What is uploaded follows one rule table, and the unsent-changes indicator agrees with it:
+// sample tasks and their key-task marks, templates marked 1 and deleted focus records never go,
+// and their queued mutations do not keep the indicator on.
+TEST_F(SyncUploadServerTest, UploadRuleTable)
+{
+    Todo sample { .todoIndexId = uid("sample"), .syncState = 1, .userId = userId, .isSample = 1 };
+    drive(CoreDataDao::instance().insert(sample, false));
+    drive(TrobDao::instance().insert(
+        Trob { .trobIndexId = uid("mark"), .todoIndexId = uid("sample"), .syncState = 1, .userId = userId },
+        false));
+    drive(CoreDataTemplateDao::instance().insert(
+        CoreDataTemplate { .templateIndexId = uid("template"), .userId = userId, .syncState = 1 }, false));
+    drive(TomatoDao::instance().insertTomato(
+        Tomato { .tomatoIndexId = uid("focus"), .syncState = -1, .userId = userId, .serverRev = 4 }));
+    const QList<std::pair<QString, QString>> queued { { QStringLiteral("todo"), uid("sample") },
+        { QStringLiteral("trob"), uid("mark") }, { QStringLiteral("template"), uid("template") },
+        { QStringLiteral("tomato"), uid("focus") } };
+    for (const auto &[type, id] : queued) {
+        queue(type, id);
+    }
+    EXPECT_FALSE(drive(SyncV2PendingMutationDao::instance().hasPendingOrInflightMutations(userId)));
+
+    push();
+    EXPECT_EQ(arrivals(kMutate), 0);
+    EXPECT_FALSE(drive(TomatoDao::instance().getTomatoWithIndexId(uid("focus"))));
+    EXPECT_FALSE(pending(QStringLiteral("tomato"), uid("focus")));
+
+    newTodo(uid("real"));
+    queue(QStringLiteral("todo"), uid("real"));
+    EXPECT_TRUE(drive(SyncV2PendingMutationDao::instance().hasPendingOrInflightMutations(userId)));
+    push();
+    EXPECT_FALSE(drive(SyncV2PendingMutationDao::instance().hasPendingOrInflightMutations(userId)));
+}
+
+// A sign-out between a request and its reply: nothing of the reply is written here, and the
+// conflict step that ends a complete run is skipped.
 TEST_F(SyncUploadServerTest, SignOutDuringTheRequestAppliesNothing)
 {
+    int conflictSteps = 0;
+    SyncConflictStep::install([&conflictSteps](qint64) -> QCoro::Task<void> {
+        ++conflictSteps;
+        return []() -> QCoro::Task<void> { co_return; }();
+    });
+    push();
+    EXPECT_EQ(conflictSteps, 1);
+
     newTodo(uid("held"));
     fault(kMutate, QStringLiteral("hold"), 1);
     QCoro::Task<void> run = SyncV2All::push();
@@ -394,6 +440,8 @@ TEST_F(SyncUploadServerTest, SignOutDuringTheRequestAppliesNothing)
     drive(std::move(run));
     EXPECT_EQ(todo(uid("held"))->syncState, 1);
     EXPECT_EQ(todo(uid("held"))->serverRev, 0);
+    EXPECT_EQ(conflictSteps, 1);
+    SyncConflictStep::install({});
 }
 
 // One malformed result is skipped and resent later; the other results and later types still go.
