@@ -1,0 +1,486 @@
+#include "ServerTestSupport.h"
+
+#include "core/db/CategoryDao.h"
+#include "core/db/CoreDataDao.h"
+#include "core/db/CoreDataTemplateDao.h"
+#include "core/db/DBHelper.h"
+#include "core/db/TagDao.h"
+#include "core/db/TomatoDao.h"
+#include "core/db/TrobDao.h"
+#include "core/sync/SyncEpoch.h"
+#include "core/sync/SyncUploadEngine.h"
+#include "core/sync/SyncUploadUi.h"
+#include "core/sync/SyncV2All.h"
+#include "core/sync/SyncV2PendingMutationDao.h"
+
+#include <QJsonArray>
+
+#include <deque>
+#include <functional>
+
+using namespace tarnwick;
+using namespace tarnwick::test;
+
+namespace {
+const QString kMutate = QStringLiteral("/sync/v2/mutate");
+
+class SyncUploadServerTest : public ServerTest
+{
+public:
+    void SetUp() override
+    {
+        ServerTest::SetUp();
+        DioManager::instance().setOptions({ .retryDelaysMs = {} });
+        DBHelper::resetForTests();
+        DBHelper::setPathForTests(dir.filePath(QStringLiteral("tarnwick.db")));
+        SyncUploadEngine::resetForTests();
+        userId = uniqueUserId();
+        signInOnServer(userId);
+        SyncUploadUi::setAsker(
+            [this](SyncDialogRequest request) { return answer(this, std::move(request)); });
+        // Upload requests are counted, not run: the test runs each upload itself.
+        SyncV2All::setPushJob([]() -> QCoro::Task<void> { co_return; });
+        SyncV2All::setPushRequestObserver([this] { ++pushRequests; });
+    }
+    void TearDown() override
+    {
+        SyncV2All::resetSchedulerForTests();
+        SyncUploadUi::setAsker({});
+        DBHelper::resetForTests();
+        DBHelper::setPathForTests({});
+        ServerTest::TearDown();
+    }
+
+    static QCoro::Task<std::optional<bool>> answer(SyncUploadServerTest *self, SyncDialogRequest request)
+    {
+        self->dialogs.append(request);
+        if (self->answers.empty()) {
+            co_return std::nullopt;
+        }
+        const std::optional<bool> next = self->answers.front();
+        self->answers.pop_front();
+        co_return next;
+    }
+
+    Todo newTodo(const QString &id, qint64 syncState = 1)
+    {
+        Todo todo { .todoIndexId = id,
+            .title = QStringLiteral("买菜"),
+            .syncState = syncState,
+            .syncTime = 1000,
+            .version = 1,
+            .userId = userId,
+            .ownerId = userId };
+        drive(CoreDataDao::instance().insert(todo, false));
+        return todo;
+    }
+    std::optional<Todo> todo(const QString &id)
+    {
+        return drive(CoreDataDao::instance().queryCoreDataWithIndexId(id));
+    }
+    void saveTodo(const Todo &t) { drive(CoreDataDao::instance().update(t, false)); }
+    // Edits the task here as the task service would (a newer sync time and version).
+    void editHere(const QString &id, std::function<void(Todo &)> change = {})
+    {
+        Todo t = *todo(id);
+        t.syncState = 1;
+        t.syncTime += 1;
+        t.version += 1;
+        if (change) {
+            change(t);
+        }
+        saveTodo(t);
+    }
+    // The same edit with its upload intent, as the record services make it.
+    void editWithIntent(const QString &id, std::function<void(Todo &)> change)
+    {
+        editHere(id, std::move(change));
+        const Todo t = *todo(id);
+        QJsonObject payload = t.toJson().toJsonObject();
+        payload.remove(QStringLiteral("assignedToUserId"));
+        const std::optional<qint64> base
+            = t.serverRev >= 1 ? std::optional<qint64>(t.serverRev) : std::nullopt;
+        drive(SyncV2PendingMutationDao::instance().upsertOrMergeLatestPendingIntent(
+            QStringLiteral("upsert"), base, deviceId, id, QStringLiteral("todo"), payload, userId));
+    }
+    std::optional<CategoryEntity> category(const QString &id)
+    {
+        const QList<CategoryEntity> list = drive(CategoryDao::instance().getCategoryListWithIndexId(id));
+        return list.isEmpty() ? std::nullopt : std::optional<CategoryEntity>(list.first());
+    }
+    void saveCategory(const CategoryEntity &c) { drive(CategoryDao::instance().update(c, false)); }
+    std::optional<SyncV2PendingMutation> pending(const QString &type, const QString &id)
+    {
+        return drive(SyncV2PendingMutationDao::instance().queryLatestByEntityAnyState(id, type, userId));
+    }
+    // The pending row an edit's intent makes, whose id a test can script on the server.
+    QString queue(const QString &type, const QString &id)
+    {
+        return drive(SyncV2PendingMutationDao::instance().upsertOrMergeLatestPendingIntent(
+            QStringLiteral("upsert"), std::nullopt, deviceId, id, type, QJsonObject {}, userId));
+    }
+    void script(const QString &mutationId, int code, const QString &status = QStringLiteral("error"),
+        const QString &message = {})
+    {
+        control(QStringLiteral("/__test/sync/script"),
+            { { "mutationId", mutationId }, { "errorCode", code }, { "status", status },
+                { "errorMessage", message } });
+    }
+    void syncFault(const QString &mode, QJsonObject extra = {})
+    {
+        extra.insert(QStringLiteral("mode"), mode);
+        control(QStringLiteral("/__test/sync/fault"), extra);
+    }
+    QJsonObject serverRow(const QString &type, const QString &idKey, const QString &id)
+    {
+        const QJsonArray rows
+            = control(QStringLiteral("/__test/sync/records"), { { "userId", userId } }).value(type).toArray();
+        for (const QJsonValue &row : rows) {
+            if (row.toObject().value(idKey).toString() == id) {
+                return row.toObject();
+            }
+        }
+        return {};
+    }
+    // Another device of the user changes the task on the server.
+    void editElsewhere(const QString &id, const QString &title)
+    {
+        const qint64 rev = serverRow(QStringLiteral("todo"), QStringLiteral("todoIndexId"), id)
+                               .value(QStringLiteral("server_rev"))
+                               .toInteger();
+        const QJsonObject item { { "entity_type", "todo" }, { "action", "upsert" },
+            { "mutation_id", QStringLiteral("other:%1:todo:%2:1:1").arg(userId).arg(id) },
+            { "payload", QJsonObject { { "todoIndexId", id }, { "title", title } } }, { "base_rev", rev } };
+        control(QStringLiteral("/__test/sync/apply"),
+            { { "userId", userId }, { "deviceId", "other" }, { "mutations", QJsonArray { item } } });
+    }
+    void push() { drive(SyncV2All::push()); }
+    // Record ids are the server's across tests: each test's own.
+    QString uid(const char *name) const
+    {
+        return QStringLiteral("%1-%2").arg(QLatin1String(name)).arg(userId);
+    }
+    void uploaded(const QString &id)
+    {
+        newTodo(id);
+        push();
+        ASSERT_EQ(todo(id)->syncState, 100);
+    }
+
+    qint64 userId = -1;
+    std::deque<std::optional<bool>> answers;
+    QList<SyncDialogRequest> dialogs;
+    int pushRequests = 0;
+};
+
+// What each result does to the local task, its pending mutation and the user: one row per
+// situation, against the server's own rules.
+TEST_F(SyncUploadServerTest, TaskResultTable)
+{
+    using Arrange = std::function<void(SyncUploadServerTest &, const QString &id)>;
+    struct Row
+    {
+        const char *situation;
+        Arrange arrange;
+        qint64 syncState;
+        // Empty: no pending mutation left.
+        QString pendingState;
+        QString dialogTitle;
+        bool repush = false;
+    };
+    // A scripted result for the task's next mutation, with the user's answer to its dialog.
+    const auto scripted
+        = [](int code, QString status, std::optional<bool> answer, std::function<void(Todo &)> change) {
+              return [=](SyncUploadServerTest &t, const QString &id) {
+                  t.answers.push_back(answer);
+                  t.script(t.queue(QStringLiteral("todo"), id), code, status, QStringLiteral("无权"));
+                  t.editHere(id, change);
+              };
+          };
+    const QString error = QStringLiteral("error");
+    const QList<Row> rows {
+        { "an edit is applied", [](SyncUploadServerTest &t, const QString &id) { t.editHere(id); }, 100, {},
+            {} },
+        { "a deletion is confirmed and kept as a tombstone",
+            [](SyncUploadServerTest &t, const QString &id) {
+                t.editHere(id, [](Todo &d) { d.syncState = -1; });
+            },
+            -2, {}, {} },
+        { "another device changed it first: a conflict keeps the server's version",
+            [](SyncUploadServerTest &t, const QString &id) {
+                t.editElsewhere(id, QStringLiteral("别处"));
+                t.editHere(id, [](Todo &d) { d.title = QStringLiteral("这里"); });
+            },
+            1, QStringLiteral("conflict"), {} },
+        { "an error retried waits as pending", scripted(40300, error, true, {}), 1, QStringLiteral("pending"),
+            QStringLiteral("待办同步失败") },
+        { "an error given up is settled and not sent again", scripted(40300, error, false, {}), 100, {},
+            QStringLiteral("待办同步失败") },
+        { "an error without a window is retried", scripted(40300, error, std::nullopt, {}), 1,
+            QStringLiteral("pending"), QStringLiteral("待办同步失败") },
+        { "a refused move goes again without the category",
+            scripted(
+                40112, error, std::nullopt, [](Todo &d) { d.categoryIndexId = QStringLiteral("elsewhere"); }),
+            1, QStringLiteral("inflight"), QStringLiteral("无法同步移动"), true },
+        { "a refused assignment answered later goes again without the assignee",
+            scripted(40116, error, false, [](Todo &d) { d.assignedToUserId = 42; }), 1,
+            QStringLiteral("inflight"), QStringLiteral("无法指派"), true },
+        { "a duplicate without a revision is a conflict with the server's version",
+            scripted(0, QStringLiteral("duplicate"), std::nullopt, {}), 1, QStringLiteral("conflict"), {} },
+        { "an unknown status leaves the mutation in flight",
+            scripted(0, QStringLiteral("queued"), std::nullopt, {}), 1, QStringLiteral("inflight"), {} },
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.situation);
+        const QString id = uid("t") + QString::number(qHash(QString::fromUtf8(row.situation)));
+        uploaded(id);
+        dialogs.clear();
+        answers.clear();
+        pushRequests = 0;
+        row.arrange(*this, id);
+        push();
+        const std::optional<Todo> after = todo(id);
+        ASSERT_TRUE(after);
+        EXPECT_EQ(after->syncState, row.syncState);
+        const std::optional<SyncV2PendingMutation> left = pending(QStringLiteral("todo"), id);
+        EXPECT_EQ(left ? left->state : QString(), row.pendingState);
+        EXPECT_EQ(dialogs.isEmpty() ? QString() : dialogs.first().title, row.dialogTitle);
+        EXPECT_EQ(pushRequests > 0, row.repush);
+    }
+}
+
+// A refused move or assignment is not refused again: the other changes reach the server, and
+// a withdrawn assignment takes the server's (none).
+TEST_F(SyncUploadServerTest, RefusedPartsAreLeftOutOfTheResend)
+{
+    uploaded(uid("move"));
+    script(queue(QStringLiteral("todo"), uid("move")), 40116);
+    editHere(uid("move"), [](Todo &d) {
+        d.title = QStringLiteral("改名");
+        d.assignedToUserId = 42;
+    });
+    answers.push_back(true);
+    push();
+    EXPECT_EQ(todo(uid("move"))->assignedToUserId, 0);
+    push();
+    EXPECT_EQ(todo(uid("move"))->syncState, 100);
+    EXPECT_EQ(serverRow(QStringLiteral("todo"), QStringLiteral("todoIndexId"), uid("move"))
+                  .value(QStringLiteral("title"))
+                  .toString(),
+        QStringLiteral("改名"));
+    EXPECT_EQ(dialogs.size(), 1);
+}
+
+// Category and tag results: refusals settle or restore, deletions are confirmed per type, and a
+// deletion the server never saw is settled here without being sent.
+TEST_F(SyncUploadServerTest, CategoryAndTagResults)
+{
+    const auto newCategory = [this](const QString &id, const QString &parent) {
+        drive(CategoryDao::instance().insert(CategoryEntity { .categoryIndexId = id,
+                                                 .parentIndexId = parent,
+                                                 .title = id,
+                                                 .syncState = 0,
+                                                 .syncTime = 1,
+                                                 .version = 1,
+                                                 .userId = userId,
+                                                 .ownerId = userId },
+            false));
+    };
+    newCategory(uid("root"), {});
+    newCategory(uid("moved"), {});
+    newCategory(uid("refused"), {});
+    drive(TagDao::instance().insert(
+        Tag { .tagIndexId = uid("tag"), .title = QStringLiteral("标签"), .syncState = 0, .userId = userId },
+        false));
+    push();
+    ASSERT_EQ(category(uid("moved"))->syncState, 100);
+
+    CategoryEntity moved = *category(uid("moved"));
+    moved.parentIndexId = uid("root");
+    moved.syncState = 1;
+    moved.version += 1;
+    saveCategory(moved);
+    script(queue(QStringLiteral("category"), uid("moved")), 40205);
+    CategoryEntity refused = *category(uid("refused"));
+    refused.syncState = 1;
+    refused.version += 1;
+    saveCategory(refused);
+    script(queue(QStringLiteral("category"), uid("refused")), 40202, QStringLiteral("error"),
+        QStringLiteral("不能移动"));
+    newCategory(uid("never-seen"), {});
+    CategoryEntity neverSeen = *category(uid("never-seen"));
+    neverSeen.syncState = -1;
+    saveCategory(neverSeen);
+    queue(QStringLiteral("category"), uid("never-seen"));
+    Tag tag = *drive(TagDao::instance().getTagWithTagIndexId(uid("tag")));
+    tag.syncState = -1;
+    drive(TagDao::instance().update(tag, false));
+    push();
+
+    // The move is undone to the server's place and the rest of the change goes again.
+    EXPECT_EQ(category(uid("moved"))->parentIndexId, QString());
+    EXPECT_EQ(pending(QStringLiteral("category"), uid("moved"))->state, QStringLiteral("inflight"));
+    EXPECT_EQ(pushRequests, 1);
+    // A refusal for good is settled: not sent again, its dialog not shown again.
+    EXPECT_EQ(category(uid("refused"))->syncState, 100);
+    EXPECT_FALSE(pending(QStringLiteral("category"), uid("refused")));
+    EXPECT_EQ(category(uid("never-seen"))->syncState, -2);
+    EXPECT_FALSE(pending(QStringLiteral("category"), uid("never-seen")));
+    EXPECT_TRUE(serverRow(QStringLiteral("category"), QStringLiteral("categoryIndexId"), uid("never-seen"))
+                    .isEmpty());
+    EXPECT_FALSE(drive(TagDao::instance().getTagWithTagIndexId(uid("tag"))));
+    QHash<QString, QString> contentByTitle;
+    for (const SyncDialogRequest &d : dialogs) {
+        contentByTitle.insert(d.title, d.content);
+    }
+    EXPECT_EQ(
+        contentByTitle.value(QStringLiteral("分类移动无法同步")), QStringLiteral("不支持跨清单移动分类。"));
+    EXPECT_EQ(contentByTitle.value(QStringLiteral("分类同步异常")),
+        QStringLiteral("「%1」同步失败：不能移动").arg(uid("refused")));
+
+    push();
+    EXPECT_EQ(category(uid("moved"))->syncState, 100);
+    EXPECT_EQ(dialogs.size(), 2);
+}
+
+// A reply that never came or a failed request: the mutation is sent again exactly as it was,
+// an edit made meanwhile follows on the revision the server answers, nothing conflicts, and
+// the failure is told once.
+TEST_F(SyncUploadServerTest, LostRepliesAreResentUnchanged)
+{
+    for (const QString &mode : { QStringLiteral("drop"), QStringLiteral("status") }) {
+        SCOPED_TRACE(mode.toStdString());
+        const QString id = uid("lost") + mode;
+        newTodo(id);
+        // Two failed deliveries: the network layer may itself resend a request whose connection
+        // was dropped.
+        const int before = arrivals(kMutate);
+        syncFault(mode, { { "count", 2 } });
+        while (arrivals(kMutate) < before + 2) {
+            push();
+        }
+        const std::optional<SyncV2PendingMutation> sent = pending(QStringLiteral("todo"), id);
+        ASSERT_TRUE(sent);
+        EXPECT_EQ(sent->state, QStringLiteral("inflight"));
+
+        editWithIntent(id, [](Todo &d) { d.title = QStringLiteral("新标题"); });
+        const std::optional<SyncV2PendingMutation> stillSent
+            = drive(SyncV2PendingMutationDao::instance().queryByMutationId(sent->mutationId));
+        ASSERT_TRUE(stillSent);
+        EXPECT_EQ(stillSent->payloadJson, sent->payloadJson);
+
+        push();
+        EXPECT_EQ(todo(id)->syncState, 100);
+        EXPECT_EQ(todo(id)->syncConflictState, 0);
+        EXPECT_FALSE(pending(QStringLiteral("todo"), id));
+        EXPECT_EQ(serverRow(QStringLiteral("todo"), QStringLiteral("todoIndexId"), id)
+                      .value(QStringLiteral("title")),
+            QStringLiteral("新标题"));
+        EXPECT_EQ(toasts.size(), 1);
+        EXPECT_TRUE(toasts.value(0).second.startsWith(QStringLiteral("待办同步失败")));
+        EXPECT_TRUE(toasts.value(0).second.endsWith(QStringLiteral("，本地修改已保留，下次同步会自动重试")));
+        toasts.clear();
+        SyncUploadEngine::resetForTests();
+    }
+}
+
+// What is uploaded follows one rule table, and the unsent-changes indicator agrees with it:
+// sample tasks and their key-task marks, templates marked 1 and deleted focus records never go,
+// and their queued mutations do not keep the indicator on.
+TEST_F(SyncUploadServerTest, UploadRuleTable)
+{
+    Todo sample { .todoIndexId = uid("sample"), .syncState = 1, .userId = userId, .isSample = 1 };
+    drive(CoreDataDao::instance().insert(sample, false));
+    drive(TrobDao::instance().insert(
+        Trob { .trobIndexId = uid("mark"), .todoIndexId = uid("sample"), .syncState = 1, .userId = userId },
+        false));
+    drive(CoreDataTemplateDao::instance().insert(
+        CoreDataTemplate { .templateIndexId = uid("template"), .userId = userId, .syncState = 1 }, false));
+    drive(TomatoDao::instance().insertTomato(
+        Tomato { .tomatoIndexId = uid("focus"), .syncState = -1, .userId = userId, .serverRev = 4 }));
+    const QList<std::pair<QString, QString>> queued { { QStringLiteral("todo"), uid("sample") },
+        { QStringLiteral("trob"), uid("mark") }, { QStringLiteral("template"), uid("template") },
+        { QStringLiteral("tomato"), uid("focus") } };
+    for (const auto &[type, id] : queued) {
+        queue(type, id);
+    }
+    EXPECT_FALSE(drive(SyncV2PendingMutationDao::instance().hasPendingOrInflightMutations(userId)));
+
+    push();
+    EXPECT_EQ(arrivals(kMutate), 0);
+    EXPECT_FALSE(drive(TomatoDao::instance().getTomatoWithIndexId(uid("focus"))));
+    EXPECT_FALSE(pending(QStringLiteral("tomato"), uid("focus")));
+
+    newTodo(uid("real"));
+    queue(QStringLiteral("todo"), uid("real"));
+    EXPECT_TRUE(drive(SyncV2PendingMutationDao::instance().hasPendingOrInflightMutations(userId)));
+    push();
+    EXPECT_FALSE(drive(SyncV2PendingMutationDao::instance().hasPendingOrInflightMutations(userId)));
+}
+
+// A sign-out between a request and its reply: nothing of the reply is written here, and the
+// conflict step that ends a complete run is skipped.
+TEST_F(SyncUploadServerTest, SignOutDuringTheRequestAppliesNothing)
+{
+    int conflictSteps = 0;
+    SyncConflictStep::install([&conflictSteps](qint64) -> QCoro::Task<void> {
+        ++conflictSteps;
+        return []() -> QCoro::Task<void> { co_return; }();
+    });
+    push();
+    EXPECT_EQ(conflictSteps, 1);
+
+    newTodo(uid("held"));
+    fault(kMutate, QStringLiteral("hold"), 1);
+    QCoro::Task<void> run = SyncV2All::push();
+    held(kMutate, 1);
+    signIn(-1, {});
+    SyncEpoch::raise();
+    release(kMutate);
+    drive(std::move(run));
+    EXPECT_EQ(todo(uid("held"))->syncState, 1);
+    EXPECT_EQ(todo(uid("held"))->serverRev, 0);
+    EXPECT_EQ(conflictSteps, 1);
+    SyncConflictStep::install({});
+}
+
+// One malformed result is skipped and resent later; the other results and later types still go.
+TEST_F(SyncUploadServerTest, MalformedResultDoesNotHoldTheQueue)
+{
+    newTodo(uid("a"));
+    newTodo(uid("b"));
+    drive(TagDao::instance().insert(
+        Tag { .tagIndexId = uid("tag"), .title = QStringLiteral("标签"), .syncState = 0, .userId = userId },
+        false));
+    syncFault(QStringLiteral("malformed"), { { "shape", "fields" } });
+    push();
+    const int synced = (todo(uid("a"))->syncState == 100) + (todo(uid("b"))->syncState == 100);
+    EXPECT_EQ(synced, 1);
+    EXPECT_EQ(drive(TagDao::instance().getTagWithTagIndexId(uid("tag")))->syncState, 100);
+    push();
+    EXPECT_EQ(todo(uid("a"))->syncState, 100);
+    EXPECT_EQ(todo(uid("b"))->syncState, 100);
+}
+
+// Only results of mutations in the request, naming the record sent, are taken.
+TEST_F(SyncUploadServerTest, ForeignResultsAreIgnored)
+{
+    newTodo(uid("mine"));
+    newTodo(uid("other"));
+    const QString mutationId = queue(QStringLiteral("todo"), uid("mine"));
+    const SyncV2PendingMutation row = *pending(QStringLiteral("todo"), uid("mine"));
+    const QJsonObject otherSnapshot { { "todoIndexId", uid("other") } };
+    const QList<QJsonObject> results {
+        { { "mutation_id", "not-sent" }, { "status", "applied" }, { "applied_rev", 9 },
+            { "clientAppliedSnapshot", otherSnapshot } },
+        { { "mutation_id", mutationId }, { "status", "applied" }, { "applied_rev", 9 },
+            { "clientAppliedSnapshot", otherSnapshot } },
+    };
+    SyncUploadEngine::Run run { userId, deviceId, SyncRunCapture::capture() };
+    drive(SyncUploadEngine::applyResults(
+        *SyncEntityDesc::byType(QStringLiteral("todo")), results, { { mutationId, row } }, &run));
+    EXPECT_EQ(todo(uid("mine"))->syncState, 1);
+    EXPECT_EQ(todo(uid("other"))->syncState, 1);
+    EXPECT_TRUE(pending(QStringLiteral("todo"), uid("mine")));
+}
+} // namespace

@@ -1,0 +1,41 @@
+#include "ToolkitTestSupport.h"
+
+#include "common/Drive.h"
+#include "ui/sync/SyncUploadDialogs.h"
+
+using namespace tarnwick;
+using namespace tarnwick::test;
+
+namespace {
+using SyncUploadDialogsTest = ToolkitFixture;
+
+const SyncDialogRequest kRetryQuestion { QStringLiteral("待办同步失败"), QStringLiteral("没有修改权限"),
+    QStringLiteral("选择「重试」将在下次同步时重新尝试；选择「放弃」将丢弃本次未同步的修改。"),
+    QStringLiteral("重试"), QStringLiteral("放弃") };
+} // namespace
+
+// An upload question is a dialog on the window's modal host, answered when it closes: the
+// confirm button yes, anything else no, a window that goes away no; without a window there
+// is no answer and the upload takes its default.
+TEST_F(SyncUploadDialogsTest, AnswersWhenTheDialogCloses)
+{
+    const struct
+    {
+        const char *how;
+        bool answer;
+    } rows[] = { { "ok", true }, { "cancel", false }, { "escape", false }, { "outside", false } };
+    for (const auto &row : rows) {
+        QCoro::Task<std::optional<bool>> asked = SyncUploadDialogs::ask(window, kRetryQuestion);
+        ASSERT_NE(top(), nullptr) << row.how;
+        closeBy(QString::fromLatin1(row.how));
+        EXPECT_EQ(drive(std::move(asked)), std::optional<bool>(row.answer)) << row.how;
+    }
+
+    QCoro::Task<std::optional<bool>> orphaned = SyncUploadDialogs::ask(window, kRetryQuestion);
+    delete window;
+    window = nullptr;
+    EXPECT_EQ(drive(std::move(orphaned)), std::optional<bool>(false));
+    openWindow(400, 300);
+
+    EXPECT_EQ(drive(SyncUploadDialogs::ask(nullptr, kRetryQuestion)), std::nullopt);
+}
