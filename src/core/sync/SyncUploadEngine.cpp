@@ -517,7 +517,7 @@ QCoro::Task<void> applyError(ResultScope *s)
     SyncDialogRequest question { label + QStringLiteral("同步失败"),
         s->result.errorMessage.isEmpty() ? QStringLiteral("错误码：") + QString::number(code)
                                          : s->result.errorMessage,
-        QStringLiteral("选择「重试」将在下次同步时重新尝试；选择「放弃」将丢弃本次未同步的修改。"),
+        QStringLiteral("选择「重试」将在下次同步时重新尝试；选择「放弃」将不再上传本次修改，它仍保留在本设备上，直到下次编辑时再同步。"),
         QStringLiteral("重试"), QStringLiteral("放弃") };
     const std::optional<bool> answer = co_await SyncUploadUi::ask(std::move(question));
     if (!answer) {
