@@ -34,6 +34,7 @@
 #include "ui/lists/TaskRowActions.h"
 #include "ui/lists/TaskRowInput.h"
 #include "ui/lists/TaskRowSwipe.h"
+#include "ui/account/QrCodeView.h"
 #include "ui/net/LoginCheckDialog.h"
 #include "ui/shell/DatabaseErrorPage.h"
 #include "ui/shell/Navigator.h"
@@ -51,6 +52,7 @@
 #include <QLabel>
 #include <QThread>
 #include <QPushButton>
+#include <QTcpServer>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -528,6 +530,38 @@ void loginPage(ShotContext &c)
     c.navigator->go(QStringLiteral("/loginPage"));
 }
 
+// The login page while its first code is on the way: a server that takes the request and never
+// answers, so the card shows "正在刷新..." over the empty code.
+void loginPageLoading(ShotContext &c)
+{
+    auto *silent = new QTcpServer;
+    silent->listen(QHostAddress::LocalHost);
+    ApiConfig config = ApiConfig::current();
+    const ApiConfig before = config;
+    config.baseUrl = QUrl(QStringLiteral("http://127.0.0.1:%1").arg(silent->serverPort()));
+    config.signingConstant = QStringLiteral("SCREENSHOTCONSTANT");
+    config.problem.clear();
+    ApiConfig::setCurrent(config);
+    c.afterwards([before, silent] {
+        ApiConfig::setCurrent(before);
+        delete silent;
+    });
+    c.navigator->go(QStringLiteral("/loginPage"));
+}
+
+// The QR card as it looks once a code is there (the silent server never sends one, so the
+// picture writes a code into the card and takes the loading overlay off).
+void loginPageCode(ShotContext &c)
+{
+    loginPageLoading(c);
+    if (auto *qr = c.window->findChild<QrCodeView *>()) {
+        qr->setText(QStringLiteral("请使用Tarnwick客户端扫码-screenshot-0123456789abcdef"));
+        for (QWidget *overlay : qr->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+            overlay->hide();
+        }
+    }
+}
+
 // The login page without a configured server.
 void loginPageOffline(ShotContext &c)
 {
@@ -611,6 +645,12 @@ std::vector<Shot> registeredShots()
         { QStringLiteral("login-page"), loginPage },
         { QStringLiteral("narrow-login-page"), loginPage, kNarrow },
         { QStringLiteral("dark-login-page"), loginPage, kWide, true },
+        { QStringLiteral("dark-narrow-login-page"), loginPage, kNarrow, true },
+        { QStringLiteral("short-login-page"), loginPage, QSize(1000, 560) },
+        { QStringLiteral("login-page-loading"), loginPageLoading },
+        { QStringLiteral("dark-login-page-loading"), loginPageLoading, kWide, true },
+        { QStringLiteral("login-page-code"), loginPageCode },
+        { QStringLiteral("dark-login-page-code"), loginPageCode, kWide, true },
         { QStringLiteral("login-page-no-server"), loginPageOffline },
         // Message cards, the loading indicator and anchored cards.
         { QStringLiteral("toasts"), toasts },

@@ -54,3 +54,24 @@ if(TARNWICK_BUILD_UI)
     PROPERTIES LABELS ui_account FIXTURES_REQUIRED net_server
       ENVIRONMENT "TARNWICK_TEST_SERVER_STATE=${net_server_state}")
 endif()
+
+# The sign-in journeys in the real window against the same server: the real-window stage (label
+# window, one X display at a time) with the server fixture. The journeys live apart from
+# test_window so that the other real-window tests need no server.
+if(TARNWICK_BUILD_UI)
+  add_executable(test_server_window
+    ${CMAKE_CURRENT_SOURCE_DIR}/window/server/SignInJourneyTest.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/window/RealWindow.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/window/RealWindow.h
+    ${CMAKE_CURRENT_SOURCE_DIR}/window/window_main.cpp)
+  target_link_libraries(test_server_window PRIVATE tarnwick_test_common tarnwick_app)
+  target_precompile_headers(test_server_window REUSE_FROM tarnwick_test_ui_main)
+  set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/test_server_window_autogen/mocs_compilation.cpp
+    PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+  target_include_directories(test_server_window PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/window-generated)
+  gtest_discover_tests(test_server_window
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS window RESOURCE_LOCK x_window_session TIMEOUT 120 FIXTURES_REQUIRED net_server
+      ENVIRONMENT "TARNWICK_TEST_SERVER_STATE=${net_server_state}")
+endif()

@@ -26,6 +26,26 @@ QString logoutErrorText(const std::exception &e)
 }
 } // namespace
 
+TARNWICK_RECORD_DEFINE(UserInfo)
+TARNWICK_RECORD_DEFINE_COPY(UserInfo, TARNWICK_USER_INFO_FIELDS)
+
+UserInfo UserInfo::fromJson(const QJsonObject &object)
+{
+    UserInfo info;
+    visitFields([&](QLatin1StringView name, auto member) {
+        const QJsonValue value = object.value(name);
+        if (!value.isUndefined() && !value.isNull()) {
+            replydetail::decodeValue(info.*member, value, recordName, name);
+        }
+    });
+    return info;
+}
+
+QJsonObject UserInfo::toJson() const
+{
+    return replydetail::encodeReply(*this);
+}
+
 UserInfo UserInfo::load()
 {
     UserInfo u;

@@ -2,6 +2,7 @@
 
 #include "core/base/Notifier.h"
 #include "core/base/ProviderContainer.h"
+#include "core/model/ReplyRecord.h"
 
 #include <QCoro/QCoroTask>
 
@@ -11,21 +12,35 @@ namespace tarnwick {
 
 // The local user record: who is signed in on this installation. Every field but the token lives
 // in the settings store under its key ("userName" for `username`, the field name otherwise); the
-// token lives in the secret store (TokenStore), never in the plain settings file.
+// token lives in the secret store (TokenStore), never in the plain settings file. The JSON form
+// uses the field names as keys and carries the token, so it is for handing the record over in
+// memory only; its text form (toString, logs) shows the token as "<redacted>".
+// clang-format off
+#define TARNWICK_USER_INFO_FIELDS(F)            \
+    F(qint64,     userId,        -1)            \
+    F(QString,    username,      {})            \
+    F(QString,    avatar,        {})            \
+    F(bool,       isDonateUser,  false)         \
+    F(bool,       isSeedUser,    false)         \
+    F(SecretText, token,         {})            \
+    F(QString,    extraMsg,      {})            \
+    F(QString,    extraMsgColor, {})
+// clang-format on
+
 struct UserInfo
 {
-    qint64 userId = -1;
-    QString username;
-    QString avatar;
-    bool isDonateUser = false;
-    bool isSeedUser = false;
-    QString token;
-    QString extraMsg;
-    QString extraMsgColor;
+    TARNWICK_USER_INFO_FIELDS(TARNWICK_RECORD_MEMBER)
+    TARNWICK_RECORD(UserInfo, TARNWICK_USER_INFO_FIELDS)
+    TARNWICK_RECORD_COPY(UserInfo, TARNWICK_USER_INFO_FIELDS)
+
+    // A missing key or null gives the field's signed-out value; a value of the wrong kind throws
+    // RecordDecodeError; numbers are truncated toward zero.
+    static UserInfo fromJson(const QJsonObject &object);
+    // Every field under its name, the token included.
+    QJsonObject toJson() const;
 
     // Signed in: a user id and a token.
     bool isLogin() const { return userId != -1 && !token.isEmpty(); }
-    bool operator==(const UserInfo &) const = default;
 
     static UserInfo load();
     // The record sign-out stores: nobody, with the default avatar.

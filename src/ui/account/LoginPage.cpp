@@ -62,7 +62,8 @@ QWidget *welcomeText(QWidget *parent)
         [] { return ToolkitTheme::color(ToolkitTheme::scheme().onSurface); }, box, 800);
     auto *line = ToolkitTheme::label(
         QStringLiteral("欢迎您注册并使用Tarnwick"), &ThemeData::bodySmall,
-        [] { return ToolkitTheme::color(ToolkitTheme::scheme().onSurface, 0.3); }, box, 700);
+        [] { return ToolkitTheme::color(ToolkitTheme::scheme().onSurfaceVariant); }, box, 700);
+    line->setObjectName(QStringLiteral("welcomeLine"));
     column->addWidget(hello);
     column->addWidget(line);
     return box;

@@ -1,5 +1,7 @@
 #include "ui/account/QrCodeView.h"
 
+#include "ui/toolkit/ToolkitTheme.h"
+
 #include <QPainter>
 
 #include <qrencode.h>
@@ -10,6 +12,7 @@ QrCodeView::QrCodeView(QWidget *parent)
     : QWidget(parent)
 {
     setFixedSize(220, 220);
+    ToolkitTheme::follow(this, [this] { update(); });
 }
 
 void QrCodeView::setText(const QString &text)
@@ -38,7 +41,11 @@ void QrCodeView::setText(const QString &text)
 void QrCodeView::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    p.fillRect(rect(), Qt::white);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(ToolkitTheme::color(ToolkitTheme::scheme().outlineVariant), 1));
+    p.setBrush(paper());
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kCornerRadius, kCornerRadius);
+    p.setRenderHint(QPainter::Antialiasing, false);
     const int count = static_cast<int>(m_modules.size());
     if (count == 0) {
         return;
@@ -47,7 +54,7 @@ void QrCodeView::paintEvent(QPaintEvent *)
     const double module = double(qMin(width(), height())) / (count + 8);
     const QPointF origin((width() - module * count) / 2, (height() - module * count) / 2);
     p.setPen(Qt::NoPen);
-    p.setBrush(Qt::black);
+    p.setBrush(ink());
     for (int y = 0; y < count; ++y) {
         for (int x = 0; x < count; ++x) {
             if (m_modules[y][x]) {

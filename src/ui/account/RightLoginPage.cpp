@@ -72,8 +72,11 @@ public:
             m_avatarView->show();
             m_badge->raise();
         }
-        const QColor text = ToolkitTheme::color(ToolkitTheme::scheme().onSurface);
-        ToolkitTheme::setTextColor(m_text, text);
+        // The overlay lies on the code's white card, so it is written in the card's ink in both
+        // themes: while a code loads the card looks as it will once the code is there.
+        const QColor text = QrCodeView::ink();
+        // Its own style sheet, so that no style sheet of the page around it recolours it.
+        m_text->setStyleSheet(QStringLiteral("color: %1;").arg(text.name()));
         m_icon->setPixmap(IconUtil::icon(QStringLiteral("sync"), text, 40).pixmap(40, 40));
         m_badge->setPixmap(
             IconUtil::icon(QStringLiteral("right"), ToolkitTheme::color(ToolkitTheme::scheme().primary), 24)
@@ -103,9 +106,13 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
-        QColor veil = ToolkitTheme::color(ToolkitTheme::scheme().surface);
+        p.setRenderHint(QPainter::Antialiasing);
+        QColor veil = QrCodeView::paper();
         veil.setAlphaF(0.92);
-        p.fillRect(rect(), veil);
+        p.setPen(Qt::NoPen);
+        p.setBrush(veil);
+        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), QrCodeView::kCornerRadius - 1,
+            QrCodeView::kCornerRadius - 1);
     }
     void mouseReleaseEvent(QMouseEvent *event) override
     {
@@ -244,8 +251,20 @@ QWidget *RightLoginPage::buildQrPage()
     cardColumn->addWidget(hint);
     cardColumn->addSpacing(8);
     cardColumn->addWidget(m_qr, 0, Qt::AlignHCenter);
+    // A small window shows no QR card; without a word the page would offer one button and an
+    // empty space, so it says where the code went and what else to do.
+    m_narrowNote = ToolkitTheme::label(
+        QStringLiteral("窗口较窄，二维码未显示。放大窗口即可扫码登录，或使用其它登录方式"),
+        &ThemeData::bodyMedium, [] { return ToolkitTheme::color(ToolkitTheme::scheme().onSurfaceVariant); },
+        page);
+    m_narrowNote->setObjectName(QStringLiteral("narrowNote"));
+    m_narrowNote->setAlignment(Qt::AlignCenter);
+    m_narrowNote->setWordWrap(true);
+    m_narrowNote->hide();
+    m_qrCard = card;
     column->addStretch(3);
     column->addWidget(card);
+    column->addWidget(m_narrowNote);
     column->addStretch(4);
     auto *other = plainButton(QStringLiteral("其它登录方式"), page);
     other->setObjectName(QStringLiteral("otherWay"));
@@ -318,9 +337,19 @@ void RightLoginPage::showEvent(QShowEvent *event)
 void RightLoginPage::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    // A small window offers the code page only: no QR card, and no requests for one.
-    if (QWidget *card = findChild<QWidget *>(QStringLiteral("qrCard"))) {
-        card->setVisible(!Responsive::isSmall(this));
+    if (!m_qrCard) {
+        return;
+    }
+    // A small window shows no QR card and asks nothing for one (a running chain stops at its
+    // next step). Once the window is wide enough again the card comes back with a fresh code.
+    const bool small = Responsive::isSmall(this);
+    const bool widened = m_small && !small;
+    m_small = small;
+    m_qrCard->setVisible(!small);
+    m_narrowNote->setVisible(small);
+    if (widened && m_started) {
+        setQrState(4);
+        refreshQr();
     }
 }
 

@@ -74,7 +74,12 @@ private:
     quint64 m_generation = 0;
     int m_countdown = 0;
 
+    // The window was small at the last resize: the QR card is hidden and nothing asked for it.
+    bool m_small = false;
+
     QStackedWidget *m_pages = nullptr;
+    QWidget *m_qrCard = nullptr;
+    QLabel *m_narrowNote = nullptr;
     QrCodeView *m_qr = nullptr;
     QrStateOverlay *m_overlay = nullptr;
     QLineEdit *m_phone = nullptr;

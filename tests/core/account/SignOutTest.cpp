@@ -17,6 +17,7 @@
 #include "core/sync/SyncV2All.h"
 #include "core/toolkit/ToastUtil.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -270,8 +271,12 @@ TEST_F(SignOutTest, SignInCompletionStoresTheUserAndHandsOverGuestRows)
     EXPECT_EQ(stored.userId, 56);
     EXPECT_EQ(stored.username, QStringLiteral("新用户"));
     EXPECT_TRUE(stored.isSeedUser);
-    EXPECT_EQ(stored.token, QStringLiteral("t56"));
+    EXPECT_EQ(stored.token.value(), QStringLiteral("t56"));
     EXPECT_FALSE(SpUtil::contains(QStringLiteral("token")).value_or(false)) << "never in the settings file";
+    SpUtil::flush();
+    QFile settings(dir.filePath(QStringLiteral("settings.json")));
+    ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(settings.readAll().contains("t56")) << "the token is never written in the clear";
     EXPECT_FALSE(globalProviderContainer().read(welcomeStateProvider).value().page(7));
 
     UserInfo noToken;

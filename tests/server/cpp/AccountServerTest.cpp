@@ -204,7 +204,7 @@ TEST_F(AccountServerTest, AccountRefreshStoresTheProfileAndItsRefusalSignsOut)
     UserInfoNotifier &record = globalProviderContainer().read(userInfoProvider);
     EXPECT_FALSE(drive(hooks.requestRefreshState()).has_value());
     EXPECT_EQ(record.value().username, QStringLiteral("服务器上的名字"));
-    EXPECT_EQ(record.value().token, token);
+    EXPECT_EQ(record.value().token.value(), token);
     EXPECT_EQ(UserInfo::load().username, QStringLiteral("服务器上的名字"));
 
     control("/__test/account/delete", { { "userId", user } });

@@ -1,16 +1,20 @@
 #include "../cpp/ServerTestSupport.h"
 
+#include "common/PixelContrast.h"
+
 #include "core/account/UserInfo.h"
 #include "core/base/FakeClock.h"
 #include "core/db/DBHelper.h"
 #include "core/db/Database.h"
 #include "core/db/ResultSet.h"
 #include "core/me/WelcomeState.h"
+#include "core/shell/ThemeInfo.h"
 #include "ui/account/LoginPage.h"
 #include "ui/account/QrCodeView.h"
 #include "ui/account/RightLoginPage.h"
 #include "ui/account/SignOutConfirm.h"
 #include "ui/toolkit/ModalHost.h"
+#include "ui/toolkit/ToolkitTheme.h"
 
 #include <QAbstractButton>
 #include <QBoxLayout>
@@ -345,6 +349,68 @@ TEST_F(LoginPageServerTest, WidthChoosesTheLayout)
     QCoreApplication::processEvents();
     EXPECT_FALSE(page->leftPage()->isVisible());
     EXPECT_TRUE(page->findChild<QrCodeView *>()->isVisible());
+}
+
+// A window narrower than 768 shows no QR card and asks no code for it, but says where the code
+// went; widening the window brings the card back with a fresh code.
+TEST_F(LoginPageServerTest, ASmallWindowSaysWhereTheCodeWent)
+{
+    open(700);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(page->findChild<QrCodeView *>()->isVisible());
+    QLabel *note = child<QLabel>("narrowNote");
+    ASSERT_NE(note, nullptr);
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_TRUE(note->text().contains(QStringLiteral("二维码")));
+    EXPECT_TRUE(child<QPushButton>("otherWay")->isVisible());
+    processEventsUntil([] { return false; }, 300);
+    EXPECT_EQ(arrivals("/account/pcGetTempToken"), 0);
+
+    window->resize(1000, 800);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(page->findChild<QrCodeView *>()->isVisible());
+    EXPECT_FALSE(note->isVisible());
+    const QString tempToken = latestTempToken();
+    ASSERT_TRUE(until([&] { return panel()->tempToken() == tempToken && panel()->qrState() == 0; }));
+}
+
+// In the light and the dark theme the welcome line reads at 4.5:1 on the page, and while the
+// first code loads the QR card already shows as the card it will be (white, outlined on the
+// page) with its status readable on it.
+TEST_F(LoginPageServerTest, WelcomeLineAndLoadingCardReadInBothThemes)
+{
+    fault("/account/pcGetTempToken", "hold", 2);
+    for (bool dark : { false, true }) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        ToolkitTheme::setDataForTests(ThemeInfoNotifier::buildThemeData(ThemeInfo { dark ? 2 : 1, 0 }, dark));
+        open();
+        ASSERT_TRUE(
+            processEventsUntil([&] { return held("/account/pcGetTempToken") >= (dark ? 2 : 1); }, 5000));
+        EXPECT_EQ(overlayText(), QStringLiteral("正在刷新..."));
+        const QImage picture = page->grab().toImage();
+        const QColor surface = ToolkitTheme::color(ToolkitTheme::scheme().surface);
+        QLabel *line = child<QLabel>("welcomeLine");
+        ASSERT_NE(line, nullptr);
+        const QRect lineRect(line->mapTo(page, QPoint()), line->size());
+        EXPECT_GE(glyphContrast(picture, lineRect, surface), 4.5);
+
+        QrCodeView *qr = page->findChild<QrCodeView *>();
+        const QRect card(qr->mapTo(page, QPoint()), qr->size());
+        // The outline at the middle of the card's left edge sets it off from the page.
+        EXPECT_GT(contrastRatio(picture.pixel(card.left(), card.center().y()), surface.rgb()), 1.2);
+        EXPECT_EQ(QColor(picture.pixel(card.left() + 6, card.top() + 30)).lightness(), 255)
+            << "the card's paper under the veil";
+        for (QLabel *status : qr->findChildren<QLabel *>()) {
+            if (status->text() == QStringLiteral("正在刷新...")) {
+                const QRect statusRect(status->mapTo(page, QPoint()), status->size());
+                EXPECT_GE(glyphContrast(picture, statusRect, QrCodeView::paper()), 4.5);
+            }
+        }
+        delete window.data();
+        QCoreApplication::processEvents();
+    }
+    ToolkitTheme::setDataForTests(std::nullopt);
+    release("/account/pcGetTempToken", 2);
 }
 
 // Signing out by hand asks first, with the number of unsent changes and that they will be lost;

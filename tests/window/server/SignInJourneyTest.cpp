@@ -1,0 +1,219 @@
+#include "../RealWindow.h"
+
+#include "core/account/UserInfo.h"
+#include "core/base/ProviderContainer.h"
+#include "core/base/SpUtil.h"
+#include "core/net/ApiConfig.h"
+#include "ui/account/LoginPage.h"
+#include "ui/account/QrCodeView.h"
+#include "ui/account/RightLoginPage.h"
+#include "ui/shell/IndexPage.h"
+#include "ui/shell/MainWindow.h"
+#include "ui/toolkit/CheckUtil.h"
+
+#include <QCoroTask>
+#include <QFile>
+#include <QJsonDocument>
+#include <QLineEdit>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <gtest/gtest.h>
+
+using namespace tarnwick;
+using namespace tarnwick::test;
+
+namespace {
+
+// The local test server the ctest fixture started ("http://127.0.0.1:PORT"), empty if none.
+QString signInServerBase()
+{
+    QFile port(qEnvironmentVariable("TARNWICK_TEST_SERVER_STATE") + QStringLiteral("/port"));
+    if (qEnvironmentVariableIsEmpty("TARNWICK_TEST_SERVER_STATE") || !port.open(QIODevice::ReadOnly)) {
+        return QString();
+    }
+    return QStringLiteral("http://127.0.0.1:") + QString::fromLatin1(port.readAll().trimmed());
+}
+
+// What the phone does: calls a control endpoint of the test server and yields its JSON reply.
+// The window's event loop keeps running while it waits.
+QJsonObject phoneCall(const QString &path, const QJsonObject &args)
+{
+    static QNetworkAccessManager network;
+    QNetworkRequest request(QUrl(signInServerBase() + path));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    QNetworkReply *reply = network.post(request, QJsonDocument(args).toJson(QJsonDocument::Compact));
+    EXPECT_TRUE(waitUntil([reply] { return reply->isFinished(); }, 20000)) << qPrintable(path);
+    const QJsonObject answer = QJsonDocument::fromJson(reply->readAll()).object();
+    reply->deleteLater();
+    return answer;
+}
+
+qint64 freshUserId()
+{
+    return QRandomGenerator::global()->bounded(qint64(1000000), qint64(2000000000));
+}
+
+// The test server offers an update and a notice at every start; this user has seen both before,
+// so no dialog comes over the page in the middle of a journey.
+void seenTheStartDialogs()
+{
+    QCoro::waitFor(SpUtil::putInt(CheckUtil::kJumpVersion, 90909));
+    QCoro::waitFor(SpUtil::putInt(CheckUtil::kLaunchDialogId, 1));
+}
+
+// The window on a returning profile, its client pointed at the test server, with the workspace
+// shown to a guest.
+IndexPage *guestWorkspace(MainWindow **window)
+{
+    const QString base = signInServerBase();
+    EXPECT_FALSE(base.isEmpty()) << "the test server is not running (TARNWICK_TEST_SERVER_STATE)";
+    if (base.isEmpty()) {
+        return nullptr;
+    }
+    ApiConfig config;
+    config.baseUrl = QUrl(base);
+    config.signingConstant = QStringLiteral("TESTCONSTANT0123456789ABCDEFGH");
+    config.storagePublicUrl = QUrl(base + QStringLiteral("/cos/test-bucket"));
+    ApiConfig::setCurrent(config);
+    *window
+        = startWindow({ .returning = true, .size = QSize(1200, 800), .prepareProfile = seenTheStartDialogs });
+    return *window ? passWelcomePages(*window) : nullptr;
+}
+
+// Opens the login page the way a guest does: "立即登录" on the banner over the list.
+LoginPage *openLoginPage(MainWindow *window)
+{
+    QPushButton *signIn = nullptr;
+    EXPECT_TRUE(waitUntil([&] {
+        for (QPushButton *b : window->findChildren<QPushButton *>()) {
+            if (b->isVisible() && b->text() == QStringLiteral("立即登录")) {
+                signIn = b;
+            }
+        }
+        return signIn != nullptr;
+    })) << "a guest sees no way to sign in";
+    if (!signIn) {
+        return nullptr;
+    }
+    click(signIn);
+    LoginPage *page = nullptr;
+    EXPECT_TRUE(waitUntil([&] { return (page = findShown<LoginPage>(window)) != nullptr; }))
+        << "the login page did not open: "
+        << qPrintable(keepPicture(grabScreen(globalRect(window)), "after-sign-in-click"));
+    return page;
+}
+
+UserInfo currentUser()
+{
+    return globalProviderContainer().read(userInfoProvider).value();
+}
+
+// Signed in as `userId`, as the window shows it: the login page has gone back to the workspace
+// and the guest banner is no longer shown.
+void expectSignedInAs(MainWindow *window, qint64 userId)
+{
+    EXPECT_TRUE(waitUntil([&] { return currentUser().isLogin(); }, 20000)) << "nobody was signed in";
+    EXPECT_EQ(currentUser().userId, userId);
+    EXPECT_TRUE(waitUntil([&] { return !findShown<LoginPage>(window) && findShown<IndexPage>(window); }))
+        << "the window stayed on the login page";
+    EXPECT_TRUE(waitUntil([&] { return !findShown<QWidget>(window, QStringLiteral("guestBanner")); }))
+        << "the workspace still shows the guest banner";
+}
+
+} // namespace
+
+// A guest opens the login page, the QR code appears on the screen, a phone scans it (the card
+// asks for the confirmation on the phone) and confirms it: the window signs that user in and
+// returns to the workspace.
+TEST(SignInJourney, QrCodeScannedAndConfirmedOnThePhone)
+{
+    MainWindow *window = nullptr;
+    IndexPage *index = guestWorkspace(&window);
+    if (!window) {
+        GTEST_SKIP() << kOwnProcess;
+    }
+    ASSERT_NE(index, nullptr);
+    LoginPage *page = openLoginPage(window);
+    ASSERT_NE(page, nullptr);
+    QrCodeView *qr = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        qr = findShown<QrCodeView>(page);
+        return qr && page->panel()->qrState() == 0 && !qr->text().isEmpty();
+    })) << "no QR code came";
+    const ColourCensus code = census(grabScreen(globalRect(qr)));
+    EXPECT_TRUE(showsContentOn(code, Qt::white)) << qPrintable(keepPicture(code.image, "qr-code"));
+
+    // What the phone reads from the code: the prefix, then the temporary token.
+    const QString prefix = RightLoginPage::qrText(QString());
+    ASSERT_TRUE(qr->text().startsWith(prefix));
+    const QString tempToken = qr->text().mid(prefix.size());
+    const qint64 phoneUser = freshUserId();
+    phoneCall(QStringLiteral("/__test/account"),
+        { { "userId", phoneUser }, { "token", QStringLiteral("phone-%1").arg(phoneUser) },
+            { "username", QStringLiteral("扫码用户") } });
+    EXPECT_TRUE(
+        phoneCall(QStringLiteral("/__test/qr/scan"), { { "tempToken", tempToken }, { "userId", phoneUser } })
+            .value(QStringLiteral("ok"))
+            .toBool());
+    EXPECT_TRUE(waitUntil([&] { return page->panel()->qrState() == 1; }))
+        << "the card did not ask for the confirmation on the phone";
+    EXPECT_FALSE(currentUser().isLogin()) << "a scan alone signs nobody in";
+
+    EXPECT_TRUE(phoneCall(
+        QStringLiteral("/__test/qr/confirm"), { { "tempToken", tempToken }, { "userId", phoneUser } })
+                    .value(QStringLiteral("ok"))
+                    .toBool());
+    expectSignedInAs(window, phoneUser);
+    EXPECT_EQ(currentUser().username, QStringLiteral("扫码用户"));
+}
+
+// A guest switches to the text-message page, types the number, asks for a code, types the code
+// the phone received and signs in to the number's account.
+TEST(SignInJourney, TextMessageCodeTypedIn)
+{
+    MainWindow *window = nullptr;
+    IndexPage *index = guestWorkspace(&window);
+    if (!window) {
+        GTEST_SKIP() << kOwnProcess;
+    }
+    ASSERT_NE(index, nullptr);
+    const qint64 owner = freshUserId();
+    const QString number
+        = QStringLiteral("15") + QString::number(QRandomGenerator::global()->bounded(100000000, 999999999));
+    phoneCall(QStringLiteral("/__test/account"), { { "userId", owner }, { "phone", number } });
+
+    LoginPage *page = openLoginPage(window);
+    ASSERT_NE(page, nullptr);
+    // Once the QR card has its code the page has settled where it opened.
+    ASSERT_TRUE(waitUntil([&] { return page->panel()->qrState() == 0; })) << "no QR code came";
+    QPushButton *otherWay = findShown<QPushButton>(page, QStringLiteral("otherWay"));
+    ASSERT_NE(otherWay, nullptr);
+    click(otherWay);
+    QLineEdit *phone = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (phone = findShown<QLineEdit>(page, QStringLiteral("phone"))); }))
+        << "the code page did not show: "
+        << qPrintable(keepPicture(grabScreen(globalRect(window)), "after-other-way"));
+    click(phone);
+    typeText(number);
+    ASSERT_TRUE(waitUntil([&] { return phone->text() == number; })) << qPrintable(phone->text());
+    click(findShown<QPushButton>(page, QStringLiteral("getCode")));
+    ASSERT_TRUE(waitUntil([&] { return page->panel()->countdown() > 0; }, 20000)) << "no code was sent";
+
+    const QJsonArray codes
+        = phoneCall(QStringLiteral("/__test/sms/inbox"), { { "phone", number }, { "atLeast", 1 } })
+              .value(QStringLiteral("codes"))
+              .toArray();
+    ASSERT_FALSE(codes.isEmpty());
+    const QString code = codes.last().toString();
+    QLineEdit *codeField = findShown<QLineEdit>(page, QStringLiteral("code"));
+    ASSERT_NE(codeField, nullptr);
+    // Sending the code moved the focus to the code field.
+    EXPECT_TRUE(waitUntil([&] { return codeField->hasFocus(); }));
+    click(codeField);
+    typeText(code);
+    ASSERT_TRUE(waitUntil([&] { return codeField->text() == code; })) << qPrintable(codeField->text());
+    click(findShown<QPushButton>(page, QStringLiteral("codeLogin")));
+    expectSignedInAs(window, owner);
+}
