@@ -42,27 +42,9 @@ peer() {
     node -e 'process.stdout.write(String(JSON.parse(require("fs").readFileSync(0, "utf8")).titlesPerSecond));'
 }
 
-: >"$out/pairs"
-for ((i = 1; i <= pairs; ++i)); do
-  if ((i % 2)); then
-    a=$(ours); b=$(peer)
-  else
-    b=$(peer); a=$(ours)
-  fi
-  echo "$a $b" >>"$out/pairs"
-  printf 'pair %d: parseWithPositions %s titles/s, peer %s titles/s, ratio %s\n' "$i" "$a" "$b" \
-    "$(node -e "console.log((${a} / ${b}).toFixed(2))")"
-done
-echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
-
-node - "$out/pairs" "$(node -e "console.log(require('$here/node_modules/chrono-node/package.json').version)")" <<'JS'
-const fs = require('fs');
-const rows = fs.readFileSync(process.argv[2], 'utf8').trim().split('\n').map((l) => l.split(' ').map(Number));
-const ratios = rows.map(([a, b]) => a / b).sort((x, y) => x - y);
-const median = (v) => (v.length % 2 ? v[(v.length - 1) / 2] : (v[v.length / 2 - 1] + v[v.length / 2]) / 2);
-console.log(`against chrono-node ${process.argv[3]} zh.hans: median ratio ${median(ratios).toFixed(2)}x, ` +
-  `lowest ${ratios[0].toFixed(2)}x, highest ${ratios[ratios.length - 1].toFixed(2)}x (${ratios.length} pairs)`);
-JS
+source "$here/../paired-ratio.sh"
+paired_ratio "$pairs" parseWithPositions peer titles/s \
+  "chrono-node $(node -e "console.log(require('$here/node_modules/chrono-node/package.json').version)") zh.hans"
 
 TIMEPARSE_CORPUS="$corpus" TIMEPARSE_DUMP="$out/ours.tsv" "$bench" --benchmark_filter='^$' >/dev/null 2>&1
 node "$here/bench.js" "$corpus" --dump "$out/peer.tsv"

@@ -34,3 +34,6 @@ include(${CMAKE_CURRENT_SOURCE_DIR}/oracles/hct/tests.cmake)
 
 # Delta documents of the rich-text codec.
 include(${CMAKE_CURRENT_SOURCE_DIR}/oracles/delta/tests.cmake)
+
+# Character and line differences of the conflict and history views.
+include(${CMAKE_CURRENT_SOURCE_DIR}/oracles/textdiff/tests.cmake)

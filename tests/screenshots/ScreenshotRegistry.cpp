@@ -2,20 +2,19 @@
 
 #include "core/net/ApiConfig.h"
 
-#include "core/calendar/CalendarCellRule.h"
+#include "core/base/ProviderContainer.h"
 #include "core/base/SpUtil.h"
+#include "core/calendar/CalendarCellRule.h"
+#include "core/categories/CurrentShowWhatNotifier.h"
+#include "core/entry/InputtingCoreDataNotifier.h"
+#include "core/lists/ListState.h"
+#include "core/lists/SearchResultList.h"
+#include "core/lists/TaskListModel.h"
 #include "core/model/Tag.h"
 #include "core/model/TodoWithCategory.h"
-#include "core/entry/InputtingCoreDataNotifier.h"
-#include "core/base/ProviderContainer.h"
-#include "ui/entry/MyInputWidget.h"
-#include "core/categories/CurrentShowWhatNotifier.h"
-#include "core/lists/SearchResultList.h"
-#include "core/toolkit/ToastUtil.h"
-#include "ui/lists/MemoNoteListView.h"
-#include "ui/lists/MemoPage.h"
-#include "ui/lists/NotePage.h"
+#include "core/net/DioManager.h"
 #include "core/tasks/CoreDataRepository.h"
+#include "core/toolkit/ToastUtil.h"
 #include "ui/detail/DetailBottomWidgets.h"
 #include "ui/detail/DetailEditorState.h"
 #include "ui/detail/DetailNavigation.h"
@@ -24,12 +23,13 @@
 #include "ui/detail/QuillToolbarWidget.h"
 #include "ui/detail/RichDetailPage.h"
 #include "ui/detail/RichTextEdit.h"
+#include "ui/entry/MyInputWidget.h"
+#include "ui/lists/MemoNoteListView.h"
+#include "ui/lists/MemoPage.h"
+#include "ui/lists/NotePage.h"
 #include "ui/lists/SidePage.h"
-#include "ui/lists/TaskLeftSliderWidget.h"
-#include "ui/shell/MainWindow.h"
-#include "core/lists/ListState.h"
-#include "core/lists/TaskListModel.h"
 #include "ui/lists/TaskGroupActions.h"
+#include "ui/lists/TaskLeftSliderWidget.h"
 #include "ui/lists/TaskListWidget.h"
 #include "ui/lists/TaskRowActions.h"
 #include "ui/lists/TaskRowInput.h"
@@ -37,6 +37,7 @@
 #include "ui/account/QrCodeView.h"
 #include "ui/net/LoginCheckDialog.h"
 #include "ui/shell/DatabaseErrorPage.h"
+#include "ui/shell/MainWindow.h"
 #include "ui/shell/Navigator.h"
 #include "ui/sync/SyncUploadDialogs.h"
 #include "ui/toolkit/AnchorWidget.h"
@@ -49,10 +50,13 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QLabel>
-#include <QThread>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTcpServer>
+#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -411,6 +415,75 @@ void moreSheet(ShotContext &c)
     }
 }
 
+// Answers the history of any item with three versions (by the viewer, by another member from
+// a phone, and the first one), as the server would.
+class HistoryShotDio : public DioManager
+{
+protected:
+    QCoro::Task<RawReply> exchange(Exchange) override
+    {
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        const qint64 viewer = SpUtil::getInt(QStringLiteral("userId"), -1);
+        const auto version = [](qint64 v, qint64 at, qint64 actor, const char *name, qint64 device,
+                                 const char *brand, QJsonObject snapshot) {
+            return QJsonObject { { "version", v }, { "createTimeMs", at }, { "deviceType", device },
+                { "brand", brand }, { "model", "" }, { "actorUserId", actor }, { "actorDisplayName", name },
+                { "actorAvatar", "" }, { "displayType", 1 }, { "categoryTitle", "工作" },
+                { "parentTitle", "" }, { "snapshot", snapshot } };
+        };
+        const QJsonArray records {
+            version(3, now - 3 * 60000, viewer, "林小夏", 5, "Debian",
+                { { "title", "准备演示文稿" },
+                    { "content", "第一部分：市场回顾\n第二部分：新产品路线图与发布时间" },
+                    { "importantLevel", 2 }, { "dateYear", 2025 }, { "dateMonth", 3 }, { "dateDay", 8 },
+                    { "timeHour", 14 }, { "timeMinute", 30 },
+                    { "subImages",
+                        R"(["https://images.example.com/a.png","https://images.example.com/b.png"])" } }),
+            version(2, now - 5 * 3600000, viewer + 1, "小王", 1, "Xiaomi",
+                { { "title", "准备演示" }, { "content", "第一部分：市场回顾\n第二部分：产品路线图" },
+                    { "importantLevel", 1 }, { "dateYear", 2025 }, { "dateMonth", 3 }, { "dateDay", 7 },
+                    { "timeHour", -1 }, { "timeMinute", -1 },
+                    { "subImages", R"(["https://images.example.com/a.png"])" } }),
+            version(1, now - 2 * 86400000, viewer, "林小夏", 3, "",
+                { { "title", "准备演示" }, { "importantLevel", 0 } }),
+        };
+        const QJsonObject envelope { { "code", 200 }, { "msg", "ok" },
+            { "data", QJsonObject { { "records", records }, { "hasMore", false } } } };
+        co_return RawReply { RawReply::Kind::Ok, 200, {},
+            QJsonDocument(envelope).toJson(QJsonDocument::Compact) };
+    }
+};
+
+// "历史记录" from the task page, with the versions the fake server answers.
+void historySheet(ShotContext &c)
+{
+    static HistoryShotDio dio;
+    DioManager::setInstance(&dio);
+    c.afterwards([] { DioManager::setInstance(nullptr); });
+    if (RichDetailPage *page = openDetail(c, QStringLiteral("准备演示文稿"), 1)) {
+        if (auto *button = page->findChild<QAbstractButton *>(QStringLiteral("change_history"))) {
+            button->click();
+        }
+    }
+}
+
+// The restore confirmation of the newest version's card.
+void historyRestoreConfirm(ShotContext &c)
+{
+    historySheet(c);
+    for (int i = 0; i < 20; ++i) {
+        QCoreApplication::processEvents();
+    }
+    if (QWidget *card = c.window->findChild<QWidget *>(QStringLiteral("historyCard"))) {
+        const QPointF at(20, 20);
+        QMouseEvent press(
+            QEvent::MouseButtonPress, at, card->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, {});
+        QMouseEvent release(QEvent::MouseButtonRelease, at, card->mapToGlobal(at), Qt::LeftButton, {}, {});
+        QCoreApplication::sendEvent(card, &press);
+        QCoreApplication::sendEvent(card, &release);
+    }
+}
+
 // "关联主任务": the task picker opened from the task page.
 void parentPicker(ShotContext &c)
 {
@@ -673,22 +746,25 @@ std::vector<Shot> registeredShots()
         { QStringLiteral("dark-list-quadrants"), quadrants, kWide, true },
         { QStringLiteral("list-task-menu"), taskRowMenu },
         { QStringLiteral("list-task-swipe-leading"), taskRowSwipe(TaskRowSwipe::Side::leading) },
-        { QStringLiteral("dark-list-task-swipe-trailing"), taskRowSwipe(TaskRowSwipe::Side::trailing), kWide, true },
+        { QStringLiteral("dark-list-task-swipe-trailing"), taskRowSwipe(TaskRowSwipe::Side::trailing), kWide,
+            true },
         { QStringLiteral("list-overdue-batch"), overdueBatch },
         { QStringLiteral("list-memo-swipe"), memoNoteSwipe<MemoPage>(TaskRowSwipe::Side::trailing) },
-        { QStringLiteral("dark-list-note-swipe-leading"), memoNoteSwipe<NotePage>(TaskRowSwipe::Side::leading), kWide,
-            true },
-        { QStringLiteral("narrow-list-note-swipe-trailing"), memoNoteSwipe<NotePage>(TaskRowSwipe::Side::trailing),
-            kNarrow },
+        { QStringLiteral("dark-list-note-swipe-leading"),
+            memoNoteSwipe<NotePage>(TaskRowSwipe::Side::leading), kWide, true },
+        { QStringLiteral("narrow-list-note-swipe-trailing"),
+            memoNoteSwipe<NotePage>(TaskRowSwipe::Side::trailing), kNarrow },
         // The side panel and the pages it opens.
         { QStringLiteral("side-panel-add-menu"), sidePanelAddMenu },
-        { QStringLiteral("side-page-completed"), [](ShotContext &c) { sidePage(c, QStringLiteral("completedpage")); } },
+        { QStringLiteral("side-page-completed"),
+            [](ShotContext &c) { sidePage(c, QStringLiteral("completedpage")); } },
         { QStringLiteral("side-page-batch-choice"), sidePageBatchChoice },
-        { QStringLiteral("side-page-settings"), [](ShotContext &c) { sidePage(c, QStringLiteral("todosettingpage")); } },
-        { QStringLiteral("narrow-side-page-deleted"), [](ShotContext &c) { sidePage(c, QStringLiteral("deletedpage")); },
-            kNarrow },
-        { QStringLiteral("dark-side-page-archived"), [](ShotContext &c) { sidePage(c, QStringLiteral("archivedpage")); },
-            kWide, true },
+        { QStringLiteral("side-page-settings"),
+            [](ShotContext &c) { sidePage(c, QStringLiteral("todosettingpage")); } },
+        { QStringLiteral("narrow-side-page-deleted"),
+            [](ShotContext &c) { sidePage(c, QStringLiteral("deletedpage")); }, kNarrow },
+        { QStringLiteral("dark-side-page-archived"),
+            [](ShotContext &c) { sidePage(c, QStringLiteral("archivedpage")); }, kWide, true },
         // The dark theme.
         { QStringLiteral("dark-main"), [](ShotContext &) {}, kWide, true },
         { QStringLiteral("dark-dialog-simple"), simpleDialog, kWide, true },
@@ -712,7 +788,14 @@ std::vector<Shot> registeredShots()
         { QStringLiteral("narrow-detail-parent-picker"), parentPicker, kNarrow },
         { QStringLiteral("narrow-detail-task"), taskDetail, kNarrow },
         { QStringLiteral("dark-detail-task"), taskDetail, kWide, true },
-        { QStringLiteral("dark-detail-toolbar-bg-color"), toolbar(QStringLiteral("style_bg_color")), kWide, true },
+        { QStringLiteral("dark-detail-toolbar-bg-color"), toolbar(QStringLiteral("style_bg_color")), kWide,
+            true },
+        // The change history of an item and the restore confirmation.
+        { QStringLiteral("detail-history"), historySheet },
+        { QStringLiteral("dark-detail-history"), historySheet, kWide, true },
+        { QStringLiteral("narrow-detail-history"), historySheet, kNarrow },
+        { QStringLiteral("detail-history-restore"), historyRestoreConfirm },
+        { QStringLiteral("dark-narrow-detail-history-restore"), historyRestoreConfirm, kNarrow, true },
     };
     for (Shot &shot : timeSheetShots()) {
         shots.push_back(std::move(shot));

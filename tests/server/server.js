@@ -184,6 +184,7 @@ const FIXTURES = {
   '/sync/updateCategoryMemberRole': (ctx) => sync.sharing(ctx, () => sharing.role(ctx)),
   '/sync/v2/mutate': (ctx) => sync.mutate(ctx),
   '/sync/v2/pull': (ctx) => sync.pull(ctx),
+  '/sync/v2/todo/history/list': (ctx) => sync.history(ctx),
 };
 const PUBLIC_PATHS = new Set(['/healthz', '/account/pcGetTempToken', '/account/getScanState', '/account/tempTokenLogin',
   '/account/getVerifyCode', '/account/verifyCode', '/console/getChineseHoliday/v1', '/console/appUpdate/v1',
@@ -603,7 +604,7 @@ io.use((socket, next) => {
   socket.data.userId = userId;
   return next();
 });
-const sync = createSync({ categories, io: () => io, waitFor, notify });
+const sync = createSync({ categories, io: () => io, waitFor, notify, accountOf: (id) => accounts.get(id) });
 io.on('connection', (socket) => {
   const userId = socket.data.userId;
   const events = eventsOf(userId);

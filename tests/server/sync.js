@@ -1,4 +1,5 @@
 'use strict';
+const { createHistory } = require('./history');
 // The sync peer of the test server: POST /sync/v2/mutate and POST /sync/v2/pull over one record
 // store with one global, increasing revision, the membership rows of shared categories, the live
 // "sync" messages after applied changes, and fault hooks per device under /__test/sync/.
@@ -52,7 +53,8 @@ function wholeNumber(v) {
 
 // `categories` is server.js's map of shared roots (categoryId -> { ownerId, members: Map(userId -> role) });
 // `io` yields the Socket.IO server; `waitFor` and `notify` are server.js's waiting helpers.
-function createSync({ categories, io, waitFor, notify }) {
+function createSync({ categories, io, waitFor, notify, accountOf = () => null }) {
+  const history = createHistory({ accountOf, titleOf: (type, id) => (stores[type].get(String(id || '')) || { data: {} }).data.title || '' });
   let revision = 0;
   const stores = Object.fromEntries(Object.keys(ENTITIES).map((t) => [t, new Map()])); // type -> id -> record
   const memberRows = new Map(); // categoryId|userId -> member row
@@ -298,6 +300,7 @@ function createSync({ categories, io, waitFor, notify }) {
     revision += 1;
     const rec = { type, id, ownerId, rev: revision, deleted, data, lastModifiedBy: userId, lastModifiedDeviceId: deviceId };
     store.set(id, rec);
+    if (type === 'todo') history.record(rec);
     const result = { mutation_id: mutationId, status: 'applied', applied_rev: rec.rev };
     // A confirmed deletion carries no snapshot: the device then retires its copy.
     if (action === 'upsert') result.clientAppliedSnapshot = clientAppliedSnapshot(rec);
@@ -503,6 +506,7 @@ function createSync({ categories, io, waitFor, notify }) {
         return { refuse: [400, 'mutations 不能为空'] };
       }
       if (body.mutations.length > MAX_MUTATIONS) return { refuse: [400, `一次最多 ${MAX_MUTATIONS} 条`] };
+      history.device(ctx);
       return serve(ctx, '/sync/v2/mutate', () => mutateAll(String(ctx.userId), ctx.deviceId || '', body.mutations));
     },
     pull(ctx) {
@@ -511,6 +515,7 @@ function createSync({ categories, io, waitFor, notify }) {
       return serve(ctx, '/sync/v2/pull', () => pull(String(ctx.userId), body));
     },
     sharing,
+    history: (ctx) => history.list(ctx, (id) => !stores.todo.has(id) || canSee(String(ctx.userId), stores.todo.get(id))),
 
     // Control endpoints under /__test/sync/; `arg` is the query and JSON body merged.
     async control(name, arg) {

@@ -49,11 +49,12 @@ class Device {
   constructor(userId, token, deviceId) {
     Object.assign(this, { userId, token, deviceId });
   }
-  async post(apiPath, body) {
+  async post(apiPath, body, query) {
     const text = JSON.stringify(body);
-    const signed = {};
-    for (const [name, value] of parseOrdered(text).entries) signed[name] = valueText(value, false);
+    const signed = query ? { ...query } : {};
+    if (!query) for (const [name, value] of parseOrdered(text).entries) signed[name] = valueText(value, false);
     const h = {
+      devicetype: '5',
       userid: this.userId, token: this.token, timestamp: String(Date.now()), package: 'test', appversion: '1',
       deviceid: this.deviceId, model: 'm', brand: 'b', manufacturer: 'f', channel: 'c', sdkversion: '1',
       apiversion: 'v20241019',
@@ -63,8 +64,9 @@ class Device {
       + `&manufacturer=${h.manufacturer}&channel=${h.channel}&sdkVersion=${h.sdkversion}&apiVersion=${h.apiversion}`;
     for (const k of Object.keys(signed).sort()) signingText += `&${k}=${signed[k]}`;
     h.sign = md5(md5(signingText) + CONSTANT);
-    const res = await fetch(`${base}${apiPath}`, {
-      method: 'POST', headers: { ...h, 'content-type': 'application/json' }, body: text,
+    const res = await fetch(query ? `${base}${apiPath}?${new URLSearchParams(query)}` : `${base}${apiPath}`, {
+      method: query ? 'GET' : 'POST', headers: { ...h, 'content-type': 'application/json' },
+      body: query ? undefined : text,
     });
     return res.status === 200 ? res.json() : { httpStatus: res.status };
   }
@@ -457,4 +459,49 @@ test('records made server-side by another device are downloaded and guarded like
   assert.deepEqual([row.tagIndexId, row.title, row.last_modified_device_id], [id, '别处', 'elsewhere']);
   const { results: [stale] } = await control('sync/apply', { userId: user.userId, mutations: [tag(d, id, {}, 1)] });
   assert.equal(stale.status, 'conflict');
+});
+
+test('the history of a task lists each applied version, newest first, with its author and device', async () => {
+  // Versions from two devices of the owner and a member of the shared tree, refused changes left out.
+  const owner = await newUser();
+  const member = await newUser();
+  const rootId = uid('root');
+  await sharedRoot(owner, rootId, [[member, 'editor']]);
+  const a = owner.device('history-a');
+  const b = member.device('history-b');
+  const id = uid('todo');
+  const [v1] = await a.mutate(todo(a, id, { categoryIndexId: rootId, title: '买菜', type: 2 }));
+  const [v2] = await b.mutate(todo(b, id, { categoryIndexId: rootId, title: '买菜和水果' }, v1.applied_rev));
+  const [stale] = await a.mutate(todo(a, id, { categoryIndexId: rootId, title: '旧' }, v1.applied_rev));
+  assert.equal(stale.status, 'conflict');
+  await b.mutate(todo(b, id, { categoryIndexId: rootId, title: '买菜和水果', complete: 1 }, v2.applied_rev));
+
+  const reply = await a.post('/sync/v2/todo/history/list', {}, { todoIndexId: id, limit: '2', offset: '0' });
+  assert.equal(reply.code, 200);
+  const { records, hasMore } = reply.data;
+  assert.equal(hasMore, true);
+  assert.deepEqual(records.map((r) => r.version), [3, 2]);
+  assert.equal(records[0].actorUserId, Number(member.userId));
+  assert.equal(records[0].deviceType, 5);
+  assert.equal(records[0].brand, 'b');
+  assert.equal(records[0].categoryTitle, rootId);
+  assert.equal(records[0].displayType, 2);
+  assert.equal(records[0].snapshot.title, '买菜和水果');
+  assert.equal(records[0].snapshot.todoIndexId, id);
+  assert.equal(records[0].snapshot.ownerId, Number(owner.userId));
+  assert.equal(records[1].snapshot.complete, undefined);
+  const older = await a.post('/sync/v2/todo/history/list', {}, { todoIndexId: id, limit: '50', offset: '2' });
+  assert.deepEqual(older.data.records.map((r) => [r.version, r.snapshot.title]), [[1, '买菜']]);
+});
+
+test('only users who may see a task read its history', async () => {
+  // Another user's private task is refused; an id the server never saw has no versions.
+  const owner = (await newUser()).device('history-owner');
+  const stranger = (await newUser()).device('history-stranger');
+  const id = uid('todo');
+  await owner.mutate(todo(owner, id, { title: '私事' }));
+  const refused = await stranger.post('/sync/v2/todo/history/list', {}, { todoIndexId: id, limit: '50', offset: '0' });
+  assert.equal(refused.code, 40300);
+  const unknown = await stranger.post('/sync/v2/todo/history/list', {}, { todoIndexId: uid('none'), limit: '50', offset: '0' });
+  assert.deepEqual(unknown.data.records, []);
 });

@@ -101,6 +101,8 @@ PaintColors PaintColors::of(const ColorScheme &s)
     p.accentText = toneWithContrast(seed.hue(), seed.chroma(), seed.tone(), accentSurfaces, kTextContrast);
     p.accentIcon = toneWithContrast(seed.hue(), seed.chroma(), seed.tone(), accentSurfaces, kIconContrast);
     p.errorText = keep(s.error, kTextContrast);
+    p.diffOldText = keep(s.error, kTextContrast);
+    p.diffNewText = keep(0xFF2E7D32, kTextContrast); // a green beside the scheme's red
     p.icon = keep(s.onSurfaceVariant, kIconContrast);
     // The current page's icon stands out as text would, so that even a pale or dark seed keeps
     // it apart from the other pages' icons.

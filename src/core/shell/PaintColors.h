@@ -28,6 +28,10 @@ struct PaintColors
     // Icons and marks in the theme colour: checks, spinners, the send button, menu icons.
     Argb accentIcon = 0;
     Argb errorText = 0;      // destructive actions
+    // The two sides of every difference view, one meaning throughout: text only the server (or
+    // the older version) has, and text only this device (or the newer version) has.
+    Argb diffOldText = 0;
+    Argb diffNewText = 0;
     Argb icon = 0;           // icons in their normal state
     Argb iconSelected = 0;   // the current page's icon (as strong as text)
     Argb iconUnselected = 0; // the other pages' icons, idle indicators (on page and rail surfaces)

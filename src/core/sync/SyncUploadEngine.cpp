@@ -204,23 +204,6 @@ QCoro::Task<void> removeRecord(const SyncEntityDesc &desc, SyncRecord record)
 }
 
 // --- pending rows the store's interface does not list ---
-SyncV2PendingMutation pendingRowAt(const ResultSet &rows, int r)
-{
-    SyncV2PendingMutation row;
-    row.mutationId = rows.value(r, "mutationId").text();
-    row.userId = rows.value(r, "userId").integer();
-    row.entityType = rows.value(r, "entityType").text();
-    row.entityId = rows.value(r, "entityId").text();
-    row.action = rows.value(r, "action").text();
-    row.baseRev = rows.value(r, "baseRev").integer();
-    row.payloadJson = rows.value(r, "payloadJson").text();
-    row.serverSnapshotJson = rows.value(r, "serverSnapshotJson").text();
-    row.state = rows.value(r, "state").text();
-    row.createdAt = rows.value(r, "createdAt").integer();
-    row.updatedAt = rows.value(r, "updatedAt").integer();
-    return row;
-}
-
 // The user's mutations of one type that were sent and whose result is not known yet.
 QCoro::Task<QList<SyncV2PendingMutation>> inflightRows(qint64 userId, QString entityType)
 {
@@ -232,7 +215,7 @@ QCoro::Task<QList<SyncV2PendingMutation>> inflightRows(qint64 userId, QString en
         std::move(args));
     QList<SyncV2PendingMutation> list;
     for (int r = 0; r < rows.rowCount(); ++r) {
-        list.append(pendingRowAt(rows, r));
+        list.append(SyncV2PendingMutationDao::rowAt(rows, r));
     }
     co_return list;
 }

@@ -30,23 +30,6 @@ QString pendingJsonText(const QJsonObject &object)
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 
-SyncV2PendingMutation pendingRowAt(const ResultSet &rows, int r)
-{
-    SyncV2PendingMutation row;
-    row.mutationId = rows.value(r, "mutationId").text();
-    row.userId = rows.value(r, "userId").integer();
-    row.entityType = rows.value(r, "entityType").text();
-    row.entityId = rows.value(r, "entityId").text();
-    row.action = rows.value(r, "action").text();
-    row.baseRev = rows.value(r, "baseRev").integer();
-    row.payloadJson = rows.value(r, "payloadJson").text();
-    row.serverSnapshotJson = rows.value(r, "serverSnapshotJson").text();
-    row.state = rows.value(r, "state").text();
-    row.createdAt = rows.value(r, "createdAt").integer();
-    row.updatedAt = rows.value(r, "updatedAt").integer();
-    return row;
-}
-
 QCoro::Task<QList<SyncV2PendingMutation>> queryPendingRows(
     QString where, QList<FieldValue> args, QString tail)
 {
@@ -56,7 +39,7 @@ QCoro::Task<QList<SyncV2PendingMutation>> queryPendingRows(
     QList<SyncV2PendingMutation> found;
     found.reserve(rows.rowCount());
     for (int r = 0; r < rows.rowCount(); ++r) {
-        found.append(pendingRowAt(rows, r));
+        found.append(SyncV2PendingMutationDao::rowAt(rows, r));
     }
     co_return found;
 }
@@ -483,6 +466,23 @@ QJsonObject SyncV2PendingMutationDao::safeDecodeServerSnapshotJson(QString text)
 {
     return decodePendingObject(
         text, QStringLiteral("SyncV2PendingMutationDao decode serverSnapshot failed: "));
+}
+
+SyncV2PendingMutation SyncV2PendingMutationDao::rowAt(const ResultSet &rows, int r)
+{
+    SyncV2PendingMutation row;
+    row.mutationId = rows.value(r, "mutationId").text();
+    row.userId = rows.value(r, "userId").integer();
+    row.entityType = rows.value(r, "entityType").text();
+    row.entityId = rows.value(r, "entityId").text();
+    row.action = rows.value(r, "action").text();
+    row.baseRev = rows.value(r, "baseRev").integer();
+    row.payloadJson = rows.value(r, "payloadJson").text();
+    row.serverSnapshotJson = rows.value(r, "serverSnapshotJson").text();
+    row.state = rows.value(r, "state").text();
+    row.createdAt = rows.value(r, "createdAt").integer();
+    row.updatedAt = rows.value(r, "updatedAt").integer();
+    return row;
 }
 
 } // namespace tarnwick

@@ -10,6 +10,8 @@
 
 namespace tarnwick {
 
+class ResultSet;
+
 // One row of table SyncV2PendingMutation.
 struct SyncV2PendingMutation
 {
@@ -94,6 +96,8 @@ public:
     // Never fail: text that is not a JSON object gives an empty object.
     static QJsonObject safeDecodePayloadJson(QString text);
     static QJsonObject safeDecodeServerSnapshotJson(QString text);
+    // Row `r` of a result set selected with every column of the table.
+    static SyncV2PendingMutation rowAt(const ResultSet &rows, int r);
 
 private:
     SyncV2PendingMutationDao() = default;

@@ -1,5 +1,7 @@
 #include "ui/detail/MemoDetailPage.h"
 
+#include "ui/detail/TodoHistoryListView.h"
+
 #include "core/base/LogUtil.h"
 #include "core/base/ProviderContainer.h"
 #include "core/detail/DetailFieldSaver.h"
@@ -54,7 +56,15 @@ MemoDetailPage::MemoDetailPage(QWidget *parent)
             DetailSheets::showMemoMoreSheet(this, *m_item, actions);
         }
     });
+    auto *history = DetailPageFrame::barButton(QStringLiteral("◷"), QStringLiteral("历史记录"));
+    history->setObjectName(QStringLiteral("change_history"));
+    connect(history, &QAbstractButton::clicked, this, [this] {
+        if (m_item) {
+            TodoHistoryListView::showSheet(this, m_item->todo);
+        }
+    });
     line->addWidget(images);
+    line->addWidget(history);
     line->addWidget(more);
     m_frame->finishAppBar(line);
 

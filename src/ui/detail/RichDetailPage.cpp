@@ -1,5 +1,7 @@
 #include "ui/detail/RichDetailPage.h"
 
+#include "ui/detail/TodoHistoryListView.h"
+
 #include "core/base/LogUtil.h"
 #include "core/base/ProviderContainer.h"
 #include "core/base/SpUtil.h"
@@ -368,8 +370,16 @@ void RichDetailPage::buildAppBar()
     auto *more = DetailPageFrame::barButton(QStringLiteral("⋯"), QStringLiteral("更多设置"));
     more->setObjectName(QStringLiteral("more_settings"));
     connect(more, &QAbstractButton::clicked, this, &RichDetailPage::showMoreSheet);
+    auto *history = DetailPageFrame::barButton(QStringLiteral("◷"), QStringLiteral("历史记录"));
+    history->setObjectName(QStringLiteral("change_history"));
+    connect(history, &QAbstractButton::clicked, this, [this] {
+        if (m_item) {
+            TodoHistoryListView::showSheet(this, m_item->todo);
+        }
+    });
     line->addWidget(images);
     line->addWidget(tags);
+    line->addWidget(history);
     line->addWidget(more);
     m_frame->finishAppBar(line);
 }

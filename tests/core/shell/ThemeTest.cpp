@@ -75,13 +75,15 @@ TEST_F(ThemeTest, PaintedPairsContrast)
         {"surfaceVariant", [](const ThemeData &t) { return t.scheme.surfaceVariant; }},
     };
     const std::vector<std::tuple<const char *, Get, double>> onSurfaces {
-        {"text", [](const ThemeData &t) { return t.paint.text; }, 4.5},
-        {"textVariant", [](const ThemeData &t) { return t.paint.textVariant; }, 4.5},
-        {"hint", [](const ThemeData &t) { return t.paint.hint; }, 4.5},
-        {"accentText", [](const ThemeData &t) { return t.paint.accentText; }, 4.5},
-        {"errorText", [](const ThemeData &t) { return t.paint.errorText; }, 4.5},
-        {"icon", [](const ThemeData &t) { return t.paint.icon; }, 3.0},
-        {"iconSelected", [](const ThemeData &t) { return t.paint.iconSelected; }, 4.5},
+        { "text", [](const ThemeData &t) { return t.paint.text; }, 4.5 },
+        { "textVariant", [](const ThemeData &t) { return t.paint.textVariant; }, 4.5 },
+        { "hint", [](const ThemeData &t) { return t.paint.hint; }, 4.5 },
+        { "accentText", [](const ThemeData &t) { return t.paint.accentText; }, 4.5 },
+        { "errorText", [](const ThemeData &t) { return t.paint.errorText; }, 4.5 },
+        { "diffOldText", [](const ThemeData &t) { return t.paint.diffOldText; }, 4.5 },
+        { "diffNewText", [](const ThemeData &t) { return t.paint.diffNewText; }, 4.5 },
+        { "icon", [](const ThemeData &t) { return t.paint.icon; }, 3.0 },
+        { "iconSelected", [](const ThemeData &t) { return t.paint.iconSelected; }, 4.5 },
     };
     // The rail, the bottom bar and the connection dot sit on the page and rail surfaces only.
     const std::vector<std::pair<const char *, Get>> pageSurfaces(surfaces.begin(), surfaces.begin() + 3);

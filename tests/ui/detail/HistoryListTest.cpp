@@ -1,0 +1,112 @@
+#include "DetailTestSupport.h"
+
+#include "core/net/DioManager.h"
+#include "ui/detail/TodoHistoryListView.h"
+#include "ui/toolkit/ModalHost.h"
+
+#include <QLabel>
+
+using namespace tarnwick;
+using namespace tarnwick::test;
+
+namespace {
+
+// The server's answer to every history request: two versions of the task, the newer one
+// titled "旧标题" and filed as a memo.
+class HistoryReplyDio : public DioManager
+{
+protected:
+    QCoro::Task<RawReply> exchange(Exchange) override
+    {
+        ++requests;
+        co_return RawReply { RawReply::Kind::Ok, 200, {},
+            QByteArray(R"({"code":200,"msg":"ok","data":{"records":[
+            {"version":2,"createTimeMs":1741312800000,"deviceType":1,"brand":"Xiaomi","actorUserId":5,
+             "actorDisplayName":"小王","displayType":2,"snapshot":{"title":"旧标题","importantLevel":2}},
+            {"version":1,"createTimeMs":1741300000000,"actorUserId":6,"displayType":1,
+             "snapshot":{"title":"最初","importantLevel":0}}],"hasMore":false}})") };
+    }
+
+public:
+    int requests = 0;
+};
+
+class HistoryListTest : public DetailFixture
+{
+protected:
+    void SetUp() override
+    {
+        DetailFixture::SetUp();
+        DioManager::setInstance(&dio);
+    }
+    void TearDown() override
+    {
+        DioManager::setInstance(nullptr);
+        DetailFixture::TearDown();
+    }
+    TodoHistoryListView *openHistory(const Todo &todo)
+    {
+        TodoHistoryListView::showSheet(window, todo);
+        settle();
+        return top() ? top()->findChild<TodoHistoryListView *>() : nullptr;
+    }
+    QStringList texts(const QWidget *view) const
+    {
+        QStringList out;
+        for (const QLabel *label : view->findChildren<QLabel *>()) {
+            out.append(label->text());
+        }
+        return out;
+    }
+    static void setUser(qint64 userId) { QCoro::waitFor(SpUtil::putInt(QStringLiteral("userId"), userId)); }
+    HistoryReplyDio dio;
+};
+
+} // namespace
+
+// The sheet lists each version with its author, version, kind and changes; confirming a card's
+// restore saves that version, says so and closes the sheet.
+TEST_F(HistoryListTest, RestoringAVersionSavesItAndClosesTheSheet)
+{
+    setUser(5);
+    const Todo todo = put(Todo {
+        .todoIndexId = QStringLiteral("t"), .title = QStringLiteral("新标题"), .userId = 5, .ownerId = 5 });
+    TodoHistoryListView *view = openHistory(todo);
+    ASSERT_NE(view, nullptr);
+    const QList<QWidget *> cards = view->findChildren<QWidget *>(QStringLiteral("historyCard"));
+    ASSERT_EQ(cards.size(), 2);
+    const QStringList shown = texts(view);
+    EXPECT_TRUE(shown.contains(QStringLiteral("v2 · 小记")));
+    EXPECT_TRUE(shown.contains(QStringLiteral("初始版本")));
+    EXPECT_TRUE(shown.contains(QStringLiteral("标题")));
+    EXPECT_TRUE(shown.contains(QStringLiteral("我")));
+
+    click(cards.first());
+    ASSERT_NE(find<QWidget>("dialogOk"), nullptr);
+    closeBy(QStringLiteral("ok"));
+    ASSERT_TRUE(waitUntil([this] { return !top(); }));
+    EXPECT_EQ(stored(QStringLiteral("t")).title, QStringLiteral("旧标题"));
+    EXPECT_EQ(stored(QStringLiteral("t")).importantLevel, 2);
+    EXPECT_EQ(toastTexts(), QStringList { QStringLiteral("已恢复到版本 2") });
+    EXPECT_EQ(dio.requests, 1);
+}
+
+// A restore the task services refuse is no success: their warning shows, the item stays, and
+// the sheet stays open with its cards usable again.
+TEST_F(HistoryListTest, ARefusedRestoreKeepsTheSheetOpen)
+{
+    const Todo todo = put(Todo {
+        .todoIndexId = QStringLiteral("t"), .title = QStringLiteral("新标题"), .userId = 5, .ownerId = 5 });
+    setUser(7);
+    TodoHistoryListView *view = openHistory(todo);
+    ASSERT_NE(view, nullptr);
+    click(view->findChildren<QWidget *>(QStringLiteral("historyCard")).value(0));
+    closeBy(QStringLiteral("ok"));
+    ASSERT_TRUE(waitUntil([this] { return toastTexts().contains(kNoRight); }));
+    settle();
+    EXPECT_EQ(stored(QStringLiteral("t")).title, QStringLiteral("新标题"));
+    ASSERT_NE(top(), nullptr);
+    ASSERT_EQ(top()->findChild<TodoHistoryListView *>(), view);
+    EXPECT_FALSE(view->restoring());
+    EXPECT_FALSE(toastTexts().contains(QStringLiteral("已恢复到版本 2")));
+}
