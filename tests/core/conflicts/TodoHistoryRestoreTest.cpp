@@ -117,10 +117,13 @@ TEST_F(TodoHistoryRestoreTest, AssigneeOnlyForTheCreator)
     toasts.clear();
 
     setUser(5);
+    // A signed-in device has its id, which an assignment's upload needs.
+    drive(SpUtil::putString(QStringLiteral("device_id"), QStringLiteral("dev-1")));
     EXPECT_TRUE(restore(snapshotOf(R"({"title": "更旧", "assignedToUserId": 8})")));
     EXPECT_EQ(stored(QStringLiteral("t")).assignedToUserId, 8);
     EXPECT_EQ(stored(QStringLiteral("t")).title, QStringLiteral("更旧"));
     EXPECT_EQ(toastTexts(), QStringList { QStringLiteral("已恢复到版本 3") });
+    drive(SpUtil::remove(QStringLiteral("device_id")));
 }
 
 // A version filed in a category this device does not hold (one the user cannot see) does not move
