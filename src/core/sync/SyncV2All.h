@@ -1,6 +1,9 @@
 #pragma once
 
+#include "core/sync/SyncJson.h"
+
 #include <QCoro/QCoroTask>
+#include <QString>
 
 #include <functional>
 #include <optional>
@@ -44,6 +47,13 @@ public:
     // One upload run: sends the signed-in user's pending mutations, type by type, and takes
     // their results. Runs as a job of the serial sync queue; never started directly.
     static QCoro::Task<void> push();
+
+    // The record id a mutation id carries for `entityType`, or an empty text: the id of a
+    // mutation ("device:user:type:id:ms:random"), of a resolution that keeps the local version
+    // ("device:resolve:user:type:id:ms:random[:seq]") or of the older forms with an action word.
+    static QString _inferEntityIdFromMutationId(const QString &entityType, const QString &mutationId);
+    // A whole number read tolerantly from server data (see SyncJson::asInt).
+    static qint64 _asInt(const QJsonValue &value) { return SyncJson::asInt(value); }
 };
 
 } // namespace tarnwick

@@ -1,0 +1,491 @@
+#include "core/sync/SyncV2PendingMutationDao.h"
+
+#include "core/base/Clock.h"
+#include "core/base/LogUtil.h"
+#include "core/db/DBHelper.h"
+#include "core/db/Database.h"
+#include "core/db/SqlConnection.h"
+
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <QRandomGenerator>
+
+namespace tarnwick {
+
+namespace {
+const QString kPendingState = QStringLiteral("pending");
+const QString kInflightState = QStringLiteral("inflight");
+const QString kConflictState = QStringLiteral("conflict");
+const QString kPendingColumns = QStringLiteral(
+    "mutationId, userId, entityType, entityId, action, baseRev, payloadJson, serverSnapshotJson, state, "
+    "createdAt, updatedAt");
+const QString kSelectPending
+    = QStringLiteral("SELECT ") + kPendingColumns + QStringLiteral(" FROM SyncV2PendingMutation WHERE ");
+const QString kByEntityAndState
+    = QStringLiteral("userId = ? AND entityType = ? AND entityId = ? AND state = ?");
+
+QString pendingJsonText(const QJsonObject &object)
+{
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
+SyncV2PendingMutation pendingRowAt(const ResultSet &rows, int r)
+{
+    SyncV2PendingMutation row;
+    row.mutationId = rows.value(r, "mutationId").text();
+    row.userId = rows.value(r, "userId").integer();
+    row.entityType = rows.value(r, "entityType").text();
+    row.entityId = rows.value(r, "entityId").text();
+    row.action = rows.value(r, "action").text();
+    row.baseRev = rows.value(r, "baseRev").integer();
+    row.payloadJson = rows.value(r, "payloadJson").text();
+    row.serverSnapshotJson = rows.value(r, "serverSnapshotJson").text();
+    row.state = rows.value(r, "state").text();
+    row.createdAt = rows.value(r, "createdAt").integer();
+    row.updatedAt = rows.value(r, "updatedAt").integer();
+    return row;
+}
+
+QCoro::Task<QList<SyncV2PendingMutation>> queryPendingRows(
+    QString where, QList<FieldValue> args, QString tail)
+{
+    std::shared_ptr<Database> db = co_await DBHelper::getDB();
+    QCoro::Task<ResultSet> query = db->rawQuery(kSelectPending + where + tail, std::move(args));
+    const ResultSet rows = co_await query;
+    QList<SyncV2PendingMutation> found;
+    found.reserve(rows.rowCount());
+    for (int r = 0; r < rows.rowCount(); ++r) {
+        found.append(pendingRowAt(rows, r));
+    }
+    co_return found;
+}
+
+QCoro::Task<std::optional<SyncV2PendingMutation>> queryOnePendingRow(
+    QString where, QList<FieldValue> args, QString order = {})
+{
+    QCoro::Task<QList<SyncV2PendingMutation>> query
+        = queryPendingRows(std::move(where), std::move(args), order + QStringLiteral(" LIMIT 1"));
+    const QList<SyncV2PendingMutation> rows = co_await query;
+    co_return rows.isEmpty() ? std::nullopt : std::optional(rows.first());
+}
+
+// The record's row in `state`, none when an argument is missing.
+QCoro::Task<std::optional<SyncV2PendingMutation>> queryEntityRowInState(
+    QString entityId, QString entityType, qint64 userId, QString state)
+{
+    if (entityId.isEmpty() || entityType.isEmpty() || userId <= 0) {
+        co_return std::nullopt;
+    }
+    QCoro::Task<std::optional<SyncV2PendingMutation>> query
+        = queryOnePendingRow(kByEntityAndState, { userId, entityType, entityId, state });
+    co_return co_await query;
+}
+
+QCoro::Task<int> runPendingStatement(QString sql, QList<FieldValue> args)
+{
+    std::shared_ptr<Database> db = co_await DBHelper::getDB();
+    QCoro::Task<int> update = db->rawUpdate(std::move(sql), std::move(args));
+    co_return co_await update;
+}
+
+// The ids that are not blank once trimmed, as given.
+QList<FieldValue> nonBlankMutationIds(const QStringList &mutationIds)
+{
+    QList<FieldValue> ids;
+    for (const QString &id : mutationIds) {
+        if (!id.trimmed().isEmpty()) {
+            ids.append(id);
+        }
+    }
+    return ids;
+}
+
+QString placeholdersFor(qsizetype count)
+{
+    QString marks;
+    marks.reserve(count * 2);
+    for (qsizetype i = 0; i < count; ++i) {
+        marks += i == 0 ? QStringLiteral("?") : QStringLiteral(",?");
+    }
+    return marks;
+}
+
+QJsonObject decodePendingObject(const QString &text, const QString &failureLine)
+{
+    if (text.isEmpty()) {
+        return {};
+    }
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError) {
+        // A bare number, text or literal is JSON too, though no object: empty, but no failure.
+        QJsonParseError scalarError;
+        QJsonDocument::fromJson(QByteArray("[") + text.toUtf8() + QByteArray("]"), &scalarError);
+        if (scalarError.error != QJsonParseError::NoError) {
+            LogUtil::d(failureLine + error.errorString());
+        }
+        return {};
+    }
+    return document.isObject() ? document.object() : QJsonObject();
+}
+
+FieldValue baseRevValue(std::optional<qint64> baseRev)
+{
+    return baseRev.value_or(0);
+}
+} // namespace
+
+SyncV2PendingMutationDao &SyncV2PendingMutationDao::instance()
+{
+    static SyncV2PendingMutationDao dao;
+    return dao;
+}
+
+QCoro::Task<QString> SyncV2PendingMutationDao::upsertOrMergeLatestPendingIntent(QString action,
+    std::optional<qint64> baseRev, QString deviceId, QString entityId, QString entityType,
+    QJsonObject payload, qint64 userId)
+{
+    if (userId <= 0 || entityType.isEmpty() || entityId.isEmpty() || action.isEmpty() || deviceId.isEmpty()) {
+        co_return QString();
+    }
+    // The id and the time are taken here, on the clock's thread; the id is used only when the
+    // record has no pending row yet.
+    const QString newId = buildNextMutationId(deviceId, entityId, entityType, userId);
+    if (newId.isEmpty()) {
+        co_return QString();
+    }
+    const qint64 now = Clock::instance().nowMs();
+    const QString payloadText = pendingJsonText(payload);
+    const qint64 rev = baseRev.value_or(0);
+    // Read, write and delete of the other pending rows in one transaction: no other write of the
+    // store (an intent, the upload marking rows in flight) can come between them, so two merges
+    // never delete each other's row and no field of the pending payload is lost between them.
+    std::function<QString(SqlConnection &)> merge = [=](SqlConnection &c) {
+        c.execute(QStringLiteral("BEGIN IMMEDIATE"));
+        try {
+            const QList<FieldValue> entityArgs { userId, entityType, entityId, kPendingState };
+            const ResultSet found
+                = c.query(QStringLiteral("SELECT mutationId FROM SyncV2PendingMutation WHERE ")
+                        + kByEntityAndState + QStringLiteral(" LIMIT 1"),
+                    entityArgs);
+            QString mutationId;
+            if (found.isEmpty()) {
+                mutationId = newId;
+                c.execute(
+                    QStringLiteral("INSERT OR REPLACE INTO SyncV2PendingMutation (mutationId, userId, "
+                                   "entityType, entityId, action, baseRev, payloadJson, state, createdAt, "
+                                   "updatedAt) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                    { mutationId, userId, entityType, entityId, action, rev, payloadText, kPendingState, now,
+                        now });
+            } else {
+                mutationId = found.at(0, 0).text();
+                if (mutationId.isEmpty()) {
+                    c.execute(QStringLiteral("ROLLBACK"));
+                    return QString();
+                }
+                c.execute(QStringLiteral("UPDATE SyncV2PendingMutation SET action = ?, baseRev = ?, "
+                                         "payloadJson = ?, state = ?, updatedAt = ? WHERE mutationId = ? AND "
+                                         "state = ?"),
+                    { action, rev, payloadText, kPendingState, now, mutationId, kPendingState });
+            }
+            c.execute(QStringLiteral("DELETE FROM SyncV2PendingMutation WHERE ") + kByEntityAndState
+                    + QStringLiteral(" AND mutationId != ?"),
+                { userId, entityType, entityId, kPendingState, mutationId });
+            c.execute(QStringLiteral("COMMIT"));
+            return mutationId;
+        } catch (...) {
+            if (c.inTransaction()) {
+                try {
+                    c.execute(QStringLiteral("ROLLBACK"));
+                } catch (...) {
+                    // The first failure is the one worth reporting.
+                }
+            }
+            throw;
+        }
+    };
+    std::shared_ptr<Database> db = co_await DBHelper::getDB();
+    QCoro::Task<QString> run = db->run(std::move(merge));
+    co_return co_await run;
+}
+
+QCoro::Task<void> SyncV2PendingMutationDao::upsertPending(QString action, std::optional<qint64> baseRev,
+    QString entityId, QString entityType, QString mutationId, QJsonObject payload, qint64 userId)
+{
+    if (mutationId.isEmpty() || userId <= 0 || entityType.isEmpty() || entityId.isEmpty()) {
+        co_return;
+    }
+    const qint64 now = Clock::instance().nowMs();
+    QCoro::Task<int> write = runPendingStatement(
+        QStringLiteral(
+            "INSERT OR REPLACE INTO SyncV2PendingMutation (mutationId, userId, entityType, entityId, "
+            "action, baseRev, payloadJson, state, createdAt, updatedAt) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+        { mutationId, userId, entityType, entityId, action, baseRevValue(baseRev), pendingJsonText(payload),
+            kPendingState, now, now });
+    co_await write;
+}
+
+QCoro::Task<void> SyncV2PendingMutationDao::updateExistingPending(
+    QString action, std::optional<qint64> baseRev, QString mutationId, QJsonObject payload)
+{
+    if (mutationId.isEmpty()) {
+        co_return;
+    }
+    QCoro::Task<int> write = runPendingStatement(
+        QStringLiteral(
+            "UPDATE SyncV2PendingMutation SET action = ?, baseRev = ?, payloadJson = ?, state = ?, "
+            "updatedAt = ? WHERE mutationId = ? AND state = ?"),
+        { action, baseRevValue(baseRev), pendingJsonText(payload), kPendingState, Clock::instance().nowMs(),
+            mutationId, kPendingState });
+    co_await write;
+}
+
+QCoro::Task<void> SyncV2PendingMutationDao::deletePendingByEntityExcept(
+    QString entityId, QString entityType, QString mutationId, qint64 userId)
+{
+    if (entityId.isEmpty() || entityType.isEmpty() || mutationId.isEmpty() || userId <= 0) {
+        co_return;
+    }
+    QCoro::Task<int> write = runPendingStatement(QStringLiteral("DELETE FROM SyncV2PendingMutation WHERE ")
+            + kByEntityAndState + QStringLiteral(" AND mutationId != ?"),
+        { userId, entityType, entityId, kPendingState, mutationId });
+    co_await write;
+}
+
+QString SyncV2PendingMutationDao::buildNextMutationId(
+    QString deviceId, QString entityId, QString entityType, qint64 userId)
+{
+    if (deviceId.isEmpty() || entityId.isEmpty() || entityType.isEmpty() || userId <= 0) {
+        return {};
+    }
+    const qint64 random = QRandomGenerator::global()->bounded(qint64(2147483647) + 1);
+    return QStringList { deviceId, QString::number(userId), entityType, entityId,
+        QString::number(Clock::instance().nowMs()), QString::number(random) }
+        .join(QLatin1Char(':'));
+}
+
+QCoro::Task<std::optional<SyncV2PendingMutation>> SyncV2PendingMutationDao::queryByMutationId(
+    QString mutationId)
+{
+    if (mutationId.isEmpty()) {
+        co_return std::nullopt;
+    }
+    QCoro::Task<std::optional<SyncV2PendingMutation>> query
+        = queryOnePendingRow(QStringLiteral("mutationId = ?"), { mutationId });
+    co_return co_await query;
+}
+
+QCoro::Task<std::optional<SyncV2PendingMutation>> SyncV2PendingMutationDao::queryPendingByEntity(
+    QString entityId, QString entityType, qint64 userId)
+{
+    return queryEntityRowInState(std::move(entityId), std::move(entityType), userId, kPendingState);
+}
+
+QCoro::Task<std::optional<SyncV2PendingMutation>> SyncV2PendingMutationDao::queryInflightByEntity(
+    QString entityId, QString entityType, qint64 userId)
+{
+    return queryEntityRowInState(std::move(entityId), std::move(entityType), userId, kInflightState);
+}
+
+QCoro::Task<std::optional<SyncV2PendingMutation>> SyncV2PendingMutationDao::queryLatestByEntityAnyState(
+    QString entityId, QString entityType, qint64 userId)
+{
+    if (entityId.isEmpty() || entityType.isEmpty() || userId <= 0) {
+        co_return std::nullopt;
+    }
+    QCoro::Task<std::optional<SyncV2PendingMutation>> query
+        = queryOnePendingRow(QStringLiteral("userId = ? AND entityType = ? AND entityId = ?"),
+            { userId, entityType, entityId }, QStringLiteral(" ORDER BY updatedAt DESC"));
+    co_return co_await query;
+}
+
+QCoro::Task<std::optional<SyncV2PendingMutation>> SyncV2PendingMutationDao::queryOldestConflict(qint64 userId)
+{
+    if (userId <= 0) {
+        co_return std::nullopt;
+    }
+    QCoro::Task<std::optional<SyncV2PendingMutation>> query
+        = queryOnePendingRow(QStringLiteral("userId = ? AND state = ?"), { userId, kConflictState },
+            QStringLiteral(" ORDER BY createdAt ASC"));
+    co_return co_await query;
+}
+
+QCoro::Task<QList<SyncV2PendingMutation>> SyncV2PendingMutationDao::queryConflictsWithoutSnapshot(
+    qint64 userId)
+{
+    if (userId < 1) {
+        co_return {};
+    }
+    QCoro::Task<QList<SyncV2PendingMutation>> query
+        = queryPendingRows(QStringLiteral("userId = ? AND state = ? AND serverSnapshotJson = ?"),
+            { userId, kConflictState, QStringLiteral("{}") }, QStringLiteral(" ORDER BY createdAt ASC"));
+    co_return co_await query;
+}
+
+QCoro::Task<bool> SyncV2PendingMutationDao::hasConflictForEntity(
+    QString entityId, QString entityType, qint64 userId)
+{
+    if (entityId.isEmpty() || entityType.isEmpty() || userId <= 0) {
+        co_return false;
+    }
+    std::shared_ptr<Database> db = co_await DBHelper::getDB();
+    QCoro::Task<ResultSet> query
+        = db->rawQuery(QStringLiteral("SELECT mutationId FROM SyncV2PendingMutation WHERE ")
+                + kByEntityAndState + QStringLiteral(" LIMIT 1"),
+            { userId, entityType, entityId, kConflictState });
+    const ResultSet rows = co_await query;
+    co_return !rows.isEmpty();
+}
+
+QCoro::Task<bool> SyncV2PendingMutationDao::hasPendingOrInflightMutations(qint64 userId)
+{
+    if (userId < 1) {
+        co_return false;
+    }
+    std::shared_ptr<Database> db = co_await DBHelper::getDB();
+    QCoro::Task<ResultSet> query = db->rawQuery(
+        QStringLiteral("SELECT 1 FROM SyncV2PendingMutation p "
+                       "LEFT JOIN Todo t ON p.entityType = 'todo' AND t.todoIndexId = p.entityId "
+                       "LEFT JOIN Category c ON p.entityType = 'category' AND c.categoryIndexId = p.entityId "
+                       "LEFT JOIN Trob f ON p.entityType = 'trob' AND f.trobIndexId = p.entityId "
+                       "WHERE p.userId = ? AND p.state IN (?, ?) "
+                       "AND NOT (p.entityType = 'todo' AND COALESCE(t.isSample, 0) = 1) "
+                       "AND NOT (p.entityType = 'category' AND COALESCE(c.isSample, 0) = 1) "
+                       "AND NOT (p.entityType = 'trob' AND COALESCE(f.isSample, 0) = 1) "
+                       "LIMIT 1"),
+        { userId, kPendingState, kInflightState });
+    const ResultSet rows = co_await query;
+    co_return !rows.isEmpty();
+}
+
+QCoro::Task<void> SyncV2PendingMutationDao::setStateByMutationIds(QStringList mutationIds)
+{
+    QList<FieldValue> ids = nonBlankMutationIds(mutationIds);
+    if (ids.isEmpty()) {
+        co_return;
+    }
+    const QString sql
+        = QStringLiteral("UPDATE SyncV2PendingMutation SET state = ?, updatedAt = ? WHERE mutationId IN (")
+        + placeholdersFor(ids.size()) + QLatin1Char(')');
+    QCoro::Task<int> write
+        = runPendingStatement(sql, QList<FieldValue> { kInflightState, Clock::instance().nowMs() } + ids);
+    co_await write;
+}
+
+QCoro::Task<void> SyncV2PendingMutationDao::rollbackInflightToPendingByMutationIds(QStringList mutationIds)
+{
+    QList<FieldValue> ids = nonBlankMutationIds(mutationIds);
+    if (ids.isEmpty()) {
+        co_return;
+    }
+    const QString sql
+        = QStringLiteral("UPDATE SyncV2PendingMutation SET state = ? WHERE state = ? AND mutationId IN (")
+        + placeholdersFor(ids.size()) + QLatin1Char(')');
+    QCoro::Task<int> write
+        = runPendingStatement(sql, QList<FieldValue> { kPendingState, kInflightState } + ids);
+    co_await write;
+}
+
+QCoro::Task<void> SyncV2PendingMutationDao::rollbackInflightToPending(QString mutationId)
+{
+    if (mutationId.isEmpty()) {
+        co_return;
+    }
+    QCoro::Task<int> write = runPendingStatement(
+        QStringLiteral("UPDATE SyncV2PendingMutation SET state = ? WHERE mutationId = ? AND state = ?"),
+        { kPendingState, mutationId, kInflightState });
+    co_await write;
+}
+
+QCoro::Task<void> SyncV2PendingMutationDao::resetInflightToPending(qint64 userId)
+{
+    if (userId <= 0) {
+        co_return;
+    }
+    QCoro::Task<int> write = runPendingStatement(
+        QStringLiteral("UPDATE SyncV2PendingMutation SET state = ? WHERE userId = ? AND state = ?"),
+        { kPendingState, userId, kInflightState });
+    co_await write;
+}
+
+QCoro::Task<void> SyncV2PendingMutationDao::setState(QString mutationId)
+{
+    if (mutationId.isEmpty()) {
+        co_return;
+    }
+    QCoro::Task<int> write = runPendingStatement(
+        QStringLiteral("UPDATE SyncV2PendingMutation SET state = ?, updatedAt = ? WHERE mutationId = ?"),
+        { kPendingState, Clock::instance().nowMs(), mutationId });
+    co_await write;
+}
+
+QCoro::Task<void> SyncV2PendingMutationDao::updatePayloadAndState(QString mutationId, QJsonObject payload)
+{
+    if (mutationId.isEmpty()) {
+        co_return;
+    }
+    QCoro::Task<int> write
+        = runPendingStatement(QStringLiteral("UPDATE SyncV2PendingMutation SET payloadJson = ?, state = ?, "
+                                             "updatedAt = ? WHERE mutationId = ?"),
+            { pendingJsonText(payload), kPendingState, Clock::instance().nowMs(), mutationId });
+    co_await write;
+}
+
+QCoro::Task<void> SyncV2PendingMutationDao::setConflictSnapshot(
+    QString entityId, QString entityType, QString mutationId, QJsonObject snapshot, qint64 userId)
+{
+    if (entityId.isEmpty() || entityType.isEmpty() || mutationId.isEmpty() || userId <= 0
+        || snapshot.isEmpty()) {
+        co_return;
+    }
+    const qint64 now = Clock::instance().nowMs();
+    const QString snapshotText = pendingJsonText(snapshot);
+    QCoro::Task<int> update = runPendingStatement(
+        QStringLiteral("UPDATE SyncV2PendingMutation SET state = ?, serverSnapshotJson = ?, updatedAt = ? "
+                       "WHERE mutationId = ?"),
+        { kConflictState, snapshotText, now, mutationId });
+    if (co_await update > 0) {
+        co_return;
+    }
+    QCoro::Task<int> insert = runPendingStatement(
+        QStringLiteral(
+            "INSERT OR REPLACE INTO SyncV2PendingMutation (mutationId, userId, entityType, entityId, "
+            "action, baseRev, payloadJson, serverSnapshotJson, state, createdAt, updatedAt) "
+            "VALUES (?, ?, ?, ?, '', 0, '{}', ?, ?, ?, ?)"),
+        { mutationId, userId, entityType, entityId, snapshotText, kConflictState, now, now });
+    co_await insert;
+}
+
+QCoro::Task<void> SyncV2PendingMutationDao::deleteByMutationId(QString mutationId)
+{
+    if (mutationId.isEmpty()) {
+        co_return;
+    }
+    QCoro::Task<int> write = runPendingStatement(
+        QStringLiteral("DELETE FROM SyncV2PendingMutation WHERE mutationId = ?"), { mutationId });
+    co_await write;
+}
+
+QCoro::Task<void> SyncV2PendingMutationDao::deleteAllByUserId(qint64 userId)
+{
+    if (userId <= 0) {
+        co_return;
+    }
+    QCoro::Task<int> write = runPendingStatement(
+        QStringLiteral("DELETE FROM SyncV2PendingMutation WHERE userId = ?"), { userId });
+    co_await write;
+}
+
+QJsonObject SyncV2PendingMutationDao::safeDecodePayloadJson(QString text)
+{
+    return decodePendingObject(text, QStringLiteral("SyncV2PendingMutationDao decode payload failed: "));
+}
+
+QJsonObject SyncV2PendingMutationDao::safeDecodeServerSnapshotJson(QString text)
+{
+    return decodePendingObject(
+        text, QStringLiteral("SyncV2PendingMutationDao decode serverSnapshot failed: "));
+}
+
+} // namespace tarnwick
