@@ -9,6 +9,7 @@
 #include "ui/shell/Navigator.h"
 #include "ui/shell/RouteTable.h"
 #include "ui/shell/ThemeController.h"
+#include "ui/sync/SyncUploadDialogs.h"
 #include "ui/toolkit/ToolkitSetup.h"
 
 #include <QApplication>
@@ -41,6 +42,7 @@ void RootView::build(MainWindow *window, WindowManager *manager)
     PackageUtil::setGlobalContext(navigator);
     window->setContent(navigator, manager);
     ToolkitSetup::install();
+    SyncUploadDialogs::install();
     navigator->go(QStringLiteral("/"));
 
     LaunchIntentService::instance().registerHandler(&LaunchIntentHandler::handle);

@@ -1,0 +1,190 @@
+#include "core/sync/SyncEntityDesc.h"
+
+#include "core/model/CategoryEntity.h"
+#include "core/model/CoreDataTemplate.h"
+#include "core/model/Summary.h"
+#include "core/model/Tag.h"
+#include "core/model/Todo.h"
+#include "core/model/TodoTag.h"
+#include "core/model/Tomato.h"
+#include "core/model/Trob.h"
+
+namespace tarnwick {
+
+namespace {
+template <typename R> FieldMap normalizeAs(const FieldMap &row)
+{
+    return R::fromJson(row).toJson();
+}
+
+const QString kChangedRule = QStringLiteral("r.syncState IN (0, 1, -1)");
+const QString kNeverSeenDeletion = QStringLiteral("r.syncState = -1 AND r.serverRev < 1");
+
+QList<SyncEntityDesc> makeDescriptions()
+{
+    using D = SyncEntityDesc;
+    QList<D> list;
+    list.append(D {
+        .entityType = QStringLiteral("category"),
+        .table = QStringLiteral("Category"),
+        .idField = "categoryIndexId",
+        .stream = ChangeHub::Table::Category,
+        .warningName = QStringLiteral("清单"),
+        .dialogLabel = QStringLiteral("分类"),
+        .clientIdKeys = { QStringLiteral("categoryIndexId") },
+        .serverIdKeys = { QStringLiteral("category_index_id"), QStringLiteral("categoryIndexId") },
+        // Sample rows stay on this device.
+        .selectRule = kChangedRule + QStringLiteral(" AND r.isSample = 0"),
+        .dropRule = kNeverSeenDeletion,
+        .drop = D::Drop::Tombstone,
+        .order = D::Order::CategoryDepth,
+        .keepsTombstone = true,
+        .appliedFields = { "deleteTime", "ownerId" },
+        .normalize = &normalizeAs<CategoryEntity>,
+    });
+    list.append(D {
+        .entityType = QStringLiteral("todo"),
+        .table = QStringLiteral("Todo"),
+        .idField = "todoIndexId",
+        .stream = ChangeHub::Table::Todo,
+        .warningName = QStringLiteral("待办"),
+        .dialogLabel = QStringLiteral("待办"),
+        .clientIdKeys = { QStringLiteral("todoIndexId"), QStringLiteral("todo_index_id") },
+        .serverIdKeys = { QStringLiteral("todo_index_id"), QStringLiteral("todoIndexId") },
+        .selectRule = kChangedRule + QStringLiteral(" AND r.isSample = 0"),
+        // Every deleted task is sent, also one the server never saw.
+        .order = D::Order::TodoOrder,
+        .payload = D::Payload::Todo,
+        .keepsTombstone = true,
+        .appliedFields = { "deleteTime", "ownerId", "assignedToUserId", "assignedByUserId", "assignedTime" },
+        .normalize = &normalizeAs<Todo>,
+    });
+    list.append(D {
+        .entityType = QStringLiteral("tag"),
+        .table = QStringLiteral("Tag"),
+        .idField = "tagIndexId",
+        .stream = ChangeHub::Table::Tag,
+        .warningName = QStringLiteral("标签"),
+        .dialogLabel = QStringLiteral("标签"),
+        .clientIdKeys = { QStringLiteral("tagIndexId") },
+        .serverIdKeys = { QStringLiteral("tag_index_id"), QStringLiteral("tagIndexId") },
+        .selectRule = kChangedRule,
+        .dropRule = kNeverSeenDeletion,
+        .drop = D::Drop::Remove,
+        .normalize = &normalizeAs<Tag>,
+    });
+    list.append(D {
+        .entityType = QStringLiteral("todo_tag"),
+        .table = QStringLiteral("TodoTag"),
+        .idField = "todoTagIndexId",
+        .stream = ChangeHub::Table::TodoTag,
+        .warningName = QStringLiteral("待办标签"),
+        .dialogLabel = QStringLiteral("标签关联"),
+        .clientIdKeys = { QStringLiteral("todoTagsIndexId") },
+        .serverIdKeys = { QStringLiteral("todo_tags_index_id"), QStringLiteral("todoTagsIndexId") },
+        .selectRule = kChangedRule,
+        .dropRule = kNeverSeenDeletion,
+        .drop = D::Drop::Remove,
+        .payload = D::Payload::TodoTag,
+        .normalize = &normalizeAs<TodoTag>,
+    });
+    list.append(D {
+        .entityType = QStringLiteral("trob"),
+        .table = QStringLiteral("Trob"),
+        .idField = "trobIndexId",
+        .stream = ChangeHub::Table::Trob,
+        .warningName = QStringLiteral("Trob"),
+        .dialogLabel = QStringLiteral("Trob"),
+        .clientIdKeys = { QStringLiteral("trobIndexId") },
+        .serverIdKeys = { QStringLiteral("trob_index_id"), QStringLiteral("trobIndexId") },
+        // A key-task mark of a sample task points at a task the server never gets.
+        .selectRule = kChangedRule
+            + QStringLiteral(" AND r.isSample = 0 AND NOT EXISTS (SELECT 1 FROM Todo st WHERE "
+                             "st.todoIndexId = r.todoIndexId AND st.isSample = 1)"),
+        .dropRule = kNeverSeenDeletion,
+        .drop = D::Drop::Remove,
+        .normalize = &normalizeAs<Trob>,
+    });
+    list.append(D {
+        .entityType = QStringLiteral("summary"),
+        .table = QStringLiteral("Summary"),
+        .idField = "summaryIndexId",
+        .stream = ChangeHub::Table::Summary,
+        .warningName = QStringLiteral("总结"),
+        .dialogLabel = QStringLiteral("总结"),
+        .clientIdKeys = { QStringLiteral("summaryIndexId") },
+        .serverIdKeys = { QStringLiteral("summary_index_id"), QStringLiteral("summaryIndexId") },
+        .selectRule = kChangedRule,
+        .dropRule = kNeverSeenDeletion,
+        .drop = D::Drop::Remove,
+        .normalize = &normalizeAs<Summary>,
+    });
+    list.append(D {
+        .entityType = QStringLiteral("template"),
+        .table = QStringLiteral("Template"),
+        .idField = "templateIndexId",
+        .stream = ChangeHub::Table::Template,
+        .warningName = QStringLiteral("模板"),
+        .dialogLabel = QStringLiteral("模板"),
+        .clientIdKeys = { QStringLiteral("templateIndexId") },
+        .serverIdKeys = { QStringLiteral("template_index_id"), QStringLiteral("templateIndexId") },
+        // A template marked 1 is never sent.
+        .selectRule = QStringLiteral("r.syncState IN (0, -1)"),
+        .dropRule = kNeverSeenDeletion,
+        .drop = D::Drop::Remove,
+        .order = D::Order::ById,
+        .normalize = &normalizeAs<CoreDataTemplate>,
+    });
+    list.append(D {
+        .entityType = QStringLiteral("tomato"),
+        .table = QStringLiteral("Tomato"),
+        .idField = "tomatoIndexId",
+        .stream = ChangeHub::Table::Tomato,
+        .warningName = QStringLiteral("番茄钟"),
+        .dialogLabel = QStringLiteral("番茄钟"),
+        .clientIdKeys = { QStringLiteral("tomatoIndexId"), QStringLiteral("tomato_index_id") },
+        .serverIdKeys = { QStringLiteral("tomato_index_id"), QStringLiteral("tomatoIndexId") },
+        .selectRule = kChangedRule,
+        // Deleted focus records are removed here and never sent, whatever the server saw.
+        .dropRule = QStringLiteral("r.syncState = -1"),
+        .drop = D::Drop::Remove,
+        .alwaysUpsert = true,
+        .normalize = &normalizeAs<Tomato>,
+    });
+    return list;
+}
+} // namespace
+
+const QList<SyncEntityDesc> &SyncEntityDesc::all()
+{
+    static const QList<SyncEntityDesc> descriptions = makeDescriptions();
+    return descriptions;
+}
+
+const SyncEntityDesc *SyncEntityDesc::byType(const QString &entityType)
+{
+    for (const SyncEntityDesc &desc : all()) {
+        if (desc.entityType == entityType) {
+            return &desc;
+        }
+    }
+    return nullptr;
+}
+
+QString SyncEntityDesc::pendingRowCountsSql()
+{
+    QString sql = QStringLiteral("CASE p.entityType");
+    for (const SyncEntityDesc &desc : all()) {
+        sql += QStringLiteral(" WHEN '%1' THEN EXISTS (SELECT 1 FROM %2 r WHERE r.%3 = p.entityId AND "
+                              "r.userId = p.userId AND (%4)")
+                   .arg(desc.entityType, desc.table, QString::fromLatin1(desc.idField), desc.selectRule);
+        if (!desc.dropRule.isEmpty()) {
+            sql += QStringLiteral(" AND NOT (%1)").arg(desc.dropRule);
+        }
+        sql += QLatin1Char(')');
+    }
+    sql += QStringLiteral(" ELSE 0 END");
+    return sql;
+}
+
+} // namespace tarnwick

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "core/db/ChangeHub.h"
+#include "core/model/FieldMap.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace tarnwick {
+
+// What the upload engine knows of one synced record type. The engine is written once over these
+// descriptions; the eight types differ only in the data below.
+struct SyncEntityDesc
+{
+    // How the selected records are put in upload order.
+    enum class Order { Stored, ById, CategoryDepth, TodoOrder };
+    // What becomes of a selected record that the drop rule matches.
+    enum class Drop { None, Tombstone, Remove };
+    // How a record becomes a mutation payload.
+    enum class Payload { Whole, Todo, TodoTag };
+
+    QString entityType {};
+    QString table {};
+    // The record's text id: column, field and the value of the pending row's entityId.
+    QByteArray idField {};
+    ChangeHub::Table stream = ChangeHub::Table::Todo;
+    // The type's name in the request-failure warning, and its label in the error dialog.
+    QString warningName {};
+    QString dialogLabel {};
+    // Where a result names the record, in the order they are read.
+    QStringList clientIdKeys {};
+    QStringList serverIdKeys {};
+
+    // The upload rules, as SQL conditions over the record table under the alias r (constant
+    // texts, never built from data). `selectRule`: the rows the step reads; `dropRule`: those of
+    // them that are settled here and never sent (a deletion the server never saw, a deleted
+    // focus record). The "unsynced changes" indicator counts a pending row only when its record
+    // passes the first and not the second, so both answer from one table.
+    QString selectRule {};
+    QString dropRule {};
+    Drop drop = Drop::None;
+    Order order = Order::Stored;
+    Payload payload = Payload::Whole;
+    // Focus records are always sent as "upsert".
+    bool alwaysUpsert = false;
+    // A confirmed deletion keeps the row as a tombstone (-2) instead of removing it.
+    bool keepsTombstone = false;
+    // Fields an applied result takes from the client snapshot besides the four sync fields.
+    QList<QByteArray> appliedFields {};
+
+    // Decodes a row as the type's record and gives its map form in field order; throws
+    // RecordDecodeError for a row of the wrong kinds.
+    FieldMap (*normalize)(const FieldMap &row) = nullptr;
+
+    // The eight types in upload order.
+    static const QList<SyncEntityDesc> &all();
+    // The description of an entity type, or nullptr.
+    static const SyncEntityDesc *byType(const QString &entityType);
+
+    // "EXISTS (...)" over the pending row alias p: its record exists and is to be uploaded.
+    static QString pendingRowCountsSql();
+};
+
+} // namespace tarnwick

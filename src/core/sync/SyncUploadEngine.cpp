@@ -1,0 +1,1049 @@
+#include "core/sync/SyncUploadEngine.h"
+
+#include "core/base/Clock.h"
+#include "core/base/LogUtil.h"
+#include "core/db/DBHelper.h"
+#include "core/db/DaoSupport.h"
+#include "core/model/RecordDecodeError.h"
+#include "core/net/DioManager.h"
+#include "core/sync/SyncJson.h"
+#include "core/sync/SyncUploadUi.h"
+#include "core/sync/SyncV2All.h"
+#include "core/toolkit/ToastUtil.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <algorithm>
+#include <limits>
+#include <stdexcept>
+
+namespace tarnwick {
+
+namespace {
+const QString kMutatePath = QStringLiteral("/sync/v2/mutate");
+constexpr qsizetype kUploadChunkSize = 50;
+constexpr qint64 kWarningRepeatMs = 3000;
+constexpr qint64 kFirstBackOffMs = 60 * 1000;
+constexpr qint64 kLongestBackOffMs = 60 * 60 * 1000;
+const QString kInflight = QStringLiteral("inflight");
+const QString kUpsert = QStringLiteral("upsert");
+const QString kDelete = QStringLiteral("delete");
+
+// A result whose fields have the wrong JSON types: it is logged and skipped, the others of the
+// reply are still taken.
+class SyncResultShapeError : public std::runtime_error
+{
+public:
+    explicit SyncResultShapeError(const QString &what)
+        : std::runtime_error(what.toStdString())
+    {
+    }
+};
+
+QString logHead(const SyncEntityDesc &desc)
+{
+    return QStringLiteral("sync v2 mutate(") + desc.entityType + QStringLiteral(") ");
+}
+
+// --- reading results ---
+QString resultText(const QJsonObject &object, const QString &key)
+{
+    const QJsonValue v = object.value(key);
+    if (v.isUndefined() || v.isNull()) {
+        return {};
+    }
+    if (!v.isString()) {
+        throw SyncResultShapeError(QStringLiteral("\"%1\" is not text").arg(key));
+    }
+    return v.toString();
+}
+
+std::optional<QJsonObject> resultObject(const QJsonObject &object, const QString &key)
+{
+    const QJsonValue v = object.value(key);
+    if (v.isUndefined() || v.isNull()) {
+        return std::nullopt;
+    }
+    if (!v.isObject()) {
+        throw SyncResultShapeError(QStringLiteral("\"%1\" is not an object").arg(key));
+    }
+    return v.toObject();
+}
+
+// A snapshot's integer: none when absent or null; anything but a whole number is an error.
+std::optional<qint64> snapshotInteger(const QJsonObject &snapshot, const QString &key)
+{
+    const QJsonValue v = snapshot.value(key);
+    if (v.isUndefined() || v.isNull()) {
+        return std::nullopt;
+    }
+    constexpr qint64 kNotWhole = std::numeric_limits<qint64>::min();
+    const qint64 n = v.toInteger(kNotWhole);
+    if (!v.isDouble() || n == kNotWhole) {
+        throw SyncResultShapeError(QStringLiteral("snapshot \"%1\" is not an integer").arg(key));
+    }
+    return n;
+}
+
+struct MutationResult
+{
+    QString mutationId;
+    QString status;
+    qint64 appliedRev = 0;
+    std::optional<QJsonObject> client;
+    std::optional<QJsonObject> server;
+    qint64 errorCode = 0;
+    QString errorMessage;
+    QJsonObject raw;
+};
+
+MutationResult readResult(const QJsonObject &object)
+{
+    MutationResult r;
+    r.raw = object;
+    r.mutationId = resultText(object, QStringLiteral("mutation_id"));
+    r.status = resultText(object, QStringLiteral("status"));
+    r.appliedRev = SyncJson::asInt(object.value(QStringLiteral("applied_rev")), 0);
+    r.client = resultObject(object, QStringLiteral("clientAppliedSnapshot"));
+    r.server = resultObject(object, QStringLiteral("serverSnapshotBefore"));
+    r.errorCode = SyncJson::asInt(object.value(QStringLiteral("error_code")), 0);
+    r.errorMessage = resultText(object, QStringLiteral("error_message"));
+    return r;
+}
+
+// The record id a snapshot names under the first of `keys` present; empty when none is.
+QString namedId(const std::optional<QJsonObject> &snapshot, const QStringList &keys)
+{
+    if (!snapshot) {
+        return {};
+    }
+    for (const QString &key : keys) {
+        const QString id = resultText(*snapshot, key);
+        if (snapshot->contains(key) && !snapshot->value(key).isNull()) {
+            return id;
+        }
+    }
+    return {};
+}
+
+QString compactJson(const QJsonObject &object)
+{
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
+// --- records as their map form ---
+struct SyncRecord
+{
+    FieldMap map;
+    // The drop rule of its type holds: settled here, never sent.
+    bool dropped = false;
+
+    qint64 integer(QByteArrayView key) const { return map.value(key).integer(); }
+    QString text(QByteArrayView key) const { return map.value(key).text(); }
+    void set(QByteArrayView key, FieldValue value) { map.insert(key, std::move(value)); }
+};
+
+QString recordColumns(const SyncEntityDesc &desc)
+{
+    const QString dropped = desc.dropRule.isEmpty() ? QStringLiteral("0") : desc.dropRule;
+    return QStringLiteral("r.*, CASE WHEN (%1) THEN 1 ELSE 0 END AS syncDropped").arg(dropped);
+}
+
+QCoro::Task<ResultSet> syncQuery(QString sql, QList<FieldValue> args)
+{
+    std::shared_ptr<Database> db = co_await DBHelper::getDB();
+    QCoro::Task<ResultSet> task = db->rawQuery(std::move(sql), std::move(args));
+    co_return co_await task;
+}
+
+QList<SyncRecord> decodeRecords(const SyncEntityDesc &desc, const ResultSet &rows)
+{
+    QList<SyncRecord> records;
+    records.reserve(rows.rowCount());
+    const int droppedColumn = rows.columnIndex("syncDropped");
+    for (int r = 0; r < rows.rowCount(); ++r) {
+        try {
+            records.append(SyncRecord { desc.normalize(rows.rowMap(r)),
+                droppedColumn >= 0 && rows.at(r, droppedColumn).integer() == 1 });
+        } catch (const RecordDecodeError &e) {
+            // One unreadable row must not hold back the others.
+            LogUtil::w(
+                logHead(desc) + QStringLiteral("skipped an unreadable row: ") + QString::fromUtf8(e.what()));
+        }
+    }
+    return records;
+}
+
+QCoro::Task<std::optional<SyncRecord>> loadRecord(const SyncEntityDesc &desc, QString id)
+{
+    const QString sql = QStringLiteral("SELECT %1 FROM %2 r WHERE r.%3 = ? ORDER BY r.id LIMIT 1")
+                            .arg(recordColumns(desc), desc.table, QString::fromLatin1(desc.idField));
+    QList<FieldValue> args { id };
+    const ResultSet rows = co_await syncQuery(sql, std::move(args));
+    const QList<SyncRecord> records = decodeRecords(desc, rows);
+    co_return records.isEmpty() ? std::nullopt : std::optional<SyncRecord>(records.first());
+}
+
+// Writes are made without change events: the step notifies its table once at its end.
+QCoro::Task<void> writeRecord(const SyncEntityDesc &desc, SyncRecord record)
+{
+    const FieldValue rowId = record.map.value(QByteArrayView("id"));
+    QCoro::Task<int> task = DaoSupport::update(desc.table, record.map, QStringLiteral("id = ?"), { rowId });
+    co_await task;
+}
+
+QCoro::Task<void> removeRecord(const SyncEntityDesc &desc, SyncRecord record)
+{
+    const FieldValue rowId = record.map.value(QByteArrayView("id"));
+    QCoro::Task<int> task = DaoSupport::remove(desc.table, QStringLiteral("id = ?"), { rowId });
+    co_await task;
+}
+
+// --- pending rows the store's interface does not list ---
+SyncV2PendingMutation pendingRowAt(const ResultSet &rows, int r)
+{
+    SyncV2PendingMutation row;
+    row.mutationId = rows.value(r, "mutationId").text();
+    row.userId = rows.value(r, "userId").integer();
+    row.entityType = rows.value(r, "entityType").text();
+    row.entityId = rows.value(r, "entityId").text();
+    row.action = rows.value(r, "action").text();
+    row.baseRev = rows.value(r, "baseRev").integer();
+    row.payloadJson = rows.value(r, "payloadJson").text();
+    row.serverSnapshotJson = rows.value(r, "serverSnapshotJson").text();
+    row.state = rows.value(r, "state").text();
+    row.createdAt = rows.value(r, "createdAt").integer();
+    row.updatedAt = rows.value(r, "updatedAt").integer();
+    return row;
+}
+
+// The user's mutations of one type that were sent and whose result is not known yet.
+QCoro::Task<QList<SyncV2PendingMutation>> inflightRows(qint64 userId, QString entityType)
+{
+    QList<FieldValue> args { userId, entityType, kInflight };
+    const ResultSet rows = co_await syncQuery(
+        QStringLiteral(
+            "SELECT * FROM SyncV2PendingMutation WHERE userId = ? AND entityType = ? AND state = ? "
+            "ORDER BY createdAt, mutationId"),
+        std::move(args));
+    QList<SyncV2PendingMutation> list;
+    for (int r = 0; r < rows.rowCount(); ++r) {
+        list.append(pendingRowAt(rows, r));
+    }
+    co_return list;
+}
+
+// --- back-off of mutations the server refused and the user (or the default) retries ---
+struct SyncBackOff
+{
+    int failures = 0;
+    qint64 nextAttemptMs = 0;
+};
+
+QHash<QString, SyncBackOff> &backOffs()
+{
+    static QHash<QString, SyncBackOff> map;
+    return map;
+}
+
+QString backOffKey(const SyncEntityDesc &desc, qint64 userId, const QString &id)
+{
+    return desc.entityType + QLatin1Char(':') + QString::number(userId) + QLatin1Char(':') + id;
+}
+
+bool isBackingOff(const SyncEntityDesc &desc, qint64 userId, const QString &id)
+{
+    const auto it = backOffs().constFind(backOffKey(desc, userId, id));
+    return it != backOffs().constEnd() && Clock::instance().nowMs() < it->nextAttemptMs;
+}
+
+void backOff(const SyncEntityDesc &desc, qint64 userId, const QString &id)
+{
+    SyncBackOff &b = backOffs()[backOffKey(desc, userId, id)];
+    b.failures += 1;
+    const qint64 delay = std::min(kLongestBackOffMs, kFirstBackOffMs << std::min(b.failures - 1, 10));
+    b.nextAttemptMs = Clock::instance().nowMs() + delay;
+}
+
+void forgetBackOff(const SyncEntityDesc &desc, qint64 userId, const QString &id)
+{
+    backOffs().remove(backOffKey(desc, userId, id));
+}
+
+// --- the local record newer than what was sent ---
+bool isLocalNewerThanSentPayload(qint64 syncTime, qint64 version, const QString &payloadJson)
+{
+    const QJsonObject payload = SyncV2PendingMutationDao::safeDecodePayloadJson(payloadJson);
+    const qint64 sentTime = SyncJson::asInt(payload.value(QStringLiteral("syncTime")),
+        SyncJson::asInt(payload.value(QStringLiteral("sync_time")), 0));
+    const qint64 sentVersion = SyncJson::asInt(payload.value(QStringLiteral("version")), 0);
+    return syncTime > sentTime || version > sentVersion;
+}
+
+void logResultsSummary(const SyncEntityDesc &desc, const QList<QJsonObject> &results)
+{
+    if (results.isEmpty()) {
+        return;
+    }
+    QStringList order;
+    QHash<QString, int> counts;
+    const QJsonObject *conflict = nullptr;
+    const QJsonObject *error = nullptr;
+    for (const QJsonObject &r : results) {
+        const QString status = r.value(QStringLiteral("status")).toString();
+        if (!counts.contains(status)) {
+            order.append(status);
+        }
+        counts[status] += 1;
+        if (!conflict && status == QStringLiteral("conflict")) {
+            conflict = &r;
+        }
+        if (!error && status == QStringLiteral("error")) {
+            error = &r;
+        }
+    }
+    QStringList parts;
+    for (const QString &status : order) {
+        parts.append(status + QStringLiteral(": ") + QString::number(counts.value(status)));
+    }
+    LogUtil::d(
+        logHead(desc) + QStringLiteral("summary: {") + parts.join(QStringLiteral(", ")) + QLatin1Char('}'));
+    if (conflict) {
+        LogUtil::w(logHead(desc) + QStringLiteral("conflict: mutationId=")
+            + conflict->value(QStringLiteral("mutation_id")).toString());
+    }
+    if (error) {
+        LogUtil::e(logHead(desc) + QStringLiteral("error: mutationId=")
+            + error->value(QStringLiteral("mutation_id")).toString() + QStringLiteral(", errorCode=")
+            + error->value(QStringLiteral("error_code")).toVariant().toString()
+            + QStringLiteral(", errorMessage=") + error->value(QStringLiteral("error_message")).toString());
+    }
+}
+
+// --- what a result does ---
+struct ResultScope
+{
+    const SyncEntityDesc &desc;
+    SyncUploadEngine::Run *run;
+    MutationResult result;
+    SyncV2PendingMutation row;
+    SyncRecord record;
+};
+
+QString reasonLine(const QString &message)
+{
+    return message.isEmpty() ? QString() : QStringLiteral("原因：") + message + QLatin1Char('\n');
+}
+
+// The user gave a failed change up (or the server refused it for good): the change stays on
+// this device and goes up with the record's next edit; it is not sent, and the same refusal
+// does not come back, on every run. A refused deletion is settled as deleted here.
+QCoro::Task<void> settleRefused(ResultScope *s)
+{
+    SyncRecord record = s->record;
+    forgetBackOff(s->desc, s->run->userId, s->row.entityId);
+    co_await SyncV2PendingMutationDao::instance().deleteByMutationId(s->row.mutationId);
+    if (record.integer("syncState") == -1) {
+        if (s->desc.keepsTombstone) {
+            record.set("syncState", qint64(-2));
+            co_await writeRecord(s->desc, record);
+        } else {
+            co_await removeRecord(s->desc, record);
+        }
+        co_return;
+    }
+    record.set("syncState", qint64(100));
+    record.set("syncConflictState", qint64(0));
+    co_await writeRecord(s->desc, record);
+}
+
+// Sends the mutation again at the next run as the payload without `keys`, unchanged by later
+// merges (it is kept in flight), for a change the server refused only in part.
+QCoro::Task<void> resendWithout(ResultScope *s, QStringList keys)
+{
+    QJsonObject payload = SyncV2PendingMutationDao::safeDecodePayloadJson(s->row.payloadJson);
+    for (const QString &key : keys) {
+        payload.remove(key);
+    }
+    SyncV2PendingMutationDao &store = SyncV2PendingMutationDao::instance();
+    co_await store.updatePayloadAndState(s->row.mutationId, payload);
+    QStringList resent { s->row.mutationId };
+    co_await store.setStateByMutationIds(std::move(resent));
+    s->run->repush = true;
+}
+
+QCoro::Task<void> showNotice(ResultScope *s, SyncDialogRequest request, QString noUiWarning)
+{
+    const std::optional<bool> answer = co_await SyncUploadUi::ask(std::move(request));
+    if (!answer) {
+        LogUtil::w(logHead(s->desc) + noUiWarning + QStringLiteral(" without UI context: mutationId=")
+            + s->row.mutationId + QStringLiteral(", errorMessage=") + s->result.errorMessage);
+    }
+}
+
+QCoro::Task<void> applyCategoryMoveRefused(ResultScope *s)
+{
+    const std::optional<QJsonObject> &server = s->result.server;
+    // An empty snapshot names no parent: nothing is restored (the category never becomes a root
+    // by accident).
+    const bool known = server && !server->isEmpty();
+    QString serverParent;
+    if (known) {
+        const QString key = server->contains(QStringLiteral("parent_index_id"))
+            ? QStringLiteral("parent_index_id")
+            : QStringLiteral("parentIndexId");
+        serverParent = server->value(key).toVariant().toString().trimmed();
+    }
+    const bool restored = known && s->record.text("parentIndexId") != serverParent;
+    if (restored) {
+        SyncRecord record = s->record;
+        record.set("parentIndexId", serverParent);
+        co_await writeRecord(s->desc, record);
+    }
+    // The other changes still go, without the move.
+    QStringList moveKeys { QStringLiteral("parentIndexId"), QStringLiteral("parent_index_id") };
+    co_await resendWithout(s, std::move(moveKeys));
+    SyncDialogRequest notice { QStringLiteral("分类移动无法同步"), QStringLiteral("不支持跨清单移动分类。"),
+        reasonLine(s->result.errorMessage)
+            + (restored ? QStringLiteral("已为您恢复到原位置，其它修改会继续同步。")
+                        : QStringLiteral("该移动无法同步，其它修改会继续同步。")),
+        QStringLiteral("知道了"), QString() };
+    co_await showNotice(s, std::move(notice), QStringLiteral("rejected by 40205"));
+}
+
+QCoro::Task<void> applyCategoryRefused(ResultScope *s)
+{
+    co_await settleRefused(s);
+    SyncDialogRequest notice { QStringLiteral("分类同步异常"),
+        QStringLiteral("「") + s->record.text("title") + QStringLiteral("」同步失败：")
+            + s->result.errorMessage,
+        QStringLiteral("请尝试将该分类移到其它位置。"), QStringLiteral("知道了"), QString() };
+    co_await showNotice(s, std::move(notice), QStringLiteral("rejected by 40202"));
+}
+
+QCoro::Task<void> applyTodoMoveRefused(ResultScope *s)
+{
+    const std::optional<QJsonObject> &server = s->result.server;
+    QString serverCategory;
+    if (server && !server->isEmpty()) {
+        const QString key = server->contains(QStringLiteral("category_index_id"))
+            ? QStringLiteral("category_index_id")
+            : QStringLiteral("categoryIndexId");
+        serverCategory = server->value(key).toVariant().toString().trimmed();
+    }
+    if (!serverCategory.isEmpty() && serverCategory != s->record.text("categoryIndexId")) {
+        SyncRecord record = s->record;
+        record.set("categoryIndexId", serverCategory);
+        co_await writeRecord(s->desc, record);
+    }
+    QStringList moveKeys { QStringLiteral("categoryIndexId"), QStringLiteral("category_index_id") };
+    co_await resendWithout(s, std::move(moveKeys));
+    SyncDialogRequest notice { QStringLiteral("无法同步移动"),
+        QStringLiteral("不支持跨清单移动待办（root 不一致）。"),
+        reasonLine(s->result.errorMessage)
+            + (serverCategory.isEmpty()
+                    ? QStringLiteral(
+                        "该移动无法同步，其它修改会继续同步。请把待办移回原清单，或在目标清单新建/"
+                        "复制后删除原待办。")
+                    : QStringLiteral(
+                        "已为你恢复到原清单，其它修改会继续同步。若需要移动到目标清单，请在目标清单内"
+                        "新建/复制该待办。")),
+        QStringLiteral("知道了"), QString() };
+    co_await showNotice(s, std::move(notice), QStringLiteral("rejected by 40112"));
+}
+
+QCoro::Task<void> applyTodoAssignRefused(ResultScope *s)
+{
+    QStringList assignKeys { QStringLiteral("assignedToUserId") };
+    co_await resendWithout(s, std::move(assignKeys));
+    SyncDialogRequest question { QStringLiteral("无法指派"),
+        QStringLiteral("你不是创建者，指派未同步成功。是否取消指派？"),
+        reasonLine(s->result.errorMessage) + QStringLiteral("取消指派后，仍会继续同步你对其它内容的修改。"),
+        QStringLiteral("取消指派"), QStringLiteral("稍后") };
+    const std::optional<bool> answer = co_await SyncUploadUi::ask(std::move(question));
+    if (answer && !*answer) {
+        co_return;
+    }
+    // Withdraw the assignment here: the server's, or none.
+    SyncRecord record = s->record;
+    const std::optional<QJsonObject> &server = s->result.server;
+    const bool known = server && !server->isEmpty();
+    const std::pair<QByteArray, QStringList> trio[] = {
+        { "assignedToUserId", { QStringLiteral("assigned_to_user_id"), QStringLiteral("assignedToUserId") } },
+        { "assignedByUserId", { QStringLiteral("assigned_by_user_id"), QStringLiteral("assignedByUserId") } },
+        { "assignedTime", { QStringLiteral("assigned_time"), QStringLiteral("assignedTime") } },
+    };
+    for (const auto &[field, keys] : trio) {
+        qint64 value = 0;
+        if (known) {
+            value = record.integer(field);
+            for (const QString &key : keys) {
+                if (server->contains(key)) {
+                    value = SyncJson::asInt(server->value(key), value);
+                    break;
+                }
+            }
+        }
+        record.set(field, value);
+    }
+    co_await writeRecord(s->desc, record);
+}
+
+QCoro::Task<void> applyError(ResultScope *s)
+{
+    const QString &type = s->desc.entityType;
+    const qint64 code = s->result.errorCode;
+    if (type == QStringLiteral("category") && code == 40205) {
+        co_await applyCategoryMoveRefused(s);
+        co_return;
+    }
+    if (type == QStringLiteral("category") && code == 40202) {
+        co_await applyCategoryRefused(s);
+        co_return;
+    }
+    if (type == QStringLiteral("todo") && code == 40112) {
+        co_await applyTodoMoveRefused(s);
+        co_return;
+    }
+    if (type == QStringLiteral("todo") && code == 40116) {
+        co_await applyTodoAssignRefused(s);
+        co_return;
+    }
+    const QString label = s->desc.dialogLabel;
+    SyncDialogRequest question { label + QStringLiteral("同步失败"),
+        s->result.errorMessage.isEmpty() ? QStringLiteral("错误码：") + QString::number(code)
+                                         : s->result.errorMessage,
+        QStringLiteral("选择「重试」将在下次同步时重新尝试；选择「放弃」将丢弃本次未同步的修改。"),
+        QStringLiteral("重试"), QStringLiteral("放弃") };
+    const std::optional<bool> answer = co_await SyncUploadUi::ask(std::move(question));
+    if (!answer) {
+        LogUtil::w(QStringLiteral("sync v2 mutate(") + label
+            + QStringLiteral(") error without UI: mutationId=") + s->row.mutationId
+            + QStringLiteral(", code=") + QString::number(code) + QStringLiteral(", msg=")
+            + s->result.errorMessage);
+    }
+    if (answer.value_or(true)) {
+        // Retried, but not on every run: the record waits a growing while first.
+        backOff(s->desc, s->run->userId, s->row.entityId);
+        co_await SyncV2PendingMutationDao::instance().rollbackInflightToPending(s->row.mutationId);
+    } else {
+        co_await settleRefused(s);
+    }
+    LogUtil::d(logHead(s->desc) + QStringLiteral("error: resp=") + compactJson(s->result.raw));
+}
+
+QCoro::Task<void> applyApplied(ResultScope *s)
+{
+    SyncRecord record = s->record;
+    const qint64 rev = s->result.appliedRev >= 1 ? s->result.appliedRev : record.integer("serverRev");
+    const bool deletedHere = record.integer("syncState") == -1;
+    // A deletion the server applied is confirmed, whatever snapshot came with it (a delete
+    // answered with a snapshot would otherwise be resent for ever).
+    const bool deletionConfirmed = deletedHere && s->row.action == kDelete;
+    const bool keepLocal = !deletionConfirmed
+        && (deletedHere
+            || isLocalNewerThanSentPayload(
+                record.integer("syncTime"), record.integer("version"), s->row.payloadJson));
+    if (deletionConfirmed && !s->desc.keepsTombstone) {
+        co_await removeRecord(s->desc, record);
+    } else {
+        record.set("serverRev", rev);
+        record.set("syncConflictState", qint64(0));
+        if (deletionConfirmed) {
+            record.set("syncState", qint64(-2));
+        } else if (!keepLocal) {
+            record.set("syncState", qint64(100));
+            if (const std::optional<QJsonObject> &client = s->result.client) {
+                const std::pair<QByteArray, QString> fields[]
+                    = { { "syncTime", QStringLiteral("syncTime") }, { "version", QStringLiteral("version") },
+                          { "lastModifiedBy", QStringLiteral("last_modified_by") } };
+                for (const auto &[field, key] : fields) {
+                    if (const std::optional<qint64> v = snapshotInteger(*client, key)) {
+                        record.set(field, *v);
+                    }
+                }
+                for (const QByteArray &field : s->desc.appliedFields) {
+                    if (const std::optional<qint64> v
+                        = snapshotInteger(*client, QString::fromLatin1(field))) {
+                        record.set(field, *v);
+                    }
+                }
+                const QString deviceKey = QStringLiteral("last_modified_device_id");
+                if (client->contains(deviceKey) && !client->value(deviceKey).isNull()) {
+                    record.set("lastModifiedDeviceId", resultText(*client, deviceKey));
+                }
+            }
+        }
+        co_await writeRecord(s->desc, record);
+    }
+    forgetBackOff(s->desc, s->run->userId, s->row.entityId);
+    co_await SyncV2PendingMutationDao::instance().deleteByMutationId(s->row.mutationId);
+}
+
+QCoro::Task<void> applyConflict(ResultScope *s)
+{
+    SyncRecord record = s->record;
+    const std::optional<QJsonObject> &server = s->result.server;
+    if (server && !server->isEmpty()) {
+        record.set("syncConflictState", qint64(1));
+        co_await writeRecord(s->desc, record);
+        co_await SyncV2PendingMutationDao::instance().setConflictSnapshot(
+            s->row.entityId, s->desc.entityType, s->row.mutationId, *server, s->run->userId);
+        co_return;
+    }
+    LogUtil::w(logHead(s->desc)
+        + (s->result.status == QStringLiteral("duplicate") ? QStringLiteral("duplicate")
+                                                           : QStringLiteral("conflict"))
+        + QStringLiteral(" without snapshot: mutationId=") + s->row.mutationId
+        + QStringLiteral(", reset serverRev and retry with new mutationId"));
+    record.set("serverRev", qint64(0));
+    record.set("syncConflictState", qint64(0));
+    co_await writeRecord(s->desc, record);
+    co_await SyncV2PendingMutationDao::instance().deleteByMutationId(s->row.mutationId);
+}
+
+QCoro::Task<void> applyOneResult(const SyncEntityDesc &desc, QJsonObject object,
+    const QHash<QString, SyncV2PendingMutation> *sent, SyncUploadEngine::Run *run)
+{
+    const MutationResult result = readResult(object);
+    const auto it = sent->constFind(result.mutationId);
+    if (result.mutationId.isEmpty() || it == sent->constEnd()) {
+        LogUtil::w(logHead(desc)
+            + QStringLiteral("ignored a result of a mutation not in the request: mutationId=")
+            + result.mutationId);
+        co_return;
+    }
+    const SyncV2PendingMutation row = *it;
+    QString named = namedId(result.client, desc.clientIdKeys);
+    if (named.isEmpty()) {
+        named = namedId(result.server, desc.serverIdKeys);
+    }
+    if (!named.isEmpty() && named != row.entityId) {
+        LogUtil::w(logHead(desc) + QStringLiteral("ignored a result naming another record: mutationId=")
+            + row.mutationId + QStringLiteral(", sent=") + row.entityId + QStringLiteral(", named=") + named);
+        co_return;
+    }
+    const bool applied = result.status == QStringLiteral("applied")
+        || (result.status == QStringLiteral("duplicate") && result.appliedRev >= 1);
+    const bool conflict = result.status == QStringLiteral("conflict")
+        || (result.status == QStringLiteral("duplicate") && result.appliedRev < 1);
+    const bool error = result.status == QStringLiteral("error");
+    if (!applied && !conflict && !error) {
+        // Still in flight: sent again as it is at the next run.
+        LogUtil::d(logHead(desc) + QStringLiteral("unhandled status=") + result.status
+            + QStringLiteral(": mutationId=") + row.mutationId + QStringLiteral(", resp=")
+            + compactJson(object));
+        co_return;
+    }
+    const std::optional<SyncRecord> record = co_await loadRecord(desc, row.entityId);
+    if (!record) {
+        // Nothing left here to reconcile: the row would otherwise wait for ever.
+        co_await SyncV2PendingMutationDao::instance().deleteByMutationId(row.mutationId);
+        co_return;
+    }
+    ResultScope scope { desc, run, result, row, *record };
+    if (applied) {
+        co_await applyApplied(&scope);
+    } else if (conflict) {
+        co_await applyConflict(&scope);
+    } else {
+        co_await applyError(&scope);
+    }
+}
+
+// --- the warnings ---
+struct SyncWarningMemory
+{
+    qint64 atMs = std::numeric_limits<qint64>::min() / 2;
+    QString text;
+};
+
+SyncWarningMemory &warningMemory(SyncUploadEngine::WarningKind kind)
+{
+    static SyncWarningMemory prerequisite;
+    static SyncWarningMemory requestFailure;
+    return kind == SyncUploadEngine::WarningKind::Prerequisite ? prerequisite : requestFailure;
+}
+
+// --- sending ---
+enum class ChunkEnd { Taken, Failed, Aborted };
+
+QCoro::Task<ChunkEnd> sendChunk(
+    const SyncEntityDesc &desc, QList<SyncV2PendingMutation> rows, SyncUploadEngine::Run *run)
+{
+    QJsonArray items;
+    QStringList ids;
+    QHash<QString, SyncV2PendingMutation> sent;
+    for (const SyncV2PendingMutation &row : rows) {
+        QJsonObject item { { QStringLiteral("entity_type"), desc.entityType },
+            { QStringLiteral("action"), row.action }, { QStringLiteral("mutation_id"), row.mutationId },
+            { QStringLiteral("payload"), SyncV2PendingMutationDao::safeDecodePayloadJson(row.payloadJson) } };
+        if (row.baseRev >= 1) {
+            item.insert(QStringLiteral("base_rev"), row.baseRev);
+        }
+        items.append(item);
+        ids.append(row.mutationId);
+        sent.insert(row.mutationId, row);
+    }
+    co_await SyncV2PendingMutationDao::instance().setStateByMutationIds(ids);
+    QJsonObject body { { QStringLiteral("mutations"), items } };
+    const BaseEntity<QList<QJsonObject>> reply = co_await DioManager::instance().requestJsonList<QJsonObject>(
+        ApiMethod::POST, kMutatePath, std::move(body));
+    if (run->capture.shouldAbort()) {
+        // Signed out (or another user) while the request was out: nothing of it is applied.
+        LogUtil::w(logHead(desc) + QStringLiteral("reply dropped: session changed, userId=")
+            + QString::number(run->userId));
+        co_return ChunkEnd::Aborted;
+    }
+    if (!reply.isSuccess()) {
+        // The chunk stays as sent: the server may have applied it before the failure, so the
+        // next run sends these mutations again unchanged and takes their answers then.
+        LogUtil::d(QStringLiteral("sync v2 mutate(") + desc.entityType + QStringLiteral(") failed: ")
+            + QString::number(reply.code) + QStringLiteral(", ") + reply.message);
+        SyncUploadEngine::maybeShowWarning(SyncUploadEngine::WarningKind::RequestFailure,
+            SyncUploadEngine::requestFailureWarning(desc.warningName, reply.code, reply.message));
+        co_return ChunkEnd::Failed;
+    }
+    const QList<QJsonObject> results = reply.data.value_or(QList<QJsonObject> {});
+    logResultsSummary(desc, results);
+    co_await SyncUploadEngine::applyResults(desc, results, sent, run);
+    co_return run->capture.shouldAbort() ? ChunkEnd::Aborted : ChunkEnd::Taken;
+}
+
+QCoro::Task<ChunkEnd> sendInChunks(
+    const SyncEntityDesc &desc, QList<SyncV2PendingMutation> rows, SyncUploadEngine::Run *run)
+{
+    for (qsizetype start = 0; start < rows.size(); start += kUploadChunkSize) {
+        const ChunkEnd end = co_await sendChunk(desc, rows.mid(start, kUploadChunkSize), run);
+        if (end != ChunkEnd::Taken) {
+            co_return end;
+        }
+    }
+    co_return ChunkEnd::Taken;
+}
+
+// Makes the record's mutation (or settles it here); none when it is not to be sent now.
+QCoro::Task<std::optional<SyncV2PendingMutation>> prepareMutation(
+    const SyncEntityDesc &desc, QString id, SyncUploadEngine::Run *run, bool *wrote)
+{
+    SyncV2PendingMutationDao &store = SyncV2PendingMutationDao::instance();
+    std::optional<SyncRecord> fresh = co_await loadRecord(desc, id);
+    if (!fresh) {
+        co_return std::nullopt;
+    }
+    SyncRecord record = *fresh;
+    const qint64 state = record.integer("syncState");
+    if (state != 0 && state != 1 && state != -1) {
+        co_return std::nullopt;
+    }
+    // The payload is the record as read, a cleared flag included.
+    const FieldMap asRead = record.map;
+    if (record.integer("syncConflictState") == 1) {
+        if (co_await store.hasConflictForEntity(id, desc.entityType, run->userId)) {
+            co_return std::nullopt;
+        }
+        record.set("syncConflictState", qint64(0));
+        co_await writeRecord(desc, record);
+        *wrote = true;
+    }
+    if (record.dropped) {
+        if (desc.drop == SyncEntityDesc::Drop::Tombstone) {
+            record.set("syncState", qint64(-2));
+            co_await writeRecord(desc, record);
+        } else {
+            co_await removeRecord(desc, record);
+        }
+        // Its queued mutation is never sent either.
+        if (const auto pending = co_await store.queryPendingByEntity(id, desc.entityType, run->userId)) {
+            co_await store.deleteByMutationId(pending->mutationId);
+        }
+        *wrote = true;
+        co_return std::nullopt;
+    }
+    const QString action = (!desc.alwaysUpsert && state == -1) ? kDelete : kUpsert;
+    QJsonObject pendingPayload;
+    if (desc.payload == SyncEntityDesc::Payload::Todo) {
+        if (const auto pending = co_await store.queryPendingByEntity(id, desc.entityType, run->userId)) {
+            pendingPayload = SyncV2PendingMutationDao::safeDecodePayloadJson(pending->payloadJson);
+        }
+    }
+    const QJsonObject payload = SyncUploadEngine::buildPayload(desc, asRead, action, pendingPayload);
+    const qint64 serverRev = record.integer("serverRev");
+    const std::optional<qint64> baseRev = serverRev >= 1 ? std::optional<qint64>(serverRev) : std::nullopt;
+    const QString mutationId = co_await store.upsertOrMergeLatestPendingIntent(
+        action, baseRev, run->deviceId, id, desc.entityType, payload, run->userId);
+    if (mutationId.isEmpty()) {
+        co_return std::nullopt;
+    }
+    SyncV2PendingMutation row;
+    row.mutationId = mutationId;
+    row.userId = run->userId;
+    row.entityType = desc.entityType;
+    row.entityId = id;
+    row.action = action;
+    row.baseRev = baseRev.value_or(0);
+    row.payloadJson = QString::fromUtf8(QJsonDocument(payload).toJson(QJsonDocument::Compact));
+    co_return row;
+}
+} // namespace
+
+QString SyncUploadEngine::requestFailureWarning(const QString &warningName, int code, const QString &message)
+{
+    QStringList details;
+    if (code > 0) {
+        details.append(QStringLiteral("错误码：") + QString::number(code));
+    }
+    if (!message.trimmed().isEmpty()) {
+        details.append(message.trimmed());
+    }
+    const QString detail = details.isEmpty()
+        ? QString()
+        : QStringLiteral("（") + details.join(QStringLiteral("，")) + QStringLiteral("）");
+    return warningName + QStringLiteral("同步失败") + detail
+        + QStringLiteral("，本地修改已保留，下次同步会自动重试");
+}
+
+void SyncUploadEngine::maybeShowWarning(WarningKind kind, const QString &text)
+{
+    if (text.isEmpty()) {
+        return;
+    }
+    SyncWarningMemory &memory = warningMemory(kind);
+    const qint64 now = Clock::instance().nowMs();
+    if (now - memory.atMs < kWarningRepeatMs && memory.text == text) {
+        return;
+    }
+    memory = { now, text };
+    ToastUtil::showWarning(text);
+}
+
+QList<FieldMap> SyncUploadEngine::sortCategoriesByDepth(const QList<FieldMap> &categories)
+{
+    QHash<QString, QString> parentOf;
+    for (const FieldMap &c : categories) {
+        const QString id = c.value(QByteArrayView("categoryIndexId")).text();
+        if (!id.isEmpty()) {
+            parentOf.insert(id, c.value(QByteArrayView("parentIndexId")).text());
+        }
+    }
+    QHash<QString, int> memo;
+    std::function<int(const QString &, QSet<QString> &)> depth
+        = [&](const QString &id, QSet<QString> &walked) {
+              if (const auto it = memo.constFind(id); it != memo.constEnd()) {
+                  return *it;
+              }
+              if (walked.contains(id)) {
+                  memo.insert(id, 999);
+                  return 999;
+              }
+              walked.insert(id);
+              int d = 0;
+              const auto parent = parentOf.constFind(id);
+              if (parent != parentOf.constEnd() && !parent->isEmpty()) {
+                  d = (parentOf.contains(*parent) ? depth(*parent, walked) : 0) + 1;
+              }
+              memo.insert(id, d);
+              walked.remove(id);
+              return d;
+          };
+    QList<std::pair<int, FieldMap>> keyed;
+    keyed.reserve(categories.size());
+    for (const FieldMap &c : categories) {
+        QSet<QString> walked;
+        keyed.append({ depth(c.value(QByteArrayView("categoryIndexId")).text(), walked), c });
+    }
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto &a, const auto &b) {
+        if (a.first != b.first) {
+            return a.first < b.first;
+        }
+        return a.second.value(QByteArrayView("categoryIndexId")).text()
+            < b.second.value(QByteArrayView("categoryIndexId")).text();
+    });
+    QList<FieldMap> out;
+    out.reserve(keyed.size());
+    for (auto &[d, c] : keyed) {
+        out.append(std::move(c));
+    }
+    return out;
+}
+
+QList<FieldMap> SyncUploadEngine::sortTodosForMutate(const QList<FieldMap> &todos)
+{
+    QList<FieldMap> out = todos;
+    std::stable_sort(out.begin(), out.end(), [](const FieldMap &a, const FieldMap &b) {
+        const qint64 ia = a.value(QByteArrayView("id")).integer();
+        const qint64 ib = b.value(QByteArrayView("id")).integer();
+        if (ia != ib) {
+            return ia < ib;
+        }
+        return a.value(QByteArrayView("todoIndexId")).text() < b.value(QByteArrayView("todoIndexId")).text();
+    });
+    return out;
+}
+
+QJsonObject SyncUploadEngine::buildPayload(const SyncEntityDesc &desc, const FieldMap &record,
+    const QString &action, const QJsonObject &pendingPayload)
+{
+    switch (desc.payload) {
+    case SyncEntityDesc::Payload::TodoTag:
+        return QJsonObject {
+            { QStringLiteral("uuid"), record.value(QByteArrayView("uuid")).integer() },
+            { QStringLiteral("todoTagsIndexId"), record.value(QByteArrayView("todoTagIndexId")).text() },
+            { QStringLiteral("todoIndexId"), record.value(QByteArrayView("todoIndexId")).toJson() },
+            { QStringLiteral("tagIndexId"), record.value(QByteArrayView("tagIndexId")).toJson() },
+            { QStringLiteral("version"), record.value(QByteArrayView("version")).integer() },
+            { QStringLiteral("syncTime"), record.value(QByteArrayView("syncTime")).integer() },
+            { QStringLiteral("syncState"), record.value(QByteArrayView("syncState")).integer() },
+            { QStringLiteral("isServerLead"), 0 },
+        };
+    case SyncEntityDesc::Payload::Todo: {
+        QJsonObject payload = record.toJsonObject();
+        payload.remove(QStringLiteral("assignedByUserId"));
+        payload.remove(QStringLiteral("assignedTime"));
+        if (action == kDelete && SyncJson::asInt(payload.value(QStringLiteral("deleteTime")), 0) < 1) {
+            payload.insert(QStringLiteral("deleteTime"), 1);
+        }
+        const qint64 assignee = record.value(QByteArrayView("assignedToUserId")).integer();
+        const bool firstUpload = record.value(QByteArrayView("serverRev")).integer() < 1;
+        if (pendingPayload.contains(QStringLiteral("assignedToUserId")) || (firstUpload && assignee > 0)) {
+            payload.insert(QStringLiteral("assignedToUserId"), assignee);
+        } else {
+            payload.remove(QStringLiteral("assignedToUserId"));
+        }
+        return payload;
+    }
+    case SyncEntityDesc::Payload::Whole:
+        break;
+    }
+    return record.toJsonObject();
+}
+
+QCoro::Task<void> SyncUploadEngine::applyResults(const SyncEntityDesc &desc, QList<QJsonObject> results,
+    QHash<QString, SyncV2PendingMutation> sent, Run *run)
+{
+    const bool repushBefore = run->repush;
+    run->repush = false;
+    for (const QJsonObject &object : results) {
+        if (run->capture.shouldAbort()) {
+            co_return;
+        }
+        try {
+            co_await applyOneResult(desc, object, &sent, run);
+        } catch (const SyncResultShapeError &e) {
+            // One malformed result never holds the queue: its mutation stays in flight and is
+            // sent again at the next run.
+            LogUtil::w(logHead(desc) + QStringLiteral("skipped a malformed result: ")
+                + QString::fromUtf8(e.what()) + QStringLiteral(", resp=") + compactJson(object));
+        }
+    }
+    if (run->repush) {
+        SyncV2All::startPushTask();
+    }
+    run->repush = run->repush || repushBefore;
+}
+
+QCoro::Task<SyncUploadEngine::StepEnd> SyncUploadEngine::uploadType(const SyncEntityDesc &desc, Run *run)
+{
+    // First the mutations whose result is still unknown, exactly as they were sent.
+    const QList<SyncV2PendingMutation> inflight = co_await inflightRows(run->userId, desc.entityType);
+    bool touched = !inflight.isEmpty();
+    if (!inflight.isEmpty()) {
+        const ChunkEnd end = co_await sendInChunks(desc, inflight, run);
+        if (end == ChunkEnd::Aborted) {
+            co_return StepEnd::Aborted;
+        }
+        if (end == ChunkEnd::Failed) {
+            co_return StepEnd::Done;
+        }
+    }
+
+    QString sql = QStringLiteral("SELECT %1 FROM %2 r WHERE r.userId = ? AND (%3)")
+                      .arg(recordColumns(desc), desc.table, desc.selectRule);
+    if (desc.order == SyncEntityDesc::Order::ById) {
+        sql += QStringLiteral(" ORDER BY r.id ASC");
+    }
+    QList<FieldValue> selectArgs { run->userId };
+    const ResultSet selectedRows = co_await syncQuery(sql, std::move(selectArgs));
+    const QList<SyncRecord> selected = decodeRecords(desc, selectedRows);
+    if (desc.order == SyncEntityDesc::Order::CategoryDepth
+        || desc.order == SyncEntityDesc::Order::TodoOrder) {
+        LogUtil::d(logHead(desc).trimmed() + QStringLiteral(" pending=") + QString::number(selected.size()));
+    }
+    QList<FieldMap> ordered;
+    ordered.reserve(selected.size());
+    for (const SyncRecord &r : selected) {
+        ordered.append(r.map);
+    }
+    if (desc.order == SyncEntityDesc::Order::CategoryDepth) {
+        ordered = sortCategoriesByDepth(ordered);
+    } else if (desc.order == SyncEntityDesc::Order::TodoOrder) {
+        ordered = sortTodosForMutate(ordered);
+    }
+
+    // Records whose earlier mutation is still unanswered wait for that answer.
+    QSet<QString> waiting;
+    const QList<SyncV2PendingMutation> stillInflight = co_await inflightRows(run->userId, desc.entityType);
+    for (const SyncV2PendingMutation &row : stillInflight) {
+        waiting.insert(row.entityId);
+    }
+    bool wrote = false;
+    for (qsizetype start = 0; start < ordered.size(); start += kUploadChunkSize) {
+        QList<SyncV2PendingMutation> rows;
+        const qsizetype end = std::min(ordered.size(), start + kUploadChunkSize);
+        for (qsizetype i = start; i < end; ++i) {
+            const QString id = ordered.at(i).value(desc.idField).text();
+            if (id.isEmpty() || waiting.contains(id) || isBackingOff(desc, run->userId, id)) {
+                continue;
+            }
+            if (const auto row = co_await prepareMutation(desc, id, run, &wrote)) {
+                rows.append(*row);
+            }
+        }
+        if (rows.isEmpty()) {
+            continue;
+        }
+        touched = true;
+        const ChunkEnd chunkEnd = co_await sendChunk(desc, rows, run);
+        if (chunkEnd == ChunkEnd::Aborted) {
+            co_return StepEnd::Aborted;
+        }
+        if (chunkEnd == ChunkEnd::Failed) {
+            break;
+        }
+    }
+    if (touched || wrote) {
+        ChangeHub::instance().notify(desc.stream);
+    }
+    co_return StepEnd::Done;
+}
+
+QCoro::Task<void> SyncUploadEngine::resetRetryableConflicts(qint64 userId)
+{
+    if (userId <= 0) {
+        co_return;
+    }
+    SyncV2PendingMutationDao &store = SyncV2PendingMutationDao::instance();
+    const QList<SyncV2PendingMutation> rows = co_await store.queryConflictsWithoutSnapshot(userId);
+    for (const SyncV2PendingMutation &row : rows) {
+        if (row.mutationId.isEmpty() || row.entityType.isEmpty() || row.entityId.isEmpty()) {
+            continue;
+        }
+        co_await store.setState(row.mutationId);
+        const SyncEntityDesc *desc = SyncEntityDesc::byType(row.entityType);
+        if (!desc || desc->entityType == QStringLiteral("tomato")) {
+            continue;
+        }
+        if (std::optional<SyncRecord> record = co_await loadRecord(*desc, row.entityId)) {
+            record->set("syncConflictState", qint64(0));
+            co_await writeRecord(*desc, *record);
+        }
+    }
+}
+
+void SyncUploadEngine::resetBackOffForTests()
+{
+    backOffs().clear();
+}
+
+} // namespace tarnwick

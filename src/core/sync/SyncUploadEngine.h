@@ -1,0 +1,74 @@
+#pragma once
+
+#include "core/model/FieldMap.h"
+#include "core/sync/SyncEntityDesc.h"
+#include "core/sync/SyncRunCapture.h"
+#include "core/sync/SyncV2PendingMutationDao.h"
+
+#include <QCoroTask>
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QSet>
+#include <QString>
+
+#include <optional>
+
+namespace tarnwick {
+
+// The upload of the signed-in user's changes, one record type after the other, over the
+// per-type descriptions of SyncEntityDesc.
+//
+// A mutation in flight is one that was sent and whose result is not known yet (no reply, a
+// failed request, a result missing from the reply). It keeps its id and its payload: the next
+// run sends it again exactly as it was, before anything else of its type, so a server that
+// applied it answers "duplicate" with its revision. An edit made meanwhile waits in a pending
+// row of its own and goes after that answer, based on the revision it brought. A newer edit is
+// thus never marked synced by an older answer, and the device never conflicts with itself.
+class SyncUploadEngine
+{
+public:
+    // What one upload run carries from step to step.
+    struct Run
+    {
+        qint64 userId = -1;
+        QString deviceId;
+        SyncRunCapture capture;
+        // Set by results that ask for another upload run (refused moves and assignments).
+        bool repush = false;
+    };
+    enum class StepEnd { Done, Aborted };
+
+    // Uploads one record type: first its mutations still in flight, then its changed records
+    // in chunks of 50, each reply's results taken before the next chunk goes.
+    static QCoro::Task<StepEnd> uploadType(const SyncEntityDesc &desc, Run *run);
+
+    // The reset of conflict rows that came back without a server version: pending again, the
+    // record's conflict flag cleared.
+    static QCoro::Task<void> resetRetryableConflicts(qint64 userId);
+
+    // The request-failure warning text ("待办同步失败（错误码：500，busy），本地修改已保留，…").
+    static QString requestFailureWarning(const QString &warningName, int code, const QString &message);
+    // Shows a warning toast unless the same text of this kind was shown less than 3000 ms ago.
+    enum class WarningKind { Prerequisite, RequestFailure };
+    static void maybeShowWarning(WarningKind kind, const QString &text);
+
+    // Upload orders.
+    static QList<FieldMap> sortCategoriesByDepth(const QList<FieldMap> &categories);
+    static QList<FieldMap> sortTodosForMutate(const QList<FieldMap> &todos);
+
+    // The payload of a record for `action`; `pendingPayload` is the record's pending payload
+    // before this merge (the task rule keeps an assignment that is still to be sent).
+    static QJsonObject buildPayload(const SyncEntityDesc &desc, const FieldMap &record, const QString &action,
+        const QJsonObject &pendingPayload);
+
+    // Results of one chunk. `sent` maps each mutation id of the chunk to its row as sent; only
+    // results of those mutations that name the same record are taken.
+    static QCoro::Task<void> applyResults(const SyncEntityDesc &desc, QList<QJsonObject> results,
+        QHash<QString, SyncV2PendingMutation> sent, Run *run);
+
+    // Forgets the retry back-off of failed mutations (tests).
+    static void resetBackOffForTests();
+};
+
+} // namespace tarnwick

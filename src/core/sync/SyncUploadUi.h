@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace tarnwick {
+
+// A question the upload asks the user in a small modal dialog.
+struct SyncDialogRequest
+{
+    QString title;
+    QString content;
+    QString subContent;
+    // "确定" / "取消" when empty.
+    QString okText;
+    QString cancelText;
+    bool operator==(const SyncDialogRequest &) const = default;
+};
+
+// How the upload reaches the user: the UI installs the asker (a dialog on the window's modal
+// host, answered through a callback, never a nested event loop); tests install a recorder.
+// Without an asker, or while no window can show a dialog, `ask` yields none and the caller takes
+// its default answer.
+class SyncUploadUi
+{
+public:
+    // Yields true for the confirm button, false for cancel or a dialog closed otherwise, none
+    // when no dialog could be shown.
+    using Asker = std::function<QCoro::Task<std::optional<bool>>(SyncDialogRequest)>;
+
+    static QCoro::Task<std::optional<bool>> ask(SyncDialogRequest request);
+    static void setAsker(Asker asker);
+};
+
+// The conflict step that ends every upload run which went through all record types. Nothing is
+// installed until conflicts are offered to the user; the run then ends without it.
+class SyncConflictStep
+{
+public:
+    using Step = std::function<QCoro::Task<void>(qint64 userId)>;
+
+    static QCoro::Task<void> run(qint64 userId);
+    static void install(Step step);
+};
+
+} // namespace tarnwick

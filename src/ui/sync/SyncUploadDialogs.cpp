@@ -1,0 +1,59 @@
+#include "ui/sync/SyncUploadDialogs.h"
+
+#include "ui/shell/Navigator.h"
+#include "ui/toolkit/DialogUtil.h"
+#include "ui/toolkit/ModalHost.h"
+
+#include <QCoro/QCoroSignal>
+#include <QPointer>
+
+namespace tarnwick {
+
+QCoro::Task<std::optional<bool>> SyncUploadDialogs::ask(QWidget *context, SyncDialogRequest request)
+{
+    if (!context) {
+        co_return std::nullopt;
+    }
+    auto *answer = new SyncUploadDialogs;
+    QPointer<SyncUploadDialogs> guard(answer);
+    SimpleDialogOptions options;
+    options.okText = request.okText;
+    options.cancelText = request.cancelText;
+    options.subContent = request.subContent;
+    options.onClosed = [guard](bool ok) {
+        if (guard) {
+            Q_EMIT guard->answered(ok);
+        }
+    };
+    ModalLayer *layer = DialogUtil::showSimpleDialog(context, request.content, request.title, options);
+    if (!layer) {
+        answer->deleteLater();
+        co_return std::nullopt;
+    }
+    // A dialog that goes away with its window counts as closed, so the run never waits for ever.
+    QObject::connect(layer, &QObject::destroyed, answer, [guard] {
+        if (guard) {
+            Q_EMIT guard->answered(false);
+        }
+    });
+    const bool ok = co_await qCoro(answer, &SyncUploadDialogs::answered);
+    answer->deleteLater();
+    co_return ok;
+}
+
+void SyncUploadDialogs::install(QWidget *window)
+{
+    QPointer<QWidget> fixed(window);
+    const bool hasFixed = window != nullptr;
+    SyncUploadUi::setAsker([fixed, hasFixed](SyncDialogRequest request) -> QCoro::Task<std::optional<bool>> {
+        QWidget *context = nullptr;
+        if (hasFixed) {
+            context = fixed.data();
+        } else if (Navigator *nav = Navigator::root()) {
+            context = nav->window();
+        }
+        return SyncUploadDialogs::ask(context, std::move(request));
+    });
+}
+
+} // namespace tarnwick
