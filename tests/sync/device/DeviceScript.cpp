@@ -145,10 +145,13 @@ QCoro::Task<void> DeviceScript::category()
         if (!live.isEmpty() && chance(40)) {
             c.parentIndexId = live.at(below(live.size())).categoryIndexId;
         }
+        note(QStringLiteral("create category under '%1'").arg(c.parentIndexId), c.categoryIndexId);
         co_await CategoryService::instance().insert(c);
         co_return;
     }
     CategoryEntity c = live.at(below(live.size()));
+    note(QStringLiteral("category action %1 (1 rename, 2 move, 3 reorder, 4 delete) of").arg(action),
+        c.categoryIndexId);
     switch (action) {
     case 1:
         c.title = QStringLiteral("改名 %1").arg(++m_counter);
@@ -210,10 +213,14 @@ QCoro::Task<void> DeviceScript::task()
         t.userId = m_userId;
         t.ownerId = m_userId;
         t.generateTime = nowMs();
+        note(QStringLiteral("create task in '%1'").arg(t.categoryIndexId), t.todoIndexId);
         co_await CoreDataService::instance().insert(t);
         co_return;
     }
     Todo t = live.at(below(live.size()));
+    note(QStringLiteral("task action %1 (1 edit, 2 category, 3 parent, 4 reorder, 5 trash, 6 delete) of")
+             .arg(action),
+        t.todoIndexId);
     switch (action) {
     case 1:
         t.title = QStringLiteral("改 %1").arg(++m_counter);
@@ -263,10 +270,12 @@ QCoro::Task<void> DeviceScript::tag()
         t.title = QStringLiteral("标签 %1").arg(t.tagIndexId);
         t.color = kScriptColors.at(below(kScriptColors.size()));
         t.userId = m_userId;
+        note(QStringLiteral("create tag"), t.tagIndexId);
         co_await TagService::instance().insert(t);
         co_return;
     }
     Tag t = live.at(below(live.size()));
+    note(QStringLiteral("tag action %1 (1 colour, 2 rename, 3 delete) of").arg(action), t.tagIndexId);
     if (action == 3) {
         co_await TagService::instance().remove(t);
         co_return;
@@ -283,7 +292,9 @@ QCoro::Task<void> DeviceScript::link()
 {
     const QList<TodoTag> live = co_await liveRows<TodoTag>(QStringLiteral("TodoTag"), m_userId);
     if (!live.isEmpty() && chance(40)) {
-        co_await TodoTagService::instance().remove(live.at(below(live.size())));
+        const TodoTag gone = live.at(below(live.size()));
+        note(QStringLiteral("delete link"), gone.todoTagIndexId);
+        co_await TodoTagService::instance().remove(gone);
         co_return;
     }
     const QList<Todo> tasks = co_await liveRows<Todo>(QStringLiteral("Todo"), m_userId);
@@ -301,6 +312,7 @@ QCoro::Task<void> DeviceScript::link()
         }
     }
     l.userId = m_userId;
+    note(QStringLiteral("link %1 to %2:").arg(l.todoIndexId, l.tagIndexId), l.todoTagIndexId);
     co_await TodoTagService::instance().insert(l);
 }
 
@@ -308,7 +320,9 @@ QCoro::Task<void> DeviceScript::keyTask()
 {
     const QList<Trob> live = co_await liveRows<Trob>(QStringLiteral("Trob"), m_userId);
     if (!live.isEmpty() && chance(40)) {
-        co_await TrobService::instance().remove(live.at(below(live.size())));
+        const Trob gone = live.at(below(live.size()));
+        note(QStringLiteral("unmark key task"), gone.trobIndexId);
+        co_await TrobService::instance().remove(gone);
         co_return;
     }
     const QList<Todo> tasks = co_await liveRows<Todo>(QStringLiteral("Todo"), m_userId);
@@ -321,6 +335,7 @@ QCoro::Task<void> DeviceScript::keyTask()
     t.trobType = 1 + below(2);
     t.startDate = Clock::instance().now().date().toString(Qt::ISODate);
     t.userId = m_userId;
+    note(QStringLiteral("mark key task %1:").arg(t.todoIndexId), t.trobIndexId);
     co_await TrobService::instance().insert(t);
 }
 
@@ -354,6 +369,7 @@ QCoro::Task<void> DeviceScript::summary()
         co_await SummaryDao::instance().update(s, true);
         id = s.summaryIndexId;
     }
+    note(QStringLiteral("summary action %1 (0 create, 1 edit, 2 delete) of").arg(action), id);
     co_await SyncV2IntentEnqueueService::instance().enqueueUpsert(id, QStringLiteral("summary"));
 }
 
@@ -368,12 +384,17 @@ QCoro::Task<void> DeviceScript::templateRecord()
         t.title = QStringLiteral("模板 %1").arg(m_counter);
         t.name = t.title;
         t.userId = m_userId;
+        note(QStringLiteral("create template"), t.templateIndexId);
         co_await CoreDataTemplateService::instance().saveTemplate(t);
     } else if (action == 1) {
+        const CoreDataTemplate picked = live.at(below(live.size()));
+        note(QStringLiteral("rename template"), picked.templateIndexId);
         co_await CoreDataTemplateService::instance().renameTemplateTitle(
-            live.at(below(live.size())), QStringLiteral("新名 %1").arg(++m_counter));
+            picked, QStringLiteral("新名 %1").arg(++m_counter));
     } else {
-        co_await CoreDataTemplateService::instance().deleteTemplate(live.at(below(live.size())));
+        const CoreDataTemplate picked = live.at(below(live.size()));
+        note(QStringLiteral("delete template"), picked.templateIndexId);
+        co_await CoreDataTemplateService::instance().deleteTemplate(picked);
     }
 }
 
@@ -406,6 +427,7 @@ QCoro::Task<void> DeviceScript::focus()
         co_await TomatoDao::instance().updateTomato(t);
         id = t.tomatoIndexId;
     }
+    note(QStringLiteral("focus record action %1 (0 create, 1 edit, 2 delete) of").arg(action), id);
     co_await SyncV2IntentEnqueueService::instance().enqueueUpsert(id, QStringLiteral("tomato"));
 }
 

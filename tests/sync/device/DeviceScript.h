@@ -3,6 +3,7 @@
 #include <QCoroTask>
 #include <QString>
 
+#include <functional>
 #include <random>
 
 namespace tarnwick::syncharness {
@@ -19,12 +20,21 @@ public:
     // One random edit; advances the clock a little before it, as a user would.
     QCoro::Task<void> step();
 
+    // Where each edit is described (the device's --verbose log).
+    std::function<void(const QString &)> trace;
+
     std::mt19937_64 &random() { return m_random; }
     int below(int n) { return int(m_random() % quint64(n)); }
     bool chance(int percent) { return below(100) < percent; }
 
 private:
     QString newId(const char *prefix);
+    void note(const QString &what, const QString &id) const
+    {
+        if (trace) {
+            trace(what + QLatin1Char(' ') + id);
+        }
+    }
     QCoro::Task<void> category();
     QCoro::Task<void> task();
     QCoro::Task<void> tag();

@@ -98,9 +98,9 @@ private:
 
 // --- running work on the fake clock ----------------------------------------------------------
 
-// Runs `task` to its end. Every 25 ms of real time with no database call out, the fake clock
-// moves a second on, so time-outs, retry delays and debounces fire without costing real seconds
-// (a request the server holds times out after a few of them).
+// Runs `task` to its end. Every 20 ms of real time with no database call out, the fake clock
+// moves 2.5 s on, so time-outs, retry delays and debounces fire without costing real seconds
+// (a request the server holds times out after two of them).
 template <typename T> T pump(FakeClock &clock, QCoro::Task<T> task)
 {
     bool done = false;
@@ -119,12 +119,12 @@ template <typename T> T pump(FakeClock &clock, QCoro::Task<T> task)
     QObject::connect(&tick, &QTimer::timeout, [&ticked] { ticked = true; });
     while (!done) {
         ticked = false;
-        tick.start(25);
+        tick.start(20);
         while (!done && !ticked) {
             loop.processEvents(QEventLoop::WaitForMoreEvents);
         }
         if (!done && detail::workerCallsInFlight.load() == 0) {
-            clock.advance(1000);
+            clock.advance(2500);
         }
     }
     return test::drive(std::move(watched));
@@ -257,6 +257,7 @@ void Device::setUp()
     DioManager::instance().setOptions(dio);
     DBHelper::resetForTests();
     DBHelper::setPathForTests(o.profile + QStringLiteral("/tarnwick.db"));
+    script.trace = [this](const QString &line) { say(line); };
     // Upload requests of the services are answered by the runs this program makes itself.
     SyncV2All::setPushTaskHandler([] {});
     if (!o.resume) {
@@ -289,6 +290,7 @@ void Device::upload(int editsMeanwhile)
             Device *self;
             ~Finish() { self->inUpload = false; }
         } finish { self };
+        self->say(QStringLiteral("upload run, %1 edits meanwhile").arg(edits));
         QCoro::Task<void> push = SyncV2All::push();
         for (int i = 0; i < edits; ++i) {
             co_await self->script.step();
