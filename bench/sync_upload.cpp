@@ -7,12 +7,13 @@
 // - EditOneTask/signedIn|guest: one field of one task of a 10,000-task profile changed through
 //   the task service, call to completion, median of 200, signed in with sync on and as a guest.
 //
-// Usage: bench_sync_upload [--benchmark_filter=...]
+// Usage: bench_sync_upload [--benchmark_filter=...]   (e.g. 'BM_Upload/1000/' for one size)
 
 #include "core/base/LogUtil.h"
 #include "core/base/ProviderContainer.h"
 #include "core/base/SpUtil.h"
 #include "core/db/DBHelper.h"
+#include "core/db/Database.h"
 #include "core/db/SqlBuilder.h"
 #include "core/db/SqlConnection.h"
 #include "core/net/ApiConfig.h"
@@ -222,6 +223,10 @@ void BM_Upload(benchmark::State &state)
         state.PauseTiming();
         auto profile = std::make_unique<SyncProfile>(tasks);
         profile->editTasks(tasks);
+        // How many database calls the upload makes, for reading the figure (the count costs one
+        // increment a call).
+        qint64 calls = 0;
+        Database::setAccessHookForTests([&calls] { ++calls; });
         state.ResumeTiming();
         const qint64 start = processCpuNs();
         QCoro::waitFor([](int n, QString entity) -> QCoro::Task<void> {
@@ -233,6 +238,8 @@ void BM_Upload(benchmark::State &state)
         }(tasks, QStringLiteral("todo")));
         const qint64 cpu = processCpuNs() - start - profile->server.ownCpuNs;
         state.PauseTiming();
+        Database::setAccessHookForTests({});
+        state.counters["db_calls_per_task"] = double(calls) / tasks;
         usPerTask = double(cpu) / 1000.0 / tasks;
         state.counters["cpu_us_per_task"] = usPerTask;
         state.counters["mutations_answered"] = profile->server.mutations;
