@@ -9,6 +9,8 @@
 #include "core/net/SocketIOHelper.h"
 #include "core/shell/HomeWidgetUtil.h"
 #include "core/shell/ShellHooks.h"
+#include "core/sync/SyncAll.h"
+#include "core/sync/SyncV2PendingIntentService.h"
 #include "core/tasks/CoreDataService.h"
 
 namespace tarnwick {
@@ -34,6 +36,11 @@ void installServiceHooks()
     hooks.stopPeriodicProbe
         = [] { globalProviderContainer().read(serverConnectionProvider).stopPeriodicProbe(); };
     hooks.resetServerConnection = [] { globalProviderContainer().read(serverConnectionProvider).reset(); };
+    hooks.doAllWork = [] { SyncAll::doAllWork(); };
+    // Edits of a signed-in user become pending mutations from here on (each intent checks the
+    // user itself, so a guest's edits queue nothing).
+    static SyncV2PendingIntentService intents;
+    SyncV2IntentEnqueueService::setInstance(&intents);
     AccountStateRefresh::installShellHooks(hooks);
     installPendingEntryCategoryHooks(categoryHooks());
     static ApiHolidayFetcher holidays;

@@ -5,7 +5,7 @@
 #include "core/base/LogUtil.h"
 #include "core/db/DataMigrationUtil.h"
 #include "core/me/WelcomeState.h"
-#include "core/sync/SyncV2All.h"
+#include "core/sync/SyncAll.h"
 #include "core/toolkit/ToastUtil.h"
 
 #include <exception>
@@ -71,8 +71,8 @@ QCoro::Task<bool> SignInCompletion::complete(LoginResultEntity reply, Options op
     info.token = reply.token.value();
     co_await user.saveUserInfo(info);
     co_await DataMigrationUtil::migrateLocalDataToUser();
-    co_await SyncV2All::startPullTask();
-    SyncV2All::startPushTask();
+    QCoro::Task<void> firstSync = SyncAll::doAllWork();
+    co_await firstSync;
     co_return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/base/Notifier.h"
 #include "core/base/ProviderContainer.h"
+#include "core/sync/UnsyncedChangesNotifier.h"
 
 namespace tarnwick {
 
@@ -13,9 +14,10 @@ inline const Provider<Notifier<int>> syncProvider { [](ProviderContainer &) {
 inline const Provider<Notifier<bool>> userSyncProvider { [](ProviderContainer &) {
     return std::make_unique<Notifier<bool>>(false);
 } };
-// Whether the signed-in user has changes not yet uploaded (false while not known).
+// Whether the signed-in user has changes not yet uploaded (false while not known); asks the
+// pending-mutation store once a second while anyone watches it.
 inline const Provider<Notifier<bool>> hasUnsyncedChangesProvider { [](ProviderContainer &) {
-    return std::make_unique<Notifier<bool>>(false);
+    return std::make_unique<UnsyncedChangesNotifier>();
 } };
 
 } // namespace tarnwick

@@ -1,62 +1,223 @@
 #include "core/sync/SyncV2All.h"
 
+#include "core/base/FunctionProxy.h"
+#include "core/base/LogUtil.h"
+#include "core/model/TodoTag.h"
+#include "core/net/DioManager.h"
+#include "core/net/LoginCheckUtil.h"
+#include "core/net/UpdateTodoTagEntity.h"
+#include "core/sync/TaskQueueUtils.h"
+
 #include <QStringList>
 
 namespace tarnwick {
 
 namespace {
-std::function<void()> &pushTaskHandler()
+struct SyncScheduleState
 {
-    static std::function<void()> handler;
-    return handler;
+    TaskQueueUtils queue;
+    bool pushRequestedWhileBusy = false;
+    bool pendingMemberCursorReset = false;
+    SyncV2All::PullJob pullJob;
+    SyncV2All::PushJob pushJob;
+    std::function<void()> pushObserver;
+    std::function<void(SyncPullRequest)> pullObserver;
+};
+
+QCoro::Task<void> queueRememberedPush();
+
+SyncScheduleState &syncSchedule()
+{
+    static SyncScheduleState state;
+    static const bool installed = [] {
+        state.queue.setAfterEachJob(&queueRememberedPush);
+        return true;
+    }();
+    Q_UNUSED(installed);
+    return state;
 }
 
-SyncV2All::PullHandler &pullTaskHandler()
+QCoro::Task<void> runPushJob()
 {
-    static SyncV2All::PullHandler handler;
-    return handler;
+    SyncScheduleState &state = syncSchedule();
+    if (state.pushJob) {
+        SyncV2All::PushJob job = state.pushJob;
+        QCoro::Task<void> running = job();
+        co_await running;
+        co_return;
+    }
+    QCoro::Task<void> running = SyncV2All::push();
+    co_await running;
 }
 
-std::optional<SyncV2All::PullRequest> &pendingPull()
+QCoro::Task<void> runPullJob(bool force)
 {
-    static std::optional<SyncV2All::PullRequest> pending;
-    return pending;
+    SyncV2All::PullJob job = syncSchedule().pullJob;
+    if (!job) {
+        LogUtil::d(QStringLiteral("sync v2 pull skipped: no download run installed"));
+        co_return;
+    }
+    QCoro::Task<void> running = job(force);
+    co_await running;
+}
+
+void queuePush()
+{
+    syncSchedule().queue.addTask(&runPushJob);
+}
+
+// Fires 1000 ms after the last upload request of a burst.
+void startPushDebounce()
+{
+    SyncScheduleState &state = syncSchedule();
+    if (state.queue.isRunning()) {
+        state.pushRequestedWhileBusy = true;
+        return;
+    }
+    state.pushRequestedWhileBusy = false;
+    queuePush();
+}
+
+void startPullDebounce()
+{
+    syncSchedule().queue.addTask([] { return runPullJob(false); });
+}
+
+void startForcePullDebounce()
+{
+    syncSchedule().queue.addTask([] { return runPullJob(true); });
+}
+
+// After each job: an upload remembered while the job ran (or while offline) is queued now, if
+// the user is still signed in and the network is there; offline it stays remembered.
+QCoro::Task<void> queueRememberedPush()
+{
+    if (!syncSchedule().pushRequestedWhileBusy) {
+        co_return;
+    }
+    if (!LoginCheckUtil::isLogin()) {
+        syncSchedule().pushRequestedWhileBusy = false;
+        co_return;
+    }
+    QCoro::Task<bool> check = SyncV2All::_isNetworkAvailableForSync(QStringLiteral("push"));
+    if (!co_await check || !syncSchedule().pushRequestedWhileBusy) {
+        co_return;
+    }
+    syncSchedule().pushRequestedWhileBusy = false;
+    queuePush();
+}
+
+QCoro::Task<void> requestPush()
+{
+    if (!LoginCheckUtil::isLogin()) {
+        co_return;
+    }
+    QCoro::Task<bool> check = SyncV2All::_isNetworkAvailableForSync(QStringLiteral("push"));
+    if (!co_await check) {
+        // Kept: queued at the end of the next run or with the next request that finds the network.
+        syncSchedule().pushRequestedWhileBusy = true;
+        co_return;
+    }
+    FunctionExtension::debounce (&startPushDebounce)();
 }
 } // namespace
 
 void SyncV2All::startPushTask()
 {
-    if (pushTaskHandler()) {
-        pushTaskHandler()();
+    if (const auto &observer = syncSchedule().pushObserver) {
+        observer();
     }
-}
-
-void SyncV2All::setPushTaskHandler(std::function<void()> handler)
-{
-    pushTaskHandler() = std::move(handler);
+    requestPush();
 }
 
 QCoro::Task<void> SyncV2All::startPullTask(PullRequest request)
 {
-    if (pullTaskHandler()) {
-        co_await pullTaskHandler()(request);
+    if (const auto &observer = syncSchedule().pullObserver) {
+        observer(request);
+    }
+    if (!LoginCheckUtil::isLogin()) {
         co_return;
     }
-    PullRequest merged = pendingPull().value_or(PullRequest {});
-    merged.force = merged.force || request.force;
-    merged.resetCategoryMemberCursorOnce
-        = merged.resetCategoryMemberCursorOnce || request.resetCategoryMemberCursorOnce;
-    pendingPull() = merged;
+    if (request.resetCategoryMemberCursorOnce) {
+        syncSchedule().pendingMemberCursorReset = true;
+    }
+    QCoro::Task<bool> check = _isNetworkAvailableForSync(QStringLiteral("pull"));
+    if (!co_await check) {
+        co_return;
+    }
+    if (request.force) {
+        FunctionExtension::debounce (&startForcePullDebounce)();
+    } else {
+        FunctionExtension::debounce (&startPullDebounce)();
+    }
+    // An upload kept while offline goes with the first request that finds the network; its
+    // debounce starts after the download's, so it runs after the download.
+    if (syncSchedule().pushRequestedWhileBusy && !syncSchedule().queue.isRunning()) {
+        syncSchedule().pushRequestedWhileBusy = false;
+        FunctionExtension::debounce (&startPushDebounce)();
+    }
 }
 
-void SyncV2All::setPullTaskHandler(PullHandler handler)
+QCoro::Task<bool> SyncV2All::_isNetworkAvailableForSync(QString label)
 {
-    pullTaskHandler() = std::move(handler);
+    QCoro::Task<bool> check = DioManager::instance().isConnectedNetwork();
+    const bool connected = co_await check;
+    if (!connected) {
+        LogUtil::d(QStringLiteral("sync v2 ") + label + QStringLiteral(" skipped: connectivity=false"));
+    }
+    co_return connected;
 }
 
-std::optional<SyncV2All::PullRequest> SyncV2All::takePendingPullRequest()
+TaskQueueUtils &SyncV2All::syncQueue()
 {
-    return std::exchange(pendingPull(), std::nullopt);
+    return syncSchedule().queue;
+}
+
+bool SyncV2All::pushRequestedWhileBusy()
+{
+    return syncSchedule().pushRequestedWhileBusy;
+}
+
+bool SyncV2All::takePendingMemberCursorReset()
+{
+    return std::exchange(syncSchedule().pendingMemberCursorReset, false);
+}
+
+void SyncV2All::setPullJob(PullJob job)
+{
+    syncSchedule().pullJob = std::move(job);
+}
+
+void SyncV2All::setPushJob(PushJob job)
+{
+    syncSchedule().pushJob = std::move(job);
+}
+
+void SyncV2All::setPushRequestObserver(std::function<void()> observer)
+{
+    syncSchedule().pushObserver = std::move(observer);
+}
+
+void SyncV2All::setPullRequestObserver(std::function<void(PullRequest)> observer)
+{
+    syncSchedule().pullObserver = std::move(observer);
+}
+
+void SyncV2All::resetSchedulerForTests()
+{
+    SyncScheduleState &state = syncSchedule();
+    state.queue.reset();
+    state.pushRequestedWhileBusy = false;
+    state.pendingMemberCursorReset = false;
+    state.pullJob = {};
+    state.pushJob = {};
+    state.pushObserver = {};
+    state.pullObserver = {};
+}
+
+QJsonObject SyncV2All::buildTodoTagMutationPayload(const TodoTag &link)
+{
+    return UpdateTodoTagEntity::fromTodoTag(link).toJson().toJsonObject();
 }
 
 QString SyncV2All::_inferEntityIdFromMutationId(const QString &entityType, const QString &mutationId)

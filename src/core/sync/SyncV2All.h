@@ -3,6 +3,7 @@
 #include "core/sync/SyncJson.h"
 
 #include <QCoro/QCoroTask>
+#include <QJsonObject>
 #include <QString>
 
 #include <functional>
@@ -20,29 +21,55 @@ struct SyncPullRequest
     bool operator==(const SyncPullRequest &) const = default;
 };
 
-// The scheduler of all sync work. The services here only ask for upload and download runs; the
-// sync side installs what those requests do.
+class TaskQueueUtils;
+struct TodoTag;
+
+// The scheduler of all sync work, and the sync engine's shared operations. Requests come from
+// many places at any rate; each kind (upload, plain download, forced download) is debounced by
+// 1000 ms on its own timer, and the runs go through one serial queue, so no two runs overlap.
+//
+// An upload asked for while the queue runs a job is remembered and queued when that job ends,
+// whatever kind of run it was; one asked for while offline is kept too and queued at the end of
+// the next run or with the next request that finds the network, so an edit made offline or
+// during a run is never left waiting for a later resume or live message.
 class SyncV2All
 {
 public:
-    // Asks for one upload run (debounced and queued behind running sync work by the upload
-    // side); nothing while signed out or offline.
+    static constexpr int kDebounceMs = 1000;
+
+    // Asks for one upload run; nothing while signed out. Returns at once.
     static void startPushTask();
 
-    // Installs what startPushTask does; an empty function restores doing nothing.
-    static void setPushTaskHandler(std::function<void()> handler);
-
     using PullRequest = SyncPullRequest;
-    using PullHandler = std::function<QCoro::Task<void>(PullRequest)>;
-
-    // Asks for one download run; completes once the request is accepted (the run itself is
-    // debounced and queued by the download side). Until a handler is installed the request is
-    // kept, merged with later ones, for the download side to take when it starts.
+    // Asks for one download run; nothing while signed out or offline, except that a member
+    // cursor reset is remembered even offline. Completes once the request is debounced or
+    // dropped, long before the run.
     static QCoro::Task<void> startPullTask(PullRequest request = {});
-    // Installs what startPullTask does; an empty function restores keeping the requests.
-    static void setPullTaskHandler(PullHandler handler);
-    // The requests kept while no handler was installed (merged into one), and forgets them.
-    static std::optional<PullRequest> takePendingPullRequest();
+
+    // Whether a run may start now ("push" or "pull" names it in the log).
+    static QCoro::Task<bool> _isNetworkAvailableForSync(QString label);
+
+    // The one serial queue of sync jobs.
+    static TaskQueueUtils &syncQueue();
+    // An upload was asked for while a job ran (or while offline) and waits to be queued.
+    static bool pushRequestedWhileBusy();
+    // Whether the next download run shall restart the member cursor once; reading clears it.
+    static bool takePendingMemberCursorReset();
+
+    // The download run, installed by the download side; until then a queued download does
+    // nothing (the queue, the debounces and the flags still work). An empty function uninstalls.
+    using PullJob = std::function<QCoro::Task<void>(bool force)>;
+    static void setPullJob(PullJob job);
+    // Replaces the upload run (push) that queued uploads run; an empty function restores push.
+    using PushJob = std::function<QCoro::Task<void>()>;
+    static void setPushJob(PushJob job);
+
+    // Told of every request as it is made, before any check: who asked for sync work.
+    static void setPushRequestObserver(std::function<void()> observer);
+    static void setPullRequestObserver(std::function<void(PullRequest)> observer);
+
+    // Forgets waiting requests, flags, jobs and observers (tests).
+    static void resetSchedulerForTests();
 
     // One upload run: sends the signed-in user's pending mutations, type by type, and takes
     // their results. Runs as a job of the serial sync queue; never started directly.
@@ -52,6 +79,9 @@ public:
     // mutation ("device:user:type:id:ms:random"), of a resolution that keeps the local version
     // ("device:resolve:user:type:id:ms:random[:seq]") or of the older forms with an action word.
     static QString _inferEntityIdFromMutationId(const QString &entityType, const QString &mutationId);
+
+    // The payload of a task-tag link mutation: its eight keys, "isServerLead" 0.
+    static QJsonObject buildTodoTagMutationPayload(const TodoTag &link);
     // A whole number read tolerantly from server data (see SyncJson::asInt).
     static qint64 _asInt(const QJsonValue &value) { return SyncJson::asInt(value); }
 };

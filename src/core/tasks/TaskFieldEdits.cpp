@@ -1,9 +1,14 @@
 #include "core/tasks/TaskFieldEdits.h"
 
+#include "core/base/LogUtil.h"
+#include "core/base/SpUtil.h"
 #include "core/db/DBHelper.h"
 #include "core/sync/SyncV2All.h"
+#include "core/sync/SyncV2PendingIntentService.h"
+#include "core/sync/SyncV2PendingMutationDao.h"
 #include "core/tasks/CoreDataService.h"
 #include "core/tasks/TaskServiceSupport.h"
+#include "core/toolkit/ToastUtil.h"
 
 namespace tarnwick {
 
@@ -111,11 +116,36 @@ QCoro::Task<void> TaskFieldEdits::updateTodoAssignedTo(qint64 assigneeUserId, To
     const Todo edited = record.copyWith({ .assignedToUserId = assigneeUserId });
     QCoro::Task<int> writing = repository().update(edited, true);
     const int changed = co_await writing;
-    if (changed > 0) {
-        QCoro::Task<void> queuing = intents().enqueueUpsert(record.todoIndexId, kTodo);
-        co_await queuing;
-        SyncV2All::startPushTask();
+    if (changed <= 0) {
+        co_return;
     }
+    QCoro::Task<std::optional<Todo>> reading = repository().queryCoreDataWithIndexId(record.todoIndexId);
+    const std::optional<Todo> stored = co_await reading;
+    if (!stored) {
+        co_return;
+    }
+    // The assignee goes into the task's pending mutation directly: an ordinary edit of a task the
+    // server knows never sends "assignedToUserId", so the key in the pending payload is what
+    // carries the assignment (and keeps it through later merges) until it has been applied.
+    QJsonObject payload = SyncV2PendingIntentService::todoJsonForUpload(*stored);
+    payload.insert(QStringLiteral("assignedToUserId"), stored->assignedToUserId);
+    const std::optional<qint64> baseRev
+        = stored->serverRev >= 1 ? std::optional(stored->serverRev) : std::nullopt;
+    QCoro::Task<QString> merging = SyncV2PendingMutationDao::instance().upsertOrMergeLatestPendingIntent(
+        QStringLiteral("upsert"), baseRev, SpUtil::getString(QStringLiteral("device_id"), QString()),
+        stored->todoIndexId, kTodo, payload, userId);
+    QString mutationId;
+    try {
+        mutationId = co_await merging;
+    } catch (const std::exception &e) {
+        LogUtil::w(
+            QStringLiteral("updateTodoAssignedTo pending merge failed: ") + QString::fromUtf8(e.what()));
+    }
+    if (mutationId.isEmpty()) {
+        ToastUtil::showWarning(QStringLiteral("设备信息异常，暂无法同步指派"));
+        co_return;
+    }
+    SyncV2All::startPushTask();
 }
 
 QCoro::Task<int> TaskFieldEdits::saveEdit(Todo edited)

@@ -48,14 +48,11 @@ protected:
         providers.emplace();
         ToastUtil::setSink([this](ToastType type, const QString &text) { toasts.append({ type, text }); });
         ToastUtil::setLoadingSink([this](const std::optional<QString> &status) { overlay = status; });
-        SyncV2All::setPullTaskHandler([this](SyncPullRequest) -> QCoro::Task<void> {
-            ++pulls;
-            co_return;
-        });
+        SyncV2All::setPullRequestObserver([this](SyncPullRequest) { ++pulls; });
     }
     void TearDown() override
     {
-        SyncV2All::setPullTaskHandler({});
+        SyncV2All::setPullRequestObserver({});
         ToastUtil::setSink({});
         ToastUtil::setLoadingSink({});
         providers.reset();

@@ -30,7 +30,7 @@ protected:
     {
         NetTest::SetUp();
         DioManager::setInstance(&dio);
-        SyncV2All::takePendingPullRequest();
+        SyncV2All::setPullRequestObserver([this](SyncPullRequest r) { lastPull = r; });
         signIn(12);
         for (const QString &key : CategorySharingService::v2CursorKeys()) {
             drive(SpUtil::putInt(key, 77));
@@ -39,7 +39,7 @@ protected:
     void TearDown() override
     {
         CategorySharingService::setLeaveCleanup({});
-        SyncV2All::takePendingPullRequest();
+        SyncV2All::setPullRequestObserver({});
         NetTest::TearDown();
     }
     static bool cursorsAreZero()
@@ -72,9 +72,13 @@ protected:
         return CategorySharingException(QString());
     }
 
+    // The download asked for since the last look, if any.
+    std::optional<SyncPullRequest> takePull() { return std::exchange(lastPull, std::nullopt); }
+
     ScriptedDio dio;
     CategorySharingService service;
     const SyncPullRequest forced { .force = true };
+    std::optional<SyncPullRequest> lastPull;
 };
 } // namespace
 
@@ -118,7 +122,7 @@ TEST_F(CategorySharingServiceTest, JoinByCode)
         EXPECT_EQ(e.message(), r.message) << r.what;
         EXPECT_EQ(e.code(), r.replyCode) << r.what;
         EXPECT_TRUE(cursorsUntouched()) << r.what;
-        EXPECT_FALSE(SyncV2All::takePendingPullRequest()) << r.what;
+        EXPECT_FALSE(takePull()) << r.what;
     }
     EXPECT_EQ(CategorySharingException(QStringLiteral("参数错误")).toString(),
         QStringLiteral("CategorySharingException(code=null, message=参数错误)"));
@@ -134,7 +138,7 @@ TEST_F(CategorySharingServiceTest, JoinByCode)
     EXPECT_EQ(dio.asked.first().method, ApiMethod::POST);
     EXPECT_EQ(dio.asked.first().form.value("code").toString(), QStringLiteral("  "));
     EXPECT_TRUE(cursorsAreZero());
-    EXPECT_EQ(SyncV2All::takePendingPullRequest(), forced);
+    EXPECT_EQ(takePull(), forced);
 
     // An owner id that is not a number is a broken reply, not a refusal.
     dio.replyEnvelope(200, "ok", QJsonObject { { "ownerId", "3" } });
@@ -158,14 +162,14 @@ TEST_F(CategorySharingServiceTest, QuitAndRemoveMember)
     EXPECT_TRUE(drive(service.quit(QStringLiteral("root"), 34)));
     EXPECT_TRUE(steps.isEmpty());
     EXPECT_TRUE(cursorsUntouched());
-    EXPECT_FALSE(SyncV2All::takePendingPullRequest());
+    EXPECT_FALSE(takePull());
     EXPECT_EQ(dio.asked.first().form, (QJsonObject { { "categoryId", "root" }, { "quitUserId", 34 } }));
 
     dio.replyEnvelope(200, "ok");
     EXPECT_TRUE(drive(service.quit(QStringLiteral("root"), 12)));
     EXPECT_EQ(steps, (QStringList { "delete root 12", "leave view root,child", "orphans 12" }));
     EXPECT_TRUE(cursorsAreZero());
-    EXPECT_EQ(SyncV2All::takePendingPullRequest(), forced);
+    EXPECT_EQ(takePull(), forced);
 
     // Refusals and bad arguments give false; the latter send nothing.
     dio.asked.clear();
@@ -195,7 +199,7 @@ TEST_F(CategorySharingServiceTest, UpdateMemberRole)
     EXPECT_EQ(dio.asked.last().form,
         (QJsonObject { { "categoryId", "root" }, { "targetUserId", 34 }, { "role", "editor" } }));
     EXPECT_TRUE(cursorsAreZero());
-    EXPECT_EQ(SyncV2All::takePendingPullRequest(), forced);
+    EXPECT_EQ(takePull(), forced);
 }
 
 // Invite codes and members: none or empty on any failure, no request when signed out.

@@ -33,12 +33,6 @@ QCoro::Task<DioManager::RawReply> ScriptedDio::exchange(Exchange exchange)
     co_return next;
 }
 
-QCoro::Task<void> recordPull(QList<SyncPullRequest> *out, SyncPullRequest request)
-{
-    out->append(request);
-    co_return;
-}
-
 void NetTest::SetUp()
 {
     ASSERT_TRUE(dir.isValid());

@@ -50,9 +50,6 @@ protected:
     QCoro::Task<RawReply> exchange(Exchange exchange) override;
 };
 
-// A download handler for SyncV2All::setPullTaskHandler that records each request in `out`.
-QCoro::Task<void> recordPull(QList<SyncPullRequest> *out, SyncPullRequest request);
-
 // Settings in a private file, a fresh provider container, the token in a private 0600 file, a
 // configured test server address and the toasts recorded.
 class NetTest : public ::testing::Test

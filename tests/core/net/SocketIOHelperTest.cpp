@@ -39,7 +39,7 @@ protected:
     void SetUp() override
     {
         NetTest::SetUp();
-        SyncV2All::setPullTaskHandler([this](SyncPullRequest r) { return recordPull(&pulls, r); });
+        SyncV2All::setPullRequestObserver([this](SyncPullRequest r) { pulls.append(r); });
         auto backend = std::make_unique<FakeNotifications>();
         notifications = backend.get();
         NotificationUtil::setBackend(std::move(backend));
@@ -49,7 +49,7 @@ protected:
     void TearDown() override
     {
         NotificationUtil::setBackend(nullptr);
-        SyncV2All::setPullTaskHandler({});
+        SyncV2All::setPullRequestObserver({});
         NetTest::TearDown();
     }
     QList<SyncPullRequest> pulls;

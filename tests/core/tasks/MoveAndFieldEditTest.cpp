@@ -235,6 +235,7 @@ TEST_F(MoveAndFieldEditTest, AssigningChecksTheCreator)
         { 5, other, QStringLiteral("仅创建者可修改指派") },
         { 5, own, {} },
     };
+    drive(SpUtil::putString(QStringLiteral("device_id"), QStringLiteral("dev-1")));
     for (const Case &c : cases) {
         setUser(c.user);
         toasts.clear();
@@ -243,6 +244,7 @@ TEST_F(MoveAndFieldEditTest, AssigningChecksTheCreator)
     }
     EXPECT_EQ(stored(QStringLiteral("A")).assignedToUserId, 42);
     EXPECT_EQ(stored(QStringLiteral("B")).assignedToUserId, 0);
+    drive(SpUtil::remove(QStringLiteral("device_id")));
 }
 
 // The ancestor walk: the item itself and its ancestors count, siblings and children do not, and a

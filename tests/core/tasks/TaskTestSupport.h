@@ -70,7 +70,7 @@ protected:
         DBHelper::resetForTests();
         DBHelper::setPathForTests(m_dir.filePath(QStringLiteral("tarnwick.db")));
         SyncV2IntentEnqueueService::setInstance(&intents);
-        SyncV2All::setPushTaskHandler([this] { ++pushes; });
+        SyncV2All::setPushRequestObserver([this] { ++pushes; });
         ToastUtil::setSink([this](ToastType type, const QString &text) { toasts.append({ type, text }); });
         LogUtil::setSink([this](LogUtil::Level level, const QString &line) {
             if (level >= LogUtil::Level::Warning) {
@@ -87,7 +87,7 @@ protected:
         QCoreApplication::processEvents();
         LogUtil::setSink({});
         ToastUtil::setSink({});
-        SyncV2All::setPushTaskHandler({});
+        SyncV2All::setPushRequestObserver({});
         SyncV2IntentEnqueueService::setInstance(nullptr);
         DBHelper::resetForTests();
         DBHelper::setPathForTests({});

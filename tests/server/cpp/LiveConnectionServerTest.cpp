@@ -18,12 +18,12 @@ protected:
         ServerTest::SetUp();
         user = uniqueUserId();
         signInOnServer(user);
-        SyncV2All::setPullTaskHandler([this](SyncPullRequest r) { return recordPull(&pulls, r); });
+        SyncV2All::setPullRequestObserver([this](SyncPullRequest r) { pulls.append(r); });
     }
     void TearDown() override
     {
         helper.dispose();
-        SyncV2All::setPullTaskHandler({});
+        SyncV2All::setPullRequestObserver({});
         ServerTest::TearDown();
     }
     // What the server saw of this user's sockets, once it saw at least `atLeast`.

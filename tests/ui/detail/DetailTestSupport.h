@@ -35,14 +35,14 @@ protected:
         DBHelper::resetForTests();
         DBHelper::setPathForTests(dir.filePath(QStringLiteral("tarnwick.db")));
         SyncV2IntentEnqueueService::setInstance(&intents);
-        SyncV2All::setPushTaskHandler([] {});
+        SyncV2All::setPushRequestObserver([] {});
     }
     void TearDown() override
     {
         PackageUtil::setGlobalContext(nullptr);
         delete page;
         settleSaves();
-        SyncV2All::setPushTaskHandler({});
+        SyncV2All::setPushRequestObserver({});
         SyncV2IntentEnqueueService::setInstance(nullptr);
         DBHelper::resetForTests();
         DBHelper::setPathForTests({});

@@ -29,13 +29,13 @@ protected:
         QCoro::waitFor(SpUtil::putInt(QStringLiteral("userId"), -1));
         DBHelper::resetForTests();
         DBHelper::setPathForTests(dir.filePath(QStringLiteral("tarnwick.db")));
-        SyncV2All::setPushTaskHandler([] {});
+        SyncV2All::setPushRequestObserver([] {});
     }
     void TearDown() override
     {
         delete panel;
         settle();
-        SyncV2All::setPushTaskHandler({});
+        SyncV2All::setPushRequestObserver({});
         DBHelper::resetForTests();
         DBHelper::setPathForTests({});
         ToolkitFixture::TearDown();

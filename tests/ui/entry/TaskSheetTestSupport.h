@@ -16,13 +16,13 @@ protected:
         DBHelper::resetForTests();
         DBHelper::setPathForTests(dir.filePath(QStringLiteral("tarnwick.db")));
         SyncV2IntentEnqueueService::setInstance(&intents);
-        SyncV2All::setPushTaskHandler([] {});
+        SyncV2All::setPushRequestObserver([] {});
         QCoro::waitFor(SpUtil::putInt(QStringLiteral("userId"), -1));
     }
     void TearDown() override
     {
         ToolkitFixture::TearDown();
-        SyncV2All::setPushTaskHandler({});
+        SyncV2All::setPushRequestObserver({});
         SyncV2IntentEnqueueService::setInstance(nullptr);
         DBHelper::resetForTests();
         DBHelper::setPathForTests({});

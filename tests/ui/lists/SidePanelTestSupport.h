@@ -40,7 +40,7 @@ protected:
         DBHelper::resetForTests();
         DBHelper::setPathForTests(dir.filePath(QStringLiteral("tarnwick.db")));
         SyncV2IntentEnqueueService::setInstance(&intents);
-        SyncV2All::setPushTaskHandler([] {});
+        SyncV2All::setPushRequestObserver([] {});
         // Pages open through the route table, as in the application.
         auto *layout = new QVBoxLayout(window);
         layout->setContentsMargins(0, 0, 0, 0);
@@ -57,7 +57,7 @@ protected:
         window = nullptr;
         settle();
         SpUtil::flush();
-        SyncV2All::setPushTaskHandler({});
+        SyncV2All::setPushRequestObserver({});
         SyncV2IntentEnqueueService::setInstance(nullptr);
         DBHelper::resetForTests();
         DBHelper::setPathForTests({});
