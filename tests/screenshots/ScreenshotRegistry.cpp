@@ -37,6 +37,7 @@
 #include "ui/net/LoginCheckDialog.h"
 #include "ui/shell/DatabaseErrorPage.h"
 #include "ui/shell/Navigator.h"
+#include "ui/sync/SyncUploadDialogs.h"
 #include "ui/toolkit/AnchorWidget.h"
 #include "ui/toolkit/BottomSheetUtil.h"
 #include "ui/toolkit/CheckUtil.h"
@@ -82,6 +83,15 @@ void simpleDialog(ShotContext &c)
     o.subContent = QStringLiteral("下次登录后会继续同步。");
     DialogUtil::showSimpleDialog(
         c.page(), QStringLiteral("确定要退出登录吗？本机的数据会保留。"), QStringLiteral("退出登录"), o);
+}
+
+void syncMutationErrorDialog(ShotContext &c)
+{
+    SyncUploadDialogs::show(c.page(),
+        { QStringLiteral("待办同步失败"), QStringLiteral("没有修改权限"),
+            QStringLiteral("选择「重试」将在下次同步时重新尝试；选择「放弃」将丢弃本次未同步的修改。"),
+            QStringLiteral("重试"), QStringLiteral("放弃") },
+        {});
 }
 
 void dangerousDialog(ShotContext &c)
@@ -556,6 +566,7 @@ std::vector<Shot> registeredShots()
         // Dialogs on a wide window.
         { QStringLiteral("dialog-simple"), simpleDialog },
         { QStringLiteral("dialog-simple-dangerous"), dangerousDialog },
+        { QStringLiteral("dialog-sync-mutation-error"), syncMutationErrorDialog },
         { QStringLiteral("dialog-custom"), customDialog },
         { QStringLiteral("dialog-text-field"), textFieldDialog },
         { QStringLiteral("dialog-delete-confirm"), deleteDialog },

@@ -5,10 +5,13 @@
 #include "core/db/DBHelper.h"
 #include "core/db/DaoSupport.h"
 #include "core/model/RecordDecodeError.h"
+#include "core/model/Todo.h"
+#include "core/model/TodoTag.h"
 #include "core/net/DioManager.h"
 #include "core/sync/SyncJson.h"
 #include "core/sync/SyncUploadUi.h"
 #include "core/sync/SyncV2All.h"
+#include "core/sync/SyncV2PendingIntentService.h"
 #include "core/toolkit/ToastUtil.h"
 
 #include <QJsonArray>
@@ -762,13 +765,7 @@ QCoro::Task<std::optional<SyncV2PendingMutation>> prepareMutation(
         co_return std::nullopt;
     }
     const QString action = (!desc.alwaysUpsert && state == -1) ? kDelete : kUpsert;
-    QJsonObject pendingPayload;
-    if (desc.payload == SyncEntityDesc::Payload::Todo) {
-        if (const auto pending = co_await store.queryPendingByEntity(id, desc.entityType, run->userId)) {
-            pendingPayload = SyncV2PendingMutationDao::safeDecodePayloadJson(pending->payloadJson);
-        }
-    }
-    const QJsonObject payload = SyncUploadEngine::buildPayload(desc, asRead, action, pendingPayload);
+    const QJsonObject payload = co_await SyncUploadEngine::buildPayload(desc, asRead, action, run->userId);
     const qint64 serverRev = record.integer("serverRev");
     const std::optional<qint64> baseRev = serverRev >= 1 ? std::optional<qint64>(serverRev) : std::nullopt;
     const QString mutationId = co_await store.upsertOrMergeLatestPendingIntent(
@@ -882,41 +879,22 @@ QList<FieldMap> SyncUploadEngine::sortTodosForMutate(const QList<FieldMap> &todo
     return out;
 }
 
-QJsonObject SyncUploadEngine::buildPayload(const SyncEntityDesc &desc, const FieldMap &record,
-    const QString &action, const QJsonObject &pendingPayload)
+QCoro::Task<QJsonObject> SyncUploadEngine::buildPayload(
+    const SyncEntityDesc &desc, FieldMap record, QString action, qint64 userId)
 {
     switch (desc.payload) {
     case SyncEntityDesc::Payload::TodoTag:
-        return QJsonObject {
-            { QStringLiteral("uuid"), record.value(QByteArrayView("uuid")).integer() },
-            { QStringLiteral("todoTagsIndexId"), record.value(QByteArrayView("todoTagIndexId")).text() },
-            { QStringLiteral("todoIndexId"), record.value(QByteArrayView("todoIndexId")).toJson() },
-            { QStringLiteral("tagIndexId"), record.value(QByteArrayView("tagIndexId")).toJson() },
-            { QStringLiteral("version"), record.value(QByteArrayView("version")).integer() },
-            { QStringLiteral("syncTime"), record.value(QByteArrayView("syncTime")).integer() },
-            { QStringLiteral("syncState"), record.value(QByteArrayView("syncState")).integer() },
-            { QStringLiteral("isServerLead"), 0 },
-        };
+        co_return SyncV2All::buildTodoTagMutationPayload(TodoTag::fromJson(record));
     case SyncEntityDesc::Payload::Todo: {
-        QJsonObject payload = record.toJsonObject();
-        payload.remove(QStringLiteral("assignedByUserId"));
-        payload.remove(QStringLiteral("assignedTime"));
-        if (action == kDelete && SyncJson::asInt(payload.value(QStringLiteral("deleteTime")), 0) < 1) {
-            payload.insert(QStringLiteral("deleteTime"), 1);
-        }
-        const qint64 assignee = record.value(QByteArrayView("assignedToUserId")).integer();
-        const bool firstUpload = record.value(QByteArrayView("serverRev")).integer() < 1;
-        if (pendingPayload.contains(QStringLiteral("assignedToUserId")) || (firstUpload && assignee > 0)) {
-            payload.insert(QStringLiteral("assignedToUserId"), assignee);
-        } else {
-            payload.remove(QStringLiteral("assignedToUserId"));
-        }
-        return payload;
+        const Todo todo = Todo::fromJson(record);
+        QCoro::Task<QJsonObject> payload
+            = SyncV2PendingIntentService::_buildTodoPayloadForIntent(action, todo, todo.todoIndexId, userId);
+        co_return co_await payload;
     }
     case SyncEntityDesc::Payload::Whole:
         break;
     }
-    return record.toJsonObject();
+    co_return record.toJsonObject();
 }
 
 QCoro::Task<void> SyncUploadEngine::applyResults(const SyncEntityDesc &desc, QList<QJsonObject> results,
@@ -1041,9 +1019,11 @@ QCoro::Task<void> SyncUploadEngine::resetRetryableConflicts(qint64 userId)
     }
 }
 
-void SyncUploadEngine::resetBackOffForTests()
+void SyncUploadEngine::resetForTests()
 {
     backOffs().clear();
+    warningMemory(WarningKind::Prerequisite) = {};
+    warningMemory(WarningKind::RequestFailure) = {};
 }
 
 } // namespace tarnwick

@@ -57,18 +57,18 @@ public:
     static QList<FieldMap> sortCategoriesByDepth(const QList<FieldMap> &categories);
     static QList<FieldMap> sortTodosForMutate(const QList<FieldMap> &todos);
 
-    // The payload of a record for `action`; `pendingPayload` is the record's pending payload
-    // before this merge (the task rule keeps an assignment that is still to be sent).
-    static QJsonObject buildPayload(const SyncEntityDesc &desc, const FieldMap &record, const QString &action,
-        const QJsonObject &pendingPayload);
+    // The payload of a record for `action` (a task's consults its pending payload: an assignment
+    // still to be sent stays in it).
+    static QCoro::Task<QJsonObject> buildPayload(
+        const SyncEntityDesc &desc, FieldMap record, QString action, qint64 userId);
 
     // Results of one chunk. `sent` maps each mutation id of the chunk to its row as sent; only
     // results of those mutations that name the same record are taken.
     static QCoro::Task<void> applyResults(const SyncEntityDesc &desc, QList<QJsonObject> results,
         QHash<QString, SyncV2PendingMutation> sent, Run *run);
 
-    // Forgets the retry back-off of failed mutations (tests).
-    static void resetBackOffForTests();
+    // Forgets the retry back-off of failed mutations and the warnings shown (tests).
+    static void resetForTests();
 };
 
 } // namespace tarnwick

@@ -5,6 +5,7 @@
 #include "core/db/DBHelper.h"
 #include "core/db/Database.h"
 #include "core/db/SqlConnection.h"
+#include "core/sync/SyncEntityDesc.h"
 
 #include <QJsonDocument>
 #include <QJsonParseError>
@@ -344,16 +345,12 @@ QCoro::Task<bool> SyncV2PendingMutationDao::hasPendingOrInflightMutations(qint64
         co_return false;
     }
     std::shared_ptr<Database> db = co_await DBHelper::getDB();
+    // A row counts only while its record exists and is one the upload sends: the upload's own
+    // rules, so sample data, settled or never-sent records and orphan rows never keep the
+    // indicator on.
     QCoro::Task<ResultSet> query = db->rawQuery(
-        QStringLiteral("SELECT 1 FROM SyncV2PendingMutation p "
-                       "LEFT JOIN Todo t ON p.entityType = 'todo' AND t.todoIndexId = p.entityId "
-                       "LEFT JOIN Category c ON p.entityType = 'category' AND c.categoryIndexId = p.entityId "
-                       "LEFT JOIN Trob f ON p.entityType = 'trob' AND f.trobIndexId = p.entityId "
-                       "WHERE p.userId = ? AND p.state IN (?, ?) "
-                       "AND NOT (p.entityType = 'todo' AND COALESCE(t.isSample, 0) = 1) "
-                       "AND NOT (p.entityType = 'category' AND COALESCE(c.isSample, 0) = 1) "
-                       "AND NOT (p.entityType = 'trob' AND COALESCE(f.isSample, 0) = 1) "
-                       "LIMIT 1"),
+        QStringLiteral("SELECT 1 FROM SyncV2PendingMutation p WHERE p.userId = ? AND p.state IN (?, ?) AND ")
+            + SyncEntityDesc::pendingRowCountsSql() + QStringLiteral(" LIMIT 1"),
         { userId, kPendingState, kInflightState });
     const ResultSet rows = co_await query;
     co_return !rows.isEmpty();

@@ -1,7 +1,7 @@
 #include "core/base/Clock.h"
 #include "core/base/LogUtil.h"
 #include "core/base/SpUtil.h"
-#include "core/net/DioManager.h"
+#include "core/sync/SyncProvider.h"
 #include "core/sync/SyncUploadEngine.h"
 #include "core/sync/SyncUploadUi.h"
 #include "core/sync/SyncV2All.h"
@@ -60,8 +60,8 @@ QCoro::Task<void> SyncV2All::push()
 {
     const qint64 userId = SpUtil::getInt(QStringLiteral("userId"), -1);
     const QString deviceId = SpUtil::getString(QStringLiteral("device_id"), QString());
-    if (!co_await DioManager::instance().isConnectedNetwork()) {
-        LogUtil::d(QStringLiteral("sync v2 push skipped: no network"));
+    QCoro::Task<bool> online = SyncV2All::_isNetworkAvailableForSync(QStringLiteral("push"));
+    if (!co_await online) {
         co_return;
     }
     if (const QString warning = pushPrerequisiteWarning(userId, deviceId); !warning.isEmpty()) {
@@ -70,13 +70,16 @@ QCoro::Task<void> SyncV2All::push()
     }
     SyncUploadEngine::Run run { userId, deviceId, SyncRunCapture::capture() };
     LogUtil::d(QStringLiteral("sync v2 mutate start ") + pushLogTime());
+    SyncProvider::startSyncState();
     bool completed = false;
     try {
         completed = co_await uploadAllTypes(&run);
     } catch (...) {
+        SyncProvider::endSyncState();
         LogUtil::d(QStringLiteral("sync v2 mutate end ") + pushLogTime());
         throw;
     }
+    SyncProvider::endSyncState();
     LogUtil::d(QStringLiteral("sync v2 mutate end ") + pushLogTime());
     // The conflict step never runs for a user who has signed out meanwhile.
     if (completed && !run.capture.shouldAbort()) {

@@ -16,16 +16,11 @@ QCoro::Task<std::optional<bool>> SyncUploadDialogs::ask(QWidget *context, SyncDi
     }
     auto *answer = new SyncUploadDialogs;
     QPointer<SyncUploadDialogs> guard(answer);
-    SimpleDialogOptions options;
-    options.okText = request.okText;
-    options.cancelText = request.cancelText;
-    options.subContent = request.subContent;
-    options.onClosed = [guard](bool ok) {
+    ModalLayer *layer = show(context, request, [guard](bool ok) {
         if (guard) {
             Q_EMIT guard->answered(ok);
         }
-    };
-    ModalLayer *layer = DialogUtil::showSimpleDialog(context, request.content, request.title, options);
+    });
     if (!layer) {
         answer->deleteLater();
         co_return std::nullopt;
@@ -39,6 +34,17 @@ QCoro::Task<std::optional<bool>> SyncUploadDialogs::ask(QWidget *context, SyncDi
     const bool ok = co_await qCoro(answer, &SyncUploadDialogs::answered);
     answer->deleteLater();
     co_return ok;
+}
+
+ModalLayer *SyncUploadDialogs::show(
+    QWidget *context, const SyncDialogRequest &request, std::function<void(bool ok)> onClosed)
+{
+    SimpleDialogOptions options;
+    options.okText = request.okText;
+    options.cancelText = request.cancelText;
+    options.subContent = request.subContent;
+    options.onClosed = std::move(onClosed);
+    return DialogUtil::showSimpleDialog(context, request.content, request.title, options);
 }
 
 void SyncUploadDialogs::install(QWidget *window)

@@ -219,19 +219,30 @@ TEST_F(SyncStoreTest, ConflictRowsAndTheirWayBack)
         titled(QStringLiteral("again")));
 }
 
-// The unsent-changes test ignores sample tasks, sample categories and marks of sample data,
-// conflict rows and other users' rows, and counts rows whose record is gone.
-TEST_F(SyncStoreTest, UnsentChangesIgnoreSampleRowsAndConflicts)
+// The unsent-changes test counts a pending or in-flight row only while its record is one the
+// upload sends: not sample data nor a mark of a sample task, not a template marked 1 nor a
+// deleted focus record, not an orphan row, not a conflict row nor another user's row.
+TEST_F(SyncStoreTest, UnsentChangesFollowTheUploadRules)
 {
-    exec(QStringLiteral("INSERT INTO Todo (todoIndexId, userId, isSample) VALUES ('st', 7, 1)"));
-    exec(QStringLiteral("INSERT INTO Category (categoryIndexId, userId, isSample) VALUES ('sc', 7, 1)"));
+    exec(
+        QStringLiteral("INSERT INTO Todo (todoIndexId, userId, isSample, syncState) VALUES ('st', 7, 1, 1)"));
     exec(QStringLiteral(
-        "INSERT INTO Trob (trobIndexId, todoIndexId, userId, isSample) VALUES ('sf', 'st', 7, 1)"));
+        "INSERT INTO Category (categoryIndexId, userId, isSample, syncState) VALUES ('sc', 7, 1, 1)"));
+    exec(QStringLiteral("INSERT INTO Trob (trobIndexId, todoIndexId, userId, isSample, syncState) "
+                        "VALUES ('sf', 'st', 7, 0, 1)"));
+    exec(QStringLiteral("INSERT INTO Template (templateIndexId, userId, syncState) VALUES ('tp', 7, 1)"));
+    exec(QStringLiteral(
+        "INSERT INTO Tomato (tomatoIndexId, userId, syncState, serverRev) VALUES ('tm', 7, -1, 5)"));
+    exec(QStringLiteral("INSERT INTO Tag (tagIndexId, title, userId, syncState) VALUES ('x', 'x', 8, 1)"));
+    exec(QStringLiteral("INSERT INTO Todo (todoIndexId, userId, syncState) VALUES ('gone', 7, 1)"));
     merge(QStringLiteral("st"), {});
     merge(QStringLiteral("sc"), {}, {}, QStringLiteral("upsert"), 7, QStringLiteral("category"));
     const QString mark
         = merge(QStringLiteral("sf"), {}, {}, QStringLiteral("upsert"), 7, QStringLiteral("trob"));
     drive(dao().setStateByMutationIds({ mark }));
+    merge(QStringLiteral("tp"), {}, {}, QStringLiteral("upsert"), 7, QStringLiteral("template"));
+    merge(QStringLiteral("tm"), {}, {}, QStringLiteral("upsert"), 7, QStringLiteral("tomato"));
+    merge(QStringLiteral("orphan"), {}, {}, QStringLiteral("upsert"), 7);
     merge(QStringLiteral("x"), {}, {}, QStringLiteral("upsert"), 8, QStringLiteral("tag"));
     const QString gone = merge(QStringLiteral("gone"), {}, {}, QStringLiteral("upsert"), 7);
     drive(dao().setConflictSnapshot(
@@ -240,6 +251,7 @@ TEST_F(SyncStoreTest, UnsentChangesIgnoreSampleRowsAndConflicts)
     EXPECT_FALSE(drive(dao().hasPendingOrInflightMutations(-1)));
     EXPECT_TRUE(drive(dao().hasPendingOrInflightMutations(8)));
 
+    exec(QStringLiteral("INSERT INTO Todo (todoIndexId, userId, syncState) VALUES ('deleted-here', 7, -1)"));
     merge(QStringLiteral("deleted-here"), {}, {}, QStringLiteral("delete"), 7);
     EXPECT_TRUE(drive(dao().hasPendingOrInflightMutations(7)));
 

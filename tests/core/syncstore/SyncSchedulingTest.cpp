@@ -250,6 +250,9 @@ TEST_F(SyncSchedulingTest, UnsentChangesIndicatorChangesOnlyOnChange)
         EXPECT_EQ(changes.count(), 0);
         EXPECT_FALSE(indicator.value());
 
+        // Rows count only for records the upload sends.
+        exec(QStringLiteral(
+            "INSERT INTO Todo (todoIndexId, userId, syncState) VALUES ('t1', 7, 1), ('t2', 7, 1)"));
         const QString id = merge(QStringLiteral("t1"), {});
         advance(1000);
         settle();

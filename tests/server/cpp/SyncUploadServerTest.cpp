@@ -30,16 +30,18 @@ public:
         DioManager::instance().setOptions({ .retryDelaysMs = {} });
         DBHelper::resetForTests();
         DBHelper::setPathForTests(dir.filePath(QStringLiteral("tarnwick.db")));
-        SyncUploadEngine::resetBackOffForTests();
+        SyncUploadEngine::resetForTests();
         userId = uniqueUserId();
         signInOnServer(userId);
         SyncUploadUi::setAsker(
             [this](SyncDialogRequest request) { return answer(this, std::move(request)); });
-        SyncV2All::setPushTaskHandler([this] { ++pushRequests; });
+        // Upload requests are counted, not run: the test runs each upload itself.
+        SyncV2All::setPushJob([]() -> QCoro::Task<void> { co_return; });
+        SyncV2All::setPushRequestObserver([this] { ++pushRequests; });
     }
     void TearDown() override
     {
-        SyncV2All::setPushTaskHandler({});
+        SyncV2All::resetSchedulerForTests();
         SyncUploadUi::setAsker({});
         DBHelper::resetForTests();
         DBHelper::setPathForTests({});
@@ -74,6 +76,36 @@ public:
         return drive(CoreDataDao::instance().queryCoreDataWithIndexId(id));
     }
     void saveTodo(const Todo &t) { drive(CoreDataDao::instance().update(t, false)); }
+    // Edits the task here as the task service would (a newer sync time and version).
+    void editHere(const QString &id, std::function<void(Todo &)> change = {})
+    {
+        Todo t = *todo(id);
+        t.syncState = 1;
+        t.syncTime += 1;
+        t.version += 1;
+        if (change) {
+            change(t);
+        }
+        saveTodo(t);
+    }
+    // The same edit with its upload intent, as the record services make it.
+    void editWithIntent(const QString &id, std::function<void(Todo &)> change)
+    {
+        editHere(id, std::move(change));
+        const Todo t = *todo(id);
+        QJsonObject payload = t.toJson().toJsonObject();
+        payload.remove(QStringLiteral("assignedToUserId"));
+        const std::optional<qint64> base
+            = t.serverRev >= 1 ? std::optional<qint64>(t.serverRev) : std::nullopt;
+        drive(SyncV2PendingMutationDao::instance().upsertOrMergeLatestPendingIntent(
+            QStringLiteral("upsert"), base, deviceId, id, QStringLiteral("todo"), payload, userId));
+    }
+    std::optional<CategoryEntity> category(const QString &id)
+    {
+        const QList<CategoryEntity> list = drive(CategoryDao::instance().getCategoryListWithIndexId(id));
+        return list.isEmpty() ? std::nullopt : std::optional<CategoryEntity>(list.first());
+    }
+    void saveCategory(const CategoryEntity &c) { drive(CategoryDao::instance().update(c, false)); }
     std::optional<SyncV2PendingMutation> pending(const QString &type, const QString &id)
     {
         return drive(SyncV2PendingMutationDao::instance().queryLatestByEntityAnyState(id, type, userId));
@@ -120,6 +152,11 @@ public:
             { { "userId", userId }, { "deviceId", "other" }, { "mutations", QJsonArray { item } } });
     }
     void push() { drive(SyncV2All::push()); }
+    // Record ids are the server's across tests: each test's own.
+    QString uid(const char *name) const
+    {
+        return QStringLiteral("%1-%2").arg(QLatin1String(name)).arg(userId);
+    }
     void uploaded(const QString &id)
     {
         newTodo(id);
@@ -137,96 +174,62 @@ public:
 // situation, against the server's own rules.
 TEST_F(SyncUploadServerTest, TaskResultTable)
 {
+    using Arrange = std::function<void(SyncUploadServerTest &, const QString &id)>;
     struct Row
     {
         const char *situation;
-        // Puts the local and server state in place; may queue answers or scripts.
-        std::function<void(SyncUploadServerTest &, const QString &id)> arrange;
+        Arrange arrange;
         qint64 syncState;
         // Empty: no pending mutation left.
         QString pendingState;
         QString dialogTitle;
         bool repush = false;
     };
+    // A scripted result for the task's next mutation, with the user's answer to its dialog.
+    const auto scripted
+        = [](int code, QString status, std::optional<bool> answer, std::function<void(Todo &)> change) {
+              return [=](SyncUploadServerTest &t, const QString &id) {
+                  t.answers.push_back(answer);
+                  t.script(t.queue(QStringLiteral("todo"), id), code, status, QStringLiteral("无权"));
+                  t.editHere(id, change);
+              };
+          };
+    const QString error = QStringLiteral("error");
     const QList<Row> rows {
-        { "a new task is applied", [](auto &, const QString &) {}, 100, {}, {} },
+        { "an edit is applied", [](SyncUploadServerTest &t, const QString &id) { t.editHere(id); }, 100, {},
+            {} },
         { "a deletion is confirmed and kept as a tombstone",
             [](SyncUploadServerTest &t, const QString &id) {
-                Todo d = *t.todo(id);
-                d.syncState = -1;
-                d.syncTime = 2000;
-                t.saveTodo(d);
+                t.editHere(id, [](Todo &d) { d.syncState = -1; });
             },
             -2, {}, {} },
         { "another device changed it first: a conflict keeps the server's version",
             [](SyncUploadServerTest &t, const QString &id) {
                 t.editElsewhere(id, QStringLiteral("别处"));
-                Todo d = *t.todo(id);
-                d.syncState = 1;
-                d.title = QStringLiteral("这里");
-                t.saveTodo(d);
+                t.editHere(id, [](Todo &d) { d.title = QStringLiteral("这里"); });
             },
             1, QStringLiteral("conflict"), {} },
-        { "an error retried waits as pending",
-            [](SyncUploadServerTest &t, const QString &id) {
-                t.answers.push_back(true);
-                t.script(t.queue(QStringLiteral("todo"), id), 40300, QStringLiteral("error"),
-                    QStringLiteral("无权"));
-                Todo d = *t.todo(id);
-                d.syncState = 1;
-                t.saveTodo(d);
-            },
-            1, QStringLiteral("pending"), QStringLiteral("待办同步失败") },
-        { "an error given up is settled and not sent again",
-            [](SyncUploadServerTest &t, const QString &id) {
-                t.answers.push_back(false);
-                t.script(t.queue(QStringLiteral("todo"), id), 40300);
-                Todo d = *t.todo(id);
-                d.syncState = 1;
-                t.saveTodo(d);
-            },
-            100, {}, QStringLiteral("待办同步失败") },
-        { "an error without a window is retried",
-            [](SyncUploadServerTest &t, const QString &id) {
-                t.answers.push_back(std::nullopt);
-                t.script(t.queue(QStringLiteral("todo"), id), 40300);
-                Todo d = *t.todo(id);
-                d.syncState = 1;
-                t.saveTodo(d);
-            },
-            1, QStringLiteral("pending"), QStringLiteral("待办同步失败") },
+        { "an error retried waits as pending", scripted(40300, error, true, {}), 1, QStringLiteral("pending"),
+            QStringLiteral("待办同步失败") },
+        { "an error given up is settled and not sent again", scripted(40300, error, false, {}), 100, {},
+            QStringLiteral("待办同步失败") },
+        { "an error without a window is retried", scripted(40300, error, std::nullopt, {}), 1,
+            QStringLiteral("pending"), QStringLiteral("待办同步失败") },
         { "a refused move goes again without the category",
-            [](SyncUploadServerTest &t, const QString &id) {
-                t.script(t.queue(QStringLiteral("todo"), id), 40112);
-                Todo d = *t.todo(id);
-                d.syncState = 1;
-                d.categoryIndexId = QStringLiteral("elsewhere");
-                t.saveTodo(d);
-            },
+            scripted(
+                40112, error, std::nullopt, [](Todo &d) { d.categoryIndexId = QStringLiteral("elsewhere"); }),
             1, QStringLiteral("inflight"), QStringLiteral("无法同步移动"), true },
         { "a refused assignment answered later goes again without the assignee",
-            [](SyncUploadServerTest &t, const QString &id) {
-                t.answers.push_back(false);
-                t.script(t.queue(QStringLiteral("todo"), id), 40116);
-                Todo d = *t.todo(id);
-                d.syncState = 1;
-                d.assignedToUserId = 42;
-                t.saveTodo(d);
-            },
-            1, QStringLiteral("inflight"), QStringLiteral("无法指派"), true },
+            scripted(40116, error, false, [](Todo &d) { d.assignedToUserId = 42; }), 1,
+            QStringLiteral("inflight"), QStringLiteral("无法指派"), true },
+        { "a duplicate without a revision is a conflict with the server's version",
+            scripted(0, QStringLiteral("duplicate"), std::nullopt, {}), 1, QStringLiteral("conflict"), {} },
         { "an unknown status leaves the mutation in flight",
-            [](SyncUploadServerTest &t, const QString &id) {
-                t.script(t.queue(QStringLiteral("todo"), id), 0, QStringLiteral("queued"));
-                Todo d = *t.todo(id);
-                d.syncState = 1;
-                t.saveTodo(d);
-            },
-            1, QStringLiteral("inflight"), {} },
+            scripted(0, QStringLiteral("queued"), std::nullopt, {}), 1, QStringLiteral("inflight"), {} },
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.situation);
-        const QString id
-            = QStringLiteral("t-%1").arg(QString::number(qHash(QString::fromUtf8(row.situation))));
+        const QString id = uid("t") + QString::number(qHash(QString::fromUtf8(row.situation)));
         uploaded(id);
         dialogs.clear();
         answers.clear();
@@ -241,5 +244,195 @@ TEST_F(SyncUploadServerTest, TaskResultTable)
         EXPECT_EQ(dialogs.isEmpty() ? QString() : dialogs.first().title, row.dialogTitle);
         EXPECT_EQ(pushRequests > 0, row.repush);
     }
+}
+
+// A refused move or assignment is not refused again: the other changes reach the server, and
+// a withdrawn assignment takes the server's (none).
+TEST_F(SyncUploadServerTest, RefusedPartsAreLeftOutOfTheResend)
+{
+    uploaded(uid("move"));
+    script(queue(QStringLiteral("todo"), uid("move")), 40116);
+    editHere(uid("move"), [](Todo &d) {
+        d.title = QStringLiteral("改名");
+        d.assignedToUserId = 42;
+    });
+    answers.push_back(true);
+    push();
+    EXPECT_EQ(todo(uid("move"))->assignedToUserId, 0);
+    push();
+    EXPECT_EQ(todo(uid("move"))->syncState, 100);
+    EXPECT_EQ(serverRow(QStringLiteral("todo"), QStringLiteral("todoIndexId"), uid("move"))
+                  .value(QStringLiteral("title"))
+                  .toString(),
+        QStringLiteral("改名"));
+    EXPECT_EQ(dialogs.size(), 1);
+}
+
+// Category and tag results: refusals settle or restore, deletions are confirmed per type, and a
+// deletion the server never saw is settled here without being sent.
+TEST_F(SyncUploadServerTest, CategoryAndTagResults)
+{
+    const auto newCategory = [this](const QString &id, const QString &parent) {
+        drive(CategoryDao::instance().insert(CategoryEntity { .categoryIndexId = id,
+                                                 .parentIndexId = parent,
+                                                 .title = id,
+                                                 .syncState = 0,
+                                                 .syncTime = 1,
+                                                 .version = 1,
+                                                 .userId = userId,
+                                                 .ownerId = userId },
+            false));
+    };
+    newCategory(uid("root"), {});
+    newCategory(uid("moved"), {});
+    newCategory(uid("refused"), {});
+    drive(TagDao::instance().insert(
+        Tag { .tagIndexId = uid("tag"), .title = QStringLiteral("标签"), .syncState = 0, .userId = userId },
+        false));
+    push();
+    ASSERT_EQ(category(uid("moved"))->syncState, 100);
+
+    CategoryEntity moved = *category(uid("moved"));
+    moved.parentIndexId = uid("root");
+    moved.syncState = 1;
+    moved.version += 1;
+    saveCategory(moved);
+    script(queue(QStringLiteral("category"), uid("moved")), 40205);
+    CategoryEntity refused = *category(uid("refused"));
+    refused.syncState = 1;
+    refused.version += 1;
+    saveCategory(refused);
+    script(queue(QStringLiteral("category"), uid("refused")), 40202, QStringLiteral("error"),
+        QStringLiteral("不能移动"));
+    newCategory(uid("never-seen"), {});
+    CategoryEntity neverSeen = *category(uid("never-seen"));
+    neverSeen.syncState = -1;
+    saveCategory(neverSeen);
+    queue(QStringLiteral("category"), uid("never-seen"));
+    Tag tag = *drive(TagDao::instance().getTagWithTagIndexId(uid("tag")));
+    tag.syncState = -1;
+    drive(TagDao::instance().update(tag, false));
+    push();
+
+    // The move is undone to the server's place and the rest of the change goes again.
+    EXPECT_EQ(category(uid("moved"))->parentIndexId, QString());
+    EXPECT_EQ(pending(QStringLiteral("category"), uid("moved"))->state, QStringLiteral("inflight"));
+    EXPECT_EQ(pushRequests, 1);
+    // A refusal for good is settled: not sent again, its dialog not shown again.
+    EXPECT_EQ(category(uid("refused"))->syncState, 100);
+    EXPECT_FALSE(pending(QStringLiteral("category"), uid("refused")));
+    EXPECT_EQ(category(uid("never-seen"))->syncState, -2);
+    EXPECT_FALSE(pending(QStringLiteral("category"), uid("never-seen")));
+    EXPECT_TRUE(serverRow(QStringLiteral("category"), QStringLiteral("categoryIndexId"), uid("never-seen"))
+                    .isEmpty());
+    EXPECT_FALSE(drive(TagDao::instance().getTagWithTagIndexId(uid("tag"))));
+    QHash<QString, QString> contentByTitle;
+    for (const SyncDialogRequest &d : dialogs) {
+        contentByTitle.insert(d.title, d.content);
+    }
+    EXPECT_EQ(
+        contentByTitle.value(QStringLiteral("分类移动无法同步")), QStringLiteral("不支持跨清单移动分类。"));
+    EXPECT_EQ(contentByTitle.value(QStringLiteral("分类同步异常")),
+        QStringLiteral("「%1」同步失败：不能移动").arg(uid("refused")));
+
+    push();
+    EXPECT_EQ(category(uid("moved"))->syncState, 100);
+    EXPECT_EQ(dialogs.size(), 2);
+}
+
+// A reply that never came or a failed request: the mutation is sent again exactly as it was,
+// an edit made meanwhile follows on the revision the server answers, nothing conflicts, and
+// the failure is told once.
+TEST_F(SyncUploadServerTest, LostRepliesAreResentUnchanged)
+{
+    for (const QString &mode : { QStringLiteral("drop"), QStringLiteral("status") }) {
+        SCOPED_TRACE(mode.toStdString());
+        const QString id = uid("lost") + mode;
+        newTodo(id);
+        // Two failed deliveries: the network layer may itself resend a request whose connection
+        // was dropped.
+        const int before = arrivals(kMutate);
+        syncFault(mode, { { "count", 2 } });
+        while (arrivals(kMutate) < before + 2) {
+            push();
+        }
+        const std::optional<SyncV2PendingMutation> sent = pending(QStringLiteral("todo"), id);
+        ASSERT_TRUE(sent);
+        EXPECT_EQ(sent->state, QStringLiteral("inflight"));
+
+        editWithIntent(id, [](Todo &d) { d.title = QStringLiteral("新标题"); });
+        const std::optional<SyncV2PendingMutation> stillSent
+            = drive(SyncV2PendingMutationDao::instance().queryByMutationId(sent->mutationId));
+        ASSERT_TRUE(stillSent);
+        EXPECT_EQ(stillSent->payloadJson, sent->payloadJson);
+
+        push();
+        EXPECT_EQ(todo(id)->syncState, 100);
+        EXPECT_EQ(todo(id)->syncConflictState, 0);
+        EXPECT_FALSE(pending(QStringLiteral("todo"), id));
+        EXPECT_EQ(serverRow(QStringLiteral("todo"), QStringLiteral("todoIndexId"), id)
+                      .value(QStringLiteral("title")),
+            QStringLiteral("新标题"));
+        EXPECT_EQ(toasts.size(), 1);
+        EXPECT_TRUE(toasts.value(0).second.startsWith(QStringLiteral("待办同步失败")));
+        EXPECT_TRUE(toasts.value(0).second.endsWith(QStringLiteral("，本地修改已保留，下次同步会自动重试")));
+        toasts.clear();
+        SyncUploadEngine::resetForTests();
+    }
+}
+
+// A sign-out between a request and its reply: nothing of the reply is written here.
+TEST_F(SyncUploadServerTest, SignOutDuringTheRequestAppliesNothing)
+{
+    newTodo(uid("held"));
+    fault(kMutate, QStringLiteral("hold"), 1);
+    QCoro::Task<void> run = SyncV2All::push();
+    held(kMutate, 1);
+    signIn(-1, {});
+    SyncEpoch::raise();
+    release(kMutate);
+    drive(std::move(run));
+    EXPECT_EQ(todo(uid("held"))->syncState, 1);
+    EXPECT_EQ(todo(uid("held"))->serverRev, 0);
+}
+
+// One malformed result is skipped and resent later; the other results and later types still go.
+TEST_F(SyncUploadServerTest, MalformedResultDoesNotHoldTheQueue)
+{
+    newTodo(uid("a"));
+    newTodo(uid("b"));
+    drive(TagDao::instance().insert(
+        Tag { .tagIndexId = uid("tag"), .title = QStringLiteral("标签"), .syncState = 0, .userId = userId },
+        false));
+    syncFault(QStringLiteral("malformed"), { { "shape", "fields" } });
+    push();
+    const int synced = (todo(uid("a"))->syncState == 100) + (todo(uid("b"))->syncState == 100);
+    EXPECT_EQ(synced, 1);
+    EXPECT_EQ(drive(TagDao::instance().getTagWithTagIndexId(uid("tag")))->syncState, 100);
+    push();
+    EXPECT_EQ(todo(uid("a"))->syncState, 100);
+    EXPECT_EQ(todo(uid("b"))->syncState, 100);
+}
+
+// Only results of mutations in the request, naming the record sent, are taken.
+TEST_F(SyncUploadServerTest, ForeignResultsAreIgnored)
+{
+    newTodo(uid("mine"));
+    newTodo(uid("other"));
+    const QString mutationId = queue(QStringLiteral("todo"), uid("mine"));
+    const SyncV2PendingMutation row = *pending(QStringLiteral("todo"), uid("mine"));
+    const QJsonObject otherSnapshot { { "todoIndexId", uid("other") } };
+    const QList<QJsonObject> results {
+        { { "mutation_id", "not-sent" }, { "status", "applied" }, { "applied_rev", 9 },
+            { "clientAppliedSnapshot", otherSnapshot } },
+        { { "mutation_id", mutationId }, { "status", "applied" }, { "applied_rev", 9 },
+            { "clientAppliedSnapshot", otherSnapshot } },
+    };
+    SyncUploadEngine::Run run { userId, deviceId, SyncRunCapture::capture() };
+    drive(SyncUploadEngine::applyResults(
+        *SyncEntityDesc::byType(QStringLiteral("todo")), results, { { mutationId, row } }, &run));
+    EXPECT_EQ(todo(uid("mine"))->syncState, 1);
+    EXPECT_EQ(todo(uid("other"))->syncState, 1);
+    EXPECT_TRUE(pending(QStringLiteral("todo"), uid("mine")));
 }
 } // namespace
