@@ -24,6 +24,7 @@
 #include "core/shell/AppIdentity.h"
 #include "core/sync/SyncV2All.h"
 #include "core/sync/SyncV2IntentEnqueueService.h"
+#include "core/sync/SyncV2PendingIntentService.h"
 #include "core/tasks/CoreDataService.h"
 
 #include <QCoreApplication>
@@ -177,13 +178,15 @@ public:
         ApiConfig::setCurrent(config);
         NetworkChecker::setInstance(&network);
         DioManager::setInstance(&server);
+        SyncV2IntentEnqueueService::setInstance(&intents);
         signIn(true);
     }
     ~SyncProfile()
     {
         DioManager::setInstance(nullptr);
         NetworkChecker::setInstance(nullptr);
-        SyncV2All::setPushTaskHandler({});
+        SyncV2IntentEnqueueService::setInstance(nullptr);
+        SyncV2All::resetSchedulerForTests();
         DBHelper::resetForTests();
     }
 
@@ -210,6 +213,7 @@ public:
     ScopedProviderContainer providers;
     AlwaysOnline network;
     CannedServer server;
+    SyncV2PendingIntentService intents;
 };
 
 std::map<int, double> g_uploadUsPerTask;

@@ -12,4 +12,4 @@ jobs=${3:-$(nproc)}
 "$root/scripts/build.sh" "$root/build/dev" RelWithDebInfo -- sync_device
 # shellcheck disable=SC2086
 exec node "$root/tests/sync/harness.js" --device "$root/build/dev/tests/sync_device" \
-  --from "$from" --to "$to" --jobs "$jobs" --work "$root/build/dev/tests/sync-soak" ${SYNC_SOAK_ARGS:-}
+  --from "$from" --to "$to" --jobs "$jobs" ${SYNC_SOAK_ARGS:-}

@@ -459,27 +459,22 @@ test('records made server-side by another device are downloaded and guarded like
   assert.equal(stale.status, 'conflict');
 });
 
-test('the applied log names every applied change once; clearing a device drops its faults and scripts',
-    async () => {
-        // A duplicate or a refused mutation leaves no entry; an entry carries the data the server stored.
-        const user = await newUser();
-        const d = user.device(uid('logged'));
-        const first = tag(d, uid('tag'), { title : '一' });
-        const [made] = await d.mutate(first);
-        assert.equal((await d.mutate(first))[0].status, 'duplicate');
-        assert.equal(
-            (await d.mutate(tag(d, first.payload.tagIndexId, { title : '旧' })))[0].status, 'conflict');
-        await d.mutate(tag(d, first.payload.tagIndexId, { title : '二' }, made.applied_rev));
-        const { applied } = await control('sync/applied', { userId : user.userId });
-        assert.deepEqual(applied.map((e) => [e.id, e.rev, JSON.parse(e.data).title]), [
-            [ first.payload.tagIndexId, made.applied_rev, '一' ],
-            [ first.payload.tagIndexId, made.applied_rev + 1, '二' ]
-        ]);
+test('the applied log names every applied change once; clearing a device drops its faults and scripts', async () => {
+  // A duplicate or a refused mutation leaves no entry; an entry carries the data the server stored.
+  const user = await newUser();
+  const d = user.device(uid('logged'));
+  const first = tag(d, uid('tag'), { title: '一' });
+  const [made] = await d.mutate(first);
+  assert.equal((await d.mutate(first))[0].status, 'duplicate');
+  assert.equal((await d.mutate(tag(d, first.payload.tagIndexId, { title: '旧' })))[0].status, 'conflict');
+  await d.mutate(tag(d, first.payload.tagIndexId, { title: '二' }, made.applied_rev));
+  const { applied } = await control('sync/applied', { userId: user.userId });
+  assert.deepEqual(applied.map((e) => [e.id, e.rev, JSON.parse(e.data).title]),
+    [[first.payload.tagIndexId, made.applied_rev, '一'], [first.payload.tagIndexId, made.applied_rev + 1, '二']]);
 
-        await d.fault('status', { count : 3 });
-        const scripted = tag(d, uid('tag'));
-        await control(
-            'sync/script', { deviceId : d.deviceId, mutationId : scripted.mutation_id, errorCode : 40000 });
-        await control('sync/clear', { deviceId : d.deviceId });
-        assert.equal((await d.mutate(scripted))[0].status, 'applied');
-    });
+  await d.fault('status', { count: 3 });
+  const scripted = tag(d, uid('tag'));
+  await control('sync/script', { deviceId: d.deviceId, mutationId: scripted.mutation_id, errorCode: 40000 });
+  await control('sync/clear', { deviceId: d.deviceId });
+  assert.equal((await d.mutate(scripted))[0].status, 'applied');
+});

@@ -13,8 +13,7 @@ find_program(TARNWICK_NODE node)
 if(TARNWICK_NODE)
   add_test(NAME sync_harness
     COMMAND ${TARNWICK_NODE} ${CMAKE_CURRENT_SOURCE_DIR}/sync/harness.js
-      --device $<TARGET_FILE:sync_device> --from 1 --to 200
-      --work ${CMAKE_CURRENT_BINARY_DIR}/sync-harness)
+      --device $<TARGET_FILE:sync_device> --from 1 --to 200)
 else()
   add_test(NAME sync_harness
     COMMAND ${CMAKE_COMMAND} -E echo "sync harness: node was not found when the build was configured")

@@ -20,12 +20,17 @@
 #include "core/net/DioManager.h"
 #include "core/net/NetworkChecker.h"
 #include "core/net/TokenStore.h"
+#include "core/sync/SyncAll.h"
 #include "core/sync/SyncV2All.h"
+#include "core/sync/SyncV2PendingIntentService.h"
+#include "core/sync/SyncV2PendingMutationDao.h"
+#include "core/sync/TaskQueueUtils.h"
 #include "core/toolkit/ToastUtil.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QCoro/QCoroNetworkReply>
+#include <QCoro/QCoroTimer>
 #include <QDir>
 #include <QEventLoop>
 #include <QJsonDocument>
@@ -130,6 +135,23 @@ template <typename T> T pump(FakeClock &clock, QCoro::Task<T> task)
     return test::drive(std::move(watched));
 }
 
+// Waits until no sync run is under way, waiting or asked for: twice in a row the queue is idle
+// with no upload waiting even after the debounce has had time to fire.
+QCoro::Task<void> untilSyncIdle(FakeClock *clock)
+{
+    int quiet = 0;
+    while (quiet < 2) {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(2));
+        TaskQueueUtils &queue = SyncV2All::syncQueue();
+        if (queue.isRunning() || queue.waitingCount() > 0 || SyncV2All::pushRequestedWhileBusy()) {
+            quiet = 0;
+            continue;
+        }
+        clock->advance(SyncV2All::kDebounceMs + 1);
+        ++quiet;
+    }
+}
+
 // --- what the device holds -------------------------------------------------------------------
 
 QHash<QString, QList<QJsonObject>> localRowsOf(qint64 userId)
@@ -155,12 +177,12 @@ qint64 countOf(const QString &sql, qint64 userId)
     return rows.isEmpty() ? 0 : rows.at(0, 0).integer();
 }
 
-// Rows of the queue still to send, and rows in conflict.
-qint64 queuedMutations(qint64 userId)
+// Whether the queue still holds something to send, by the rule of the "unsynced changes"
+// indicator: a pending row whose record is gone (a row never sent and then deleted here) does not
+// count. Rows in conflict are counted apart.
+bool queueHoldsWork(qint64 userId)
 {
-    return countOf(QStringLiteral("SELECT count(*) FROM SyncV2PendingMutation WHERE userId = ? AND state IN "
-                                  "('pending', 'inflight')"),
-        userId);
+    return test::drive(SyncV2PendingMutationDao::instance().hasPendingOrInflightMutations(userId));
 }
 qint64 conflictRows(qint64 userId)
 {
@@ -210,7 +232,10 @@ private:
                 stderr, "[seed %llu] %s\n", static_cast<unsigned long long>(o.seed), qPrintable(line));
         }
     }
-    // One upload run, with `editsMeanwhile` edits made while it is under way.
+    // One upload run as the scheduler runs it.
+    QCoro::Task<void> uploadRun();
+    // A full sync as the sync button asks for it, with `editsMeanwhile` edits made while the
+    // upload is under way; returns once no sync work is left.
     void upload(int editsMeanwhile = 0);
     void setFault();
     void sweepDatabaseFaults();
@@ -225,6 +250,8 @@ private:
     DeviceScript script;
     // Database calls made by upload runs so far, and the one at which the process ends itself.
     qint64 uploadAccesses = 0;
+    // Database calls of the upload run under way.
+    qint64 runAccesses = 0;
     qint64 killAt = 0;
     bool inUpload = false;
 };
@@ -258,8 +285,13 @@ void Device::setUp()
     DBHelper::resetForTests();
     DBHelper::setPathForTests(o.profile + QStringLiteral("/tarnwick.db"));
     script.trace = [this](const QString &line) { say(line); };
-    // Upload requests of the services are answered by the runs this program makes itself.
-    SyncV2All::setPushTaskHandler([] {});
+    // Edits become pending mutations as in the application, and the scheduler runs the uploads
+    // they ask for (debounced on the fake clock, one run at a time). Every database call while
+    // an upload run is under way counts as the run's.
+    static SyncV2PendingIntentService intents;
+    SyncV2IntentEnqueueService::setInstance(&intents);
+    SyncV2All::resetSchedulerForTests();
+    SyncV2All::setPushJob([this] { return uploadRun(); });
     if (!o.resume) {
         const QString token = QStringLiteral("harness-token-%1").arg(o.seed);
         control.call(QStringLiteral("/__test/user"), { { "userId", o.userId }, { "token", token } });
@@ -280,24 +312,30 @@ void Device::setUp()
     });
 }
 
+QCoro::Task<void> Device::uploadRun()
+{
+    inUpload = true;
+    runAccesses = 0;
+    struct Finish
+    {
+        Device *self;
+        ~Finish() { self->inUpload = false; }
+    } finish { this };
+    say(QStringLiteral("upload run"));
+    QCoro::Task<void> push = SyncV2All::push();
+    co_await std::move(push);
+}
+
 void Device::upload(int editsMeanwhile)
 {
-    // Every database call counts as the run's while the run is under way, the edits' included.
-    auto run = [](Device *self, int edits) -> QCoro::Task<void> {
-        self->inUpload = true;
-        struct Finish
-        {
-            Device *self;
-            ~Finish() { self->inUpload = false; }
-        } finish { self };
-        self->say(QStringLiteral("upload run, %1 edits meanwhile").arg(edits));
-        QCoro::Task<void> push = SyncV2All::push();
-        for (int i = 0; i < edits; ++i) {
-            co_await self->script.step();
-        }
-        co_await std::move(push);
-    };
-    pump(clock.clock, run(this, editsMeanwhile));
+    // The sync button's way in: a download (nothing is installed for it yet) and an upload, each
+    // after its debounce.
+    pump(clock.clock, SyncAll::doAllWork());
+    clock->advance(SyncV2All::kDebounceMs + 1);
+    for (int i = 0; i < editsMeanwhile; ++i) {
+        pump(clock.clock, script.step());
+    }
+    pump(clock.clock, untilSyncIdle(&clock.clock));
 }
 
 void Device::setFault()
@@ -324,20 +362,22 @@ void Device::setFault()
 void Device::sweepDatabaseFaults()
 {
     for (qint64 failAt = 1; failAt < 2000; ++failAt) {
-        qint64 seen = 0;
         bool fired = false;
         Database::setAccessHookForTests([&] {
-            if (inUpload && ++seen == failAt) {
+            if (inUpload && ++runAccesses == failAt) {
                 fired = true;
                 throw DbError(10, QStringLiteral("injected failure of access %1").arg(failAt));
             }
         });
+        // The run itself, without the scheduler's waits around it.
         try {
-            upload();
+            pump(clock.clock, uploadRun());
         } catch (const std::exception &e) {
-            say(QStringLiteral("run with access %1 failed: %2").arg(failAt).arg(QString::fromUtf8(e.what())));
+            say(QStringLiteral("the run ended with: ") + QString::fromUtf8(e.what()));
         }
-        if (!fired) {
+        if (fired) {
+            say(QStringLiteral("run with access %1 failed").arg(failAt));
+        } else {
             say(QStringLiteral("a run completed after %1 failed runs").arg(failAt - 1));
             break;
         }
@@ -349,12 +389,12 @@ void Device::sweepDatabaseFaults()
 bool Device::drain()
 {
     for (int i = 0; i < 12; ++i) {
-        if (queuedMutations(o.userId) == 0 && unsyncedRecords(o.userId) == 0) {
+        if (!queueHoldsWork(o.userId) && unsyncedRecords(o.userId) == 0) {
             return true;
         }
         upload();
     }
-    return queuedMutations(o.userId) == 0 && unsyncedRecords(o.userId) == 0;
+    return !queueHoldsWork(o.userId) && unsyncedRecords(o.userId) == 0;
 }
 
 int Device::compare()
@@ -362,8 +402,8 @@ int Device::compare()
     QList<Divergence> found;
     if (!drain()) {
         found.append({ QStringLiteral("queue"), QString(),
-            QStringLiteral("not drained after 12 upload runs: %1 queued mutations, %2 records waiting")
-                .arg(queuedMutations(o.userId))
+            QStringLiteral("not drained after 12 upload runs: queue %1, %2 records waiting")
+                .arg(queueHoldsWork(o.userId) ? QStringLiteral("not empty") : QStringLiteral("empty"))
                 .arg(unsyncedRecords(o.userId)) });
     }
     if (const qint64 conflicts = conflictRows(o.userId); conflicts > 0) {
