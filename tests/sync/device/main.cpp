@@ -421,8 +421,22 @@ int Device::compare()
     }
     std::fprintf(stderr, "seed %llu (%s): the device and the server differ:\n",
         static_cast<unsigned long long>(o.seed), qPrintable(o.mode));
+    // What the server applied of each record concerned, to read the story from.
+    QHash<QString, QStringList> appliedOf;
+    for (const QJsonValue &v : applied.value(QStringLiteral("applied")).toArray()) {
+        const QJsonObject e = v.toObject();
+        appliedOf[e.value(QStringLiteral("id")).toString()].append(
+            QStringLiteral("rev %1 %2 (%3)")
+                .arg(e.value(QStringLiteral("rev")).toInteger())
+                .arg(e.value(QStringLiteral("action")).toString(),
+                    e.value(QStringLiteral("mutation_id")).toString().section(QLatin1Char(':'), -2)));
+    }
     for (const Divergence &d : found.mid(0, 40)) {
         std::fprintf(stderr, "  %s %s: %s\n", qPrintable(d.entity), qPrintable(d.id), qPrintable(d.what));
+        if (appliedOf.contains(d.id)) {
+            std::fprintf(stderr, "    server applied: %s\n",
+                qPrintable(appliedOf.value(d.id).join(QStringLiteral(", "))));
+        }
     }
     if (found.size() > 40) {
         std::fprintf(stderr, "  … and %lld more\n", static_cast<long long>(found.size() - 40));
