@@ -672,11 +672,67 @@ SyncWarningMemory &warningMemory(SyncUploadEngine::WarningKind kind)
 // --- sending ---
 enum class ChunkEnd { Taken, Failed, Aborted };
 
-QCoro::Task<ChunkEnd> sendChunk(
-    const SyncEntityDesc &desc, QList<SyncV2PendingMutation> rows, SyncUploadEngine::Run *run)
+// Marks the chunk's mutations in flight in one statement, except those whose record is gone: a
+// record never sent can be removed here after its mutation was made, and the server must not
+// create it then. Those mutations are never sent and their pending rows are deleted. Mutations
+// already in flight stay as they are and are sent again. Gives the rows to send.
+QCoro::Task<QList<SyncV2PendingMutation>> markInFlight(
+    const SyncEntityDesc &desc, QList<SyncV2PendingMutation> rows)
 {
+    QList<FieldValue> ids;
+    for (const SyncV2PendingMutation &row : rows) {
+        ids.append(row.mutationId);
+    }
+    if (ids.isEmpty()) {
+        co_return rows;
+    }
+    const QString idList = QStringLiteral("(%1)").arg(SqlBuilder::marks(ids.size()));
+    std::shared_ptr<Database> db = co_await DBHelper::getDB();
+    QString markSql
+        = QStringLiteral("UPDATE SyncV2PendingMutation SET state = ?, updatedAt = ? WHERE mutationId IN %1 "
+                         "AND EXISTS (SELECT 1 FROM %2 r WHERE r.%3 = SyncV2PendingMutation.entityId)")
+              .arg(idList, desc.table, QString::fromLatin1(desc.idField));
+    QCoro::Task<int> marking
+        = db->rawUpdate(std::move(markSql), QList<FieldValue> { kInflight, Clock::instance().nowMs() } + ids);
+    co_await marking;
+    QString readSql
+        = QStringLiteral("SELECT mutationId FROM SyncV2PendingMutation WHERE state = ? AND mutationId IN ")
+        + idList;
+    QCoro::Task<ResultSet> reading = syncQuery(std::move(readSql), QList<FieldValue> { kInflight } + ids);
+    const ResultSet marked = co_await reading;
+    QSet<QString> inFlight;
+    for (int r = 0; r < marked.rowCount(); ++r) {
+        inFlight.insert(marked.at(r, 0).text());
+    }
+    QList<SyncV2PendingMutation> toSend;
+    QList<FieldValue> orphans;
+    for (const SyncV2PendingMutation &row : rows) {
+        if (inFlight.contains(row.mutationId)) {
+            toSend.append(row);
+        } else {
+            LogUtil::w(
+                logHead(desc) + QStringLiteral("not sent, its record is gone: mutationId=") + row.mutationId);
+            orphans.append(row.mutationId);
+        }
+    }
+    if (!orphans.isEmpty()) {
+        QString deleteSql = QStringLiteral(
+            "DELETE FROM SyncV2PendingMutation WHERE state = 'pending' AND mutationId IN (%1)")
+                                .arg(SqlBuilder::marks(orphans.size()));
+        QCoro::Task<int> deleting = db->rawDelete(std::move(deleteSql), orphans);
+        co_await deleting;
+    }
+    co_return toSend;
+}
+
+QCoro::Task<ChunkEnd> sendChunk(
+    const SyncEntityDesc &desc, QList<SyncV2PendingMutation> chunk, SyncUploadEngine::Run *run)
+{
+    const QList<SyncV2PendingMutation> rows = co_await markInFlight(desc, std::move(chunk));
+    if (rows.isEmpty()) {
+        co_return ChunkEnd::Taken;
+    }
     QJsonArray items;
-    QStringList ids;
     QHash<QString, SyncV2PendingMutation> sent;
     for (const SyncV2PendingMutation &row : rows) {
         QJsonObject item { { QStringLiteral("entity_type"), desc.entityType },
@@ -686,10 +742,8 @@ QCoro::Task<ChunkEnd> sendChunk(
             item.insert(QStringLiteral("base_rev"), row.baseRev);
         }
         items.append(item);
-        ids.append(row.mutationId);
         sent.insert(row.mutationId, row);
     }
-    co_await SyncV2PendingMutationDao::instance().setStateByMutationIds(ids);
     QJsonObject body { { QStringLiteral("mutations"), items } };
     const BaseEntity<QList<QJsonObject>> reply = co_await DioManager::instance().requestJsonList<QJsonObject>(
         ApiMethod::POST, kMutatePath, std::move(body));

@@ -60,12 +60,9 @@ public:
 } // namespace
 
 // A tag created here and deleted while the request that created it was held by the server past
-// the device's time-out (and applied after the device's retry) is deleted on the server too.
-// Found by the sync fault harness (seed 9 and others, "gone here, alive on the server"): the tag
-// repository removes a row still at syncState 0 outright, as if the server had never seen it,
-// and once the held creation is applied nothing is left to send its deletion. Disabled until the
-// deletion of such a record reaches the server (run with --gtest_also_run_disabled_tests).
-TEST_F(LostReplyDeletionTest, DISABLED_DeletionWhileTheCreationIsHeldReachesTheServer)
+// the device's time-out (and applied after the device's retry) is deleted on the server too:
+// the removal keeps the row as a deletion to upload while its creation is in flight.
+TEST_F(LostReplyDeletionTest, DeletionWhileTheCreationIsHeldReachesTheServer)
 {
     const QString id = drive(TagService::instance().insert(Tag { .title = QStringLiteral("出差") }))
                            .value_or(Tag {})
