@@ -141,6 +141,9 @@ struct SyncRecord
     FieldMap map;
     // The drop rule of its type holds: settled here, never sent.
     bool dropped = false;
+    // The row's edit stamp as read, so that a write can tell a local edit made since.
+    qint64 readSyncTime = 0;
+    qint64 readVersion = 0;
 
     qint64 integer(QByteArrayView key) const { return map.value(key).integer(); }
     QString text(QByteArrayView key) const { return map.value(key).text(); }
@@ -167,8 +170,11 @@ QList<SyncRecord> decodeRecords(const SyncEntityDesc &desc, const ResultSet &row
     const int droppedColumn = rows.columnIndex("syncDropped");
     for (int r = 0; r < rows.rowCount(); ++r) {
         try {
-            records.append(SyncRecord { desc.normalize(rows.rowMap(r)),
-                droppedColumn >= 0 && rows.at(r, droppedColumn).integer() == 1 });
+            SyncRecord record { desc.normalize(rows.rowMap(r)),
+                droppedColumn >= 0 && rows.at(r, droppedColumn).integer() == 1 };
+            record.readSyncTime = record.integer("syncTime");
+            record.readVersion = record.integer("version");
+            records.append(std::move(record));
         } catch (const RecordDecodeError &e) {
             // One unreadable row must not hold back the others.
             LogUtil::w(
@@ -188,12 +194,34 @@ QCoro::Task<std::optional<SyncRecord>> loadRecord(const SyncEntityDesc &desc, QS
     co_return records.isEmpty() ? std::nullopt : std::optional<SyncRecord>(records.first());
 }
 
-// Writes are made without change events: the step notifies its table once at its end.
+// Writes are made without change events: the step notifies its table once at its end. The row
+// is written whole only while it is as it was read: the user may have edited it since (the
+// record is read before the step's awaits), and that edit must neither be overwritten nor marked
+// synced. Then only the columns the server's answer owns are written, and the edit is uploaded
+// next, based on the revision written.
 QCoro::Task<void> writeRecord(const SyncEntityDesc &desc, SyncRecord record)
 {
     const FieldValue rowId = record.map.value(QByteArrayView("id"));
-    QCoro::Task<int> task = DaoSupport::update(desc.table, record.map, QStringLiteral("id = ?"), { rowId });
-    co_await task;
+    QCoro::Task<int> task = DaoSupport::update(desc.table, record.map,
+        QStringLiteral("id = ? AND syncTime = ? AND version = ?"),
+        { rowId, record.readSyncTime, record.readVersion });
+    if (co_await task > 0) {
+        co_return;
+    }
+    FieldMap answered;
+    for (const char *column :
+        { "serverRev", "syncConflictState", "lastModifiedBy", "lastModifiedDeviceId" }) {
+        if (record.map.contains(QByteArrayView(column))) {
+            answered.insert(QByteArrayView(column), record.map.value(QByteArrayView(column)));
+        }
+    }
+    if (answered.isEmpty()) {
+        co_return;
+    }
+    LogUtil::d(logHead(desc) + QStringLiteral("edited while its answer was taken: kept the edit, id=")
+        + record.text(desc.idField));
+    QCoro::Task<int> keeping = DaoSupport::update(desc.table, answered, QStringLiteral("id = ?"), { rowId });
+    co_await keeping;
 }
 
 QCoro::Task<void> removeRecord(const SyncEntityDesc &desc, SyncRecord record)
