@@ -172,9 +172,9 @@ QCoro::Task<void> CategoryService::deleteWalk(CategoryWithSub node, std::shared_
         co_return;
     }
     walk->visited.insert(id);
-    // Every category removed gets its intent: the stored row, not this copy, says whether a
-    // deletion is to be sent (the intent finds nothing for a row dropped outright).
-    walk->categories.add(id);
+    if (category.syncState != 0) {
+        walk->categories.add(id);
+    }
     QCoro::Task<int> deleting = deleteCategoryOnly(category);
     co_await deleting;
     const QList<CategoryWithSub> children = node.subList;
