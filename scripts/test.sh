@@ -4,10 +4,12 @@
 #   own process, then each UI test binary once as a whole;
 # - the real-window tests of the development build, one at a time in a private window session
 #   (Xvfb and openbox on a free display, scripts/with-window-session.sh);
+# - the sync fault harness in the development build (seeded device processes against a test
+#   server of its own; tests/sync, ctest label sync_harness);
 # - the core library's tests built with AddressSanitizer and UndefinedBehaviorSanitizer
 #   (scripts/test-sanitized.sh, build/sanitize), where they run the same way.
 # The core tests are compiled once, under the sanitizers, rather than once per build.
-# Arguments are handed to both ctest runs (e.g. -R Pattern).
+# Arguments are handed to the ctest runs (e.g. -R Pattern).
 # TARNWICK_UNITY_BUILD=ON and TARNWICK_DEBUG_INFO=lines, when a build tree is first configured,
 # make a cold build several times cheaper (CI sets them; see the README's "Builds").
 set -euo pipefail
@@ -20,6 +22,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 export TZ=Asia/Shanghai LC_ALL=C.UTF-8 LANG=C.UTF-8 QT_QPA_PLATFORM=offscreen
 (cd "$root/build/dev" && ctest --output-on-failure --parallel "$(nproc)" --timeout 600 -L '^(ui_|oracle$)' "$@")
 "$root/scripts/test-whole-binaries.sh" "$root/build/dev/tests" 'test_ui_*'
+# The sync fault harness: seeded device processes against a test server of its own.
+(cd "$root/build/dev" && ctest --output-on-failure --timeout 600 -L '^sync_harness$' "$@")
 (cd "$root/build/dev" && "$root/scripts/with-window-session.sh" \
   ctest --output-on-failure --timeout 600 -L '^window$' "$@")
 "$root/scripts/test-sanitized.sh" "$@"

@@ -45,6 +45,12 @@ function isObject(v) {
 function pick(object, keys) {
   return Object.fromEntries(keys.filter((k) => k in object).map((k) => [k, object[k]]));
 }
+// A value's JSON with object keys sorted, so equal data gives equal text.
+function canonical(v) {
+  if (Array.isArray(v)) return `[${v.map(canonical).join(',')}]`;
+  if (isObject(v)) return `{${Object.keys(v).sort().map((k) => `${JSON.stringify(k)}:${canonical(v[k])}`).join(',')}}`;
+  return JSON.stringify(v);
+}
 function wholeNumber(v) {
   if (Number.isInteger(v)) return v;
   if (typeof v === 'string' && /^-?\d+$/.test(v.trim())) return Number(v.trim());
@@ -63,6 +69,7 @@ function createSync({ categories, io, waitFor, notify, accountOf = () => null })
   const faults = new Map(); // deviceId|path -> [rule]
   const scripted = new Map(); // deviceId -> [{ mutationId, status, errorCode, errorMessage, count }]
   const late = new Map(); // deviceId|path -> [release fn]
+  const appliedLog = new Map(); // userId -> [{ mutation_id, type, id, rev, action, data }] in order
 
   // ---------------------------------------------------------------- shared trees
   function roleOf(rootId, userId) {
@@ -305,6 +312,8 @@ function createSync({ categories, io, waitFor, notify, accountOf = () => null })
     // A confirmed deletion carries no snapshot: the device then retires its copy.
     if (action === 'upsert') result.clientAppliedSnapshot = clientAppliedSnapshot(rec);
     firstResults.set(memoKey, result);
+    if (!appliedLog.has(userId)) appliedLog.set(userId, []);
+    appliedLog.get(userId).push({ mutation_id: mutationId, type, id, rev: rec.rev, action, data: canonical(sent) });
     return { result, changed: rec };
   }
 
@@ -538,6 +547,15 @@ function createSync({ categories, io, waitFor, notify, accountOf = () => null })
           return { count: (late.get(k) || []).length };
         case 'records':
           return recordsOf(String(arg.userId));
+        case 'applied':
+          // Every mutation applied for `userId`, in order, with the data it stored (keys sorted).
+          return { applied: appliedLog.get(String(arg.userId)) || [] };
+        case 'clear':
+          // The device's fault rules and scripted results are dropped; held requests are let go.
+          for (const key of [...faults.keys()]) if (key.startsWith(`${arg.deviceId || ''}|`)) faults.delete(key);
+          scripted.delete(arg.deviceId || '');
+          for (const key of [...late.keys()]) if (key.startsWith(`${arg.deviceId || ''}|`)) releaseLate(key);
+          return { ok: true };
         case 'apply':
           // Mutations made by another device of `userId`, under the same rules as the endpoint.
           return { results: mutateAll(String(arg.userId), String(arg.deviceId || 'server-side'), arg.mutations || []) };

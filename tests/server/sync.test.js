@@ -505,3 +505,23 @@ test('only users who may see a task read its history', async () => {
   const unknown = await stranger.post('/sync/v2/todo/history/list', {}, { todoIndexId: uid('none'), limit: '50', offset: '0' });
   assert.deepEqual(unknown.data.records, []);
 });
+
+test('the applied log names every applied change once; clearing a device drops its faults and scripts', async () => {
+  // A duplicate or a refused mutation leaves no entry; an entry carries the data the server stored.
+  const user = await newUser();
+  const d = user.device(uid('logged'));
+  const first = tag(d, uid('tag'), { title: '一' });
+  const [made] = await d.mutate(first);
+  assert.equal((await d.mutate(first))[0].status, 'duplicate');
+  assert.equal((await d.mutate(tag(d, first.payload.tagIndexId, { title: '旧' })))[0].status, 'conflict');
+  await d.mutate(tag(d, first.payload.tagIndexId, { title: '二' }, made.applied_rev));
+  const { applied } = await control('sync/applied', { userId: user.userId });
+  assert.deepEqual(applied.map((e) => [e.id, e.rev, JSON.parse(e.data).title]),
+    [[first.payload.tagIndexId, made.applied_rev, '一'], [first.payload.tagIndexId, made.applied_rev + 1, '二']]);
+
+  await d.fault('status', { count: 3 });
+  const scripted = tag(d, uid('tag'));
+  await control('sync/script', { deviceId: d.deviceId, mutationId: scripted.mutation_id, errorCode: 40000 });
+  await control('sync/clear', { deviceId: d.deviceId });
+  assert.equal((await d.mutate(scripted))[0].status, 'applied');
+});

@@ -4,6 +4,7 @@
 #include "core/base/LogUtil.h"
 #include "core/base/SpUtil.h"
 #include "core/db/CategoryDao.h"
+#include "core/sync/SyncLocalRemoval.h"
 #include "core/tasks/TrendMath.h"
 #include "core/toolkit/GenerateUtil.h"
 
@@ -44,15 +45,25 @@ QCoro::Task<int> CategoryRepository::update(CategoryEntity category, bool notify
 
 QCoro::Task<int> CategoryRepository::remove(CategoryEntity category)
 {
-    if (category.syncState == 0) {
-        QCoro::Task<int> removing = CategoryDao::instance().remove(category);
-        co_return co_await removing;
+    QCoro::Task<bool> dropping = SyncLocalRemoval::dropIfNeverSent(QStringLiteral("category"),
+        QStringLiteral("Category"), QStringLiteral("categoryIndexId"), category.categoryIndexId);
+    if (co_await dropping) {
+        CategoryDao::instance().refreshStream();
+        co_return 1;
+    }
+    // The stored row is the base of the tombstone: the caller's copy may predate the answer to
+    // its upload.
+    QCoro::Task<std::optional<CategoryEntity>> reading
+        = CategoryDao::instance().getCategoryWithIndexId(category.categoryIndexId);
+    const std::optional<CategoryEntity> stored = co_await reading;
+    if (!stored) {
+        co_return 0;
     }
     const qint64 now = Clock::instance().nowMs();
-    const CategoryEntity marked = category.copyWith({
+    const CategoryEntity marked = stored->copyWith({
         .syncState = -1,
         .syncTime = now,
-        .version = TrendMath::add(category.version, 1),
+        .version = TrendMath::add(stored->version, 1),
         .deleteTime = now,
     });
     QCoro::Task<int> updating = CategoryDao::instance().update(marked, false);

@@ -17,8 +17,9 @@ namespace tarnwick {
 //           userId := the signed-in account (setting "userId", -1); trend := largest of the
 //           whole table + a spacing step.
 //   update: syncState 0 stays 0, anything else becomes 1; version + 1; syncTime now.
-//   delete: a row never uploaded (syncState 0) is removed; any other is marked -1 with
-//           deleteTime = syncTime = now and version + 1, so the upload can tell the server.
+//   delete: the stored row decides: one the server cannot have (see SyncLocalRemoval) is
+//           removed with its queued mutation; any other is marked -1 with deleteTime =
+//           syncTime = now and version + 1, so the upload can tell the server.
 class CategoryRepository
 {
 public:

@@ -3,6 +3,7 @@
 #include "core/base/Clock.h"
 #include "core/base/SpUtil.h"
 #include "core/db/TagDao.h"
+#include "core/sync/SyncLocalRemoval.h"
 #include "core/tasks/TrendMath.h"
 #include "core/toolkit/GenerateUtil.h"
 
@@ -46,8 +47,12 @@ QCoro::Task<std::optional<Tag>> TagRepository::insert(Tag tag, bool notify)
     // A deleted tag that is not the user's to bring back still holds the title (titles are
     // unique over the whole table): free it, then store the new tag.
     // (Named tasks: g++ 12 mishandles temporaries inside a co_await expression.)
-    if (holder->syncState == -2 || holder->serverRev < 1) {
-        // Nothing is left to send for it: the server confirmed the deletion or never saw the tag.
+    QCoro::Task<bool> asking
+        = SyncLocalRemoval::hasMutationInFlight(QStringLiteral("tag"), holder->tagIndexId);
+    const bool inFlight = co_await asking;
+    if (holder->syncState == -2 || (holder->serverRev < 1 && !inFlight)) {
+        // Nothing is left to send for it: the server confirmed the deletion or never saw the tag
+        // (its creation is not in flight, whose reply may be lost after the server applied it).
         QCoro::Task<int> removal = TagDao::instance().remove(*holder, false);
         co_await removal;
     } else {
@@ -75,12 +80,22 @@ QCoro::Task<int> TagRepository::update(Tag tag)
 
 QCoro::Task<int> TagRepository::remove(Tag tag)
 {
-    if (tag.syncState == 0) {
-        co_return co_await TagDao::instance().remove(tag, true);
+    QCoro::Task<bool> dropping = SyncLocalRemoval::dropIfNeverSent(
+        QStringLiteral("tag"), QStringLiteral("Tag"), QStringLiteral("tagIndexId"), tag.tagIndexId);
+    if (co_await dropping) {
+        TagDao::instance().refreshStream();
+        co_return 1;
     }
-    const Tag marked = tag.copyWith({ .syncState = -1,
+    // The stored row is the base of the tombstone: the caller's copy may predate the answer to
+    // its upload.
+    QCoro::Task<std::optional<Tag>> reading = TagDao::instance().getTagWithTagIndexId(tag.tagIndexId);
+    const std::optional<Tag> stored = co_await reading;
+    if (!stored) {
+        co_return 0;
+    }
+    const Tag marked = stored->copyWith({ .syncState = -1,
         .syncTime = Clock::instance().nowMs(),
-        .version = TrendMath::add(tag.version, 1) });
+        .version = TrendMath::add(stored->version, 1) });
     co_return co_await TagDao::instance().update(marked, true);
 }
 

@@ -28,7 +28,8 @@ public:
     QCoro::Task<std::optional<Tag>> insert(Tag tag, bool notify);
     // `syncState` 0 stays 0, anything else becomes 1; `syncTime` now, `version` + 1; notifies.
     QCoro::Task<int> update(Tag tag);
-    // A never-uploaded tag (state 0) is removed; any other is marked deleted (-1, `syncTime` now,
+    // The stored row decides: a tag the server cannot have (see SyncLocalRemoval) is removed
+    // with its queued mutation; any other is marked deleted (-1, `syncTime` now,
     // `version` + 1). Notifies. The rows changed.
     QCoro::Task<int> remove(Tag tag);
 

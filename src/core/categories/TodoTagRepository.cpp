@@ -3,6 +3,7 @@
 #include "core/base/Clock.h"
 #include "core/base/SpUtil.h"
 #include "core/db/TodoTagDao.h"
+#include "core/sync/SyncLocalRemoval.h"
 #include "core/tasks/TrendMath.h"
 #include "core/toolkit/GenerateUtil.h"
 
@@ -24,12 +25,24 @@ QCoro::Task<qint64> TodoTagRepository::insert(TodoTag link, std::optional<Batch>
 
 QCoro::Task<int> TodoTagRepository::remove(TodoTag link)
 {
-    if (link.syncState == 0) {
-        co_return co_await TodoTagDao::instance().remove(link, true);
+    QCoro::Task<bool> dropping = SyncLocalRemoval::dropIfNeverSent(QStringLiteral("todo_tag"),
+        QStringLiteral("TodoTag"), QStringLiteral("todoTagIndexId"), link.todoTagIndexId);
+    if (co_await dropping) {
+        TodoTagDao::instance().refreshStream();
+        co_return 1;
     }
-    const TodoTag marked = link.copyWith({ .syncState = -1,
+    // The stored row is the base of the tombstone: the caller's copy may predate the answer to
+    // its upload.
+    QCoro::Task<QList<TodoTag>> reading
+        = TodoTagDao::instance().getTodoTagListWithTodoTagIndexIdAnyState(link.todoTagIndexId);
+    const QList<TodoTag> stored = co_await reading;
+    if (stored.isEmpty()) {
+        co_return 0;
+    }
+    const TodoTag &row = stored.first();
+    const TodoTag marked = row.copyWith({ .syncState = -1,
         .syncTime = Clock::instance().nowMs(),
-        .version = TrendMath::add(link.version, 1) });
+        .version = TrendMath::add(row.version, 1) });
     co_return co_await TodoTagDao::instance().update(marked);
 }
 

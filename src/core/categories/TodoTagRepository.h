@@ -20,8 +20,9 @@ public:
     // `syncTime` now, the rest as given; into `batch` when one is given. Never notifies. The
     // new row id, 0 when batched or ignored.
     QCoro::Task<qint64> insert(TodoTag link, std::optional<Batch> batch = std::nullopt);
-    // A never-uploaded link (state 0) is removed and the link stream notified; any other is
-    // marked deleted (-1, `syncTime` now, `version` + 1) without notification. The rows changed.
+    // The stored row decides: a link the server cannot have (see SyncLocalRemoval) is removed
+    // with its queued mutation and the link stream notified; any other is marked deleted (-1, `syncTime` now,
+    // `version` + 1) without notification. The rows changed.
     QCoro::Task<int> remove(TodoTag link);
     // The filter's links, in table order.
     QCoro::Task<QList<TodoTag>> queryTodoTagList(TodoTagQueryDTO query);

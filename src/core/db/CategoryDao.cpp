@@ -3,6 +3,7 @@
 #include "core/base/LogUtil.h"
 #include "core/db/DaoSupport.h"
 #include "core/db/DbDependencies.h"
+#include "core/db/RecordUpdate.h"
 
 #include <QSet>
 
@@ -54,8 +55,8 @@ QCoro::Task<qint64> CategoryDao::insert(CategoryEntity category, bool notify)
 
 QCoro::Task<int> CategoryDao::update(CategoryEntity category, bool notify)
 {
-    QCoro::Task<int> task
-        = DaoSupport::update(kCategoryTable, category.toJson(), kCategoryByTextId, { category.categoryIndexId });
+    QCoro::Task<int> task = RecordUpdate::run(
+        kCategoryTable, category.toJson(), kCategoryByTextId, { category.categoryIndexId });
     const int changed = co_await task;
     if (notify) {
         refreshStream();

@@ -5,6 +5,7 @@
 #include "core/db/DaoSupport.h"
 #include "core/db/DbDependencies.h"
 #include "core/db/JoinedTodoReader.h"
+#include "core/db/RecordUpdate.h"
 #include "core/db/TodoQueryBuilder.h"
 
 #include <QElapsedTimer>
@@ -163,10 +164,10 @@ QCoro::Task<qint64> CoreDataDao::insert(Todo todo, bool notify, std::optional<Ba
 QCoro::Task<int> CoreDataDao::update(Todo todo, bool notify, std::optional<Batch> batch)
 {
     if (batch) {
-        batch->update(kTodoTable, todo.toJson(), kTodoByTextId, { todo.todoIndexId });
+        RecordUpdate::addTo(*batch, kTodoTable, todo.toJson(), kTodoByTextId, { todo.todoIndexId });
         co_return 0;
     }
-    QCoro::Task<int> task = DaoSupport::update(kTodoTable, todo.toJson(), kTodoByTextId, { todo.todoIndexId });
+    QCoro::Task<int> task = RecordUpdate::run(kTodoTable, todo.toJson(), kTodoByTextId, { todo.todoIndexId });
     const int changed = co_await task;
     if (notify) {
         refreshStream();

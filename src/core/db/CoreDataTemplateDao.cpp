@@ -2,6 +2,7 @@
 
 #include "core/base/LogUtil.h"
 #include "core/db/DaoSupport.h"
+#include "core/db/RecordUpdate.h"
 
 namespace tarnwick {
 
@@ -29,7 +30,7 @@ QCoro::Task<qint64> CoreDataTemplateDao::insert(CoreDataTemplate record, bool no
 QCoro::Task<int> CoreDataTemplateDao::update(CoreDataTemplate record, bool notify)
 {
     QCoro::Task<int> task
-        = DaoSupport::update(kTemplateTable, record.toJson(), kTemplateByTextId, { record.templateIndexId });
+        = RecordUpdate::run(kTemplateTable, record.toJson(), kTemplateByTextId, { record.templateIndexId });
     const int changed = co_await task;
     if (notify) {
         refreshStream();

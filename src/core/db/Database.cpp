@@ -144,6 +144,29 @@ void Database::closeWhenDamaged(std::unique_ptr<SqlConnection> &connection)
         Qt::QueuedConnection);
 }
 
+namespace {
+std::function<void()> &databaseAccessHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+} // namespace
+
+void detail::callAccessHook()
+{
+    // Copied: the hook may remove itself.
+    const std::function<void()> hook = databaseAccessHook();
+    if (hook) {
+        hook();
+    }
+}
+
+void Database::setAccessHookForTests(std::function<void()> hook)
+{
+    detail::accessHookInstalled.store(bool(hook), std::memory_order_relaxed);
+    databaseAccessHook() = std::move(hook);
+}
+
 void Database::closeAll()
 {
     QDeadlineTimer deadline(10000);

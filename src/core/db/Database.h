@@ -39,6 +39,11 @@ namespace detail {
 // Calls handed to a worker whose coroutine has not been resumed yet.
 inline std::atomic<int> workerCallsInFlight { 0 };
 
+// Whether a test has installed an access hook (Database::setAccessHookForTests): the one check
+// every call pays while none is installed.
+inline std::atomic<bool> accessHookInstalled { false };
+void callAccessHook();
+
 template <typename T> struct WorkerCallState
 {
     std::optional<T> value;
@@ -161,10 +166,19 @@ public:
     // (row number for inserts, changed rows otherwise).
     QCoro::Task<QList<qint64>> commit(Batch batch);
 
+    // Tests only: `hook` runs on the caller's thread at the start of every call of every
+    // connection, before anything reaches the worker. Throwing there fails that call as a
+    // database error would; a hook may also end the process (a crash in the middle of a run).
+    // The application never installs one; an empty function removes it.
+    static void setAccessHookForTests(std::function<void()> hook);
+
     // Runs `job` on the worker with the connection (several statements in one go, or decoding
     // rows off the UI thread). `job` must not touch UI-thread state.
     template <typename T> QCoro::Task<T> run(std::function<T(SqlConnection &)> job)
     {
+        if (detail::accessHookInstalled.load(std::memory_order_relaxed)) {
+            detail::callAccessHook();
+        }
         // Named, not temporaries inside the co_await expression: g++ 12 mishandles the
         // lifetime of temporaries there.
         typename detail::WorkerCall<T>::Fn call

@@ -2,6 +2,7 @@
 
 #include "core/base/LogUtil.h"
 #include "core/db/DaoSupport.h"
+#include "core/db/RecordUpdate.h"
 
 namespace tarnwick {
 
@@ -29,7 +30,7 @@ QCoro::Task<qint64> SummaryDao::insert(Summary summary, bool notify)
 QCoro::Task<int> SummaryDao::update(Summary summary, bool notify)
 {
     QCoro::Task<int> task
-        = DaoSupport::update(kSummaryTable, summary.toJson(), kSummaryByTextId, { summary.summaryIndexId });
+        = RecordUpdate::run(kSummaryTable, summary.toJson(), kSummaryByTextId, { summary.summaryIndexId });
     const int changed = co_await task;
     if (notify) {
         refreshStream();

@@ -2,6 +2,7 @@
 
 #include "core/base/LogUtil.h"
 #include "core/db/DaoSupport.h"
+#include "core/db/RecordUpdate.h"
 
 namespace tarnwick {
 
@@ -28,7 +29,7 @@ QCoro::Task<qint64> TagDao::insert(Tag tag, bool notify)
 
 QCoro::Task<int> TagDao::update(Tag tag, bool notify)
 {
-    QCoro::Task<int> task = DaoSupport::update(kTagTable, tag.toJson(), kTagByTextId, { tag.tagIndexId });
+    QCoro::Task<int> task = RecordUpdate::run(kTagTable, tag.toJson(), kTagByTextId, { tag.tagIndexId });
     const int changed = co_await task;
     if (notify) {
         refreshStream();

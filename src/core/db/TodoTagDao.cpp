@@ -2,6 +2,7 @@
 
 #include "core/base/LogUtil.h"
 #include "core/db/DaoSupport.h"
+#include "core/db/RecordUpdate.h"
 
 namespace tarnwick {
 
@@ -28,7 +29,7 @@ QCoro::Task<qint64> TodoTagDao::insert(TodoTag link, std::optional<Batch> batch)
 
 QCoro::Task<int> TodoTagDao::update(TodoTag link)
 {
-    return DaoSupport::update(kTodoTagTable, link.toJson(), kTodoTagByTextId, { link.todoTagIndexId });
+    return RecordUpdate::run(kTodoTagTable, link.toJson(), kTodoTagByTextId, { link.todoTagIndexId });
 }
 
 QCoro::Task<int> TodoTagDao::deleteFromTodoTagIndexId(QString todoTagIndexId)

@@ -2,6 +2,7 @@
 
 #include "core/base/LogUtil.h"
 #include "core/db/DaoSupport.h"
+#include "core/db/RecordUpdate.h"
 
 #include <QSet>
 
@@ -30,7 +31,7 @@ QCoro::Task<qint64> TomatoDao::insertTomato(Tomato tomato)
 
 QCoro::Task<int> TomatoDao::updateTomato(Tomato tomato)
 {
-    return DaoSupport::update(kTomatoTable, tomato.toJson(), kByRowId, { rowId(tomato) });
+    return RecordUpdate::run(kTomatoTable, tomato.toJson(), kByRowId, { rowId(tomato) });
 }
 
 QCoro::Task<int> TomatoDao::deleteTomato(Tomato tomato)

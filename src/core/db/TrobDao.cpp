@@ -6,6 +6,7 @@
 #include "core/calendar/MyTimeUtil.h"
 #include "core/db/DaoSupport.h"
 #include "core/db/JoinedTodoReader.h"
+#include "core/db/RecordUpdate.h"
 
 namespace tarnwick {
 
@@ -90,7 +91,7 @@ QCoro::Task<qint64> TrobDao::insert(Trob trob, bool notify)
 
 QCoro::Task<int> TrobDao::update(Trob trob, bool notify)
 {
-    QCoro::Task<int> task = DaoSupport::update(kTrobTable, trob.toJson(), kTrobByTextId, { trob.trobIndexId });
+    QCoro::Task<int> task = RecordUpdate::run(kTrobTable, trob.toJson(), kTrobByTextId, { trob.trobIndexId });
     const int changed = co_await task;
     if (notify) {
         refreshStream();

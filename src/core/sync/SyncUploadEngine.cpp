@@ -141,6 +141,9 @@ struct SyncRecord
     FieldMap map;
     // The drop rule of its type holds: settled here, never sent.
     bool dropped = false;
+    // The row's edit stamp as read, so that a write can tell a local edit made since.
+    qint64 readSyncTime = 0;
+    qint64 readVersion = 0;
 
     qint64 integer(QByteArrayView key) const { return map.value(key).integer(); }
     QString text(QByteArrayView key) const { return map.value(key).text(); }
@@ -167,8 +170,11 @@ QList<SyncRecord> decodeRecords(const SyncEntityDesc &desc, const ResultSet &row
     const int droppedColumn = rows.columnIndex("syncDropped");
     for (int r = 0; r < rows.rowCount(); ++r) {
         try {
-            records.append(SyncRecord { desc.normalize(rows.rowMap(r)),
-                droppedColumn >= 0 && rows.at(r, droppedColumn).integer() == 1 });
+            SyncRecord record { desc.normalize(rows.rowMap(r)),
+                droppedColumn >= 0 && rows.at(r, droppedColumn).integer() == 1 };
+            record.readSyncTime = record.integer("syncTime");
+            record.readVersion = record.integer("version");
+            records.append(std::move(record));
         } catch (const RecordDecodeError &e) {
             // One unreadable row must not hold back the others.
             LogUtil::w(
@@ -188,12 +194,34 @@ QCoro::Task<std::optional<SyncRecord>> loadRecord(const SyncEntityDesc &desc, QS
     co_return records.isEmpty() ? std::nullopt : std::optional<SyncRecord>(records.first());
 }
 
-// Writes are made without change events: the step notifies its table once at its end.
+// Writes are made without change events: the step notifies its table once at its end. The row
+// is written whole only while it is as it was read: the user may have edited it since (the
+// record is read before the step's awaits), and that edit must neither be overwritten nor marked
+// synced. Then only the columns the server's answer owns are written, and the edit is uploaded
+// next, based on the revision written.
 QCoro::Task<void> writeRecord(const SyncEntityDesc &desc, SyncRecord record)
 {
     const FieldValue rowId = record.map.value(QByteArrayView("id"));
-    QCoro::Task<int> task = DaoSupport::update(desc.table, record.map, QStringLiteral("id = ?"), { rowId });
-    co_await task;
+    QCoro::Task<int> task = DaoSupport::update(desc.table, record.map,
+        QStringLiteral("id = ? AND syncTime = ? AND version = ?"),
+        { rowId, record.readSyncTime, record.readVersion });
+    if (co_await task > 0) {
+        co_return;
+    }
+    FieldMap answered;
+    for (const char *column :
+        { "serverRev", "syncConflictState", "lastModifiedBy", "lastModifiedDeviceId" }) {
+        if (record.map.contains(QByteArrayView(column))) {
+            answered.insert(QByteArrayView(column), record.map.value(QByteArrayView(column)));
+        }
+    }
+    if (answered.isEmpty()) {
+        co_return;
+    }
+    LogUtil::d(logHead(desc) + QStringLiteral("edited while its answer was taken: kept the edit, id=")
+        + record.text(desc.idField));
+    QCoro::Task<int> keeping = DaoSupport::update(desc.table, answered, QStringLiteral("id = ?"), { rowId });
+    co_await keeping;
 }
 
 QCoro::Task<void> removeRecord(const SyncEntityDesc &desc, SyncRecord record)
@@ -655,11 +683,67 @@ SyncWarningMemory &warningMemory(SyncUploadEngine::WarningKind kind)
 // --- sending ---
 enum class ChunkEnd { Taken, Failed, Aborted };
 
-QCoro::Task<ChunkEnd> sendChunk(
-    const SyncEntityDesc &desc, QList<SyncV2PendingMutation> rows, SyncUploadEngine::Run *run)
+// Marks the chunk's mutations in flight in one statement, except those whose record is gone: a
+// record never sent can be removed here after its mutation was made, and the server must not
+// create it then. Those mutations are never sent and their pending rows are deleted. Mutations
+// already in flight stay as they are and are sent again. Gives the rows to send.
+QCoro::Task<QList<SyncV2PendingMutation>> markInFlight(
+    const SyncEntityDesc &desc, QList<SyncV2PendingMutation> rows)
 {
+    QList<FieldValue> ids;
+    for (const SyncV2PendingMutation &row : rows) {
+        ids.append(row.mutationId);
+    }
+    if (ids.isEmpty()) {
+        co_return rows;
+    }
+    const QString idList = QStringLiteral("(%1)").arg(SqlBuilder::marks(ids.size()));
+    std::shared_ptr<Database> db = co_await DBHelper::getDB();
+    QString markSql
+        = QStringLiteral("UPDATE SyncV2PendingMutation SET state = ?, updatedAt = ? WHERE mutationId IN %1 "
+                         "AND EXISTS (SELECT 1 FROM %2 r WHERE r.%3 = SyncV2PendingMutation.entityId)")
+              .arg(idList, desc.table, QString::fromLatin1(desc.idField));
+    QCoro::Task<int> marking
+        = db->rawUpdate(std::move(markSql), QList<FieldValue> { kInflight, Clock::instance().nowMs() } + ids);
+    co_await marking;
+    QString readSql
+        = QStringLiteral("SELECT mutationId FROM SyncV2PendingMutation WHERE state = ? AND mutationId IN ")
+        + idList;
+    QCoro::Task<ResultSet> reading = syncQuery(std::move(readSql), QList<FieldValue> { kInflight } + ids);
+    const ResultSet marked = co_await reading;
+    QSet<QString> inFlight;
+    for (int r = 0; r < marked.rowCount(); ++r) {
+        inFlight.insert(marked.at(r, 0).text());
+    }
+    QList<SyncV2PendingMutation> toSend;
+    QList<FieldValue> orphans;
+    for (const SyncV2PendingMutation &row : rows) {
+        if (inFlight.contains(row.mutationId)) {
+            toSend.append(row);
+        } else {
+            LogUtil::w(
+                logHead(desc) + QStringLiteral("not sent, its record is gone: mutationId=") + row.mutationId);
+            orphans.append(row.mutationId);
+        }
+    }
+    if (!orphans.isEmpty()) {
+        QString deleteSql = QStringLiteral(
+            "DELETE FROM SyncV2PendingMutation WHERE state = 'pending' AND mutationId IN (%1)")
+                                .arg(SqlBuilder::marks(orphans.size()));
+        QCoro::Task<int> deleting = db->rawDelete(std::move(deleteSql), orphans);
+        co_await deleting;
+    }
+    co_return toSend;
+}
+
+QCoro::Task<ChunkEnd> sendChunk(
+    const SyncEntityDesc &desc, QList<SyncV2PendingMutation> chunk, SyncUploadEngine::Run *run)
+{
+    const QList<SyncV2PendingMutation> rows = co_await markInFlight(desc, std::move(chunk));
+    if (rows.isEmpty()) {
+        co_return ChunkEnd::Taken;
+    }
     QJsonArray items;
-    QStringList ids;
     QHash<QString, SyncV2PendingMutation> sent;
     for (const SyncV2PendingMutation &row : rows) {
         QJsonObject item { { QStringLiteral("entity_type"), desc.entityType },
@@ -669,10 +753,8 @@ QCoro::Task<ChunkEnd> sendChunk(
             item.insert(QStringLiteral("base_rev"), row.baseRev);
         }
         items.append(item);
-        ids.append(row.mutationId);
         sent.insert(row.mutationId, row);
     }
-    co_await SyncV2PendingMutationDao::instance().setStateByMutationIds(ids);
     QJsonObject body { { QStringLiteral("mutations"), items } };
     const BaseEntity<QList<QJsonObject>> reply = co_await DioManager::instance().requestJsonList<QJsonObject>(
         ApiMethod::POST, kMutatePath, std::move(body));

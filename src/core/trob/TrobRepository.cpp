@@ -3,6 +3,7 @@
 #include "core/base/Clock.h"
 #include "core/base/SpUtil.h"
 #include "core/db/TrobDao.h"
+#include "core/sync/SyncLocalRemoval.h"
 #include "core/toolkit/GenerateUtil.h"
 
 namespace tarnwick {
@@ -32,19 +33,21 @@ QCoro::Task<qint64> TrobRepository::insert(Trob trob)
 
 QCoro::Task<int> TrobRepository::remove(Trob trob)
 {
-    // The stored row decides and is the base of the tombstone: marks handed in from task lists
-    // carry neither the sync state nor the period, start, order or server revision, and a mark
-    // already uploaded must stay as a tombstone until the server has learnt of its removal.
+    QCoro::Task<bool> dropping = SyncLocalRemoval::dropIfNeverSent(
+        QStringLiteral("trob"), QStringLiteral("Trob"), QStringLiteral("trobIndexId"), trob.trobIndexId);
+    if (co_await dropping) {
+        TrobDao::instance().refreshStream();
+        co_return 1;
+    }
+    // The stored row is the base of the tombstone: marks handed in from task lists carry neither
+    // the sync state nor the period, start, order or server revision, and a mark already
+    // uploaded must stay as a tombstone until the server has learnt of its removal.
     QCoro::Task<QList<Trob>> reading = TrobDao::instance().getAllTrobWithIndexId(trob.trobIndexId);
     const QList<Trob> stored = co_await reading;
     if (stored.isEmpty()) {
         co_return 0;
     }
     const Trob &row = stored.first();
-    if (row.syncState == 0) {
-        QCoro::Task<int> removing = TrobDao::instance().remove(row, true);
-        co_return co_await removing;
-    }
     const Trob tombstone
         = row.copyWith({ .syncState = -1, .syncTime = Clock::instance().nowMs(), .version = row.version + 1 });
     QCoro::Task<int> writing = TrobDao::instance().update(tombstone, true);

@@ -17,7 +17,8 @@ public:
     // key after every mark, and a never-uploaded state. The new row id (0 when a mark with the
     // same id already exists and nothing was written).
     QCoro::Task<qint64> insert(Trob trob);
-    // Removes the mark stored under its id: the row itself while it was never uploaded, else a
+    // Removes the mark stored under its id: the row itself (and its queued mutation) while the
+    // server cannot have it (see SyncLocalRemoval), else a
     // tombstone of the stored row for the upload. The rows changed or removed (0 when none is
     // stored).
     QCoro::Task<int> remove(Trob trob);

@@ -93,6 +93,26 @@ TEST_F(AccessLayer, FailureInjectedMidBatchRollsBack)
     EXPECT_EQ(drive(countTags()), 10);
 }
 
+// A test's access hook sees every call of the layer in order and fails the one it throws for,
+// as the database would, without the statement reaching the file; removed, calls run as before.
+TEST_F(AccessLayer, AccessHookFailsTheChosenCall)
+{
+    auto database = db();
+    int calls = 0;
+    Database::setAccessHookForTests([&calls] {
+        if (++calls == 2) {
+            throw DbError(10, "injected");
+        }
+    });
+    drive(database->insert("Tag", row({ { "tagIndexId", "a" }, { "title", "a" } })));
+    EXPECT_THROW(drive(database->insert("Tag", row({ { "tagIndexId", "b" }, { "title", "b" } }))), DbError);
+    drive(database->insert("Tag", row({ { "tagIndexId", "c" }, { "title", "c" } })));
+    Database::setAccessHookForTests({});
+    EXPECT_EQ(calls, 3);
+    EXPECT_EQ(drive(countTags()), 2);
+    EXPECT_EQ(calls, 3);
+}
+
 // Change events arrive after the current step, in order, only at listeners subscribed when
 // they were sent.
 TEST(ChangeHubStreams, EventsAreQueuedOrderedAndNotReplayed)

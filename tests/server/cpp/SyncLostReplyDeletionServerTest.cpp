@@ -1,0 +1,81 @@
+#include "ServerTestSupport.h"
+
+#include "core/categories/TagService.h"
+#include "core/db/DBHelper.h"
+#include "core/db/TagDao.h"
+#include "core/sync/SyncUploadEngine.h"
+#include "core/sync/SyncV2All.h"
+#include "core/sync/SyncV2PendingIntentService.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+using namespace tarnwick;
+using namespace tarnwick::test;
+
+namespace {
+// A signed-in device whose edits leave their intents as in the application, uploading only when
+// the test runs an upload; a request unanswered for 300 ms times out.
+class LostReplyDeletionTest : public ServerTest
+{
+public:
+    void SetUp() override
+    {
+        ServerTest::SetUp();
+        DioManager::instance().setOptions(
+            { .retryDelaysMs = {}, .connectTimeoutMs = 300, .receiveTimeoutMs = 300 });
+        DBHelper::resetForTests();
+        DBHelper::setPathForTests(dir.filePath(QStringLiteral("tarnwick.db")));
+        SyncUploadEngine::resetForTests();
+        userId = uniqueUserId();
+        signInOnServer(userId);
+        SyncV2IntentEnqueueService::setInstance(&intents);
+        SyncV2All::setPushJob([]() -> QCoro::Task<void> { co_return; });
+    }
+    void TearDown() override
+    {
+        SyncV2All::resetSchedulerForTests();
+        SyncV2IntentEnqueueService::setInstance(nullptr);
+        DBHelper::resetForTests();
+        DBHelper::setPathForTests({});
+        ServerTest::TearDown();
+    }
+    // The server's row of the tag, empty when it has none.
+    QJsonObject serverTag(const QString &id)
+    {
+        const QJsonArray rows = control(QStringLiteral("/__test/sync/records"), { { "userId", userId } })
+                                    .value("tag")
+                                    .toArray();
+        for (const QJsonValue &row : rows) {
+            if (row.toObject().value(QStringLiteral("tagIndexId")).toString() == id) {
+                return row.toObject();
+            }
+        }
+        return {};
+    }
+
+    qint64 userId = 0;
+    SyncV2PendingIntentService intents;
+};
+} // namespace
+
+// A tag created here and deleted while the request that created it was held by the server past
+// the device's time-out (and applied after the device's retry) is deleted on the server too:
+// the removal keeps the row as a deletion to upload while its creation is in flight.
+TEST_F(LostReplyDeletionTest, DeletionWhileTheCreationIsHeldReachesTheServer)
+{
+    const QString id = drive(TagService::instance().insert(Tag { .title = QStringLiteral("出差") }))
+                           .value_or(Tag {})
+                           .tagIndexId;
+    ASSERT_FALSE(id.isEmpty());
+    control(QStringLiteral("/__test/sync/fault"), { { "mode", "late" } });
+    drive(SyncV2All::push());
+    drive(TagService::instance().remove(drive(TagDao::instance().getTagWithTagIndexId(id)).value()));
+    drive(SyncV2All::push());
+    control(QStringLiteral("/__test/sync/clear"), {});
+    drive(SyncV2All::push());
+    drive(SyncV2All::push());
+    const QJsonObject row = serverTag(id);
+    EXPECT_TRUE(row.isEmpty() || row.value(QStringLiteral("syncState")).toInt() == -1)
+        << "still alive on the server: " << QJsonDocument(row).toJson().toStdString();
+}

@@ -1,0 +1,434 @@
+#include "DeviceScript.h"
+
+#include "core/base/Clock.h"
+#include "core/base/FakeClock.h"
+#include "core/categories/CategoryService.h"
+#include "core/categories/CoreDataTemplateService.h"
+#include "core/categories/TagService.h"
+#include "core/categories/TodoTagService.h"
+#include "core/db/DBHelper.h"
+#include "core/db/SummaryDao.h"
+#include "core/db/TomatoDao.h"
+#include "core/model/CategoryEntity.h"
+#include "core/model/CoreDataTemplate.h"
+#include "core/model/Summary.h"
+#include "core/model/Tag.h"
+#include "core/model/Todo.h"
+#include "core/model/TodoTag.h"
+#include "core/model/Tomato.h"
+#include "core/model/Trob.h"
+#include "core/sync/SyncV2IntentEnqueueService.h"
+#include "core/tasks/CoreDataService.h"
+#include "core/trob/TrobService.h"
+
+#include <QSet>
+
+namespace tarnwick::syncharness {
+
+namespace {
+// The rows of `sql`, decoded as records of type R.
+template <typename R> QCoro::Task<QList<R>> scriptRows(QString sql, QList<FieldValue> args)
+{
+    const std::shared_ptr<Database> db = co_await DBHelper::getDB();
+    const ResultSet rows = co_await db->rawQuery(sql, args);
+    QList<R> out;
+    for (int i = 0; i < rows.rowCount(); ++i) {
+        out.append(R::fromJson(rows.rowMap(i)));
+    }
+    co_return out;
+}
+
+// The user's rows of `table` that are neither deleted nor sample data (and meet `extra`).
+QString liveRowsSql(const QString &table, const QString &extra)
+{
+    QString sql
+        = QStringLiteral("SELECT * FROM %1 WHERE userId = ? AND syncState NOT IN (-1, -2)").arg(table);
+    if (!extra.isEmpty()) {
+        sql += QStringLiteral(" AND ") + extra;
+    }
+    return sql + QStringLiteral(" ORDER BY id");
+}
+template <typename R> QCoro::Task<QList<R>> liveRows(QString table, qint64 userId, QString extra = QString())
+{
+    const QString sql = liveRowsSql(table, extra);
+    const QList<FieldValue> args { userId };
+    QCoro::Task<QList<R>> rows = scriptRows<R>(sql, args);
+    co_return co_await std::move(rows);
+}
+
+qint64 nowMs()
+{
+    return Clock::instance().nowMs();
+}
+
+// What an edit of a row without a service does to its stamps: a synced row becomes "changed",
+// a new one stays "new".
+template <typename R> void stampEdited(R &row)
+{
+    row.syncState = row.syncState == 100 ? 1 : row.syncState;
+    row.version += 1;
+    row.syncTime = nowMs();
+}
+
+const QStringList kScriptColors { QStringLiteral("#ff6b6b"), QStringLiteral("#4dabf7"),
+    QStringLiteral("#51cf66"), QStringLiteral("#fcc419") };
+} // namespace
+
+DeviceScript::DeviceScript(quint64 seed, qint64 userId)
+    : m_random(seed)
+    , m_userId(userId)
+{
+}
+
+QString DeviceScript::newId(const char *prefix)
+{
+    return QStringLiteral("%1-%2-%3")
+        .arg(QLatin1String(prefix))
+        .arg(m_random() % 1000000000)
+        .arg(++m_counter);
+}
+
+QCoro::Task<void> DeviceScript::step()
+{
+    if (auto *fake = dynamic_cast<FakeClock *>(&Clock::instance())) {
+        fake->advance(1 + below(3000));
+    }
+    // Tasks and categories are what users touch most; every type gets its share.
+    static const int kWeights[] = { 14, 30, 10, 12, 8, 8, 8, 10 };
+    int pick = below(100);
+    int kind = 0;
+    while (kind < 7 && pick >= kWeights[kind]) {
+        pick -= kWeights[kind];
+        ++kind;
+    }
+    switch (kind) {
+    case 0:
+        co_await category();
+        break;
+    case 1:
+        co_await task();
+        break;
+    case 2:
+        co_await tag();
+        break;
+    case 3:
+        co_await link();
+        break;
+    case 4:
+        co_await keyTask();
+        break;
+    case 5:
+        co_await summary();
+        break;
+    case 6:
+        co_await templateRecord();
+        break;
+    default:
+        co_await focus();
+        break;
+    }
+}
+
+QCoro::Task<void> DeviceScript::category()
+{
+    const QList<CategoryEntity> live
+        = co_await liveRows<CategoryEntity>(QStringLiteral("Category"), m_userId);
+    const int action = live.isEmpty() ? 0 : below(5);
+    if (action == 0) {
+        CategoryEntity c;
+        c.categoryIndexId = newId("cat");
+        c.title = QStringLiteral("清单 %1").arg(m_counter);
+        c.color = kScriptColors.at(below(kScriptColors.size()));
+        c.userId = m_userId;
+        c.ownerId = m_userId;
+        c.trend = below(100000);
+        if (!live.isEmpty() && chance(40)) {
+            c.parentIndexId = live.at(below(live.size())).categoryIndexId;
+        }
+        note(QStringLiteral("create category under '%1'").arg(c.parentIndexId), c.categoryIndexId);
+        co_await CategoryService::instance().insert(c);
+        co_return;
+    }
+    CategoryEntity c = live.at(below(live.size()));
+    note(QStringLiteral("category action %1 (1 rename, 2 move, 3 reorder, 4 delete) of").arg(action),
+        c.categoryIndexId);
+    switch (action) {
+    case 1:
+        c.title = QStringLiteral("改名 %1").arg(++m_counter);
+        co_await CategoryService::instance().update(c);
+        break;
+    case 2: {
+        // A new parent outside the category's own sub-tree, or the top level.
+        QHash<QString, QString> parentOf;
+        for (const CategoryEntity &other : live) {
+            parentOf.insert(other.categoryIndexId, other.parentIndexId);
+        }
+        QStringList candidates { QString() };
+        for (const CategoryEntity &other : live) {
+            QString walk = other.categoryIndexId;
+            QSet<QString> seen;
+            bool inside = false;
+            while (!walk.isEmpty() && !seen.contains(walk)) {
+                inside = inside || walk == c.categoryIndexId;
+                seen.insert(walk);
+                walk = parentOf.value(walk);
+            }
+            if (!inside) {
+                candidates.append(other.categoryIndexId);
+            }
+        }
+        c.parentIndexId = candidates.at(below(candidates.size()));
+        co_await CategoryService::instance().update(c);
+        break;
+    }
+    case 3:
+        c.trend = below(100000);
+        co_await CategoryService::instance().update(c);
+        break;
+    default:
+        co_await CategoryService::instance().queryAndDeleteWithSubAndTodo(c);
+        break;
+    }
+}
+
+QCoro::Task<void> DeviceScript::task()
+{
+    const QList<Todo> live
+        = co_await liveRows<Todo>(QStringLiteral("Todo"), m_userId, QStringLiteral("deleteTime = 0"));
+    const QList<CategoryEntity> categories
+        = co_await liveRows<CategoryEntity>(QStringLiteral("Category"), m_userId);
+    auto anyCategory = [&] {
+        return categories.isEmpty() || chance(25) ? QString()
+                                                  : categories.at(below(categories.size())).categoryIndexId;
+    };
+    const int action = live.isEmpty() ? 0 : below(7);
+    if (action == 0) {
+        Todo t;
+        t.todoIndexId = newId("todo");
+        t.title = QStringLiteral("待办 %1").arg(m_counter);
+        t.content = chance(50) ? QStringLiteral("内容 %1").arg(below(1000)) : QString();
+        t.categoryIndexId = anyCategory();
+        t.importantLevel = below(4);
+        t.trend = below(100000);
+        t.userId = m_userId;
+        t.ownerId = m_userId;
+        t.generateTime = nowMs();
+        note(QStringLiteral("create task in '%1'").arg(t.categoryIndexId), t.todoIndexId);
+        co_await CoreDataService::instance().insert(t);
+        co_return;
+    }
+    Todo t = live.at(below(live.size()));
+    note(QStringLiteral("task action %1 (1 edit, 2 category, 3 parent, 4 reorder, 5 trash, 6 delete) of")
+             .arg(action),
+        t.todoIndexId);
+    switch (action) {
+    case 1:
+        t.title = QStringLiteral("改 %1").arg(++m_counter);
+        t.importantLevel = below(4);
+        co_await CoreDataService::instance().update(t);
+        break;
+    case 2:
+        co_await CoreDataService::instance().changeCategory(t, anyCategory());
+        break;
+    case 3: {
+        // A new parent: another top-level task of the same category, or none; only a task
+        // without sub-tasks moves, so no cycle can arise.
+        if (t.hasSubTodos != 0) {
+            break;
+        }
+        QStringList parents { QString() };
+        for (const Todo &other : live) {
+            if (other.todoIndexId != t.todoIndexId && other.parentIndexId.isEmpty()
+                && other.categoryIndexId == t.categoryIndexId) {
+                parents.append(other.todoIndexId);
+            }
+        }
+        t.parentIndexId = parents.at(below(parents.size()));
+        co_await CoreDataService::instance().update(t);
+        break;
+    }
+    case 4:
+        t.trend = below(100000);
+        co_await CoreDataService::instance().update(t);
+        break;
+    case 5:
+        co_await CoreDataService::instance().deleteTodo(t, true, true, true);
+        break;
+    default:
+        co_await CoreDataService::instance().forceDelete(t, true, true);
+        break;
+    }
+}
+
+QCoro::Task<void> DeviceScript::tag()
+{
+    const QList<Tag> live = co_await liveRows<Tag>(QStringLiteral("Tag"), m_userId);
+    const int action = live.isEmpty() ? 0 : below(4);
+    if (action == 0) {
+        Tag t;
+        t.tagIndexId = newId("tag");
+        t.title = QStringLiteral("标签 %1").arg(t.tagIndexId);
+        t.color = kScriptColors.at(below(kScriptColors.size()));
+        t.userId = m_userId;
+        note(QStringLiteral("create tag"), t.tagIndexId);
+        co_await TagService::instance().insert(t);
+        co_return;
+    }
+    Tag t = live.at(below(live.size()));
+    note(QStringLiteral("tag action %1 (1 colour, 2 rename, 3 delete) of").arg(action), t.tagIndexId);
+    if (action == 3) {
+        co_await TagService::instance().remove(t);
+        co_return;
+    }
+    if (action == 1) {
+        t.color = kScriptColors.at(below(kScriptColors.size()));
+    } else {
+        t.title = QStringLiteral("标签 %1 改").arg(t.tagIndexId + QString::number(++m_counter));
+    }
+    co_await TagService::instance().update(t);
+}
+
+QCoro::Task<void> DeviceScript::link()
+{
+    const QList<TodoTag> live = co_await liveRows<TodoTag>(QStringLiteral("TodoTag"), m_userId);
+    if (!live.isEmpty() && chance(40)) {
+        const TodoTag gone = live.at(below(live.size()));
+        note(QStringLiteral("delete link"), gone.todoTagIndexId);
+        co_await TodoTagService::instance().remove(gone);
+        co_return;
+    }
+    const QList<Todo> tasks = co_await liveRows<Todo>(QStringLiteral("Todo"), m_userId);
+    const QList<Tag> tags = co_await liveRows<Tag>(QStringLiteral("Tag"), m_userId);
+    if (tasks.isEmpty() || tags.isEmpty()) {
+        co_return;
+    }
+    TodoTag l;
+    l.todoTagIndexId = newId("link");
+    l.todoIndexId = tasks.at(below(tasks.size())).todoIndexId;
+    l.tagIndexId = tags.at(below(tags.size())).tagIndexId;
+    for (const TodoTag &other : live) {
+        if (other.todoIndexId == l.todoIndexId && other.tagIndexId == l.tagIndexId) {
+            co_return;
+        }
+    }
+    l.userId = m_userId;
+    note(QStringLiteral("link %1 to %2:").arg(l.todoIndexId, l.tagIndexId), l.todoTagIndexId);
+    co_await TodoTagService::instance().insert(l);
+}
+
+QCoro::Task<void> DeviceScript::keyTask()
+{
+    const QList<Trob> live = co_await liveRows<Trob>(QStringLiteral("Trob"), m_userId);
+    if (!live.isEmpty() && chance(40)) {
+        const Trob gone = live.at(below(live.size()));
+        note(QStringLiteral("unmark key task"), gone.trobIndexId);
+        co_await TrobService::instance().remove(gone);
+        co_return;
+    }
+    const QList<Todo> tasks = co_await liveRows<Todo>(QStringLiteral("Todo"), m_userId);
+    if (tasks.isEmpty()) {
+        co_return;
+    }
+    Trob t;
+    t.trobIndexId = newId("trob");
+    t.todoIndexId = tasks.at(below(tasks.size())).todoIndexId;
+    t.trobType = 1 + below(2);
+    t.startDate = Clock::instance().now().date().toString(Qt::ISODate);
+    t.userId = m_userId;
+    note(QStringLiteral("mark key task %1:").arg(t.todoIndexId), t.trobIndexId);
+    co_await TrobService::instance().insert(t);
+}
+
+QCoro::Task<void> DeviceScript::summary()
+{
+    const QList<Summary> live = co_await liveRows<Summary>(QStringLiteral("Summary"), m_userId);
+    const int action = live.isEmpty() ? 0 : below(3);
+    QString id;
+    if (action == 0) {
+        Summary s;
+        s.summaryIndexId = newId("sum");
+        s.title = QStringLiteral("周总结 %1").arg(m_counter);
+        s.content = QStringLiteral("本周完成 %1 项").arg(below(50));
+        s.generateTime = nowMs();
+        s.startDate = nowMs() - 7 * 86400000LL;
+        s.endDate = nowMs();
+        s.userId = m_userId;
+        s.version = 1;
+        s.syncTime = nowMs();
+        co_await SummaryDao::instance().insert(s, true);
+        id = s.summaryIndexId;
+    } else {
+        Summary s = live.at(below(live.size()));
+        if (action == 1) {
+            s.content = QStringLiteral("改写 %1").arg(++m_counter);
+            stampEdited(s);
+        } else {
+            stampEdited(s);
+            s.syncState = -1;
+        }
+        co_await SummaryDao::instance().update(s, true);
+        id = s.summaryIndexId;
+    }
+    note(QStringLiteral("summary action %1 (0 create, 1 edit, 2 delete) of").arg(action), id);
+    co_await SyncV2IntentEnqueueService::instance().enqueueUpsert(id, QStringLiteral("summary"));
+}
+
+QCoro::Task<void> DeviceScript::templateRecord()
+{
+    const QList<CoreDataTemplate> live = co_await liveRows<CoreDataTemplate>(
+        QStringLiteral("Template"), m_userId, QStringLiteral("deleteTime = 0"));
+    const int action = live.isEmpty() ? 0 : below(3);
+    if (action == 0) {
+        CoreDataTemplate t;
+        t.templateIndexId = newId("tpl");
+        t.title = QStringLiteral("模板 %1").arg(m_counter);
+        t.name = t.title;
+        t.userId = m_userId;
+        note(QStringLiteral("create template"), t.templateIndexId);
+        co_await CoreDataTemplateService::instance().saveTemplate(t);
+    } else if (action == 1) {
+        const CoreDataTemplate picked = live.at(below(live.size()));
+        note(QStringLiteral("rename template"), picked.templateIndexId);
+        co_await CoreDataTemplateService::instance().renameTemplateTitle(
+            picked, QStringLiteral("新名 %1").arg(++m_counter));
+    } else {
+        const CoreDataTemplate picked = live.at(below(live.size()));
+        note(QStringLiteral("delete template"), picked.templateIndexId);
+        co_await CoreDataTemplateService::instance().deleteTemplate(picked);
+    }
+}
+
+QCoro::Task<void> DeviceScript::focus()
+{
+    const QList<Tomato> live = co_await liveRows<Tomato>(QStringLiteral("Tomato"), m_userId);
+    const int action = live.isEmpty() ? 0 : below(3);
+    QString id;
+    if (action == 0) {
+        const QList<Todo> tasks = co_await liveRows<Todo>(QStringLiteral("Todo"), m_userId);
+        Tomato t;
+        t.tomatoIndexId = newId("tomato");
+        t.todoIndexId = tasks.isEmpty() ? QString() : tasks.at(below(tasks.size())).todoIndexId;
+        t.focusLength = 25 * 60;
+        t.startTime = nowMs() - 25 * 60000;
+        t.endTime = nowMs();
+        t.userId = m_userId;
+        t.version = 1;
+        t.syncTime = nowMs();
+        co_await TomatoDao::instance().insertTomato(t);
+        id = t.tomatoIndexId;
+    } else {
+        Tomato t = live.at(below(live.size()));
+        stampEdited(t);
+        if (action == 1) {
+            t.focusLength += 60;
+        } else {
+            t.syncState = -1;
+        }
+        co_await TomatoDao::instance().updateTomato(t);
+        id = t.tomatoIndexId;
+    }
+    note(QStringLiteral("focus record action %1 (0 create, 1 edit, 2 delete) of").arg(action), id);
+    co_await SyncV2IntentEnqueueService::instance().enqueueUpsert(id, QStringLiteral("tomato"));
+}
+
+} // namespace tarnwick::syncharness

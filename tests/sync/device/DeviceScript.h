@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QString>
+
+#include <functional>
+#include <random>
+
+namespace tarnwick::syncharness {
+
+// A seeded user at work: creations, edits, moves and deletions of every record type, made
+// through the services the window uses (so each leaves its upload intent as an edit there
+// would). Summaries and focus records have no service yet; for them the script stamps the row
+// as those writes do and queues the intent itself.
+class DeviceScript
+{
+public:
+    DeviceScript(quint64 seed, qint64 userId);
+
+    // One random edit; advances the clock a little before it, as a user would.
+    QCoro::Task<void> step();
+
+    // Where each edit is described (the device's --verbose log).
+    std::function<void(const QString &)> trace;
+
+    std::mt19937_64 &random() { return m_random; }
+    int below(int n) { return int(m_random() % quint64(n)); }
+    bool chance(int percent) { return below(100) < percent; }
+
+private:
+    QString newId(const char *prefix);
+    void note(const QString &what, const QString &id) const
+    {
+        if (trace) {
+            trace(what + QLatin1Char(' ') + id);
+        }
+    }
+    QCoro::Task<void> category();
+    QCoro::Task<void> task();
+    QCoro::Task<void> tag();
+    QCoro::Task<void> link();
+    QCoro::Task<void> keyTask();
+    QCoro::Task<void> summary();
+    QCoro::Task<void> templateRecord();
+    QCoro::Task<void> focus();
+
+    std::mt19937_64 m_random;
+    qint64 m_userId;
+    int m_counter = 0;
+};
+
+} // namespace tarnwick::syncharness

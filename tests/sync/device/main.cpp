@@ -1,0 +1,521 @@
+// One device of the sync fault harness: a process with its own profile (settings, token, database
+// file), signed in as a test-server user, that makes a seeded series of edits, uploads them while
+// the server misbehaves as the schedule says, and then checks that the server holds what it holds.
+// Exit status 0 when the device and the server agree, 1 with the differences on stderr, 2 for a
+// broken set-up. tests/sync/harness.js runs many of them against one server.
+
+#include "DeviceScript.h"
+#include "UploadedFields.h"
+
+#include "common/Drive.h"
+#include "common/TestEnvironment.h"
+#include "core/base/FakeClock.h"
+#include "core/base/LogUtil.h"
+#include "core/base/ProviderContainer.h"
+#include "core/base/SpUtil.h"
+#include "core/db/DBHelper.h"
+#include "core/db/Database.h"
+#include "core/db/DbError.h"
+#include "core/net/ApiConfig.h"
+#include "core/net/DioManager.h"
+#include "core/net/NetworkChecker.h"
+#include "core/net/TokenStore.h"
+#include "core/sync/SyncAll.h"
+#include "core/sync/SyncV2All.h"
+#include "core/sync/SyncV2PendingIntentService.h"
+#include "core/sync/SyncV2PendingMutationDao.h"
+#include "core/sync/TaskQueueUtils.h"
+#include "core/toolkit/ToastUtil.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QCoro/QCoroNetworkReply>
+#include <QCoro/QCoroTimer>
+#include <QDir>
+#include <QEventLoop>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTimer>
+
+#include <csignal>
+#include <cstdio>
+
+using namespace tarnwick;
+using namespace tarnwick::syncharness;
+
+namespace {
+
+// The network is always there; the server's faults are what fails.
+class DeviceNetwork : public NetworkChecker
+{
+public:
+    QCoro::Task<Answer> check() override { co_return Answer { true, QStringLiteral("harness"), QString() }; }
+};
+
+struct DeviceOptions
+{
+    QString server;
+    quint64 seed = 1;
+    qint64 userId = 0;
+    QString profile;
+    // "faults": server faults during the edits; "dbfaults": every database access of an upload
+    // run failed in turn; "kill": the process ends itself in the middle of an upload run.
+    QString mode = QStringLiteral("faults");
+    bool resume = false;
+    bool verbose = false;
+};
+
+QString deviceIdOf(const DeviceOptions &o)
+{
+    return QStringLiteral("harness-device-%1").arg(o.seed);
+}
+
+// --- the server's control endpoints ----------------------------------------------------------
+
+QCoro::Task<QJsonObject> controlCall(QNetworkAccessManager *network, QUrl url, QJsonObject args)
+{
+    QNetworkRequest request(url);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    QNetworkReply *reply = network->post(request, QJsonDocument(args).toJson(QJsonDocument::Compact));
+    co_await qCoro(reply).waitForFinished();
+    const QByteArray answer = reply->readAll();
+    reply->deleteLater();
+    co_return QJsonDocument::fromJson(answer).object();
+}
+
+class ServerControl
+{
+public:
+    explicit ServerControl(QString base)
+        : m_base(std::move(base))
+    {
+    }
+    QJsonObject call(const QString &path, const QJsonObject &args)
+    {
+        return test::drive(controlCall(&m_network, QUrl(m_base + path), args));
+    }
+
+private:
+    QString m_base;
+    QNetworkAccessManager m_network;
+};
+
+// --- running work on the fake clock ----------------------------------------------------------
+
+// Runs `task` to its end. Every 20 ms of real time with no database call out, the fake clock
+// moves 2.5 s on, so time-outs, retry delays and debounces fire without costing real seconds
+// (a request the server holds times out after two of them).
+template <typename T> T pump(FakeClock &clock, QCoro::Task<T> task)
+{
+    bool done = false;
+    auto watched = [](QCoro::Task<T> inner, bool *flag) -> QCoro::Task<T> {
+        struct Finish
+        {
+            bool *flag;
+            ~Finish() { *flag = true; }
+        } finish { flag };
+        co_return co_await std::move(inner);
+    }(std::move(task), &done);
+    QEventLoop loop;
+    QTimer tick;
+    tick.setSingleShot(true);
+    bool ticked = false;
+    QObject::connect(&tick, &QTimer::timeout, [&ticked] { ticked = true; });
+    while (!done) {
+        ticked = false;
+        tick.start(20);
+        while (!done && !ticked) {
+            loop.processEvents(QEventLoop::WaitForMoreEvents);
+        }
+        if (!done && detail::workerCallsInFlight.load() == 0) {
+            clock.advance(2500);
+        }
+    }
+    return test::drive(std::move(watched));
+}
+
+// Waits until no sync run is under way, waiting or asked for: twice in a row the queue is idle
+// with no upload waiting even after the debounce has had time to fire.
+QCoro::Task<void> untilSyncIdle(FakeClock *clock)
+{
+    int quiet = 0;
+    while (quiet < 2) {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(2));
+        TaskQueueUtils &queue = SyncV2All::syncQueue();
+        if (queue.isRunning() || queue.waitingCount() > 0 || SyncV2All::pushRequestedWhileBusy()) {
+            quiet = 0;
+            continue;
+        }
+        clock->advance(SyncV2All::kDebounceMs + 1);
+        ++quiet;
+    }
+}
+
+// --- what the device holds -------------------------------------------------------------------
+
+QHash<QString, QList<QJsonObject>> localRowsOf(qint64 userId)
+{
+    QHash<QString, QList<QJsonObject>> out;
+    const std::shared_ptr<Database> db = test::drive(DBHelper::getDB());
+    for (const UploadedType &type : uploadedTypes()) {
+        const ResultSet rows = test::drive(db->rawQuery(
+            QStringLiteral("SELECT * FROM %1 WHERE userId = ? ORDER BY id").arg(type.table), { userId }));
+        QList<QJsonObject> list;
+        for (int i = 0; i < rows.rowCount(); ++i) {
+            list.append(rows.rowMap(i).toJsonObject());
+        }
+        out.insert(type.entity, list);
+    }
+    return out;
+}
+
+qint64 countOf(const QString &sql, qint64 userId)
+{
+    const std::shared_ptr<Database> db = test::drive(DBHelper::getDB());
+    const ResultSet rows = test::drive(db->rawQuery(sql, { userId }));
+    return rows.isEmpty() ? 0 : rows.at(0, 0).integer();
+}
+
+// Whether the queue still holds something to send, by the rule of the "unsynced changes"
+// indicator: a pending row whose record is gone (a row never sent and then deleted here) does not
+// count. Rows in conflict are counted apart.
+bool queueHoldsWork(qint64 userId)
+{
+    return test::drive(SyncV2PendingMutationDao::instance().hasPendingOrInflightMutations(userId));
+}
+qint64 conflictRows(qint64 userId)
+{
+    return countOf(
+        QStringLiteral("SELECT count(*) FROM SyncV2PendingMutation WHERE userId = ? AND state = 'conflict'"),
+        userId);
+}
+
+// Records whose state still asks for an upload (the queue may have lost its row; the record's
+// own state decides).
+qint64 unsyncedRecords(qint64 userId)
+{
+    qint64 n = 0;
+    for (const UploadedType &type : uploadedTypes()) {
+        QString sql = QStringLiteral("SELECT count(*) FROM %1 WHERE userId = ? AND syncState IN (0, 1%2)")
+                          .arg(type.table, type.deletionsStayLocal ? QString() : QStringLiteral(", -1"));
+        if (type.hasSampleFlag) {
+            sql += QStringLiteral(" AND isSample = 0");
+        }
+        n += countOf(sql, userId);
+    }
+    return n;
+}
+
+// --- the device ------------------------------------------------------------------------------
+
+class Device
+{
+public:
+    explicit Device(DeviceOptions options)
+        : o(std::move(options))
+        , clock(
+              QDateTime(QDate(2026, 3, 2), QTime(9, 0)).toMSecsSinceEpoch() + qint64(o.seed % 1000) * 3600000)
+        , control(o.server)
+        , script(o.seed, o.userId)
+    {
+    }
+
+    int run();
+
+private:
+    void setUp();
+    void say(const QString &line) const
+    {
+        if (o.verbose) {
+            std::fprintf(
+                stderr, "[seed %llu] %s\n", static_cast<unsigned long long>(o.seed), qPrintable(line));
+        }
+    }
+    // One upload run as the scheduler runs it.
+    QCoro::Task<void> uploadRun();
+    // A full sync as the sync button asks for it, with `editsMeanwhile` edits made while the
+    // upload is under way; returns once no sync work is left.
+    void upload(int editsMeanwhile = 0);
+    void setFault();
+    void sweepDatabaseFaults();
+    bool drain();
+    int compare();
+
+    DeviceOptions o;
+    ScopedFakeClock clock;
+    std::optional<ScopedProviderContainer> providers;
+    DeviceNetwork network;
+    ServerControl control;
+    DeviceScript script;
+    // Database calls made by upload runs so far, and the one at which the process ends itself.
+    qint64 uploadAccesses = 0;
+    // Database calls of the upload run under way.
+    qint64 runAccesses = 0;
+    qint64 killAt = 0;
+    bool inUpload = false;
+};
+
+void Device::setUp()
+{
+    QDir().mkpath(o.profile);
+    // The log and the toasts only with --verbose: a failing seed's report stays short.
+    ToastUtil::setSink([this](ToastType, const QString &text) { say(QStringLiteral("toast: ") + text); });
+    LogUtil::setSink([this](LogUtil::Level level, const QString &line) {
+        if (level >= LogUtil::Level::Warning) {
+            say(QStringLiteral("log: ") + line);
+        }
+    });
+    SpUtil::resetForTests();
+    test::drive(SpUtil::initAt(o.profile + QStringLiteral("/settings.json")));
+    providers.emplace();
+    test::useTokenFileIn(o.profile);
+    ApiConfig config;
+    config.baseUrl = QUrl(o.server);
+    config.signingConstant = QStringLiteral("TESTCONSTANT0123456789ABCDEFGH");
+    ApiConfig::setCurrent(config);
+    NetworkChecker::setInstance(&network);
+    // Short waits: a request held by the server times out after a few (fake) seconds and is
+    // tried again.
+    DioManager::Options dio;
+    dio.retryDelaysMs = { 500 };
+    dio.connectTimeoutMs = 5000;
+    dio.receiveTimeoutMs = 5000;
+    DioManager::instance().setOptions(dio);
+    DBHelper::resetForTests();
+    DBHelper::setPathForTests(o.profile + QStringLiteral("/tarnwick.db"));
+    script.trace = [this](const QString &line) { say(line); };
+    // Edits become pending mutations as in the application, and the scheduler runs the uploads
+    // they ask for (debounced on the fake clock, one run at a time). Every database call while
+    // an upload run is under way counts as the run's.
+    static SyncV2PendingIntentService intents;
+    SyncV2IntentEnqueueService::setInstance(&intents);
+    SyncV2All::resetSchedulerForTests();
+    SyncV2All::setPushJob([this] { return uploadRun(); });
+    if (!o.resume) {
+        const QString token = QStringLiteral("harness-token-%1").arg(o.seed);
+        control.call(QStringLiteral("/__test/user"), { { "userId", o.userId }, { "token", token } });
+        control.call(QStringLiteral("/__test/sync/clear"), { { "deviceId", deviceIdOf(o) } });
+        test::drive(SpUtil::putString(QStringLiteral("device_id"), deviceIdOf(o)));
+        test::drive(SpUtil::putInt(QStringLiteral("userId"), o.userId));
+        test::drive(TokenStore::setToken(token));
+    }
+    Database::setAccessHookForTests([this] {
+        if (!inUpload) {
+            return;
+        }
+        ++uploadAccesses;
+        if (killAt > 0 && uploadAccesses == killAt) {
+            std::fflush(stderr);
+            std::raise(SIGKILL);
+        }
+    });
+}
+
+QCoro::Task<void> Device::uploadRun()
+{
+    inUpload = true;
+    runAccesses = 0;
+    struct Finish
+    {
+        Device *self;
+        ~Finish() { self->inUpload = false; }
+    } finish { this };
+    say(QStringLiteral("upload run"));
+    QCoro::Task<void> push = SyncV2All::push();
+    co_await std::move(push);
+}
+
+void Device::upload(int editsMeanwhile)
+{
+    // The sync button's way in: a download (nothing is installed for it yet) and an upload, each
+    // after its debounce.
+    pump(clock.clock, SyncAll::doAllWork());
+    clock->advance(SyncV2All::kDebounceMs + 1);
+    for (int i = 0; i < editsMeanwhile; ++i) {
+        pump(clock.clock, script.step());
+    }
+    pump(clock.clock, untilSyncIdle(&clock.clock));
+}
+
+void Device::setFault()
+{
+    static const char *const kModes[] = { "status", "drop", "twice", "late", "partial", "malformed" };
+    const QString mode = QString::fromLatin1(kModes[script.below(6)]);
+    QJsonObject rule { { "deviceId", deviceIdOf(o) }, { "path", "/sync/v2/mutate" }, { "mode", mode },
+        { "count", 1 + script.below(2) } };
+    if (mode == QLatin1String("status")) {
+        rule.insert(QStringLiteral("status"), script.chance(50) ? 500 : 503);
+    } else if (mode == QLatin1String("partial")) {
+        rule.insert(QStringLiteral("keep"), script.below(3));
+    } else if (mode == QLatin1String("malformed")) {
+        static const char *const kShapes[] = { "fields", "items", "data" };
+        rule.insert(QStringLiteral("shape"), QString::fromLatin1(kShapes[script.below(3)]));
+    }
+    say(QStringLiteral("fault %1")
+            .arg(QString::fromUtf8(QJsonDocument(rule).toJson(QJsonDocument::Compact))));
+    control.call(QStringLiteral("/__test/sync/fault"), rule);
+}
+
+// Fails the 1st, then the 2nd, … database access of an upload run, a run each, until a run
+// meets no failure.
+void Device::sweepDatabaseFaults()
+{
+    for (qint64 failAt = 1; failAt < 2000; ++failAt) {
+        bool fired = false;
+        Database::setAccessHookForTests([&] {
+            if (inUpload && ++runAccesses == failAt) {
+                fired = true;
+                throw DbError(10, QStringLiteral("injected failure of access %1").arg(failAt));
+            }
+        });
+        // The run itself, without the scheduler's waits around it.
+        try {
+            pump(clock.clock, uploadRun());
+        } catch (const std::exception &e) {
+            say(QStringLiteral("the run ended with: ") + QString::fromUtf8(e.what()));
+        }
+        if (fired) {
+            say(QStringLiteral("run with access %1 failed").arg(failAt));
+        } else {
+            say(QStringLiteral("a run completed after %1 failed runs").arg(failAt - 1));
+            break;
+        }
+    }
+    Database::setAccessHookForTests({});
+}
+
+// Upload runs until nothing is left to send (or a run changes nothing more).
+bool Device::drain()
+{
+    for (int i = 0; i < 12; ++i) {
+        if (!queueHoldsWork(o.userId) && unsyncedRecords(o.userId) == 0) {
+            return true;
+        }
+        upload();
+    }
+    return !queueHoldsWork(o.userId) && unsyncedRecords(o.userId) == 0;
+}
+
+int Device::compare()
+{
+    QList<Divergence> found;
+    if (!drain()) {
+        found.append({ QStringLiteral("queue"), QString(),
+            QStringLiteral("not drained after 12 upload runs: queue %1, %2 records waiting")
+                .arg(queueHoldsWork(o.userId) ? QStringLiteral("not empty") : QStringLiteral("empty"))
+                .arg(unsyncedRecords(o.userId)) });
+    }
+    if (const qint64 conflicts = conflictRows(o.userId); conflicts > 0) {
+        found.append(
+            { QStringLiteral("queue"), QString(), QStringLiteral("%1 conflict rows").arg(conflicts) });
+    }
+    const QJsonObject records
+        = control.call(QStringLiteral("/__test/sync/records"), { { "userId", o.userId } });
+    found += compareWithServer(localRowsOf(o.userId), records);
+    const QJsonObject applied
+        = control.call(QStringLiteral("/__test/sync/applied"), { { "userId", o.userId } });
+    found += appliedTwice(applied.value(QStringLiteral("applied")).toArray());
+    if (found.isEmpty()) {
+        return 0;
+    }
+    std::fprintf(stderr, "seed %llu (%s): the device and the server differ:\n",
+        static_cast<unsigned long long>(o.seed), qPrintable(o.mode));
+    // What the server applied of each record concerned, to read the story from.
+    QHash<QString, QStringList> appliedOf;
+    for (const QJsonValue &v : applied.value(QStringLiteral("applied")).toArray()) {
+        const QJsonObject e = v.toObject();
+        appliedOf[e.value(QStringLiteral("id")).toString()].append(
+            QStringLiteral("rev %1 %2 (%3)")
+                .arg(e.value(QStringLiteral("rev")).toInteger())
+                .arg(e.value(QStringLiteral("action")).toString(),
+                    e.value(QStringLiteral("mutation_id")).toString().section(QLatin1Char(':'), -2)));
+    }
+    for (const Divergence &d : found.mid(0, 40)) {
+        std::fprintf(stderr, "  %s %s: %s\n", qPrintable(d.entity), qPrintable(d.id), qPrintable(d.what));
+        if (appliedOf.contains(d.id)) {
+            std::fprintf(stderr, "    server applied: %s\n",
+                qPrintable(appliedOf.value(d.id).join(QStringLiteral(", "))));
+        }
+    }
+    if (found.size() > 40) {
+        std::fprintf(stderr, "  … and %lld more\n", static_cast<long long>(found.size() - 40));
+    }
+    return 1;
+}
+
+int Device::run()
+{
+    setUp();
+    if (!o.resume) {
+        if (o.mode == QLatin1String("kill")) {
+            killAt = 1 + script.below(80);
+        }
+        const int rounds = 2 + script.below(4);
+        for (int round = 0; round < rounds; ++round) {
+            const int edits = 3 + script.below(10);
+            for (int i = 0; i < edits; ++i) {
+                pump(clock.clock, script.step());
+            }
+            if (o.mode == QLatin1String("faults") && script.chance(75)) {
+                setFault();
+            }
+            upload(script.chance(40) ? 1 + script.below(4) : 0);
+        }
+        control.call(QStringLiteral("/__test/sync/clear"), { { "deviceId", deviceIdOf(o) } });
+        if (o.mode == QLatin1String("dbfaults")) {
+            for (int i = 0, n = 2 + script.below(6); i < n; ++i) {
+                pump(clock.clock, script.step());
+            }
+            sweepDatabaseFaults();
+        }
+    }
+    killAt = 0;
+    return compare();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("TZ", "Asia/Shanghai");
+    if (qEnvironmentVariableIsEmpty("LC_ALL")) {
+        qputenv("LC_ALL", "C.UTF-8");
+    }
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.addOptions({ { "server", "test server address", "url" }, { "seed", "schedule seed", "n" },
+        { "user", "test-server user id", "id" }, { "profile", "profile folder", "dir" },
+        { "mode", "faults | dbfaults | kill", "mode", "faults" },
+        { "resume", "continue a profile left by an ended process: upload until drained, then compare" },
+        { "verbose", "log what the schedule does" } });
+    parser.process(app);
+    DeviceOptions options;
+    options.server = parser.value("server");
+    options.seed = parser.value("seed").toULongLong();
+    options.userId = parser.value("user").toLongLong();
+    options.profile = parser.value("profile");
+    options.mode = parser.value("mode");
+    options.resume = parser.isSet("resume");
+    options.verbose = parser.isSet("verbose");
+    if (options.server.isEmpty() || options.profile.isEmpty() || options.userId <= 0) {
+        std::fprintf(stderr,
+            "usage: sync_device --server URL --seed N --user ID --profile DIR [--mode M] [--resume]\n");
+        return 2;
+    }
+    // The home folder lives in the profile, so nothing of the user's own is touched.
+    qputenv("HOME", (options.profile + QStringLiteral("/home")).toUtf8());
+    qputenv("XDG_CONFIG_HOME", (options.profile + QStringLiteral("/home/config")).toUtf8());
+    qputenv("XDG_DATA_HOME", (options.profile + QStringLiteral("/home/data")).toUtf8());
+    qputenv("XDG_CACHE_HOME", (options.profile + QStringLiteral("/home/cache")).toUtf8());
+    try {
+        Device device(options);
+        const int status = device.run();
+        SpUtil::flush();
+        return status;
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "seed %llu (%s): the device failed: %s\n",
+            static_cast<unsigned long long>(options.seed), qPrintable(options.mode), e.what());
+        return 1;
+    }
+}
