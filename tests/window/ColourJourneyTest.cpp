@@ -10,6 +10,7 @@
 #include "ui/lists/TaskListWidget.h"
 #include "ui/shell/MainWindow.h"
 #include "ui/toolkit/ProxyDropableReorderableListView.h"
+#include "ui/toolkit/FadeIndexedStack.h"
 #include "ui/toolkit/ToolkitTheme.h"
 
 #include <QAbstractButton>
@@ -39,9 +40,15 @@ std::function<void()> themeSetting(const QString &name, bool dark)
     };
 }
 
-// The X screen's picture of `widget`, with the pointer moved off it so no hover tints it.
+// The X screen's picture of `widget`, with the pointer moved off it so no hover tints it, once
+// no page fade lies over it: a fade that stalls under load leaves two equal pictures of a page
+// still half covered.
 QImage screenOf(const QWidget *widget)
 {
+    const QList<FadeIndexedStack *> stacks = widget->window()->findChildren<FadeIndexedStack *>();
+    EXPECT_TRUE(waitUntil([&] {
+        return std::none_of(stacks.begin(), stacks.end(), [](const FadeIndexedStack *s) { return s->isFading(); });
+    })) << "a page fade did not end";
     const QRect area = globalRect(widget);
     if (area.contains(QCursor::pos())) {
         moveMouse(area.bottomRight() + QPoint(40, 40));

@@ -125,6 +125,11 @@ void FadeIndexedStack::startFade()
     m_fadeEnd->start();
 }
 
+bool FadeIndexedStack::isFading() const
+{
+    return m_cover->isVisible();
+}
+
 void FadeIndexedStack::endFade()
 {
     m_fadeEnd->stop();

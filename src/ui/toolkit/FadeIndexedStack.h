@@ -25,6 +25,8 @@ public:
     int index() const { return m_index; }
     // The page at `index` if it was built.
     QWidget *page(int index) const;
+    // Whether a fade is under way (the cover still lies over the page).
+    bool isFading() const;
 
 protected:
     void showEvent(QShowEvent *event) override;
