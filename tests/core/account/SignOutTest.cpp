@@ -49,11 +49,16 @@ protected:
         providers.emplace();
         ToastUtil::setSink([this](ToastType type, const QString &text) { toasts.append({ type, text }); });
         ToastUtil::setLoadingSink([this](const std::optional<QString> &status) { overlay = status; });
+        SyncV2All::resetSchedulerForTests();
         SyncV2All::setPullRequestObserver([this](SyncPullRequest) { ++pulls; });
+        // Sign-in asks for a full sync; an upload run started by a debounce of an earlier test
+        // would add its own warnings to the ones these tests count.
+        SyncV2All::setPushJob(&uploadNothing);
     }
+    static QCoro::Task<void> uploadNothing() { co_return; }
     void TearDown() override
     {
-        SyncV2All::setPullRequestObserver({});
+        SyncV2All::resetSchedulerForTests();
         ToastUtil::setSink({});
         ToastUtil::setLoadingSink({});
         providers.reset();
