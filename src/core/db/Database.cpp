@@ -22,18 +22,6 @@ QHash<QString, std::shared_ptr<Database>> &databaseRegistry()
     return databases;
 }
 
-void rollbackQuietly(SqlConnection &connection)
-{
-    if (!connection.inTransaction()) {
-        return;
-    }
-    try {
-        connection.execute(QStringLiteral("ROLLBACK"));
-    } catch (const DbError &) {
-        // The engine already ended the transaction; nothing is left to undo.
-    }
-}
-
 void runOpeningProtocol(std::unique_ptr<SqlConnection> &slot, const QString &path, const OpenOptions &options)
 {
     if (slot) {
@@ -61,7 +49,7 @@ void runOpeningProtocol(std::unique_ptr<SqlConnection> &slot, const QString &pat
             connection->setUserVersion(options.version);
             connection->execute(QStringLiteral("COMMIT"));
         } catch (...) {
-            rollbackQuietly(*connection);
+            connection->rollbackQuietly();
             throw; // the connection closes as it goes out of scope
         }
     }
@@ -237,19 +225,14 @@ QCoro::Task<int> Database::remove(QString table, QString where, QList<FieldValue
 QCoro::Task<QList<qint64>> Database::commit(Batch batch)
 {
     return run<QList<qint64>>([batch = std::move(batch)](SqlConnection &c) {
-        QList<qint64> results;
-        results.reserve(batch.size());
-        c.execute(QStringLiteral("BEGIN IMMEDIATE"));
-        try {
+        return c.immediateTransaction([&] {
+            QList<qint64> results;
+            results.reserve(batch.size());
             for (const Batch::Operation &op : batch.operations()) {
                 results.append(op.isInsert ? c.insert(op.sql, op.args) : c.execute(op.sql, op.args));
             }
-            c.execute(QStringLiteral("COMMIT"));
-        } catch (...) {
-            rollbackQuietly(c);
-            throw;
-        }
-        return results;
+            return results;
+        });
     });
 }
 

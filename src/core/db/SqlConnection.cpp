@@ -279,4 +279,16 @@ bool SqlConnection::inTransaction() const
     return sqlite3_get_autocommit(m_db) == 0;
 }
 
+void SqlConnection::rollbackQuietly()
+{
+    if (!inTransaction()) {
+        return;
+    }
+    try {
+        execute(QStringLiteral("ROLLBACK"));
+    } catch (const DbError &) {
+        // The engine already ended the transaction; nothing is left to undo.
+    }
+}
+
 } // namespace tarnwick

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <type_traits>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -45,6 +46,28 @@ public:
     int userVersion();
     void setUserVersion(int version);
     bool inTransaction() const;
+    // Runs `work` inside BEGIN IMMEDIATE … COMMIT and gives its result: all of its statements
+    // or, when it throws, none of them (rolled back, and the exception passed on).
+    template <typename Work> auto immediateTransaction(Work &&work) -> decltype(work())
+    {
+        execute(QStringLiteral("BEGIN IMMEDIATE"));
+        try {
+            if constexpr (std::is_void_v<decltype(work())>) {
+                work();
+                execute(QStringLiteral("COMMIT"));
+            } else {
+                auto result = work();
+                execute(QStringLiteral("COMMIT"));
+                return result;
+            }
+        } catch (...) {
+            rollbackQuietly();
+            throw;
+        }
+    }
+    // Ends an open transaction without its changes; nothing when none is open or the engine
+    // already ended it.
+    void rollbackQuietly();
     // Whether a statement reported the file damaged (SQLITE_CORRUPT, SQLITE_NOTADB). From then on
     // every statement but ROLLBACK fails at once without touching the file, so nothing more is
     // written into a file the engine no longer reads right.

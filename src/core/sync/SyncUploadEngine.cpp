@@ -4,6 +4,8 @@
 #include "core/base/LogUtil.h"
 #include "core/db/DBHelper.h"
 #include "core/db/DaoSupport.h"
+#include "core/db/SqlBuilder.h"
+#include "core/db/SqlConnection.h"
 #include "core/model/RecordDecodeError.h"
 #include "core/model/Todo.h"
 #include "core/model/TodoTag.h"
@@ -194,19 +196,42 @@ QCoro::Task<std::optional<SyncRecord>> loadRecord(const SyncEntityDesc &desc, QS
     co_return records.isEmpty() ? std::nullopt : std::optional<SyncRecord>(records.first());
 }
 
+// The records with these text ids, keyed by id: the first row of each, as loadRecord reads it.
+QCoro::Task<QHash<QString, SyncRecord>> loadRecords(const SyncEntityDesc &desc, QStringList ids)
+{
+    QHash<QString, SyncRecord> byId;
+    QList<FieldValue> args;
+    for (const QString &id : ids) {
+        args.append(id);
+    }
+    const QString sql = QStringLiteral("SELECT %1 FROM %2 r WHERE r.%3 IN (%4) ORDER BY r.id")
+                            .arg(recordColumns(desc), desc.table, QString::fromLatin1(desc.idField),
+                                SqlBuilder::marks(args.size()));
+    const ResultSet rows = co_await syncQuery(sql, std::move(args));
+    for (SyncRecord &record : decodeRecords(desc, rows)) {
+        const QString id = record.text(desc.idField);
+        if (!byId.contains(id)) {
+            byId.insert(id, std::move(record));
+        }
+    }
+    co_return byId;
+}
+
 // Writes are made without change events: the step notifies its table once at its end. The row
 // is written whole only while it is as it was read: the user may have edited it since (the
 // record is read before the step's awaits), and that edit must neither be overwritten nor marked
 // synced. Then only the columns the server's answer owns are written, and the edit is uploaded
-// next, based on the revision written.
-QCoro::Task<void> writeRecord(const SyncEntityDesc &desc, SyncRecord record)
+// next, based on the revision written. Runs on the database's worker; true when the edit was kept.
+bool writeRecordOn(SqlConnection &c, const QString &table, const SyncRecord &record)
 {
     const FieldValue rowId = record.map.value(QByteArrayView("id"));
-    QCoro::Task<int> task = DaoSupport::update(desc.table, record.map,
-        QStringLiteral("id = ? AND syncTime = ? AND version = ?"),
-        { rowId, record.readSyncTime, record.readVersion });
-    if (co_await task > 0) {
-        co_return;
+    const QString whole
+        = SqlBuilder::update(table, record.map, QStringLiteral("id = ? AND syncTime = ? AND version = ?"));
+    if (c.execute(whole,
+            SqlBuilder::valuesOf(record.map)
+                + QList<FieldValue> { rowId, record.readSyncTime, record.readVersion })
+        > 0) {
+        return false;
     }
     FieldMap answered;
     for (const char *column :
@@ -216,12 +241,28 @@ QCoro::Task<void> writeRecord(const SyncEntityDesc &desc, SyncRecord record)
         }
     }
     if (answered.isEmpty()) {
-        co_return;
+        return false;
     }
+    c.execute(SqlBuilder::update(table, answered, QStringLiteral("id = ?")),
+        SqlBuilder::valuesOf(answered) + QList<FieldValue> { rowId });
+    return true;
+}
+
+void logKeptEdit(const SyncEntityDesc &desc, const SyncRecord &record)
+{
     LogUtil::d(logHead(desc) + QStringLiteral("edited while its answer was taken: kept the edit, id=")
         + record.text(desc.idField));
-    QCoro::Task<int> keeping = DaoSupport::update(desc.table, answered, QStringLiteral("id = ?"), { rowId });
-    co_await keeping;
+}
+
+QCoro::Task<void> writeRecord(const SyncEntityDesc &desc, SyncRecord record)
+{
+    std::shared_ptr<Database> db = co_await DBHelper::getDB();
+    std::function<bool(SqlConnection &)> job
+        = [table = desc.table, record](SqlConnection &c) { return writeRecordOn(c, table, record); };
+    QCoro::Task<bool> writing = db->run<bool>(std::move(job));
+    if (co_await writing) {
+        logKeptEdit(desc, record);
+    }
 }
 
 QCoro::Task<void> removeRecord(const SyncEntityDesc &desc, SyncRecord record)
@@ -358,6 +399,9 @@ QCoro::Task<void> settleRefused(ResultScope *s)
     SyncRecord record = s->record;
     forgetBackOff(s->desc, s->run->userId, s->row.entityId);
     co_await SyncV2PendingMutationDao::instance().deleteByMutationId(s->row.mutationId);
+    if (record.integer("syncState") == -2) {
+        co_return; // a deletion settled by an earlier answer stays settled
+    }
     if (record.integer("syncState") == -1) {
         if (s->desc.keepsTombstone) {
             record.set("syncState", qint64(-2));
@@ -547,52 +591,105 @@ QCoro::Task<void> applyError(ResultScope *s)
     LogUtil::d(logHead(s->desc) + QStringLiteral("error: resp=") + compactJson(s->result.raw));
 }
 
-QCoro::Task<void> applyApplied(ResultScope *s)
+// An applied mutation, settled: the record as it is to be stored (or removed) and the pending
+// row that goes with it.
+struct AppliedSettle
 {
-    SyncRecord record = s->record;
-    const qint64 rev = s->result.appliedRev >= 1 ? s->result.appliedRev : record.integer("serverRev");
-    const bool deletedHere = record.integer("syncState") == -1;
+    SyncRecord record;
+    bool remove = false;
+    QString mutationId;
+    QString entityId;
+};
+
+AppliedSettle settleForApplied(const ResultScope &s)
+{
+    SyncRecord record = s.record;
+    const qint64 rev = s.result.appliedRev >= 1 ? s.result.appliedRev : record.integer("serverRev");
+    // A deletion already confirmed (-2) counts too: its mutation is answered again when the
+    // pending row outlived the first answer, and that answer must not bring the record back.
+    const qint64 localState = record.integer("syncState");
+    const bool deletedHere = localState == -1 || localState == -2;
     // A deletion the server applied is confirmed, whatever snapshot came with it (a delete
     // answered with a snapshot would otherwise be resent for ever).
-    const bool deletionConfirmed = deletedHere && s->row.action == kDelete;
+    const bool deletionConfirmed = deletedHere && s.row.action == kDelete;
     const bool keepLocal = !deletionConfirmed
         && (deletedHere
             || isLocalNewerThanSentPayload(
-                record.integer("syncTime"), record.integer("version"), s->row.payloadJson));
-    if (deletionConfirmed && !s->desc.keepsTombstone) {
-        co_await removeRecord(s->desc, record);
-    } else {
-        record.set("serverRev", rev);
-        record.set("syncConflictState", qint64(0));
-        if (deletionConfirmed) {
-            record.set("syncState", qint64(-2));
-        } else if (!keepLocal) {
-            record.set("syncState", qint64(100));
-            if (const std::optional<QJsonObject> &client = s->result.client) {
-                const std::pair<QByteArray, QString> fields[]
-                    = { { "syncTime", QStringLiteral("syncTime") }, { "version", QStringLiteral("version") },
-                          { "lastModifiedBy", QStringLiteral("last_modified_by") } };
-                for (const auto &[field, key] : fields) {
-                    if (const std::optional<qint64> v = snapshotInteger(*client, key)) {
-                        record.set(field, *v);
-                    }
-                }
-                for (const QByteArray &field : s->desc.appliedFields) {
-                    if (const std::optional<qint64> v
-                        = snapshotInteger(*client, QString::fromLatin1(field))) {
-                        record.set(field, *v);
-                    }
-                }
-                const QString deviceKey = QStringLiteral("last_modified_device_id");
-                if (client->contains(deviceKey) && !client->value(deviceKey).isNull()) {
-                    record.set("lastModifiedDeviceId", resultText(*client, deviceKey));
+                record.integer("syncTime"), record.integer("version"), s.row.payloadJson));
+    if (deletionConfirmed && !s.desc.keepsTombstone) {
+        return { record, true, s.row.mutationId, s.row.entityId };
+    }
+    record.set("serverRev", rev);
+    record.set("syncConflictState", qint64(0));
+    if (deletionConfirmed) {
+        record.set("syncState", qint64(-2));
+    } else if (!keepLocal) {
+        record.set("syncState", qint64(100));
+        if (const std::optional<QJsonObject> &client = s.result.client) {
+            const std::pair<QByteArray, QString> fields[]
+                = { { "syncTime", QStringLiteral("syncTime") }, { "version", QStringLiteral("version") },
+                      { "lastModifiedBy", QStringLiteral("last_modified_by") } };
+            for (const auto &[field, key] : fields) {
+                if (const std::optional<qint64> v = snapshotInteger(*client, key)) {
+                    record.set(field, *v);
                 }
             }
+            for (const QByteArray &field : s.desc.appliedFields) {
+                if (const std::optional<qint64> v = snapshotInteger(*client, QString::fromLatin1(field))) {
+                    record.set(field, *v);
+                }
+            }
+            const QString deviceKey = QStringLiteral("last_modified_device_id");
+            if (client->contains(deviceKey) && !client->value(deviceKey).isNull()) {
+                record.set("lastModifiedDeviceId", resultText(*client, deviceKey));
+            }
         }
-        co_await writeRecord(s->desc, record);
     }
-    forgetBackOff(s->desc, s->run->userId, s->row.entityId);
-    co_await SyncV2PendingMutationDao::instance().deleteByMutationId(s->row.mutationId);
+    return { record, false, s.row.mutationId, s.row.entityId };
+}
+
+// Stores the settled records and deletes their pending rows in one transaction: a record is
+// never marked synced while its pending row stays to be answered again, nor the other way round,
+// and a chunk's answers cost one write of the file, not three per record.
+QCoro::Task<void> commitApplied(const SyncEntityDesc &desc, qint64 userId, QList<AppliedSettle> settles)
+{
+    if (settles.isEmpty()) {
+        co_return;
+    }
+    std::shared_ptr<Database> db = co_await DBHelper::getDB();
+    std::function<QList<int>(SqlConnection &)> job = [table = desc.table, settles](SqlConnection &c) {
+        return c.immediateTransaction([&] {
+            QList<int> kept;
+            for (int i = 0; i < settles.size(); ++i) {
+                const AppliedSettle &settle = settles.at(i);
+                if (settle.remove) {
+                    c.execute(SqlBuilder::remove(table, QStringLiteral("id = ?")),
+                        { settle.record.map.value(QByteArrayView("id")) });
+                } else if (writeRecordOn(c, table, settle.record)) {
+                    kept.append(i);
+                }
+                c.execute(QStringLiteral("DELETE FROM SyncV2PendingMutation WHERE mutationId = ?"),
+                    { settle.mutationId });
+            }
+            return kept;
+        });
+    };
+    QCoro::Task<QList<int>> committing = db->run<QList<int>>(std::move(job));
+    const QList<int> kept = co_await committing;
+    for (const int i : kept) {
+        logKeptEdit(desc, settles.at(i).record);
+    }
+    for (const AppliedSettle &settle : settles) {
+        forgetBackOff(desc, userId, settle.entityId);
+    }
+}
+
+QCoro::Task<void> applyApplied(ResultScope *s)
+{
+    QList<AppliedSettle> settles;
+    settles.append(settleForApplied(*s));
+    QCoro::Task<void> committing = commitApplied(s->desc, s->run->userId, std::move(settles));
+    co_await committing;
 }
 
 QCoro::Task<void> applyConflict(ResultScope *s)
@@ -617,49 +714,76 @@ QCoro::Task<void> applyConflict(ResultScope *s)
     co_await SyncV2PendingMutationDao::instance().deleteByMutationId(s->row.mutationId);
 }
 
-QCoro::Task<void> applyOneResult(const SyncEntityDesc &desc, QJsonObject object,
-    const QHash<QString, SyncV2PendingMutation> *sent, SyncUploadEngine::Run *run)
+// A result checked against the request: which mutation it answers and what it says.
+struct CheckedResult
 {
-    const MutationResult result = readResult(object);
-    const auto it = sent->constFind(result.mutationId);
-    if (result.mutationId.isEmpty() || it == sent->constEnd()) {
+    enum class Kind { Ignored, Unhandled, Applied, Conflict, Error };
+    Kind kind = Kind::Ignored;
+    MutationResult result;
+    SyncV2PendingMutation row;
+};
+
+// Only a result for a mutation of the chunk sent, naming that mutation's record, is taken.
+CheckedResult checkResult(
+    const SyncEntityDesc &desc, const QJsonObject &object, const QHash<QString, SyncV2PendingMutation> &sent)
+{
+    CheckedResult checked;
+    checked.result = readResult(object);
+    const MutationResult &result = checked.result;
+    const auto it = sent.constFind(result.mutationId);
+    if (result.mutationId.isEmpty() || it == sent.constEnd()) {
         LogUtil::w(logHead(desc)
             + QStringLiteral("ignored a result of a mutation not in the request: mutationId=")
             + result.mutationId);
-        co_return;
+        return checked;
     }
-    const SyncV2PendingMutation row = *it;
+    checked.row = *it;
     QString named = namedId(result.client, desc.clientIdKeys);
     if (named.isEmpty()) {
         named = namedId(result.server, desc.serverIdKeys);
     }
-    if (!named.isEmpty() && named != row.entityId) {
+    if (!named.isEmpty() && named != checked.row.entityId) {
         LogUtil::w(logHead(desc) + QStringLiteral("ignored a result naming another record: mutationId=")
-            + row.mutationId + QStringLiteral(", sent=") + row.entityId + QStringLiteral(", named=") + named);
-        co_return;
+            + checked.row.mutationId + QStringLiteral(", sent=") + checked.row.entityId
+            + QStringLiteral(", named=") + named);
+        return checked;
     }
-    const bool applied = result.status == QStringLiteral("applied")
-        || (result.status == QStringLiteral("duplicate") && result.appliedRev >= 1);
-    const bool conflict = result.status == QStringLiteral("conflict")
-        || (result.status == QStringLiteral("duplicate") && result.appliedRev < 1);
-    const bool error = result.status == QStringLiteral("error");
-    if (!applied && !conflict && !error) {
+    using Kind = CheckedResult::Kind;
+    if (result.status == QStringLiteral("applied")
+        || (result.status == QStringLiteral("duplicate") && result.appliedRev >= 1)) {
+        checked.kind = Kind::Applied;
+    } else if (result.status == QStringLiteral("conflict")
+        || (result.status == QStringLiteral("duplicate") && result.appliedRev < 1)) {
+        checked.kind = Kind::Conflict;
+    } else if (result.status == QStringLiteral("error")) {
+        checked.kind = Kind::Error;
+    } else {
         // Still in flight: sent again as it is at the next run.
         LogUtil::d(logHead(desc) + QStringLiteral("unhandled status=") + result.status
-            + QStringLiteral(": mutationId=") + row.mutationId + QStringLiteral(", resp=")
+            + QStringLiteral(": mutationId=") + checked.row.mutationId + QStringLiteral(", resp=")
             + compactJson(object));
+        checked.kind = Kind::Unhandled;
+    }
+    return checked;
+}
+
+QCoro::Task<void> applyOneResult(
+    const SyncEntityDesc &desc, CheckedResult checked, SyncUploadEngine::Run *run)
+{
+    using Kind = CheckedResult::Kind;
+    if (checked.kind == Kind::Ignored || checked.kind == Kind::Unhandled) {
         co_return;
     }
-    const std::optional<SyncRecord> record = co_await loadRecord(desc, row.entityId);
+    const std::optional<SyncRecord> record = co_await loadRecord(desc, checked.row.entityId);
     if (!record) {
         // Nothing left here to reconcile: the row would otherwise wait for ever.
-        co_await SyncV2PendingMutationDao::instance().deleteByMutationId(row.mutationId);
+        co_await SyncV2PendingMutationDao::instance().deleteByMutationId(checked.row.mutationId);
         co_return;
     }
-    ResultScope scope { desc, run, result, row, *record };
-    if (applied) {
+    ResultScope scope { desc, run, checked.result, checked.row, *record };
+    if (checked.kind == Kind::Applied) {
         co_await applyApplied(&scope);
-    } else if (conflict) {
+    } else if (checked.kind == Kind::Conflict) {
         co_await applyConflict(&scope);
     } else {
         co_await applyError(&scope);
@@ -791,16 +915,13 @@ QCoro::Task<ChunkEnd> sendInChunks(
     co_return ChunkEnd::Taken;
 }
 
-// Makes the record's mutation (or settles it here); none when it is not to be sent now.
+// The record's mutation as it is to be merged into its pending row and sent (or it is settled
+// here); none when it is not to be sent now.
 QCoro::Task<std::optional<SyncV2PendingMutation>> prepareMutation(
-    const SyncEntityDesc &desc, QString id, SyncUploadEngine::Run *run, bool *wrote)
+    const SyncEntityDesc &desc, SyncRecord record, SyncUploadEngine::Run *run, bool *wrote)
 {
     SyncV2PendingMutationDao &store = SyncV2PendingMutationDao::instance();
-    std::optional<SyncRecord> fresh = co_await loadRecord(desc, id);
-    if (!fresh) {
-        co_return std::nullopt;
-    }
-    SyncRecord record = *fresh;
+    const QString id = record.text(desc.idField);
     const qint64 state = record.integer("syncState");
     if (state != 0 && state != 1 && state != -1) {
         co_return std::nullopt;
@@ -832,21 +953,47 @@ QCoro::Task<std::optional<SyncV2PendingMutation>> prepareMutation(
     const QString action = (!desc.alwaysUpsert && state == -1) ? kDelete : kUpsert;
     const QJsonObject payload = co_await SyncUploadEngine::buildPayload(desc, asRead, action, run->userId);
     const qint64 serverRev = record.integer("serverRev");
-    const std::optional<qint64> baseRev = serverRev >= 1 ? std::optional<qint64>(serverRev) : std::nullopt;
-    const QString mutationId = co_await store.upsertOrMergeLatestPendingIntent(
-        action, baseRev, run->deviceId, id, desc.entityType, payload, run->userId);
-    if (mutationId.isEmpty()) {
-        co_return std::nullopt;
-    }
     SyncV2PendingMutation row;
-    row.mutationId = mutationId;
     row.userId = run->userId;
     row.entityType = desc.entityType;
     row.entityId = id;
     row.action = action;
-    row.baseRev = baseRev.value_or(0);
+    row.baseRev = serverRev >= 1 ? serverRev : 0;
     row.payloadJson = QString::fromUtf8(QJsonDocument(payload).toJson(QJsonDocument::Compact));
     co_return row;
+}
+
+// Merges the chunk's mutations into their pending rows in one transaction; gives the rows to
+// send, each with the id of its pending row.
+QCoro::Task<QList<SyncV2PendingMutation>> mergeChunk(
+    QList<SyncV2PendingMutation> rows, const QString &deviceId)
+{
+    QList<SyncV2PendingMutationDao::Intent> intents;
+    QList<SyncV2PendingMutation> mergeable;
+    for (const SyncV2PendingMutation &row : rows) {
+        std::optional<SyncV2PendingMutationDao::Intent> intent
+            = SyncV2PendingMutationDao::Intent::make(row.action,
+                row.baseRev >= 1 ? std::optional<qint64>(row.baseRev) : std::nullopt, deviceId, row.entityId,
+                row.entityType, SyncV2PendingMutationDao::safeDecodePayloadJson(row.payloadJson), row.userId);
+        if (intent) {
+            intents.append(std::move(*intent));
+            mergeable.append(row);
+        }
+    }
+    QList<SyncV2PendingMutation> merged;
+    if (intents.isEmpty()) {
+        co_return merged;
+    }
+    QCoro::Task<QStringList> merging
+        = SyncV2PendingMutationDao::instance().upsertOrMergeLatestPendingIntents(std::move(intents));
+    const QStringList ids = co_await merging;
+    for (qsizetype i = 0; i < mergeable.size(); ++i) {
+        if (!ids.value(i).isEmpty()) {
+            merged.append(mergeable.at(i));
+            merged.last().mutationId = ids.at(i);
+        }
+    }
+    co_return merged;
 }
 } // namespace
 
@@ -967,18 +1114,59 @@ QCoro::Task<void> SyncUploadEngine::applyResults(const SyncEntityDesc &desc, QLi
 {
     const bool repushBefore = run->repush;
     run->repush = false;
+    using Kind = CheckedResult::Kind;
+    QList<CheckedResult> checked;
+    checked.reserve(results.size());
+    QHash<QString, int> appliedPerRecord;
     for (const QJsonObject &object : results) {
-        if (run->capture.shouldAbort()) {
-            co_return;
-        }
         try {
-            co_await applyOneResult(desc, object, &sent, run);
+            checked.append(checkResult(desc, object, sent));
+            if (checked.last().kind == Kind::Applied) {
+                appliedPerRecord[checked.last().row.entityId] += 1;
+            }
         } catch (const SyncResultShapeError &e) {
             // One malformed result never holds the queue: its mutation stays in flight and is
             // sent again at the next run.
             LogUtil::w(logHead(desc) + QStringLiteral("skipped a malformed result: ")
                 + QString::fromUtf8(e.what()) + QStringLiteral(", resp=") + compactJson(object));
         }
+    }
+    // The applied mutations (nearly all of them) are settled together: their records read in one
+    // query and written with their pending rows in one transaction. A record answered twice in
+    // one reply, or gone, takes the one-by-one way below.
+    QStringList appliedIds;
+    for (auto it = appliedPerRecord.constBegin(); it != appliedPerRecord.constEnd(); ++it) {
+        if (it.value() == 1) {
+            appliedIds.append(it.key());
+        }
+    }
+    QHash<QString, SyncRecord> records;
+    if (!appliedIds.isEmpty()) {
+        QCoro::Task<QHash<QString, SyncRecord>> loading = loadRecords(desc, appliedIds);
+        records = co_await loading;
+    }
+    if (run->capture.shouldAbort()) {
+        co_return;
+    }
+    QList<AppliedSettle> settles;
+    QList<CheckedResult> oneByOne;
+    for (const CheckedResult &c : checked) {
+        const auto record = records.constFind(c.row.entityId);
+        if (c.kind == Kind::Applied && appliedPerRecord.value(c.row.entityId) == 1
+            && record != records.constEnd()) {
+            settles.append(settleForApplied(ResultScope { desc, run, c.result, c.row, *record }));
+        } else {
+            oneByOne.append(c);
+        }
+    }
+    QCoro::Task<void> committing = commitApplied(desc, run->userId, std::move(settles));
+    co_await committing;
+    for (const CheckedResult &c : oneByOne) {
+        if (run->capture.shouldAbort()) {
+            co_return;
+        }
+        QCoro::Task<void> applying = applyOneResult(desc, c, run);
+        co_await applying;
     }
     if (run->repush) {
         SyncV2All::startPushTask();
@@ -1032,17 +1220,34 @@ QCoro::Task<SyncUploadEngine::StepEnd> SyncUploadEngine::uploadType(const SyncEn
     }
     bool wrote = false;
     for (qsizetype start = 0; start < ordered.size(); start += kUploadChunkSize) {
-        QList<SyncV2PendingMutation> rows;
+        QStringList ids;
         const qsizetype end = std::min(ordered.size(), start + kUploadChunkSize);
         for (qsizetype i = start; i < end; ++i) {
             const QString id = ordered.at(i).value(desc.idField).text();
-            if (id.isEmpty() || waiting.contains(id) || isBackingOff(desc, run->userId, id)) {
-                continue;
-            }
-            if (const auto row = co_await prepareMutation(desc, id, run, &wrote)) {
-                rows.append(*row);
+            if (!id.isEmpty() && !waiting.contains(id) && !isBackingOff(desc, run->userId, id)) {
+                ids.append(id);
             }
         }
+        if (ids.isEmpty()) {
+            continue;
+        }
+        // The records as they are now (an edit may have come since the selection), in one read.
+        QCoro::Task<QHash<QString, SyncRecord>> loading = loadRecords(desc, ids);
+        const QHash<QString, SyncRecord> fresh = co_await loading;
+        QList<SyncV2PendingMutation> prepared;
+        for (const QString &id : ids) {
+            const auto record = fresh.constFind(id);
+            if (record == fresh.constEnd()) {
+                continue;
+            }
+            QCoro::Task<std::optional<SyncV2PendingMutation>> preparing
+                = prepareMutation(desc, *record, run, &wrote);
+            if (const std::optional<SyncV2PendingMutation> row = co_await preparing) {
+                prepared.append(*row);
+            }
+        }
+        QCoro::Task<QList<SyncV2PendingMutation>> merging = mergeChunk(std::move(prepared), run->deviceId);
+        const QList<SyncV2PendingMutation> rows = co_await merging;
         if (rows.isEmpty()) {
             continue;
         }

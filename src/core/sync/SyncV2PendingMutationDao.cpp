@@ -125,71 +125,114 @@ SyncV2PendingMutationDao &SyncV2PendingMutationDao::instance()
     return dao;
 }
 
-QCoro::Task<QString> SyncV2PendingMutationDao::upsertOrMergeLatestPendingIntent(QString action,
+namespace {
+// One merge, made ready on the caller's thread (id and time taken there).
+struct PendingMerge
+{
+    QString action;
+    qint64 baseRev = 0;
+    QString entityId;
+    QString entityType;
+    QString newId;
+    QString payloadText;
+    qint64 userId = 0;
+    qint64 now = 0;
+};
+
+// Inside the caller's transaction: rewrites the record's pending row or inserts one, then
+// deletes any other pending row of the record. Gives the pending row's id, empty for none.
+QString mergePendingOn(SqlConnection &c, const PendingMerge &m)
+{
+    const QList<FieldValue> entityArgs { m.userId, m.entityType, m.entityId, kPendingState };
+    const ResultSet found = c.query(QStringLiteral("SELECT mutationId FROM SyncV2PendingMutation WHERE ")
+            + kByEntityAndState + QStringLiteral(" LIMIT 1"),
+        entityArgs);
+    QString mutationId;
+    if (found.isEmpty()) {
+        mutationId = m.newId;
+        c.execute(QStringLiteral("INSERT OR REPLACE INTO SyncV2PendingMutation (mutationId, userId, "
+                                 "entityType, entityId, action, baseRev, payloadJson, state, createdAt, "
+                                 "updatedAt) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            { mutationId, m.userId, m.entityType, m.entityId, m.action, m.baseRev, m.payloadText,
+                kPendingState, m.now, m.now });
+    } else {
+        mutationId = found.at(0, 0).text();
+        if (mutationId.isEmpty()) {
+            return QString();
+        }
+        c.execute(QStringLiteral("UPDATE SyncV2PendingMutation SET action = ?, baseRev = ?, "
+                                 "payloadJson = ?, state = ?, updatedAt = ? WHERE mutationId = ? AND "
+                                 "state = ?"),
+            { m.action, m.baseRev, m.payloadText, kPendingState, m.now, mutationId, kPendingState });
+    }
+    c.execute(QStringLiteral("DELETE FROM SyncV2PendingMutation WHERE ") + kByEntityAndState
+            + QStringLiteral(" AND mutationId != ?"),
+        { m.userId, m.entityType, m.entityId, kPendingState, mutationId });
+    return mutationId;
+}
+
+// Read, write and delete of the other pending rows in one transaction: no other write of the
+// store (an intent, the upload marking rows in flight) can come between them, so two merges
+// never delete each other's row and no field of the pending payload is lost between them.
+QStringList mergePendingInTransaction(SqlConnection &c, const QList<PendingMerge> &merges)
+{
+    return c.immediateTransaction([&] {
+        QStringList ids;
+        ids.reserve(merges.size());
+        for (const PendingMerge &m : merges) {
+            ids.append(mergePendingOn(c, m));
+        }
+        return ids;
+    });
+}
+} // namespace
+
+std::optional<SyncV2PendingMutationDao::Intent> SyncV2PendingMutationDao::Intent::make(QString action,
     std::optional<qint64> baseRev, QString deviceId, QString entityId, QString entityType,
     QJsonObject payload, qint64 userId)
 {
     if (userId <= 0 || entityType.isEmpty() || entityId.isEmpty() || action.isEmpty() || deviceId.isEmpty()) {
+        return std::nullopt;
+    }
+    return Intent { std::move(action), baseRev, std::move(deviceId), std::move(entityId),
+        std::move(entityType), std::move(payload), userId };
+}
+
+QCoro::Task<QString> SyncV2PendingMutationDao::upsertOrMergeLatestPendingIntent(QString action,
+    std::optional<qint64> baseRev, QString deviceId, QString entityId, QString entityType,
+    QJsonObject payload, qint64 userId)
+{
+    std::optional<Intent> intent = Intent::make(std::move(action), baseRev, std::move(deviceId),
+        std::move(entityId), std::move(entityType), std::move(payload), userId);
+    if (!intent) {
         co_return QString();
     }
-    // The id and the time are taken here, on the clock's thread; the id is used only when the
+    QList<Intent> one;
+    one.append(std::move(*intent));
+    QCoro::Task<QStringList> merging = upsertOrMergeLatestPendingIntents(std::move(one));
+    const QStringList ids = co_await merging;
+    co_return ids.value(0);
+}
+
+QCoro::Task<QStringList> SyncV2PendingMutationDao::upsertOrMergeLatestPendingIntents(QList<Intent> intents)
+{
+    QList<PendingMerge> merges;
+    merges.reserve(intents.size());
+    // The ids and the time are taken here, on the clock's thread; an id is used only when its
     // record has no pending row yet.
-    const QString newId = buildNextMutationId(deviceId, entityId, entityType, userId);
-    if (newId.isEmpty()) {
-        co_return QString();
-    }
     const qint64 now = Clock::instance().nowMs();
-    const QString payloadText = pendingJsonText(payload);
-    const qint64 rev = baseRev.value_or(0);
-    // Read, write and delete of the other pending rows in one transaction: no other write of the
-    // store (an intent, the upload marking rows in flight) can come between them, so two merges
-    // never delete each other's row and no field of the pending payload is lost between them.
-    std::function<QString(SqlConnection &)> merge = [=](SqlConnection &c) {
-        c.execute(QStringLiteral("BEGIN IMMEDIATE"));
-        try {
-            const QList<FieldValue> entityArgs { userId, entityType, entityId, kPendingState };
-            const ResultSet found
-                = c.query(QStringLiteral("SELECT mutationId FROM SyncV2PendingMutation WHERE ")
-                        + kByEntityAndState + QStringLiteral(" LIMIT 1"),
-                    entityArgs);
-            QString mutationId;
-            if (found.isEmpty()) {
-                mutationId = newId;
-                c.execute(
-                    QStringLiteral("INSERT OR REPLACE INTO SyncV2PendingMutation (mutationId, userId, "
-                                   "entityType, entityId, action, baseRev, payloadJson, state, createdAt, "
-                                   "updatedAt) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                    { mutationId, userId, entityType, entityId, action, rev, payloadText, kPendingState, now,
-                        now });
-            } else {
-                mutationId = found.at(0, 0).text();
-                if (mutationId.isEmpty()) {
-                    c.execute(QStringLiteral("ROLLBACK"));
-                    return QString();
-                }
-                c.execute(QStringLiteral("UPDATE SyncV2PendingMutation SET action = ?, baseRev = ?, "
-                                         "payloadJson = ?, state = ?, updatedAt = ? WHERE mutationId = ? AND "
-                                         "state = ?"),
-                    { action, rev, payloadText, kPendingState, now, mutationId, kPendingState });
-            }
-            c.execute(QStringLiteral("DELETE FROM SyncV2PendingMutation WHERE ") + kByEntityAndState
-                    + QStringLiteral(" AND mutationId != ?"),
-                { userId, entityType, entityId, kPendingState, mutationId });
-            c.execute(QStringLiteral("COMMIT"));
-            return mutationId;
-        } catch (...) {
-            if (c.inTransaction()) {
-                try {
-                    c.execute(QStringLiteral("ROLLBACK"));
-                } catch (...) {
-                    // The first failure is the one worth reporting.
-                }
-            }
-            throw;
-        }
-    };
+    for (const Intent &i : intents) {
+        merges.append(PendingMerge { i.action, i.baseRev.value_or(0), i.entityId, i.entityType,
+            buildNextMutationId(i.deviceId, i.entityId, i.entityType, i.userId), pendingJsonText(i.payload),
+            i.userId, now });
+    }
+    if (merges.isEmpty()) {
+        co_return QStringList {};
+    }
+    std::function<QStringList(SqlConnection &)> merge
+        = [merges = std::move(merges)](SqlConnection &c) { return mergePendingInTransaction(c, merges); };
     std::shared_ptr<Database> db = co_await DBHelper::getDB();
-    QCoro::Task<QString> run = db->run(std::move(merge));
+    QCoro::Task<QStringList> run = db->run(std::move(merge));
     co_return co_await run;
 }
 

@@ -52,6 +52,22 @@ public:
     // id, or an empty text when nothing was written.
     QCoro::Task<QString> upsertOrMergeLatestPendingIntent(QString action, std::optional<qint64> baseRev,
         QString deviceId, QString entityId, QString entityType, QJsonObject payload, qint64 userId);
+    // One record's intent for the batched merge; none when an argument is missing.
+    struct Intent
+    {
+        QString action;
+        std::optional<qint64> baseRev;
+        QString deviceId;
+        QString entityId;
+        QString entityType;
+        QJsonObject payload;
+        qint64 userId = 0;
+        static std::optional<Intent> make(QString action, std::optional<qint64> baseRev, QString deviceId,
+            QString entityId, QString entityType, QJsonObject payload, qint64 userId);
+    };
+    // The merge above for several records in one transaction; gives their ids in order (an empty
+    // text where nothing was written).
+    QCoro::Task<QStringList> upsertOrMergeLatestPendingIntents(QList<Intent> intents);
     QCoro::Task<void> upsertPending(QString action, std::optional<qint64> baseRev, QString entityId,
         QString entityType, QString mutationId, QJsonObject payload, qint64 userId);
     // Rewrites the row only while it is still pending.

@@ -4,6 +4,7 @@
 #include "core/db/CoreDataDao.h"
 #include "core/db/CoreDataTemplateDao.h"
 #include "core/db/DBHelper.h"
+#include "core/db/Database.h"
 #include "core/db/TagDao.h"
 #include "core/db/TomatoDao.h"
 #include "core/db/TrobDao.h"
@@ -341,6 +342,64 @@ TEST_F(SyncUploadServerTest, CategoryAndTagResults)
     push();
     EXPECT_EQ(category(uid("moved"))->syncState, 100);
     EXPECT_EQ(dialogs.size(), 2);
+}
+
+// A category deletion whose upload run fails at any one of its database accesses, then runs
+// again, ends deleted on both sides: an answer repeated for a deletion already settled here
+// never brings the category back.
+TEST_F(SyncUploadServerTest, DeletionSurvivesAFailureAtEveryAccess)
+{
+    for (int failAt = 1;; ++failAt) {
+        SCOPED_TRACE(failAt);
+        ASSERT_LT(failAt, 200);
+        const QString id = uid("gone") + QString::number(failAt);
+        drive(CategoryDao::instance().insert(CategoryEntity { .categoryIndexId = id,
+                                                 .title = id,
+                                                 .syncState = 0,
+                                                 .syncTime = 1,
+                                                 .version = 1,
+                                                 .userId = userId,
+                                                 .ownerId = userId },
+            false));
+        queue(QStringLiteral("category"), id);
+        push();
+        CategoryEntity gone = *category(id);
+        gone.syncState = -1;
+        gone.deleteTime = 5;
+        gone.syncTime = 5;
+        gone.version += 1;
+        saveCategory(gone);
+        drive(SyncV2PendingMutationDao::instance().upsertOrMergeLatestPendingIntent(QStringLiteral("delete"),
+            gone.serverRev, deviceId, id, QStringLiteral("category"), QJsonObject {}, userId));
+
+        int accesses = 0;
+        bool fired = false;
+        Database::setAccessHookForTests([&] {
+            if (++accesses == failAt) {
+                fired = true;
+                throw DbError(10, QStringLiteral("injected failure"));
+            }
+        });
+        try {
+            push();
+        } catch (const std::exception &) {
+        }
+        Database::setAccessHookForTests({});
+        for (int i = 0; i < 3; ++i) {
+            push();
+        }
+        const std::optional<CategoryEntity> after = category(id);
+        ASSERT_TRUE(after);
+        EXPECT_EQ(after->syncState, -2);
+        EXPECT_FALSE(pending(QStringLiteral("category"), id));
+        EXPECT_EQ(serverRow(QStringLiteral("category"), QStringLiteral("categoryIndexId"), id)
+                      .value(QStringLiteral("syncState"))
+                      .toInt(),
+            -1);
+        if (!fired) {
+            break;
+        }
+    }
 }
 
 // A reply that never came or a failed request: the mutation is sent again exactly as it was,
