@@ -9,7 +9,10 @@
 #include "ui/account/RightLoginPage.h"
 #include "ui/shell/IndexPage.h"
 #include "ui/shell/MainWindow.h"
+#include "ui/entry/EntryPanelTextField.h"
+#include "ui/entry/MyInputWidget.h"
 #include "ui/toolkit/CheckUtil.h"
+#include "ui/toolkit/SyncOrConnectionIndicator.h"
 
 #include <QCoroTask>
 #include <QFile>
@@ -18,6 +21,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPushButton>
+#include <QToolButton>
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
 
@@ -122,6 +126,67 @@ void expectSignedInAs(MainWindow *window, qint64 userId)
         << "the workspace still shows the guest banner";
 }
 
+// Signs a fresh user in by a text-message code typed into the login page, as a guest does:
+// 「其它登录方式」, the number, the code the server sent. Gives the user's id (0 on failure).
+qint64 signInByTextMessage(MainWindow *window)
+{
+    const qint64 owner = freshUserId();
+    const QString number
+        = QStringLiteral("15") + QString::number(QRandomGenerator::global()->bounded(100000000, 999999999));
+    phoneCall(QStringLiteral("/__test/account"), { { "userId", owner }, { "phone", number } });
+
+    LoginPage *page = openLoginPage(window);
+    if (!page) {
+        return 0;
+    }
+    // Once the QR card has its code the page has settled where it opened.
+    if (!waitUntil([&] { return page->panel()->qrState() == 0; })) {
+        ADD_FAILURE() << "no QR code came";
+        return 0;
+    }
+    QPushButton *otherWay = findShown<QPushButton>(page, QStringLiteral("otherWay"));
+    if (!otherWay) {
+        ADD_FAILURE() << "no 其它登录方式";
+        return 0;
+    }
+    click(otherWay);
+    QLineEdit *phone = nullptr;
+    if (!waitUntil([&] { return (phone = findShown<QLineEdit>(page, QStringLiteral("phone"))); })) {
+        ADD_FAILURE() << "the code page did not show: "
+                      << qPrintable(keepPicture(grabScreen(globalRect(window)), "after-other-way"));
+        return 0;
+    }
+    click(phone);
+    typeText(number);
+    EXPECT_TRUE(waitUntil([&] { return phone->text() == number; })) << qPrintable(phone->text());
+    click(findShown<QPushButton>(page, QStringLiteral("getCode")));
+    if (!waitUntil([&] { return page->panel()->countdown() > 0; }, 20000)) {
+        ADD_FAILURE() << "no code was sent";
+        return 0;
+    }
+    const QJsonArray codes
+        = phoneCall(QStringLiteral("/__test/sms/inbox"), { { "phone", number }, { "atLeast", 1 } })
+              .value(QStringLiteral("codes"))
+              .toArray();
+    if (codes.isEmpty()) {
+        ADD_FAILURE() << "the server sent no code";
+        return 0;
+    }
+    const QString code = codes.last().toString();
+    QLineEdit *codeField = findShown<QLineEdit>(page, QStringLiteral("code"));
+    if (!codeField) {
+        ADD_FAILURE() << "no code field";
+        return 0;
+    }
+    // Sending the code moved the focus to the code field.
+    EXPECT_TRUE(waitUntil([&] { return codeField->hasFocus(); }));
+    click(codeField);
+    typeText(code);
+    EXPECT_TRUE(waitUntil([&] { return codeField->text() == code; })) << qPrintable(codeField->text());
+    click(findShown<QPushButton>(page, QStringLiteral("codeLogin")));
+    return owner;
+}
+
 } // namespace
 
 // A guest opens the login page, the QR code appears on the screen, a phone scans it (the card
@@ -179,41 +244,77 @@ TEST(SignInJourney, TextMessageCodeTypedIn)
         GTEST_SKIP() << kOwnProcess;
     }
     ASSERT_NE(index, nullptr);
-    const qint64 owner = freshUserId();
-    const QString number
-        = QStringLiteral("15") + QString::number(QRandomGenerator::global()->bounded(100000000, 999999999));
-    phoneCall(QStringLiteral("/__test/account"), { { "userId", owner }, { "phone", number } });
-
-    LoginPage *page = openLoginPage(window);
-    ASSERT_NE(page, nullptr);
-    // Once the QR card has its code the page has settled where it opened.
-    ASSERT_TRUE(waitUntil([&] { return page->panel()->qrState() == 0; })) << "no QR code came";
-    QPushButton *otherWay = findShown<QPushButton>(page, QStringLiteral("otherWay"));
-    ASSERT_NE(otherWay, nullptr);
-    click(otherWay);
-    QLineEdit *phone = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (phone = findShown<QLineEdit>(page, QStringLiteral("phone"))); }))
-        << "the code page did not show: "
-        << qPrintable(keepPicture(grabScreen(globalRect(window)), "after-other-way"));
-    click(phone);
-    typeText(number);
-    ASSERT_TRUE(waitUntil([&] { return phone->text() == number; })) << qPrintable(phone->text());
-    click(findShown<QPushButton>(page, QStringLiteral("getCode")));
-    ASSERT_TRUE(waitUntil([&] { return page->panel()->countdown() > 0; }, 20000)) << "no code was sent";
-
-    const QJsonArray codes
-        = phoneCall(QStringLiteral("/__test/sms/inbox"), { { "phone", number }, { "atLeast", 1 } })
-              .value(QStringLiteral("codes"))
-              .toArray();
-    ASSERT_FALSE(codes.isEmpty());
-    const QString code = codes.last().toString();
-    QLineEdit *codeField = findShown<QLineEdit>(page, QStringLiteral("code"));
-    ASSERT_NE(codeField, nullptr);
-    // Sending the code moved the focus to the code field.
-    EXPECT_TRUE(waitUntil([&] { return codeField->hasFocus(); }));
-    click(codeField);
-    typeText(code);
-    ASSERT_TRUE(waitUntil([&] { return codeField->text() == code; })) << qPrintable(codeField->text());
-    click(findShown<QPushButton>(page, QStringLiteral("codeLogin")));
+    const qint64 owner = signInByTextMessage(window);
+    ASSERT_NE(owner, 0);
     expectSignedInAs(window, owner);
+}
+
+// Signed in, a task typed into the entry panel reaches the server; meanwhile the sync mark shows
+// work waiting (amber) or under way (spinner), and once it is done it turns green.
+TEST(SignInJourney, SignedInTaskReachesTheServerAndTheMarkTurnsGreen)
+{
+    MainWindow *window = nullptr;
+    IndexPage *index = guestWorkspace(&window);
+    if (!window) {
+        GTEST_SKIP() << kOwnProcess;
+    }
+    ASSERT_NE(index, nullptr);
+    const qint64 owner = signInByTextMessage(window);
+    ASSERT_NE(owner, 0);
+    expectSignedInAs(window, owner);
+
+    auto *add = findShown<QToolButton>(window, QStringLiteral("listAdd"));
+    ASSERT_NE(add, nullptr);
+    click(add);
+    MyInputWidget *panel = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        panel = findShown<MyInputWidget>(window);
+        return panel && panel->titleField()->hasFocus();
+    })) << "the entry panel did not open with the caret in its title";
+    typeText(QStringLiteral("Call the bank xr8"));
+    ASSERT_TRUE(waitUntil([&] { return panel->titleField()->toPlainText().contains(QStringLiteral("xr8")); }));
+    click(panel->sendButton());
+
+    bool showedWork = false;
+    QStringList seen;
+    const auto shownMark = [&]() -> SyncOrConnectionIndicator * {
+        for (SyncOrConnectionIndicator *mark : window->findChildren<SyncOrConnectionIndicator *>()) {
+            if (mark->isVisible()) {
+                return mark;
+            }
+        }
+        return nullptr;
+    };
+    const auto serverHasTask = [&] {
+        for (SyncOrConnectionIndicator *mark : window->findChildren<SyncOrConnectionIndicator *>()) {
+            if (!mark->isVisible()) {
+                continue;
+            }
+            const QString state = SyncOrConnectionIndicator::nameOf(mark->display())
+                + (mark->showsSpinner() ? QStringLiteral("+spinner") : QString());
+            if (seen.isEmpty() || seen.last() != state) {
+                seen.append(state);
+            }
+            showedWork = showedWork || mark->showsSpinner() || mark->display() == ConnectionDisplay::needsSync;
+        }
+        const QJsonArray tasks = phoneCall(QStringLiteral("/__test/sync/records"), { { "userId", owner } })
+                                     .value(QStringLiteral("todo"))
+                                     .toArray();
+        for (const QJsonValue &t : tasks) {
+            if (t.toObject().value(QStringLiteral("title")).toString().contains(QStringLiteral("xr8"))) {
+                return true;
+            }
+        }
+        return false;
+    };
+    EXPECT_TRUE(waitUntil(serverHasTask, 30000)) << "the task never reached the server";
+    EXPECT_TRUE(showedWork) << "the mark never showed the waiting upload: " << qPrintable(seen.join(u' '));
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            SyncOrConnectionIndicator *mark = shownMark();
+            return mark && !mark->showsSpinner() && mark->display() == ConnectionDisplay::online;
+        },
+        20000))
+        << "the mark did not turn green: "
+        << qPrintable(keepPicture(grabScreen(globalRect(window)), "sync-mark-after-upload"));
 }
