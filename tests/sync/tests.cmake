@@ -20,9 +20,3 @@ else()
   set_tests_properties(sync_harness PROPERTIES WILL_FAIL TRUE)
 endif()
 set_tests_properties(sync_harness PROPERTIES LABELS sync_harness TIMEOUT 600)
-# Off until two timing-dependent divergences are mended (about 5 in 1,000 seeds, so a run of 200
-# fails about one time in two): a task edit made while an older send of the same version was
-# answered is marked synced (seen with seed 234, "faults"), and records alive here are tombstones on
-# the server after database faults or a kill (seeds 123, 355, 363, 406, 771, 787, 923, 995).
-# scripts/sync-soak.sh runs any seed range meanwhile.
-set_tests_properties(sync_harness PROPERTIES DISABLED TRUE)
