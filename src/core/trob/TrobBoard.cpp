@@ -102,16 +102,26 @@ QString TrobBoard::weekRangeText(QDate today)
     return boardDayText(monday) + QStringLiteral("至") + boardDayText(monday.addDays(6));
 }
 
+qint64 TrobBoard::followUserId(
+    ProviderContainer &c, QObject *context, std::function<void(qint64 userId)> changed)
+{
+    UserInfoNotifier *user = &c.read(userInfoProvider);
+    auto last = std::make_shared<qint64>(user->value().userId);
+    QObject::connect(user, &NotifierBase::changed, context, [user, last, changed = std::move(changed)] {
+        if (user->value().userId != *last) {
+            *last = user->value().userId;
+            changed(*last);
+        }
+    });
+    return *last;
+}
+
 TrobListStream::TrobListStream(qint64 tab, ProviderContainer &c)
     : m_tab(tab)
 {
-    UserInfoNotifier *user = &c.read(userInfoProvider);
-    m_userId = user->value().userId;
-    QObject::connect(user, &NotifierBase::changed, this, [this, user] {
-        if (user->value().userId != m_userId) {
-            m_userId = user->value().userId;
-            restart();
-        }
+    m_userId = TrobBoard::followUserId(c, this, [this](qint64 userId) {
+        m_userId = userId;
+        restart();
     });
     restart();
 }

@@ -9,6 +9,7 @@
 
 #include <QDate>
 
+#include <functional>
 #include <memory>
 
 namespace tarnwick {
@@ -47,6 +48,10 @@ public:
     // Board weeks run Monday to Sunday whatever the calendar's first weekday: the week the board
     // calls this week, worded with its days ("12月14日（周一）至12月20日（周日）").
     static QString weekRangeText(QDate today);
+    // The signed-in user's id now; `changed` runs with the new id whenever another user signs in
+    // or out, while `context` lives. The board's queries are made afresh for the new account.
+    static qint64 followUserId(
+        ProviderContainer &c, QObject *context, std::function<void(qint64 userId)> changed);
 };
 
 // The live list of one tab for the signed-in user (0: the open tasks of past periods); a new

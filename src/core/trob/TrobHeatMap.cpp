@@ -1,8 +1,8 @@
 #include "core/trob/TrobHeatMap.h"
 
-#include "core/account/UserInfo.h"
 #include "core/base/Clock.h"
 #include "core/db/TrobDao.h"
+#include "core/trob/TrobBoard.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,8 +27,7 @@ const QStringList &TrobHeatMap::rowLabels()
     return labels;
 }
 
-HeatmapData<CustomHeatItem> TrobHeatMap::build(
-    QDate today, int columns, const QList<TodoWithCategory> &completed)
+HeatmapData<CustomHeatItem> TrobHeatMap::build(QDate today, int columns, const QList<qint64> &completeTimes)
 {
     HeatmapData<CustomHeatItem> data;
     data.rowLabels = rowLabels();
@@ -59,15 +58,15 @@ HeatmapData<CustomHeatItem> TrobHeatMap::build(
         data.items.append(std::move(item));
     }
     // A day's cell is found by its distance from the first day, in constant time.
-    for (const TodoWithCategory &task : completed) {
-        const QDate day = QDateTime::fromMSecsSinceEpoch(task.todo.completeTime).date();
+    for (const qint64 completeTime : completeTimes) {
+        const QDate day = QDateTime::fromMSecsSinceEpoch(completeTime).date();
         const qint64 index = start.daysTo(day);
         if (index < 0 || index >= cells) {
             continue;
         }
         CustomHeatItem &item = data.items[static_cast<int>(index)];
         item.value = std::min(item.value + 0.2, 1.0);
-        item.todoList.append(task);
+        ++item.count;
     }
     return data;
 }
@@ -101,13 +100,8 @@ QColor TrobHeatMap::colorForValue(double value, const QList<QColor> &colors)
 TrobHeatMapStream::TrobHeatMapStream(ProviderContainer &c)
     : m_width(&c.read(heatmapContainerWidthProvider))
 {
-    UserInfoNotifier *user = &c.read(userInfoProvider);
-    m_userId = user->value().userId;
-    QObject::connect(user, &NotifierBase::changed, this, [this, user] {
-        if (user->value().userId == m_userId) {
-            return;
-        }
-        m_userId = user->value().userId;
+    m_userId = TrobBoard::followUserId(c, this, [this](qint64 userId) {
+        m_userId = userId;
         // The previous user's grid must not stay on screen while the new one loads.
         m_query.reset();
         m_queriedColumns = 0;
@@ -151,10 +145,10 @@ void TrobHeatMapStream::requery()
         = TrobHeatMap::rangeStart(m_queriedToday, m_queriedColumns).startOfDay().toMSecsSinceEpoch();
     const qint64 end = m_queriedToday.addDays(1).startOfDay().toMSecsSinceEpoch();
     m_query.reset();
-    m_query = TrobDao::instance().watchCompleteTrobCountWithDateList(start, end, m_userId);
+    m_query = TrobDao::instance().watchCompleteTrobTimes(start, end, m_userId);
     ++m_queries;
     m_query->listen(
-        this, [this](const QList<TodoWithCategory> &) { rebuild(); },
+        this, [this](const QList<qint64> &) { rebuild(); },
         [this](const QString &error) { setError(error); });
 }
 
@@ -177,6 +171,41 @@ std::optional<CustomHeatItem> selectedHeatItem(const TrobHeatMapStream &stream, 
         }
     }
     return std::nullopt;
+}
+
+TrobHeatDayStream::TrobHeatDayStream(ProviderContainer &c)
+{
+    m_userId = TrobBoard::followUserId(c, this, [this](qint64 userId) {
+        m_userId = userId;
+        restart();
+    });
+}
+
+TrobHeatDayStream::~TrobHeatDayStream() = default;
+
+void TrobHeatDayStream::setDay(const QString &dateKey)
+{
+    if (dateKey != m_day) {
+        m_day = dateKey;
+        restart();
+    }
+}
+
+void TrobHeatDayStream::restart()
+{
+    m_query.reset();
+    setLoading();
+    const QDate day = QDate::fromString(m_day, QStringLiteral("yyyy-MM-dd"));
+    if (!day.isValid()) {
+        return;
+    }
+    // The day's own span: a task completed at the next midnight belongs to the next day.
+    const qint64 start = day.startOfDay().toMSecsSinceEpoch();
+    const qint64 end = day.addDays(1).startOfDay().toMSecsSinceEpoch() - 1;
+    m_query = TrobDao::instance().watchCompleteTrobCountWithDateList(start, end, m_userId);
+    m_query->listenTaking(
+        this, [this](QList<TodoWithCategory> &&rows) { setValue(std::move(rows)); },
+        [this](const QString &error) { setError(error); });
 }
 
 } // namespace tarnwick

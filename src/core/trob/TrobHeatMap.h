@@ -24,10 +24,11 @@ struct HeatItem
     bool operator==(const HeatItem &) const = default;
 };
 
-// A day of the board's heat map with the key tasks completed on it.
+// A day of the board's heat map: how many key tasks were completed on it. The tasks themselves
+// are read only for the day the user chooses (TrobHeatDayStream).
 struct CustomHeatItem : HeatItem
 {
-    QList<TodoWithCategory> todoList;
+    int count = 0;
 };
 
 // What a heat map shows: a label per week column (mostly empty), a label per weekday row and
@@ -49,10 +50,9 @@ public:
     // The Monday n − 1 weeks before the Monday of `today`'s week.
     static QDate rangeStart(QDate today, int columns);
     // The grid of `columns` weeks ending with `today`: one cell per day up to today, each
-    // completed task (in the given order) adding 0.2 (at most 1.0) to the cell of the local day
-    // of its completion; tasks of days without a cell are left out.
-    static HeatmapData<CustomHeatItem> build(
-        QDate today, int columns, const QList<TodoWithCategory> &completed);
+    // completion time (of one completed key task) adding 0.2 (at most 1.0) to the cell of its
+    // local day and counting there; times of days without a cell are left out.
+    static HeatmapData<CustomHeatItem> build(QDate today, int columns, const QList<qint64> &completeTimes);
     // A colour for a value between the colour steps (lowest first): transparent without steps,
     // the first at 0 or below, the last at 1 or above, else a blend of the two steps around it.
     static QColor colorForValue(double value, const QList<QColor> &colors);
@@ -101,7 +101,7 @@ private:
     int m_queriedColumns = 0;
     QDate m_queriedToday;
     int m_queries = 0;
-    std::unique_ptr<LiveQuery<QList<TodoWithCategory>>> m_query;
+    std::unique_ptr<LiveQuery<QList<qint64>>> m_query;
 };
 
 // The day chosen on the heat map ("yyyy-MM-dd"), empty when none; lives with the board page.
@@ -115,5 +115,23 @@ public:
 // a failure or when the grid has no such day. Looked up again in every new grid, so the day's
 // list follows completions at once.
 std::optional<CustomHeatItem> selectedHeatItem(const TrobHeatMapStream &stream, const QString &dateKey);
+
+// The signed-in user's key tasks completed on one day ("yyyy-MM-dd"), live; nothing is queried
+// while no day is chosen. A new day or user makes a new query.
+class TrobHeatDayStream : public StreamState<QList<TodoWithCategory>>
+{
+public:
+    explicit TrobHeatDayStream(ProviderContainer &c);
+    ~TrobHeatDayStream() override;
+    void setDay(const QString &dateKey);
+    const QString &day() const { return m_day; }
+
+private:
+    void restart();
+
+    QString m_day;
+    qint64 m_userId = -1;
+    std::unique_ptr<LiveQuery<QList<TodoWithCategory>>> m_query;
+};
 
 } // namespace tarnwick

@@ -68,6 +68,7 @@ QList<QColor> TrobHeatMapWidget::colorSteps()
 TrobHeatMapWidget::TrobHeatMapWidget(QWidget *parent)
     : QWidget(parent)
     , m_stream(std::make_unique<TrobHeatMapStream>(globalProviderContainer()))
+    , m_dayStream(std::make_unique<TrobHeatDayStream>(globalProviderContainer()))
 {
     setObjectName(QStringLiteral("TrobHeatMapWidget"));
     auto *column = new QVBoxLayout(this);
@@ -164,6 +165,7 @@ TrobHeatMapWidget::TrobHeatMapWidget(QWidget *parent)
 
     // The chevron turns half a turn while the list is open.
     auto *turn = new QVariantAnimation(this);
+    m_turn = turn;
     turn->setDuration(300);
     const auto paintChevron = [this](double angle) {
         const QPixmap down = IconUtil::pixmap(QStringLiteral("down"),
@@ -173,19 +175,17 @@ TrobHeatMapWidget::TrobHeatMapWidget(QWidget *parent)
     connect(turn, &QVariantAnimation::valueChanged, this,
         [paintChevron](const QVariant &v) { paintChevron(v.toDouble()); });
     ToolkitTheme::follow(m_toggle, [this, paintChevron] { paintChevron(m_open ? 180.0 : 0.0); });
-    connect(m_toggle, &QToolButton::clicked, this, [this, turn] {
-        toggleDayList();
-        turn->stop();
-        turn->setStartValue(m_open ? 0.0 : 180.0);
-        turn->setEndValue(m_open ? 180.0 : 0.0);
-        turn->start();
-    });
+    connect(m_toggle, &QToolButton::clicked, this, &TrobHeatMapWidget::toggleDayList);
 
     connect(m_stream.get(), &StreamStateBase::changed, this, [this] {
         followGrid();
         followDay();
     });
-    connect(&m_selected, &NotifierBase::changed, this, &TrobHeatMapWidget::followDay);
+    connect(&m_selected, &NotifierBase::changed, this, [this] {
+        m_dayStream->setDay(m_selected.value());
+        followDay();
+    });
+    connect(m_dayStream.get(), &StreamStateBase::changed, this, &TrobHeatMapWidget::followDayList);
     followGrid();
     followDay();
 }
@@ -212,6 +212,10 @@ void TrobHeatMapWidget::toggleDayList()
     m_open = !m_open;
     m_toggle->setToolTip(m_open ? QStringLiteral("收起") : QStringLiteral("展开"));
     m_dayListBox->setShown(m_open);
+    m_turn->stop();
+    m_turn->setStartValue(m_open ? 0.0 : 180.0);
+    m_turn->setEndValue(m_open ? 180.0 : 0.0);
+    m_turn->start();
 }
 
 QString TrobHeatMapWidget::state() const
@@ -254,9 +258,16 @@ void TrobHeatMapWidget::followDay()
         return;
     }
     m_dayTitle->setText(day->dateKey + QStringLiteral(" 完成"));
-    m_dayCount->setText(QStringLiteral("  x  ") + QString::number(day->todoList.size()));
-    m_toggle->setVisible(!day->todoList.isEmpty());
-    m_dayList->sectionModel()->setSections({ { QString(), QString(), CoreDataType::todo, day->todoList } });
+    m_dayCount->setText(QStringLiteral("  x  ") + QString::number(day->count));
+    m_toggle->setVisible(day->count > 0);
+}
+
+void TrobHeatMapWidget::followDayList()
+{
+    // The day's rows as they arrive; a reload keeps the rows shown until then.
+    if (const std::optional<QList<TodoWithCategory>> &rows = m_dayStream->value()) {
+        m_dayList->sectionModel()->setSections({ { QString(), QString(), CoreDataType::todo, *rows } });
+    }
 }
 
 void TrobHeatMapWidget::resizeEvent(QResizeEvent *event)

@@ -8,6 +8,7 @@
 
 class QLabel;
 class QToolButton;
+class QVariantAnimation;
 
 namespace tarnwick {
 
@@ -18,7 +19,7 @@ class ShownOneColumn;
 
 // The board's card of completed key tasks: a title with the legend from "少" to "多", the grid of
 // the last weeks (as many as fit the card's width), and below it the chosen day's card with the
-// number of key tasks completed that day and, unfolded, their rows.
+// number of key tasks completed that day and, unfolded, their rows (read for that day alone).
 class TrobHeatMapWidget : public QWidget
 {
     Q_OBJECT
@@ -52,9 +53,11 @@ protected:
 private:
     void followGrid();
     void followDay();
+    void followDayList();
     void reportWidth();
 
     std::unique_ptr<TrobHeatMapStream> m_stream;
+    std::unique_ptr<TrobHeatDayStream> m_dayStream;
     SelectedHeatItemUnitNotifier m_selected;
     QWidget *m_gridCard;
     ShownOneColumn *m_states;
@@ -65,6 +68,7 @@ private:
     QLabel *m_dayTitle;
     QLabel *m_dayCount;
     QToolButton *m_toggle;
+    QVariantAnimation *m_turn;
     MyAnimatedVisibility *m_dayListBox;
     MemoNoteListView *m_dayList;
     bool m_open = false;

@@ -226,29 +226,23 @@ TEST_F(TrobBoardTest, GridFromCompletedTasks)
     EXPECT_EQ(onMonday.rowLabels, TrobHeatMap::rowLabels());
 
     const QDate friday(2025, 3, 7);
-    QList<TodoWithCategory> done;
-    const auto completed = [&](const QString &id, qint64 ms) {
-        TodoWithCategory t;
-        t.todo.todoIndexId = id;
-        t.todo.completeTime = ms;
-        done.append(t);
-    };
+    QList<qint64> done;
     for (int i = 0; i < 6; ++i) {
-        completed(QStringLiteral("six%1").arg(i), at(friday, QTime(9, i)));
+        done.append(at(friday, QTime(9, i)));
     }
-    completed(QStringLiteral("one"), at(friday.addDays(-1), QTime(23, 59)));
-    completed(QStringLiteral("midnight"), at(friday.addDays(1), QTime(0, 0)));
-    completed(QStringLiteral("old"), at(friday.addDays(-60), QTime(12, 0)));
+    done.append(at(friday.addDays(-1), QTime(23, 59)));
+    done.append(at(friday.addDays(1), QTime(0, 0)));
+    done.append(at(friday.addDays(-60), QTime(12, 0)));
     const HeatmapData<CustomHeatItem> grid = TrobHeatMap::build(friday, 2, done);
     ASSERT_EQ(grid.items.size(), 12);
     EXPECT_EQ(grid.items.first().dateKey, QStringLiteral("2025-02-24"));
     EXPECT_EQ(grid.columnLabels, (QStringList { QStringLiteral("3月"), QString() }));
     EXPECT_DOUBLE_EQ(grid.items[11].value, 1.0);
-    EXPECT_EQ(grid.items[11].todoList.size(), 6);
+    EXPECT_EQ(grid.items[11].count, 6);
     EXPECT_NEAR(grid.items[10].value, 0.2, 1e-9);
     int counted = 0;
     for (const CustomHeatItem &item : grid.items) {
-        counted += item.todoList.size();
+        counted += item.count;
     }
     EXPECT_EQ(counted, 7);
     EXPECT_TRUE(TrobHeatMap::build(friday, 0, done).items.isEmpty());
@@ -296,7 +290,7 @@ TEST_F(TrobBoardTest, HeatMapQueriesOnlyWhenNeeded)
     EXPECT_EQ(stream.value()->columnLabels.size(), 25);
     const auto day = selectedHeatItem(stream, QStringLiteral("2025-03-06"));
     ASSERT_TRUE(day);
-    EXPECT_EQ(day->todoList.size(), 1);
+    EXPECT_EQ(day->count, 1);
 
     for (double w : { 801.0, 805.0, 790.0, 500.0, 100.0, 30.0, 0.0, 700.0, 814.0 }) {
         width.setWidth(w);
@@ -323,10 +317,44 @@ TEST_F(TrobBoardTest, HeatMapQueriesOnlyWhenNeeded)
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             const auto today = selectedHeatItem(stream, QStringLiteral("2025-03-07"));
-            return today && today->todoList.size() == 1;
+            return today && today->count == 1;
         },
         5000));
     EXPECT_EQ(stream.queries(), 2);
     EXPECT_FALSE(selectedHeatItem(stream, QString()));
     EXPECT_FALSE(selectedHeatItem(stream, QStringLiteral("2025-03-08")));
+}
+
+// The chosen day's key tasks are read for that day alone, follow a completion on it, and leave
+// out a task completed at the next midnight; without a day nothing is read.
+TEST_F(TrobBoardTest, DayStreamListsTheChosenDay)
+{
+    const QDate thursday(2025, 3, 6);
+    keyTask(QStringLiteral("early"), at(thursday, QTime(0, 0)));
+    keyTask(QStringLiteral("late"), at(thursday, QTime(23, 59)));
+    keyTask(QStringLiteral("next"), at(thursday.addDays(1), QTime(0, 0)));
+    keyTask(QStringLiteral("plain"), at(thursday, QTime(12, 0)));
+    keyTask(QStringLiteral("open"));
+    for (const char *id : { "early", "late", "next", "open" }) {
+        mark(QString::fromLatin1(id), 1);
+    }
+    mark(QStringLiteral("late"), 2);
+
+    TrobHeatDayStream day(globalProviderContainer());
+    EXPECT_TRUE(day.isLoading());
+    day.setDay(QStringLiteral("2025-03-06"));
+    settle(day);
+    ASSERT_TRUE(day.value());
+    QStringList ids;
+    for (const TodoWithCategory &t : *day.value()) {
+        ids.append(t.todo.todoIndexId);
+    }
+    ids.sort();
+    EXPECT_EQ(ids, (QStringList { QStringLiteral("early"), QStringLiteral("late") }));
+
+    Todo open = stored(QStringLiteral("open"));
+    open.complete = 1;
+    open.completeTime = at(thursday, QTime(18, 0));
+    drive(CoreDataDao::instance().update(open, true));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return day.value() && day.value()->size() == 3; }, 5000));
 }
