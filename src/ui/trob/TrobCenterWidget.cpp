@@ -176,6 +176,8 @@ TrobCenterWidget::TrobCenterWidget(QWidget *parent)
     m_list = new MemoNoteListView(MemoNoteRowDelegate::Options {}, rowOptions, m_states);
     m_list->setObjectName(QStringLiteral("Trob_MyReorderableListView"));
     m_list->setShrinkWrap(true);
+    // As tall as its rows: the page scrolls, the list never does.
+    m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // Rows keep the board's order (open first, more important first); a move returns the row.
     m_list->setOnReorder([](int, int) {});
     m_states->addView(m_list);

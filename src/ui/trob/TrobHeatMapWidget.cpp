@@ -156,6 +156,8 @@ TrobHeatMapWidget::TrobHeatMapWidget(QWidget *parent)
     m_dayList = new MemoNoteListView(MemoNoteRowDelegate::Options {}, rowOptions);
     m_dayList->setObjectName(QStringLiteral("trobHeatDayList"));
     m_dayList->setShrinkWrap(true);
+    // As tall as its rows: the page scrolls, the list never does.
+    m_dayList->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // The rows keep the day's order; move requests change nothing.
     m_dayList->setOnReorder([](int, int) {});
     m_dayListBox = new MyAnimatedVisibility(m_dayList, false, 500);

@@ -303,14 +303,19 @@ TEST_F(TrobPageTest, HeatMapShowsCompletedKeyTasksByDay)
     EXPECT_EQ(heat->dayCount()->text(), QStringLiteral("  x  1"));
     heat->toggleDayList();
     EXPECT_TRUE(heat->dayListOpen());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rowIds(heat->dayList()) == QStringList { QStringLiteral("d") }; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return rowIds(heat->dayList()) == QStringList { QStringLiteral("d") }; }, 5000));
 
     Todo e = stored("e");
     e.complete = 1;
     e.completeTime = QDateTime(QDate(2025, 3, 8), QTime(21, 0)).toMSecsSinceEpoch();
     drive(CoreDataDao::instance().update(e, true));
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return heat->dayCount()->text() == QStringLiteral("  x  2") && rowIds(heat->dayList()).size() == 2; }, 5000));
+        [&] {
+            return heat->dayCount()->text() == QStringLiteral("  x  2")
+                && rowIds(heat->dayList()).size() == 2;
+        },
+        5000));
 
     const int queries = heat->stream().queries();
     for (int w = 1280; w >= 900; w -= 20) {
