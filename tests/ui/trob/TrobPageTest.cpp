@@ -117,6 +117,14 @@ TEST_F(TrobPageTest, TabsCountAndListTheirKeyTasks)
 
     TrobPage *page = openBoard();
     TrobCenterWidget *center = page->center();
+    // Every tab's list is watched at once; all have answered once the counts are in.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return center->tabButton(0)->text() == QStringLiteral("过期·1")
+                && center->tabButton(1)->text() == QStringLiteral("今日·3")
+                && center->tabButton(2)->text() == QStringLiteral("本周·1");
+        },
+        5000));
     EXPECT_EQ(globalProviderContainer().read(trobTypeProvider).value(), 0);
     EXPECT_FALSE(center->tabButton(4)->isVisible());
     EXPECT_FALSE(center->tabButton(6)->isVisible());
@@ -148,8 +156,7 @@ TEST_F(TrobPageTest, TabsCountAndListTheirKeyTasks)
     drive(TrobDao::instance().deleteAll());
     drive(CoreDataDao::instance().update(stored("a"), true));
     click(center->tabButton(0));
-    waitForData();
-    EXPECT_EQ(center->state(), QStringLiteral("empty"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return center->state() == QStringLiteral("empty"); }, 5000));
     EXPECT_EQ(center->emptyLabel()->text(), QStringLiteral("此时间内无Trob"));
 }
 
@@ -195,8 +202,10 @@ TEST_F(TrobPageTest, SettingsPageHidesAndShowsTabs)
     click(page->center()->tabButton(1));
     click(page->settingsButton());
     waitForData();
-    TrobSettingPage *settings = top() ? top()->findChild<TrobSettingPage *>() : nullptr;
-    ASSERT_NE(settings, nullptr);
+    TrobSettingPage *settings = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return (settings = top() ? top()->findChild<TrobSettingPage *>() : nullptr) != nullptr; },
+        5000));
     EXPECT_TRUE(settings->switchOf(QStringLiteral("启动时显示小知识"))->value());
     EXPECT_TRUE(settings->switchOf(QStringLiteral("显示三只Trob（日）"))->value());
     EXPECT_FALSE(settings->switchOf(QStringLiteral("显示三只Trob（季）"))->value());
@@ -208,7 +217,7 @@ TEST_F(TrobPageTest, SettingsPageHidesAndShowsTabs)
     EXPECT_TRUE(page->center()->tabButton(4)->isVisibleTo(page));
     EXPECT_FALSE(page->center()->tabButton(1)->isVisibleTo(page));
     EXPECT_TRUE(page->center()->tabButton(1)->chosen());
-    EXPECT_EQ(page->center()->state(), QStringLiteral("empty"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return page->center()->state() == QStringLiteral("empty"); }, 5000));
     EXPECT_FALSE(SpUtil::getBool(QStringLiteral("show_day_trob"), true));
     EXPECT_TRUE(SpUtil::getBool(QStringLiteral("show_season_trob"), false));
     EXPECT_FALSE(settings->switchOf(QStringLiteral("显示三只Trob（日）"))->value());
