@@ -1,7 +1,9 @@
 #include "ScreenshotRegistry.h"
+#include "ScreenshotSeed.h"
 
 #include "core/net/ApiConfig.h"
 
+#include "core/base/Clock.h"
 #include "core/base/ProviderContainer.h"
 #include "core/base/SpUtil.h"
 #include "core/calendar/CalendarCellRule.h"
@@ -47,6 +49,9 @@
 #include "ui/toolkit/ModalHost.h"
 #include "ui/toolkit/PageUtil.h"
 #include "ui/toolkit/SyncOrConnectionIndicator.h"
+#include "ui/trob/TrobCenterWidget.h"
+#include "ui/trob/TrobHeatMapWidget.h"
+#include "ui/trob/TrobPage.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -665,6 +670,30 @@ std::function<void(ShotContext &)> databaseDamagedPage(DatabaseErrorPage::Moment
         c.place(page, c.page()->rect());
     };
 }
+// The key-task board over the whole page, on a year of completed key tasks, on a tab (and,
+// when given, with a day of the heat map chosen and its tasks unfolded, scrolled to show it).
+std::function<void(ShotContext &)> trobBoard(qint64 tab, bool dayChosen = false)
+{
+    return [tab, dayChosen](ShotContext &c) {
+        QCoro::waitFor(seedTrobYear());
+        globalProviderContainer().read(trobTypeProvider).setTrobType(tab);
+        auto *page = new TrobPage;
+        page->setAutoFillBackground(true);
+        c.place(page, c.page()->rect());
+        if (!dayChosen) {
+            return;
+        }
+        QDeadlineTimer deadline(3000);
+        while (!page->heatMap()->stream().value() && !deadline.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        }
+        page->heatMap()->selectDay(
+            Clock::instance().today().addDays(-1).toString(QStringLiteral("yyyy-MM-dd")));
+        page->heatMap()->toggleDayList();
+        QTimer::singleShot(600, page,
+            [page] { page->scrollArea()->ensureWidgetVisible(page->heatMap()->dayList(), 0, 16); });
+    };
+}
 } // namespace
 
 std::vector<Shot> registeredShots()
@@ -796,6 +825,17 @@ std::vector<Shot> registeredShots()
         { QStringLiteral("narrow-detail-history"), historySheet, kNarrow },
         { QStringLiteral("detail-history-restore"), historyRestoreConfirm },
         { QStringLiteral("dark-narrow-detail-history-restore"), historyRestoreConfirm, kNarrow, true },
+        // The key-task board on a year of marks: tabs, lists, tips and the heat map.
+        { QStringLiteral("trob-board"), trobBoard(1) },
+        { QStringLiteral("dark-trob-board"), trobBoard(1), kWide, true },
+        { QStringLiteral("narrow-trob-board"), trobBoard(2), kNarrow },
+        { QStringLiteral("dark-narrow-trob-board-overdue"), trobBoard(0), kNarrow, true },
+        { QStringLiteral("trob-board-heat-day"), trobBoard(5, true) },
+        { QStringLiteral("dark-trob-board-heat-day"), trobBoard(5, true), kWide, true },
+        { QStringLiteral("trob-settings"),
+            [](ShotContext &c) { sidePage(c, QStringLiteral("trobsettingpage")); } },
+        { QStringLiteral("dark-narrow-trob-settings"),
+            [](ShotContext &c) { sidePage(c, QStringLiteral("trobsettingpage")); }, kNarrow, true },
     };
     for (Shot &shot : timeSheetShots()) {
         shots.push_back(std::move(shot));

@@ -4,6 +4,9 @@
 #include "core/base/ProviderContainer.h"
 #include "core/base/SpUtil.h"
 #include "core/calendar/ChineseHolidayNotifier.h"
+#include "core/db/CoreDataDao.h"
+#include "core/db/DaoSupport.h"
+#include "core/db/TrobDao.h"
 #include "core/categories/CurrentShowWhatNotifier.h"
 #include "core/categories/CategoryService.h"
 #include "core/categories/TagService.h"
@@ -13,6 +16,8 @@
 #include "core/model/Todo.h"
 #include "core/tasks/CoreDataOperations.h"
 #include "core/toolkit/GenerateUtil.h"
+#include "core/trob/TrobBoard.h"
+#include "core/trob/TrobService.h"
 
 namespace tarnwick::shots {
 
@@ -261,6 +266,94 @@ QCoro::Task<void> seedProfile()
             co_await ops.deleteTodo(*stored);
         }
     }
+}
+
+namespace {
+
+// A year of completed key tasks ending today: a steady rhythm with quieter weekends and a few
+// busy stretches, 0 to 6 a day, each with a day mark of its day.
+void trobYearRows(QDate today, QList<Todo> &tasks, QList<Trob> &marks)
+{
+    const QStringList titles { QStringLiteral("晨间复盘"), QStringLiteral("写周报"), QStringLiteral("健身 30 分钟"),
+        QStringLiteral("阅读 20 页"), QStringLiteral("项目评审"), QStringLiteral("整理邮件"), QStringLiteral("练习英语口语") };
+    for (int back = 364; back >= 0; --back) {
+        const QDate day = today.addDays(-back);
+        int count = (back * 7 + day.day() * 3) % 5;
+        if (day.dayOfWeek() >= 6) {
+            count = count / 2;
+        }
+        if ((back / 21) % 4 == 1) {
+            count += 2;
+        }
+        for (int i = 0; i < count; ++i) {
+            Todo t;
+            t.todoIndexId = GenerateUtil::generateIndexId();
+            t.title = titles.at((back + i) % titles.size());
+            t.complete = 1;
+            t.archived = 1;
+            t.generateTime = QDateTime(day, QTime(8, 0)).toMSecsSinceEpoch();
+            t.completeTime = QDateTime(day, QTime(9 + i, 15)).toMSecsSinceEpoch();
+            t.archivedTime = t.completeTime;
+            tasks.append(t);
+            Trob mark = TrobBoard::newMark(t.todoIndexId, 1);
+            mark.startDate = QDateTime(day, QTime(0, 0)).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+            mark.trobIndexId = GenerateUtil::generateIndexId();
+            mark.trend = (marks.size() + 1) * 10000;
+            marks.append(mark);
+        }
+    }
+}
+
+// Open tasks of the profile by title, with the period each is a key task of; 0 for a day mark of
+// yesterday (overdue today).
+QList<std::pair<QString, qint64>> trobBoardKeyTasks()
+{
+    return { { QStringLiteral("评审接口设计"), 1 }, { QStringLiteral("回复客户邮件"), 1 },
+        { QStringLiteral("准备演示文稿"), 2 }, { QStringLiteral("发布 1.2 版本"), 3 }, { QStringLiteral("年度计划初稿"), 5 },
+        { QStringLiteral("学一门新语言"), 6 }, { QStringLiteral("续交房租"), 0 } };
+}
+
+Trob trobBoardMark(const QString &todoIndexId, qint64 period, QDate today)
+{
+    if (period != 0) {
+        return TrobBoard::newMark(todoIndexId, period);
+    }
+    Trob mark = TrobBoard::newMark(todoIndexId, 1);
+    mark.startDate = QDateTime(today.addDays(-1), QTime(0, 0)).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    return mark;
+}
+
+QString openTaskByTitleSql()
+{
+    return QStringLiteral("SELECT * FROM Todo WHERE title = ? AND complete = 0 LIMIT 1");
+}
+
+} // namespace
+
+QCoro::Task<void> seedTrobYear()
+{
+    static bool seeded = false;
+    if (seeded) {
+        co_return;
+    }
+    seeded = true;
+    const QDate today = Clock::instance().today();
+    QList<Todo> year;
+    QList<Trob> marks;
+    trobYearRows(today, year, marks);
+    co_await CoreDataDao::instance().insertList(year);
+    for (const Trob &mark : marks) {
+        co_await TrobDao::instance().insert(mark, false);
+    }
+    for (const std::pair<QString, qint64> &keyTask : trobBoardKeyTasks()) {
+        QList<FieldValue> byTitle;
+        byTitle.append(FieldValue(keyTask.first));
+        const QList<Todo> found = co_await DaoSupport::queryList<Todo>(openTaskByTitleSql(), byTitle);
+        if (!found.isEmpty()) {
+            co_await TrobService::instance().insert(trobBoardMark(found.first().todoIndexId, keyTask.second, today));
+        }
+    }
+    TrobDao::instance().refreshStream();
 }
 
 } // namespace tarnwick::shots

@@ -54,6 +54,11 @@ const QString kCompletedSelect
                      "AND t.complete = 1 "
                      "AND t.completeTime BETWEEN ? AND ? GROUP BY t.todoIndexId");
 
+const QString kCompletedTimesSelect = QStringLiteral(
+    "SELECT t.completeTime FROM Todo t WHERE t.userId = ? AND t.syncState > -1 AND t.complete = 1 "
+    "AND t.completeTime BETWEEN ? AND ? AND EXISTS (SELECT 1 FROM Trob f WHERE f.todoIndexId = t.todoIndexId "
+    "AND f.userId = ? AND f.syncState > -1)");
+
 // The period start as marks store it, bound where the statement compares with it.
 QString startText(qint64 trobType)
 {
@@ -192,6 +197,28 @@ std::unique_ptr<LiveQuery<QList<TodoWithCategory>>> TrobDao::watchCompleteTrobCo
         QList { ChangeHub::Table::Todo, ChangeHub::Table::Trob }, [start, end, userId] {
             return TrobDao::instance().getCompleteTrobCountWithDateList(start, end, userId);
         });
+}
+
+QCoro::Task<QList<qint64>> TrobDao::getCompleteTrobTimes(qint64 start, qint64 end, qint64 userId)
+{
+    const QList<FieldValue> args { userId, start, end, userId };
+    std::shared_ptr<Database> db = co_await DBHelper::getDB();
+    QCoro::Task<ResultSet> task = db->rawQuery(kCompletedTimesSelect, args);
+    const ResultSet rows = co_await task;
+    QList<qint64> times;
+    times.reserve(rows.rowCount());
+    for (int r = 0; r < rows.rowCount(); ++r) {
+        times.append(rows.at(r, 0).integer());
+    }
+    co_return times;
+}
+
+std::unique_ptr<LiveQuery<QList<qint64>>> TrobDao::watchCompleteTrobTimes(
+    qint64 start, qint64 end, qint64 userId)
+{
+    return std::make_unique<LiveQuery<QList<qint64>>>(
+        QList { ChangeHub::Table::Todo, ChangeHub::Table::Trob },
+        [start, end, userId] { return TrobDao::instance().getCompleteTrobTimes(start, end, userId); });
 }
 
 QCoro::Task<QList<Trob>> TrobDao::queryOrphanTrobs(qint64 userId)

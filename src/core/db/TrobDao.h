@@ -38,6 +38,10 @@ public:
         qint64 start, qint64 end, qint64 userId);
     std::unique_ptr<LiveQuery<QList<TodoWithCategory>>> watchCompleteTrobCountWithDateList(
         qint64 start, qint64 end, qint64 userId);
+    // When each of the account's marked tasks completed within [start, end] was completed, one
+    // per task: what the heat map counts, without reading the tasks themselves.
+    QCoro::Task<QList<qint64>> getCompleteTrobTimes(qint64 start, qint64 end, qint64 userId);
+    std::unique_ptr<LiveQuery<QList<qint64>>> watchCompleteTrobTimes(qint64 start, qint64 end, qint64 userId);
     // Live marks of the account whose task has no row of that account.
     QCoro::Task<QList<Trob>> queryOrphanTrobs(qint64 userId);
     QCoro::Task<int> remove(Trob trob, bool notify);

@@ -3,12 +3,12 @@
 #include "core/base/Clock.h"
 #include "core/base/LogUtil.h"
 #include "core/base/SpUtil.h"
-#include "core/calendar/MyTimeUtil.h"
 #include "core/detail/StoredItemEdits.h"
 #include "core/lists/TaskRowAccess.h"
 #include "core/tasks/CoreDataOperations.h"
 #include "core/toolkit/MediaUtil.h"
 #include "core/toolkit/ToastUtil.h"
+#include "core/trob/TrobBoard.h"
 #include "core/trob/TrobOperations.h"
 #include "ui/lists/MemoNoteItemActions.h"
 #include "ui/shell/IconUtil.h"
@@ -193,21 +193,18 @@ void TaskRowActions::trob(QWidget *context, const TodoWithCategory &item)
         QStringLiteral("季度"), QStringLiteral("今年"), QStringLiteral("此生") };
     const Todo task = item.todo;
     DialogUtil::showListDialog(
-        context, periods,
-        [&trobs, task](int index) {
-            if (task.isSample == 1) {
-                ToastUtil::showWarning(QStringLiteral("此为示例数据，无法设为Trob"));
-                return;
-            }
-            Trob mark;
-            mark.trobIndexId.clear();
-            mark.todoIndexId = task.todoIndexId;
-            mark.trobType = index + 1;
-            mark.startDate = MyTimeUtil::getStartTime(index + 1).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
-            mark.userId = -1;
-            start(trobs.add(mark), "trob add");
-        },
-        QStringLiteral("设为Trob"));
+        context, periods, [task](int index) { addTrob(task, index + 1); }, QStringLiteral("设为Trob"));
+}
+
+bool TaskRowActions::addTrob(const Todo &task, qint64 trobType)
+{
+    if (task.isSample == 1) {
+        ToastUtil::showWarning(QStringLiteral("此为示例数据，无法设为Trob"));
+        return false;
+    }
+    TrobOperations &trobs = globalProviderContainer().read(trobOperationProvider);
+    start(trobs.add(TrobBoard::newMark(task.todoIndexId, trobType)), "trob add");
+    return true;
 }
 
 void TaskRowActions::giveUp(QWidget *context, const TodoWithCategory &item)

@@ -39,6 +39,9 @@ public:
 
     static void pin(const TodoWithCategory &item);
     static void trob(QWidget *context, const TodoWithCategory &item);
+    // Marks `task` as a key task of the current period of `trobType` (1..6), without waiting; a
+    // sample task is refused with a warning. False when refused.
+    static bool addTrob(const Todo &task, qint64 trobType);
     static void giveUp(QWidget *context, const TodoWithCategory &item);
     static void moveCategory(QWidget *context, const TodoWithCategory &item);
     static void importance(QWidget *context, const TodoWithCategory &item, const QString &title);

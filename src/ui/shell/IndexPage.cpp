@@ -29,6 +29,7 @@
 #include "ui/toolkit/SimpleBottomBar.h"
 #include "ui/toolkit/SyncOrConnectionIndicator.h"
 #include "ui/toolkit/ToolTipUtil.h"
+#include "ui/trob/TrobPage.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -117,7 +118,7 @@ QWidget *IndexPage::buildMainPage(PageIndex page)
 {
     switch (page) {
     case PageIndex::trob:
-        return new PlaceholderPage(QStringLiteral("TrobPage"), QStringLiteral("Trob"));
+        return new TrobPage;
     case PageIndex::list:
         return new ListMainPage;
     case PageIndex::schedule:

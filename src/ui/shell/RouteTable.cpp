@@ -14,6 +14,7 @@
 #include "ui/lists/SidePage.h"
 #include "ui/lists/TaskLeftSliderWidget.h"
 #include "ui/lists/TodoSettingPage.h"
+#include "ui/trob/TrobSettingPage.h"
 #include "ui/shell/DetailPage.h"
 #include "ui/shell/MainPage.h"
 #include "ui/shell/PlaceholderPage.h"
@@ -180,7 +181,9 @@ std::vector<RouteDef> RouteTable::routes()
     RouteDef login = route(QStringLiteral("LoginPage"), QStringLiteral("登录"));
     login.build = [](const RouteArgs &) -> QWidget * { return new LoginPage; };
     r.push_back(login);
-    r.push_back(route(QStringLiteral("TrobSettingPage"), QStringLiteral("Trob设置")));
+    RouteDef trobSetting = route(QStringLiteral("TrobSettingPage"), QStringLiteral("三只Trob设置"));
+    trobSetting.build = [](const RouteArgs &) -> QWidget * { return new TrobSettingPage; };
+    r.push_back(trobSetting);
     r.push_back(route(QStringLiteral("AboutPage"), QStringLiteral("关于")));
     r.push_back(route(QStringLiteral("ThemePage"), QStringLiteral("主题")));
     r.push_back(route(QStringLiteral("MePage"), QStringLiteral("我的")));

@@ -4,6 +4,8 @@
 #include <QGraphicsOpacityEffect>
 #include <QVariantAnimation>
 
+#include <algorithm>
+
 namespace tarnwick {
 
 MyAnimatedVisibility::MyAnimatedVisibility(QWidget *child, bool visible, int durationMs, QWidget *parent)
@@ -65,6 +67,17 @@ QSize MyAnimatedVisibility::sizeHint() const
     QSize hint = m_child->sizeHint().expandedTo(m_child->minimumSize());
     hint.setHeight(qRound(hint.height() * QEasingCurve(QEasingCurve::OutCubic).valueForProgress(m_value)));
     return hint;
+}
+
+bool MyAnimatedVisibility::hasHeightForWidth() const
+{
+    return m_child->hasHeightForWidth();
+}
+
+int MyAnimatedVisibility::heightForWidth(int width) const
+{
+    const int full = std::clamp(m_child->heightForWidth(width), m_child->minimumHeight(), m_child->maximumHeight());
+    return qRound(full * QEasingCurve(QEasingCurve::OutCubic).valueForProgress(m_value));
 }
 
 QSize MyAnimatedVisibility::minimumSizeHint() const
