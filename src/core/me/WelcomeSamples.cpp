@@ -124,12 +124,15 @@ bool WelcomeSamples::isSampleTaskOf(const Todo &todo, const TodoSelect &entry)
 
 QCoro::Task<void> WelcomeSamples::addCategories(QList<CategorySelect> entries)
 {
-    co_await runWelcomeSampleJob([entries] { return createSampleCategories(entries); });
+    // Named, not a temporary of the co_await expression: g++ 12 would destroy it twice.
+    std::function<QCoro::Task<void>()> job = [entries] { return createSampleCategories(entries); };
+    co_await runWelcomeSampleJob(std::move(job));
 }
 
 QCoro::Task<void> WelcomeSamples::addTasks(QList<TodoSelect> entries)
 {
-    co_await runWelcomeSampleJob([entries] { return createSampleTasks(entries); });
+    std::function<QCoro::Task<void>()> job = [entries] { return createSampleTasks(entries); };
+    co_await runWelcomeSampleJob(std::move(job));
 }
 
 } // namespace tarnwick
