@@ -251,7 +251,7 @@ TEST_F(MePagesTest, NotificationPageBindCodeAndTestMessage)
 {
     dio.ok({ { QStringLiteral("userBindId"), QStringLiteral("BIND-42") } });
     auto *page = show<NotificationPage>();
-    waitForData();
+    ASSERT_TRUE(QTest::qWaitFor([page] { return !page->bindCode().isEmpty(); }, 10000));
     EXPECT_EQ(dio.paths, QStringList { QStringLiteral("/console/getBindCode") });
     EXPECT_EQ(page->bindStepTitle(), QStringLiteral("向公众号发送绑定码：BIND-42"));
     page->copyBindCode();

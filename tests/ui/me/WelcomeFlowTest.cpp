@@ -41,6 +41,13 @@ protected:
         query.repeatModeList = { 1 };
         return drive(CoreDataDao::instance().queryCoreDataList(query));
     }
+    // Waits (on the event loop, not a clock) until the started creations have stored `categories`
+    // root categories and `tasks` repeating tasks.
+    static bool waitForSamples(int categories, int tasks)
+    {
+        return QTest::qWaitFor(
+            [&] { return roots().size() == categories && repeatingTasks().size() == tasks; }, 10000);
+    }
     static void resetWelcome(std::initializer_list<int> pages)
     {
         for (int n : pages) {
@@ -84,8 +91,8 @@ TEST_F(WelcomeFlowTest, FirstStartWalksThroughTheWelcomePages)
     click(page8->grid()->cards().at(0));
     click(page8->grid()->cards().at(7));
     click(page8->confirmButton());
-    waitForData();
     EXPECT_NE(qobject_cast<IndexPage *>(main->currentView()), nullptr);
+    ASSERT_TRUE(waitForSamples(2, 2));
 
     QStringList titles;
     for (const CategoryEntity &c : roots()) {
@@ -116,6 +123,7 @@ TEST_F(WelcomeFlowTest, FirstStartWalksThroughTheWelcomePages)
     page8->confirm();
     // A second press before the page has gone does nothing either.
     page8->confirm();
+    EXPECT_TRUE(waitForSamples(2, 2));
     waitForData();
     EXPECT_EQ(roots().size(), 2);
     EXPECT_EQ(repeatingTasks().size(), 2);
