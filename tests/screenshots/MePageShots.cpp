@@ -63,6 +63,7 @@ void notificationStepsOpen(ShotContext &c)
     page->setAutoFillBackground(true);
     c.place(page, c.page()->rect());
     page->setWechatExpanded(true);
+    page->setWechatStep(0);
     page->setSystemExpanded(true);
     page->setSystemStep(1);
 }

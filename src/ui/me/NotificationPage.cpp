@@ -4,6 +4,7 @@
 #include "core/net/DioManager.h"
 #include "core/net/GetBindCodeEntity.h"
 #include "core/toolkit/ToastUtil.h"
+#include "ui/toolkit/NetworkImageView.h"
 #include "ui/toolkit/SurfaceFrame.h"
 #include "ui/toolkit/TapRow.h"
 #include "ui/toolkit/ToolkitTheme.h"
@@ -113,6 +114,13 @@ NotificationPage::NotificationPage(QWidget *parent)
     section(QStringLiteral("1.微信提醒（推荐）"), m_wechatBody, m_wechatTitles, m_wechatContents,
         { QStringLiteral("关注微信公众号『Tarnwick』"), kBindStepPrefix, QStringLiteral("绑定完成") },
         [this](int i) { setWechatStep(i); });
+    for (const auto &[step, picture] : { std::pair<int, const char *> { 0, "ic_notification_wechat_step_1.svg" },
+             std::pair<int, const char *> { 2, "ic_notification_wechat_step_3.svg" } }) {
+        auto *view = new NetworkImageView(QStringLiteral("assets/images/") + QString::fromLatin1(picture),
+            QSize(360, 200), 12, m_wechatContents.at(step));
+        view->setObjectName(QStringLiteral("wechatStepPicture%1").arg(step + 1));
+        m_wechatContents.at(step)->layout()->addWidget(view);
+    }
     auto *copy = notificationButton(QStringLiteral("复制绑定码"), m_wechatContents.at(1));
     copy->setObjectName(QStringLiteral("copyBindCode"));
     connect(copy, &QPushButton::clicked, this, &NotificationPage::copyBindCode);
