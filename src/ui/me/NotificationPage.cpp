@@ -114,8 +114,9 @@ NotificationPage::NotificationPage(QWidget *parent)
     section(QStringLiteral("1.微信提醒（推荐）"), m_wechatBody, m_wechatTitles, m_wechatContents,
         { QStringLiteral("关注微信公众号『Tarnwick』"), kBindStepPrefix, QStringLiteral("绑定完成") },
         [this](int i) { setWechatStep(i); });
-    for (const auto &[step, picture] : { std::pair<int, const char *> { 0, "ic_notification_wechat_step_1.svg" },
-             std::pair<int, const char *> { 2, "ic_notification_wechat_step_3.svg" } }) {
+    for (const auto &[step, picture] :
+        { std::pair<int, const char *> { 0, "ic_notification_wechat_step_1.svg" },
+            std::pair<int, const char *> { 2, "ic_notification_wechat_step_3.svg" } }) {
         auto *view = new NetworkImageView(QStringLiteral("assets/images/") + QString::fromLatin1(picture),
             QSize(360, 200), 12, m_wechatContents.at(step));
         view->setObjectName(QStringLiteral("wechatStepPicture%1").arg(step + 1));
