@@ -840,6 +840,9 @@ std::vector<Shot> registeredShots()
     for (Shot &shot : timeSheetShots()) {
         shots.push_back(std::move(shot));
     }
+    for (Shot &shot : mePageShots()) {
+        shots.push_back(std::move(shot));
+    }
     return shots;
 }
 

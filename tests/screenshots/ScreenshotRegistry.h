@@ -54,6 +54,8 @@ std::vector<Shot> registeredShots();
 // The time settings, its reminder and repeat editors, the task sheets and the template page
 // (TimeSheetShots.cpp).
 std::vector<Shot> timeSheetShots();
+// The me page, its pages and the welcome pages.
+std::vector<Shot> mePageShots();
 
 } // namespace shots
 } // namespace tarnwick

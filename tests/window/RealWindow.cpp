@@ -113,21 +113,29 @@ MainWindow *startWindow(const WindowStart &options)
     return started;
 }
 
+QWidget *welcomeControl(MainWindow *window)
+{
+    // The forward button of pages 1 to 3, the first theme card of page 4 (the default theme
+    // stays), "跳过" of pages 7 and 8 (nothing is created).
+    for (const QString &name : { QStringLiteral("welcomeNext"), QStringLiteral("welcomeThemeCard0"),
+             QStringLiteral("welcomeSkip") }) {
+        if (QWidget *w = findShown<QWidget>(window, name)) {
+            return w;
+        }
+    }
+    return nullptr;
+}
+
 IndexPage *passWelcomePages(MainWindow *window, QList<QPoint> *pressedAt, QList<QImage> *pagesSeen)
 {
     for (int page = 0; page < 10; ++page) {
-        QPushButton *next = nullptr;
+        QWidget *next = nullptr;
         const bool ready = waitUntil([&] {
             if (findShown<IndexPage>(window)) {
                 return true;
             }
-            for (QPushButton *b : window->findChildren<QPushButton *>()) {
-                if (b->isVisible() && b->text() == QStringLiteral("继续")) {
-                    next = b;
-                    return true;
-                }
-            }
-            return false;
+            next = welcomeControl(window);
+            return next != nullptr;
         });
         if (!ready) {
             ADD_FAILURE() << "neither a welcome page nor the workspace showed";
@@ -136,7 +144,7 @@ IndexPage *passWelcomePages(MainWindow *window, QList<QPoint> *pressedAt, QList<
         if (IndexPage *index = findShown<IndexPage>(window)) {
             return index;
         }
-        QPointer<QPushButton> pressed(next);
+        QPointer<QWidget> pressed(next);
         if (pressedAt) {
             pressedAt->append(next->mapToGlobal(next->rect().center()));
         }
@@ -145,7 +153,7 @@ IndexPage *passWelcomePages(MainWindow *window, QList<QPoint> *pressedAt, QList<
         }
         click(next);
         if (!waitUntil([&] { return !pressed || !pressed->isVisible(); })) {
-            ADD_FAILURE() << "a click on 继续 did not leave the welcome page";
+            ADD_FAILURE() << "a click did not leave the welcome page";
             return nullptr;
         }
     }

@@ -57,11 +57,14 @@ struct WindowStart
 // it asks for a different start (the test then needs a process of its own, as ctest gives it).
 MainWindow *startWindow(const WindowStart &options = {});
 
-// Presses "继续" on each welcome page with real clicks until the workspace shows; returns it.
+// Passes each welcome page with real clicks until the workspace shows, keeping the default theme
+// and creating no sample categories or tasks; returns the workspace.
 // `pressedAt` receives where each press went (global coordinates), `pagesSeen` what the screen
 // showed of the window before each press.
 IndexPage *passWelcomePages(
     MainWindow *window, QList<QPoint> *pressedAt = nullptr, QList<QImage> *pagesSeen = nullptr);
+// The control that passes the welcome page shown now; nullptr when none shows.
+QWidget *welcomeControl(MainWindow *window);
 
 // The visible widget of type T (named `objectName` when given) inside `root`; nullptr if none.
 template <typename T> T *findShown(const QWidget *root, const QString &objectName = {})

@@ -90,6 +90,29 @@ const ICONS = {
   sub_task: 'list-check-3-line',
   // list pane
   settings: 'settings-3-line',
+  // me page and its pages
+  me_theme: 'palette-line',
+  me_platform: 'cellphone-line',
+  me_share: 'share-2-line',
+  me_notification: 'notification-line',
+  me_guide: 'book-line',
+  me_feedback: 'chat-1-line',
+  me_about: 'information-line',
+  mail: 'mail-line',
+  question: 'question-line',
+  arrow_forward: 'arrow-right-line',
+  // sample categories of the welcome pages
+  ic_work: 'briefcase-line',
+  ic_study: 'book-2-line',
+  ic_life: 'home-4-line',
+  ic_health: 'heartbeat-line',
+  ic_read: 'book-6-line',
+  ic_film: 'film-line',
+  ic_travel: 'flight-takeoff-line',
+  ic_shopping: 'shopping-bag-1-line',
+  ic_memo: 'notebook-2-line',
+  ic_plan: 'flag-1-line',
+  ic_summary: 'chart-line-line',
 };
 
 function svgOf(name) {

@@ -39,13 +39,21 @@ SidePageTitleBar::SidePageTitleBar(const QString &title, QWidget *parent)
     m_title->setWordWrap(false);
     m_title->setAlignment(Qt::AlignCenter);
     row->addWidget(m_title, 1);
-    row->addWidget(new AppBarRightCloseWidget(this));
+    m_close = new AppBarRightCloseWidget(this);
+    row->addWidget(m_close);
     follow();
 }
 
 void SidePageTitleBar::setTitle(const QString &title)
 {
     m_title->setText(title);
+}
+
+void SidePageTitleBar::setNavigationVisible(bool visible)
+{
+    m_navigation = visible;
+    m_close->setVisible(visible);
+    follow();
 }
 
 void SidePageTitleBar::resizeEvent(QResizeEvent *event)
@@ -63,7 +71,11 @@ void SidePageTitleBar::showEvent(QShowEvent *event)
 void SidePageTitleBar::follow()
 {
     const bool small = Responsive::isSmall(this);
-    m_back->setVisible(small);
+    m_back->setVisible(small && m_navigation);
+    if (!m_navigation) {
+        layout()->setContentsMargins(8, 0, 8, 0);
+        return;
+    }
     // Keeps the title centred against the close control's room.
     layout()->setContentsMargins(small ? 8 : 56, 0, 0, 0);
 }

@@ -16,6 +16,9 @@ class SidePageTitleBar : public QWidget
 public:
     explicit SidePageTitleBar(const QString &title, QWidget *parent = nullptr);
     void setTitle(const QString &title);
+    // A page that is a part of the workspace (not a pushed route or a dialog) has nothing to go
+    // back to or close: the back arrow and the close control stay hidden.
+    void setNavigationVisible(bool visible);
     QLabel *titleLabel() const { return m_title; }
 
 protected:
@@ -26,6 +29,8 @@ private:
     void follow();
     QToolButton *m_back;
     QLabel *m_title;
+    QWidget *m_close = nullptr;
+    bool m_navigation = true;
 };
 
 } // namespace tarnwick

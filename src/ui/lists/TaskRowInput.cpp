@@ -3,6 +3,7 @@
 #include "core/base/ProviderContainer.h"
 #include "core/lists/TaskRowAccess.h"
 #include "core/lists/TodoSettingNotifier.h"
+#include "core/me/GlobalSetting.h"
 #include "ui/lists/OpenDetailPageWrapper.h"
 #include "ui/lists/TaskItemDelegate.h"
 #include "ui/lists/TaskRowActions.h"
@@ -50,6 +51,13 @@ void TaskRowInput::keepPainterInStep()
     });
     connect(&globalProviderContainer().read(todoSettingProvider), &NotifierBase::changed, this,
         [view] { view->viewport()->update(); });
+    // The row layout (description shown, line counts) follows the global settings at once.
+    connect(&globalProviderContainer().read(globalSettingProvider), &NotifierBase::changed, this,
+        [delegate, view] {
+            delegate->refreshSettings();
+            view->doItemsLayout();
+            view->viewport()->update();
+        });
     ToolkitTheme::follow(this, [view] { view->viewport()->update(); });
 }
 

@@ -15,7 +15,6 @@
 
 #include <QBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QScrollArea>
 
 namespace tarnwick {

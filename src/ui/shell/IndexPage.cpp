@@ -21,6 +21,7 @@
 #include "ui/shell/Navigator.h"
 #include "ui/lists/SearchPage.h"
 #include "ui/lists/ListMainPage.h"
+#include "ui/me/MePage.h"
 #include "ui/shell/PlaceholderPage.h"
 #include "ui/shell/Responsive.h"
 #include "ui/shell/TaskWorkspaceLayout.h"
@@ -125,8 +126,11 @@ QWidget *IndexPage::buildMainPage(PageIndex page)
         return new PlaceholderPage(QStringLiteral("SchedulePage"), QStringLiteral("日程"));
     case PageIndex::focus:
         return new PlaceholderPage(QStringLiteral("TomatoPage"), QStringLiteral("专注"));
-    case PageIndex::more:
-        return new PlaceholderPage(QStringLiteral("MePage"), QStringLiteral("我的"));
+    case PageIndex::more: {
+        auto *me = new MePage;
+        me->setEmbeddedInWorkspace(true);
+        return me;
+    }
     case PageIndex::data:
         return new PlaceholderPage(QStringLiteral("StatisticsSettingPage"), QStringLiteral("统计"));
     case PageIndex::search:

@@ -5,7 +5,10 @@
 #include "core/shell/WindowManager.h"
 #include "ui/shell/IconUtil.h"
 #include "ui/shell/IndexPage.h"
-#include "ui/shell/PlaceholderPage.h"
+#include "ui/me/WelcomePage4.h"
+#include "ui/me/WelcomePage7.h"
+#include "ui/me/WelcomePage8.h"
+#include "ui/me/WelcomeWidget.h"
 #include "ui/shell/TrayService.h"
 
 #include <QStackedLayout>
@@ -89,14 +92,22 @@ void MainPage::chooseView()
         m_stack->setCurrentWidget(m_index);
         return;
     }
-    static const QHash<int, QString> titles { { 1, QStringLiteral("欢迎使用Tarnwick") },
-        { 2, QStringLiteral("欢迎") }, { 3, QStringLiteral("欢迎") }, { 4, QStringLiteral("选择主题") },
-        { 7, QStringLiteral("示例分类") }, { 8, QStringLiteral("示例任务") } };
     const int n = *page;
-    auto *welcome
-        = new PlaceholderPage(QStringLiteral("WelcomePage") + QString::number(n), titles.value(n), {}, this);
-    welcome->addAction(
-        QStringLiteral("继续"), [n] { globalProviderContainer().read(welcomeStateProvider).setPageDone(n); });
+    QWidget *welcome = nullptr;
+    switch (n) {
+    case 4:
+        welcome = new WelcomePage4(this);
+        break;
+    case 7:
+        welcome = new WelcomePage7(this);
+        break;
+    case 8:
+        welcome = new WelcomePage8(this);
+        break;
+    default:
+        welcome = WelcomeWidget::page(n, this);
+        break;
+    }
     m_welcome = welcome;
     m_stack->addWidget(welcome);
     m_stack->setCurrentWidget(welcome);

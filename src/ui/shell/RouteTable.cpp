@@ -7,6 +7,13 @@
 #include "ui/detail/TaskDetailPage.h"
 #include "ui/entry/MyInputWidget.h"
 #include "ui/account/LoginPage.h"
+#include "ui/me/AboutPage.h"
+#include "ui/me/GlobalSettingPage.h"
+#include "ui/me/HelpPage.h"
+#include "ui/me/MePage.h"
+#include "ui/me/MultiPlatformPage.h"
+#include "ui/me/NotificationPage.h"
+#include "ui/me/ThemePage.h"
 #include "ui/lists/SearchPage.h"
 #include "ui/lists/QuadrantPage.h"
 #include "ui/lists/CategoryReorderPage.h"
@@ -184,13 +191,27 @@ std::vector<RouteDef> RouteTable::routes()
     RouteDef trobSetting = route(QStringLiteral("TrobSettingPage"), QStringLiteral("三只Trob设置"));
     trobSetting.build = [](const RouteArgs &) -> QWidget * { return new TrobSettingPage; };
     r.push_back(trobSetting);
-    r.push_back(route(QStringLiteral("AboutPage"), QStringLiteral("关于")));
-    r.push_back(route(QStringLiteral("ThemePage"), QStringLiteral("主题")));
-    r.push_back(route(QStringLiteral("MePage"), QStringLiteral("我的")));
-    r.push_back(route(QStringLiteral("GlobalSettingPage"), QStringLiteral("通用设置")));
-    r.push_back(route(QStringLiteral("HelpPage"), QStringLiteral("帮助")));
-    r.push_back(route(QStringLiteral("MultiPlatformPage"), QStringLiteral("多平台")));
-    r.push_back(route(QStringLiteral("NotificationPage"), QStringLiteral("通知设置")));
+    RouteDef aboutPageRoute = route(QStringLiteral("AboutPage"), QStringLiteral("关于"));
+    aboutPageRoute.build = [](const RouteArgs &) -> QWidget * { return new AboutPage; };
+    r.push_back(aboutPageRoute);
+    RouteDef themePageRoute = route(QStringLiteral("ThemePage"), QStringLiteral("主题"));
+    themePageRoute.build = [](const RouteArgs &) -> QWidget * { return new ThemePage; };
+    r.push_back(themePageRoute);
+    RouteDef mePageRoute = route(QStringLiteral("MePage"), QStringLiteral("我的"));
+    mePageRoute.build = [](const RouteArgs &) -> QWidget * { return new MePage; };
+    r.push_back(mePageRoute);
+    RouteDef globalSettingPageRoute = route(QStringLiteral("GlobalSettingPage"), QStringLiteral("通用设置"));
+    globalSettingPageRoute.build = [](const RouteArgs &) -> QWidget * { return new GlobalSettingPage; };
+    r.push_back(globalSettingPageRoute);
+    RouteDef helpPageRoute = route(QStringLiteral("HelpPage"), QStringLiteral("帮助"));
+    helpPageRoute.build = [](const RouteArgs &) -> QWidget * { return new HelpPage; };
+    r.push_back(helpPageRoute);
+    RouteDef multiPlatformPageRoute = route(QStringLiteral("MultiPlatformPage"), QStringLiteral("多平台"));
+    multiPlatformPageRoute.build = [](const RouteArgs &) -> QWidget * { return new MultiPlatformPage; };
+    r.push_back(multiPlatformPageRoute);
+    RouteDef notificationPageRoute = route(QStringLiteral("NotificationPage"), QStringLiteral("通知设置"));
+    notificationPageRoute.build = [](const RouteArgs &) -> QWidget * { return new NotificationPage; };
+    r.push_back(notificationPageRoute);
     RouteDef simpleWidget = route(QStringLiteral("SimpleWidget"), QStringLiteral("卡片设置"));
     simpleWidget.path = QStringLiteral("/simpleWidgetPage");
     r.push_back(simpleWidget);

@@ -70,18 +70,24 @@ ThemeController &ThemeController::instance()
 
 void ThemeController::attach()
 {
-    if (m_attached) {
+    auto &container = globalProviderContainer();
+    QObject *theme = &container.read(themeInfoProvider);
+    if (m_attached && m_followedTheme == theme) {
         return;
     }
-    m_attached = true;
-    installFontSubstitutions();
-    // The platform's own palette, before ours replaces it, tells whether the desktop is dark.
-    const QPalette platform = QGuiApplication::palette();
-    m_systemDark = platform.color(QPalette::Window).lightness() < platform.color(QPalette::WindowText).lightness();
-    if (auto *fusion = QStyleFactory::create(QStringLiteral("Fusion"))) {
-        QApplication::setStyle(fusion);
+    if (!m_attached) {
+        m_attached = true;
+        installFontSubstitutions();
+        // The platform's own palette, before ours replaces it, tells whether the desktop is dark.
+        const QPalette platform = QGuiApplication::palette();
+        m_systemDark
+            = platform.color(QPalette::Window).lightness() < platform.color(QPalette::WindowText).lightness();
+        if (auto *fusion = QStyleFactory::create(QStringLiteral("Fusion"))) {
+            QApplication::setStyle(fusion);
+        }
     }
-    auto &container = globalProviderContainer();
+    m_followedTheme = theme;
+    m_builtFor.reset();
     connect(&container.read(themeInfoProvider), &NotifierBase::changed, this, &ThemeController::apply);
     connect(&container.read(globalSettingProvider), &NotifierBase::changed, this, &ThemeController::apply);
     apply();

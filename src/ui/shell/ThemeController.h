@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QObject>
 #include <QPalette>
+#include <QPointer>
 
 namespace tarnwick {
 
@@ -27,7 +28,8 @@ public:
 
     static ThemeController &instance();
 
-    // Starts following the theme and the settings (once, by the root view).
+    // Starts following the theme and the settings of the global provider container (by the root
+    // view); called again after the container was replaced (tests), it follows the new one.
     void attach();
     const ThemeData &current() const { return m_current; }
     double textScale() const { return m_textScale; }
@@ -50,6 +52,7 @@ private:
     double m_textScale = 1.0;
     QString m_fontFamily;
     bool m_attached = false;
+    QPointer<QObject> m_followedTheme;
     bool m_systemDark = false;
     std::optional<std::pair<ThemeInfo, bool>> m_builtFor;
     bool m_appliedOnce = false;

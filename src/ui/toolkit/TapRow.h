@@ -1,35 +1,29 @@
 #pragma once
 
-#include <QMouseEvent>
 #include <QWidget>
 
 #include <functional>
 
 namespace tarnwick {
 
-// A settings row that is one tap target as a whole: a left-button release inside it calls
-// `onTap`.
+// A row of a settings or menu page that is one tap target as a whole (its switch or value
+// included), with a pointing cursor.
 class TapRow : public QWidget
 {
+    Q_OBJECT
 public:
-    TapRow(std::function<void()> onTap, QWidget *parent)
-        : QWidget(parent)
-        , m_onTap(std::move(onTap))
-    {
-        setCursor(Qt::PointingHandCursor);
-        setMinimumHeight(52);
-    }
+    TapRow(std::function<void()> onTap, QWidget *parent = nullptr);
+    void tap();
 
 protected:
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
-            m_onTap();
-        }
-    }
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
 
 private:
     std::function<void()> m_onTap;
+    bool m_hover = false;
 };
 
 } // namespace tarnwick

@@ -1,0 +1,276 @@
+#include "../lists/SidePanelTestSupport.h"
+
+#include "core/me/GlobalSetting.h"
+#include "core/net/DioManager.h"
+#include "core/shell/ThemeInfo.h"
+#include "ui/me/GlobalSettingPage.h"
+#include "ui/me/MePage.h"
+#include "ui/me/NotificationPage.h"
+#include "ui/me/ThemePage.h"
+#include "ui/shell/ThemeController.h"
+#include "ui/toolkit/MyToggleSwitch.h"
+#include "ui/toolkit/UrlUtil.h"
+
+#include <QClipboard>
+#include <QJsonDocument>
+#include <QPushButton>
+
+#include <deque>
+
+using namespace tarnwick;
+using namespace tarnwick::test;
+
+namespace {
+
+// Answers the notification page's two calls from a script and counts them.
+class NotificationReplyDio : public DioManager
+{
+public:
+    std::deque<RawReply> replies;
+    QStringList paths;
+    QList<QJsonObject> params;
+
+    void ok(const QJsonObject &data = {})
+    {
+        QJsonObject e { { QStringLiteral("code"), 200 }, { QStringLiteral("msg"), QStringLiteral("ok") } };
+        if (!data.isEmpty()) {
+            e.insert(QStringLiteral("data"), data);
+        }
+        replies.push_back(RawReply { RawReply::Kind::Ok, 200, {}, QJsonDocument(e).toJson() });
+    }
+    void refused(const QString &msg)
+    {
+        const QJsonObject e { { QStringLiteral("code"), 500 }, { QStringLiteral("msg"), msg } };
+        replies.push_back(RawReply { RawReply::Kind::Ok, 200, {}, QJsonDocument(e).toJson() });
+    }
+
+protected:
+    QCoro::Task<RawReply> exchange(Exchange exchange) override
+    {
+        paths << exchange.path;
+        params << exchange.params;
+        RawReply next { RawReply::Kind::Failure, 0, QStringLiteral("no scripted reply"), {} };
+        if (!replies.empty()) {
+            next = replies.front();
+            replies.pop_front();
+        }
+        co_return next;
+    }
+};
+
+class MePagesTest : public ListsFixture
+{
+protected:
+    void SetUp() override
+    {
+        ListsFixture::SetUp();
+        DioManager::setInstance(&dio);
+    }
+    void TearDown() override
+    {
+        DioManager::setInstance(nullptr);
+        ListsFixture::TearDown();
+    }
+    template <typename Page> Page *show()
+    {
+        auto *page = new Page(window);
+        page->setGeometry(0, 0, 900, 700);
+        page->show();
+        settle();
+        return page;
+    }
+    void pickSheetItem(int index)
+    {
+        ASSERT_NE(top(), nullptr);
+        click(top()->findChild<QWidget *>(QStringLiteral("sheetItem%1").arg(index)));
+        SpUtil::flush();
+    }
+    QString labelText(QWidget *root, const QString &name)
+    {
+        auto *label = root->findChild<QLabel *>(name);
+        return label ? label->text() : QString();
+    }
+    GlobalSetting settings() { return globalProviderContainer().read(globalSettingProvider).value(); }
+
+    NotificationReplyDio dio;
+};
+
+} // namespace
+
+// Each choice row stores the position of the picked entry and then shows its label; "取消"
+// changes nothing; each switch row turns its value over.
+TEST_F(MePagesTest, GlobalSettingRowsStoreWhatIsPicked)
+{
+    auto *page = show<GlobalSettingPage>();
+    const struct
+    {
+        const char *row;
+        int entry;
+        const char *key;
+        qint64 stored;
+        const char *shown;
+    } cases[] = {
+        { "标题最大显示行数", 0, "todo_todo_title_max_line", 0, "全部显示" },
+        { "标题最大显示行数", 3, "todo_todo_title_max_line", 3, "3" },
+        { "详情描述最大显示行数", 1, "todo_todo_content_max_line", 1, "1" },
+        { "桌面 Toast 显示位置", 3, "setting_global_toast_position", 3, "右下角" },
+        { "开机自启动时显示方式", 0, "setting_desktop_autostart_show_mode_20260108", 0, "显示主窗口" },
+        { "点击关闭按钮（X）时", 0, "setting_desktop_close_button_behavior_20260108", 0, "退出应用" },
+        { "点击关闭按钮（X）时", 1, "setting_desktop_close_button_behavior_20260108", 1,
+            "最小化到托盘（后台运行）" },
+        { "字体", 1, "setting_font_family", 1, "霞鹜文楷" },
+        { "字号", 5, "todo_font_size", 5, "巨无霸" },
+    };
+    for (const auto &c : cases) {
+        const QString row = QString::fromUtf8(c.row);
+        page->tapRow(row);
+        settle();
+        pickSheetItem(c.entry);
+        EXPECT_EQ(page->valueOf(row), QString::fromUtf8(c.shown)) << c.row << c.entry;
+        EXPECT_EQ(SpUtil::getInt(QString::fromLatin1(c.key), -1), c.stored) << c.row << c.entry;
+    }
+    // "取消" changes nothing.
+    const GlobalSetting before = settings();
+    page->tapRow(QStringLiteral("桌面 Toast 显示位置"));
+    settle();
+    ASSERT_NE(top(), nullptr);
+    click(top()->findChild<QWidget *>(QStringLiteral("sheetCancel")));
+    SpUtil::flush();
+    EXPECT_TRUE(settings() == before);
+    EXPECT_EQ(top(), nullptr);
+
+    for (const char *row : { "完成待办时显示撤销按钮", "是否显示详情描述", "完成任务播放提示音",
+             "完成任务震动", "显示“三只Trob”页面", "显示“专注”页面" }) {
+        const QString label = QString::fromUtf8(row);
+        const QString was = page->valueOf(label);
+        page->tapRow(label);
+        EXPECT_NE(page->valueOf(label), was) << row;
+    }
+    EXPECT_FALSE(settings().showRestore);
+    EXPECT_FALSE(settings().openTomato);
+    EXPECT_FALSE(SpUtil::getBool(GlobalSetting::kOpenTomato, true));
+    // A stored corner outside the four shows as top-right.
+    EXPECT_EQ(GlobalSettingPage::toastPositionLabel(7), QStringLiteral("右上角"));
+}
+
+// A font or size choice reaches the whole application at once: its font family and text scale.
+TEST_F(MePagesTest, FontChoicesApplyToTheWholeWindowAtOnce)
+{
+    ThemeController::instance().attach();
+    auto &n = globalProviderContainer().read(globalSettingProvider);
+    n.saveFontSize(5);
+    EXPECT_DOUBLE_EQ(ThemeController::instance().textScale(), 1.3);
+    const int large = QApplication::font().pixelSize();
+    n.saveFontSize(0);
+    EXPECT_DOUBLE_EQ(ThemeController::instance().textScale(), 0.8);
+    EXPECT_LT(QApplication::font().pixelSize(), large);
+    n.saveFontFamily(1);
+    EXPECT_EQ(QApplication::font().family(), QStringLiteral("XiaWuWenKai"));
+    n.saveFontFamily(0);
+    n.saveFontSize(2);
+}
+
+// The header of a guest, and of a signed-in seed user who donated; a server note shows only with
+// its colour; the notification row asks a guest to sign in and opens nothing else.
+TEST_F(MePagesTest, MePageHeaderAndGuestRows)
+{
+    auto *page = show<MePage>();
+    EXPECT_EQ(labelText(page, "meHeaderTitle"), QStringLiteral("游客模式"));
+    EXPECT_EQ(labelText(page, "meHeaderSubtitle"), QStringLiteral("点击登录享受完整功能"));
+    EXPECT_NE(page->findChild<QLabel *>(QStringLiteral("meLoginChip")), nullptr);
+
+    const int depth = nav->depth();
+    ASSERT_TRUE(page->tapRowLabelled(QStringLiteral("通知提醒设置")));
+    settle();
+    EXPECT_EQ(topTitle(), QStringLiteral("需要登录"));
+    EXPECT_TRUE(topShows(QStringLiteral("通知提醒需要登录后才能使用")));
+    EXPECT_EQ(nav->depth(), depth);
+    EXPECT_EQ(window->findChild<NotificationPage *>(), nullptr);
+    pressEscape();
+    settle();
+
+    UserInfo user;
+    user.userId = 123;
+    user.username = QStringLiteral("小林");
+    user.isSeedUser = true;
+    user.isDonateUser = true;
+    user.extraMsg = QStringLiteral("会员");
+    user.token = SecretText(QStringLiteral("tok"));
+    EXPECT_EQ(MePage::headerSubtitle(user, true), QStringLiteral("ID: 123  🌱  🏵"));
+    EXPECT_EQ(MePage::headerTitle(user), QStringLiteral("小林"));
+    EXPECT_EQ(MePage::headerSubtitle(user, false), QStringLiteral("点击登录享受完整功能"));
+
+    signIn(123);
+    drive(globalProviderContainer().read(userInfoProvider).saveUserInfo(user));
+    settle();
+    EXPECT_EQ(labelText(page, "meHeaderSubtitle"), QStringLiteral("ID: 123  🌱  🏵"));
+    // No colour: no note.
+    EXPECT_EQ(page->findChild<QLabel *>(QStringLiteral("meExtraMsg")), nullptr);
+    user.extraMsgColor = QStringLiteral("ffE53935");
+    user.extraMsg = QStringLiteral("<b>会员</b>");
+    drive(globalProviderContainer().read(userInfoProvider).saveUserInfo(user));
+    settle();
+    auto *note = page->findChild<QLabel *>(QStringLiteral("meExtraMsg"));
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->textFormat(), Qt::PlainText);
+    EXPECT_EQ(note->text(), QStringLiteral("<b>会员</b>"));
+    EXPECT_EQ(page->findChild<QLabel *>(QStringLiteral("meLoginChip")), nullptr);
+}
+
+// The theme page switches the mode and the colour theme of the whole application while it stays
+// open; the toggle and the check mark follow.
+TEST_F(MePagesTest, ThemePageSwitchesModeAndColourLive)
+{
+    ThemeController::instance().attach();
+    auto *page = show<ThemePage>();
+    drive(globalProviderContainer().read(themeInfoProvider).setThemeMode(1));
+    settle();
+    EXPECT_FALSE(ThemeController::instance().current().dark());
+    page->chooseMode(2);
+    settle();
+    EXPECT_TRUE(ThemeController::instance().current().dark());
+    EXPECT_EQ(page->modeToggle()->current().toInt(), 2);
+    EXPECT_EQ(SpUtil::getInt(ThemeInfoNotifier::kModeKey, -1), 2);
+    for (int index : { 5, 13, 13, 0 }) {
+        page->chooseTheme(index);
+        settle();
+        EXPECT_EQ(page->checkedTheme(), index);
+        EXPECT_EQ(SpUtil::getInt(ThemeInfoNotifier::kIndexKey, -1), index);
+        EXPECT_EQ(ThemeController::instance().current().scheme.primary,
+            ThemeInfoNotifier::buildThemeData(ThemeInfo { 2, index }, true).scheme.primary);
+    }
+    page->chooseMode(1);
+    settle();
+    EXPECT_FALSE(ThemeController::instance().current().dark());
+}
+
+// The bind code is asked for once on opening and shows in its step; copying puts it on the
+// clipboard with its message; every test press sends one request; a refusal shows the server's
+// message.
+TEST_F(MePagesTest, NotificationPageBindCodeAndTestMessage)
+{
+    dio.ok({ { QStringLiteral("userBindId"), QStringLiteral("BIND-42") } });
+    auto *page = show<NotificationPage>();
+    ASSERT_TRUE(QTest::qWaitFor([page] { return !page->bindCode().isEmpty(); }, 10000));
+    EXPECT_EQ(dio.paths, QStringList { QStringLiteral("/console/getBindCode") });
+    EXPECT_EQ(page->bindStepTitle(), QStringLiteral("向公众号发送绑定码：BIND-42"));
+    page->copyBindCode();
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("BIND-42"));
+    EXPECT_EQ(toasts.last().second, QStringLiteral("已复制“BIND-42”到剪切板"));
+
+    dio.ok();
+    dio.ok();
+    dio.refused(QStringLiteral("发送太频繁"));
+    for (int i = 0; i < 3; ++i) {
+        drive(page->sendTestMessage());
+    }
+    EXPECT_EQ(dio.paths.count(QStringLiteral("/console/sendTestMsg")), 3);
+    EXPECT_EQ(dio.params.last().value(QStringLiteral("isDebug")).toBool(true), false);
+    EXPECT_EQ(toasts.at(toasts.size() - 2).second, QStringLiteral("发送成功"));
+    EXPECT_EQ(toasts.last().second, QStringLiteral("发送太频繁"));
+
+    // Steps: only the current one shows its content.
+    EXPECT_EQ(page->wechatStep(), 1);
+    page->setWechatStep(2);
+    EXPECT_EQ(page->wechatStep(), 2);
+}
