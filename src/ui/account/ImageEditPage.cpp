@@ -31,7 +31,7 @@ QToolButton *editorButton(const QString &objectName, const QString &tip, QWidget
 }
 
 // The editor's icons come from the shared set: the flip is the "change type" arrows, the turns
-// are the restore arrow (mirrored for the right turn), the reset the undo arrow.
+// are the curved undo arrow (mirrored for the right turn), the reset the circling sync arrows.
 QIcon editorIcon(const QString &name, bool mirrored)
 {
     QPixmap pixmap = IconUtil::pixmap(name, ToolkitTheme::color(ToolkitTheme::data().paint.icon), 26, 2.0);
@@ -83,9 +83,9 @@ ImageEditPage::ImageEditPage(QByteArray bytes, QWidget *parent)
         confirm->setIcon(IconUtil::icon(
             QStringLiteral("check"), ToolkitTheme::color(ToolkitTheme::data().paint.accentIcon), 26));
         flip->setIcon(editorIcon(QStringLiteral("change_type"), false));
-        left->setIcon(editorIcon(QStringLiteral("restore"), false));
-        right->setIcon(editorIcon(QStringLiteral("restore"), true));
-        reset->setIcon(editorIcon(QStringLiteral("undo"), false));
+        left->setIcon(editorIcon(QStringLiteral("undo"), false));
+        right->setIcon(editorIcon(QStringLiteral("undo"), true));
+        reset->setIcon(editorIcon(QStringLiteral("sync"), false));
     });
     connect(confirm, &QToolButton::clicked, this, &ImageEditPage::cropImageDataWithNativeLibrary);
     connect(flip, &QToolButton::clicked, m_editor, &AvatarCropView::flip);

@@ -61,9 +61,11 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void follow();
+    void placeDeleteButton();
     QCoro::Task<void> postProfileChange(QString path, QJsonObject fields, std::function<void()> onSuccess);
     QCoro::Task<void> requestMobileCode(QString number);
     QCoro::Task<void> deleteAllAccount();
@@ -80,6 +82,7 @@ private:
     QLabel *m_mobile = nullptr;
     QPushButton *m_signOut = nullptr;
     TextButton *m_delete = nullptr;
+    QWidget *m_deleteBox = nullptr;
 };
 
 } // namespace tarnwick
