@@ -36,6 +36,9 @@
 #include "ui/lists/TaskRowActions.h"
 #include "ui/lists/TaskRowInput.h"
 #include "ui/lists/TaskRowSwipe.h"
+#include "core/account/UserInfoPageData.h"
+#include "ui/account/AvatarCropView.h"
+#include "ui/account/ImageEditPage.h"
 #include "ui/account/QrCodeView.h"
 #include "ui/net/LoginCheckDialog.h"
 #include "ui/shell/DatabaseErrorPage.h"
@@ -53,12 +56,15 @@
 #include "ui/trob/TrobHeatMapWidget.h"
 #include "ui/trob/TrobPage.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QLinearGradient>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QTcpServer>
 #include <QThread>
@@ -646,6 +652,67 @@ void loginPageOffline(ShotContext &c)
     c.navigator->go(QStringLiteral("/loginPage"));
 }
 
+// A server that takes requests and never answers, for the pictures of pages that ask one.
+void silentServer(ShotContext &c)
+{
+    auto *silent = new QTcpServer;
+    silent->listen(QHostAddress::LocalHost);
+    ApiConfig config = ApiConfig::current();
+    const ApiConfig before = config;
+    config.baseUrl = QUrl(QStringLiteral("http://127.0.0.1:%1").arg(silent->serverPort()));
+    config.signingConstant = QStringLiteral("SCREENSHOTCONSTANT");
+    config.problem.clear();
+    ApiConfig::setCurrent(config);
+    c.afterwards([before, silent] {
+        ApiConfig::setCurrent(before);
+        delete silent;
+    });
+}
+
+// The account page with a profile fetched before (the new fetch never answers; its loading
+// indicator is taken off for the picture).
+void accountPage(ShotContext &c)
+{
+    silentServer(c);
+    UserInfoEntity profile;
+    profile.username = QStringLiteral("林小满");
+    profile.gender = 2;
+    profile.mobile = true;
+    profile.mobileNumber = QStringLiteral("13800001234");
+    auto &data = globalProviderContainer().read(userInfoPageDataProvider);
+    data.set(profile);
+    c.afterwards([&data] { data.reset(); });
+    PageUtil::openPage(c.page(), QStringLiteral("userinfopage"));
+    QTimer::singleShot(200, [] { ToastUtil::dismiss(); });
+}
+
+// The avatar editor over a drawn picture, zoomed in a little.
+void avatarEditor(ShotContext &c)
+{
+    QImage picture(480, 360, QImage::Format_RGB32);
+    QPainter p(&picture);
+    QLinearGradient sky(0, 0, 0, 360);
+    sky.setColorAt(0, QColor(0x7f, 0xb8, 0xe8));
+    sky.setColorAt(1, QColor(0xf6, 0xd8, 0xa8));
+    p.fillRect(picture.rect(), sky);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0xff, 0xc8, 0x3d));
+    p.drawEllipse(QPointF(330, 110), 46, 46);
+    p.setBrush(QColor(0x3f, 0x7a, 0x4a));
+    p.drawEllipse(QPointF(120, 400), 220, 150);
+    p.setBrush(QColor(0x2f, 0x5e, 0x3a));
+    p.drawEllipse(QPointF(400, 420), 200, 140);
+    p.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    auto *page = new ImageEditPage(bytes);
+    PageUtil::openPageForResult(c.page(), page, {});
+    QTimer::singleShot(100, page, [page] { page->editor()->zoomBy(1.3); });
+}
+
 void sidePage(ShotContext &c, const QString &route)
 {
     PageUtil::openPage(c.page(), route);
@@ -754,6 +821,13 @@ std::vector<Shot> registeredShots()
         { QStringLiteral("login-page-code"), loginPageCode },
         { QStringLiteral("dark-login-page-code"), loginPageCode, kWide, true },
         { QStringLiteral("login-page-no-server"), loginPageOffline },
+        // The account page and the avatar editor.
+        { QStringLiteral("account-page"), accountPage },
+        { QStringLiteral("narrow-account-page"), accountPage, kNarrow },
+        { QStringLiteral("dark-account-page"), accountPage, kWide, true },
+        { QStringLiteral("avatar-editor"), avatarEditor },
+        { QStringLiteral("narrow-avatar-editor"), avatarEditor, kNarrow },
+        { QStringLiteral("dark-avatar-editor"), avatarEditor, kWide, true },
         // Message cards, the loading indicator and anchored cards.
         { QStringLiteral("toasts"), toasts },
         { QStringLiteral("loading"), loading },

@@ -142,17 +142,14 @@ const FIXTURES = {
   '/account/tempTokenLogin': (ctx) => qr.login(ctx),
   '/account/getVerifyCode': (ctx) => sms.send(ctx),
   '/account/verifyCode': (ctx) => sms.verify(ctx),
-  '/account/queryUserInfo/v1': () => ({
-    avatar: '', username: '测试用户', gender: 0, mobileNumber: '', mobile: false, qq: false, wx: false, apple: false,
-    huawei: false,
-  }),
-  '/account/updateUsername/v1': () => null,
-  '/account/updateGender/v1': () => null,
-  '/account/updateMobile/v1': () => null,
-  '/account/updateAvatar/v1': () => null,
-  '/account/deleteAllAccount/v1': () => null,
-  '/other/getCosInfo/v1': () => newCredentials(),
-  '/other/getCosInfoSubImage/v1': () => newCredentials(),
+  '/account/queryUserInfo/v1': (ctx) => profile.query(ctx),
+  '/account/updateUsername/v1': (ctx) => profile.username(ctx),
+  '/account/updateGender/v1': (ctx) => profile.gender(ctx),
+  '/account/updateMobile/v1': (ctx) => profile.mobile(ctx),
+  '/account/updateAvatar/v1': (ctx) => profile.avatar(ctx),
+  '/account/deleteAllAccount/v1': (ctx) => profile.remove(ctx),
+  '/other/getCosInfo/v1': (ctx) => newCredentials(ctx.userId),
+  '/other/getCosInfoSubImage/v1': (ctx) => newCredentials(ctx.userId),
   '/console/getChineseHoliday/v1': () => ({
     serverTime: Date.now(), maxUpdateTime: '2025-01-01 00:00:00',
     holidays: [{ date: '2025-01-01', name: '元旦' }], workdays: [{ date: '2025-01-26', name: '春节' }],
@@ -192,7 +189,7 @@ const PUBLIC_PATHS = new Set(['/healthz', '/account/pcGetTempToken', '/account/g
 
 function accountOf(userId) {
   const id = String(userId);
-  if (!accounts.has(id)) accounts.set(id, { username: '测试用户', avatar: '', phone: '', deleted: false });
+  if (!accounts.has(id)) accounts.set(id, { username: '测试用户', avatar: '', phone: '', gender: 0, deleted: false });
   return accounts.get(id);
 }
 // A new session of `userId`: the token every later call of that user must carry.
@@ -262,7 +259,7 @@ const sms = {
   send(ctx) {
     const phone = ctx.fields.phone || '';
     if (!/^1\d{10}$/.test(phone)) return { refuse: [20113, '手机号格式不正确'] };
-    const code = String(crypto.randomInt(0, 1000000)).padStart(6, '0');
+    const code = String(crypto.randomInt(0, 10000)).padStart(4, '0');
     smsCodes.set(phone, { code, expiresAt: Date.now() + SMS_CODE_TTL_MS, triesLeft: SMS_CODE_TRIES });
     if (!smsInbox.has(phone)) smsInbox.set(phone, []);
     smsInbox.get(phone).push(code);
@@ -295,11 +292,83 @@ const sms = {
     return loginResult(userId, 1);
   },
 };
-function newCredentials() {
+// The profile of the caller's own account, as the account page reads and changes it. Every
+// change is the caller's: no request names another user.
+const USERNAME_MAX = 15;
+const profile = {
+  query(ctx) {
+    const a = accountOf(ctx.userId);
+    return {
+      avatar: a.avatar, username: a.username, gender: a.gender, mobileNumber: a.phone, mobile: Boolean(a.phone),
+      qq: false, wx: false, apple: false, huawei: false,
+    };
+  },
+  username(ctx) {
+    const name = ctx.fields.username || '';
+    if (!name.trim()) return { refuse: [20120, '用户名不能为空'] };
+    if ([...name].length > USERNAME_MAX) return { refuse: [20121, `用户名不能超过${USERNAME_MAX}个字符`] };
+    accountOf(ctx.userId).username = name;
+    return null;
+  },
+  gender(ctx) {
+    const gender = ctx.fields.gender;
+    if (!['0', '1', '2'].includes(gender)) return { refuse: [20122, '性别无效'] };
+    accountOf(ctx.userId).gender = Number(gender);
+    return null;
+  },
+  // The new number needs the code last sent to it; a number bound to another account is refused.
+  mobile(ctx) {
+    const phone = ctx.fields.mobile || '';
+    if (!/^1\d{10}$/.test(phone)) return { refuse: [20113, '手机号格式不正确'] };
+    const owner = phones.get(phone);
+    if (owner !== undefined && owner !== ctx.userId) return { refuse: [20118, '该手机号已绑定其它账号'] };
+    const entry = smsCodes.get(phone);
+    if (!entry || Date.now() >= entry.expiresAt) {
+      smsCodes.delete(phone);
+      return { refuse: [20116, '验证码已失效，请重新获取'] };
+    }
+    if (entry.code !== ctx.fields.code) {
+      if (--entry.triesLeft <= 0) smsCodes.delete(phone);
+      return { refuse: [20115, '验证码错误'] };
+    }
+    smsCodes.delete(phone);
+    const account = accountOf(ctx.userId);
+    if (account.phone && phones.get(account.phone) === ctx.userId) phones.delete(account.phone);
+    account.phone = phone;
+    phones.set(phone, ctx.userId);
+    return null;
+  },
+  // Only a picture of the test bucket under the caller's own prefix that was uploaded there.
+  avatar(ctx) {
+    let url;
+    try {
+      url = new URL(ctx.fields.avatar || '');
+    } catch (e) {
+      return { refuse: [20123, '头像地址无效'] };
+    }
+    const prefix = `/cos/${BUCKET}/`;
+    const objectKey = url.pathname.startsWith(prefix) ? decodeURIComponent(url.pathname.slice(prefix.length)) : '';
+    if (!objectKey.startsWith(`${ctx.userId}/`) || !objects.has(objectKey)) return { refuse: [20123, '头像地址无效'] };
+    accountOf(ctx.userId).avatar = ctx.fields.avatar;
+    return null;
+  },
+  // The account is gone for good: every later call of its user is answered 20003.
+  remove(ctx) {
+    const account = accountOf(ctx.userId);
+    account.deleted = true;
+    if (account.phone && phones.get(account.phone) === ctx.userId) phones.delete(account.phone);
+    notify();
+    return null;
+  },
+};
+
+// Temporary storage credentials of one user: the bucket takes them only for keys under that
+// user's prefix ("<userId>/").
+function newCredentials(userId) {
   const id = `AKID${crypto.randomBytes(6).toString('hex')}`;
   const secret = crypto.randomBytes(12).toString('hex');
   const session = crypto.randomBytes(12).toString('hex');
-  cosCredentials.set(id, { key: secret, session });
+  cosCredentials.set(id, { key: secret, session, userId: String(userId) });
   const now = Math.floor(Date.now() / 1000);
   return {
     expiredTime: now + 1800, expiration: new Date((now + 1800) * 1000).toISOString(),
@@ -436,6 +505,7 @@ async function handleApi(req, res, url, body) {
 function hmacSha1(keyText, text) {
   return crypto.createHmac('sha1', keyText).update(text, 'utf8').digest('hex');
 }
+// The credentials an authorised request was signed with, or null.
 function cosAuthorized(req, path) {
   const auth = Object.fromEntries((req.headers.authorization || '').split('&').map((p) => {
     const i = p.indexOf('=');
@@ -452,7 +522,7 @@ function cosAuthorized(req, path) {
   const httpString = `${req.method.toLowerCase()}\n${path}\n\n${httpHeaders}\n`;
   const stringToSign = `sha1\n${auth['q-sign-time']}\n${crypto.createHash('sha1').update(httpString).digest('hex')}\n`;
   const signKey = hmacSha1(cred.key, auth['q-key-time']);
-  return hmacSha1(signKey, stringToSign) === auth['q-signature'];
+  return hmacSha1(signKey, stringToSign) === auth['q-signature'] ? cred : null;
 }
 function handleCos(req, res, url, body) {
   const prefix = `/cos/${BUCKET}/`;
@@ -464,8 +534,12 @@ function handleCos(req, res, url, body) {
     return res.end(object.bytes);
   }
   if (req.method !== 'PUT') return send(res, 405, '');
-  if (!cosAuthorized(req, url.pathname)) return send(res, 403, '<Error><Code>SignatureDoesNotMatch</Code></Error>');
+  const cred = cosAuthorized(req, url.pathname);
+  if (!cred) return send(res, 403, '<Error><Code>SignatureDoesNotMatch</Code></Error>');
   const userId = objectKey.split('/')[0];
+  if (userId !== cred.userId || objectKey.includes('..')) {
+    return send(res, 403, '<Error><Code>AccessDenied</Code></Error>');
+  }
   const failure = cosFailures.get(userId);
   if (failure && ++failure.seen === failure.nth) return send(res, 500, '<Error><Code>InternalError</Code></Error>');
   objects.set(objectKey, { type: req.headers['content-type'] || '', bytes: body });
@@ -493,6 +567,13 @@ async function handleControl(req, res, url, body) {
       if (arg.phone) phones.set(arg.phone, id);
       if (arg.token) tokens.set(id, arg.token);
       return send(res, 200, { ok: true });
+    }
+    case '/__test/account/state': {
+      // What the server holds for an account: its profile, whether it is deleted, its session.
+      const id = String(arg.userId);
+      const a = accounts.get(id);
+      if (arg.deleted) await waitFor(() => Boolean(accounts.get(id) && accounts.get(id).deleted));
+      return send(res, 200, a ? { ...a, hasSession: tokens.has(id) } : {});
     }
     case '/__test/account/revoke':
       // The session ends on the server: the next call of the user is answered 20002.

@@ -2,6 +2,7 @@
 
 #include "core/account/LogoutCompletion.h"
 #include "core/account/UserDataReset.h"
+#include "core/account/UserInfoPageData.h"
 #include "core/base/LogUtil.h"
 #include "core/base/SpUtil.h"
 #include "core/categories/CurrentCategoryIndexIdNotifier.h"
@@ -213,6 +214,8 @@ QCoro::Task<LogoutOutcome> UserInfoNotifier::runLogout(bool expired)
         c.read(currentShowWhatProvider).setShowWhat(TaskPageShowWhat::all);
         c.read(currentCategoryIndexIdProvider).setShowCategoryId(QString());
         c.read(currentTodoIndexIdProvider).clear();
+        // The account page's profile (name, number) belongs to the user who left.
+        c.read(userInfoPageDataProvider).reset();
         HomeWidgetUtil::update(QStringLiteral("logout"));
         if (!problems.isEmpty()) {
             // The record is signed out in this run; a store that could not be written would

@@ -38,14 +38,10 @@ QNetworkAccessManager &network()
     return *manager;
 }
 
-struct Upload
-{
-    bool ok = false;
-    QString failure;
-};
+} // namespace
 
-// One signed PUT of `bytes` under `key`.
-QCoro::Task<Upload> putObject(TempCosCredentials credentials, QString key, QByteArray bytes, QString contentType)
+QCoro::Task<CosUtil::PutResult> CosUtil::putObject(
+    TempCosCredentials credentials, QString key, QByteArray bytes, QString contentType)
 {
     QUrl url = ApiConfig::current().storageUploadBase();
     url.setPath(url.path() + QLatin1Char('/') + key);
@@ -71,7 +67,7 @@ QCoro::Task<Upload> putObject(TempCosCredentials credentials, QString key, QByte
     RedirectGuard::watch(reply, url, [&redirectRefused](const QUrl &) { redirectRefused = true; });
     co_await qCoro(reply).waitForFinished(std::chrono::milliseconds(-1));
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    Upload upload;
+    PutResult upload;
     upload.ok = status == 200 && !redirectRefused;
     if (redirectRefused) {
         upload.failure = QStringLiteral("redirected to another host");
@@ -81,7 +77,6 @@ QCoro::Task<Upload> putObject(TempCosCredentials credentials, QString key, QByte
     reply->deleteLater();
     co_return upload;
 }
-} // namespace
 
 QString CosUtil::objectKey(qint64 userId)
 {
@@ -92,6 +87,12 @@ QString CosUtil::objectKey(qint64 userId)
         random.append(kAlphabet.at(QRandomGenerator::global()->bounded(int(kAlphabet.size()))));
     }
     return QString::number(userId) + QLatin1Char('/') + QString::number(Clock::instance().nowMs()) + random
+        + QStringLiteral(".png");
+}
+
+QString CosUtil::avatarKey(qint64 userId)
+{
+    return QString::number(userId) + QLatin1Char('/') + QString::number(Clock::instance().nowMs())
         + QStringLiteral(".png");
 }
 
@@ -148,7 +149,7 @@ QCoro::Task<QStringList> CosUtil::uploadDescriptionImages(QStringList paths)
         ToastUtil::show(QStringLiteral("正在上传\n") + name);
         const QString key = objectKey(userId);
         QFile file(path);
-        Upload upload;
+        PutResult upload;
         if (!file.open(QIODevice::ReadOnly)) {
             upload.failure = file.errorString();
         } else {

@@ -1,5 +1,7 @@
 #include "core/sync/SyncUploadUi.h"
 
+#include <map>
+
 namespace tarnwick {
 
 namespace {
@@ -14,7 +16,55 @@ SyncConflictStep::Step &installedConflictStep()
     static SyncConflictStep::Step step;
     return step;
 }
+
+struct SyncUserWaitState
+{
+    int open = 0;
+    int nextId = 1;
+    std::map<int, std::function<void()>> observers;
+};
+
+SyncUserWaitState &syncUserWait()
+{
+    static SyncUserWaitState state;
+    return state;
+}
+
+// Counts one open wait for the user for as long as it lives.
+class SyncUserWaitScope
+{
+public:
+    SyncUserWaitScope()
+    {
+        ++syncUserWait().open;
+        // A copy: an observer may remove itself.
+        const auto observers = syncUserWait().observers;
+        for (const auto &[id, observer] : observers) {
+            observer();
+        }
+    }
+    ~SyncUserWaitScope() { --syncUserWait().open; }
+    SyncUserWaitScope(const SyncUserWaitScope &) = delete;
+    SyncUserWaitScope &operator=(const SyncUserWaitScope &) = delete;
+};
 } // namespace
+
+bool SyncUploadUi::isWaitingForUser()
+{
+    return syncUserWait().open > 0;
+}
+
+int SyncUploadUi::addWaitObserver(std::function<void()> observer)
+{
+    const int id = syncUserWait().nextId++;
+    syncUserWait().observers.emplace(id, std::move(observer));
+    return id;
+}
+
+void SyncUploadUi::removeWaitObserver(int id)
+{
+    syncUserWait().observers.erase(id);
+}
 
 QCoro::Task<std::optional<bool>> SyncUploadUi::ask(SyncDialogRequest request)
 {
@@ -23,6 +73,7 @@ QCoro::Task<std::optional<bool>> SyncUploadUi::ask(SyncDialogRequest request)
     }
     // A copy: the installed function may be replaced while the dialog is open.
     Asker asker = installedAsker();
+    SyncUserWaitScope waiting;
     co_return co_await asker(std::move(request));
 }
 
@@ -37,6 +88,7 @@ QCoro::Task<void> SyncConflictStep::run(qint64 userId)
         co_return;
     }
     Step step = installedConflictStep();
+    SyncUserWaitScope waiting;
     co_await step(userId);
 }
 

@@ -33,6 +33,13 @@ public:
 
     static QCoro::Task<std::optional<bool>> ask(SyncDialogRequest request);
     static void setAsker(Asker asker);
+
+    // Whether an upload run waits for the user now: a question of `ask` or the conflict step is
+    // open. Whoever waits for a run (sign-out's upload first) must not wait behind it.
+    static bool isWaitingForUser();
+    // `observer` is told each time a run starts waiting for the user; the id removes it.
+    static int addWaitObserver(std::function<void()> observer);
+    static void removeWaitObserver(int id);
 };
 
 // The conflict step that ends every upload run which went through all record types. Nothing is

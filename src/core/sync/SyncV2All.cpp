@@ -168,6 +168,21 @@ QCoro::Task<bool> SyncV2All::_isNetworkAvailableForSync(QString label)
     co_return connected;
 }
 
+void SyncV2All::queuePushNow(std::function<void()> done)
+{
+    if (!LoginCheckUtil::isLogin()) {
+        if (done) {
+            done();
+        }
+        return;
+    }
+    syncSchedule().queue.addTask(&runPushJob, [done](const QString &) {
+        if (done) {
+            done();
+        }
+    });
+}
+
 TaskQueueUtils &SyncV2All::syncQueue()
 {
     return syncSchedule().queue;

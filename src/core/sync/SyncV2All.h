@@ -49,6 +49,10 @@ public:
     // Whether a run may start now ("push" or "pull" names it in the log).
     static QCoro::Task<bool> _isNetworkAvailableForSync(QString label);
 
+    // Queues one upload run at once, without the debounce, behind the jobs already waiting (the
+    // upload sign-out tries first); `done` is told when it ended. Nothing while signed out.
+    static void queuePushNow(std::function<void()> done);
+
     // The one serial queue of sync jobs.
     static TaskQueueUtils &syncQueue();
     // An upload was asked for while a job ran (or while offline) and waits to be queued.

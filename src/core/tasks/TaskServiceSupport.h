@@ -11,6 +11,7 @@
 #include "core/model/TodoWithCategory.h"
 #include "core/sync/SyncV2IntentEnqueueService.h"
 #include "core/tasks/CoreDataRepository.h"
+#include "core/toolkit/LoadingScope.h"
 #include "core/toolkit/ToastUtil.h"
 
 #include <QCoro/QCoroTask>
@@ -77,17 +78,6 @@ inline Tally newTally()
 {
     return std::make_shared<RefusalTally>();
 }
-
-// Shows the loading indicator for the lifetime of the object, so that a failure on the way
-// cannot leave it up.
-class LoadingScope
-{
-public:
-    explicit LoadingScope(const QString &status) { ToastUtil::show(status); }
-    ~LoadingScope() { ToastUtil::dismiss(); }
-    LoadingScope(const LoadingScope &) = delete;
-    LoadingScope &operator=(const LoadingScope &) = delete;
-};
 
 inline qint64 currentUserId()
 {

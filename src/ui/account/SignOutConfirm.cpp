@@ -1,8 +1,10 @@
 #include "ui/account/SignOutConfirm.h"
 
+#include "core/account/SignOutUpload.h"
 #include "core/account/UserDataReset.h"
 #include "core/account/UserInfo.h"
 #include "core/base/LogUtil.h"
+#include "core/toolkit/LoadingScope.h"
 #include "core/toolkit/ToastUtil.h"
 #include "ui/toolkit/DialogUtil.h"
 
@@ -28,6 +30,17 @@ QCoro::Task<void> SignOutConfirm::confirmAndLogout(QWidget *context, std::functi
 {
     QPointer<QWidget> guard(context);
     const qint64 userId = globalProviderContainer().read(userInfoProvider).value().userId;
+    QCoro::Task<bool> pendingCheck = SignOutUpload::hasPending(userId);
+    if (co_await pendingCheck) {
+        // One upload first, so that only what could not be sent is counted and lost. It is
+        // bounded in time and never waits behind a question of the upload (a conflict).
+        LoadingScope loading(QStringLiteral("正在上传未同步的更改..."));
+        QCoro::Task<SignOutUploadOutcome> upload = SignOutUpload::run(userId);
+        co_await upload;
+    }
+    if (!guard) {
+        co_return;
+    }
     qint64 unsent = 0;
     bool counted = true;
     try {

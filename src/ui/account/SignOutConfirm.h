@@ -13,8 +13,9 @@ namespace tarnwick {
 class SignOutConfirm
 {
 public:
-    // Counts the unsent changes of the signed-in user, asks, and on "确定" runs `beforeSignOut`
-    // (closing the pages) and starts the sign-out without waiting for it.
+    // Tries one upload of the signed-in user's pending changes (at most 10 s, not behind an open
+    // question of the upload), counts what is still unsent, asks, and on "确定" runs
+    // `beforeSignOut` (closing the pages) and starts the sign-out without waiting for it.
     static QCoro::Task<void> confirmAndLogout(QWidget *context, std::function<void()> beforeSignOut = {});
     // The confirmation text for `unsent` unsent changes.
     static QString confirmText(qint64 unsent);

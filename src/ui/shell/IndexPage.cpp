@@ -13,6 +13,7 @@
 #include "core/sync/SyncState.h"
 #include "core/tasks/UndoState.h"
 #include "core/toolkit/ToastUtil.h"
+#include "ui/account/AvatarView.h"
 #include "ui/lists/TaskLeftSliderWidget.h"
 #include "ui/net/LoginCheckDialog.h"
 #include "ui/shell/DetailPage.h"
@@ -160,6 +161,7 @@ IndexPage::IndexPage(QWidget *parent)
     m_avatar->setFixedSize(40, 40);
     m_avatar->setIconSize(QSize(24, 24));
     m_avatar->setCursor(Qt::PointingHandCursor);
+    AvatarView::showUserAvatarOn(m_avatar);
     connect(m_avatar, &QToolButton::clicked, this, [] {
         if (Navigator *nav = Navigator::root()) {
             nav->pushNamed(QStringLiteral("mepage"));

@@ -6,6 +6,7 @@
 #include "ui/detail/NoteDetailPage.h"
 #include "ui/detail/TaskDetailPage.h"
 #include "ui/entry/MyInputWidget.h"
+#include "ui/account/ImageEditPage.h"
 #include "ui/account/LoginPage.h"
 #include "ui/me/AboutPage.h"
 #include "ui/me/GlobalSettingPage.h"
@@ -14,6 +15,7 @@
 #include "ui/me/MultiPlatformPage.h"
 #include "ui/me/NotificationPage.h"
 #include "ui/me/ThemePage.h"
+#include "ui/account/UserInfoPage.h"
 #include "ui/lists/SearchPage.h"
 #include "ui/lists/QuadrantPage.h"
 #include "ui/lists/CategoryReorderPage.h"
@@ -215,7 +217,9 @@ std::vector<RouteDef> RouteTable::routes()
     RouteDef simpleWidget = route(QStringLiteral("SimpleWidget"), QStringLiteral("卡片设置"));
     simpleWidget.path = QStringLiteral("/simpleWidgetPage");
     r.push_back(simpleWidget);
-    r.push_back(route(QStringLiteral("UserInfoPage"), QStringLiteral("账号信息")));
+    RouteDef userInfo = route(QStringLiteral("UserInfoPage"), QStringLiteral("账号信息"));
+    userInfo.build = [](const RouteArgs &) -> QWidget * { return new UserInfoPage; };
+    r.push_back(userInfo);
     r.push_back(route(QStringLiteral("ScheduleSettingPage"), QStringLiteral("日程设置")));
     RouteDef week = route(QStringLiteral("WeekSummaryDetailPage"), QStringLiteral("周总结"));
     week.build = [](const RouteArgs &args) -> QWidget * {
@@ -235,10 +239,8 @@ std::vector<RouteDef> RouteTable::routes()
     search.build = [](const RouteArgs &) -> QWidget * { return new SearchPage; };
     r.push_back(search);
     RouteDef imageEdit = route(QStringLiteral("ImageEditPage"), QStringLiteral("编辑图片"));
-    imageEdit.build = [](const RouteArgs &args) -> QWidget * {
-        return new PlaceholderPage(QStringLiteral("ImageEditPage"), QStringLiteral("编辑图片"),
-            QStringLiteral("%1 bytes").arg(args.extra.toByteArray().size()));
-    };
+    imageEdit.build
+        = [](const RouteArgs &args) -> QWidget * { return new ImageEditPage(args.extra.toByteArray()); };
     r.push_back(imageEdit);
     RouteDef todoSetting = route(QStringLiteral("TodoSettingPage"), QStringLiteral("清单设置"));
     todoSetting.build = [](const RouteArgs &) -> QWidget * { return new TodoSettingPage; };

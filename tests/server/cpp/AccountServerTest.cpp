@@ -7,6 +7,7 @@
 #include "core/net/RefreshStateEntity.h"
 #include "core/net/ScanStateEntity.h"
 #include "core/net/TempTokenEntity.h"
+#include "core/net/UserInfoEntity.h"
 
 #include <QRandomGenerator>
 
@@ -214,4 +215,52 @@ TEST_F(AccountServerTest, AccountRefreshStoresTheProfileAndItsRefusalSignsOut)
     drive(hooks.logout());
     EXPECT_FALSE(record.value().isLogin());
     EXPECT_EQ(UserInfo::load().userId, -1);
+}
+
+// The profile calls change only the caller's own account, under the server's rules: a name of 1
+// to 15 characters, a gender of 0 to 2, a number bound with its code and not taken by another
+// account; a deleted account answers every later call 20003.
+TEST_F(AccountServerTest, ProfileChangesFollowTheServersRules)
+{
+    const qint64 user = uniqueUserId();
+    signInOnServer(user);
+    const auto post = [this](const char *path, QJsonObject fields) {
+        DioManager::RequestArgs<NoData> args { .data = fields };
+        return drive(dio().request<NoData>(ApiMethod::POST, QString::fromLatin1(path), args)).code;
+    };
+    const struct
+    {
+        const char *path;
+        QJsonObject fields;
+        int code;
+    } rules[] = {
+        { "/account/updateUsername/v1", { { "username", "十五个字的名字十五个字的名字十" } }, 200 },
+        { "/account/updateUsername/v1", { { "username", "十六个字的名字十六个字的名字十六" } }, 20121 },
+        { "/account/updateUsername/v1", { { "username", "  " } }, 20120 },
+        { "/account/updateGender/v1", { { "gender", 2 } }, 200 },
+        { "/account/updateGender/v1", { { "gender", 3 } }, 20122 },
+        { "/account/updateMobile/v1", { { "mobile", "13800000000" }, { "code", "0000" } }, 20116 },
+    };
+    for (const auto &r : rules) {
+        EXPECT_EQ(post(r.path, r.fields), r.code) << r.path;
+    }
+    const auto profile = drive(dio().request<UserInfoEntity>(ApiMethod::GET, "/account/queryUserInfo/v1"));
+    ASSERT_TRUE(profile.isSuccess());
+    EXPECT_EQ(profile.data->username, QStringLiteral("十五个字的名字十五个字的名字十"));
+    EXPECT_EQ(profile.data->gender, 2);
+    EXPECT_FALSE(profile.data->mobile);
+
+    const QString taken = uniquePhone();
+    control(QStringLiteral("/__test/account"), { { "userId", uniqueUserId() }, { "phone", taken } });
+    sendCode(taken);
+    EXPECT_EQ(post("/account/updateMobile/v1", { { "mobile", taken }, { "code", lastCode(taken) } }), 20118);
+    const QString fresh = uniquePhone();
+    sendCode(fresh);
+    EXPECT_EQ(post("/account/updateMobile/v1", { { "mobile", fresh }, { "code", lastCode(fresh) } }), 200);
+    EXPECT_EQ(
+        control(QStringLiteral("/__test/account/state"), { { "userId", user } }).value("phone").toString(),
+        fresh);
+
+    EXPECT_EQ(post("/account/deleteAllAccount/v1", {}), 200);
+    EXPECT_EQ(drive(dio().request<UserInfoEntity>(ApiMethod::GET, "/account/queryUserInfo/v1")).code, 20003);
 }

@@ -1,6 +1,7 @@
 #include "ServerTestSupport.h"
 
 #include "core/net/CosUtil.h"
+#include "core/net/TempCosEntity.h"
 
 #include <QRegularExpression>
 
@@ -81,4 +82,39 @@ TEST_F(CosUploadServerTest, RefusalsAndMissingFiles)
     EXPECT_EQ(drive(CosUtil::uploadDescriptionImages(mixed)).size(), 1);
     ASSERT_EQ(toasts.size(), 2);
     EXPECT_EQ(toasts.at(0), std::make_pair(ToastType::error, QStringLiteral("上传失败\nmissing.png")));
+}
+
+// Temporary credentials serve only their own user's prefix: a key under another user's id is
+// refused by the bucket, and the server takes as avatar only an uploaded picture of that prefix.
+TEST_F(CosUploadServerTest, CredentialsServeOnlyTheirUsersPrefix)
+{
+    const qint64 user = uniqueUserId();
+    signInOnServer(user);
+    const auto reply = drive(DioManager::instance().request<TempCosEntity>(
+        ApiMethod::GET, QStringLiteral("/other/getCosInfo/v1")));
+    ASSERT_TRUE(reply.isSuccess());
+    const TempCosCredentials credentials = reply.data->credentials;
+    const QString own = CosUtil::avatarKey(user);
+    const QString foreign = CosUtil::avatarKey(user + 1);
+    const QString sneaky = QStringLiteral("%1/../%2/x.png").arg(user).arg(user + 1);
+    EXPECT_TRUE(drive(CosUtil::putObject(credentials, own, kJpeg, QStringLiteral("image/jpeg"))).ok);
+    for (const QString &key : { foreign, sneaky }) {
+        const CosUtil::PutResult put
+            = drive(CosUtil::putObject(credentials, key, kJpeg, QStringLiteral("image/jpeg")));
+        EXPECT_FALSE(put.ok) << key.toStdString();
+        EXPECT_EQ(put.failure, QStringLiteral("HTTP 403")) << key.toStdString();
+    }
+    EXPECT_TRUE(control(QStringLiteral("/__test/cos/object"), { { "key", foreign } }).isEmpty());
+
+    const QString base = serverBase() + QStringLiteral("/cos/test-bucket/");
+    for (const auto &[avatar, code] : { std::pair { base + own, 200 }, { base + foreign, 20123 },
+             { base + QStringLiteral("%1/never-uploaded.png").arg(user), 20123 },
+             { QStringLiteral("https://elsewhere.example.com/%1").arg(own), 20123 } }) {
+        DioManager::RequestArgs<NoData> args { .data = { { "avatar", avatar } } };
+        EXPECT_EQ(
+            drive(DioManager::instance().request<NoData>(ApiMethod::POST, "/account/updateAvatar/v1", args))
+                .code,
+            code)
+            << avatar.toStdString();
+    }
 }

@@ -1,0 +1,123 @@
+#include "ui/account/AvatarView.h"
+
+#include "core/account/AvatarImage.h"
+#include "core/account/UserInfo.h"
+#include "core/toolkit/ImageUtil.h"
+#include "ui/shell/IconUtil.h"
+#include "ui/toolkit/ToolkitTheme.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+
+namespace tarnwick {
+
+namespace {
+QCoro::Task<void> fetchAvatar(QPointer<AvatarView> view, QString url,
+    std::function<void(AvatarView *, const std::optional<QByteArray> &)> done)
+{
+    const std::optional<QByteArray> bytes = co_await ImageUtil::fetchImage(url);
+    if (view) {
+        done(view.data(), bytes);
+    }
+}
+} // namespace
+
+AvatarView::AvatarView(const QSize &size, double radius, QWidget *parent)
+    : QWidget(parent)
+    , m_size(size)
+    , m_radius(radius)
+{
+    setFixedSize(size);
+    ToolkitTheme::follow(this, [this] { update(); });
+}
+
+void AvatarView::setSource(const QString &url)
+{
+    if (url == m_source && (m_state != State::empty || url.isEmpty())) {
+        return;
+    }
+    m_source = url;
+    m_pixmap = QPixmap();
+    const quint64 generation = ++m_generation;
+    if (url.isEmpty()) {
+        // No avatar at all: the person, not an error.
+        m_state = State::empty;
+        update();
+        Q_EMIT stateChanged();
+        return;
+    }
+    m_state = State::loading;
+    update();
+    fetchAvatar(QPointer<AvatarView>(this), url,
+        [generation](AvatarView *view, const std::optional<QByteArray> &bytes) {
+            view->finish(generation, bytes.value_or(QByteArray()), bytes.has_value());
+        });
+}
+
+AvatarView *AvatarView::showUserAvatarOn(QWidget *button)
+{
+    const QSize size = button->size() - QSize(4, 4);
+    auto *view = new AvatarView(size, 8, button);
+    view->setObjectName(QStringLiteral("userAvatarPicture"));
+    view->move(2, 2);
+    view->setAttribute(Qt::WA_TransparentForMouseEvents);
+    view->hide();
+    const auto follow = [view] {
+        const UserInfo user = globalProviderContainer().read(userInfoProvider).value();
+        const bool wanted = user.isLogin() && !user.avatar.isEmpty();
+        if (wanted) {
+            view->setSource(ImageUtil::buildDisplayUrl(user.avatar));
+        }
+        view->setVisible(wanted && view->state() == State::shown);
+    };
+    connect(&globalProviderContainer().read(userInfoProvider), &NotifierBase::changed, view, follow);
+    connect(view, &AvatarView::stateChanged, view, follow);
+    follow();
+    return view;
+}
+
+void AvatarView::finish(quint64 generation, const QByteArray &bytes, bool fetched)
+{
+    if (generation != m_generation) {
+        return;
+    }
+    const std::optional<QImage> image = fetched ? AvatarImage::decode(bytes) : std::nullopt;
+    if (!image) {
+        m_state = State::failed;
+    } else {
+        const qreal dpr = devicePixelRatioF();
+        m_pixmap = QPixmap::fromImage(
+            image->scaled(m_size * dpr, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
+        m_pixmap.setDevicePixelRatio(dpr);
+        m_state = State::shown;
+    }
+    update();
+    Q_EMIT stateChanged();
+}
+
+void AvatarView::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    QPainterPath clip;
+    clip.addRoundedRect(QRectF(rect()), m_radius, m_radius);
+    p.setClipPath(clip);
+    const auto &scheme = ToolkitTheme::scheme();
+    if (m_state == State::shown) {
+        const QSizeF shown = m_pixmap.deviceIndependentSize();
+        p.drawPixmap(QPointF((width() - shown.width()) / 2, (height() - shown.height()) / 2), m_pixmap);
+        return;
+    }
+    p.fillPath(clip, ToolkitTheme::color(scheme.surfaceContainerHighest));
+    const int side = qMax(12, qMin(width(), height()) * 3 / 5);
+    const bool failed = m_state == State::failed;
+    const QColor ink = failed ? ToolkitTheme::color(ToolkitTheme::data().paint.errorText)
+                              : ToolkitTheme::color(ToolkitTheme::data().paint.icon, 0.6);
+    const QPixmap icon = IconUtil::pixmap(
+        failed ? QStringLiteral("error") : QStringLiteral("person"), ink, side, devicePixelRatioF());
+    p.drawPixmap((width() - side) / 2, (height() - side) / 2, icon);
+}
+
+} // namespace tarnwick

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QPixmap>
+#include <QWidget>
+
+namespace tarnwick {
+
+// The user's avatar from its address, drawn to fill a box with rounded corners. The address is
+// fetched only where the address rule allows pictures, and the picture is decoded under the
+// avatar's size limit. While it loads the box shows a person; when it cannot be had, an error
+// mark.
+class AvatarView : public QWidget
+{
+    Q_OBJECT
+public:
+    enum class State { empty, loading, shown, failed };
+
+    AvatarView(const QSize &size, double radius, QWidget *parent = nullptr);
+    // Loads `url` (the thumbnail address is the caller's choice); the same address again does
+    // nothing.
+    void setSource(const QString &url);
+    QString source() const { return m_source; }
+    State state() const { return m_state; }
+    QSize sizeHint() const override { return m_size; }
+
+    // Lays the signed-in user's avatar over `button` (inset by 2), following the user record;
+    // hidden while nobody is signed in, the record has no avatar, or the picture cannot be had,
+    // so the button's own icon shows through. Clicks reach the button.
+    static AvatarView *showUserAvatarOn(QWidget *button);
+
+Q_SIGNALS:
+    // The picture arrived or could not be had.
+    void stateChanged();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void finish(quint64 generation, const QByteArray &bytes, bool fetched);
+
+    QSize m_size;
+    double m_radius;
+    QString m_source;
+    QPixmap m_pixmap;
+    State m_state = State::empty;
+    quint64 m_generation = 0;
+};
+
+} // namespace tarnwick

@@ -1,0 +1,138 @@
+#include "core/account/SignOutUpload.h"
+#include "common/Drive.h"
+#include "common/TestEnvironment.h"
+#include "core/account/UserInfo.h"
+#include "core/base/FakeClock.h"
+#include "core/base/ProviderContainer.h"
+#include "core/base/SpUtil.h"
+#include "core/db/DBHelper.h"
+#include "core/db/Database.h"
+#include "core/net/FileSecretBackend.h"
+#include "core/net/TokenStore.h"
+#include "core/sync/SyncUploadUi.h"
+#include "core/sync/SyncV2All.h"
+#include "core/sync/TaskQueueUtils.h"
+
+#include <QCoro/QCoroSignal>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace tarnwick;
+using namespace tarnwick::test;
+
+namespace {
+// A signed-in user with their own settings and database; the upload run is the test's.
+class SignOutUploadTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        SpUtil::resetForTests();
+        ASSERT_NE(QCoro::waitFor(SpUtil::initAt(dir.filePath(QStringLiteral("settings.json")))), nullptr);
+        TokenStore::resetForTests();
+        drive(TokenStore::init(std::make_unique<FileSecretBackend>(dir.filePath(QStringLiteral("a.json"))),
+            std::make_unique<FileSecretBackend>(dir.filePath(QStringLiteral("secrets.json")))));
+        DBHelper::resetForTests();
+        DBHelper::setPathForTests(dir.filePath(QStringLiteral("tarnwick.db")));
+        providers.emplace();
+        SyncV2All::resetSchedulerForTests();
+        UserInfo info;
+        info.userId = kUser;
+        info.token = QStringLiteral("tok");
+        drive(globalProviderContainer().read(userInfoProvider).saveUserInfo(info));
+    }
+    void TearDown() override
+    {
+        SyncUploadUi::setAsker({});
+        SyncV2All::resetSchedulerForTests();
+        providers.reset();
+        DBHelper::resetForTests();
+        DBHelper::setPathForTests({});
+        TokenStore::resetForTests();
+        SpUtil::flush();
+        SpUtil::resetForTests();
+    }
+    static void exec(const QString &sql, const QList<FieldValue> &args = {})
+    {
+        drive(drive(DBHelper::getDB())->execute(sql, args));
+    }
+    // An edited task with its pending upload.
+    static void putPendingTask()
+    {
+        exec(QStringLiteral("INSERT INTO Todo (todoIndexId, userId, syncState) VALUES ('t1', ?, 1)"),
+            { kUser });
+        exec(QStringLiteral(
+                 "INSERT INTO SyncV2PendingMutation (mutationId, userId, entityType, entityId, state) "
+                 "VALUES ('m1', ?, 'todo', 't1', 'pending')"),
+            { kUser });
+    }
+    static constexpr qint64 kUser = 41;
+    QTemporaryDir dir;
+    std::optional<ScopedProviderContainer> providers;
+    ScopedFakeClock clock { QDateTime(QDate(2025, 3, 7), QTime(10, 0)) };
+};
+
+QCoro::Task<void> uploadDone()
+{
+    co_return;
+}
+} // namespace
+
+// Nothing unsent: no upload runs and the sign-out goes on at once; with changes, one run goes
+// and the step ends when it does.
+TEST_F(SignOutUploadTest, UploadsOnlyWhenSomethingIsUnsent)
+{
+    int runs = 0;
+    SyncV2All::setPushJob([&runs] {
+        ++runs;
+        return uploadDone();
+    });
+    EXPECT_EQ(drive(SignOutUpload::run(kUser)), SignOutUploadOutcome::nothingPending);
+    EXPECT_EQ(runs, 0);
+
+    putPendingTask();
+    EXPECT_EQ(drive(SignOutUpload::run(kUser)), SignOutUploadOutcome::finished);
+    EXPECT_EQ(runs, 1);
+}
+
+// A run that does not end gives up after 10 s on the clock, not before.
+TEST_F(SignOutUploadTest, AHangingUploadIsGivenUpAfterTenSeconds)
+{
+    putPendingTask();
+    QObject never;
+    SyncV2All::setPushJob([&never]() -> QCoro::Task<void> {
+        return [](QObject *o) -> QCoro::Task<void> { co_await qCoro(o, &QObject::destroyed); }(&never);
+    });
+    QCoro::Task<SignOutUploadOutcome> step = SignOutUpload::run(kUser);
+    ASSERT_TRUE(processEventsUntil([] { return SyncV2All::syncQueue().isRunning(); }, 2000));
+    clock->advance(SignOutUpload::kTimeoutMs - 1);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(step.isReady());
+    clock->advance(1);
+    EXPECT_EQ(drive(std::move(step)), SignOutUploadOutcome::timedOut);
+}
+
+// A run that asks the user something (a conflict, a refused change) is not waited for: the step
+// ends as the question opens, and at once when one is already open.
+TEST_F(SignOutUploadTest, NeverWaitsBehindAQuestionOfTheUpload)
+{
+    putPendingTask();
+    QObject never;
+    SyncUploadUi::setAsker([&never](SyncDialogRequest) -> QCoro::Task<std::optional<bool>> {
+        return [](QObject *o) -> QCoro::Task<std::optional<bool>> {
+            co_await qCoro(o, &QObject::destroyed);
+            co_return std::nullopt;
+        }(&never);
+    });
+    SyncV2All::setPushJob([]() -> QCoro::Task<void> {
+        return []() -> QCoro::Task<void> {
+            SyncDialogRequest question;
+            question.title = QStringLiteral("冲突");
+            co_await SyncUploadUi::ask(question);
+        }();
+    });
+    EXPECT_EQ(drive(SignOutUpload::run(kUser)), SignOutUploadOutcome::waitingForUser);
+    EXPECT_TRUE(SyncUploadUi::isWaitingForUser());
+    EXPECT_EQ(drive(SignOutUpload::run(kUser)), SignOutUploadOutcome::waitingForUser);
+}

@@ -1,0 +1,173 @@
+#include "../RealWindow.h"
+
+#include "core/account/UserInfo.h"
+#include "core/account/UserInfoPageData.h"
+#include "core/base/ProviderContainer.h"
+#include "core/base/SpUtil.h"
+#include "core/net/ApiConfig.h"
+#include "ui/account/AvatarCropView.h"
+#include "ui/account/AvatarView.h"
+#include "ui/account/ImageEditPage.h"
+#include "ui/account/UserInfoPage.h"
+#include "ui/shell/IndexPage.h"
+#include "ui/shell/MainWindow.h"
+#include "ui/toolkit/CheckUtil.h"
+#include "ui/toolkit/PageUtil.h"
+
+#include <QAbstractButton>
+#include <QCoroTask>
+#include <QFile>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <gtest/gtest.h>
+
+using namespace tarnwick;
+using namespace tarnwick::test;
+
+namespace {
+
+QString accountServerBase()
+{
+    QFile port(qEnvironmentVariable("TARNWICK_TEST_SERVER_STATE") + QStringLiteral("/port"));
+    if (qEnvironmentVariableIsEmpty("TARNWICK_TEST_SERVER_STATE") || !port.open(QIODevice::ReadOnly)) {
+        return QString();
+    }
+    return QStringLiteral("http://127.0.0.1:") + QString::fromLatin1(port.readAll().trimmed());
+}
+
+// Calls a control endpoint of the test server while the window's event loop runs.
+QJsonObject accountServerCall(const QString &path, const QJsonObject &args)
+{
+    static QNetworkAccessManager network;
+    QNetworkRequest request(QUrl(accountServerBase() + path));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    QNetworkReply *reply = network.post(request, QJsonDocument(args).toJson(QJsonDocument::Compact));
+    EXPECT_TRUE(waitUntil([reply] { return reply->isFinished(); }, 20000)) << qPrintable(path);
+    const QJsonObject answer = QJsonDocument::fromJson(reply->readAll()).object();
+    reply->deleteLater();
+    return answer;
+}
+
+void accountSeenTheStartDialogs()
+{
+    QCoro::waitFor(SpUtil::putInt(CheckUtil::kJumpVersion, 90909));
+    QCoro::waitFor(SpUtil::putInt(CheckUtil::kLaunchDialogId, 1));
+}
+
+// The visible button of the top dialog with that text.
+QAbstractButton *dialogButton(QWidget *window, const QString &text)
+{
+    QAbstractButton *found = nullptr;
+    waitUntil([&] {
+        for (QAbstractButton *b : window->findChildren<QAbstractButton *>()) {
+            if (b->isVisible() && b->text() == text) {
+                found = b;
+            }
+        }
+        return found != nullptr;
+    });
+    return found;
+}
+
+} // namespace
+
+// A signed-in user opens the account page, renames the account by typing, picks a picture, moves
+// and turns it in the crop editor with the mouse and keyboard, confirms it (uploaded under the
+// user's prefix and shown), and signs out through the confirmation.
+TEST(AccountJourney, RenameChangeAvatarAndSignOut)
+{
+    const QString base = accountServerBase();
+    ASSERT_FALSE(base.isEmpty()) << "the test server is not running (TARNWICK_TEST_SERVER_STATE)";
+    ApiConfig config;
+    config.baseUrl = QUrl(base);
+    config.signingConstant = QStringLiteral("TESTCONSTANT0123456789ABCDEFGH");
+    config.storageBucket = QStringLiteral("test-bucket");
+    config.storageEndpoint = QUrl(base + QStringLiteral("/cos/test-bucket"));
+    config.storagePublicUrl = QUrl(base + QStringLiteral("/cos/test-bucket"));
+    ApiConfig::setCurrent(config);
+    MainWindow *window = startWindow(
+        { .returning = true, .size = QSize(1200, 800), .prepareProfile = accountSeenTheStartDialogs });
+    if (!window) {
+        GTEST_SKIP() << kOwnProcess;
+    }
+    IndexPage *index = passWelcomePages(window);
+    ASSERT_NE(index, nullptr);
+
+    const qint64 userId = QRandomGenerator::global()->bounded(qint64(1000000), qint64(2000000000));
+    const QString token = QStringLiteral("journey-%1").arg(userId);
+    accountServerCall(QStringLiteral("/__test/account"), { { "userId", userId }, { "username", "Before" } });
+    accountServerCall(QStringLiteral("/__test/user"), { { "userId", userId }, { "token", token } });
+    UserInfo signedIn;
+    signedIn.userId = userId;
+    signedIn.username = QStringLiteral("Before");
+    signedIn.token = token;
+    QCoro::waitFor(globalProviderContainer().read(userInfoProvider).saveUserInfo(signedIn));
+
+    PageUtil::openPage(index, QStringLiteral("userinfopage"));
+    UserInfoPage *page = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (page = findShown<UserInfoPage>(window)) != nullptr; }));
+    QLabel *name = findShown<QLabel>(page, QStringLiteral("usernameValue"));
+    ASSERT_TRUE(waitUntil([&] { return name->text() == QStringLiteral("Before"); }))
+        << qPrintable(keepPicture(grabScreen(globalRect(window)), "account-page"));
+
+    click(findShown<QWidget>(page, QStringLiteral("usernameRow")));
+    QLineEdit *field = nullptr;
+    ASSERT_TRUE(
+        waitUntil([&] { return (field = findShown<QLineEdit>(window, QStringLiteral("dialogTextField"))); }));
+    click(field);
+    pressKeys({ QStringLiteral("ctrl+a") });
+    typeText(QStringLiteral("After2025"));
+    ASSERT_TRUE(waitUntil([&] { return field->text() == QStringLiteral("After2025"); }))
+        << qPrintable(field->text());
+    click(dialogButton(window, QStringLiteral("确定")));
+    ASSERT_TRUE(waitUntil([&] { return name->text() == QStringLiteral("After2025"); }, 20000));
+    EXPECT_EQ(accountServerCall(QStringLiteral("/__test/account/state"), { { "userId", userId } })
+                  .value(QStringLiteral("username"))
+                  .toString(),
+        QStringLiteral("After2025"));
+
+    UserInfoPage::setImagePicker([](QWidget *, std::function<void(const QImage &)> picked) {
+        QImage picture(300, 200, QImage::Format_RGB32);
+        picture.fill(QColor(60, 140, 90));
+        picked(picture);
+    });
+    click(findShown<QWidget>(page, QStringLiteral("avatarRow")));
+    AvatarCropView *crop = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (crop = findShown<AvatarCropView>(window)) != nullptr; }));
+    const AvatarEdits first = crop->edits();
+    const QRect area = steadyGlobalRect(crop);
+    dragFromTo(area.center(), area.center() + QPoint(60, 0));
+    EXPECT_TRUE(waitUntil([&] { return crop->edits().crop.x() < first.crop.x(); }))
+        << "a drag to the right shows more of the picture's left";
+    pressKeys({ QStringLiteral("r") });
+    EXPECT_TRUE(waitUntil([&] { return crop->edits().rotation == 90; }))
+        << "the key did not reach the editor";
+    click(findShown<QAbstractButton>(window, QStringLiteral("confirmCrop")));
+    const QString prefix = base + QStringLiteral("/cos/test-bucket/%1/").arg(userId);
+    ASSERT_TRUE(waitUntil(
+        [&] { return globalProviderContainer().read(userInfoProvider).value().avatar.startsWith(prefix); },
+        20000));
+    AvatarView *avatar = findShown<AvatarView>(page, QStringLiteral("avatar"));
+    ASSERT_NE(avatar, nullptr);
+    EXPECT_TRUE(waitUntil([&] { return avatar->state() == AvatarView::State::shown; }));
+    AvatarView *rail = window->findChild<AvatarView *>(QStringLiteral("userAvatarPicture"));
+    ASSERT_NE(rail, nullptr);
+    EXPECT_TRUE(waitUntil([&] { return rail->isVisible() && rail->state() == AvatarView::State::shown; }))
+        << "the workspace's avatar button does not show the new picture";
+    UserInfoPage::setImagePicker({});
+
+    click(findShown<QWidget>(page, QStringLiteral("signOut")));
+    QAbstractButton *ok = dialogButton(window, QStringLiteral("确定"));
+    ASSERT_NE(ok, nullptr);
+    click(ok);
+    EXPECT_TRUE(waitUntil(
+        [&] { return !globalProviderContainer().read(userInfoProvider).value().isLogin(); }, 20000));
+    EXPECT_TRUE(waitUntil([&] { return !findShown<UserInfoPage>(window); }));
+    EXPECT_TRUE(waitUntil([&] { return !rail->isVisible(); }))
+        << "the signed-out workspace still shows the avatar";
+}
