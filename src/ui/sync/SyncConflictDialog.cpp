@@ -436,7 +436,12 @@ void SyncConflictDialog::install(QWidget *window)
         return nav ? nav->window() : nullptr;
     };
     SyncConflictPrompter prompter;
-    prompter.hasContext = [context] { return context() != nullptr; };
+    // A window hidden in the tray cannot be answered: the conflict waits for a later run instead of
+    // holding the sync queue until the window is opened again.
+    prompter.hasContext = [context] {
+        QWidget *window = context();
+        return window && window->isVisible();
+    };
     prompter.show = [context](QList<SyncConflictFieldDiff> diffs, QString entityType, QJsonObject local,
                         QJsonObject server) {
         return SyncConflictDialog::showSyncConflictDialog(

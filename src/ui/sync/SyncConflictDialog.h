@@ -40,7 +40,7 @@ public:
         QList<SyncConflictFieldDiff> diffs, QString entityType, QJsonObject local, QJsonObject server);
 
     // Makes the dialog the conflict step's prompter, on the root navigator's window (or
-    // `window` when given), and installs the step at the end of every sync run.
+    // `window` when given) while it is shown, and installs the step at the end of every sync run.
     static void install(QWidget *window = nullptr);
 
 Q_SIGNALS:
