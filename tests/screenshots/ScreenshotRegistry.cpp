@@ -17,6 +17,7 @@
 #include "core/net/DioManager.h"
 #include "core/tasks/CoreDataRepository.h"
 #include "core/toolkit/ToastUtil.h"
+#include "ui/account/QrCodeView.h"
 #include "ui/detail/DetailBottomWidgets.h"
 #include "ui/detail/DetailEditorState.h"
 #include "ui/detail/DetailNavigation.h"
@@ -44,6 +45,7 @@
 #include "ui/shell/DatabaseErrorPage.h"
 #include "ui/shell/MainWindow.h"
 #include "ui/shell/Navigator.h"
+#include "ui/sync/SyncConflictDialog.h"
 #include "ui/sync/SyncUploadDialogs.h"
 #include "ui/toolkit/AnchorWidget.h"
 #include "ui/toolkit/BottomSheetUtil.h"
@@ -109,6 +111,26 @@ void syncMutationErrorDialog(ShotContext &c)
             QStringLiteral("选择「重试」将在下次同步时重新尝试；选择「放弃」将不再上传本次修改，它仍保留在本设备上，直到下次编辑时再同步。"),
             QStringLiteral("重试"), QStringLiteral("放弃") },
         {});
+}
+
+// A task edited on two devices: a title and a note both changed, a move and a time.
+void syncConflictDialog(ShotContext &c)
+{
+    const QJsonObject local { { "title", "周末采购：蔬菜、水果和牛奶" },
+        { "content", "鸡蛋\n西红柿\n黄瓜\n苹果 2 斤\n全脂牛奶" }, { "serverRev", 12 }, { "syncState", 1 },
+        { "version", 5 }, { "lastModifiedDeviceId", "desktop-1" } };
+    const QJsonObject server { { "title", "周末采购：蔬菜和水果" },
+        { "content", "鸡蛋\n西红柿\n苹果 3 斤\n酸奶" }, { "serverRev", 14 }, { "syncState", 100 },
+        { "version", 6 }, { "lastModifiedDeviceId", "phone-2" } };
+    using S = SyncConflictFieldDisplayStyle;
+    const QList<SyncConflictFieldDiff> diffs {
+        { "title", local.value("title"), server.value("title"), S::splitTextDiff },
+        { "time", "09:30", "18:00", S::changedOnly },
+        { "categoryIndexId", "生活", "工作", S::fullValue },
+        { "importantLevel", "重要", "不重要", S::changedOnly },
+        { "content", local.value("content"), server.value("content"), S::unifiedLineDiff },
+    };
+    SyncConflictDialog::show(c.page(), diffs, QStringLiteral("todo"), local, server, {});
 }
 
 void dangerousDialog(ShotContext &c)
@@ -770,6 +792,9 @@ std::vector<Shot> registeredShots()
         { QStringLiteral("dialog-simple"), simpleDialog },
         { QStringLiteral("dialog-simple-dangerous"), dangerousDialog },
         { QStringLiteral("dialog-sync-mutation-error"), syncMutationErrorDialog },
+        { QStringLiteral("dialog-sync-conflict"), syncConflictDialog },
+        { QStringLiteral("dark-dialog-sync-conflict"), syncConflictDialog, kWide, true },
+        { QStringLiteral("narrow-dialog-sync-conflict"), syncConflictDialog, kNarrow },
         { QStringLiteral("dialog-custom"), customDialog },
         { QStringLiteral("dialog-text-field"), textFieldDialog },
         { QStringLiteral("dialog-delete-confirm"), deleteDialog },

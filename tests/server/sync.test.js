@@ -183,6 +183,35 @@ test('a change needs the revision it was made on; otherwise a conflict carries t
   assert.equal((await records(a, 'todo'))[0].title, '第二版');
 });
 
+test('a keep-local resolution is judged on the revision the user saw, like any change', async () => {
+  // On the current revision it wins (a repeat is a duplicate); on a passed one it is a conflict with the newer row.
+  const a = (await newUser()).device('res-a');
+  const other = new Device(a.userId, a.token, 'res-b');
+  const id = uid('todo');
+  const [created] = await a.mutate(todo(a, id, { title: '原文' }));
+  const [theirs] = await other.mutate(todo(other, id, { title: '另一台' }, created.applied_rev));
+  const resolve = (baseRev, n) => ({
+    entity_type: 'todo', action: 'upsert', base_rev: baseRev,
+    mutation_id: `${a.deviceId}:resolve:${a.userId}:todo:${id}:${Date.now()}:7:${n}`,
+    payload: { id: 3, todoIndexId: id, title: '本机', syncState: 1, syncConflictState: 1, serverRev: created.applied_rev },
+  });
+  const [stale] = await a.mutate(resolve(created.applied_rev, 1));
+  assert.equal(stale.status, 'conflict');
+  assert.equal(stale.serverSnapshotBefore.title, '另一台');
+  assert.equal(stale.serverSnapshotBefore.server_rev, theirs.applied_rev);
+
+  const kept = resolve(theirs.applied_rev, 2);
+  const [won] = await a.mutate(kept);
+  assert.equal(won.status, 'applied');
+  assert.equal(won.clientAppliedSnapshot.last_modified_device_id, 'res-a');
+  const [again] = await a.mutate(kept);
+  assert.equal(again.status, 'duplicate');
+  assert.equal(again.applied_rev, won.applied_rev);
+  const [row] = await records(a, 'todo');
+  assert.equal(row.title, '本机');
+  assert.equal(row.syncState, 100);
+});
+
 test('members see a shared tree; a viewer or an outsider cannot change it', async () => {
   // Rights follow the member's role in the shared root; refusals change nothing.
   const owner = await newUser();

@@ -4,11 +4,13 @@
 #include "core/toolkit/ConvertUtil.h"
 
 #include <QJsonDocument>
+#include <QSet>
 #include <QStringList>
 #include <QVariant>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace tarnwick {
 
@@ -110,7 +112,171 @@ QString conflictReminderLine(qint64 offsetMs, bool hasTime)
     return QStringLiteral("当天（%1）").arg(clock);
 }
 
+// The text a side's value is compared and shown by, null as the empty text.
+QString conflictTextOrEmpty(const QJsonValue &value)
+{
+    return SyncConflictDiffUtil::textForm(value);
+}
+
+QJsonValue conflictOptionalText(const std::optional<QString> &text)
+{
+    return text ? QJsonValue(*text) : QJsonValue(QJsonValue::Null);
+}
+
+// A reference compared by what it names: no assignee (0, -1, none) is one value, and a blank id
+// names nothing.
+QString conflictReferenceForm(const QString &key, const QJsonValue &value)
+{
+    if (key == QLatin1String("assignedToUserId")) {
+        const qint64 id = SyncConflictDiffUtil::asInt(value, 0);
+        return id >= 1 ? QString::number(id) : QString();
+    }
+    return SyncConflictDiffUtil::textForm(value).trimmed();
+}
+
+QList<SyncConflictFieldDiff> conflictTodoTagDiff(const QJsonObject &local, const QJsonObject &server)
+{
+    const auto sameText = [&](const char *key) {
+        return conflictTextOrEmpty(local.value(QLatin1String(key)))
+            == conflictTextOrEmpty(server.value(QLatin1String(key)));
+    };
+    const bool sameState = SyncConflictDiffUtil::asInt(local.value(QLatin1String("syncState")))
+        == SyncConflictDiffUtil::asInt(server.value(QLatin1String("syncState")));
+    if (sameText("todoIndexId") && sameText("tagIndexId") && sameState) {
+        return {};
+    }
+    return { SyncConflictFieldDiff { QStringLiteral("relation"), SyncConflictDiffUtil::formatSide(local),
+        SyncConflictDiffUtil::formatSide(server), SyncConflictFieldDisplayStyle::changedOnly } };
+}
+
+// The six composites of a task's calendar fields, in display order.
+void conflictAddTodoComposites(
+    const QJsonObject &local, const QJsonObject &server, QList<SyncConflictFieldDiff> &out)
+{
+    using Build = std::function<std::optional<QString>(const QJsonObject &)>;
+    const auto ymd = [](const char *y, const char *m, const char *d) -> Build {
+        return [=](const QJsonObject &o) {
+            return SyncConflictDiffUtil::buildYmd(
+                o.value(QLatin1String(y)), o.value(QLatin1String(m)), o.value(QLatin1String(d)));
+        };
+    };
+    const auto hm = [](const char *h, const char *m) -> Build {
+        return [=](const QJsonObject &o) {
+            return SyncConflictDiffUtil::buildHm(o.value(QLatin1String(h)), o.value(QLatin1String(m)));
+        };
+    };
+    const std::pair<QString, Build> composites[] = {
+        { QStringLiteral("date"), ymd("dateYear", "dateMonth", "dateDay") },
+        { QStringLiteral("date2"), ymd("dateYear2", "dateMonth2", "dateDay2") },
+        { QStringLiteral("time"), hm("timeHour", "timeMinute") },
+        { QStringLiteral("time2"), hm("timeHour2", "timeMinute2") },
+        { QStringLiteral("selectedYearsDay"),
+            [](const QJsonObject &o) {
+                return SyncConflictDiffUtil::buildMd(
+                    o.value(QLatin1String("selectedYearsMonth")), o.value(QLatin1String("selectedYearsDay")));
+            } },
+        { QStringLiteral("selectedYearsDayLunar"),
+            [](const QJsonObject &o) {
+                return SyncConflictDiffUtil::buildLunarMdText(
+                    o.value(QLatin1String("selectedYearsMonthLunar")),
+                    o.value(QLatin1String("selectedYearsDayLunar")));
+            } },
+    };
+    for (const auto &[field, build] : composites) {
+        const std::optional<QString> a = build(local);
+        const std::optional<QString> b = build(server);
+        if (a != b) {
+            out.append({ field, conflictOptionalText(a), conflictOptionalText(b),
+                SyncConflictFieldDisplayStyle::changedOnly });
+        }
+    }
+}
+
 } // namespace
+
+QList<SyncConflictFieldDiff> SyncConflictDiffUtil::diff(
+    const QString &entityType, const QJsonObject &local, const QJsonObject &server)
+{
+    if (entityType == QLatin1String("todo_tag")) {
+        return conflictTodoTagDiff(local, server);
+    }
+    const bool isTodo = entityType == QLatin1String("todo");
+    QStringList keys = local.keys();
+    for (const QString &key : server.keys()) {
+        if (!local.contains(key)) {
+            keys.append(key);
+        }
+    }
+    std::sort(keys.begin(), keys.end(), ConvertUtil::lessByCodeUnits);
+
+    QList<SyncConflictFieldDiff> out;
+    if (isTodo) {
+        conflictAddTodoComposites(local, server, out);
+    }
+    for (const QString &key : keys) {
+        if (isIgnoredKey(key) || (isTodo && isReplacedTodoKey(key))) {
+            continue;
+        }
+        const QJsonValue a = local.value(key);
+        const QJsonValue b = server.value(key);
+        if (isReferenceKey(key)) {
+            if (conflictReferenceForm(key, a) == conflictReferenceForm(key, b)) {
+                continue;
+            }
+        } else if (isIdLikeKey(key) || normByField(key, a) == normByField(key, b)) {
+            continue;
+        }
+        if (isTodo) {
+            out.append({ key, formatDisplayValueForTodo(key, a, local),
+                formatDisplayValueForTodo(key, b, server), styleOf(key) });
+        } else {
+            out.append({ key, a, b, styleOf(key) });
+        }
+    }
+    const auto title = std::find_if(out.begin(), out.end(),
+        [](const SyncConflictFieldDiff &d) { return d.field == QLatin1String("title"); });
+    if (title != out.end() && title != out.begin()) {
+        std::rotate(out.begin(), title, title + 1);
+    }
+    return out;
+}
+
+QList<SyncConflictFieldDiff> SyncConflictDiffUtil::metadataDiffsForDisplay(
+    const QJsonObject &local, const QJsonObject &server)
+{
+    const auto syncTimeForm = [](const QJsonValue &v) -> QString {
+        if (v.isNull() || v.isUndefined()) {
+            return QStringLiteral("0");
+        }
+        if (v.isDouble()) {
+            return QString::number(conflictIntegerOrFallback(v, 0));
+        }
+        bool ok = false;
+        const qint64 parsed = textForm(v).trimmed().toLongLong(&ok, 10);
+        return QString::number(ok ? parsed : 0);
+    };
+    static const QStringList keys = { QStringLiteral("nextRepeatDates"), QStringLiteral("serverRev"),
+        QStringLiteral("syncState"), QStringLiteral("syncTime"), QStringLiteral("version"),
+        QStringLiteral("lastModifiedBy"), QStringLiteral("lastModifiedDeviceId") };
+    QList<SyncConflictFieldDiff> out;
+    for (const QString &key : keys) {
+        const QJsonValue a = local.value(key);
+        const QJsonValue b = server.value(key);
+        const bool same = key == QLatin1String("syncTime") ? syncTimeForm(a) == syncTimeForm(b)
+            : key == QLatin1String("nextRepeatDates")      ? normByField(key, a) == normByField(key, b)
+                                                           : textForm(a) == textForm(b);
+        if (!same) {
+            out.append({ key, a, b, SyncConflictFieldDisplayStyle::changedOnly });
+        }
+    }
+    return out;
+}
+
+bool SyncConflictDiffUtil::isReferenceKey(const QString &key)
+{
+    return key == QLatin1String("categoryIndexId") || key == QLatin1String("parentIndexId")
+        || key == QLatin1String("assignedToUserId");
+}
 
 QString SyncConflictDiffUtil::textForm(const QJsonValue &value)
 {

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "core/conflicts/SyncConflictFieldDiff.h"
 #include "core/conflicts/SyncConflictFieldDisplayStyle.h"
+
+#include <QList>
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -17,6 +20,22 @@ namespace tarnwick {
 class SyncConflictDiffUtil
 {
 public:
+    // The fields in which the local and the server snapshot of a record of `entityType` differ:
+    // a task's title first, then its date and time composites, then the other keys in code-unit
+    // order; a task–tag link as one "relation" row. Sync bookkeeping is never compared. Moves and
+    // re-assignments (the reference keys) are compared and carry the raw ids, which the caller
+    // turns into titles.
+    static QList<SyncConflictFieldDiff> diff(
+        const QString &entityType, const QJsonObject &local, const QJsonObject &server);
+    // The sync bookkeeping in which the two snapshots differ, raw values, shown below the fields.
+    static QList<SyncConflictFieldDiff> metadataDiffsForDisplay(
+        const QJsonObject &local, const QJsonObject &server);
+
+    // The references whose change moves or re-assigns a record: its category, its parent and its
+    // assignee. Unlike other id-like keys they are compared, so a conflict that is only a move
+    // still shows what keeping either version does.
+    static bool isReferenceKey(const QString &key);
+
     // Null gives `fallback`, an integer itself, another number its integer part; anything else
     // is read as decimal text, `fallback` when that fails.
     static qint64 asInt(const QJsonValue &value, qint64 fallback = 0);

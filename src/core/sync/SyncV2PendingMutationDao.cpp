@@ -338,6 +338,17 @@ QCoro::Task<std::optional<SyncV2PendingMutation>> SyncV2PendingMutationDao::quer
     co_return co_await query;
 }
 
+QCoro::Task<QList<SyncV2PendingMutation>> SyncV2PendingMutationDao::queryConflicts(qint64 userId)
+{
+    if (userId <= 0) {
+        co_return {};
+    }
+    QCoro::Task<QList<SyncV2PendingMutation>> query
+        = queryPendingRows(QStringLiteral("userId = ? AND state = ?"), { userId, kConflictState },
+            QStringLiteral(" ORDER BY createdAt ASC, mutationId ASC"));
+    co_return co_await query;
+}
+
 QCoro::Task<QList<SyncV2PendingMutation>> SyncV2PendingMutationDao::queryConflictsWithoutSnapshot(
     qint64 userId)
 {

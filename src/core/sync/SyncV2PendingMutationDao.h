@@ -86,6 +86,8 @@ public:
     QCoro::Task<std::optional<SyncV2PendingMutation>> queryLatestByEntityAnyState(
         QString entityId, QString entityType, qint64 userId);
     QCoro::Task<std::optional<SyncV2PendingMutation>> queryOldestConflict(qint64 userId);
+    // Every conflict row of the user, oldest first.
+    QCoro::Task<QList<SyncV2PendingMutation>> queryConflicts(qint64 userId);
     QCoro::Task<QList<SyncV2PendingMutation>> queryConflictsWithoutSnapshot(qint64 userId);
     QCoro::Task<bool> hasConflictForEntity(QString entityId, QString entityType, qint64 userId);
     // Whether the user has pending or in-flight rows other than those of sample data.

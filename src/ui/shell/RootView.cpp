@@ -9,6 +9,7 @@
 #include "ui/shell/Navigator.h"
 #include "ui/shell/RouteTable.h"
 #include "ui/shell/ThemeController.h"
+#include "ui/sync/SyncConflictDialog.h"
 #include "ui/sync/SyncUploadDialogs.h"
 #include "ui/toolkit/ToolkitSetup.h"
 
@@ -43,6 +44,7 @@ void RootView::build(MainWindow *window, WindowManager *manager)
     window->setContent(navigator, manager);
     ToolkitSetup::install();
     SyncUploadDialogs::install();
+    SyncConflictDialog::install();
     navigator->go(QStringLiteral("/"));
 
     LaunchIntentService::instance().registerHandler(&LaunchIntentHandler::handle);

@@ -169,3 +169,135 @@ TEST(SyncConflictDiffUtil, FormatSideOfALink)
     EXPECT_EQ(SyncConflictDiffUtil::formatSide(link),
         QStringLiteral("todoTagsIndexId=L1\ntodoIndexId=T1\ntagIndexId=\nsyncState=2"));
 }
+
+namespace {
+
+QJsonObject object(const char *text)
+{
+    return QJsonDocument::fromJson(QByteArray(text)).object();
+}
+
+QStringList fieldsOf(const QList<SyncConflictFieldDiff> &diffs)
+{
+    QStringList fields;
+    for (const SyncConflictFieldDiff &d : diffs) {
+        fields.append(d.field);
+    }
+    return fields;
+}
+
+// One comparison and the fields it must yield.
+struct DiffFieldsRow
+{
+    const char *type;
+    const char *local;
+    const char *server;
+    QStringList fields;
+};
+
+void expectDiffFields(std::initializer_list<DiffFieldsRow> rows)
+{
+    for (const DiffFieldsRow &row : rows) {
+        SCOPED_TRACE(std::string(row.type) + " " + row.local + " / " + row.server);
+        EXPECT_EQ(fieldsOf(SyncConflictDiffUtil::diff(QString::fromLatin1(row.type), object(row.local),
+                      object(row.server))),
+            row.fields);
+    }
+}
+
+} // namespace
+
+// Which fields of two snapshots differ, per entity type: equal meanings are no difference, sync
+// bookkeeping is never compared, a task's calendar fields come as composites, and the title
+// leads.
+TEST(SyncConflictDiffUtil, DiffListsTheDifferingFields)
+{
+    expectDiffFields({
+        { "todo", R"({"importantLevel":5,"title":""})", R"({"importantLevel":"5","title":null})", {} },
+        { "todo", R"({"todoNoticeList":"null","generateTime":""})",
+            R"({"todoNoticeList":"[]","generateTime":"0"})", {} },
+        { "todo", R"({"serverRev":3,"syncTime":1,"version":2,"userId":1,"nextRepeatDates":"[\"x\"]"})",
+            R"({"serverRev":9,"syncTime":5,"version":7,"userId":2})", {} },
+        { "todo", R"({"dateYear":2025,"dateMonth":3,"dateDay":7})",
+            R"({"dateYear":2026,"dateMonth":3,"dateDay":7})", { "date" } },
+        { "todo", R"({"dateYear":0,"dateMonth":3,"dateDay":7,"timeHour":-1,"timeMinute":5})",
+            R"({"dateYear":0,"dateMonth":4,"dateDay":1,"timeHour":-1,"timeMinute":9})", {} },
+        { "todo", R"({"archived":1,"content":"a","title":"x","complete":1,"timeHour":9,"timeMinute":5})",
+            R"({"archived":0,"content":"b","title":"y","complete":0,"timeHour":9,"timeMinute":6})",
+            { "title", "time", "archived", "complete", "content" } },
+        { "todo", R"({"newKey":1})", R"({})", { "newKey" } },
+        { "todo_tag", R"({"todoTagIndexId":"a","todoIndexId":"t","tagIndexId":"g","syncState":1})",
+            R"({"todoTagsIndexId":"b","todoIndexId":"t","tagIndexId":"g","syncState":"1"})", {} },
+        { "todo_tag", R"({"todoIndexId":"t","tagIndexId":"g","syncState":1})",
+            R"({"todoIndexId":"t","tagIndexId":"h","syncState":1})", { "relation" } },
+        { "summary", R"({"endDate":1,"startDate":2,"title":"a"})",
+            R"({"endDate":3,"startDate":4,"title":"b"})", { "title", "endDate", "startDate" } },
+        { "category", R"({"title":"工作","color":"#f00","expanded":1})",
+            R"({"title":"工作","color":"#0f0","expanded":0})", { "color" } },
+    });
+}
+
+// A difference carries what each side shows: display words for a task, raw values elsewhere,
+// and the style its key is shown in.
+TEST(SyncConflictDiffUtil, DiffValuesAndStyles)
+{
+    const QList<SyncConflictFieldDiff> todo = SyncConflictDiffUtil::diff(QStringLiteral("todo"),
+        object(R"({"title":"买菜","repeatMode":5,"selectedWeeks":"[7,1]","dateYear":0})"),
+        object(
+            R"({"title":"买菜和水果","repeatMode":0,"selectedWeeks":[1],"dateYear":2025,"dateMonth":1,"dateDay":2})"));
+    ASSERT_EQ(fieldsOf(todo), (QStringList { "title", "date", "repeatMode", "selectedWeeks" }));
+    EXPECT_EQ(todo[0], (SyncConflictFieldDiff { "title", "买菜", "买菜和水果", Style::splitTextDiff }));
+    EXPECT_EQ(todo[1], (SyncConflictFieldDiff { "date", QJsonValue(), "2025-01-02", Style::changedOnly }));
+    EXPECT_EQ(todo[2], (SyncConflictFieldDiff { "repeatMode", "艾宾浩斯", "不重复", Style::changedOnly }));
+    EXPECT_EQ(todo[3], (SyncConflictFieldDiff { "selectedWeeks", "一、日", "一", Style::changedOnly }));
+
+    const QList<SyncConflictFieldDiff> tag = SyncConflictDiffUtil::diff(
+        QStringLiteral("tag"), object(R"({"title":"a"})"), object(R"({"title":5})"));
+    ASSERT_EQ(tag.size(), 1);
+    EXPECT_EQ(tag[0], (SyncConflictFieldDiff { "title", "a", 5, Style::splitTextDiff }));
+
+    const QList<SyncConflictFieldDiff> link = SyncConflictDiffUtil::diff(QStringLiteral("todo_tag"),
+        object(
+            R"({"todoTagIndexId":" ","todoTagsIndexId":"L","todoIndexId":"t","tagIndexId":"g","syncState":-1})"),
+        object(R"({"todoTagsIndexId":"L","todoIndexId":"t","tagIndexId":"g","syncState":100})"));
+    ASSERT_EQ(link.size(), 1);
+    EXPECT_EQ(link[0].style, Style::changedOnly);
+    EXPECT_EQ(link[0].localValue.toString(), "todoTagsIndexId=L\ntodoIndexId=t\ntagIndexId=g\nsyncState=-1");
+}
+
+// Moves and re-assignments are differences, carried as the raw ids for the caller to name; no
+// assignee reads the same however it is stored, and other references stay uncompared.
+TEST(SyncConflictDiffUtil, MovesAndAssignmentsAreCompared)
+{
+    expectDiffFields({
+        { "todo", R"({"categoryIndexId":"c1"})", R"({"categoryIndexId":"c2"})", { "categoryIndexId" } },
+        { "todo", R"({"categoryIndexId":""})", R"({"categoryIndexId":null})", {} },
+        { "todo", R"({"parentIndexId":"p1","groupIndexId":"g1"})",
+            R"({"parentIndexId":"","groupIndexId":"g2"})", { "parentIndexId" } },
+        { "todo", R"({"assignedToUserId":0})", R"({"assignedToUserId":-1})", {} },
+        { "todo", R"({"assignedToUserId":0,"assignedByUserId":3})", R"({"assignedToUserId":"12"})",
+            { "assignedToUserId" } },
+        { "category", R"({"parentIndexId":"a"})", R"({"parentIndexId":"b"})", { "parentIndexId" } },
+        { "trob", R"({"todoIndexId":"a"})", R"({"todoIndexId":"b"})", {} },
+    });
+    const QList<SyncConflictFieldDiff> moved = SyncConflictDiffUtil::diff(
+        QStringLiteral("todo"), object(R"({"categoryIndexId":"c1"})"), object(R"({"categoryIndexId":"c2"})"));
+    EXPECT_EQ(moved.first(), (SyncConflictFieldDiff { "categoryIndexId", "c1", "c2", Style::fullValue }));
+}
+
+// The sync bookkeeping rows below the fields: the seven keys in their order, raw values, only
+// where their normal forms differ.
+TEST(SyncConflictDiffUtil, MetadataRows)
+{
+    const QList<SyncConflictFieldDiff> rows = SyncConflictDiffUtil::metadataDiffsForDisplay(
+        object(
+            R"({"lastModifiedDeviceId":"A","serverRev":7,"syncTime":"12","version":1,"nextRepeatDates":"null","syncState":1})"),
+        object(
+            R"({"lastModifiedDeviceId":"B","serverRev":"9","syncTime":12.6,"version":1,"nextRepeatDates":"[]","syncState":100,"lastModifiedBy":null})"));
+    ASSERT_EQ(fieldsOf(rows), (QStringList { "serverRev", "syncState", "lastModifiedDeviceId" }));
+    EXPECT_EQ(rows[0], (SyncConflictFieldDiff { "serverRev", 7, "9", Style::changedOnly }));
+    EXPECT_TRUE(SyncConflictDiffUtil::metadataDiffsForDisplay({}, {}).isEmpty());
+    EXPECT_EQ(fieldsOf(SyncConflictDiffUtil::metadataDiffsForDisplay(
+                  object(R"({"version":"5"})"), object(R"({"version":5})"))),
+        QStringList {});
+}

@@ -1,0 +1,143 @@
+#include "ToolkitTestSupport.h"
+
+#include "common/Drive.h"
+#include "ui/sync/SyncConflictDialog.h"
+#include "ui/toolkit/ToolkitTheme.h"
+
+#include <QJsonArray>
+#include <QLabel>
+#include <QTextCursor>
+#include <QTextEdit>
+
+using namespace tarnwick;
+using namespace tarnwick::test;
+
+namespace {
+using SyncConflictDialogTest = ToolkitFixture;
+using Action = SyncConflictResolveAction;
+using S = SyncConflictFieldDisplayStyle;
+
+const QJsonObject kLocal { { "title", "买菜和水果" }, { "serverRev", 3 } };
+const QJsonObject kServer { { "title", "买菜和牛奶" }, { "serverRev", 3 } };
+const QList<SyncConflictFieldDiff> kTitleDiff { { "title", "买菜和水果", "买菜和牛奶", S::splitTextDiff } };
+
+QStringList labelTexts(QWidget *root)
+{
+    QStringList texts;
+    for (const QLabel *label : root->findChildren<QLabel *>()) {
+        texts.append(label->text());
+    }
+    return texts;
+}
+
+QStringList rowFields(QWidget *root)
+{
+    QStringList fields;
+    for (const QWidget *row : root->findChildren<QWidget *>(QStringLiteral("conflictRow"))) {
+        fields.append(row->property("field").toString());
+    }
+    return fields;
+}
+} // namespace
+
+// The three buttons answer their choice; Escape and a click outside leave the dialog open; a
+// dialog that goes away with its window answers nothing; without a window nothing is shown.
+TEST_F(SyncConflictDialogTest, AnswersOnlyThroughItsButtons)
+{
+    const struct
+    {
+        const char *button;
+        Action action;
+    } rows[] = { { "conflictLater", Action::later }, { "conflictKeepServer", Action::keepServer },
+        { "conflictKeepLocal", Action::keepLocal } };
+    for (const auto &row : rows) {
+        QCoro::Task<std::optional<Action>> asked = SyncConflictDialog::showSyncConflictDialog(
+            window, kTitleDiff, QStringLiteral("todo"), kLocal, kServer);
+        ASSERT_NE(top(), nullptr) << row.button;
+        pressEscape();
+        pressOutside();
+        ASSERT_NE(top(), nullptr) << row.button;
+        EXPECT_FALSE(top()->isDismissible());
+        click(find<QWidget>(row.button));
+        EXPECT_EQ(top(), nullptr);
+        EXPECT_EQ(drive(std::move(asked)), std::optional<Action>(row.action)) << row.button;
+    }
+
+    QCoro::Task<std::optional<Action>> orphaned = SyncConflictDialog::showSyncConflictDialog(
+        window, kTitleDiff, QStringLiteral("todo"), kLocal, kServer);
+    delete window;
+    window = nullptr;
+    EXPECT_EQ(drive(std::move(orphaned)), std::nullopt);
+    openWindow(800, 600);
+    EXPECT_EQ(drive(SyncConflictDialog::showSyncConflictDialog(
+                  nullptr, kTitleDiff, QStringLiteral("todo"), kLocal, kServer)),
+        std::nullopt);
+}
+
+// What the dialog says: title, the record's label and name, a row per difference followed by
+// the bookkeeping that differs, or the note that nothing can be shown.
+TEST_F(SyncConflictDialogTest, ShowsTheRecordAndItsRows)
+{
+    SyncConflictDialog::show(
+        window, {}, QStringLiteral("todo"), { { "title", "" } }, { { "title", "云" } }, {});
+    QStringList texts = labelTexts(top());
+    EXPECT_TRUE(texts.contains(QStringLiteral("同步冲突")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("待办 · 未命名待办")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("没有可展示的差异（可能只有同步元字段不同）。")));
+    top()->dismiss();
+    settle();
+
+    SyncConflictDialog::show(
+        window, {}, QStringLiteral("template"), { { "serverRev", 3 } }, { { "serverRev", 4 } }, {});
+    texts = labelTexts(top());
+    EXPECT_TRUE(texts.contains(QStringLiteral("template · template")));
+    EXPECT_EQ(rowFields(top()), QStringList { QStringLiteral("serverRev") });
+    EXPECT_TRUE(texts.contains(QStringLiteral("字段（serverRev）")));
+    top()->dismiss();
+    settle();
+
+    const QList<SyncConflictFieldDiff> diffs { kTitleDiff.first(),
+        { "categoryIndexId", "工作", "未知清单（c9）", S::fullValue },
+        { "subImages", "null", QJsonArray { "https://img.example.com/a.png" }, S::changedOnly },
+        { "content", "a\nb", "a\nc", S::unifiedLineDiff } };
+    SyncConflictDialog::show(window, diffs, QStringLiteral("todo"), kLocal, kServer, {});
+    EXPECT_EQ(rowFields(top()), (QStringList { "title", "categoryIndexId", "subImages", "content" }));
+    texts = labelTexts(top());
+    for (const char *expected : { "所属清单（categoryIndexId）", "工作", "未知清单（c9）", "无",
+             "差异（+ 本地 / - 云端）", "+ b", "- c" }) {
+        EXPECT_TRUE(texts.contains(QString::fromUtf8(expected))) << expected;
+    }
+}
+
+// Each side of the title marks only its own text, this device's in the colour the line view
+// gives "+" lines and the history its new text, the server's in the other.
+TEST_F(SyncConflictDialogTest, OneColourMeaningInBothViews)
+{
+    SyncConflictDialog::show(window, kTitleDiff, QStringLiteral("todo"), kLocal, kServer, {});
+    const QList<QTextEdit *> sides = top()->findChildren<QTextEdit *>();
+    ASSERT_EQ(sides.size(), 2);
+    const auto markedColour = [](QTextEdit *side, const QString &text) {
+        QTextCursor cursor(side->document());
+        const QString all = side->toPlainText();
+        cursor.setPosition(all.indexOf(text) + 1);
+        return cursor.charFormat().foreground().color();
+    };
+    const QColor localInk = ToolkitTheme::color(ToolkitTheme::data().paint.diffNewText);
+    const QColor serverInk = ToolkitTheme::color(ToolkitTheme::data().paint.diffOldText);
+    EXPECT_EQ(sides[0]->toPlainText(), QStringLiteral("买菜和水果"));
+    EXPECT_EQ(markedColour(sides[0], QStringLiteral("水果")), localInk);
+    EXPECT_EQ(sides[1]->toPlainText(), QStringLiteral("买菜和牛奶"));
+    EXPECT_EQ(markedColour(sides[1], QStringLiteral("牛奶")), serverInk);
+    top()->dismiss();
+    settle();
+
+    SyncConflictDialog::show(window, { { "content", "a\nb", "a\nc", S::unifiedLineDiff } },
+        QStringLiteral("todo"), kLocal, kServer, {});
+    for (QLabel *label : top()->findChildren<QLabel *>()) {
+        if (label->text() == QStringLiteral("+ b")) {
+            EXPECT_EQ(label->palette().color(QPalette::WindowText), localInk);
+        } else if (label->text() == QStringLiteral("- c")) {
+            EXPECT_EQ(label->palette().color(QPalette::WindowText), serverInk);
+        }
+    }
+}
