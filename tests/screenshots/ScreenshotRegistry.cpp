@@ -17,7 +17,6 @@
 #include "core/net/DioManager.h"
 #include "core/tasks/CoreDataRepository.h"
 #include "core/toolkit/ToastUtil.h"
-#include "ui/account/QrCodeView.h"
 #include "ui/detail/DetailBottomWidgets.h"
 #include "ui/detail/DetailEditorState.h"
 #include "ui/detail/DetailNavigation.h"
