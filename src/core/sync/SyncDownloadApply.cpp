@@ -13,6 +13,8 @@
 
 #include <QJsonObject>
 
+#include <cmath>
+
 #include <sqlite3.h>
 
 namespace tarnwick {
@@ -176,25 +178,26 @@ public:
     {
         m_counts.rows = int(rows.size());
         QStringList ids;
+        QList<QJsonObject> objects;
         ids.reserve(rows.size());
-        for (const QJsonValue &row : rows) {
-            const QJsonValue id = row.toObject().value(m_plan.wireIdKey);
-            if (id.isString() && !id.toString().isEmpty()) {
-                ids.append(id.toString());
-            }
-        }
-        ids.removeDuplicates();
-        const QHash<QString, DownloadLocalState> local = readLocalStates(m_c, *m_plan.desc, ids);
+        objects.reserve(rows.size());
         for (const QJsonValue &value : rows) {
             if (!value.isObject()) {
                 continue;
             }
-            const QJsonObject row = value.toObject();
-            const QJsonValue idValue = row.value(m_plan.wireIdKey);
-            if (!idValue.isString() || idValue.toString().isEmpty()) {
-                continue;
+            QJsonObject row = value.toObject();
+            const QJsonValue id = row.value(m_plan.wireIdKey);
+            if (id.isString() && !id.toString().isEmpty()) {
+                ids.append(id.toString());
+                objects.append(std::move(row));
             }
-            const QString id = idValue.toString();
+        }
+        QStringList unique = ids;
+        unique.removeDuplicates();
+        const QHash<QString, DownloadLocalState> local = readLocalStates(m_c, *m_plan.desc, unique);
+        for (qsizetype r = 0; r < objects.size(); ++r) {
+            const QString &id = ids.at(r);
+            const QJsonObject &row = objects.at(r);
             try {
                 applyRow(id, row, local);
             } catch (const RecordDecodeError &e) {
@@ -222,8 +225,7 @@ private:
         }
         const FieldValue f = FieldValue::fromJson(v);
         if (!f.isInteger()) {
-            throw RecordDecodeError(QLatin1StringView(m_plan.desc->table.toLatin1()),
-                QLatin1StringView(m_plan.keys.at(at)), QStringLiteral("not an integer"));
+            throw wrongKind(at, QStringLiteral("not an integer"));
         }
         return f.integer();
     }
@@ -277,8 +279,7 @@ private:
             m_counts.noteDeleted += isNote ? 1 : 0;
             return;
         }
-        FieldMap record = m_plan.desc->normalize(rowAsMap(row));
-        QList<FieldValue> values = record.values();
+        QList<FieldValue> values = rowValues(row);
         values[m_plan.userIdAt] = m_userId;
         values[m_plan.serverRevAt] = rev;
         values[m_plan.conflictAt] = 0;
@@ -342,25 +343,49 @@ private:
                                           .arg(id, title, holder.at(0, 0).text(), renamed));
     }
 
-    // The row in the record's field order under the local names; keys left out take the
-    // defaults of the download.
-    FieldMap rowAsMap(const QJsonObject &row) const
+    // The row's values in the record's field order under the local names, checked against the
+    // kinds of the record's fields (integer fields take integers, or other numbers cut to their
+    // integer part; text fields take text); keys left out take the defaults of the download.
+    QList<FieldValue> rowValues(const QJsonObject &row) const
     {
-        FieldMap map(m_plan.keys);
-        map.reserveValues(m_plan.keys.size());
-        for (qsizetype i = 0; i < m_plan.keys.size(); ++i) {
+        const qsizetype n = m_plan.keys.size();
+        QList<FieldValue> values;
+        values.reserve(n);
+        for (qsizetype i = 0; i < n; ++i) {
+            if (i == m_plan.idAt) {
+                values.append(FieldValue());
+                continue;
+            }
             const QJsonValue v = row.value(m_plan.wireKeys.at(i));
+            const FieldValue &fallback = m_plan.defaults.at(i);
             if (m_plan.tolerant.at(i)) {
-                map.appendValue(SyncJson::asInt(v, m_plan.defaults.at(i).integer()));
+                values.append(SyncJson::asInt(v, fallback.integer()));
             } else if (v.isUndefined() || v.isNull()) {
-                map.appendValue(i == m_plan.ownerIdAt && m_plan.desc->ownerDefaultsToUser
-                        ? FieldValue(m_userId)
-                        : m_plan.defaults.at(i));
+                values.append(i == m_plan.ownerIdAt && m_plan.desc->ownerDefaultsToUser ? FieldValue(m_userId)
+                                                                                        : fallback);
+            } else if (fallback.isText()) {
+                if (!v.isString()) {
+                    throw wrongKind(i, QStringLiteral("not text"));
+                }
+                values.append(v.toString());
             } else {
-                map.appendValue(FieldValue::fromJson(v));
+                const FieldValue number = FieldValue::fromJson(v);
+                if (number.isInteger()) {
+                    values.append(number);
+                } else if (number.isDouble() && std::isfinite(number.real())
+                    && std::abs(number.real()) < 9.2e18) {
+                    values.append(qint64(number.real()));
+                } else {
+                    throw wrongKind(i, QStringLiteral("not an integer"));
+                }
             }
         }
-        return map;
+        return values;
+    }
+    RecordDecodeError wrongKind(qsizetype at, const QString &problem) const
+    {
+        return RecordDecodeError(QLatin1StringView(m_plan.desc->entityType.toLatin1()),
+            QLatin1StringView(m_plan.keys.at(at)), problem);
     }
 
     SqlConnection &m_c;

@@ -361,8 +361,13 @@ QCoro::Task<void> runPullPasses(PullRunState *run)
             run->aborted = true;
             break;
         }
+        // Every cursor as this pass leaves it; a key that already holds its value is not written
+        // again (each write rewrites the settings file).
         for (const QString &type : pullTypeOrder()) {
-            co_await SpUtil::putInt(pullCursorKey(type), next.value(type));
+            const QString key = pullCursorKey(type);
+            if (!SpUtil::contains(key).value_or(false) || SpUtil::getInt(key, 0) != next.value(type)) {
+                co_await SpUtil::putInt(key, next.value(type));
+            }
         }
 
         bool more = false;
