@@ -10,6 +10,7 @@
 #include "core/shell/HomeWidgetUtil.h"
 #include "core/shell/ShellHooks.h"
 #include "core/sync/SyncAll.h"
+#include "core/sync/SyncV2All.h"
 #include "core/sync/SyncV2PendingIntentService.h"
 #include "core/tasks/CoreDataService.h"
 
@@ -37,6 +38,8 @@ void installServiceHooks()
         = [] { globalProviderContainer().read(serverConnectionProvider).stopPeriodicProbe(); };
     hooks.resetServerConnection = [] { globalProviderContainer().read(serverConnectionProvider).reset(); };
     hooks.doAllWork = [] { SyncAll::doAllWork(); };
+    // Queued downloads run the download run, and leaving a shared category removes it here.
+    SyncV2All::installDownload();
     // Edits of a signed-in user become pending mutations from here on (each intent checks the
     // user itself, so a guest's edits queue nothing).
     static SyncV2PendingIntentService intents;

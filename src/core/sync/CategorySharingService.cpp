@@ -155,11 +155,29 @@ QCoro::Task<std::optional<QJsonObject>> CategorySharingService::joinByCode(QStri
             ownerId = number.toInteger();
         }
     }
+    // The server has made the membership; whatever it says of the owner, the local data must
+    // now follow it, so this is a success and the cursors go back.
     if (ownerId == userId) {
-        throw CategorySharingException(QStringLiteral("不能加入自己创建的分类"));
+        LogUtil::d(QStringLiteral("joinByCode: the server accepted a join of the user's own category"));
     }
     co_await resetAndForcePull();
     co_return reply.data;
+}
+
+QCoro::Task<void> CategorySharingService::runLeaveCleanup(QString categoryId, qint64 userId)
+{
+    const LeaveCleanup cleanup = leaveCleanup();
+    if (cleanup.deleteCategorySubtreeAndTodos) {
+        const QStringList deleted = co_await cleanup.deleteCategorySubtreeAndTodos(categoryId, userId);
+        if (cleanup.ensureNotViewingDeletedSharedCategory) {
+            cleanup.ensureNotViewingDeletedSharedCategory(deleted);
+        }
+    } else {
+        LogUtil::d(QStringLiteral("quit: no local clean-up installed for category ") + categoryId);
+    }
+    if (cleanup.cleanupOrphanTodoTagsAndTrobsAfterSharedLeave) {
+        co_await cleanup.cleanupOrphanTodoTagsAndTrobsAfterSharedLeave(userId);
+    }
 }
 
 QCoro::Task<bool> CategorySharingService::quit(QString categoryId, qint64 quitUserId)
@@ -177,19 +195,14 @@ QCoro::Task<bool> CategorySharingService::quit(QString categoryId, qint64 quitUs
         co_return false;
     }
     if (quitUserId == userId) {
-        // Leaving: the category is no longer ours to see, so its local copy goes first. A failure
-        // here reaches the caller; the cursors then stay as they were.
-        const LeaveCleanup cleanup = leaveCleanup();
-        if (cleanup.deleteCategorySubtreeAndTodos) {
-            const QStringList deleted = co_await cleanup.deleteCategorySubtreeAndTodos(categoryId, userId);
-            if (cleanup.ensureNotViewingDeletedSharedCategory) {
-                cleanup.ensureNotViewingDeletedSharedCategory(deleted);
-            }
-        } else {
-            LogUtil::d(QStringLiteral("quit: no local clean-up installed for category ") + categoryId);
-        }
-        if (cleanup.cleanupOrphanTodoTagsAndTrobsAfterSharedLeave) {
-            co_await cleanup.cleanupOrphanTodoTagsAndTrobsAfterSharedLeave(userId);
+        // Leaving: the category is no longer ours to see, so its local copy goes first. The server
+        // has already let the user go, so a failing clean-up is logged, not reported as a failed
+        // quit, and the cursors go back all the same.
+        try {
+            co_await runLeaveCleanup(categoryId, userId);
+        } catch (const std::exception &e) {
+            LogUtil::e(QStringLiteral("quit: local clean-up of category ") + categoryId
+                + QStringLiteral(" failed: ") + QString::fromUtf8(e.what()));
         }
         co_await resetAndForcePull();
     }

@@ -46,14 +46,15 @@ public:
     // "isAdmin", "canInvite", "canWrite"); empty when signed out, for an empty id or on failure.
     virtual QCoro::Task<QList<QJsonObject>> getMembers(QString categoryId);
     // Joins the shared category of `code` (sent as typed, not trimmed) and yields the reply's data
-    // (with "categoryId"), none when the reply carries none. Throws CategorySharingException:
-    // "请先登录", "邀请码不能为空", "不能加入自己创建的分类" (no code), or the server's message
+    // (with "categoryId"), none when the reply carries none; whenever the server accepted, the
+    // cursors go back and a forced download follows. Throws CategorySharingException:
+    // "请先登录", "邀请码不能为空" (no code), or the server's message
     // ("未知错误" when empty) with the reply's code. Throws std::runtime_error when "ownerId" is
     // not an integer.
     virtual QCoro::Task<std::optional<QJsonObject>> joinByCode(QString code);
     // The member `quitUserId` leaves (the signed-in user) or is removed (another member). True on
-    // success. When the signed-in user left, the local copy of the category is removed first and
-    // a forced download is asked for.
+    // success, which is the server's answer: when the signed-in user left, the local copy of the
+    // category is removed (a failure of that is logged) and a forced download is asked for.
     virtual QCoro::Task<bool> quit(QString categoryId, qint64 quitUserId);
     // Gives member `targetUserId` the role "owner", "admin", "editor" or "viewer". Throws
     // CategorySharingException: "参数错误" (no code) for bad arguments, else the server's message
@@ -71,6 +72,7 @@ public:
 
 private:
     static QCoro::Task<void> resetAndForcePull();
+    static QCoro::Task<void> runLeaveCleanup(QString categoryId, qint64 userId);
 };
 
 } // namespace tarnwick

@@ -40,6 +40,9 @@ QList<SyncEntityDesc> makeDescriptions()
         .order = D::Order::CategoryDepth,
         .keepsTombstone = true,
         .appliedFields = { "deleteTime", "ownerId" },
+        .cursorKey = QStringLiteral("last_pull_rev_category_v2_20260204"),
+        .ownerDefaultsToUser = true,
+        .zeroUuid = true,
         .normalize = &normalizeAs<CategoryEntity>,
     });
     list.append(D {
@@ -57,6 +60,10 @@ QList<SyncEntityDesc> makeDescriptions()
         .payload = D::Payload::Todo,
         .keepsTombstone = true,
         .appliedFields = { "deleteTime", "ownerId", "assignedToUserId", "assignedByUserId", "assignedTime" },
+        .cursorKey = QStringLiteral("last_pull_rev_todo_v2_20260204"),
+        .tolerantKeys = { "serverRev", "syncState", "deleteTime", "type" },
+        .ownerDefaultsToUser = true,
+        .zeroUuid = true,
         .normalize = &normalizeAs<Todo>,
     });
     list.append(D {
@@ -71,6 +78,7 @@ QList<SyncEntityDesc> makeDescriptions()
         .selectRule = kChangedRule,
         .dropRule = kNeverSeenDeletion,
         .drop = D::Drop::Remove,
+        .cursorKey = QStringLiteral("last_pull_rev_tag_v2_20260204"),
         .normalize = &normalizeAs<Tag>,
     });
     list.append(D {
@@ -86,6 +94,7 @@ QList<SyncEntityDesc> makeDescriptions()
         .dropRule = kNeverSeenDeletion,
         .drop = D::Drop::Remove,
         .payload = D::Payload::TodoTag,
+        .cursorKey = QStringLiteral("last_pull_rev_todo_tag_v2_20260204"),
         .normalize = &normalizeAs<TodoTag>,
     });
     list.append(D {
@@ -103,6 +112,8 @@ QList<SyncEntityDesc> makeDescriptions()
                              "st.todoIndexId = r.todoIndexId AND st.isSample = 1)"),
         .dropRule = kNeverSeenDeletion,
         .drop = D::Drop::Remove,
+        .cursorKey = QStringLiteral("last_pull_rev_trob_v2_20260204"),
+        .downloadDefaults = FieldMap({ "trobType" }, { FieldValue(0) }),
         .normalize = &normalizeAs<Trob>,
     });
     list.append(D {
@@ -117,6 +128,7 @@ QList<SyncEntityDesc> makeDescriptions()
         .selectRule = kChangedRule,
         .dropRule = kNeverSeenDeletion,
         .drop = D::Drop::Remove,
+        .cursorKey = QStringLiteral("last_pull_rev_summary_v2_20260204"),
         .normalize = &normalizeAs<Summary>,
     });
     list.append(D {
@@ -133,6 +145,8 @@ QList<SyncEntityDesc> makeDescriptions()
         .dropRule = kNeverSeenDeletion,
         .drop = D::Drop::Remove,
         .order = D::Order::ById,
+        .cursorKey = QStringLiteral("last_pull_rev_template_v2_20260515"),
+        .tombstoneYieldsToAnyRev = false,
         .normalize = &normalizeAs<CoreDataTemplate>,
     });
     list.append(D {
@@ -159,6 +173,18 @@ const QList<SyncEntityDesc> &SyncEntityDesc::all()
 {
     static const QList<SyncEntityDesc> descriptions = makeDescriptions();
     return descriptions;
+}
+
+const QList<const SyncEntityDesc *> &SyncEntityDesc::downloaded()
+{
+    static const QList<const SyncEntityDesc *> types = [] {
+        QList<const SyncEntityDesc *> list;
+        for (const char *type : { "category", "todo", "tag", "todo_tag", "trob", "summary", "template" }) {
+            list.append(byType(QString::fromLatin1(type)));
+        }
+        return list;
+    }();
+    return types;
 }
 
 const SyncEntityDesc *SyncEntityDesc::byType(const QString &entityType)

@@ -50,12 +50,26 @@ struct SyncEntityDesc
     // Fields an applied result takes from the client snapshot besides the four sync fields.
     QList<QByteArray> appliedFields {};
 
+    // The download: the settings key of the type's revision cursor (empty: never downloaded),
+    // whether a local tombstone (-2) yields to a downloaded row of any revision (templates only
+    // to a higher one), the keys read tolerantly (an integer, another number or numeric text),
+    // whether the record's `ownerId` defaults to the downloading user, whether `uuid` is forced
+    // to 0, and field values used when a row leaves a key out (beyond the record's defaults).
+    QString cursorKey {};
+    bool tombstoneYieldsToAnyRev = true;
+    QList<QByteArray> tolerantKeys {};
+    bool ownerDefaultsToUser = false;
+    bool zeroUuid = false;
+    FieldMap downloadDefaults {};
+
     // Decodes a row as the type's record and gives its map form in field order; throws
     // RecordDecodeError for a row of the wrong kinds.
     FieldMap (*normalize)(const FieldMap &row) = nullptr;
 
     // The eight types in upload order.
     static const QList<SyncEntityDesc> &all();
+    // The seven downloaded record types in the order a pass applies them.
+    static const QList<const SyncEntityDesc *> &downloaded();
     // The description of an entity type, or nullptr.
     static const SyncEntityDesc *byType(const QString &entityType);
 

@@ -5,6 +5,7 @@
 #include <QCoro/QCoroTask>
 #include <QJsonObject>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -23,6 +24,15 @@ struct SyncPullRequest
 
 class TaskQueueUtils;
 struct TodoTag;
+
+// Where a download run starts the shared-category membership cursor.
+struct CategoryMemberCursorDecision
+{
+    qint64 cursor = 0;
+    // Store the current membership scope version.
+    bool writeScopeVersion = false;
+    bool operator==(const CategoryMemberCursorDecision &) const = default;
+};
 
 // The scheduler of all sync work, and the sync engine's shared operations. Requests come from
 // many places at any rate; each kind (upload, plain download, forced download) is debounced by
@@ -88,6 +98,38 @@ public:
     static QJsonObject buildTodoTagMutationPayload(const TodoTag &link);
     // A whole number read tolerantly from server data (see SyncJson::asInt).
     static qint64 _asInt(const QJsonValue &value) { return SyncJson::asInt(value); }
+
+    // --- the download (SyncV2Pull.cpp) ---
+    // One download run: asks the server for the rows changed since the stored cursors, pass by
+    // pass, applies them and stores the cursors after each complete pass; `force` starts every
+    // type from revision 0. Ends with the conflict step. Runs as a job of the serial sync queue.
+    static QCoro::Task<void> pull(bool force = false);
+    // Makes queued downloads run `pull` and installs the local clean-up after leaving a shared
+    // category (the application calls it once at start).
+    static void installDownload();
+
+    static constexpr qint64 kCategoryMemberScopeVersion = 2;
+    static const QString &categoryMemberCursorKey();
+    static CategoryMemberCursorDecision decideCategoryMemberCursor(
+        bool force, bool resetOnce, qint64 storedCursor, qint64 storedScopeVersion);
+
+    // Readers of one type's chunk of a pull reply (any value; a chunk that is no object reads
+    // as empty).
+    static bool _readHasMore(const QJsonValue &chunk);
+    static qint64 _readNextRev(const QJsonValue &chunk, qint64 fallback);
+    static qint64 _readHighWatermarkRev(const QJsonValue &chunk);
+    static int _readRowCount(const QJsonValue &chunk);
+    // The types the next pass asks for, in the order the server is to fill the reply.
+    static QStringList _buildNextPriority(
+        const QStringList &basePriority, const QJsonObject &chunks, bool isInitial);
+
+    // Stores the membership rows of one reply; when the signed-in user's own active membership
+    // of a shared category ends, removes that category from this device.
+    static QCoro::Task<void> _applyCategoryMembers(QJsonObject chunk, qint64 userId);
+    // A membership flag: booleans, "true"/"false" and numbers; anything else 0.
+    static qint64 _as01(const QJsonValue &value);
+    // Moves the task list off a category that was just removed.
+    static void ensureNotViewingDeletedSharedCategory(const QStringList &deletedCategoryIds);
 };
 
 } // namespace tarnwick

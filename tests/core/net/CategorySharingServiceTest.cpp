@@ -5,6 +5,8 @@
 
 #include <QJsonArray>
 
+#include <stdexcept>
+
 using namespace tarnwick;
 using namespace tarnwick::test;
 
@@ -15,6 +17,12 @@ QCoro::Task<QStringList> deleteSubtree(QString categoryId, qint64 userId)
 {
     g_steps->append(QStringLiteral("delete %1 %2").arg(categoryId).arg(userId));
     co_return QStringList { categoryId, QStringLiteral("child") };
+}
+
+QCoro::Task<QStringList> failingDeleteSubtree(QString, qint64)
+{
+    throw std::runtime_error("disk full");
+    co_return QStringList {};
 }
 
 QCoro::Task<void> cleanupOrphans(qint64 userId)
@@ -41,6 +49,12 @@ protected:
         CategorySharingService::setLeaveCleanup({});
         SyncV2All::setPullRequestObserver({});
         NetTest::TearDown();
+    }
+    static void restoreCursors()
+    {
+        for (const QString &key : CategorySharingService::v2CursorKeys()) {
+            drive(SpUtil::putInt(key, 77));
+        }
     }
     static bool cursorsAreZero()
     {
@@ -108,11 +122,6 @@ TEST_F(CategorySharingServiceTest, JoinByCode)
                 dio.replyRaw({ DioManager::RawReply::Kind::Offline, 0, {}, {} });
             },
             QStringLiteral("c"), QStringLiteral("未知错误"), 404 },
-        { "own category",
-            [this] {
-                dio.replyEnvelope(200, "ok", QJsonObject { { "ownerId", 12 }, { "categoryId", "r" } });
-            },
-            QStringLiteral("c"), QStringLiteral("不能加入自己创建的分类"), std::nullopt },
     };
     for (const Refusal &r : refusals) {
         signIn(12);
@@ -137,6 +146,16 @@ TEST_F(CategorySharingServiceTest, JoinByCode)
     ASSERT_EQ(dio.asked.size(), 1);
     EXPECT_EQ(dio.asked.first().method, ApiMethod::POST);
     EXPECT_EQ(dio.asked.first().form.value("code").toString(), QStringLiteral("  "));
+    EXPECT_TRUE(cursorsAreZero());
+    EXPECT_EQ(takePull(), forced);
+
+    // A join the server accepted is a success even when it names the user as the owner: the
+    // membership exists there, so the local data follows it.
+    restoreCursors();
+    dio.replyEnvelope(200, "ok", QJsonObject { { "ownerId", 12 }, { "categoryId", "own" } });
+    const std::optional<QJsonObject> own = drive(service.joinByCode(QStringLiteral("c")));
+    ASSERT_TRUE(own);
+    EXPECT_EQ(own->value("categoryId").toString(), QStringLiteral("own"));
     EXPECT_TRUE(cursorsAreZero());
     EXPECT_EQ(takePull(), forced);
 
@@ -168,6 +187,17 @@ TEST_F(CategorySharingServiceTest, QuitAndRemoveMember)
     dio.replyEnvelope(200, "ok");
     EXPECT_TRUE(drive(service.quit(QStringLiteral("root"), 12)));
     EXPECT_EQ(steps, (QStringList { "delete root 12", "leave view root,child", "orphans 12" }));
+    EXPECT_TRUE(cursorsAreZero());
+    EXPECT_EQ(takePull(), forced);
+
+    // The server let the user go: a failing local clean-up is logged, the quit reports success
+    // and the cursors go back all the same.
+    restoreCursors();
+    CategorySharingService::setLeaveCleanup({ .deleteCategorySubtreeAndTodos = &failingDeleteSubtree,
+        .ensureNotViewingDeletedSharedCategory = {},
+        .cleanupOrphanTodoTagsAndTrobsAfterSharedLeave = {} });
+    dio.replyEnvelope(200, "ok");
+    EXPECT_TRUE(drive(service.quit(QStringLiteral("root"), 12)));
     EXPECT_TRUE(cursorsAreZero());
     EXPECT_EQ(takePull(), forced);
 

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QString>
+#include <QStringList>
+
+namespace tarnwick {
+
+// What removing a shared category tree from this device removed.
+struct SharedCategorySubtreeDeleteResult
+{
+    // The categories reached, root first, in the order of the walk.
+    QStringList deletedCategoryIds;
+    int deletedTodoCount = 0;
+    int deletedCategoryCount = 0;
+    // Tasks this device never uploaded (with their sub-tasks), kept and moved to the inbox.
+    int keptTodoCount = 0;
+    bool operator==(const SharedCategorySubtreeDeleteResult &) const = default;
+};
+
+// The local clean-up after the signed-in user lost or left a shared category: the tree and its
+// tasks go from this device only (the server keeps them), and afterwards the user's task-tag
+// links and key-task marks left without a task are deleted through the upload.
+class SharedCategoryCleanupUtil
+{
+public:
+    // Removes the category `rootId`, every category below it and the tasks filed in them from
+    // this device, without upload, when `rootId` is a shared root that `userId` does not own;
+    // otherwise (a category of the user's own, a sub-category, one unknown here) nothing is
+    // removed and the result is empty. Tasks this device never uploaded stay, with their
+    // sub-tasks, moved to the inbox: they exist nowhere else.
+    static QCoro::Task<SharedCategorySubtreeDeleteResult> deleteCategorySubtreeAndTodos(
+        QString rootId, qint64 userId);
+
+    // Marks the user's task-tag links and key-task marks whose task is gone as deleted, queues
+    // them for upload and asks for an upload.
+    static QCoro::Task<void> cleanupOrphanTodoTagsAndTrobsAfterSharedLeave(qint64 userId);
+
+    // Links and marks must only be retired once the tasks have been downloaded completely: a
+    // task may be missing only because a later page brings it. The clean-ups above therefore
+    // note the user here, and a download run that reached the end of the tasks runs the retire.
+    static void noteOrphanCleanupDue(qint64 userId);
+    // Runs the retire when one is due for `userId` (and forgets it).
+    static QCoro::Task<void> runDueOrphanCleanup(qint64 userId);
+    static bool orphanCleanupDue(qint64 userId);
+    static void resetForTests();
+};
+
+} // namespace tarnwick

@@ -1,0 +1,490 @@
+#include "core/sync/SyncDownloadApply.h"
+
+#include "core/base/Clock.h"
+#include "core/base/LogUtil.h"
+#include "core/db/DBHelper.h"
+#include "core/db/Database.h"
+#include "core/db/DbError.h"
+#include "core/db/SqlBuilder.h"
+#include "core/db/SqlConnection.h"
+#include "core/model/RecordDecodeError.h"
+#include "core/sync/SyncEntityDesc.h"
+#include "core/sync/SyncJson.h"
+
+#include <QJsonObject>
+
+#include <cmath>
+
+#include <sqlite3.h>
+
+namespace tarnwick {
+
+namespace {
+
+// SQLite's default limit of bound parameters is 32766 on current builds but 999 on old ones.
+constexpr int kDownloadInChunk = 500;
+
+// How one record type is read from download rows and written to its table, worked out once per
+// pass from the type's description.
+struct DownloadTypePlan
+{
+    const SyncEntityDesc *desc = nullptr;
+    QString wireIdKey;
+    FieldMap::Keys keys;
+    // The row key of each field, and each field's value when the row leaves the key out.
+    QList<QString> wireKeys;
+    QList<FieldValue> defaults;
+    QList<bool> tolerant;
+    qsizetype idAt = -1, expandedAt = -1, userIdAt = -1, ownerIdAt = -1, serverRevAt = -1, syncStateAt = -1,
+              syncTimeAt = -1, versionAt = -1, conflictAt = -1, isSampleAt = -1, uuidAt = -1,
+              deleteTimeAt = -1, typeAt = -1, titleAt = -1;
+    QString insertSql;
+    QString updateSql;
+    QString deleteSql;
+};
+
+QString downloadWireKey(const SyncEntityDesc &desc, const QByteArray &field)
+{
+    if (field == "serverRev") {
+        return QStringLiteral("server_rev");
+    }
+    if (field == "lastModifiedBy") {
+        return QStringLiteral("last_modified_by");
+    }
+    if (field == "lastModifiedDeviceId") {
+        return QStringLiteral("last_modified_device_id");
+    }
+    if (field == desc.idField) {
+        return desc.clientIdKeys.first();
+    }
+    return QString::fromLatin1(field);
+}
+
+DownloadTypePlan planFor(const SyncEntityDesc &desc)
+{
+    DownloadTypePlan plan;
+    plan.desc = &desc;
+    plan.wireIdKey = desc.clientIdKeys.first();
+    const FieldMap blank = desc.normalize(FieldMap());
+    plan.keys = blank.keys();
+    QStringList columns;
+    QStringList sets;
+    for (qsizetype i = 0; i < plan.keys.size(); ++i) {
+        const QByteArray &key = plan.keys.at(i);
+        plan.wireKeys.append(downloadWireKey(desc, key));
+        const FieldValue *extra = desc.downloadDefaults.find(QByteArrayView(key));
+        plan.defaults.append(extra ? *extra : blank.valueAt(i));
+        plan.tolerant.append(desc.tolerantKeys.contains(key));
+        const QString column = QString::fromLatin1(key);
+        columns.append(column);
+        const auto at = [&](const char *name, qsizetype &slot) {
+            if (key == name) {
+                slot = i;
+            }
+        };
+        at("id", plan.idAt);
+        at("expanded", plan.expandedAt);
+        at("userId", plan.userIdAt);
+        at("ownerId", plan.ownerIdAt);
+        at("serverRev", plan.serverRevAt);
+        at("syncState", plan.syncStateAt);
+        at("syncTime", plan.syncTimeAt);
+        at("version", plan.versionAt);
+        at("syncConflictState", plan.conflictAt);
+        at("isSample", plan.isSampleAt);
+        at("uuid", plan.uuidAt);
+        at("deleteTime", plan.deleteTimeAt);
+        at("type", plan.typeAt);
+        at("title", plan.titleAt);
+        if (key != "id" && key != "expanded") {
+            sets.append(column + QStringLiteral(" = ?"));
+        }
+    }
+    const QString idColumn = QString::fromLatin1(desc.idField);
+    plan.insertSql = QStringLiteral("INSERT OR IGNORE INTO %1 (%2) VALUES (%3)")
+                         .arg(desc.table, columns.join(QLatin1Char(',')),
+                             SyncDownloadApply::_inPlaceholders(int(columns.size())));
+    plan.updateSql = QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
+                         .arg(desc.table, sets.join(QStringLiteral(", ")), idColumn);
+    plan.deleteSql = QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(desc.table, idColumn);
+    return plan;
+}
+
+// The stored state of a record that a downloaded row names.
+struct DownloadLocalState
+{
+    qint64 syncState = 0;
+    qint64 serverRev = 0;
+    qint64 conflict = 0;
+};
+
+QHash<QString, DownloadLocalState> readLocalStates(
+    SqlConnection &c, const SyncEntityDesc &desc, const QStringList &ids)
+{
+    QHash<QString, DownloadLocalState> found;
+    found.reserve(ids.size());
+    const QString idColumn = QString::fromLatin1(desc.idField);
+    for (qsizetype from = 0; from < ids.size(); from += kDownloadInChunk) {
+        const qsizetype n = std::min<qsizetype>(kDownloadInChunk, ids.size() - from);
+        QList<FieldValue> args;
+        args.reserve(n);
+        for (qsizetype i = 0; i < n; ++i) {
+            args.append(ids.at(from + i));
+        }
+        const QString sql
+            = QStringLiteral("SELECT %1, syncState, serverRev, syncConflictState FROM %2 WHERE %1 IN (%3)")
+                  .arg(idColumn, desc.table, SyncDownloadApply::_inPlaceholders(int(n)));
+        c.queryRows(
+            sql, args, [](const FieldMap::Keys &) {},
+            [&](FieldValue *row) {
+                if (row[0].isText() && !row[0].text().isEmpty()) {
+                    found.insert(row[0].text(), { row[1].integer(), row[2].integer(), row[3].integer() });
+                }
+            });
+    }
+    return found;
+}
+
+bool isConstraintFailure(const DbError &error)
+{
+    return error.primaryCode() == SQLITE_CONSTRAINT;
+}
+
+// A title no other tag holds: "标题 (2)", "标题 (3)", ...
+QString freeTagTitle(SqlConnection &c, const QString &title)
+{
+    for (int n = 2;; ++n) {
+        const QString candidate = QStringLiteral("%1 (%2)").arg(title).arg(n);
+        if (c.query(QStringLiteral("SELECT 1 FROM Tag WHERE title = ? LIMIT 1"), { candidate }).isEmpty()) {
+            return candidate;
+        }
+    }
+}
+
+class DownloadTypeApplier
+{
+public:
+    DownloadTypeApplier(SqlConnection &c, const SyncEntityDesc &desc, qint64 userId, qint64 nowMs,
+        SyncDownloadApply::Outcome &outcome)
+        : m_c(c)
+        , m_plan(planFor(desc))
+        , m_userId(userId)
+        , m_nowMs(nowMs)
+        , m_outcome(outcome)
+    {
+    }
+
+    SyncApplyCounts run(const QJsonArray &rows)
+    {
+        m_counts.rows = int(rows.size());
+        QStringList ids;
+        QList<QJsonObject> objects;
+        ids.reserve(rows.size());
+        objects.reserve(rows.size());
+        for (const QJsonValue &value : rows) {
+            if (!value.isObject()) {
+                continue;
+            }
+            QJsonObject row = value.toObject();
+            const QJsonValue id = row.value(m_plan.wireIdKey);
+            if (id.isString() && !id.toString().isEmpty()) {
+                ids.append(id.toString());
+                objects.append(std::move(row));
+            }
+        }
+        QStringList unique = ids;
+        unique.removeDuplicates();
+        const QHash<QString, DownloadLocalState> local = readLocalStates(m_c, *m_plan.desc, unique);
+        for (qsizetype r = 0; r < objects.size(); ++r) {
+            const QString &id = ids.at(r);
+            const QJsonObject &row = objects.at(r);
+            try {
+                applyRow(id, row, local);
+            } catch (const RecordDecodeError &e) {
+                reject(id, e.message());
+            } catch (const DbError &e) {
+                if (!isConstraintFailure(e)) {
+                    throw;
+                }
+                ++m_counts.failed;
+                warn(id, QStringLiteral("refused by the table: ") + QString::fromUtf8(e.what()));
+            }
+        }
+        return m_counts;
+    }
+
+private:
+    qint64 readInt(const QJsonObject &row, qsizetype at)
+    {
+        const QJsonValue v = row.value(m_plan.wireKeys.at(at));
+        if (m_plan.tolerant.at(at)) {
+            return SyncJson::asInt(v, m_plan.defaults.at(at).integer());
+        }
+        if (v.isUndefined() || v.isNull()) {
+            return m_plan.defaults.at(at).integer();
+        }
+        const FieldValue f = FieldValue::fromJson(v);
+        if (!f.isInteger()) {
+            throw wrongKind(at, QStringLiteral("not an integer"));
+        }
+        return f.integer();
+    }
+
+    void reject(const QString &id, const QString &why)
+    {
+        ++m_counts.rejected;
+        warn(id, QStringLiteral("row passed over: ") + why);
+    }
+    void warn(const QString &id, const QString &what)
+    {
+        m_outcome.warningLines.append(
+            QStringLiteral("sync v2 pull apply(%1): %2 %3").arg(m_plan.desc->entityType, id, what));
+    }
+
+    void applyRow(const QString &id, const QJsonObject &row, const QHash<QString, DownloadLocalState> &local)
+    {
+        const qint64 rev = readInt(row, m_plan.serverRevAt);
+        const auto found = local.constFind(id);
+        if (found != local.constEnd()) {
+            if (found->conflict == 1) {
+                ++m_counts.skippedConflict;
+                return;
+            }
+            // Changes made here and not yet sent stay; the upload reports the conflict.
+            if (found->syncState == 0 || found->syncState == 1 || found->syncState == -1) {
+                ++m_counts.skippedUnsent;
+                return;
+            }
+            const bool tombstoneYields = found->syncState == -2 && m_plan.desc->tombstoneYieldsToAnyRev;
+            if (!tombstoneYields && found->serverRev >= rev) {
+                ++m_counts.skippedServerRev;
+                return;
+            }
+        }
+        const qint64 state = readInt(row, m_plan.syncStateAt);
+        if (state != 100 && state != -1) {
+            reject(id, QStringLiteral("syncState %1").arg(state));
+            return;
+        }
+        if (rev < 1) {
+            reject(id, QStringLiteral("server_rev %1").arg(rev));
+            return;
+        }
+        const qint64 deleteTime = m_plan.deleteTimeAt >= 0 ? readInt(row, m_plan.deleteTimeAt) : 0;
+        const bool isNote = m_plan.typeAt >= 0 && m_plan.desc->entityType == QLatin1String("todo")
+            && readInt(row, m_plan.typeAt) == 3;
+        if (state == -1 && (!m_plan.desc->keepsTombstone || deleteTime == 0)) {
+            m_c.execute(m_plan.deleteSql, { id });
+            ++m_counts.deleted;
+            m_counts.noteDeleted += isNote ? 1 : 0;
+            return;
+        }
+        QList<FieldValue> values = rowValues(row);
+        values[m_plan.userIdAt] = m_userId;
+        values[m_plan.serverRevAt] = rev;
+        values[m_plan.conflictAt] = 0;
+        values[m_plan.syncStateAt] = state == -1 ? qint64(-2) : qint64(100);
+        if (m_plan.isSampleAt >= 0) {
+            values[m_plan.isSampleAt] = 0;
+        }
+        if (m_plan.desc->zeroUuid && m_plan.uuidAt >= 0) {
+            values[m_plan.uuidAt] = 0;
+        }
+        if (m_plan.titleAt >= 0 && m_plan.desc->entityType == QLatin1String("tag")) {
+            settleTagTitle(id, values);
+        }
+        if (found == local.constEnd()) {
+            values[m_plan.idAt] = FieldValue();
+            if (m_plan.expandedAt >= 0) {
+                values[m_plan.expandedAt] = 0;
+            }
+            if (m_c.insert(m_plan.insertSql, values) > 0) {
+                ++m_counts.inserted;
+                m_counts.noteInserted += isNote ? 1 : 0;
+            } else {
+                ++m_counts.failed;
+                warn(id, QStringLiteral("not inserted: the id came twice in one reply"));
+            }
+            return;
+        }
+        QList<FieldValue> args;
+        args.reserve(values.size());
+        for (qsizetype i = 0; i < values.size(); ++i) {
+            if (i != m_plan.idAt && i != m_plan.expandedAt) {
+                args.append(values.at(i));
+            }
+        }
+        args.append(id);
+        m_c.execute(m_plan.updateSql, args);
+        ++m_counts.updated;
+        m_counts.noteUpdated += isNote ? 1 : 0;
+    }
+
+    // A downloaded tag whose title another local tag holds takes a free title and goes up as a
+    // rename; dropping it would leave its links pointing at nothing.
+    void settleTagTitle(const QString &id, QList<FieldValue> &values)
+    {
+        const QString title = values.at(m_plan.titleAt).text();
+        const ResultSet holder = m_c.query(
+            QStringLiteral("SELECT tagIndexId FROM Tag WHERE title = ? AND tagIndexId <> ? LIMIT 1"),
+            { title, id });
+        if (holder.isEmpty()) {
+            return;
+        }
+        const QString renamed = freeTagTitle(m_c, title);
+        values[m_plan.titleAt] = renamed;
+        values[m_plan.syncStateAt] = 1;
+        values[m_plan.syncTimeAt] = m_nowMs;
+        values[m_plan.versionAt] = values.at(m_plan.versionAt).integer() + 1;
+        ++m_counts.renamed;
+        m_outcome.warningLines.append(QStringLiteral(
+            "sync v2 pull apply(tag): %1 title \"%2\" is held by local tag %3, stored as \"%4\" and "
+            "uploaded as a rename")
+                                          .arg(id, title, holder.at(0, 0).text(), renamed));
+    }
+
+    // The row's values in the record's field order under the local names, checked against the
+    // kinds of the record's fields (integer fields take integers, or other numbers cut to their
+    // integer part; text fields take text); keys left out take the defaults of the download.
+    QList<FieldValue> rowValues(const QJsonObject &row) const
+    {
+        const qsizetype n = m_plan.keys.size();
+        QList<FieldValue> values;
+        values.reserve(n);
+        for (qsizetype i = 0; i < n; ++i) {
+            if (i == m_plan.idAt) {
+                values.append(FieldValue());
+                continue;
+            }
+            const QJsonValue v = row.value(m_plan.wireKeys.at(i));
+            const FieldValue &fallback = m_plan.defaults.at(i);
+            if (m_plan.tolerant.at(i)) {
+                values.append(SyncJson::asInt(v, fallback.integer()));
+            } else if (v.isUndefined() || v.isNull()) {
+                values.append(i == m_plan.ownerIdAt && m_plan.desc->ownerDefaultsToUser ? FieldValue(m_userId)
+                                                                                        : fallback);
+            } else if (fallback.isText()) {
+                if (!v.isString()) {
+                    throw wrongKind(i, QStringLiteral("not text"));
+                }
+                values.append(v.toString());
+            } else {
+                const FieldValue number = FieldValue::fromJson(v);
+                if (number.isInteger()) {
+                    values.append(number);
+                } else if (number.isDouble() && std::isfinite(number.real())
+                    && std::abs(number.real()) < 9.2e18) {
+                    values.append(qint64(number.real()));
+                } else {
+                    throw wrongKind(i, QStringLiteral("not an integer"));
+                }
+            }
+        }
+        return values;
+    }
+    RecordDecodeError wrongKind(qsizetype at, const QString &problem) const
+    {
+        return RecordDecodeError(QLatin1StringView(m_plan.desc->entityType.toLatin1()),
+            QLatin1StringView(m_plan.keys.at(at)), problem);
+    }
+
+    SqlConnection &m_c;
+    DownloadTypePlan m_plan;
+    qint64 m_userId;
+    qint64 m_nowMs;
+    SyncDownloadApply::Outcome &m_outcome;
+    SyncApplyCounts m_counts;
+};
+
+QString applyLogLine(const QString &type, const SyncApplyCounts &n)
+{
+    return QStringLiteral(
+        "sync v2 pull apply(%1): rows=%2, insert=%3, update=%4, delete=%5, "
+        "note={insert:%6,update:%7,delete:%8}, skip={conflict:%9, serverRev:%10, unsent:%11}, "
+        "rejected=%12, failed=%13")
+        .arg(type)
+        .arg(n.rows)
+        .arg(n.inserted)
+        .arg(n.updated)
+        .arg(n.deleted)
+        .arg(n.noteInserted)
+        .arg(n.noteUpdated)
+        .arg(n.noteDeleted)
+        .arg(n.skippedConflict)
+        .arg(n.skippedServerRev)
+        .arg(n.skippedUnsent)
+        .arg(n.rejected)
+        .arg(n.failed);
+}
+
+} // namespace
+
+QString SyncDownloadApply::_inPlaceholders(int count)
+{
+    return count < 1 ? QStringLiteral("NULL") : SqlBuilder::marks(count);
+}
+
+SyncDownloadApply::Outcome SyncDownloadApply::applyPass(
+    SqlConnection &c, const QHash<QString, QJsonArray> &rowsByType, qint64 userId, qint64 nowMs)
+{
+    Outcome outcome;
+    bool any = false;
+    for (const SyncEntityDesc *desc : SyncEntityDesc::downloaded()) {
+        any = any || !rowsByType.value(desc->entityType).isEmpty();
+    }
+    if (!any) {
+        return outcome;
+    }
+    c.execute(QStringLiteral("BEGIN IMMEDIATE"));
+    try {
+        for (const SyncEntityDesc *desc : SyncEntityDesc::downloaded()) {
+            const QJsonArray rows = rowsByType.value(desc->entityType);
+            if (rows.isEmpty()) {
+                continue;
+            }
+            DownloadTypeApplier applier(c, *desc, userId, nowMs, outcome);
+            const SyncApplyCounts counts = applier.run(rows);
+            outcome.counts.insert(desc->entityType, counts);
+            if (counts.statements() > 0) {
+                outcome.changed.append(desc->stream);
+            }
+            if (counts.statements() > 0 || counts.rejected > 0 || counts.failed > 0) {
+                outcome.logLines.append(applyLogLine(desc->entityType, counts));
+            }
+        }
+        c.execute(QStringLiteral("COMMIT"));
+    } catch (...) {
+        if (c.inTransaction()) {
+            try {
+                c.execute(QStringLiteral("ROLLBACK"));
+            } catch (...) {
+            }
+        }
+        throw;
+    }
+    return outcome;
+}
+
+QCoro::Task<SyncDownloadApply::Outcome> SyncDownloadApply::apply(
+    QHash<QString, QJsonArray> rowsByType, qint64 userId)
+{
+    const qint64 nowMs = Clock::instance().nowMs();
+    std::shared_ptr<Database> db = co_await DBHelper::getDB();
+    std::function<Outcome(SqlConnection &)> job
+        = [rows = std::move(rowsByType), userId, nowMs](
+              SqlConnection &c) { return applyPass(c, rows, userId, nowMs); };
+    QCoro::Task<Outcome> running = db->run(std::move(job));
+    Outcome outcome = co_await running;
+    for (const QString &line : std::as_const(outcome.logLines)) {
+        LogUtil::d(line);
+    }
+    for (const QString &line : std::as_const(outcome.warningLines)) {
+        LogUtil::w(line);
+    }
+    for (const ChangeHub::Table table : std::as_const(outcome.changed)) {
+        ChangeHub::instance().notify(table);
+    }
+    co_return outcome;
+}
+
+} // namespace tarnwick

@@ -1,0 +1,614 @@
+#include "SyncSessionSupport.h"
+
+#include "core/categories/CurrentCategoryIndexIdNotifier.h"
+#include "core/categories/CurrentShowWhatNotifier.h"
+#include "core/db/CategoryMemberDao.h"
+#include "core/model/CategoryEntity.h"
+#include "core/model/CategoryMember.h"
+#include "core/model/CoreDataTemplate.h"
+#include "core/model/Tag.h"
+#include "core/model/Todo.h"
+#include "core/model/TodoTag.h"
+#include "core/model/Trob.h"
+#include "core/net/DioManager.h"
+#include "core/sync/CategorySharingService.h"
+#include "core/sync/SharedCategoryCleanupUtil.h"
+#include "core/sync/SyncDownloadApply.h"
+#include "core/sync/SyncEpoch.h"
+#include "core/sync/SyncUploadUi.h"
+#include "core/sync/SyncV2All.h"
+
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QThread>
+
+#include <functional>
+#include <stdexcept>
+
+using namespace tarnwick;
+using namespace tarnwick::test;
+
+namespace {
+
+constexpr qint64 kUser = 7;
+
+// Answers pull requests from a list of canned reply data, one per request, and form requests
+// (the sharing endpoints) with a fixed envelope; keeps every request.
+class CannedPullServer : public DioManager
+{
+public:
+    QList<QJsonObject> pulls;
+    QList<QJsonObject> replies;
+    QList<QString> formPaths;
+    QJsonObject formData;
+    int formCode = 200;
+    // Runs when a pull request arrives, before its reply (a sign-out in the middle of a run).
+    std::function<void(int pass)> onPull;
+
+protected:
+    QCoro::Task<RawReply> exchange(Exchange exchange) override
+    {
+        QJsonObject envelope;
+        if (exchange.path == QLatin1String("/sync/v2/pull")) {
+            pulls.append(exchange.json.toObject());
+            if (onPull) {
+                onPull(int(pulls.size()));
+            }
+            const QJsonObject data = replies.isEmpty() ? QJsonObject() : replies.takeFirst();
+            envelope = { { QStringLiteral("code"), 200 }, { QStringLiteral("msg"), QStringLiteral("ok") },
+                { QStringLiteral("data"), data } };
+        } else {
+            formPaths.append(exchange.path);
+            envelope = { { QStringLiteral("code"), formCode }, { QStringLiteral("msg"), QString() },
+                { QStringLiteral("data"), formData } };
+        }
+        co_return RawReply { RawReply::Kind::Ok, 200, {},
+            QJsonDocument(envelope).toJson(QJsonDocument::Compact) };
+    }
+};
+
+QJsonObject chunk(QJsonArray rows, qint64 next, bool more = false)
+{
+    return { { QStringLiteral("rows"), rows },
+        { QStringLiteral("next_cursor"), QJsonObject { { QStringLiteral("rev"), next } } },
+        { QStringLiteral("has_more"), more }, { QStringLiteral("high_watermark_rev"), next } };
+}
+
+QJsonObject todoRow(const QString &id, qint64 rev, const QString &title, QJsonObject extra = {})
+{
+    QJsonObject row { { QStringLiteral("todoIndexId"), id }, { QStringLiteral("title"), title },
+        { QStringLiteral("syncState"), 100 }, { QStringLiteral("server_rev"), rev },
+        { QStringLiteral("version"), 1 } };
+    for (auto it = extra.begin(); it != extra.end(); ++it) {
+        row.insert(it.key(), it.value());
+    }
+    return row;
+}
+
+QJsonObject rowOf(const QString &idKey, const QString &id, qint64 rev, QJsonObject extra = {})
+{
+    QJsonObject row { { idKey, id }, { QStringLiteral("syncState"), 100 },
+        { QStringLiteral("server_rev"), rev } };
+    for (auto it = extra.begin(); it != extra.end(); ++it) {
+        row.insert(it.key(), it.value());
+    }
+    return row;
+}
+
+QList<qint64> *g_conflictSteps = nullptr;
+QList<SyncDialogRequest> *g_asked = nullptr;
+
+QCoro::Task<void> recordConflictStep(qint64 userId)
+{
+    g_conflictSteps->append(userId);
+    co_return;
+}
+
+QCoro::Task<std::optional<bool>> recordQuestion(SyncDialogRequest request)
+{
+    g_asked->append(request);
+    co_return true;
+}
+
+class SyncDownloadTest : public SyncSessionTest
+{
+protected:
+    void SetUp() override
+    {
+        SyncSessionTest::SetUp();
+        DioManager::setInstance(&server);
+        SharedCategoryCleanupUtil::resetForTests();
+        g_conflictSteps = &conflictSteps;
+        g_asked = &asked;
+        SyncConflictStep::install(&recordConflictStep);
+        SyncUploadUi::setAsker(&recordQuestion);
+    }
+    void TearDown() override
+    {
+        SyncConflictStep::install({});
+        SyncUploadUi::setAsker({});
+        DioManager::setInstance(nullptr);
+        SharedCategoryCleanupUtil::resetForTests();
+        SyncSessionTest::TearDown();
+    }
+
+    void pull(bool force = false) { drive(SyncV2All::pull(force)); }
+    static qint64 cursor(const QString &key) { return SpUtil::getInt(key, 0); }
+    static ResultSet rows(const QString &sql, const QList<FieldValue> &args = {})
+    {
+        return drive(db()->rawQuery(sql, args));
+    }
+    static void insert(const QString &table, const FieldMap &row) { drive(db()->insert(table, row)); }
+    static qint64 integer(const QString &sql, const QList<FieldValue> &args = {})
+    {
+        const ResultSet r = rows(sql, args);
+        return r.isEmpty() ? -999 : r.at(0, 0).integer();
+    }
+    static QString text(const QString &sql, const QList<FieldValue> &args = {})
+    {
+        const ResultSet r = rows(sql, args);
+        return r.isEmpty() ? QStringLiteral("<none>") : r.at(0, 0).text();
+    }
+    bool logged(const QString &part) const
+    {
+        return std::any_of(
+            log.cbegin(), log.cend(), [&](const QString &line) { return line.contains(part); });
+    }
+
+    CannedPullServer server;
+    QList<qint64> conflictSteps;
+    QList<SyncDialogRequest> asked;
+};
+
+const QString kTodoCursor = QStringLiteral("last_pull_rev_todo_v2_20260204");
+const QString kTagCursor = QStringLiteral("last_pull_rev_tag_v2_20260204");
+const QString kMemberCursor = QStringLiteral("last_pull_rev_category_member_20260214");
+
+} // namespace
+
+// A first download pages through the server's rows: each pass asks from the cursors the last one
+// stored, later passes ask only for the types that have more, and the run ends with the conflict
+// step once no type has more.
+TEST_F(SyncDownloadTest, FirstDownloadPagesUntilNothingIsLeft)
+{
+    server.replies = {
+        { { QStringLiteral("todo"), chunk({ todoRow("t1", 1, "一"), todoRow("t2", 2, "二") }, 2, true) },
+            { QStringLiteral("tag"), chunk({ rowOf("tagIndexId", "g1", 3, { { "title", "工作" } }) }, 3) } },
+        { { QStringLiteral("todo"), chunk({ todoRow("t3", 4, "三") }, 4) } },
+    };
+    pull();
+
+    ASSERT_EQ(server.pulls.size(), 2);
+    const QJsonObject first = server.pulls.at(0);
+    EXPECT_FALSE(first.value("include_deleted").toBool());
+    EXPECT_EQ(first.value("priority").toArray().at(3).toString(), QStringLiteral("todo_tag"));
+    EXPECT_EQ(first.value("limits").toObject().value("per_entity_rows").toInt(), 300);
+    EXPECT_EQ(first.value("limits").toObject().value("total_rows").toInt(), 1200);
+    const QJsonObject second = server.pulls.at(1);
+    EXPECT_EQ(second.value("cursor").toObject().value("todo").toObject().value("rev").toInteger(), 2);
+    EXPECT_EQ(second.value("cursor").toObject().value("tag").toObject().value("rev").toInteger(), 3);
+    EXPECT_EQ(second.value("priority").toArray(), (QJsonArray { "category_member", "todo" }));
+    EXPECT_FALSE(second.value("include_deleted").toBool());
+
+    EXPECT_EQ(integer("SELECT COUNT(*) FROM Todo WHERE userId = 7 AND syncState = 100"), 3);
+    EXPECT_EQ(text("SELECT title FROM Todo WHERE todoIndexId = 't3'"), QStringLiteral("三"));
+    EXPECT_EQ(integer("SELECT serverRev FROM Todo WHERE todoIndexId = 't2'"), 2);
+    EXPECT_EQ(cursor(kTodoCursor), 4);
+    EXPECT_EQ(cursor(kTagCursor), 3);
+    EXPECT_EQ(SpUtil::getInt(QStringLiteral("category_member_pull_scope_version"), 0), 2);
+    EXPECT_EQ(conflictSteps, QList<qint64> { kUser });
+}
+
+// The readers of a reply chunk take the server's values tolerantly, and the member cursor
+// restarts for an old scope version, a forced run or a one-time reset.
+TEST_F(SyncDownloadTest, ChunkReadersAndMemberCursorDecision)
+{
+    const auto more = [](QJsonValue v) { return SyncV2All::_readHasMore(QJsonObject { { "has_more", v } }); };
+    EXPECT_TRUE(more(true));
+    EXPECT_TRUE(more(2));
+    EXPECT_TRUE(more("1"));
+    EXPECT_TRUE(more("TRUE"));
+    EXPECT_FALSE(more(false));
+    EXPECT_FALSE(more(0));
+    EXPECT_FALSE(more("yes"));
+    EXPECT_FALSE(more(QJsonValue::Null));
+    EXPECT_FALSE(SyncV2All::_readHasMore(QJsonObject {}));
+
+    const auto next = [](QJsonValue rev) {
+        return SyncV2All::_readNextRev(QJsonObject { { "next_cursor", QJsonObject { { "rev", rev } } } }, 5);
+    };
+    EXPECT_EQ(next(9), 9);
+    EXPECT_EQ(next("12"), 12);
+    EXPECT_EQ(next(3), 3); // taken as sent, also when lower
+    EXPECT_EQ(next(7.5), 5);
+    EXPECT_EQ(next("x"), 5);
+    EXPECT_EQ(SyncV2All::_readNextRev(QJsonObject {}, 5), 5);
+    EXPECT_EQ(SyncV2All::_readHighWatermarkRev(QJsonObject { { "high_watermark_rev", "40" } }), 40);
+
+    using D = CategoryMemberCursorDecision;
+    EXPECT_EQ(SyncV2All::decideCategoryMemberCursor(false, false, 30, 1), (D { 0, true }));
+    EXPECT_EQ(SyncV2All::decideCategoryMemberCursor(true, false, 30, 2), (D { 0, false }));
+    EXPECT_EQ(SyncV2All::decideCategoryMemberCursor(false, true, 30, 2), (D { 0, false }));
+    EXPECT_EQ(SyncV2All::decideCategoryMemberCursor(false, false, 30, 2), (D { 30, false }));
+
+    const QJsonObject chunks { { "category_member", chunk({ QJsonObject { { "categoryId", "c" } } }, 1) },
+        { "tag", chunk({}, 0, true) } };
+    const QStringList base { "category_member", "category", "todo", "tag", "todo_tag" };
+    EXPECT_EQ(SyncV2All::_buildNextPriority(base, chunks, false),
+        (QStringList { "category_member", "category", "todo", "tag" }));
+    EXPECT_EQ(SyncV2All::_buildNextPriority(base, chunks, true), (QStringList { "category_member", "tag" }));
+}
+
+// Server deletions: a task deleted with a deletion time stays in the trash as a tombstone, one
+// deleted for good and a deleted tag leave; a local tombstone yields to any row except a
+// template's, which yields only to a higher revision. A forced download over records kept here
+// asks for deletions.
+TEST_F(SyncDownloadTest, TombstonesDeleteOrTrashAndForcedRunsAskForThem)
+{
+    for (const auto &[id, rev] : { std::pair { "trash", 5 }, std::pair { "gone", 5 } }) {
+        insert(QStringLiteral("Todo"),
+            Todo { .todoIndexId = id, .syncState = 100, .userId = kUser, .serverRev = rev }.toJson());
+    }
+    insert(QStringLiteral("Todo"),
+        Todo {
+            .todoIndexId = "was-deleted", .title = "旧", .syncState = -2, .userId = kUser, .serverRev = 50 }
+            .toJson());
+    insert(QStringLiteral("Tag"),
+        Tag { .tagIndexId = "g", .title = "标签", .syncState = 100, .userId = kUser, .serverRev = 5 }
+            .toJson());
+    insert(QStringLiteral("Template"),
+        CoreDataTemplate { .templateIndexId = "p", .name = "本地", .syncState = -2, .serverRev = 50 }
+            .copyWith({ .userId = kUser })
+            .toJson());
+    drive(SpUtil::putInt(kTodoCursor, 5));
+
+    server.replies = { {
+        { "todo",
+            chunk(
+                { todoRow("trash", 6, "", { { "syncState", -1 }, { "deleteTime", qint64(1700000000000) } }),
+                    todoRow("gone", 7, "", { { "syncState", "-1" } }), todoRow("was-deleted", 8, "回来了") },
+                8) },
+        { "tag", chunk({ rowOf("tagIndexId", "g", 9, { { "syncState", -1 } }) }, 9) },
+        { "template", chunk({ rowOf("templateIndexId", "p", 10, { { "name", "云端" } }) }, 10) },
+    } };
+    pull(true);
+
+    ASSERT_EQ(server.pulls.size(), 1);
+    EXPECT_TRUE(server.pulls.at(0).value("include_deleted").toBool());
+    EXPECT_EQ(
+        server.pulls.at(0).value("cursor").toObject().value("todo").toObject().value("rev").toInteger(), 0);
+    EXPECT_EQ(integer("SELECT syncState FROM Todo WHERE todoIndexId = 'trash'"), -2);
+    EXPECT_EQ(integer("SELECT deleteTime FROM Todo WHERE todoIndexId = 'trash'"), 1700000000000);
+    EXPECT_EQ(integer("SELECT COUNT(*) FROM Todo WHERE todoIndexId = 'gone'"), 0);
+    EXPECT_EQ(text("SELECT title FROM Todo WHERE todoIndexId = 'was-deleted'"), QStringLiteral("回来了"));
+    EXPECT_EQ(integer("SELECT COUNT(*) FROM Tag"), 0);
+    EXPECT_EQ(text("SELECT name FROM Template WHERE templateIndexId = 'p'"), QStringLiteral("本地"));
+}
+
+// A downloaded row never replaces a record in conflict or one with changes not yet sent (created,
+// edited or deleted here), nor a record already at or past its revision; every other record is
+// brought up to the server's version with the local row number and expansion kept and the sync
+// fields forced.
+TEST_F(SyncDownloadTest, RowsNeverOverwriteUnsentOrNewerLocalRecords)
+{
+    struct Case
+    {
+        const char *id;
+        qint64 syncState;
+        qint64 serverRev;
+        qint64 conflict;
+        bool replaced;
+    };
+    const QList<Case> cases {
+        { "conflict", 100, 1, 1, false },
+        { "created", 0, 0, 0, false },
+        { "edited", 1, 3, 0, false },
+        { "deleted", -1, 3, 0, false },
+        { "same-rev", 100, 10, 0, false },
+        { "newer", 100, 11, 0, false },
+        { "older", 100, 3, 0, true },
+    };
+    QJsonArray downloaded;
+    for (const Case &c : cases) {
+        insert(QStringLiteral("Todo"),
+            Todo { .todoIndexId = c.id,
+                .title = "本地",
+                .expanded = 1,
+                .syncState = c.syncState,
+                .userId = kUser,
+                .serverRev = c.serverRev,
+                .syncConflictState = c.conflict }
+                .toJson());
+        downloaded.append(todoRow(c.id, 10, "云端", { { "uuid", 5 }, { "isSample", 1 } }));
+    }
+    server.replies = { { { "todo", chunk(downloaded, 10) } } };
+    pull();
+
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.id);
+        EXPECT_EQ(text("SELECT title FROM Todo WHERE todoIndexId = ?", { c.id }),
+            c.replaced ? QStringLiteral("云端") : QStringLiteral("本地"));
+    }
+    const ResultSet older
+        = rows(QStringLiteral("SELECT syncState, serverRev, expanded, uuid, isSample, userId, ownerId, "
+                              "timeZone, endCount, timeHour FROM Todo WHERE todoIndexId = 'older'"));
+    EXPECT_EQ(older.at(0, 0).integer(), 100);
+    EXPECT_EQ(older.at(0, 1).integer(), 10);
+    EXPECT_EQ(older.at(0, 2).integer(), 1);
+    EXPECT_EQ(older.at(0, 3).integer(), 0);
+    EXPECT_EQ(older.at(0, 4).integer(), 0);
+    EXPECT_EQ(older.at(0, 5).integer(), kUser);
+    EXPECT_EQ(older.at(0, 6).integer(), kUser);
+    EXPECT_EQ(older.at(0, 7).integer(), 8);
+    EXPECT_EQ(older.at(0, 8).integer(), 2);
+    EXPECT_EQ(older.at(0, 9).integer(), -1);
+    EXPECT_TRUE(logged(QStringLiteral("skip={conflict:1, serverRev:2, unsent:3}")));
+}
+
+// Rows the client cannot take (a field of the wrong kind, a sync state other than 100 or -1, no
+// revision, a membership flag outside 0/1) are logged and passed over; the rest of the reply is
+// applied and the cursors move on, so one bad row never stalls the download.
+TEST_F(SyncDownloadTest, BadRowsAreLoggedAndPassedOverWhileTheCursorMovesOn)
+{
+    server.replies = { {
+        { "todo",
+            chunk({ todoRow("numeric-title", 1, "x", { { "title", 5 } }),
+                      todoRow("echoed", 2, "x", { { "syncState", 1 } }), todoRow("no-rev", 0, "x"),
+                      todoRow("flag-bool", 3, "x", { { "top", true } }), todoRow("good", 4, "好") },
+                4) },
+        { "category", chunk({ rowOf("categoryIndexId", "c", 5, { { "server_rev", "5" } }) }, 5) },
+        { "category_member",
+            chunk({ QJsonObject { { "categoryId", "c" }, { "userId", 8 }, { "state", 1 }, { "canWrite", 2 } },
+                      QJsonObject {
+                          { "categoryId", "c" }, { "userId", 9 }, { "state", 1 }, { "canWrite", "true" } } },
+                2) },
+    } };
+    pull();
+
+    EXPECT_EQ(integer("SELECT COUNT(*) FROM Todo"), 1);
+    EXPECT_EQ(text("SELECT title FROM Todo"), QStringLiteral("好"));
+    EXPECT_EQ(integer("SELECT COUNT(*) FROM Category"), 0);
+    EXPECT_EQ(integer("SELECT COUNT(*) FROM CategoryMember"), 1);
+    EXPECT_EQ(integer("SELECT canWrite FROM CategoryMember WHERE userId = 9"), 1);
+    EXPECT_EQ(cursor(kTodoCursor), 4);
+    EXPECT_EQ(cursor(QStringLiteral("last_pull_rev_category_v2_20260204")), 5);
+    EXPECT_EQ(cursor(kMemberCursor), 2);
+    EXPECT_TRUE(logged(QStringLiteral("rejected=4")));
+    EXPECT_TRUE(logged(QStringLiteral("canWrite is 2, not 0 or 1")));
+}
+
+// A downloaded tag whose title a local tag holds is stored under a free title and goes up as a
+// rename, so the links that name it find it.
+TEST_F(SyncDownloadTest, TagWhoseTitleIsTakenIsRenamedNotDropped)
+{
+    insert(QStringLiteral("Tag"), Tag { .tagIndexId = "mine", .title = "工作", .userId = kUser }.toJson());
+    insert(QStringLiteral("Tag"),
+        Tag { .tagIndexId = "other", .title = "工作 (2)", .syncState = 100, .userId = kUser, .serverRev = 1 }
+            .toJson());
+    server.replies = { {
+        { "tag", chunk({ rowOf("tagIndexId", "theirs", 3, { { "title", "工作" }, { "version", 4 } }) }, 3) },
+        { "todo_tag",
+            chunk({ rowOf("todoTagsIndexId", "l", 4, { { "todoIndexId", "t" }, { "tagIndexId", "theirs" } }),
+                      rowOf("todoTagIndexId", "only-local-key", 5) },
+                5) },
+    } };
+    pull();
+
+    const ResultSet tag = rows(
+        QStringLiteral("SELECT title, syncState, version, serverRev FROM Tag WHERE tagIndexId = 'theirs'"));
+    ASSERT_FALSE(tag.isEmpty());
+    EXPECT_EQ(tag.at(0, 0).text(), QStringLiteral("工作 (3)"));
+    EXPECT_EQ(tag.at(0, 1).integer(), 1);
+    EXPECT_EQ(tag.at(0, 2).integer(), 5);
+    EXPECT_EQ(tag.at(0, 3).integer(), 3);
+    EXPECT_EQ(text("SELECT title FROM Tag WHERE tagIndexId = 'mine'"), QStringLiteral("工作"));
+    EXPECT_EQ(text("SELECT tagIndexId FROM TodoTag WHERE todoTagIndexId = 'l'"), QStringLiteral("theirs"));
+    EXPECT_EQ(integer("SELECT COUNT(*) FROM TodoTag"), 1);
+    EXPECT_TRUE(logged(QStringLiteral("uploaded as a rename")));
+}
+
+// A pass is stored whole or not at all: when the database fails in the middle of the second pass,
+// nothing of that pass is written and the cursors stay where the first pass left them, so the
+// next run asks again from there and finishes.
+TEST_F(SyncDownloadTest, FailureInTheMiddleOfAPassKeepsTheCursorsOfTheLastWholePass)
+{
+    const QList<QJsonObject> pages {
+        { { "todo", chunk({ todoRow("t1", 1, "一") }, 1, true) } },
+        { { "todo", chunk({ todoRow("t2", 2, "二"), todoRow("t3", 3, "三") }, 3) },
+            { "tag", chunk({ rowOf("tagIndexId", "g", 4, { { "title", "标签" } }) }, 4) } },
+    };
+    server.replies = pages;
+    SqlConnection::setStatementHook([](const QString &sql) {
+        if (sql.startsWith(QLatin1String("INSERT OR IGNORE INTO Tag"))) {
+            throw std::runtime_error("disk gone");
+        }
+    });
+    pull();
+    SqlConnection::setStatementHook({});
+
+    EXPECT_EQ(integer("SELECT COUNT(*) FROM Todo"), 1);
+    EXPECT_EQ(cursor(kTodoCursor), 1);
+    EXPECT_EQ(cursor(kTagCursor), 0);
+    EXPECT_TRUE(logged(QStringLiteral("sync v2 pull exception: disk gone")));
+
+    server.replies = { pages.at(1) };
+    pull();
+    EXPECT_EQ(
+        server.pulls.last().value("cursor").toObject().value("todo").toObject().value("rev").toInteger(), 1);
+    EXPECT_EQ(integer("SELECT COUNT(*) FROM Todo"), 3);
+    EXPECT_EQ(integer("SELECT COUNT(*) FROM Tag"), 1);
+    EXPECT_EQ(cursor(kTodoCursor), 3);
+    EXPECT_EQ(cursor(kTagCursor), 4);
+}
+
+// A sign-out while a reply is on its way: the reply is not applied, no cursor is stored and the
+// conflict step does not run for the user who left.
+TEST_F(SyncDownloadTest, SignOutDuringARunAppliesNothingMore)
+{
+    server.replies = {
+        { { "todo", chunk({ todoRow("t1", 1, "一") }, 1, true) } },
+        { { "todo", chunk({ todoRow("t2", 2, "二") }, 2) } },
+    };
+    server.onPull = [](int pass) {
+        if (pass == 2) {
+            SyncEpoch::raise();
+        }
+    };
+    pull();
+
+    EXPECT_EQ(server.pulls.size(), 2);
+    EXPECT_EQ(integer("SELECT COUNT(*) FROM Todo WHERE todoIndexId = 't2'"), 0);
+    EXPECT_EQ(cursor(kTodoCursor), 1);
+    EXPECT_TRUE(conflictSteps.isEmpty());
+    EXPECT_TRUE(logged(QStringLiteral("sync v2 pull abort after reply")));
+}
+
+// Losing a shared category of another user removes its tree and tasks here, except the tasks this
+// device never uploaded, which move to the inbox with their sub-tasks; the user is told, the list
+// leaves the removed category, and links left without a task are retired only once the tasks
+// have been downloaded to the end. A category of the user's own is never removed this way.
+TEST_F(SyncDownloadTest, LosingASharedCategoryCleansUpOnlyWhatTheServerKeeps)
+{
+    insert(QStringLiteral("Category"),
+        CategoryEntity { .categoryIndexId = "shared",
+            .title = "家庭",
+            .syncState = 100,
+            .userId = kUser,
+            .ownerId = 99,
+            .serverRev = 1 }
+            .toJson());
+    insert(QStringLiteral("Category"),
+        CategoryEntity { .categoryIndexId = "sub",
+            .parentIndexId = "shared",
+            .syncState = 100,
+            .userId = kUser,
+            .ownerId = 99,
+            .serverRev = 2 }
+            .toJson());
+    insert(QStringLiteral("Category"),
+        CategoryEntity {
+            .categoryIndexId = "own", .syncState = 100, .userId = kUser, .ownerId = kUser, .serverRev = 3 }
+            .toJson());
+    const auto task
+        = [](const char *id, const char *category, qint64 state, qint64 rev, const char *parent = "") {
+              insert(QStringLiteral("Todo"),
+                  Todo { .todoIndexId = id,
+                      .parentIndexId = parent,
+                      .categoryIndexId = category,
+                      .syncState = state,
+                      .userId = kUser,
+                      .serverRev = rev }
+                      .toJson());
+          };
+    task("synced", "sub", 100, 4);
+    task("new", "shared", 0, 0);
+    task("new-sub", "shared", 0, 0, "new");
+    task("in-own", "own", 100, 5);
+    const auto link = [](const char *id, const char *todo, qint64 state, qint64 rev) {
+        insert(QStringLiteral("TodoTag"),
+            TodoTag { .todoTagIndexId = id,
+                .todoIndexId = todo,
+                .tagIndexId = "g",
+                .syncState = state,
+                .version = 2,
+                .userId = kUser,
+                .serverRev = rev }
+                .toJson());
+    };
+    link("l-synced", "synced", 100, 6);
+    link("l-later", "later", 100, 7);
+    link("l-new", "new", 0, 0);
+    for (const char *category : { "shared", "own" }) {
+        drive(CategoryMemberDao::instance().upsert(
+            CategoryMember { .categoryId = category, .userId = kUser, .state = 1 }));
+    }
+    globalProviderContainer().read(currentShowWhatProvider).setShowWhat(TaskPageShowWhat::category);
+    globalProviderContainer().read(currentCategoryIndexIdProvider).setShowCategoryId(QStringLiteral("sub"));
+    drive(SpUtil::putInt(kTodoCursor, 5));
+    drive(SpUtil::putInt(QStringLiteral("category_member_pull_scope_version"), 2));
+
+    server.replies = {
+        { { "category_member",
+              chunk({ QJsonObject { { "categoryId", "shared" }, { "userId", kUser }, { "state", 3 },
+                          { "server_rev", 10 } },
+                        QJsonObject { { "categoryId", "own" }, { "userId", kUser }, { "state", 2 },
+                            { "server_rev", 11 } } },
+                  11) },
+            { "todo", chunk({ todoRow("other", 12, "别的") }, 12, true) } },
+        { { "todo", chunk({ todoRow("later", 13, "后来") }, 13) } },
+    };
+    // The links are judged only after the last page of tasks: "later" comes with the second.
+    server.onPull = [this](int pass) {
+        if (pass == 2) {
+            EXPECT_EQ(integer("SELECT syncState FROM TodoTag WHERE todoTagIndexId = 'l-synced'"), 100);
+        }
+    };
+    pull();
+
+    EXPECT_EQ(integer("SELECT COUNT(*) FROM Category WHERE categoryIndexId IN ('shared', 'sub')"), 0);
+    EXPECT_EQ(integer("SELECT COUNT(*) FROM Todo WHERE todoIndexId = 'synced'"), 0);
+    for (const char *kept : { "new", "new-sub" }) {
+        SCOPED_TRACE(kept);
+        EXPECT_EQ(text("SELECT categoryIndexId FROM Todo WHERE todoIndexId = ?", { kept }), QString());
+        EXPECT_EQ(integer("SELECT syncState FROM Todo WHERE todoIndexId = ?", { kept }), 1);
+    }
+    EXPECT_EQ(integer("SELECT COUNT(*) FROM Category WHERE categoryIndexId = 'own'"), 1);
+    EXPECT_EQ(integer("SELECT COUNT(*) FROM Todo WHERE todoIndexId = 'in-own'"), 1);
+
+    EXPECT_EQ(integer("SELECT syncState FROM TodoTag WHERE todoTagIndexId = 'l-synced'"), -1);
+    EXPECT_EQ(integer("SELECT version FROM TodoTag WHERE todoTagIndexId = 'l-synced'"), 3);
+    EXPECT_EQ(integer("SELECT syncState FROM TodoTag WHERE todoTagIndexId = 'l-later'"), 100);
+    EXPECT_EQ(integer("SELECT syncState FROM TodoTag WHERE todoTagIndexId = 'l-new'"), 0);
+
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(
+        asked.first().content, QStringLiteral("您已被创建者从『家庭』移出共享清单，已为您清理本地数据。"));
+    EXPECT_EQ(asked.first().okText, QStringLiteral("知道了"));
+    EXPECT_EQ(globalProviderContainer().read(currentShowWhatProvider).value(), TaskPageShowWhat::all);
+    EXPECT_EQ(globalProviderContainer().read(currentCategoryIndexIdProvider).value(), QString());
+    EXPECT_EQ(drive(CategoryMemberDao::instance().queryOne(QStringLiteral("shared"), kUser))->state, 3);
+    EXPECT_TRUE(logged(QStringLiteral("delete shared subtree skipped, root=own: owned by this user")));
+}
+
+// Leaving a shared category through the sharing service removes it here with the same clean-up
+// and leaves the links to the forced download that follows.
+TEST_F(SyncDownloadTest, LeavingThroughTheSharingServiceRemovesTheCategoryHere)
+{
+    SyncV2All::installDownload();
+    insert(QStringLiteral("Category"),
+        CategoryEntity {
+            .categoryIndexId = "shared", .syncState = 100, .userId = kUser, .ownerId = 99, .serverRev = 1 }
+            .toJson());
+    insert(QStringLiteral("Todo"),
+        Todo { .todoIndexId = "t",
+            .categoryIndexId = "shared",
+            .syncState = 100,
+            .userId = kUser,
+            .serverRev = 2 }
+            .toJson());
+    insert(QStringLiteral("TodoTag"),
+        TodoTag {
+            .todoTagIndexId = "l", .todoIndexId = "t", .syncState = 100, .userId = kUser, .serverRev = 3 }
+            .toJson());
+    CategorySharingService service;
+    EXPECT_TRUE(drive(service.quit(QStringLiteral("shared"), kUser)));
+    EXPECT_EQ(server.formPaths, QList<QString> { QStringLiteral("/sync/quitCategory") });
+    EXPECT_EQ(integer("SELECT COUNT(*) FROM Todo"), 0);
+    EXPECT_EQ(integer("SELECT COUNT(*) FROM Category"), 0);
+    EXPECT_EQ(integer("SELECT syncState FROM TodoTag"), 100);
+    EXPECT_EQ(cursor(kTodoCursor), 0);
+
+    // The forced download it asked for runs the retire once it has every task.
+    advance(1000);
+    // The queued run goes through the database worker: wait for its end, not for fake time.
+    QElapsedTimer waited;
+    waited.start();
+    while (conflictSteps.isEmpty() && waited.elapsed() < 5000) {
+        QCoreApplication::processEvents();
+        QThread::msleep(2);
+    }
+    ASSERT_EQ(server.pulls.size(), 1);
+    EXPECT_TRUE(server.pulls.first().value("include_deleted").toBool());
+    EXPECT_EQ(integer("SELECT syncState FROM TodoTag"), -1);
+}
