@@ -133,8 +133,7 @@ SubtreeJobResult deleteSubtreeOn(SqlConnection &c, const QString &rootId, qint64
         level = next;
     }
 
-    c.execute(QStringLiteral("BEGIN IMMEDIATE"));
-    try {
+    c.immediateTransaction([&] {
         out.result.keptTodoCount = executeInChunks(c,
             QStringLiteral(
                 "UPDATE Todo SET categoryIndexId = '', syncState = 1, syncTime = ?, version = version + 1 "
@@ -146,13 +145,7 @@ SubtreeJobResult deleteSubtreeOn(SqlConnection &c, const QString &rootId, qint64
         out.result.deletedCategoryCount = executeInChunks(c,
             QStringLiteral("DELETE FROM Category WHERE userId = ? AND categoryIndexId IN (%1)"), { userId },
             order);
-        c.execute(QStringLiteral("COMMIT"));
-    } catch (...) {
-        if (c.inTransaction()) {
-            c.execute(QStringLiteral("ROLLBACK"));
-        }
-        throw;
-    }
+    });
     return out;
 }
 

@@ -435,8 +435,7 @@ SyncDownloadApply::Outcome SyncDownloadApply::applyPass(
     if (!any) {
         return outcome;
     }
-    c.execute(QStringLiteral("BEGIN IMMEDIATE"));
-    try {
+    c.immediateTransaction([&] {
         for (const SyncEntityDesc *desc : SyncEntityDesc::downloaded()) {
             const QJsonArray rows = rowsByType.value(desc->entityType);
             if (rows.isEmpty()) {
@@ -452,16 +451,7 @@ SyncDownloadApply::Outcome SyncDownloadApply::applyPass(
                 outcome.logLines.append(applyLogLine(desc->entityType, counts));
             }
         }
-        c.execute(QStringLiteral("COMMIT"));
-    } catch (...) {
-        if (c.inTransaction()) {
-            try {
-                c.execute(QStringLiteral("ROLLBACK"));
-            } catch (...) {
-            }
-        }
-        throw;
-    }
+    });
     return outcome;
 }
 
