@@ -90,6 +90,16 @@ const ICONS = {
   sub_task: 'list-check-3-line',
   // list pane
   settings: 'settings-3-line',
+  // focus timer
+  play: 'play-fill',
+  pause: 'pause-fill',
+  stop: 'stop-fill',
+  skip: 'skip-forward-fill',
+  restart: 'refresh-3-line',
+  history: 'history-line',
+  no_sound: 'volume-off-line',
+  rest_walk: 'walk-line',
+  rest_water: 'glass-cup-line',
 };
 
 function svgOf(name) {

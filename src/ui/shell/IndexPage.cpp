@@ -29,6 +29,7 @@
 #include "ui/toolkit/SimpleBottomBar.h"
 #include "ui/toolkit/SyncOrConnectionIndicator.h"
 #include "ui/toolkit/ToolTipUtil.h"
+#include "ui/focus/TomatoPage.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -123,7 +124,7 @@ QWidget *IndexPage::buildMainPage(PageIndex page)
     case PageIndex::schedule:
         return new PlaceholderPage(QStringLiteral("SchedulePage"), QStringLiteral("日程"));
     case PageIndex::focus:
-        return new PlaceholderPage(QStringLiteral("TomatoPage"), QStringLiteral("专注"));
+        return new TomatoPage;
     case PageIndex::more:
         return new PlaceholderPage(QStringLiteral("MePage"), QStringLiteral("我的"));
     case PageIndex::data:
