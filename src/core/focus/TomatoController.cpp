@@ -4,6 +4,7 @@
 #include "core/focus/RestMessageNotifier.h"
 #include "core/focus/TomatoOperations.h"
 #include "core/focus/TomatoSetting.h"
+#include "core/focus/WhiteNoise.h"
 #include "core/toolkit/MediaUtil.h"
 #include "core/toolkit/ToastUtil.h"
 
@@ -75,8 +76,28 @@ SavedTomatoState readSavedState()
 } // namespace
 
 const Provider<TomatoController> tomatoTimerControllerProvider { [](ProviderContainer &c) {
-    return std::make_unique<TomatoController>(c.read(tomatoSettingProvider), c.read(restMessageProvider));
+    auto controller
+        = std::make_unique<TomatoController>(c.read(tomatoSettingProvider), c.read(restMessageProvider));
+    connectWhiteNoise(*controller, c.read(whiteNoiseProvider), c.read(audioManagerProvider));
+    return controller;
 } };
+
+void connectWhiteNoise(TomatoController &controller, WhiteNoiseNotifier &noise, AudioManager &audio)
+{
+    TomatoController *timer = &controller;
+    controller.setWhiteNoiseHooks(
+        [timer, &noise, &audio] {
+            const TomatoState &s = timer->value();
+            // Only a running work period plays a loop, and only once the user picked one this run.
+            if (s.phase == TomatoPhase::working && s.runningState == TomatoRunningState::running
+                && !noise.value().isSilent) {
+                audio.updateWhiteNoiseState(true, WhiteNoise::all().at(noise.value().currentIndex));
+            }
+        },
+        [&noise, &audio] {
+            audio.updateWhiteNoiseState(false, WhiteNoise::all().at(noise.value().currentIndex));
+        });
+}
 
 TomatoController::TomatoController(
     TomatoSettingNotifier &settings, RestMessageNotifier &restMessage, RecordFn record, SoundFn sound)

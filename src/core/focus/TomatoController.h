@@ -73,9 +73,11 @@ public:
     // Seconds from `fromMs` to `toMs`, rounded to the nearest with halves away from zero.
     static qint64 roundedSeconds(qint64 fromMs, qint64 toMs);
 
-    // The white-noise loop: switched on when a work period starts or resumes, off when it
-    // pauses or stops. Nothing until the sound part installs them.
+    // The white-noise loop: asked to play when a period starts or resumes, to stop when it
+    // pauses or stops (see connectWhiteNoise).
     void setWhiteNoiseHooks(std::function<void()> open, std::function<void()> close);
+    void openWhiteNoise();
+    void closeWhiteNoise();
 
 private:
     TomatoState initialState() const;
@@ -89,8 +91,6 @@ private:
     void save();
     void clearSavedState();
     void countStep();
-    void openWhiteNoise();
-    void closeWhiteNoise();
 
     TomatoSettingNotifier &m_settings;
     RestMessageNotifier &m_restMessage;
@@ -103,6 +103,12 @@ private:
     qint64 m_workMinutes = 0;
     qint64 m_restMinutes = 0;
 };
+
+class AudioManager;
+class WhiteNoiseNotifier;
+
+// Switches the chosen loop on when a work period runs (unless silent) and off when it stops.
+void connectWhiteNoise(TomatoController &controller, WhiteNoiseNotifier &noise, AudioManager &audio);
 
 // The process's focus timer, made (and its saved period restored) on first use.
 extern const Provider<TomatoController> tomatoTimerControllerProvider;

@@ -5,6 +5,7 @@
 #include "ui/lists/SidePageTitleBar.h"
 #include "ui/toolkit/BottomSheetUtil.h"
 #include "ui/toolkit/MySwitch.h"
+#include "ui/toolkit/TapRow.h"
 #include "ui/toolkit/ToolkitTheme.h"
 
 #include <QBoxLayout>
@@ -39,30 +40,6 @@ QStringList choiceTexts(const QList<qint64> &choices)
     }
     return texts;
 }
-
-// A whole row is one tap target.
-class FocusSettingTapRow : public QWidget
-{
-public:
-    FocusSettingTapRow(std::function<void()> onTap, QWidget *parent)
-        : QWidget(parent)
-        , m_onTap(std::move(onTap))
-    {
-        setCursor(Qt::PointingHandCursor);
-        setMinimumHeight(52);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
-            m_onTap();
-        }
-    }
-
-private:
-    std::function<void()> m_onTap;
-};
 
 } // namespace
 
@@ -107,7 +84,7 @@ void TomatoSettingPage::addSection(const QString &title)
 
 void TomatoSettingPage::addRow(const QString &label, bool withSwitch)
 {
-    auto *row = new FocusSettingTapRow([this, label] { tapRow(label); }, m_column);
+    auto *row = new TapRow([this, label] { tapRow(label); }, m_column);
     row->setObjectName(QStringLiteral("settingRow"));
     row->setAccessibleName(label);
     auto *h = new QHBoxLayout(row);

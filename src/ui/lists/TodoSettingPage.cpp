@@ -10,6 +10,7 @@
 #include "ui/toolkit/BottomSheetUtil.h"
 #include "ui/toolkit/DialogUtil.h"
 #include "ui/toolkit/MySwitch.h"
+#include "ui/toolkit/TapRow.h"
 #include "ui/toolkit/ToolkitTheme.h"
 
 #include <QBoxLayout>
@@ -35,30 +36,6 @@ TodoSettingNotifier &settings()
 {
     return globalProviderContainer().read(todoSettingProvider);
 }
-
-// A whole row is one tap target.
-class TapRow : public QWidget
-{
-public:
-    TapRow(std::function<void()> onTap, QWidget *parent)
-        : QWidget(parent)
-        , m_onTap(std::move(onTap))
-    {
-        setCursor(Qt::PointingHandCursor);
-        setMinimumHeight(52);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
-            m_onTap();
-        }
-    }
-
-private:
-    std::function<void()> m_onTap;
-};
 
 } // namespace
 
