@@ -9,6 +9,8 @@
 #include "core/calendar/CalendarCellRule.h"
 #include "core/categories/CurrentShowWhatNotifier.h"
 #include "core/entry/InputtingCoreDataNotifier.h"
+#include "core/focus/TomatoController.h"
+#include "core/shell/PageIndex.h"
 #include "core/lists/ListState.h"
 #include "core/lists/SearchResultList.h"
 #include "core/lists/TaskListModel.h"
@@ -782,6 +784,29 @@ std::function<void(ShotContext &)> trobBoard(qint64 tab, bool dayChosen = false)
             [page] { page->scrollArea()->ensureWidgetVisible(page->heatMap()->dayList(), 0, 16); });
     };
 }
+
+// The focus tab, stopped or with a work period running on a bound task for five minutes.
+void focusPage(ShotContext &)
+{
+    globalProviderContainer().read(pageIndexProvider).savePageIndex(static_cast<int>(PageIndex::focus));
+}
+
+void focusPageRunning(ShotContext &c)
+{
+    focusPage(c);
+    TomatoController &timer = globalProviderContainer().read(tomatoTimerControllerProvider);
+    timer.start();
+    timer.pause();
+    c.afterwards([] { globalProviderContainer().read(tomatoTimerControllerProvider).stopAndSwitchToWork(); });
+}
+
+void immersiveFocus(ShotContext &c)
+{
+    TomatoController &timer = globalProviderContainer().read(tomatoTimerControllerProvider);
+    timer.start();
+    c.navigator->pushNamed(QStringLiteral("immersivefocuspage"));
+    c.afterwards([] { globalProviderContainer().read(tomatoTimerControllerProvider).stopAndSwitchToWork(); });
+}
 } // namespace
 
 std::vector<Shot> registeredShots()
@@ -834,6 +859,16 @@ std::vector<Shot> registeredShots()
         // A page opened from a page: a route on a small window.
         { QStringLiteral("narrow-page-about"), pageDialog, kNarrow },
         { QStringLiteral("narrow-main"), [](ShotContext &) {}, kNarrow },
+        // The focus timer.
+        { QStringLiteral("focus-page"), focusPage },
+        { QStringLiteral("dark-focus-page"), focusPage, kWide, true },
+        { QStringLiteral("focus-page-paused"), focusPageRunning },
+        { QStringLiteral("dark-focus-page-paused"), focusPageRunning, kWide, true },
+        { QStringLiteral("narrow-focus-page"), focusPage, kNarrow },
+        { QStringLiteral("focus-immersive"), immersiveFocus },
+        { QStringLiteral("dark-focus-immersive"), immersiveFocus, kWide, true },
+        { QStringLiteral("dark-focus-settings"), [](ShotContext &c) { sidePage(c, QStringLiteral("tomatosettingpage")); },
+            kWide, true },
         // Sign-in.
         { QStringLiteral("login-page"), loginPage },
         { QStringLiteral("narrow-login-page"), loginPage, kNarrow },

@@ -113,6 +113,16 @@ const ICONS = {
   ic_memo: 'notebook-2-line',
   ic_plan: 'flag-1-line',
   ic_summary: 'chart-line-line',
+  // focus timer
+  play: 'play-fill',
+  pause: 'pause-fill',
+  stop: 'stop-fill',
+  skip: 'skip-forward-fill',
+  restart: 'refresh-3-line',
+  history: 'history-line',
+  no_sound: 'volume-off-line',
+  rest_walk: 'walk-line',
+  rest_water: 'glass-cup-line',
 };
 
 function svgOf(name) {

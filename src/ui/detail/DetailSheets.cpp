@@ -7,6 +7,8 @@
 #include "core/categories/CoreDataTemplateService.h"
 #include "core/categories/TodoTagOperations.h"
 #include "core/detail/DetailFieldSaver.h"
+#include "core/focus/CurrentFocusTodoNotifier.h"
+#include "core/focus/TomatoController.h"
 #include "core/me/GlobalSetting.h"
 #include "core/model/CoreDataType.h"
 #include "core/shell/PageIndex.h"
@@ -238,8 +240,6 @@ void abandonOrKeep(QWidget *page, const TodoWithCategory &item)
         page, QStringLiteral("确定要放弃『") + item.todo.title + QStringLiteral("』吗？"), QStringLiteral("放弃待办"), options);
 }
 
-constexpr qint64 kFocusStopped = 2;
-
 QCoro::Task<void> startFocus(QPointer<QWidget> page, TodoWithCategory item)
 {
     auto &c = globalProviderContainer();
@@ -255,17 +255,23 @@ QCoro::Task<void> startFocus(QPointer<QWidget> page, TodoWithCategory item)
             QStringLiteral("无法跳转专注页面"), options);
         co_return;
     }
-    // The focus timer keeps its state in the settings store (2 = stopped); a period that is
-    // running or paused is not replaced by a new one.
-    if (SpUtil::getInt(QStringLiteral("tomato_running_state"), kFocusStopped) != kFocusStopped) {
+    // Making the controller brings back a period saved by an earlier run at once, so a period that
+    // is running or paused (also one from before a restart) is never replaced by a new one.
+    TomatoController &timer = c.read(tomatoTimerControllerProvider);
+    if (!timer.value().isStopped()) {
         ToastUtil::showError(QStringLiteral("已有专注任务正在计时"));
         co_return;
     }
-    // Binds the task the way the focus timer reads it and shows the focus page. The timer itself
-    // is started from that page, so no "已开始专注" is told here.
     DetailNavigation::close(page);
     c.read(pageIndexProvider).savePageIndex(static_cast<int>(PageIndex::focus));
-    co_await SpUtil::putString(QStringLiteral("tomato_current_todo_index_id"), item.todo.todoIndexId);
+    QCoro::Task<void> binding = c.read(currentFocusTodoIndexIdProvider).setTodoIndexId(item.todo.todoIndexId);
+    co_await binding;
+    // Another start may have come in while the binding was stored.
+    if (!timer.value().isStopped()) {
+        co_return;
+    }
+    timer.start();
+    ToastUtil::showSuccess(QStringLiteral("已开始专注"));
 }
 } // namespace
 

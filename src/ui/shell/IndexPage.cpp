@@ -31,6 +31,7 @@
 #include "ui/toolkit/SimpleBottomBar.h"
 #include "ui/toolkit/SyncOrConnectionIndicator.h"
 #include "ui/toolkit/ToolTipUtil.h"
+#include "ui/focus/TomatoPage.h"
 #include "ui/trob/TrobPage.h"
 
 #include <QApplication>
@@ -126,7 +127,7 @@ QWidget *IndexPage::buildMainPage(PageIndex page)
     case PageIndex::schedule:
         return new PlaceholderPage(QStringLiteral("SchedulePage"), QStringLiteral("日程"));
     case PageIndex::focus:
-        return new PlaceholderPage(QStringLiteral("TomatoPage"), QStringLiteral("专注"));
+        return new TomatoPage;
     case PageIndex::more: {
         auto *me = new MePage;
         me->setEmbeddedInWorkspace(true);

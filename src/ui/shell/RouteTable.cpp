@@ -28,6 +28,8 @@
 #include "ui/shell/MainPage.h"
 #include "ui/shell/PlaceholderPage.h"
 #include "ui/entry/TemplateSelectPage.h"
+#include "ui/focus/ImmersiveFocusPage.h"
+#include "ui/focus/TomatoSettingPage.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -245,9 +247,13 @@ std::vector<RouteDef> RouteTable::routes()
     RouteDef todoSetting = route(QStringLiteral("TodoSettingPage"), QStringLiteral("清单设置"));
     todoSetting.build = [](const RouteArgs &) -> QWidget * { return new TodoSettingPage; };
     r.push_back(todoSetting);
-    r.push_back(
-        route(QStringLiteral("ImmersiveFocusPage"), QStringLiteral("沉浸专注"), RouteTransition::fullFade));
-    r.push_back(route(QStringLiteral("TomatoSettingPage"), QStringLiteral("专注设置")));
+    RouteDef immersive
+        = route(QStringLiteral("ImmersiveFocusPage"), QStringLiteral("沉浸专注"), RouteTransition::fullFade);
+    immersive.build = [](const RouteArgs &) -> QWidget * { return new ImmersiveFocusPage; };
+    r.push_back(immersive);
+    RouteDef tomatoSetting = route(QStringLiteral("TomatoSettingPage"), QStringLiteral("专注设置"));
+    tomatoSetting.build = [](const RouteArgs &) -> QWidget * { return new TomatoSettingPage; };
+    r.push_back(tomatoSetting);
     RouteDef stats = route(QStringLiteral("StatisticsSettingPage"), QStringLiteral("统计"));
     stats.path = QStringLiteral("/statisticSettingPage");
     r.push_back(stats);

@@ -5,6 +5,8 @@
 #include "core/db/CategoryDao.h"
 #include "core/db/CategoryMemberDao.h"
 #include "core/entry/InputModeNotifier.h"
+#include "core/focus/CurrentFocusTodoNotifier.h"
+#include "core/focus/TomatoController.h"
 #include "core/model/CoreDataType.h"
 #include "ui/detail/DetailAssigneeChip.h"
 #include "ui/detail/DetailEditorState.h"
@@ -221,19 +223,27 @@ TEST_F(TaskHeaderTest, ClosingRightAfterTypingKeepsTheText)
 }
 
 // "开始专注" while a focus period runs or is paused only tells so and leaves the page; when the
-// timer is stopped it binds the task and shows the focus page without claiming a start.
+// timer is stopped it binds the task, shows the focus page and starts a period.
 TEST_F(TaskHeaderTest, StartFocusRespectsARunningTimer)
 {
     struct Case
     {
-        qint64 runningState;
+        TomatoRunningState runningState;
         bool refused;
     };
-    const QList<Case> cases { { 0, true }, { 1, true }, { 2, false } };
+    const QList<Case> cases { { TomatoRunningState::running, true }, { TomatoRunningState::paused, true },
+        { TomatoRunningState::stopped, false } };
+    TomatoController &timer = globalProviderContainer().read(tomatoTimerControllerProvider);
     for (const Case &c : cases) {
+        const int state = static_cast<int>(c.runningState);
+        if (c.runningState != TomatoRunningState::stopped) {
+            timer.start();
+        }
+        if (c.runningState == TomatoRunningState::paused) {
+            timer.pause();
+        }
+        drive(globalProviderContainer().read(currentFocusTodoIndexIdProvider).setTodoIndexId(QString()));
         toasts.clear();
-        drive(SpUtil::putInt(QStringLiteral("tomato_running_state"), c.runningState));
-        drive(SpUtil::putString(QStringLiteral("tomato_current_todo_index_id"), QString()));
         TaskDetailPage *p = openTask(task(QStringLiteral("f1")));
         p->showMoreSheet();
         settle();
@@ -244,11 +254,15 @@ TEST_F(TaskHeaderTest, StartFocusRespectsARunningTimer)
         ASSERT_NE(focus, labels.end());
         click((*focus)->parentWidget());
         settleSaves();
-        EXPECT_EQ(toastTexts().contains(QStringLiteral("已有专注任务正在计时")), c.refused) << c.runningState;
-        EXPECT_FALSE(toastTexts().contains(QStringLiteral("已开始专注")));
-        EXPECT_EQ(DetailNavigation::currentId(), c.refused ? QStringLiteral("f1") : QString()) << c.runningState;
-        EXPECT_EQ(SpUtil::getString(QStringLiteral("tomato_current_todo_index_id"), QString()),
+        EXPECT_EQ(toastTexts().contains(QStringLiteral("已有专注任务正在计时")), c.refused) << state;
+        EXPECT_EQ(toastTexts().contains(QStringLiteral("已开始专注")), !c.refused) << state;
+        EXPECT_EQ(DetailNavigation::currentId(), c.refused ? QStringLiteral("f1") : QString()) << state;
+        EXPECT_EQ(globalProviderContainer().read(currentFocusTodoIndexIdProvider).value(),
             c.refused ? QString() : QStringLiteral("f1"));
+        // The detail page's start runs a period at once; a refused one leaves the running period as it was.
+        EXPECT_EQ(timer.value().runningState, c.refused ? c.runningState : TomatoRunningState::running)
+            << state;
+        timer.stopAndSwitchToWork();
     }
 }
 

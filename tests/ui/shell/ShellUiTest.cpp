@@ -6,6 +6,7 @@
 #include "core/shell/PackageUtil.h"
 #include "core/shell/PageIndex.h"
 #include "ui/detail/TaskDetailPage.h"
+#include "ui/focus/TomatoPage.h"
 #include "ui/shell/IndexPage.h"
 #include "ui/shell/IndexSideNav.h"
 #include "ui/shell/LaunchIntentHandler.h"
@@ -146,7 +147,7 @@ TEST_F(WorkspaceTest, SwitchesPagesAndFollowsSettings)
     EXPECT_EQ(index->pageStack()->index(), 2);
     EXPECT_EQ(SpUtil::getInt(PageIndexNotifier::kKey, -1), 2);
     index->sideNav()->button(IndexSideNav::focus)->click();
-    EXPECT_EQ(qobject_cast<PlaceholderPage *>(index->pageStack()->page(3))->className(), "TomatoPage");
+    EXPECT_NE(qobject_cast<TomatoPage *>(index->pageStack()->page(3)), nullptr);
 
     globalProviderContainer().read(globalSettingProvider).saveOpenTomato(false);
     EXPECT_FALSE(index->sideNav()->button(IndexSideNav::focus)->isVisibleTo(index));

@@ -1,0 +1,85 @@
+#include "ui/focus/ImmersiveFocusPage.h"
+
+#include "core/base/ProviderContainer.h"
+#include "core/calendar/MyTimeUtil.h"
+#include "core/focus/FocusRingGeometry.h"
+#include "core/focus/TomatoController.h"
+#include "ui/shell/Navigator.h"
+#include "ui/toolkit/ToolkitTheme.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QRandomGenerator>
+
+namespace tarnwick {
+
+ImmersiveFocusPage::ImmersiveFocusPage(QWidget *parent)
+    : QWidget(parent)
+    , m_controller(globalProviderContainer().read(tomatoTimerControllerProvider))
+{
+    setObjectName(QStringLiteral("ImmersiveFocusPage"));
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setCursor(Qt::PointingHandCursor);
+    connect(&m_controller, &NotifierBase::changed, this, qOverload<>(&QWidget::update));
+    m_mover.setInterval(kMoveMs);
+    connect(&m_mover, &ClockTimer::timeout, this, [this] { move(); });
+    m_mover.start();
+}
+
+QString ImmersiveFocusPage::timeText() const
+{
+    const TomatoState &s = m_controller.value();
+    return MyTimeUtil::getCurrentTimeStr(s.type == TomatoType::tomato, s.elapsed, s.currentMaxLength());
+}
+
+QColor ImmersiveFocusPage::timeColor() const
+{
+    const bool dark = ToolkitTheme::data().dark();
+    if (m_controller.value().phase == TomatoPhase::working) {
+        return ToolkitTheme::color(ToolkitTheme::scheme().primary, dark ? 0.6 : 1.0);
+    }
+    QColor white(Qt::white);
+    white.setAlphaF(dark ? 0.54 : 0.7);
+    return white;
+}
+
+void ImmersiveFocusPage::move()
+{
+    if (width() <= 0 || height() <= 0) {
+        return;
+    }
+    auto *random = QRandomGenerator::global();
+    m_position = FocusRingGeometry::immersivePosition(
+        QSizeF(size()), random->generateDouble(), random->generateDouble());
+    update();
+}
+
+void ImmersiveFocusPage::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    move();
+}
+
+void ImmersiveFocusPage::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.fillRect(rect(), Qt::black);
+    QFont font(QStringLiteral("HarmonyOS_Sans_Condensed"));
+    font.setPixelSize(100);
+    font.setBold(true);
+    p.setFont(font);
+    p.setPen(timeColor());
+    const QFontMetrics metrics(font);
+    p.drawText(m_position + QPointF(0, metrics.ascent()), timeText());
+}
+
+void ImmersiveFocusPage::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton) {
+        if (Navigator *nav = Navigator::root()) {
+            nav->pop();
+        }
+    }
+}
+
+} // namespace tarnwick

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "core/base/ClockTimer.h"
+
+#include <QWidget>
+
+namespace tarnwick {
+
+class TomatoController;
+
+// The whole window in black with only the period's time in large digits, moved to a random place
+// once the size is known, after every resize and every five minutes, so that no spot of the
+// screen shows the same picture for long. A tap anywhere closes it.
+class ImmersiveFocusPage : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr qint64 kMoveMs = 300 * 1000;
+
+    explicit ImmersiveFocusPage(QWidget *parent = nullptr);
+    QPointF timePosition() const { return m_position; }
+    QString timeText() const;
+    QColor timeColor() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    void move();
+
+    TomatoController &m_controller;
+    ClockTimer m_mover;
+    QPointF m_position;
+};
+
+} // namespace tarnwick

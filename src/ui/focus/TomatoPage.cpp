@@ -1,0 +1,445 @@
+#include "ui/focus/TomatoPage.h"
+
+#include "core/base/ProviderContainer.h"
+#include "core/focus/CurrentFocusTodoNotifier.h"
+#include "core/focus/FocusRingGeometry.h"
+#include "core/focus/RestMessageNotifier.h"
+#include "core/focus/TomatoController.h"
+#include "core/tasks/CoreDataService.h"
+#include "core/toolkit/RichTextUtil.h"
+#include "ui/focus/CircleWidget.h"
+#include "ui/shell/IconUtil.h"
+#include "ui/shell/Navigator.h"
+#include "ui/shell/RouteTable.h"
+#include "ui/toolkit/BottomSheetUtil.h"
+#include "ui/toolkit/PageUtil.h"
+#include "ui/toolkit/ToolkitTheme.h"
+
+#include <QBoxLayout>
+#include <QButtonGroup>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QToolButton>
+
+namespace tarnwick {
+
+namespace {
+
+// A round control of the focus page: an icon on a filled circle.
+class FocusControlButton : public QToolButton
+{
+public:
+    FocusControlButton(int iconSize, int padding, QWidget *parent)
+        : QToolButton(parent)
+        , m_iconSize(iconSize)
+        , m_padding(padding)
+    {
+        setCursor(Qt::PointingHandCursor);
+        setFixedSize(iconSize + 2 * padding, iconSize + 2 * padding);
+    }
+    void setLook(const QString &icon, QColor fill, QColor ink)
+    {
+        m_icon = icon;
+        m_fill = fill;
+        m_ink = ink;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(m_fill);
+        p.drawEllipse(rect());
+        const QPixmap pm = IconUtil::pixmap(m_icon, m_ink, m_iconSize, devicePixelRatioF());
+        p.drawPixmap(m_padding, m_padding, m_iconSize, m_iconSize, pm);
+    }
+
+private:
+    int m_iconSize;
+    int m_padding;
+    QString m_icon;
+    QColor m_fill;
+    QColor m_ink;
+};
+
+// The task card: a tap anywhere on it chooses the task.
+class FocusTaskCard : public QWidget
+{
+public:
+    FocusTaskCard(std::function<void()> onTap, QWidget *parent)
+        : QWidget(parent)
+        , m_onTap(std::move(onTap))
+    {
+        setObjectName(QStringLiteral("focusTaskCard"));
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(ToolkitTheme::color(ToolkitTheme::scheme().surfaceContainerHigh));
+        p.drawRoundedRect(QRectF(rect()), 16, 16);
+    }
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+            m_onTap();
+        }
+    }
+
+private:
+    std::function<void()> m_onTap;
+};
+
+FocusControlButton *asControl(QToolButton *b)
+{
+    return static_cast<FocusControlButton *>(b);
+}
+
+} // namespace
+
+TomatoPage::TomatoPage(QWidget *parent)
+    : QWidget(parent)
+    , m_controller(globalProviderContainer().read(tomatoTimerControllerProvider))
+{
+    setObjectName(QStringLiteral("TomatoPage"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(24, 12, 24, 24);
+    outer->setSpacing(16);
+
+    // Title bar: the type switch (stopped) or what runs; the settings button (stopped).
+    auto *bar = new QHBoxLayout;
+    bar->setSpacing(8);
+    // The window's caption buttons sit over the top right corner.
+    bar->setContentsMargins(0, 0, 136, 0);
+    m_title = new QStackedWidget(this);
+    auto *switcher = new QWidget(m_title);
+    auto *switchRow = new QHBoxLayout(switcher);
+    switchRow->setContentsMargins(0, 0, 0, 0);
+    switchRow->setSpacing(0);
+    auto *group = new QButtonGroup(switcher);
+    const QString labels[2] = { QStringLiteral("番茄钟"), QStringLiteral("正计时") };
+    for (int i = 0; i < 2; ++i) {
+        auto *b = new QPushButton(labels[i], switcher);
+        b->setCheckable(true);
+        b->setCursor(Qt::PointingHandCursor);
+        b->setMinimumSize(88, 34);
+        group->addButton(b, i);
+        switchRow->addWidget(b);
+        m_typeButtons[i] = b;
+    }
+    switchRow->addStretch();
+    connect(group, &QButtonGroup::idClicked, this, [this](int id) { chooseType(id); });
+    m_status = new QLabel(m_title);
+    m_status->setTextFormat(Qt::PlainText);
+    m_title->addWidget(switcher);
+    m_title->addWidget(m_status);
+    m_title->setFixedHeight(40);
+    bar->addWidget(m_title, 1);
+    m_settings = new QToolButton(this);
+    m_settings->setObjectName(QStringLiteral("focusSettings"));
+    m_settings->setToolTip(QStringLiteral("专注设置"));
+    m_settings->setAutoRaise(true);
+    m_settings->setCursor(Qt::PointingHandCursor);
+    m_settings->setIconSize(QSize(24, 24));
+    connect(m_settings, &QToolButton::clicked, this,
+        [this] { PageUtil::openPage(this, RouteTable::nameOf(QStringLiteral("TomatoSettingPage"))); });
+    bar->addWidget(m_settings);
+    outer->addLayout(bar);
+
+    // The task card.
+    m_taskCard = new FocusTaskCard([this] { chooseTask(); }, this);
+    m_taskCard->setFixedHeight(72);
+    auto *card = new QHBoxLayout(m_taskCard);
+    card->setContentsMargins(16, 10, 16, 10);
+    card->setSpacing(12);
+    m_taskIcon = new QLabel(m_taskCard);
+    m_taskIcon->setFixedSize(28, 28);
+    card->addWidget(m_taskIcon);
+    auto *lines = new QVBoxLayout;
+    lines->setSpacing(2);
+    m_taskTitle = new QLabel(m_taskCard);
+    m_taskTitle->setTextFormat(Qt::PlainText);
+    m_taskSubtitle = new QLabel(m_taskCard);
+    m_taskSubtitle->setTextFormat(Qt::PlainText);
+    lines->addWidget(m_taskTitle);
+    lines->addWidget(m_taskSubtitle);
+    card->addLayout(lines, 1);
+    outer->addWidget(m_taskCard);
+
+    // The ring and the controls.
+    m_body = new QWidget(this);
+    m_bodyLayout = new QBoxLayout(QBoxLayout::LeftToRight, m_body);
+    m_bodyLayout->setContentsMargins(0, 0, 0, 0);
+    m_ring = new CircleWidget(m_controller, m_body);
+    connect(m_ring, &CircleWidget::tapped, this, [this] { openImmersive(); });
+    auto *controls = new QWidget(m_body);
+    auto *controlRow = new QHBoxLayout(controls);
+    controlRow->setContentsMargins(0, 0, 0, 0);
+    controlRow->setSpacing(24);
+    m_skip = new FocusControlButton(24, 16, controls);
+    m_skip->setObjectName(QStringLiteral("focusSkip"));
+    m_main = new FocusControlButton(32, 24, controls);
+    m_main->setObjectName(QStringLiteral("focusMain"));
+    m_stop = new FocusControlButton(24, 16, controls);
+    m_stop->setObjectName(QStringLiteral("focusStop"));
+    m_skip->setToolTip(QStringLiteral("跳过"));
+    m_stop->setToolTip(QStringLiteral("结束"));
+    controlRow->addWidget(m_skip);
+    controlRow->addWidget(m_main);
+    controlRow->addWidget(m_stop);
+    connect(m_skip, &QToolButton::clicked, this, [this] { pressSkip(); });
+    connect(m_main, &QToolButton::clicked, this, [this] { pressMain(); });
+    connect(m_stop, &QToolButton::clicked, this, [this] { pressStop(); });
+    m_bodyLayout->addWidget(m_ring, 0, Qt::AlignCenter);
+    m_bodyLayout->addWidget(controls, 1, Qt::AlignCenter);
+    outer->addWidget(m_body, 1);
+
+    connect(&m_controller, &NotifierBase::changed, this, [this] { follow(); });
+    auto &rest = globalProviderContainer().read(restMessageProvider);
+    connect(&rest, &NotifierBase::changed, this, [this] { followTask(); });
+    auto &bound = globalProviderContainer().read(currentFocusTodoIndexIdProvider);
+    connect(&bound, &NotifierBase::changed, this, [this] { watchBoundTask(); });
+    ToolkitTheme::follow(this, [this] { follow(); });
+    watchBoundTask();
+}
+
+TomatoPage::~TomatoPage() = default;
+
+void TomatoPage::watchBoundTask()
+{
+    const QString id = globalProviderContainer().read(currentFocusTodoIndexIdProvider).value();
+    m_taskQuery.reset();
+    m_task.reset();
+    m_taskError.clear();
+    m_taskLoading = !id.isEmpty();
+    if (!id.isEmpty()) {
+        m_taskQuery = CoreDataService::instance().watchTodoWithCategory(id);
+        m_taskQuery->listen(
+            this,
+            [this](const std::optional<TodoWithCategory> &task) {
+                m_taskLoading = false;
+                m_taskError.clear();
+                m_task = task;
+                followTask();
+            },
+            [this](const QString &error) {
+                m_taskLoading = false;
+                m_taskError = error;
+                followTask();
+            });
+    }
+    followTask();
+}
+
+void TomatoPage::followTask()
+{
+    const TomatoState &s = m_controller.value();
+    const ColorScheme &scheme = ToolkitTheme::scheme();
+    QString icon = QStringLiteral("task_off");
+    QString title;
+    QString subtitle;
+    if (s.phase == TomatoPhase::resting) {
+        const RestMessageState &hint = globalProviderContainer().read(restMessageProvider).value();
+        icon = hint.icon == QStringLiteral("water") ? QStringLiteral("rest_water")
+                                                    : QStringLiteral("rest_walk");
+        title = hint.title;
+        subtitle = hint.message;
+    } else if (!m_taskError.isEmpty()) {
+        title = QStringLiteral("专注");
+        subtitle = m_taskError;
+    } else if (m_taskLoading) {
+        icon.clear();
+    } else if (!m_task) {
+        title = QStringLiteral("专注");
+        subtitle = QStringLiteral("点此可选择专注任务");
+    } else {
+        title = m_task->todo.title;
+        subtitle = RichTextUtil::getPlainTextFromQuillContent(m_task->todo.content).simplified();
+        if (subtitle.isEmpty()) {
+            subtitle = QStringLiteral("点此可更换专注任务");
+        }
+    }
+    m_taskIcon->setPixmap(icon.isEmpty()
+            ? QPixmap()
+            : IconUtil::pixmap(icon, ToolkitTheme::color(scheme.onSurface), 28, devicePixelRatioF()));
+    const int textWidth = std::max(80, m_taskCard->width() - 90);
+    m_taskTitle->setText(m_taskTitle->fontMetrics().elidedText(title, Qt::ElideRight, textWidth));
+    m_taskTitle->setToolTip(title);
+    m_taskSubtitle->setText(m_taskSubtitle->fontMetrics().elidedText(subtitle, Qt::ElideRight, textWidth));
+    m_taskTitle->setProperty("fullText", title);
+    m_taskSubtitle->setProperty("fullText", subtitle);
+    m_taskCard->setCursor(s.phase == TomatoPhase::working ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+
+void TomatoPage::follow()
+{
+    const TomatoState &s = m_controller.value();
+    const ColorScheme &scheme = ToolkitTheme::scheme();
+    const bool stopped = s.isStopped();
+    m_title->setCurrentIndex(stopped ? 0 : 1);
+    m_typeButtons[static_cast<int>(s.type)]->setChecked(true);
+    m_status->setText(titleText());
+    QFont titleFont = m_status->font();
+    titleFont.setPixelSize(18);
+    titleFont.setBold(true);
+    m_status->setFont(titleFont);
+    ToolkitTheme::setTextColor(m_status, ToolkitTheme::color(scheme.onSurface));
+    for (int i = 0; i < 2; ++i) {
+        const bool on = static_cast<int>(s.type) == i;
+        m_typeButtons[i]->setStyleSheet(
+            QStringLiteral(
+                "QPushButton { border: 1px solid %1; background: %2; color: %3; padding: 4px 16px; %4 }")
+                .arg(ToolkitTheme::color(scheme.outline).name(QColor::HexArgb),
+                    on ? ToolkitTheme::color(scheme.primary).name(QColor::HexArgb)
+                       : QStringLiteral("transparent"),
+                    ToolkitTheme::color(on ? scheme.onPrimary : scheme.onSurface).name(QColor::HexArgb),
+                    i == 0 ? QStringLiteral("border-top-left-radius: 17px; border-bottom-left-radius: 17px;")
+                           : QStringLiteral(
+                               "border-top-right-radius: 17px; border-bottom-right-radius: 17px;")));
+    }
+    m_settings->setVisible(stopped);
+    m_settings->setIcon(
+        IconUtil::icon(QStringLiteral("settings"), ToolkitTheme::color(scheme.onSurfaceVariant)));
+
+    const QColor faint = ToolkitTheme::color(scheme.outline, 0.1);
+    const QColor ink = ToolkitTheme::color(scheme.onSurface);
+    const bool working = s.phase == TomatoPhase::working;
+    asControl(m_skip)->setLook(
+        s.type == TomatoType::forward ? QStringLiteral("restart") : QStringLiteral("skip"), faint, ink);
+    asControl(m_stop)->setLook(QStringLiteral("stop"), faint, ink);
+    asControl(m_main)->setLook(
+        s.runningState == TomatoRunningState::running ? QStringLiteral("pause") : QStringLiteral("play"),
+        ToolkitTheme::color(working ? scheme.primary : scheme.outline),
+        ToolkitTheme::color(working ? scheme.onPrimary : scheme.surface));
+    m_main->setToolTip(s.runningState == TomatoRunningState::running ? QStringLiteral("暂停")
+            : s.runningState == TomatoRunningState::paused           ? QStringLiteral("继续")
+                                                                     : QStringLiteral("开始"));
+    m_skip->setVisible(!stopped);
+    m_stop->setVisible(!stopped);
+    m_ring->update();
+    followTask();
+}
+
+QString TomatoPage::titleText() const
+{
+    const TomatoState &s = m_controller.value();
+    if (s.isStopped()) {
+        return s.type == TomatoType::tomato ? QStringLiteral("番茄钟") : QStringLiteral("正计时");
+    }
+    if (s.type == TomatoType::forward) {
+        return QStringLiteral("正计时专注中");
+    }
+    return s.phase == TomatoPhase::working ? QStringLiteral("番茄钟专注中") : QStringLiteral("番茄钟休息中");
+}
+
+QString TomatoPage::taskTitle() const
+{
+    return m_taskTitle->property("fullText").toString();
+}
+
+QString TomatoPage::taskSubtitle() const
+{
+    return m_taskSubtitle->property("fullText").toString();
+}
+
+bool TomatoPage::sideButtonsShown() const
+{
+    return !m_skip->isHidden() && !m_stop->isHidden();
+}
+
+void TomatoPage::pressMain()
+{
+    switch (m_controller.value().runningState) {
+    case TomatoRunningState::running:
+        m_controller.pause();
+        break;
+    case TomatoRunningState::paused:
+        m_controller.resume();
+        break;
+    case TomatoRunningState::stopped:
+        m_controller.start();
+        break;
+    }
+}
+
+void TomatoPage::pressSkip()
+{
+    const TomatoState &s = m_controller.value();
+    if (s.isStopped()) {
+        return;
+    }
+    if (s.type == TomatoType::forward) {
+        m_controller.reset();
+    } else if (s.phase == TomatoPhase::resting) {
+        m_controller.switchToWorkAndReset();
+    } else {
+        m_controller.switchToRestAndReset();
+    }
+}
+
+void TomatoPage::pressStop()
+{
+    if (!m_controller.value().isStopped()) {
+        m_controller.stopAndSwitchToWork();
+    }
+}
+
+void TomatoPage::chooseType(int position)
+{
+    if (m_controller.value().isStopped()) {
+        m_controller.setTimerType(position == 0 ? TomatoType::tomato : TomatoType::forward);
+    }
+}
+
+void TomatoPage::chooseTask()
+{
+    if (m_controller.value().phase != TomatoPhase::working) {
+        return;
+    }
+    BottomSheetUtil::showTodoSelectDialog(this, [](std::optional<Todo> chosen) {
+        globalProviderContainer()
+            .read(currentFocusTodoIndexIdProvider)
+            .setTodoIndexId(chosen ? chosen->todoIndexId : QString());
+    });
+}
+
+void TomatoPage::openImmersive()
+{
+    if (m_controller.value().runningState != TomatoRunningState::running) {
+        return;
+    }
+    if (Navigator *nav = Navigator::root()) {
+        nav->pushNamed(RouteTable::nameOf(QStringLiteral("ImmersiveFocusPage")));
+    }
+}
+
+void TomatoPage::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    layoutBody();
+    followTask();
+}
+
+void TomatoPage::layoutBody()
+{
+    const QSize area = m_body->size().isEmpty() ? size() : m_body->size();
+    const QSizeF window = size();
+    const bool portrait = window.height() >= window.width();
+    const bool tall = area.height() > area.width();
+    m_bodyLayout->setDirection(tall ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+    const double r = FocusRingGeometry::radius(QSizeF(size()), portrait);
+    const int side = std::max(120, static_cast<int>(2 * r));
+    m_ring->setFixedSize(side, side);
+}
+
+} // namespace tarnwick

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "core/db/LiveQuery.h"
+#include "core/model/TodoWithCategory.h"
+
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+
+class QBoxLayout;
+class QLabel;
+class QPushButton;
+class QStackedWidget;
+class QToolButton;
+
+namespace tarnwick {
+
+class CircleWidget;
+class TomatoController;
+
+// The focus tab: the timer as a ring with the time, the task the period is bound to (or the rest
+// hint), the control buttons and, while stopped, the timer-type switch and the settings button.
+// It keeps no state of its own: every view follows the controller.
+class TomatoPage : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TomatoPage(QWidget *parent = nullptr);
+    ~TomatoPage() override;
+
+    // What the views show now (tests and screenshots read them).
+    QString titleText() const;
+    QString taskTitle() const;
+    QString taskSubtitle() const;
+    bool sideButtonsShown() const;
+    CircleWidget *ring() const { return m_ring; }
+
+    // Presses the controls as the user would.
+    void pressMain();
+    void pressSkip();
+    void pressStop();
+    void chooseType(int position);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void follow();
+    void followTask();
+    void watchBoundTask();
+    void layoutBody();
+    void openImmersive();
+    void chooseTask();
+
+    TomatoController &m_controller;
+    QStackedWidget *m_title = nullptr;
+    QPushButton *m_typeButtons[2] = { nullptr, nullptr };
+    QLabel *m_status = nullptr;
+    QToolButton *m_settings = nullptr;
+    QWidget *m_taskCard = nullptr;
+    QLabel *m_taskIcon = nullptr;
+    QLabel *m_taskTitle = nullptr;
+    QLabel *m_taskSubtitle = nullptr;
+    QWidget *m_body = nullptr;
+    QBoxLayout *m_bodyLayout = nullptr;
+    CircleWidget *m_ring = nullptr;
+    QToolButton *m_skip = nullptr;
+    QToolButton *m_main = nullptr;
+    QToolButton *m_stop = nullptr;
+    std::unique_ptr<LiveQuery<std::optional<TodoWithCategory>>> m_taskQuery;
+    std::optional<TodoWithCategory> m_task;
+    bool m_taskLoading = false;
+    QString m_taskError;
+};
+
+} // namespace tarnwick

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QMap>
+#include <QWidget>
+
+class QLabel;
+
+namespace tarnwick {
+
+class MySwitch;
+
+// "专注设置": the work and rest lengths and the end ring; each choice is saved when it is made.
+class TomatoSettingPage : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TomatoSettingPage(QWidget *parent = nullptr);
+
+    // The value a row shows, by the row's label.
+    QString valueOf(const QString &rowLabel) const;
+    // Taps a row as the user would.
+    void tapRow(const QString &rowLabel);
+
+private:
+    void follow();
+    void addSection(const QString &title);
+    void addRow(const QString &label, bool withSwitch);
+
+    struct Row
+    {
+        QLabel *value = nullptr;
+        MySwitch *toggle = nullptr;
+    };
+    QWidget *m_column;
+    QMap<QString, Row> m_rows;
+};
+
+} // namespace tarnwick

@@ -1,0 +1,124 @@
+#include "../toolkit/ToolkitTestSupport.h"
+
+#include "core/focus/TomatoController.h"
+#include "core/focus/TomatoSetting.h"
+#include "ui/focus/CircleWidget.h"
+#include "ui/focus/ImmersiveFocusPage.h"
+#include "ui/focus/TomatoPage.h"
+#include "ui/focus/TomatoSettingPage.h"
+#include "ui/toolkit/ToolkitTheme.h"
+
+#include <QToolButton>
+
+namespace tarnwick::test {
+namespace {
+
+class TomatoPageTest : public ToolkitFixture
+{
+protected:
+    TomatoPage *showPage()
+    {
+        auto *page = new TomatoPage(window);
+        page->resize(window->size());
+        page->show();
+        settle();
+        return page;
+    }
+    TomatoController &timer() { return globalProviderContainer().read(tomatoTimerControllerProvider); }
+};
+
+} // namespace
+
+// A fresh start shows the type switch, 25:00 on an empty ring, only the play button and the
+// invitation to pick a task; play shows what runs, the side buttons, and the ring fills as time
+// passes; the skip goes to a rest with its hint, and stop returns to a stopped work period.
+TEST_F(TomatoPageTest, ControlsFollowTheTimer)
+{
+    TomatoPage *page = showPage();
+    EXPECT_EQ(page->titleText(), QStringLiteral("番茄钟"));
+    EXPECT_EQ(page->ring()->timeText(), QStringLiteral("25:00"));
+    EXPECT_DOUBLE_EQ(page->ring()->progress(), 0.0);
+    EXPECT_FALSE(page->sideButtonsShown());
+    EXPECT_EQ(page->taskTitle(), QStringLiteral("专注"));
+    EXPECT_EQ(page->taskSubtitle(), QStringLiteral("点此可选择专注任务"));
+
+    page->pressMain();
+    clock->advance(300 * 1000);
+    EXPECT_EQ(page->titleText(), QStringLiteral("番茄钟专注中"));
+    EXPECT_TRUE(page->sideButtonsShown());
+    EXPECT_EQ(page->ring()->timeText(), QStringLiteral("20:00"));
+    EXPECT_DOUBLE_EQ(page->ring()->progress(), 0.2);
+
+    page->pressMain();
+    EXPECT_EQ(timer().value().runningState, TomatoRunningState::paused);
+    page->pressMain();
+    EXPECT_EQ(timer().value().runningState, TomatoRunningState::running);
+
+    page->pressSkip();
+    clock->advance(100);
+    EXPECT_EQ(page->titleText(), QStringLiteral("番茄钟休息中"));
+    EXPECT_EQ(page->taskTitle(), QStringLiteral("休息"));
+    EXPECT_FALSE(page->taskSubtitle().isEmpty());
+
+    page->pressStop();
+    EXPECT_EQ(page->titleText(), QStringLiteral("番茄钟"));
+    EXPECT_FALSE(page->sideButtonsShown());
+    EXPECT_EQ(timer().value().phase, TomatoPhase::working);
+}
+
+// A count-up at 125 s shows 02:05 and 5/60 of a turn; the type can be switched only while stopped.
+TEST_F(TomatoPageTest, CountUpTurnsOncePerMinute)
+{
+    TomatoPage *page = showPage();
+    page->chooseType(1);
+    EXPECT_EQ(page->titleText(), QStringLiteral("正计时"));
+    page->pressMain();
+    clock->advance(125 * 1000);
+    EXPECT_EQ(page->titleText(), QStringLiteral("正计时专注中"));
+    EXPECT_EQ(page->ring()->timeText(), QStringLiteral("02:05"));
+    EXPECT_NEAR(page->ring()->progress(), 5.0 / 60.0, 1e-9);
+    page->chooseType(0);
+    EXPECT_EQ(timer().value().type, TomatoType::forward);
+}
+
+// The immersive page shows the period's time in the primary colour while working and in a
+// grey-white while resting, and stays inside a small page.
+TEST_F(TomatoPageTest, ImmersivePageShowsThePeriod)
+{
+    timer().start();
+    clock->advance(1000);
+    auto *page = new ImmersiveFocusPage(window);
+    page->resize(300, 100);
+    page->show();
+    settle();
+    EXPECT_EQ(page->timeText(), QStringLiteral("24:59"));
+    EXPECT_EQ(page->timePosition(), QPointF(0, 0));
+    EXPECT_EQ(page->timeColor(), ToolkitTheme::color(ToolkitTheme::scheme().primary));
+    timer().switchToRestAndReset();
+    clock->advance(100);
+    EXPECT_EQ(page->timeText(), QStringLiteral("05:00"));
+    EXPECT_NEAR(page->timeColor().alphaF(), 0.7, 0.01);
+    page->resize(1400, 900);
+    settle();
+    EXPECT_LE(page->timePosition().x(), 1000);
+    EXPECT_LE(page->timePosition().y(), 780);
+}
+
+// The settings page shows the lengths in minutes and the ring switch; a tap on the ring row turns
+// the sound off.
+TEST_F(TomatoPageTest, SettingsPageShowsAndSavesChoices)
+{
+    auto *page = new TomatoSettingPage(window);
+    page->show();
+    settle();
+    EXPECT_EQ(page->valueOf(QStringLiteral("番茄时长")), QStringLiteral("25 分钟"));
+    EXPECT_EQ(page->valueOf(QStringLiteral("休息时长")), QStringLiteral("5 分钟"));
+    EXPECT_EQ(page->valueOf(QStringLiteral("结束时铃声提醒")), QStringLiteral("开"));
+    page->tapRow(QStringLiteral("结束时铃声提醒"));
+    EXPECT_EQ(page->valueOf(QStringLiteral("结束时铃声提醒")), QStringLiteral("关"));
+    EXPECT_FALSE(SpUtil::getBool(TomatoSettingState::kRingWhenFinish, true));
+    globalProviderContainer().read(tomatoSettingProvider).saveTomatoWorkLength(90);
+    EXPECT_EQ(page->valueOf(QStringLiteral("番茄时长")), QStringLiteral("90 分钟"));
+}
+
+} // namespace tarnwick::test
