@@ -593,12 +593,7 @@ bool IndexPage::handleBack()
     if (c.read(pageIndexProvider).value() != 2 || !running.value().showBack) {
         return false;
     }
-    running.set(ScheduleRunning { CalendarView::month, false });
-    auto &controller = c.read(calendarControllerProvider);
-    controller.update([](CalendarController cc) {
-        cc.view = CalendarView::month;
-        return cc;
-    });
+    running.changeCalendarViewAndShowBack(false, MyCalendarView::month);
     return true;
 }
 
