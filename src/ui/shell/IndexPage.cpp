@@ -15,6 +15,7 @@
 #include "core/toolkit/ToastUtil.h"
 #include "ui/lists/TaskLeftSliderWidget.h"
 #include "ui/net/LoginCheckDialog.h"
+#include "ui/schedule/SchedulePage.h"
 #include "ui/shell/DetailPage.h"
 #include "ui/shell/IconUtil.h"
 #include "ui/shell/IndexSideNav.h"
@@ -121,7 +122,7 @@ QWidget *IndexPage::buildMainPage(PageIndex page)
     case PageIndex::list:
         return new ListMainPage;
     case PageIndex::schedule:
-        return new PlaceholderPage(QStringLiteral("SchedulePage"), QStringLiteral("日程"));
+        return new SchedulePage;
     case PageIndex::focus:
         return new PlaceholderPage(QStringLiteral("TomatoPage"), QStringLiteral("专注"));
     case PageIndex::more:
