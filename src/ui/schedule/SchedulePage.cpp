@@ -513,6 +513,8 @@ void SchedulePage::resizeEvent(QResizeEvent *event)
             this, [this] { changeView(MyCalendarView::month); }, Qt::QueuedConnection);
     }
     m_lastHeight = h;
+    // The title's wording and the views' sizes follow the window's width class.
+    refresh();
 }
 
 } // namespace tarnwick
