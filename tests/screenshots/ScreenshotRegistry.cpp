@@ -17,6 +17,8 @@
 #include "core/model/Tag.h"
 #include "core/model/TodoWithCategory.h"
 #include "core/net/DioManager.h"
+#include "core/schedule/CalendarState.h"
+#include "core/shell/PageIndex.h"
 #include "core/tasks/CoreDataRepository.h"
 #include "core/toolkit/ToastUtil.h"
 #include "ui/detail/DetailBottomWidgets.h"
@@ -809,6 +811,18 @@ void immersiveFocus(ShotContext &c)
 }
 } // namespace
 
+// The schedule page of the workspace in one of its views, back to the list afterwards.
+std::function<void(ShotContext &)> schedulePage(MyCalendarView view)
+{
+    return [view](ShotContext &c) {
+        auto &pages = globalProviderContainer().read(pageIndexProvider);
+        const int before = pages.value();
+        globalProviderContainer().read(scheduleRunningProvider).changeCalendarViewAndShowBack(false, view);
+        pages.savePageIndex(static_cast<int>(PageIndex::schedule));
+        c.afterwards([before] { globalProviderContainer().read(pageIndexProvider).savePageIndex(before); });
+    };
+}
+
 std::vector<Shot> registeredShots()
 {
     std::vector<Shot> shots {
@@ -969,6 +983,16 @@ std::vector<Shot> registeredShots()
             [](ShotContext &c) { sidePage(c, QStringLiteral("trobsettingpage")); } },
         { QStringLiteral("dark-narrow-trob-settings"),
             [](ShotContext &c) { sidePage(c, QStringLiteral("trobsettingpage")); }, kNarrow, true },
+        // The schedule page in its views.
+        { QStringLiteral("schedule-month"), schedulePage(MyCalendarView::month) },
+        { QStringLiteral("dark-schedule-month"), schedulePage(MyCalendarView::month), kWide, true },
+        { QStringLiteral("narrow-schedule-month"), schedulePage(MyCalendarView::month), kNarrow },
+        { QStringLiteral("schedule-week"), schedulePage(MyCalendarView::week) },
+        { QStringLiteral("dark-schedule-week"), schedulePage(MyCalendarView::week), kWide, true },
+        { QStringLiteral("schedule-day"), schedulePage(MyCalendarView::day) },
+        { QStringLiteral("schedule-grid-week"), schedulePage(MyCalendarView::gridWeek) },
+        { QStringLiteral("dark-schedule-grid-week"), schedulePage(MyCalendarView::gridWeek), kWide, true },
+        { QStringLiteral("narrow-schedule-grid-week"), schedulePage(MyCalendarView::gridWeek), kNarrow },
     };
     for (Shot &shot : timeSheetShots()) {
         shots.push_back(std::move(shot));

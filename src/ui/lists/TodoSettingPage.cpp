@@ -6,7 +6,7 @@
 #include "core/lists/TodoListSortMode.h"
 #include "core/lists/TodoSettingNotifier.h"
 #include "core/toolkit/ToastUtil.h"
-#include "ui/lists/SidePageTitleBar.h"
+#include "ui/lists/SettingRows.h"
 #include "ui/toolkit/BottomSheetUtil.h"
 #include "ui/toolkit/DialogUtil.h"
 #include "ui/toolkit/MySwitch.h"
@@ -116,19 +116,7 @@ TodoSettingPage::TodoSettingPage(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("TodoSettingPage"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    outer->addWidget(new SidePageTitleBar(QStringLiteral("清单设置"), this));
-    auto *scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    m_column = new QWidget(scroll);
-    auto *column = new QVBoxLayout(m_column);
-    column->setContentsMargins(16, 8, 16, 24);
-    column->setSpacing(0);
-    scroll->setWidget(m_column);
-    outer->addWidget(scroll, 1);
+    m_column = SettingRows::setUpPage(this, QStringLiteral("清单设置"));
 
     addSection(QStringLiteral("待办列表显示"));
     addRow(kOrder, false);
@@ -142,7 +130,7 @@ TodoSettingPage::TodoSettingPage(QWidget *parent)
     addRow(kUrgentDays, false);
     addSection(QStringLiteral("笔记列表显示"));
     addRow(kNoteOrder, false);
-    column->addStretch(1);
+    static_cast<QBoxLayout *>(m_column->layout())->addStretch(1);
 
     connect(&settings(), &NotifierBase::changed, this, &TodoSettingPage::follow);
     follow();
@@ -150,36 +138,14 @@ TodoSettingPage::TodoSettingPage(QWidget *parent)
 
 void TodoSettingPage::addSection(const QString &title)
 {
-    auto *label = ToolkitTheme::label(
-        title, &ThemeData::titleSmall,
-        [] { return ToolkitTheme::color(ToolkitTheme::data().paint.accentText); }, m_column, 700);
-    label->setContentsMargins(0, 16, 0, 4);
-    m_column->layout()->addWidget(label);
+    SettingRows::addSection(m_column, title);
 }
 
 void TodoSettingPage::addRow(const QString &label, bool withSwitch)
 {
-    auto *row = new TapRow([this, label] { tapRow(label); }, m_column);
-    row->setObjectName(QStringLiteral("settingRow"));
-    row->setAccessibleName(label);
-    auto *h = new QHBoxLayout(row);
-    h->setContentsMargins(0, 0, 0, 0);
-    auto *text = ToolkitTheme::label(
-        label, &ThemeData::bodyLarge, [] { return ToolkitTheme::color(ToolkitTheme::scheme().onSurface); }, row);
-    h->addWidget(text, 1);
-    Row r;
-    if (withSwitch) {
-        r.toggle = new MySwitch(false, [this, label](bool) { tapRow(label); }, row);
-        h->addWidget(r.toggle);
-    } else {
-        r.value = ToolkitTheme::label(
-            QString(), &ThemeData::bodyMedium, [] { return ToolkitTheme::color(ToolkitTheme::scheme().onSurface, 0.6); },
-            row);
-        r.value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        h->addWidget(r.value);
-    }
-    m_rows.insert(label, r);
-    m_column->layout()->addWidget(row);
+    const SettingRows::Row r
+        = SettingRows::addRow(m_column, label, withSwitch, [this, label] { tapRow(label); });
+    m_rows.insert(label, Row { r.value, r.toggle });
 }
 
 void TodoSettingPage::follow()

@@ -16,6 +16,7 @@
 #include "ui/account/AvatarView.h"
 #include "ui/lists/TaskLeftSliderWidget.h"
 #include "ui/net/LoginCheckDialog.h"
+#include "ui/schedule/SchedulePage.h"
 #include "ui/shell/DetailPage.h"
 #include "ui/shell/IconUtil.h"
 #include "ui/shell/IndexSideNav.h"
@@ -125,7 +126,7 @@ QWidget *IndexPage::buildMainPage(PageIndex page)
     case PageIndex::list:
         return new ListMainPage;
     case PageIndex::schedule:
-        return new PlaceholderPage(QStringLiteral("SchedulePage"), QStringLiteral("日程"));
+        return new SchedulePage;
     case PageIndex::focus:
         return new TomatoPage;
     case PageIndex::more: {
@@ -601,12 +602,7 @@ bool IndexPage::handleBack()
     if (c.read(pageIndexProvider).value() != 2 || !running.value().showBack) {
         return false;
     }
-    running.set(ScheduleRunning { CalendarView::month, false });
-    auto &controller = c.read(calendarControllerProvider);
-    controller.update([](CalendarController cc) {
-        cc.view = CalendarView::month;
-        return cc;
-    });
+    running.changeCalendarViewAndShowBack(false, MyCalendarView::month);
     return true;
 }
 

@@ -24,6 +24,8 @@
 #include "ui/lists/TaskLeftSliderWidget.h"
 #include "ui/lists/TodoSettingPage.h"
 #include "ui/trob/TrobSettingPage.h"
+#include "ui/schedule/DateDetailPage.h"
+#include "ui/schedule/ScheduleSettingPage.h"
 #include "ui/shell/DetailPage.h"
 #include "ui/shell/MainPage.h"
 #include "ui/shell/PlaceholderPage.h"
@@ -222,7 +224,9 @@ std::vector<RouteDef> RouteTable::routes()
     RouteDef userInfo = route(QStringLiteral("UserInfoPage"), QStringLiteral("账号信息"));
     userInfo.build = [](const RouteArgs &) -> QWidget * { return new UserInfoPage; };
     r.push_back(userInfo);
-    r.push_back(route(QStringLiteral("ScheduleSettingPage"), QStringLiteral("日程设置")));
+    RouteDef scheduleSetting = route(QStringLiteral("ScheduleSettingPage"), QStringLiteral("日程设置"));
+    scheduleSetting.build = [](const RouteArgs &) -> QWidget * { return new ScheduleSettingPage; };
+    r.push_back(scheduleSetting);
     RouteDef week = route(QStringLiteral("WeekSummaryDetailPage"), QStringLiteral("周总结"));
     week.build = [](const RouteArgs &args) -> QWidget * {
         const QDateTime weekStart = parseDateParameter(args.query, QStringLiteral("weekStart"));
@@ -233,8 +237,7 @@ std::vector<RouteDef> RouteTable::routes()
     RouteDef date = route(QStringLiteral("DateDetailPage"), QStringLiteral("日期详情"));
     date.build = [](const RouteArgs &args) -> QWidget * {
         const QDateTime target = parseDateParameter(args.query, QStringLiteral("targetDate"));
-        return new PlaceholderPage(
-            QStringLiteral("DateDetailPage"), QStringLiteral("日期详情"), target.toString(Qt::ISODate));
+        return new DateDetailPage(target.date());
     };
     r.push_back(date);
     RouteDef search = route(QStringLiteral("SearchPage"), QStringLiteral("搜索"));

@@ -1,0 +1,277 @@
+#include "core/schedule/CalendarLayout.h"
+
+#include "core/schedule/CalendarUtil.h"
+
+#include <algorithm>
+
+namespace tarnwick {
+
+namespace {
+
+// Longer spans than a year are indexed on their first year only: nothing shows more at once.
+constexpr qint64 kMaxIndexedSpanDays = 366;
+
+} // namespace
+
+QList<QDate> CalendarLayout::visibleDates(
+    CalendarView view, const QDate &display, bool mondayFirst, int weeksInView)
+{
+    const qint64 startFrom = mondayFirst ? 1 : 0;
+    QList<QDate> dates;
+    const auto run = [&dates](const QDate &from, int count) {
+        dates.reserve(count);
+        for (int i = 0; i < count; ++i) {
+            dates.append(from.addDays(i));
+        }
+    };
+    switch (view) {
+    case CalendarView::month: {
+        const int rows = std::clamp(weeksInView, 1, 6);
+        const QDate from = rows >= 6
+            ? CalendarUtil::getWeekStart(QDate(display.year(), display.month(), 1), startFrom)
+            : CalendarUtil::getWeekStart(display, startFrom);
+        run(from, rows * 7);
+        break;
+    }
+    case CalendarView::day:
+    case CalendarView::timelineDay:
+        run(display, 1);
+        break;
+    case CalendarView::week:
+    case CalendarView::timelineWeek:
+        run(CalendarUtil::getWeekStart(display, startFrom), 7);
+        break;
+    case CalendarView::workWeek:
+    case CalendarView::timelineWorkWeek:
+        run(CalendarUtil::getWeekStart(display, 1), 5);
+        break;
+    case CalendarView::timelineMonth:
+    case CalendarView::schedule:
+        run(QDate(display.year(), display.month(), 1), display.daysInMonth());
+        break;
+    }
+    return dates;
+}
+
+QDate CalendarLayout::step(CalendarView view, const QDate &display, int weeksInView, bool forward)
+{
+    const int sign = forward ? 1 : -1;
+    switch (view) {
+    case CalendarView::month:
+        if (weeksInView < 6) {
+            return display.addDays(sign * 7 * std::max(1, weeksInView));
+        }
+        return QDate(display.year(), display.month(), 1).addMonths(sign);
+    case CalendarView::day:
+    case CalendarView::timelineDay:
+        return display.addDays(sign);
+    case CalendarView::week:
+    case CalendarView::workWeek:
+    case CalendarView::timelineWeek:
+    case CalendarView::timelineWorkWeek:
+        return display.addDays(sign * 7);
+    case CalendarView::timelineMonth:
+    case CalendarView::schedule:
+        return QDate(display.year(), display.month(), 1).addMonths(sign);
+    }
+    return display;
+}
+
+CalendarLayout::DateIndex CalendarLayout::indexByDate(const MyEventList &events)
+{
+    DateIndex index;
+    index.reserve(events.size());
+    for (int i = 0; i < events.size(); ++i) {
+        const QDate first = events[i].startDate();
+        const qint64 days = std::min(first.daysTo(events[i].endDate()), kMaxIndexedSpanDays);
+        for (qint64 d = 0; d <= days; ++d) {
+            index[first.addDays(d)].append(i);
+        }
+    }
+    return index;
+}
+
+CalendarLayout::WeekRow CalendarLayout::layoutWeekRow(
+    const MyEventList &events, const DateIndex &index, const QDate &firstDay, int lanes)
+{
+    WeekRow row;
+    row.counts = QList<int>(7, 0);
+    struct Piece
+    {
+        int event;
+        int first;
+        int last;
+        int lane = -1;
+    };
+    QList<Piece> pieces;
+    QList<int> seen;
+    for (int col = 0; col < 7; ++col) {
+        const auto it = index.constFind(firstDay.addDays(col));
+        if (it == index.constEnd()) {
+            continue;
+        }
+        row.counts[col] = static_cast<int>(it->size());
+        for (int e : *it) {
+            if (seen.contains(e)) {
+                continue;
+            }
+            seen.append(e);
+            const int first = static_cast<int>(std::max<qint64>(0, firstDay.daysTo(events[e].startDate())));
+            const int last = static_cast<int>(std::min<qint64>(6, firstDay.daysTo(events[e].endDate())));
+            pieces.append(Piece { e, first, last });
+        }
+    }
+    // Earlier first; longer spans above shorter ones; then all-day, then by time, then list order.
+    std::stable_sort(pieces.begin(), pieces.end(), [&events](const Piece &a, const Piece &b) {
+        if (a.first != b.first) {
+            return a.first < b.first;
+        }
+        if (a.last - a.first != b.last - b.first) {
+            return a.last - a.first > b.last - b.first;
+        }
+        const MyEvent &ea = events[a.event];
+        const MyEvent &eb = events[b.event];
+        if (ea.isAllDay != eb.isAllDay) {
+            return ea.isAllDay;
+        }
+        if (ea.startTime != eb.startTime) {
+            return ea.startTime < eb.startTime;
+        }
+        return a.event < b.event;
+    });
+    QList<int> laneEnd;
+    for (Piece &p : pieces) {
+        int lane = 0;
+        while (lane < laneEnd.size() && laneEnd[lane] >= p.first) {
+            ++lane;
+        }
+        if (lane == laneEnd.size()) {
+            laneEnd.append(p.last);
+        } else {
+            laneEnd[lane] = p.last;
+        }
+        p.lane = lane;
+    }
+    if (lanes <= 0) {
+        return row;
+    }
+    // Events per day in the last lane or below it: the last lane holds an event only where it is
+    // the day's one event there; otherwise the day's overflow takes the lane.
+    QList<int> high(7, 0);
+    for (const Piece &p : pieces) {
+        if (p.lane >= lanes - 1) {
+            for (int c = p.first; c <= p.last; ++c) {
+                ++high[c];
+            }
+        }
+    }
+    QList<QList<int>> undrawn(7);
+    for (const Piece &p : pieces) {
+        bool drawn = p.lane < lanes - 1;
+        if (p.lane == lanes - 1) {
+            drawn = true;
+            for (int c = p.first; c <= p.last; ++c) {
+                drawn = drawn && high[c] == 1;
+            }
+        }
+        if (drawn) {
+            const MyEvent &e = events[p.event];
+            row.segments.append(Segment { p.event, p.first, p.last, p.lane, e.startDate() < firstDay,
+                e.endDate() > firstDay.addDays(6) });
+        } else {
+            for (int c = p.first; c <= p.last; ++c) {
+                undrawn[c].append(p.event);
+            }
+        }
+    }
+    for (int c = 0; c < 7; ++c) {
+        if (!undrawn[c].isEmpty()) {
+            row.overflows.append(
+                Overflow { c, undrawn[c].first(), static_cast<int>(undrawn[c].size()) - 1, row.counts[c] });
+        }
+    }
+    return row;
+}
+
+bool CalendarLayout::isAllDayBand(const MyEvent &event)
+{
+    return event.isAllDay || event.endTime - event.startTime >= 24 * 60;
+}
+
+QList<CalendarLayout::SlotItem> CalendarLayout::layoutDaySlots(
+    const MyEventList &events, const QList<int> &eventsOfDay, const QDate &day, int minLength)
+{
+    const LocalMinutes dayStart = toLocalMinutes(day);
+    QList<SlotItem> items;
+    for (int e : eventsOfDay) {
+        const MyEvent &ev = events[e];
+        if (isAllDayBand(ev)) {
+            continue;
+        }
+        const LocalMinutes end = std::max(ev.startTime, ev.endTime);
+        int top = static_cast<int>(std::clamp<LocalMinutes>(ev.startTime - dayStart, 0, 1440));
+        int bottom = static_cast<int>(std::clamp<LocalMinutes>(end - dayStart, 0, 1440));
+        if (bottom - top < minLength) {
+            bottom = std::min(1440, top + minLength);
+            top = std::min(top, bottom - minLength);
+        }
+        items.append(SlotItem { e, top, bottom });
+    }
+    std::stable_sort(items.begin(), items.end(), [](const SlotItem &a, const SlotItem &b) {
+        return a.top != b.top ? a.top < b.top : a.bottom - a.top > b.bottom - b.top;
+    });
+    QList<int> columnEnd;
+    qsizetype clusterStart = 0;
+    int clusterBottom = -1;
+    const auto closeCluster = [&](qsizetype until) {
+        for (qsizetype i = clusterStart; i < until; ++i) {
+            items[i].columns = static_cast<int>(columnEnd.size());
+        }
+        columnEnd.clear();
+        clusterStart = until;
+    };
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        SlotItem &item = items[i];
+        if (item.top >= clusterBottom && i > clusterStart) {
+            closeCluster(i);
+        }
+        int column = 0;
+        while (column < columnEnd.size() && columnEnd[column] > item.top) {
+            ++column;
+        }
+        if (column == columnEnd.size()) {
+            columnEnd.append(item.bottom);
+        } else {
+            columnEnd[column] = item.bottom;
+        }
+        item.column = column;
+        clusterBottom = std::max(i == clusterStart ? item.bottom : clusterBottom, item.bottom);
+    }
+    closeCluster(items.size());
+    return items;
+}
+
+int CalendarLayout::monthCellAt(const QRectF &grid, int rows, const QPointF &point)
+{
+    if (rows <= 0 || !grid.contains(point) || grid.width() <= 0 || grid.height() <= 0) {
+        return -1;
+    }
+    const int col = std::clamp(static_cast<int>((point.x() - grid.left()) * 7 / grid.width()), 0, 6);
+    const int row
+        = std::clamp(static_cast<int>((point.y() - grid.top()) * rows / grid.height()), 0, rows - 1);
+    return row * 7 + col;
+}
+
+CalendarLayout::SlotHit CalendarLayout::slotAt(
+    const QRectF &area, int days, double hourHeight, double scrollY, const QPointF &point)
+{
+    if (days <= 0 || hourHeight <= 0 || !area.contains(point)) {
+        return {};
+    }
+    const int column
+        = std::clamp(static_cast<int>((point.x() - area.left()) * days / area.width()), 0, days - 1);
+    const int hour = std::clamp(static_cast<int>((point.y() - area.top() + scrollY) / hourHeight), 0, 23);
+    return { column, hour };
+}
+
+} // namespace tarnwick

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "core/categories/StreamState.h"
+#include "core/schedule/MyEvent.h"
+#include "core/schedule/ScheduleEvents.h"
+#include "core/schedule/ScheduleSetting.h"
+#include "core/tasks/CoreDataQueryService.h"
+
+#include <QHash>
+
+#include <memory>
+
+namespace tarnwick {
+
+class UserInfoNotifier;
+
+// The live event list of the current user: the dated tasks of the schedule query, each turned
+// into its events. The query is made anew when a schedule setting or the user changes; every
+// delivery of rows recomputes the events of the rows that changed (a row equal to the one
+// before keeps its events), so one task's edit does not expand every repeating task again.
+class ScheduleDataStream : public StreamState<MyEventList>
+{
+public:
+    ScheduleDataStream(
+        CoreDataQueryService &service, ScheduleSettingNotifier &settings, UserInfoNotifier &user);
+
+    // The last event list built (empty before the first), kept through reloads and errors.
+    const MyEventList &lastEvents() const { return m_last; }
+    // The query of the given settings and user.
+    static CoreDataQueryDTO buildQuery(const ScheduleSetting &setting, qint64 userId);
+    int builds() const { return m_builds; }
+
+private:
+    struct CachedTask
+    {
+        std::shared_ptr<const TodoWithCategory> row;
+        MyEventList events;
+    };
+    void restart();
+    void deliver(QList<TodoWithCategory> &&rows);
+    QString key() const;
+
+    CoreDataQueryService &m_service;
+    ScheduleSettingNotifier &m_settings;
+    UserInfoNotifier &m_user;
+    QString m_key;
+    ScheduleEvents::Options m_options;
+    std::unique_ptr<LiveQuery<QList<TodoWithCategory>>> m_query;
+    QHash<QString, CachedTask> m_cache;
+    MyEventList m_last;
+    int m_builds = 0;
+};
+
+std::unique_ptr<ScheduleDataStream> makeScheduleDataStream(ProviderContainer &c);
+inline const Provider<ScheduleDataStream> scheduleDataStreamProvider { [](ProviderContainer &c) {
+    return makeScheduleDataStream(c);
+} };
+
+} // namespace tarnwick

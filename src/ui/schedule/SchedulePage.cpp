@@ -1,0 +1,520 @@
+#include "ui/schedule/SchedulePage.h"
+
+#include "core/base/Clock.h"
+#include "core/base/ProviderContainer.h"
+#include "core/calendar/CalendarCellRule.h"
+#include "core/entry/InputtingCoreDataNotifier.h"
+#include "core/schedule/CalendarUtil.h"
+#include "core/schedule/ScheduleDataStream.h"
+#include "core/schedule/ScheduleEntryPreset.h"
+#include "ui/lists/OpenDetailPageWrapper.h"
+#include "ui/schedule/GridWeekWidget.h"
+#include "ui/schedule/ScheduleMonthView.h"
+#include "ui/schedule/ScheduleTimeSlotView.h"
+#include "ui/shell/IconUtil.h"
+#include "ui/shell/Responsive.h"
+#include "ui/toolkit/BottomSheetUtil.h"
+#include "ui/toolkit/DialogUtil.h"
+#include "ui/toolkit/PageUtil.h"
+#include "ui/toolkit/PageWindowButtons.h"
+#include "ui/toolkit/SmallIconButton.h"
+#include "ui/toolkit/TextButton.h"
+#include "ui/toolkit/ToolkitTheme.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace tarnwick {
+
+namespace {
+
+// The day views and week views that show time slots.
+bool isSlotView(MyCalendarView view)
+{
+    switch (view) {
+    case MyCalendarView::day:
+    case MyCalendarView::week:
+    case MyCalendarView::workWeek:
+    case MyCalendarView::timelineDay:
+    case MyCalendarView::timelineWeek:
+    case MyCalendarView::timelineWorkWeek:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The views whose slot taps preset the new task's start and end.
+bool presetsTime(MyCalendarView view)
+{
+    return view == MyCalendarView::day || view == MyCalendarView::week || view == MyCalendarView::timelineDay
+        || view == MyCalendarView::timelineWeek || view == MyCalendarView::timelineMonth;
+}
+
+struct ScheduleMenuEntry
+{
+    MyCalendarView view;
+    const char16_t *text;
+};
+
+constexpr ScheduleMenuEntry kScheduleMenu[] = {
+    { MyCalendarView::list1Line, u"列表视图（单行）" },
+    { MyCalendarView::list2Line, u"列表视图（双行）" },
+    { MyCalendarView::listMultiLine, u"列表视图（多行）" },
+    { MyCalendarView::day, u"日视图" },
+    { MyCalendarView::week, u"周视图" },
+    { MyCalendarView::month, u"月视图" },
+    { MyCalendarView::timelineDay, u"时间轴视图（日）" },
+    { MyCalendarView::timelineWeek, u"时间轴视图（周）" },
+    { MyCalendarView::timelineMonth, u"时间轴视图（月）" },
+    { MyCalendarView::gridWeek, u"方格周视图" },
+};
+
+SmallIconButton *scheduleBarButton(
+    const QString &icon, const QString &tip, std::function<void()> onTap, QWidget *parent, int rotate = 0)
+{
+    auto *b = new SmallIconButton(
+        QIcon(), [] { return QColor(Qt::transparent); }, std::move(onTap), 36, parent);
+    b->setToolTip(tip);
+    b->setObjectName(QStringLiteral("schedule_") + tip);
+    b->setCursor(Qt::PointingHandCursor);
+    ToolkitTheme::follow(b, [b, icon, rotate] {
+        QPixmap pm
+            = IconUtil::pixmap(icon, ToolkitTheme::color(ToolkitTheme::scheme().onSurfaceVariant), 20, 2.0);
+        if (rotate) {
+            pm = pm.transformed(QTransform().rotate(rotate));
+            pm.setDevicePixelRatio(2.0);
+        }
+        b->setIcon(QIcon(pm));
+        b->setIconSize(QSize(20, 20));
+    });
+    return b;
+}
+
+} // namespace
+
+SchedulePage::SchedulePage(QWidget *parent)
+    : QWidget(parent)
+    , m_stream(globalProviderContainer().read(scheduleDataStreamProvider))
+    , m_running(globalProviderContainer().read(scheduleRunningProvider))
+    , m_controller(globalProviderContainer().read(calendarControllerProvider))
+    , m_settings(globalProviderContainer().read(scheduleSettingProvider))
+{
+    setObjectName(QStringLiteral("SchedulePage"));
+    setFocusPolicy(Qt::StrongFocus);
+
+    m_bar = new QWidget(this);
+    m_bar->setObjectName(QStringLiteral("schedule_title_bar"));
+    m_bar->setFixedHeight(56);
+    m_back = scheduleBarButton(
+        QStringLiteral("right"), QStringLiteral("返回月视图"),
+        [this] { m_running.changeCalendarViewAndShowBack(false, MyCalendarView::month); }, m_bar, 180);
+    m_title = new TextButton(
+        QString(), [] { return ToolkitTheme::color(ToolkitTheme::scheme().onSurface); },
+        &ThemeData::titleLarge, m_bar);
+    m_title->setObjectName(QStringLiteral("schedule_title"));
+    connect(m_title, &QAbstractButton::clicked, this, &SchedulePage::openDatePicker);
+    m_prev = scheduleBarButton(
+        QStringLiteral("right"), QStringLiteral("上一页"), [this] { stepPeriod(false); }, m_bar, 180);
+    m_next = scheduleBarButton(
+        QStringLiteral("right"), QStringLiteral("下一页"), [this] { stepPeriod(true); }, m_bar);
+    m_add = scheduleBarButton(
+        QStringLiteral("add"), QStringLiteral("添加"), [this] { openAddTask(); }, m_bar);
+    m_today = scheduleBarButton(
+        QStringLiteral("calendar_on"), QStringLiteral("今天"), [this] { goToday(); }, m_bar);
+    m_menu = scheduleBarButton(
+        QStringLiteral("more_vertical"), QStringLiteral("切换视图"), [this] { openViewMenu(); }, m_bar);
+    m_settingsButton = scheduleBarButton(
+        QStringLiteral("settings"), QStringLiteral("日程设置"),
+        [this] { PageUtil::openPage(this, QStringLiteral("schedulesettingpage")); }, m_bar);
+
+    auto *bar = new QHBoxLayout(m_bar);
+    bar->setContentsMargins(8, 0, 8, 0);
+    bar->setSpacing(4);
+    bar->addWidget(m_back);
+    bar->addWidget(m_title);
+    bar->addWidget(m_prev);
+    bar->addWidget(m_next);
+    bar->addStretch(1);
+    bar->addWidget(m_add);
+    bar->addWidget(m_today);
+    bar->addWidget(m_menu);
+    bar->addWidget(m_settingsButton);
+    bar->addWidget(new CenterPageWindowButtons(m_bar));
+
+    m_stack = new QStackedWidget(this);
+    m_month = new ScheduleMonthView(m_stack);
+    m_slots = new ScheduleTimeSlotView(m_stack);
+    m_gridWeek = new GridWeekWidget(m_stack);
+    m_status = new QLabel(m_stack);
+    m_status->setObjectName(QStringLiteral("schedule_status"));
+    m_status->setAlignment(Qt::AlignCenter);
+    m_status->setTextFormat(Qt::PlainText);
+    m_status->setWordWrap(true);
+    m_stack->addWidget(m_month);
+    m_stack->addWidget(m_slots);
+    m_stack->addWidget(m_gridWeek);
+    m_stack->addWidget(m_status);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_bar);
+    layout->addWidget(m_stack, 1);
+
+    connect(m_month, &ScheduleMonthView::dateTapped, this, &SchedulePage::selectDate);
+    connect(m_month, &ScheduleMonthView::eventTapped, this, &SchedulePage::openEvent);
+    connect(m_slots, &ScheduleTimeSlotView::dateTapped, this, &SchedulePage::selectDate);
+    connect(m_slots, &ScheduleTimeSlotView::slotTapped, this, &SchedulePage::tapSlot);
+    connect(m_slots, &ScheduleTimeSlotView::eventTapped, this, &SchedulePage::openEvent);
+
+    connect(m_gridWeek, &GridWeekWidget::eventTapped, this, &SchedulePage::openEvent);
+    connect(m_gridWeek, &GridWeekWidget::addTapped, this, &SchedulePage::addTaskOn);
+    connect(m_gridWeek, &GridWeekWidget::dateTitleTapped, this, [this](const QDate &date) {
+        PageUtil::openPage(this, QStringLiteral("datedetailpage"),
+            { { QStringLiteral("targetDate"), QDateTime(date, QTime(0, 0)).toString(Qt::ISODate) } });
+    });
+    connect(m_gridWeek, &GridWeekWidget::summaryTapped, this, [this](const QDate &weekStart) {
+        PageUtil::openPage(this, QStringLiteral("weeksummarydetailpage"),
+            { { QStringLiteral("weekStart"), QDateTime(weekStart, QTime(0, 0)).toString(Qt::ISODate) } });
+    });
+    connect(&m_stream, &StreamStateBase::changed, this, &SchedulePage::rebuildEvents);
+    connect(&m_running, &NotifierBase::changed, this, &SchedulePage::refresh);
+    connect(&m_controller, &NotifierBase::changed, this, &SchedulePage::refresh);
+    connect(&m_settings, &NotifierBase::changed, this, &SchedulePage::refresh);
+    ToolkitTheme::follow(this, [this] {
+        QPalette pal = m_status->palette();
+        pal.setColor(QPalette::WindowText, ToolkitTheme::color(ToolkitTheme::scheme().onSurfaceVariant));
+        m_status->setPalette(pal);
+    });
+
+    // A view that grows waits for the calendar area's height animation; this page has none, so
+    // the change completes at once.
+    if (m_running.hasPendingView()) {
+        m_running.popCalendarView();
+    }
+    rebuildEvents();
+    m_slots->scrollToHour(7);
+}
+
+bool SchedulePage::large() const
+{
+    return Responsive::isLarge(this);
+}
+
+bool SchedulePage::outsideScreen() const
+{
+    const QSizeF s = Responsive::windowSize(this);
+    return s.width() < 500 && s.height() < 500;
+}
+
+void SchedulePage::rebuildEvents()
+{
+    if (m_stream.value()) {
+        m_events = *m_stream.value();
+    } else if (!m_stream.error().isEmpty()) {
+        m_events.clear();
+    } else {
+        m_events = m_stream.lastEvents();
+    }
+    m_index = CalendarLayout::indexByDate(m_events);
+    m_month->setEvents(&m_events, &m_index);
+    m_slots->setEvents(&m_events, &m_index);
+    m_gridWeek->setEvents(&m_events, &m_index);
+    refresh();
+}
+
+QList<QDate> SchedulePage::currentVisibleDates() const
+{
+    const ScheduleRunning &r = m_running.value();
+    const MyCalendarView view
+        = r.myCalendarView == MyCalendarView::gridWeek ? MyCalendarView::week : r.myCalendarView;
+    return CalendarLayout::visibleDates(CalendarUtil::toCalendarView(view), m_controller.value().displayDate,
+        m_settings.value().mondayFirst(), r.weekLine);
+}
+
+void SchedulePage::applyVisibleDates()
+{
+    const QList<QDate> dates = currentVisibleDates();
+    if (dates == m_running.value().visibleDates) {
+        return;
+    }
+    // A new period clears the keyboard selection, except in the list views, which always show
+    // a selected day.
+    const bool list = CalendarUtil::isListView(m_running.value().myCalendarView);
+    m_controller.update([list, &dates](CalendarController c) {
+        if (list && !c.selectedDate.isValid()) {
+            c.selectedDate = Clock::instance().today();
+        } else if (!list && !dates.contains(c.selectedDate)) {
+            c.selectedDate = QDate();
+        }
+        return c;
+    });
+    m_running.saveVisibleDates(dates);
+}
+
+QString SchedulePage::titleText() const
+{
+    const ScheduleRunning &r = m_running.value();
+    return CalendarUtil::getCurrentTitle(r.displayDate(Clock::instance().today()), r.myCalendarView,
+        m_settings.value().startFrom, Clock::instance().today(), Responsive::isSmall(this));
+}
+
+void SchedulePage::refresh()
+{
+    m_running.setOutsideScreen(outsideScreen());
+    applyVisibleDates();
+    const ScheduleRunning &r = m_running.value();
+    const ScheduleSetting &setting = m_settings.value();
+    const QDate today = Clock::instance().today();
+
+    m_back->setVisible(r.showBack);
+    m_menu->setVisible(!r.showBack);
+    const bool agenda = r.myCalendarView == MyCalendarView::schedule;
+    m_title->setVisible(!agenda);
+    m_prev->setVisible(!agenda);
+    m_next->setVisible(!agenda);
+    m_title->setText(titleText() + QStringLiteral(" ▾"));
+    m_today->setVisible(agenda || !r.visibleDates.contains(today));
+
+    if (!m_stream.error().isEmpty() && !m_stream.value()) {
+        m_status->setText(m_stream.error());
+        m_stack->setCurrentWidget(m_status);
+        return;
+    }
+    const bool isLarge = large();
+    if (r.myCalendarView == MyCalendarView::gridWeek) {
+        m_gridWeek->setSetting(setting);
+        m_gridWeek->setWeek(CalendarUtil::getWeekStart(r.displayDate(today), setting.startFrom));
+        m_stack->setCurrentWidget(m_gridWeek);
+    } else if (isSlotView(r.myCalendarView)) {
+        m_slots->setSetting(setting);
+        m_slots->setDates(r.visibleDates, r.myCalendarView, isLarge);
+        m_stack->setCurrentWidget(m_slots);
+    } else {
+        m_month->setSetting(setting);
+        ScheduleMonthView::State s;
+        s.dates = r.visibleDates;
+        s.displayDate = r.displayDate(today);
+        s.selectedDate = m_controller.value().selectedDate;
+        s.view = r.myCalendarView;
+        s.large = isLarge;
+        s.dots = CalendarUtil::isListView(r.myCalendarView);
+        m_month->setState(s);
+        m_stack->setCurrentWidget(m_month);
+    }
+}
+
+void SchedulePage::stepPeriod(bool forward)
+{
+    const ScheduleRunning &r = m_running.value();
+    const MyCalendarView view
+        = r.myCalendarView == MyCalendarView::gridWeek ? MyCalendarView::week : r.myCalendarView;
+    const QDate next = CalendarLayout::step(
+        CalendarUtil::toCalendarView(view), m_controller.value().displayDate, r.weekLine, forward);
+    m_controller.update([&next](CalendarController c) {
+        c.displayDate = next;
+        return c;
+    });
+}
+
+void SchedulePage::goToday()
+{
+    const QDate today = Clock::instance().today();
+    const bool list = CalendarUtil::isListView(m_running.value().myCalendarView);
+    m_running.saveShowAndSelectedDate(Clock::instance().now());
+    m_controller.update([&today, list](CalendarController c) {
+        c.displayDate = today;
+        c.selectedDate = list ? today : QDate();
+        return c;
+    });
+}
+
+void SchedulePage::selectDate(const QDate &date)
+{
+    if (!date.isValid()) {
+        return;
+    }
+    const QDateTime day(date, QTime(0, 0));
+    m_running.saveSelectedDate(day);
+    globalProviderContainer().read(inputtingCoreDataProvider).setDatePreselected(day);
+    m_controller.update([&date](CalendarController c) {
+        c.selectedDate = date;
+        return c;
+    });
+    if (m_running.value().myCalendarView == MyCalendarView::month) {
+        m_controller.update([&date](CalendarController c) {
+            c.displayDate = date;
+            return c;
+        });
+        m_running.changeCalendarViewAndShowBack(true, MyCalendarView::day);
+    }
+}
+
+void SchedulePage::tapSlot(const QDateTime &dateTime)
+{
+    const MyCalendarView view = m_running.value().myCalendarView;
+    const QDateTime day(dateTime.date(), QTime(0, 0));
+    m_running.saveSelectedDate(day);
+    auto &entry = globalProviderContainer().read(inputtingCoreDataProvider);
+    entry.setDatePreselected(day);
+    if (presetsTime(view)) {
+        entry.setDateTimePreselected(dateTime);
+        // The end stays on the same day: an hour later, or 23:59 from 23:00.
+        entry.setDateTime2(dateTime.addSecs(dateTime.time().hour() == 23 ? 59 * 60 : 3600));
+    }
+}
+
+void SchedulePage::changeView(MyCalendarView view)
+{
+    m_running.changeCalendarView(view);
+    if (m_running.hasPendingView()) {
+        m_running.popCalendarView();
+    }
+}
+
+void SchedulePage::openAddTask()
+{
+    globalProviderContainer().read(inputtingCoreDataProvider).setParentIndexId(QString());
+    PageUtil::openPage(this, PageUtil::kInputRouteName);
+}
+
+void SchedulePage::addTaskOn(const QDate &date)
+{
+    auto &entry = globalProviderContainer().read(inputtingCoreDataProvider);
+    entry.setNewCoreData(ScheduleEntryPreset::onDate(entry.value(), date));
+    PageUtil::openPage(this, PageUtil::kInputRouteName);
+}
+
+void SchedulePage::openEvent(int index)
+{
+    if (index >= 0 && index < m_events.size()) {
+        OpenDetailPageWrapper::openItem(this, *m_events.at(index).todoWithCategory, CoreDataType::todo);
+    }
+}
+
+void SchedulePage::openDatePicker()
+{
+    const ScheduleRunning &r = m_running.value();
+    const bool monthly
+        = r.myCalendarView == MyCalendarView::month || r.myCalendarView == MyCalendarView::timelineMonth;
+    DateSelectDialogOptions options;
+    options.displayDateTime = r.displayDate(Clock::instance().today());
+    options.selectDateTime = options.displayDateTime;
+    options.firstDayOfWeek = m_settings.value().mondayFirst() ? 1 : 7;
+    DialogUtil::showDateSelectDialog(
+        this, false, monthly ? DateRangePickerView::year : DateRangePickerView::month,
+        [this, monthly](const QDate &picked) {
+            m_controller.update([&picked, monthly](CalendarController c) {
+                c.displayDate = picked;
+                c.selectedDate = monthly ? QDate() : picked;
+                return c;
+            });
+        },
+        options);
+}
+
+void SchedulePage::openViewMenu()
+{
+    const bool lists = Responsive::isSmall(this) && !outsideScreen();
+    QStringList items;
+    QList<MyCalendarView> views;
+    for (const ScheduleMenuEntry &e : kScheduleMenu) {
+        if (CalendarUtil::isListView(e.view) && !lists) {
+            continue;
+        }
+        items << QString::fromUtf16(e.text);
+        views << e.view;
+    }
+    // The views in a list; the current one carries a check mark.
+    TextListSheetOptions options;
+    options.title = QStringLiteral("切换视图");
+    const QColor mark = ToolkitTheme::color(ToolkitTheme::data().paint.accentIcon);
+    for (const MyCalendarView v : views) {
+        options.childrenIcon << (v == m_running.value().myCalendarView
+                ? IconUtil::icon(QStringLiteral("check"), mark, 20)
+                : QIcon());
+    }
+    BottomSheetUtil::showTextListBottomSheet(
+        this, items,
+        [this, views](int i) {
+            if (i >= 0 && i < views.size()) {
+                changeView(views.at(i));
+            }
+        },
+        options);
+}
+
+void SchedulePage::keyPressEvent(QKeyEvent *event)
+{
+    const MyCalendarView view = m_running.value().myCalendarView;
+    QDate selected = m_controller.value().selectedDate;
+    const QDate base = selected.isValid() ? selected : m_controller.value().displayDate;
+    const auto moveSelection = [this](const QDate &date) {
+        m_controller.update([&date](CalendarController c) {
+            c.selectedDate = date;
+            if (!c.displayDate.isValid()) {
+                c.displayDate = date;
+            }
+            return c;
+        });
+        if (!m_running.value().visibleDates.contains(date)) {
+            m_controller.update([&date](CalendarController c) {
+                c.displayDate = date;
+                return c;
+            });
+        }
+        m_running.saveSelectedDate(QDateTime(date, QTime(0, 0)));
+        refresh();
+    };
+    switch (event->key()) {
+    case Qt::Key_Left:
+        moveSelection(base.addDays(-1));
+        return;
+    case Qt::Key_Right:
+        moveSelection(base.addDays(1));
+        return;
+    case Qt::Key_Up:
+        moveSelection(base.addDays(view == MyCalendarView::day ? -1 : -7));
+        return;
+    case Qt::Key_Down:
+        moveSelection(base.addDays(view == MyCalendarView::day ? 1 : 7));
+        return;
+    case Qt::Key_PageUp:
+        stepPeriod(false);
+        return;
+    case Qt::Key_PageDown:
+        stepPeriod(true);
+        return;
+    case Qt::Key_T:
+        goToday();
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (selected.isValid()) {
+            selectDate(selected);
+        }
+        return;
+    default:
+        QWidget::keyPressEvent(event);
+    }
+}
+
+void SchedulePage::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    const double h = Responsive::windowSize(this).height();
+    if (m_lastHeight != 0 && h != m_lastHeight && m_running.value().myCalendarView == MyCalendarView::month) {
+        // The month grid's rows follow the window (two below 500 × 500).
+        QMetaObject::invokeMethod(
+            this, [this] { changeView(MyCalendarView::month); }, Qt::QueuedConnection);
+    }
+    m_lastHeight = h;
+    // The title's wording and the views' sizes follow the window's width class.
+    refresh();
+}
+
+} // namespace tarnwick

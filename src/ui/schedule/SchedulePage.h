@@ -1,0 +1,91 @@
+#pragma once
+
+#include "core/schedule/CalendarLayout.h"
+#include "core/schedule/ScheduleSetting.h"
+
+#include <QWidget>
+
+class QLabel;
+class QStackedWidget;
+
+namespace tarnwick {
+
+class GridWeekWidget;
+class ScheduleDataStream;
+class ScheduleMonthView;
+class ScheduleRunningNotifier;
+class ScheduleTimeSlotView;
+class SmallIconButton;
+class TextButton;
+template <typename T> class Notifier;
+struct CalendarController;
+
+// The calendar page of the workspace: a title bar with the period title (a tap picks a date),
+// previous and next, add, today, the view menu and the settings, and under it the month grid,
+// the day and week time slots, or the grid week over the schedule's events. Keyboard: the
+// arrows move the selected day, Page Up and Page Down the period, T goes to today, Enter opens
+// the selected day.
+class SchedulePage : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit SchedulePage(QWidget *parent = nullptr);
+
+    ScheduleMonthView *monthView() const { return m_month; }
+    ScheduleTimeSlotView *timeSlotView() const { return m_slots; }
+    GridWeekWidget *gridWeek() const { return m_gridWeek; }
+    // The event list the views paint and its index by date (rebuilt once per change).
+    const MyEventList &events() const { return m_events; }
+    QString titleText() const;
+
+    // The page's actions, as its buttons and keys run them.
+    void stepPeriod(bool forward);
+    void goToday();
+    void selectDate(const QDate &date);
+    void tapSlot(const QDateTime &dateTime);
+    void changeView(MyCalendarView view);
+    void openAddTask();
+    // Presets the pending entry on the day and opens the entry panel.
+    void addTaskOn(const QDate &date);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void rebuildEvents();
+    void refresh();
+    void applyVisibleDates();
+    QList<QDate> currentVisibleDates() const;
+    void openViewMenu();
+    void openDatePicker();
+    void openEvent(int index);
+    bool large() const;
+    bool outsideScreen() const;
+
+    ScheduleDataStream &m_stream;
+    ScheduleRunningNotifier &m_running;
+    Notifier<CalendarController> &m_controller;
+    ScheduleSettingNotifier &m_settings;
+
+    MyEventList m_events;
+    CalendarLayout::DateIndex m_index;
+
+    QWidget *m_bar;
+    SmallIconButton *m_back;
+    TextButton *m_title;
+    SmallIconButton *m_prev;
+    SmallIconButton *m_next;
+    SmallIconButton *m_add;
+    SmallIconButton *m_today;
+    SmallIconButton *m_menu;
+    SmallIconButton *m_settingsButton;
+    QStackedWidget *m_stack;
+    ScheduleMonthView *m_month;
+    ScheduleTimeSlotView *m_slots;
+    GridWeekWidget *m_gridWeek;
+    QLabel *m_status;
+    double m_lastHeight = 0;
+};
+
+} // namespace tarnwick

@@ -1,0 +1,212 @@
+#include "ui/schedule/ScheduleTilePainter.h"
+
+#include "core/calendar/FestivalUtil.h"
+#include "core/schedule/ScheduleCellRule.h"
+#include "core/toolkit/ColorUtil.h"
+#include "ui/shell/IconUtil.h"
+#include "ui/toolkit/ToolkitTheme.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace tarnwick {
+
+namespace {
+
+QColor importanceColor(int level)
+{
+    const ExtraColors &x = ToolkitTheme::extra();
+    switch (level) {
+    case 2:
+        return QColor::fromRgba(x.priorityHigh);
+    case 1:
+        return QColor::fromRgba(x.priorityMedium);
+    default:
+        return QColor::fromRgba(x.priorityLow);
+    }
+}
+
+} // namespace
+
+void ScheduleTilePainter::paintTile(QPainter &p, const QRectF &rect, const MyEvent &event,
+    const TileSize &size, MyCalendarView view, bool large, const ScheduleSetting &setting,
+    bool continuesBefore, bool continuesAfter)
+{
+    const ScheduleCellRule::Tile tile = ScheduleCellRule::tile(event, view, large);
+    const QRectF box = rect.adjusted(continuesBefore ? 0 : 1, 0, continuesAfter ? 0 : -1, 0);
+    if (box.width() <= 2 || box.height() <= 2) {
+        return;
+    }
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(box, size.radius, size.radius);
+    p.setClipPath(shape);
+    const QColor background = QColor::fromRgba(ToolkitTheme::scheme().surface);
+    p.fillRect(box, event.color);
+    QColor ink = ColorUtil::getFgColor(event.color, background);
+    ink.setAlphaF(ink.alphaF() * tile.opacity);
+    double left = box.left();
+    if (setting.showImportantColor) {
+        QColor bar = importanceColor(tile.importance);
+        bar.setAlphaF(tile.opacity);
+        p.fillRect(QRectF(box.left(), box.top(), size.bar, box.height()), bar);
+        left += size.bar;
+    }
+    if (tile.repeatIcon) {
+        const int s = std::min<int>(size.repeatIcon, static_cast<int>(box.height()));
+        const QPixmap icon
+            = IconUtil::pixmap(QStringLiteral("repeat"), ink, s, p.device()->devicePixelRatioF());
+        p.drawPixmap(QPointF(left + (size.bar > 0 ? 2 : 8), box.center().y() - s / 2.0), icon);
+        left += s + 2;
+    }
+    const ThemeData &theme = ToolkitTheme::data();
+    const QFont font = ToolkitTheme::font(size.bodyText ? theme.bodyMedium : theme.labelMedium);
+    p.setFont(font);
+    p.setPen(ink);
+    double right = box.right() - 2;
+    if (!tile.timeText.isEmpty()) {
+        const QFontMetricsF fm(font);
+        const double w = fm.horizontalAdvance(tile.timeText);
+        if (w + 24 < right - left) {
+            p.drawText(QRectF(right - w, box.top(), w, box.height()), Qt::AlignVCenter | Qt::AlignRight,
+                tile.timeText);
+            right -= w + 4;
+        }
+    }
+    const QRectF titleRect(
+        left + size.titleInset, box.top(), std::max(0.0, right - left - size.titleInset), box.height());
+    const QFontMetricsF fm(font);
+    const QString title
+        = tile.elide ? fm.elidedText(event.subject(), Qt::ElideRight, titleRect.width()) : event.subject();
+    p.drawText(titleRect, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, title);
+    p.restore();
+}
+
+void ScheduleTilePainter::paintEventRow(
+    QPainter &p, const QRectF &row, const MyEvent &e, double devicePixelRatio)
+{
+    const ThemeData &theme = ToolkitTheme::data();
+    const ColorScheme &s = theme.scheme;
+    const Todo &t = e.todo();
+    const double fade = t.complete == 1 || t.deprecated == 1 ? 0.45 : 1.0;
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    if (e.isRepeatCopy) {
+        p.drawPixmap(QPointF(row.left() + 2, row.center().y() - 7),
+            IconUtil::pixmap(QStringLiteral("repeat"), ToolkitTheme::color(s.onSurfaceVariant, fade), 14,
+                devicePixelRatio));
+    } else {
+        QColor dot = e.color;
+        dot.setAlphaF(fade);
+        p.setPen(Qt::NoPen);
+        p.setBrush(dot);
+        p.drawEllipse(QRectF(row.left() + 4, row.center().y() - 5, 10, 10));
+    }
+    QString time;
+    if (!e.isAllDay) {
+        const int m = localMinuteOfDay(e.startTime);
+        time = QStringLiteral("%1:%2")
+                   .arg(m / 60, 2, 10, QLatin1Char('0'))
+                   .arg(m % 60, 2, 10, QLatin1Char('0'));
+    }
+    const QFont font = ToolkitTheme::font(theme.bodyMedium);
+    p.setFont(font);
+    const QFontMetricsF fm(font);
+    const double timeW = time.isEmpty() ? 0 : fm.horizontalAdvance(time) + 8;
+    if (!time.isEmpty()) {
+        p.setPen(ToolkitTheme::color(s.onSurfaceVariant, fade));
+        p.drawText(QRectF(row.right() - timeW, row.top(), timeW, row.height()),
+            Qt::AlignVCenter | Qt::AlignRight, time);
+    }
+    QFont titleFont = font;
+    titleFont.setStrikeOut(t.complete == 1);
+    p.setFont(titleFont);
+    p.setPen(ToolkitTheme::color(s.onSurface, fade));
+    const QRectF text(row.left() + 22, row.top(), row.width() - 22 - timeW, row.height());
+    p.drawText(
+        text, Qt::AlignVCenter | Qt::AlignLeft, fm.elidedText(e.subject(), Qt::ElideRight, text.width()));
+    p.restore();
+}
+
+double ScheduleTilePainter::paintOverflowBadge(QPainter &p, const QRectF &rect, int hidden)
+{
+    if (hidden <= 0) {
+        return 0;
+    }
+    QFont font(QStringLiteral("HarmonyOS_Sans_Condensed"));
+    font.setPixelSize(10);
+    font.setWeight(QFont::Medium);
+    const QString text = QStringLiteral("+%1").arg(hidden);
+    const double w = QFontMetricsF(font).horizontalAdvance(text) + 4;
+    p.save();
+    p.setFont(font);
+    p.setPen(ToolkitTheme::color(ToolkitTheme::data().paint.textVariant));
+    p.drawText(QRectF(rect.right() - w, rect.top(), w, rect.height()), Qt::AlignCenter, text);
+    p.restore();
+    return w;
+}
+
+void ScheduleTilePainter::paintMonthCellHead(QPainter &p, const QRectF &cell, const QDate &date,
+    const QDate &displayDate, const QDate &today, bool selected, const ScheduleSetting &setting)
+{
+    const ScheduleCellRule::MonthCell c = ScheduleCellRule::monthCell(
+        date, displayDate, today, setting.showLunar, FestivalUtil::getDayRestState(date));
+    const ThemeData &theme = ToolkitTheme::data();
+    const ColorScheme &s = theme.scheme;
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF box(cell.left(), cell.top() + 2, cell.width(), 34);
+    const double d = 34;
+    const QRectF circle(box.center().x() - d / 2, box.top(), d, d);
+    if (selected) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(ToolkitTheme::color(s.primary, c.opacity * (c.today ? 1.0 : 0.85)));
+        p.drawEllipse(circle);
+    } else if (c.today) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(ToolkitTheme::color(s.primary, c.opacity));
+        p.drawEllipse(circle);
+    }
+    const bool onPrimary = selected || c.today;
+    const QFont dayFont = ToolkitTheme::font(theme.labelLarge);
+    const QFont lunarFont = ToolkitTheme::font(theme.labelSmall);
+    const bool hasLabel = c.label.kind != CalendarCellRule::LabelKind::none;
+    const double dayH = QFontMetricsF(dayFont).height();
+    const double lunarH = hasLabel ? QFontMetricsF(lunarFont).height() : 0;
+    const double top = box.center().y() - (dayH + lunarH) / 2;
+    p.setFont(dayFont);
+    p.setPen(ToolkitTheme::color(onPrimary ? s.onPrimary : s.onSurface, c.opacity));
+    p.drawText(QRectF(box.left(), top, box.width(), dayH), Qt::AlignCenter, QString::number(c.day));
+    if (hasLabel) {
+        QColor lunar;
+        if (onPrimary) {
+            lunar = ToolkitTheme::color(s.onPrimary, c.opacity);
+        } else if (c.label.kind == CalendarCellRule::LabelKind::festival) {
+            lunar = ToolkitTheme::color(theme.paint.accentText, c.opacity);
+        } else {
+            lunar = ToolkitTheme::color(s.onSurface, 0.5 * c.opacity);
+        }
+        p.setFont(lunarFont);
+        p.setPen(lunar);
+        const QRectF line(box.left() + 2, top + dayH, box.width() - 4, lunarH);
+        p.drawText(line, Qt::AlignCenter,
+            QFontMetricsF(lunarFont).elidedText(c.label.text, Qt::ElideRight, line.width()));
+    }
+    if (c.badge != CalendarCellRule::Badge::none) {
+        const QRectF badge(cell.right() - 4 - 12, cell.top() + 4, 12, 12);
+        const ExtraColors &x = theme.extraColors;
+        p.setPen(Qt::NoPen);
+        p.setBrush(
+            ToolkitTheme::color(c.badge == CalendarCellRule::Badge::rest ? x.restDay : x.workday, c.opacity));
+        p.drawEllipse(badge);
+        TextStyle badgeStyle = theme.labelSmall;
+        badgeStyle.weight = 700;
+        p.setFont(ToolkitTheme::font(badgeStyle));
+        p.setPen(ToolkitTheme::color(s.onPrimary, c.opacity));
+        p.drawText(badge, Qt::AlignCenter, CalendarCellRule::badgeText(c.badge));
+    }
+    p.restore();
+}
+
+} // namespace tarnwick

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "core/schedule/CalendarState.h"
+#include "core/schedule/MyEvent.h"
+#include "core/schedule/ScheduleSetting.h"
+
+#include <QRectF>
+
+class QPainter;
+
+namespace tarnwick {
+
+// Paints the schedule's event tiles and day cells in the theme's colours.
+class ScheduleTilePainter
+{
+public:
+    // The two size sets of a tile: the list views and the agenda, and every other view.
+    struct TileSize
+    {
+        int repeatIcon = 10;
+        int titleInset = 3;
+        double radius = 4;
+        double bar = 4;
+        bool bodyText = false;
+    };
+    static TileSize compactSize() { return {}; }
+    static TileSize listSize() { return { 16, 8, 8, 8, true }; }
+
+    static void paintTile(QPainter &p, const QRectF &rect, const MyEvent &event, const TileSize &size,
+        MyCalendarView view, bool large, const ScheduleSetting &setting, bool continuesBefore = false,
+        bool continuesAfter = false);
+    // One event as a list row: the category colour as a dot (a later occurrence shows the
+    // repeat mark instead, and offers no completion), the title and the start time.
+    static void paintEventRow(QPainter &p, const QRectF &row, const MyEvent &event, double devicePixelRatio);
+    // The "+n" badge of a month cell's overflow, right-aligned in `rect`; returns its width.
+    static double paintOverflowBadge(QPainter &p, const QRectF &rect, int hidden);
+    // The day number with the lunar line and the 休/班 badge at the top of a month cell.
+    static void paintMonthCellHead(QPainter &p, const QRectF &cell, const QDate &date,
+        const QDate &displayDate, const QDate &today, bool selected, const ScheduleSetting &setting);
+};
+
+} // namespace tarnwick

@@ -1,0 +1,222 @@
+#include "../lists/SidePanelTestSupport.h"
+
+#include "core/entry/InputtingCoreDataNotifier.h"
+#include "core/schedule/CalendarUtil.h"
+#include "core/schedule/ScheduleDataStream.h"
+#include "ui/schedule/DateDetailPage.h"
+#include "ui/schedule/GridWeekWidget.h"
+#include "ui/schedule/ScheduleMonthView.h"
+#include "ui/schedule/SchedulePage.h"
+#include "ui/schedule/ScheduleSettingPage.h"
+#include "ui/schedule/ScheduleTimeSlotView.h"
+
+#include <QStackedWidget>
+
+using namespace tarnwick;
+using namespace tarnwick::test;
+
+namespace {
+
+// The schedule page over a database of its own; the clock stands at 2025-03-09 09:00 (a Sunday).
+class SchedulePageTest : public ListsFixture
+{
+protected:
+    SchedulePage *openPage(MyCalendarView view)
+    {
+        drive(SpUtil::putInt(QStringLiteral("schedule_mode"), static_cast<qint64>(view)));
+        auto *page = new SchedulePage(window);
+        window->layout()->addWidget(page);
+        nav->hide();
+        page->show();
+        waitForData();
+        return page;
+    }
+    static Todo task(const QString &id, int y, int m, int d, int hour = -1)
+    {
+        Todo t;
+        t.todoIndexId = id;
+        t.title = id;
+        t.type = 1;
+        t.userId = -1;
+        t.dateYear = y;
+        t.dateMonth = m;
+        t.dateDay = d;
+        t.timeHour = hour;
+        t.timeMinute = hour == -1 ? -1 : 0;
+        return t;
+    }
+    ScheduleRunningNotifier &running() { return globalProviderContainer().read(scheduleRunningProvider); }
+    const Todo &entry() { return globalProviderContainer().read(inputtingCoreDataProvider).value(); }
+};
+
+// The month grid shows a repeating task on each of its days until its end count, painted as
+// tiles that a click on the day's cell finds.
+TEST_F(SchedulePageTest, MonthShowsRepeatOccurrences)
+{
+    Todo daily = task(QStringLiteral("晨跑"), 2025, 3, 3, 7);
+    daily.repeatMode = 1;
+    daily.endMode = 1;
+    daily.endCount = 4;
+    putTodo(daily);
+    putTodo(task(QStringLiteral("交报告"), 2025, 3, 20));
+    SchedulePage *page = openPage(MyCalendarView::month);
+    ASSERT_EQ(page->events().size(), 5);
+    EXPECT_EQ(page->titleText(), QStringLiteral("3月（本月）"));
+    ScheduleMonthView *month = page->monthView();
+    ASSERT_TRUE(month->isVisible());
+    ASSERT_EQ(month->state().dates.size(), 42);
+    EXPECT_EQ(month->state().dates.first(), QDate(2025, 2, 23));
+    month->grab();
+    // 3 March is the ninth cell; its first lane holds the first occurrence.
+    const QRectF cell = month->cellRect(8);
+    EXPECT_EQ(month->eventAt(QPointF(cell.center().x(), cell.top() + 38 + 8)), 0);
+    const QRectF thursday = month->cellRect(11);
+    const int occurrence = month->eventAt(QPointF(thursday.center().x(), thursday.top() + 38 + 8));
+    ASSERT_GE(occurrence, 0);
+    EXPECT_TRUE(page->events().at(occurrence).isRepeatCopy);
+    EXPECT_EQ(month->eventAt(QPointF(month->cellRect(12).center().x(), month->cellRect(12).top() + 46)), -1);
+}
+
+// Tapping a day of the month opens it in the day view with a back arrow, presets the new task's
+// date and leaves the stored view alone; the back arrow returns to the month.
+TEST_F(SchedulePageTest, MonthDayTapOpensDayView)
+{
+    SchedulePage *page = openPage(MyCalendarView::month);
+    page->selectDate(QDate(2025, 3, 12));
+    settle();
+    EXPECT_EQ(running().value().myCalendarView, MyCalendarView::day);
+    EXPECT_TRUE(running().value().showBack);
+    EXPECT_EQ(SpUtil::getInt(QStringLiteral("schedule_mode"), -1), 6);
+    EXPECT_EQ(entry().dateDay, 12);
+    EXPECT_TRUE(page->timeSlotView()->isVisible());
+    EXPECT_EQ(page->timeSlotView()->dates(), QList<QDate> { QDate(2025, 3, 12) });
+    EXPECT_EQ(page->titleText(), QStringLiteral("3月12日"));
+    running().changeCalendarViewAndShowBack(false, MyCalendarView::month);
+    settle();
+    EXPECT_TRUE(page->monthView()->isVisible());
+}
+
+// A slot tap in the week view presets the new task's start and an end an hour later, or
+// 23:59 from 23:00 so the end stays on the same day.
+TEST_F(SchedulePageTest, SlotTapPresetsStartAndEnd)
+{
+    SchedulePage *page = openPage(MyCalendarView::week);
+    EXPECT_EQ(page->timeSlotView()->dates().first(), QDate(2025, 3, 9));
+    page->tapSlot(QDateTime(QDate(2025, 3, 11), QTime(10, 0)));
+    EXPECT_EQ(entry().timeHour, 10);
+    EXPECT_EQ(entry().timeHour2, 11);
+    page->tapSlot(QDateTime(QDate(2025, 3, 11), QTime(23, 0)));
+    EXPECT_EQ(entry().timeHour, 23);
+    EXPECT_EQ(entry().timeHour2, 23);
+    EXPECT_EQ(entry().timeMinute2, 59);
+    EXPECT_EQ(entry().dateDay2, 11);
+}
+
+// Page Down and Page Up step the period, T returns to today, and the arrows move the selected
+// day across week boundaries.
+TEST_F(SchedulePageTest, KeyboardSteps)
+{
+    SchedulePage *page = openPage(MyCalendarView::month);
+    page->setFocus();
+    QTest::keyClick(page, Qt::Key_PageDown);
+    EXPECT_EQ(page->titleText(), QStringLiteral("4月"));
+    QTest::keyClick(page, Qt::Key_PageUp);
+    QTest::keyClick(page, Qt::Key_PageUp);
+    EXPECT_EQ(page->titleText(), QStringLiteral("2月"));
+    QTest::keyClick(page, Qt::Key_T);
+    EXPECT_EQ(page->titleText(), QStringLiteral("3月（本月）"));
+    QTest::keyClick(page, Qt::Key_Right);
+    QTest::keyClick(page, Qt::Key_Down);
+    EXPECT_EQ(page->monthView()->state().selectedDate, QDate(2025, 3, 17));
+    QTest::keyClick(page, Qt::Key_Return);
+    EXPECT_EQ(running().value().myCalendarView, MyCalendarView::day);
+}
+
+// The grid week starts on the setting's first weekday, lists each event on its start day only,
+// and adding on a card keeps the pending time and moves a period's end with the day.
+TEST_F(SchedulePageTest, GridWeekDaysAndAdding)
+{
+    Todo span = task(QStringLiteral("出差"), 2025, 3, 14, 9);
+    span.isPeriod = 1;
+    span.dateYear2 = 2025;
+    span.dateMonth2 = 3;
+    span.dateDay2 = 17;
+    span.timeHour2 = 18;
+    putTodo(span);
+    putTodo(task(QStringLiteral("下周的事"), 2025, 3, 20));
+    SchedulePage *page = openPage(MyCalendarView::gridWeek);
+    GridWeekWidget *grid = page->gridWeek();
+    ASSERT_TRUE(grid->isVisible());
+    EXPECT_EQ(grid->weekStart(), QDate(2025, 3, 9));
+    EXPECT_EQ(grid->eventsOfDay(5).size(), 1); // Friday
+    EXPECT_TRUE(grid->eventsOfDay(6).isEmpty()); // Saturday: the span shows on its first day only
+    int listed = 0;
+    for (int d = 0; d < 7; ++d) {
+        listed += static_cast<int>(grid->eventsOfDay(d).size());
+    }
+    EXPECT_EQ(listed, 1);
+    globalProviderContainer().read(scheduleSettingProvider).saveStartFrom(1);
+    settle();
+    EXPECT_EQ(grid->weekStart(), QDate(2025, 3, 3));
+
+    auto &pending = globalProviderContainer().read(inputtingCoreDataProvider);
+    Todo preset = task(QString(), 2025, 3, 5, 14);
+    preset.timeMinute = 30;
+    preset.isPeriod = 1;
+    preset.dateYear2 = 2025;
+    preset.dateMonth2 = 3;
+    preset.dateDay2 = 6;
+    preset.timeHour2 = 10;
+    pending.setNewCoreData(preset);
+    page->addTaskOn(QDate(2025, 3, 12));
+    settle();
+    EXPECT_EQ(QDate(entry().dateYear, entry().dateMonth, entry().dateDay), QDate(2025, 3, 12));
+    EXPECT_EQ(entry().timeHour, 14);
+    EXPECT_EQ(entry().timeMinute, 30);
+    EXPECT_EQ(QDate(entry().dateYear2, entry().dateMonth2, entry().dateDay2), QDate(2025, 3, 13));
+    for (int i = 0; i < 5 && top(); ++i) {
+        pressEscape();
+    }
+}
+
+// The day page lists the events that start on its date, later occurrences included; an event
+// that only ends there is not listed; a day without events says so.
+TEST_F(SchedulePageTest, DateDetailPageLists)
+{
+    Todo daily = task(QStringLiteral("喝水"), 2025, 3, 8, 10);
+    daily.repeatMode = 1;
+    putTodo(daily);
+    Todo overnight = task(QStringLiteral("夜班"), 2025, 3, 9, 22);
+    overnight.isPeriod = 1;
+    overnight.dateYear2 = 2025;
+    overnight.dateMonth2 = 3;
+    overnight.dateDay2 = 10;
+    overnight.timeHour2 = 6;
+    putTodo(overnight);
+    auto *page = new DateDetailPage(QDate(2025, 3, 10), window);
+    window->layout()->addWidget(page);
+    waitForData();
+    ASSERT_EQ(page->events().size(), 1);
+    EXPECT_EQ(page->events().first().subject(), QStringLiteral("喝水"));
+    EXPECT_TRUE(page->events().first().isRepeatCopy);
+    EXPECT_EQ(DateDetailPage::titleOf(QDate(2025, 3, 10)), QStringLiteral("周一 · 3月10日"));
+    auto *empty = new DateDetailPage(QDate(2025, 2, 1), window);
+    waitForData();
+    EXPECT_TRUE(empty->events().isEmpty());
+}
+
+// Tapping a switch row toggles its setting; the order and week-start rows show their choices.
+TEST_F(SchedulePageTest, SettingsPageRows)
+{
+    auto *page = new ScheduleSettingPage(window);
+    EXPECT_EQ(page->valueOf(QStringLiteral("事件排序方式")), QStringLiteral("按时间排序"));
+    EXPECT_EQ(page->valueOf(QStringLiteral("一周起始于")), QStringLiteral("周日"));
+    EXPECT_EQ(page->valueOf(QStringLiteral("显示农历")), QStringLiteral("on"));
+    page->tapRow(QStringLiteral("显示农历"));
+    EXPECT_EQ(page->valueOf(QStringLiteral("显示农历")), QStringLiteral("off"));
+    EXPECT_FALSE(SpUtil::getBool(QStringLiteral("schedule_show_lunar"), true));
+    globalProviderContainer().read(scheduleSettingProvider).saveStartFrom(1);
+    EXPECT_EQ(page->valueOf(QStringLiteral("一周起始于")), QStringLiteral("周一"));
+}
+
+} // namespace
