@@ -13,14 +13,25 @@
 #include "core/sync/SyncV2All.h"
 #include "core/sync/TaskQueueUtils.h"
 
-#include <QCoro/QCoroSignal>
+#include <QCoro/QCoroTimer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <memory>
 
 using namespace tarnwick;
 using namespace tarnwick::test;
 
 namespace {
+// A wait that lasts until the test lets it go (checked every 5 ms of real time), so a run the
+// test keeps hanging still ends before the test does.
+QCoro::Task<void> untilReleased(std::shared_ptr<bool> released)
+{
+    while (!*released) {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+    }
+}
+
 // A signed-in user with their own settings and database; the upload run is the test's.
 class SignOutUploadTest : public ::testing::Test
 {
@@ -100,10 +111,8 @@ TEST_F(SignOutUploadTest, UploadsOnlyWhenSomethingIsUnsent)
 TEST_F(SignOutUploadTest, AHangingUploadIsGivenUpAfterTenSeconds)
 {
     putPendingTask();
-    QObject never;
-    SyncV2All::setPushJob([&never]() -> QCoro::Task<void> {
-        return [](QObject *o) -> QCoro::Task<void> { co_await qCoro(o, &QObject::destroyed); }(&never);
-    });
+    auto released = std::make_shared<bool>(false);
+    SyncV2All::setPushJob([released]() -> QCoro::Task<void> { return untilReleased(released); });
     QCoro::Task<SignOutUploadOutcome> step = SignOutUpload::run(kUser);
     ASSERT_TRUE(processEventsUntil([] { return SyncV2All::syncQueue().isRunning(); }, 2000));
     clock->advance(SignOutUpload::kTimeoutMs - 1);
@@ -111,6 +120,9 @@ TEST_F(SignOutUploadTest, AHangingUploadIsGivenUpAfterTenSeconds)
     EXPECT_FALSE(step.isReady());
     clock->advance(1);
     EXPECT_EQ(drive(std::move(step)), SignOutUploadOutcome::timedOut);
+    // The run ends at last, so nothing of it is left over after the test.
+    *released = true;
+    EXPECT_TRUE(processEventsUntil([] { return !SyncV2All::syncQueue().isRunning(); }, 2000));
 }
 
 // A run that asks the user something (a conflict, a refused change) is not waited for: the step
@@ -118,12 +130,12 @@ TEST_F(SignOutUploadTest, AHangingUploadIsGivenUpAfterTenSeconds)
 TEST_F(SignOutUploadTest, NeverWaitsBehindAQuestionOfTheUpload)
 {
     putPendingTask();
-    QObject never;
-    SyncUploadUi::setAsker([&never](SyncDialogRequest) -> QCoro::Task<std::optional<bool>> {
-        return [](QObject *o) -> QCoro::Task<std::optional<bool>> {
-            co_await qCoro(o, &QObject::destroyed);
+    auto released = std::make_shared<bool>(false);
+    SyncUploadUi::setAsker([released](SyncDialogRequest) -> QCoro::Task<std::optional<bool>> {
+        return [](std::shared_ptr<bool> flag) -> QCoro::Task<std::optional<bool>> {
+            co_await untilReleased(flag);
             co_return std::nullopt;
-        }(&never);
+        }(released);
     });
     SyncV2All::setPushJob([]() -> QCoro::Task<void> {
         return []() -> QCoro::Task<void> {
@@ -135,4 +147,7 @@ TEST_F(SignOutUploadTest, NeverWaitsBehindAQuestionOfTheUpload)
     EXPECT_EQ(drive(SignOutUpload::run(kUser)), SignOutUploadOutcome::waitingForUser);
     EXPECT_TRUE(SyncUploadUi::isWaitingForUser());
     EXPECT_EQ(drive(SignOutUpload::run(kUser)), SignOutUploadOutcome::waitingForUser);
+    // The question is closed at last, so the run ends within the test.
+    *released = true;
+    EXPECT_TRUE(processEventsUntil([] { return !SyncV2All::syncQueue().isRunning(); }, 2000));
 }
