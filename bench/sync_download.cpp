@@ -29,6 +29,8 @@
 #include "core/shell/AppIdentity.h"
 #include "core/sync/SyncV2All.h"
 
+#include "SyncBenchSupport.h"
+
 #include <QCoreApplication>
 #include <QCoroTask>
 #include <QDir>
@@ -52,27 +54,6 @@ namespace {
 constexpr qint64 kDownloadBenchUser = 7;
 constexpr int kPageRows = 1200;
 constexpr int kTypeRows = 300;
-
-qint64 downloadProcessCpuNs()
-{
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    auto ns = [](const timeval &t) { return qint64(t.tv_sec) * 1000000000 + qint64(t.tv_usec) * 1000; };
-    return ns(usage.ru_utime) + ns(usage.ru_stime);
-}
-
-qint64 downloadThreadCpuNs()
-{
-    timespec t {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
-}
-
-class DownloadBenchOnline : public NetworkChecker
-{
-public:
-    QCoro::Task<Answer> check() override { co_return Answer { true, QStringLiteral("bench"), QString() }; }
-};
 
 // The rows of the profile as records (for the raw inserts) and as server rows (for the pages),
 // by type, in revision order.
@@ -211,7 +192,7 @@ public:
 protected:
     QCoro::Task<RawReply> exchange(Exchange exchange) override
     {
-        const qint64 start = downloadThreadCpuNs();
+        const qint64 start = bench::threadCpuNs();
         const QJsonObject request = exchange.json.toObject();
         const QJsonObject cursors = request.value(QStringLiteral("cursor")).toObject();
         QJsonObject data;
@@ -251,11 +232,11 @@ protected:
         ++replies;
         // What decoding the reply alone costs (the client does the same once more): kept apart
         // so the summary can show how much of the client's time is the JSON parser's.
-        const qint64 parseStart = downloadThreadCpuNs();
+        const qint64 parseStart = bench::threadCpuNs();
         const QJsonDocument parsed = QJsonDocument::fromJson(reply.body);
-        parseNs += downloadThreadCpuNs() - parseStart;
+        parseNs += bench::threadCpuNs() - parseStart;
         Q_UNUSED(parsed);
-        ownCpuNs += downloadThreadCpuNs() - start;
+        ownCpuNs += bench::threadCpuNs() - start;
         co_return reply;
     }
 };
@@ -300,7 +281,7 @@ public:
 
     QTemporaryDir dir;
     ScopedProviderContainer providers;
-    DownloadBenchOnline network;
+    bench::AlwaysOnline network;
     CannedPullPages server;
 };
 
@@ -322,9 +303,9 @@ void BM_FirstDownload(benchmark::State &state)
         state.PauseTiming();
         auto profile = std::make_unique<DownloadProfile>();
         state.ResumeTiming();
-        const qint64 start = downloadProcessCpuNs();
+        const qint64 start = bench::processCpuNs();
         QCoro::waitFor(SyncV2All::pull(false));
-        const qint64 cpu = downloadProcessCpuNs() - start - profile->server.ownCpuNs;
+        const qint64 cpu = bench::processCpuNs() - start - profile->server.ownCpuNs;
         state.PauseTiming();
         g_downloadUsPerRow["first"] = double(cpu) / 1000.0 / double(rows);
         state.counters["cpu_us_per_row"] = g_downloadUsPerRow["first"];
@@ -334,10 +315,10 @@ void BM_FirstDownload(benchmark::State &state)
         state.counters["tasks_stored"] = double(countTodos());
 
         // The same pages again: every row is already at its revision.
-        const qint64 again = downloadProcessCpuNs();
+        const qint64 again = bench::processCpuNs();
         const qint64 serverBefore = profile->server.ownCpuNs;
         QCoro::waitFor(SyncV2All::pull(true));
-        const qint64 unchanged = downloadProcessCpuNs() - again - (profile->server.ownCpuNs - serverBefore);
+        const qint64 unchanged = bench::processCpuNs() - again - (profile->server.ownCpuNs - serverBefore);
         g_downloadUsPerRow["unchanged"] = double(unchanged) / 1000.0 / double(rows);
         state.counters["unchanged_cpu_us_per_row"] = g_downloadUsPerRow["unchanged"];
         profile.reset();
@@ -356,7 +337,7 @@ void BM_RawInsert(benchmark::State &state)
         std::unique_ptr<SqlConnection> connection = SqlConnection::open(path);
         sqlite3 *db = connection->handle();
         state.ResumeTiming();
-        const qint64 start = downloadProcessCpuNs();
+        const qint64 start = bench::processCpuNs();
         // The rows in the order the pages bring them, one transaction per page of 1,200.
         int inPage = 0;
         sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
@@ -399,7 +380,7 @@ void BM_RawInsert(benchmark::State &state)
             sqlite3_finalize(stmt);
         }
         sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-        const qint64 cpu = downloadProcessCpuNs() - start;
+        const qint64 cpu = bench::processCpuNs() - start;
         state.PauseTiming();
         g_downloadUsPerRow["raw"] = double(cpu) / 1000.0 / double(corpus.total);
         state.counters["cpu_us_per_row"] = g_downloadUsPerRow["raw"];

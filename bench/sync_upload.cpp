@@ -27,6 +27,8 @@
 #include "core/sync/SyncV2PendingIntentService.h"
 #include "core/tasks/CoreDataService.h"
 
+#include "SyncBenchSupport.h"
+
 #include <QCoreApplication>
 #include <QCoroTask>
 #include <QDir>
@@ -50,27 +52,6 @@ namespace {
 
 constexpr qint64 kBenchUser = 7;
 
-qint64 processCpuNs()
-{
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    auto ns = [](const timeval &t) { return qint64(t.tv_sec) * 1000000000 + qint64(t.tv_usec) * 1000; };
-    return ns(usage.ru_utime) + ns(usage.ru_stime);
-}
-
-qint64 threadCpuNs()
-{
-    timespec t {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
-}
-
-class AlwaysOnline : public NetworkChecker
-{
-public:
-    QCoro::Task<Answer> check() override { co_return Answer { true, QStringLiteral("bench"), QString() }; }
-};
-
 // Answers every mutation as applied, as the server would, and keeps count of its own CPU time so
 // it can be left out of the client's.
 class CannedServer : public DioManager
@@ -83,7 +64,7 @@ public:
 protected:
     QCoro::Task<RawReply> exchange(Exchange exchange) override
     {
-        const qint64 start = threadCpuNs();
+        const qint64 start = bench::threadCpuNs();
         QJsonArray results;
         if (exchange.path == QLatin1String("/sync/v2/mutate")) {
             for (const QJsonValue &v :
@@ -115,7 +96,7 @@ protected:
             { QStringLiteral("msg"), QStringLiteral("ok") }, { QStringLiteral("data"), results } };
         RawReply reply { RawReply::Kind::Ok, 200, {},
             QJsonDocument(envelope).toJson(QJsonDocument::Compact) };
-        ownCpuNs += threadCpuNs() - start;
+        ownCpuNs += bench::threadCpuNs() - start;
         co_return reply;
     }
 };
@@ -211,7 +192,7 @@ public:
 
     QTemporaryDir dir;
     ScopedProviderContainer providers;
-    AlwaysOnline network;
+    bench::AlwaysOnline network;
     CannedServer server;
     SyncV2PendingIntentService intents;
 };
@@ -232,7 +213,7 @@ void BM_Upload(benchmark::State &state)
         qint64 calls = 0;
         Database::setAccessHookForTests([&calls] { ++calls; });
         state.ResumeTiming();
-        const qint64 start = processCpuNs();
+        const qint64 start = bench::processCpuNs();
         QCoro::waitFor([](int n, QString entity) -> QCoro::Task<void> {
             for (int i = 0; i < n; ++i) {
                 const QString id = benchTodoId(i);
@@ -240,7 +221,7 @@ void BM_Upload(benchmark::State &state)
             }
             co_await SyncV2All::push();
         }(tasks, QStringLiteral("todo")));
-        const qint64 cpu = processCpuNs() - start - profile->server.ownCpuNs;
+        const qint64 cpu = bench::processCpuNs() - start - profile->server.ownCpuNs;
         state.PauseTiming();
         Database::setAccessHookForTests({});
         state.counters["db_calls_per_task"] = double(calls) / tasks;

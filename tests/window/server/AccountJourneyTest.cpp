@@ -1,9 +1,9 @@
 #include "../RealWindow.h"
+#include "WindowServerSupport.h"
 
 #include "core/account/UserInfo.h"
 #include "core/account/UserInfoPageData.h"
 #include "core/base/ProviderContainer.h"
-#include "core/base/SpUtil.h"
 #include "core/net/ApiConfig.h"
 #include "ui/account/AvatarCropView.h"
 #include "ui/account/AvatarView.h"
@@ -11,53 +11,20 @@
 #include "ui/account/UserInfoPage.h"
 #include "ui/shell/IndexPage.h"
 #include "ui/shell/MainWindow.h"
-#include "ui/toolkit/CheckUtil.h"
 #include "ui/toolkit/PageUtil.h"
 
 #include <QAbstractButton>
 #include <QCoroTask>
-#include <QFile>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPushButton>
-#include <QRandomGenerator>
 #include <gtest/gtest.h>
 
 using namespace tarnwick;
 using namespace tarnwick::test;
 
 namespace {
-
-QString accountServerBase()
-{
-    QFile port(qEnvironmentVariable("TARNWICK_TEST_SERVER_STATE") + QStringLiteral("/port"));
-    if (qEnvironmentVariableIsEmpty("TARNWICK_TEST_SERVER_STATE") || !port.open(QIODevice::ReadOnly)) {
-        return QString();
-    }
-    return QStringLiteral("http://127.0.0.1:") + QString::fromLatin1(port.readAll().trimmed());
-}
-
-// Calls a control endpoint of the test server while the window's event loop runs.
-QJsonObject accountServerCall(const QString &path, const QJsonObject &args)
-{
-    static QNetworkAccessManager network;
-    QNetworkRequest request(QUrl(accountServerBase() + path));
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-    QNetworkReply *reply = network.post(request, QJsonDocument(args).toJson(QJsonDocument::Compact));
-    EXPECT_TRUE(waitUntil([reply] { return reply->isFinished(); }, 20000)) << qPrintable(path);
-    const QJsonObject answer = QJsonDocument::fromJson(reply->readAll()).object();
-    reply->deleteLater();
-    return answer;
-}
-
-void accountSeenTheStartDialogs()
-{
-    QCoro::waitFor(SpUtil::putInt(CheckUtil::kJumpVersion, 90909));
-    QCoro::waitFor(SpUtil::putInt(CheckUtil::kLaunchDialogId, 1));
-}
 
 // The visible button of the top dialog with that text.
 QAbstractButton *dialogButton(QWidget *window, const QString &text)
@@ -81,7 +48,7 @@ QAbstractButton *dialogButton(QWidget *window, const QString &text)
 // user's prefix and shown), and signs out through the confirmation.
 TEST(AccountJourney, RenameChangeAvatarAndSignOut)
 {
-    const QString base = accountServerBase();
+    const QString base = windowServerBase();
     ASSERT_FALSE(base.isEmpty()) << "the test server is not running (TARNWICK_TEST_SERVER_STATE)";
     ApiConfig config;
     config.baseUrl = QUrl(base);
@@ -91,17 +58,17 @@ TEST(AccountJourney, RenameChangeAvatarAndSignOut)
     config.storagePublicUrl = QUrl(base + QStringLiteral("/cos/test-bucket"));
     ApiConfig::setCurrent(config);
     MainWindow *window = startWindow(
-        { .returning = true, .size = QSize(1200, 800), .prepareProfile = accountSeenTheStartDialogs });
+        { .returning = true, .size = QSize(1200, 800), .prepareProfile = seenTheServerStartDialogs });
     if (!window) {
         GTEST_SKIP() << kOwnProcess;
     }
     IndexPage *index = passWelcomePages(window);
     ASSERT_NE(index, nullptr);
 
-    const qint64 userId = QRandomGenerator::global()->bounded(qint64(1000000), qint64(2000000000));
+    const qint64 userId = freshServerUserId();
     const QString token = QStringLiteral("journey-%1").arg(userId);
-    accountServerCall(QStringLiteral("/__test/account"), { { "userId", userId }, { "username", "Before" } });
-    accountServerCall(QStringLiteral("/__test/user"), { { "userId", userId }, { "token", token } });
+    windowServerCall(QStringLiteral("/__test/account"), { { "userId", userId }, { "username", "Before" } });
+    windowServerCall(QStringLiteral("/__test/user"), { { "userId", userId }, { "token", token } });
     UserInfo signedIn;
     signedIn.userId = userId;
     signedIn.username = QStringLiteral("Before");
@@ -126,7 +93,7 @@ TEST(AccountJourney, RenameChangeAvatarAndSignOut)
         << qPrintable(field->text());
     click(dialogButton(window, QStringLiteral("确定")));
     ASSERT_TRUE(waitUntil([&] { return name->text() == QStringLiteral("After2025"); }, 20000));
-    EXPECT_EQ(accountServerCall(QStringLiteral("/__test/account/state"), { { "userId", userId } })
+    EXPECT_EQ(windowServerCall(QStringLiteral("/__test/account/state"), { { "userId", userId } })
                   .value(QStringLiteral("username"))
                   .toString(),
         QStringLiteral("After2025"));

@@ -1,29 +1,25 @@
 #include "../RealWindow.h"
+#include "WindowServerSupport.h"
 
 #include "core/account/UserInfo.h"
 #include "core/base/ProviderContainer.h"
-#include "core/base/SpUtil.h"
 #include "core/net/ApiConfig.h"
 #include "core/sync/SyncV2PendingMutationDao.h"
 #include "ui/account/LoginPage.h"
 #include "ui/account/QrCodeView.h"
 #include "ui/account/RightLoginPage.h"
-#include "ui/shell/IndexPage.h"
-#include "ui/shell/MainWindow.h"
 #include "ui/entry/EntryPanelTextField.h"
 #include "ui/entry/MyInputWidget.h"
-#include "ui/toolkit/CheckUtil.h"
+#include "ui/shell/IndexPage.h"
+#include "ui/shell/MainWindow.h"
 #include "ui/toolkit/SyncOrConnectionIndicator.h"
 
 #include <QCoroTask>
-#include <QFile>
 #include <QJsonDocument>
 #include <QLineEdit>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPushButton>
-#include <QToolButton>
 #include <QRandomGenerator>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 using namespace tarnwick;
@@ -31,48 +27,11 @@ using namespace tarnwick::test;
 
 namespace {
 
-// The local test server the ctest fixture started ("http://127.0.0.1:PORT"), empty if none.
-QString signInServerBase()
-{
-    QFile port(qEnvironmentVariable("TARNWICK_TEST_SERVER_STATE") + QStringLiteral("/port"));
-    if (qEnvironmentVariableIsEmpty("TARNWICK_TEST_SERVER_STATE") || !port.open(QIODevice::ReadOnly)) {
-        return QString();
-    }
-    return QStringLiteral("http://127.0.0.1:") + QString::fromLatin1(port.readAll().trimmed());
-}
-
-// What the phone does: calls a control endpoint of the test server and yields its JSON reply.
-// The window's event loop keeps running while it waits.
-QJsonObject phoneCall(const QString &path, const QJsonObject &args)
-{
-    static QNetworkAccessManager network;
-    QNetworkRequest request(QUrl(signInServerBase() + path));
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-    QNetworkReply *reply = network.post(request, QJsonDocument(args).toJson(QJsonDocument::Compact));
-    EXPECT_TRUE(waitUntil([reply] { return reply->isFinished(); }, 20000)) << qPrintable(path);
-    const QJsonObject answer = QJsonDocument::fromJson(reply->readAll()).object();
-    reply->deleteLater();
-    return answer;
-}
-
-qint64 freshUserId()
-{
-    return QRandomGenerator::global()->bounded(qint64(1000000), qint64(2000000000));
-}
-
-// The test server offers an update and a notice at every start; this user has seen both before,
-// so no dialog comes over the page in the middle of a journey.
-void seenTheStartDialogs()
-{
-    QCoro::waitFor(SpUtil::putInt(CheckUtil::kJumpVersion, 90909));
-    QCoro::waitFor(SpUtil::putInt(CheckUtil::kLaunchDialogId, 1));
-}
-
 // The window on a returning profile, its client pointed at the test server, with the workspace
 // shown to a guest.
 IndexPage *guestWorkspace(MainWindow **window)
 {
-    const QString base = signInServerBase();
+    const QString base = windowServerBase();
     EXPECT_FALSE(base.isEmpty()) << "the test server is not running (TARNWICK_TEST_SERVER_STATE)";
     if (base.isEmpty()) {
         return nullptr;
@@ -82,8 +41,8 @@ IndexPage *guestWorkspace(MainWindow **window)
     config.signingConstant = QStringLiteral("TESTCONSTANT0123456789ABCDEFGH");
     config.storagePublicUrl = QUrl(base + QStringLiteral("/cos/test-bucket"));
     ApiConfig::setCurrent(config);
-    *window
-        = startWindow({ .returning = true, .size = QSize(1200, 800), .prepareProfile = seenTheStartDialogs });
+    *window = startWindow(
+        { .returning = true, .size = QSize(1200, 800), .prepareProfile = seenTheServerStartDialogs });
     return *window ? passWelcomePages(*window) : nullptr;
 }
 
@@ -131,10 +90,10 @@ void expectSignedInAs(MainWindow *window, qint64 userId)
 // 「其它登录方式」, the number, the code the server sent. Gives the user's id (0 on failure).
 qint64 signInByTextMessage(MainWindow *window)
 {
-    const qint64 owner = freshUserId();
+    const qint64 owner = freshServerUserId();
     const QString number
         = QStringLiteral("15") + QString::number(QRandomGenerator::global()->bounded(100000000, 999999999));
-    phoneCall(QStringLiteral("/__test/account"), { { "userId", owner }, { "phone", number } });
+    windowServerCall(QStringLiteral("/__test/account"), { { "userId", owner }, { "phone", number } });
 
     LoginPage *page = openLoginPage(window);
     if (!page) {
@@ -166,7 +125,7 @@ qint64 signInByTextMessage(MainWindow *window)
         return 0;
     }
     const QJsonArray codes
-        = phoneCall(QStringLiteral("/__test/sms/inbox"), { { "phone", number }, { "atLeast", 1 } })
+        = windowServerCall(QStringLiteral("/__test/sms/inbox"), { { "phone", number }, { "atLeast", 1 } })
               .value(QStringLiteral("codes"))
               .toArray();
     if (codes.isEmpty()) {
@@ -215,19 +174,19 @@ TEST(SignInJourney, QrCodeScannedAndConfirmedOnThePhone)
     const QString prefix = RightLoginPage::qrText(QString());
     ASSERT_TRUE(qr->text().startsWith(prefix));
     const QString tempToken = qr->text().mid(prefix.size());
-    const qint64 phoneUser = freshUserId();
-    phoneCall(QStringLiteral("/__test/account"),
+    const qint64 phoneUser = freshServerUserId();
+    windowServerCall(QStringLiteral("/__test/account"),
         { { "userId", phoneUser }, { "token", QStringLiteral("phone-%1").arg(phoneUser) },
             { "username", QStringLiteral("扫码用户") } });
-    EXPECT_TRUE(
-        phoneCall(QStringLiteral("/__test/qr/scan"), { { "tempToken", tempToken }, { "userId", phoneUser } })
-            .value(QStringLiteral("ok"))
-            .toBool());
+    EXPECT_TRUE(windowServerCall(
+        QStringLiteral("/__test/qr/scan"), { { "tempToken", tempToken }, { "userId", phoneUser } })
+                    .value(QStringLiteral("ok"))
+                    .toBool());
     EXPECT_TRUE(waitUntil([&] { return page->panel()->qrState() == 1; }))
         << "the card did not ask for the confirmation on the phone";
     EXPECT_FALSE(currentUser().isLogin()) << "a scan alone signs nobody in";
 
-    EXPECT_TRUE(phoneCall(
+    EXPECT_TRUE(windowServerCall(
         QStringLiteral("/__test/qr/confirm"), { { "tempToken", tempToken }, { "userId", phoneUser } })
                     .value(QStringLiteral("ok"))
                     .toBool());
@@ -286,9 +245,10 @@ TEST(SignInJourney, SignedInTaskReachesTheServerAndTheMarkTurnsGreen)
         return nullptr;
     };
     const auto serverHasTask = [&] {
-        const QJsonArray tasks = phoneCall(QStringLiteral("/__test/sync/records"), { { "userId", owner } })
-                                     .value(QStringLiteral("todo"))
-                                     .toArray();
+        const QJsonArray tasks
+            = windowServerCall(QStringLiteral("/__test/sync/records"), { { "userId", owner } })
+                  .value(QStringLiteral("todo"))
+                  .toArray();
         for (const QJsonValue &t : tasks) {
             if (t.toObject().value(QStringLiteral("title")).toString().contains(QStringLiteral("xr8"))) {
                 return true;

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QString>
+
+namespace tarnwick::test {
+
+// The local test server the ctest fixture started ("http://127.0.0.1:PORT"), empty if none.
+QString windowServerBase();
+// Calls a control endpoint of the test server (as a phone or another device would) and yields
+// its JSON reply; the window's event loop keeps running while it waits.
+QJsonObject windowServerCall(const QString &path, const QJsonObject &args);
+// A user id of the server that no other test takes.
+qint64 freshServerUserId();
+// The test server offers an update and a notice at every start; a profile prepared with this has
+// seen both before, so no dialog comes over the page in the middle of a journey.
+void seenTheServerStartDialogs();
+
+} // namespace tarnwick::test
