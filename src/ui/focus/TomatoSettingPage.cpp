@@ -1,17 +1,15 @@
 #include "ui/focus/TomatoSettingPage.h"
 
+#include "ui/lists/SettingRows.h"
+
 #include "core/base/ProviderContainer.h"
 #include "core/focus/TomatoSetting.h"
-#include "ui/lists/SidePageTitleBar.h"
 #include "ui/toolkit/BottomSheetUtil.h"
 #include "ui/toolkit/MySwitch.h"
-#include "ui/toolkit/TapRow.h"
-#include "ui/toolkit/ToolkitTheme.h"
 
 #include <QBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QScrollArea>
 
 namespace tarnwick {
 
@@ -47,19 +45,7 @@ TomatoSettingPage::TomatoSettingPage(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("TomatoSettingPage"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    outer->addWidget(new SidePageTitleBar(QStringLiteral("专注设置"), this));
-    auto *scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    m_column = new QWidget(scroll);
-    auto *column = new QVBoxLayout(m_column);
-    column->setContentsMargins(16, 8, 16, 24);
-    column->setSpacing(0);
-    scroll->setWidget(m_column);
-    outer->addWidget(scroll, 1);
+    m_column = SettingRows::setUpPage(this, QStringLiteral("专注设置"));
 
     addSection(QStringLiteral("时长设置"));
     addRow(kWorkRow, false);
@@ -67,7 +53,7 @@ TomatoSettingPage::TomatoSettingPage(QWidget *parent)
     addSection(QStringLiteral("其它设置"));
     addRow(kRingRow, true);
     addRow(kShakeRow, true);
-    column->addStretch(1);
+    static_cast<QBoxLayout *>(m_column->layout())->addStretch(1);
 
     connect(&focusSettings(), &NotifierBase::changed, this, &TomatoSettingPage::follow);
     follow();
@@ -75,37 +61,12 @@ TomatoSettingPage::TomatoSettingPage(QWidget *parent)
 
 void TomatoSettingPage::addSection(const QString &title)
 {
-    auto *label = ToolkitTheme::label(
-        title, &ThemeData::titleSmall,
-        [] { return ToolkitTheme::color(ToolkitTheme::data().paint.accentText); }, m_column, 700);
-    label->setContentsMargins(0, 16, 0, 4);
-    m_column->layout()->addWidget(label);
+    SettingRows::addSection(m_column, title);
 }
 
 void TomatoSettingPage::addRow(const QString &label, bool withSwitch)
 {
-    auto *row = new TapRow([this, label] { tapRow(label); }, m_column);
-    row->setObjectName(QStringLiteral("settingRow"));
-    row->setAccessibleName(label);
-    auto *h = new QHBoxLayout(row);
-    h->setContentsMargins(0, 0, 0, 0);
-    h->addWidget(ToolkitTheme::label(
-                     label, &ThemeData::bodyLarge,
-                     [] { return ToolkitTheme::color(ToolkitTheme::scheme().onSurface); }, row),
-        1);
-    Row r;
-    if (withSwitch) {
-        r.toggle = new MySwitch(
-            false, [this, label](bool) { tapRow(label); }, row);
-        h->addWidget(r.toggle);
-    } else {
-        r.value = ToolkitTheme::label(
-            QString(), &ThemeData::bodyMedium,
-            [] { return ToolkitTheme::color(ToolkitTheme::scheme().onSurface, 0.6); }, row);
-        h->addWidget(r.value);
-    }
-    m_rows.insert(label, r);
-    m_column->layout()->addWidget(row);
+    m_rows.insert(label, SettingRows::addRow(m_column, label, withSwitch, [this, label] { tapRow(label); }));
 }
 
 void TomatoSettingPage::follow()
@@ -119,7 +80,7 @@ void TomatoSettingPage::follow()
 
 QString TomatoSettingPage::valueOf(const QString &rowLabel) const
 {
-    const Row r = m_rows.value(rowLabel);
+    const SettingRows::Row r = m_rows.value(rowLabel);
     if (r.value) {
         return r.value->text();
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/lists/SettingRows.h"
+
 #include <QMap>
 #include <QWidget>
 
@@ -26,13 +28,8 @@ private:
     void addSection(const QString &title);
     void addRow(const QString &label, bool withSwitch);
 
-    struct Row
-    {
-        QLabel *value = nullptr;
-        MySwitch *toggle = nullptr;
-    };
     QWidget *m_column;
-    QMap<QString, Row> m_rows;
+    QMap<QString, SettingRows::Row> m_rows;
 };
 
 } // namespace tarnwick

@@ -2,42 +2,14 @@
 
 #include "ui/lists/SidePageTitleBar.h"
 #include "ui/toolkit/MySwitch.h"
+#include "ui/toolkit/TapRow.h"
 #include "ui/toolkit/ToolkitTheme.h"
 
 #include <QBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QScrollArea>
 
 namespace tarnwick {
-
-namespace {
-
-// A whole row is one tap target.
-class SettingTapRow : public QWidget
-{
-public:
-    SettingTapRow(std::function<void()> onTap, QWidget *parent)
-        : QWidget(parent)
-        , m_onTap(std::move(onTap))
-    {
-        setCursor(Qt::PointingHandCursor);
-        setMinimumHeight(52);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
-            m_onTap();
-        }
-    }
-
-private:
-    std::function<void()> m_onTap;
-};
-
-} // namespace
 
 QWidget *SettingRows::setUpPage(QWidget *page, const QString &title)
 {
@@ -69,7 +41,7 @@ void SettingRows::addSection(QWidget *column, const QString &title)
 SettingRows::Row SettingRows::addRow(
     QWidget *column, const QString &label, bool withSwitch, std::function<void()> onTap)
 {
-    auto *row = new SettingTapRow(onTap, column);
+    auto *row = new TapRow(onTap, column);
     row->setObjectName(QStringLiteral("settingRow"));
     row->setAccessibleName(label);
     auto *h = new QHBoxLayout(row);
@@ -82,6 +54,7 @@ SettingRows::Row SettingRows::addRow(
     if (withSwitch) {
         r.toggle = new MySwitch(
             false, [onTap](bool) { onTap(); }, row);
+        r.toggle->setAccessibleName(label);
         h->addWidget(r.toggle);
     } else {
         r.value = ToolkitTheme::label(

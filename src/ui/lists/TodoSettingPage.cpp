@@ -10,12 +10,10 @@
 #include "ui/toolkit/BottomSheetUtil.h"
 #include "ui/toolkit/DialogUtil.h"
 #include "ui/toolkit/MySwitch.h"
-#include "ui/toolkit/TapRow.h"
 #include "ui/toolkit/ToolkitTheme.h"
 
 #include <QBoxLayout>
 #include <QLabel>
-#include <QScrollArea>
 
 namespace tarnwick {
 

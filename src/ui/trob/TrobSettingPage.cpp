@@ -1,14 +1,12 @@
 #include "ui/trob/TrobSettingPage.h"
 
+#include "ui/lists/SettingRows.h"
+
 #include "core/trob/TrobSetting.h"
-#include "ui/lists/SidePageTitleBar.h"
 #include "ui/toolkit/MySwitch.h"
-#include "ui/toolkit/TapRow.h"
-#include "ui/toolkit/ToolkitTheme.h"
 
 #include <QBoxLayout>
 #include <QLabel>
-#include <QScrollArea>
 
 namespace tarnwick {
 
@@ -37,19 +35,7 @@ TrobSettingPage::TrobSettingPage(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("TrobSettingPage"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    outer->addWidget(new SidePageTitleBar(QStringLiteral("三只Trob设置"), this));
-    auto *scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    m_column = new QWidget(scroll);
-    auto *column = new QVBoxLayout(m_column);
-    column->setContentsMargins(16, 8, 16, 24);
-    column->setSpacing(0);
-    scroll->setWidget(m_column);
-    outer->addWidget(scroll, 1);
+    m_column = SettingRows::setUpPage(this, QStringLiteral("三只Trob设置"));
 
     addSection(QStringLiteral("启动提示显示"));
     addRow(kTrobShowTips);
@@ -57,7 +43,7 @@ TrobSettingPage::TrobSettingPage(QWidget *parent)
     for (const auto &[label, period] : trobPeriodRows()) {
         addRow(label);
     }
-    column->addStretch(1);
+    static_cast<QBoxLayout *>(m_column->layout())->addStretch(1);
 
     connect(&trobSettingNotifier(), &NotifierBase::changed, this, &TrobSettingPage::follow);
     follow();
@@ -65,30 +51,13 @@ TrobSettingPage::TrobSettingPage(QWidget *parent)
 
 void TrobSettingPage::addSection(const QString &title)
 {
-    auto *label = ToolkitTheme::label(
-        title, &ThemeData::titleSmall,
-        [] { return ToolkitTheme::color(ToolkitTheme::data().paint.accentText); }, m_column, 700);
-    label->setContentsMargins(0, 16, 0, 4);
-    m_column->layout()->addWidget(label);
+    SettingRows::addSection(m_column, title);
 }
 
 void TrobSettingPage::addRow(const QString &label)
 {
-    auto *row = new TapRow([this, label] { tapRow(label); }, m_column);
-    row->setObjectName(QStringLiteral("settingRow"));
-    row->setAccessibleName(label);
-    auto *h = new QHBoxLayout(row);
-    h->setContentsMargins(0, 0, 0, 0);
-    h->addWidget(ToolkitTheme::label(
-                     label, &ThemeData::bodyLarge,
-                     [] { return ToolkitTheme::color(ToolkitTheme::scheme().onSurface); }, row),
-        1);
-    auto *toggle = new MySwitch(
-        false, [this, label](bool) { tapRow(label); }, row);
-    toggle->setAccessibleName(label);
-    h->addWidget(toggle);
-    m_switches.insert(label, toggle);
-    m_column->layout()->addWidget(row);
+    m_switches.insert(
+        label, SettingRows::addRow(m_column, label, true, [this, label] { tapRow(label); }).toggle);
 }
 
 void TrobSettingPage::follow()
