@@ -166,6 +166,15 @@ void HeatmapWidget::paintEvent(QPaintEvent *)
     }
 }
 
+void HeatmapWidget::setSelected(std::optional<std::pair<int, int>> cell)
+{
+    if (cell == m_selected) {
+        return;
+    }
+    m_selected = cell;
+    update();
+}
+
 void HeatmapWidget::mouseReleaseEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton) {
@@ -180,8 +189,7 @@ void HeatmapWidget::mouseReleaseEvent(QMouseEvent *event)
     if (m_onTap) {
         m_onTap(index);
     }
-    m_selected = std::make_pair(item.column, item.row);
-    update();
+    setSelected(std::make_pair(item.column, item.row));
 }
 
 } // namespace tarnwick

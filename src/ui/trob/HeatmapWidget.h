@@ -12,8 +12,8 @@ namespace tarnwick {
 // A grid of days in week columns, painted: a header of column labels, a column of row labels and
 // one rounded square per cell in a colour between the colour steps by its value. Knows nothing
 // of what the cells mean. Its height follows its width (the cells are square); a new width only
-// repaints. A tap on a cell calls `onTap` with the cell's place in `items` and marks it selected
-// (a grey border) until another is tapped.
+// repaints. A tap on a cell calls `onTap` with the cell's place in `items`; the selected cell
+// (set by the owner, or by a tap until the owner says otherwise) has a grey border.
 class HeatmapWidget : public QWidget
 {
     Q_OBJECT
@@ -33,6 +33,8 @@ public:
     const QList<HeatItem> &items() const { return m_items; }
     int columns() const { return static_cast<int>(m_columnLabels.size()); }
     std::optional<std::pair<int, int>> selected() const { return m_selected; }
+    // The cell (column, row) drawn as selected, or none.
+    void setSelected(std::optional<std::pair<int, int>> cell);
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;

@@ -4,6 +4,7 @@
 #include "core/calendar/CurrentDayStream.h"
 #include "ui/lists/MemoNoteListView.h"
 #include "ui/toolkit/HarmonyRectangleBorder.h"
+#include "ui/toolkit/HeightTransition.h"
 #include "ui/toolkit/SurfaceFrame.h"
 #include "ui/toolkit/ToolkitTheme.h"
 #include "ui/trob/ShownOneColumn.h"
@@ -182,6 +183,7 @@ TrobCenterWidget::TrobCenterWidget(QWidget *parent)
     m_list->setOnReorder([](int, int) {});
     m_states->addView(m_list);
     column->addWidget(m_states);
+    m_stateTransition = new HeightTransition(m_states, 300);
 
     connect(&chosen, &NotifierBase::changed, this, [this] {
         followTabs();
@@ -200,6 +202,11 @@ TrobCenterTab *TrobCenterWidget::tabButton(qint64 tab) const
 {
     const auto it = m_tabs.find(tab);
     return it == m_tabs.end() ? nullptr : it->second;
+}
+
+QWidget *TrobCenterWidget::stateColumn() const
+{
+    return m_states;
 }
 
 QString TrobCenterWidget::state() const
@@ -240,21 +247,31 @@ void TrobCenterWidget::followList()
     const TrobListStream &list = *m_lists.at(chosen);
     if (!list.error().isEmpty()) {
         m_error->setText(list.error());
-        m_states->showView(m_error);
-        return;
-    }
-    if (!list.value()) {
-        m_states->showView(m_loading);
-        return;
-    }
-    if (list.value()->isEmpty()) {
+        showState(chosen, m_error);
+    } else if (!list.value()) {
+        showState(chosen, m_loading);
+    } else if (list.value()->isEmpty()) {
         m_emptyText->setText(
             chosen == 0 ? QStringLiteral("此时间内无Trob") : QStringLiteral("建议不超过3个，只选最重要的"));
-        m_states->showView(m_empty);
-        return;
+        showState(chosen, m_empty);
+    } else {
+        m_list->sectionModel()->setSections({ { QString(), QString(), CoreDataType::todo, *list.value() } });
+        showState(chosen, m_list);
     }
-    m_list->sectionModel()->setSections({ { QString(), QString(), CoreDataType::todo, *list.value() } });
-    m_states->showView(m_list);
+}
+
+void TrobCenterWidget::showState(qint64 tab, QWidget *view)
+{
+    // The height laid out before this change: new rows or a new view resize only at the next
+    // layout pass. Rows changing under the same tab and view resize at once; a change of tab or
+    // state eases its height and fades the view in.
+    const int before = m_states->height();
+    m_states->showView(view);
+    const std::pair<qint64, QWidget *> shown { tab, view };
+    if (m_shown && *m_shown != shown) {
+        m_stateTransition->runFrom(before, view);
+    }
+    m_shown = shown;
 }
 
 } // namespace tarnwick

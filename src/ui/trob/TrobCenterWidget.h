@@ -7,10 +7,13 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 
 class QLabel;
 
 namespace tarnwick {
+
+class HeightTransition;
 
 class MemoNoteListView;
 class ShownOneColumn;
@@ -52,10 +55,14 @@ public:
     QString state() const;
     QLabel *emptyLabel() const { return m_emptyText; }
     QLabel *weekLabel() const { return m_week; }
+    // The list area's change of height and fade between states and tabs.
+    HeightTransition *stateTransition() const { return m_stateTransition; }
+    QWidget *stateColumn() const;
 
 private:
     void followTabs();
     void followList();
+    void showState(qint64 tab, QWidget *view);
 
     std::map<qint64, std::unique_ptr<TrobListStream>> m_lists;
     std::map<qint64, TrobCenterTab *> m_tabs;
@@ -66,6 +73,9 @@ private:
     QWidget *m_empty;
     QLabel *m_emptyText;
     MemoNoteListView *m_list;
+    HeightTransition *m_stateTransition;
+    // The tab and view last shown: a change of either animates.
+    std::optional<std::pair<qint64, QWidget *>> m_shown;
 };
 
 } // namespace tarnwick

@@ -256,6 +256,8 @@ void TrobHeatMapWidget::followDay()
 {
     const std::optional<CustomHeatItem> day = selectedHeatItem(*m_stream, m_selected.value());
     m_dayCard->setShown(day.has_value());
+    // The border follows the chosen day, however it was chosen, and its cell after a reshape.
+    m_grid->setSelected(day ? std::optional(std::make_pair(day->column, day->row)) : std::nullopt);
     if (!day) {
         return;
     }

@@ -3,6 +3,7 @@
 #include "core/trob/TrobSetting.h"
 #include "ui/shell/IconUtil.h"
 #include "ui/toolkit/HarmonyRectangleBorder.h"
+#include "ui/toolkit/HeightTransition.h"
 #include "ui/toolkit/MyAnimatedVisibility.h"
 #include "ui/toolkit/SmallIconButton.h"
 #include "ui/toolkit/SurfaceFrame.h"
@@ -174,15 +175,24 @@ TrobTipsWidget::TrobTipsWidget(QWidget *parent)
     // The card opens with the board while "启动时显示" is on when the board is built; later
     // changes of that setting take effect at the next build.
     m_visibility = new MyAnimatedVisibility(card, trobSettings().value().showKnowledge, 500, this);
+    m_tipTransition = new HeightTransition(m_visibility, 300);
     outer->addWidget(m_visibility);
 
-    connect(m_close, &QAbstractButton::clicked, this, [this] { m_visibility->setShown(false); });
+    connect(m_close, &QAbstractButton::clicked, this, [this] {
+        m_tipTransition->stop();
+        m_visibility->setShown(false);
+    });
     connect(m_check, &QAbstractButton::clicked, this,
         [] { trobSettings().saveShowKnowledge(!trobSettings().value().showKnowledge); });
     connect(m_previous, &QAbstractButton::clicked, this, [] { trobSettings().moveTodayKnowledgeLast(); });
     connect(m_next, &QAbstractButton::clicked, this, [] { trobSettings().moveTodayKnowledgeNext(); });
     connect(&trobSettings(), &NotifierBase::changed, this, &TrobTipsWidget::follow);
     follow();
+}
+
+QWidget *TrobTipsWidget::cardBox() const
+{
+    return m_visibility;
 }
 
 bool TrobTipsWidget::cardShown() const
@@ -193,7 +203,15 @@ bool TrobTipsWidget::cardShown() const
 void TrobTipsWidget::follow()
 {
     const TrobSetting s = trobSettings().value();
-    m_tip->setText(tipMarkup(s.todayKnowledgeIndex));
+    const QString markup = tipMarkup(s.todayKnowledgeIndex);
+    if (m_tip->text() != markup) {
+        // Another tip eases the card to its height, unless the card is itself fading in or out.
+        const int before = m_visibility->height();
+        m_tip->setText(markup);
+        if (m_tipTransition && m_visibility->isShown() && m_visibility->progress() >= 1) {
+            m_tipTransition->runFrom(before);
+        }
+    }
     m_check->setChecked(s.showKnowledge);
 }
 

@@ -7,6 +7,7 @@ class QLabel;
 
 namespace tarnwick {
 
+class HeightTransition;
 class MyAnimatedVisibility;
 
 // The tips card at the top of the board: one planning tip at a time with arrows through the 26
@@ -25,6 +26,8 @@ public:
     QAbstractButton *closeButton() const { return m_close; }
     QAbstractButton *previousButton() const { return m_previous; }
     QAbstractButton *nextButton() const { return m_next; }
+    HeightTransition *tipTransition() const { return m_tipTransition; }
+    QWidget *cardBox() const;
 
 private:
     void follow();
@@ -35,6 +38,7 @@ private:
     QAbstractButton *m_close;
     QAbstractButton *m_previous;
     QAbstractButton *m_next;
+    HeightTransition *m_tipTransition = nullptr;
 };
 
 } // namespace tarnwick

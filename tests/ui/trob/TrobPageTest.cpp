@@ -6,6 +6,7 @@
 #include "core/trob/TrobService.h"
 #include "core/trob/TrobSetting.h"
 #include "ui/lists/MemoNoteListView.h"
+#include "ui/toolkit/HeightTransition.h"
 #include "ui/toolkit/MySwitch.h"
 #include "ui/trob/HeatmapWidget.h"
 #include "ui/trob/TrobCenterWidget.h"
@@ -160,6 +161,52 @@ TEST_F(TrobPageTest, TabsCountAndListTheirKeyTasks)
     EXPECT_EQ(center->emptyLabel()->text(), QStringLiteral("此时间内无Trob"));
 }
 
+// A change of tab or of the list's state eases the list area from its old height to the new one
+// and fades the new view in; at the end the layout owns the height again. Another tip eases the
+// tips card the same way.
+TEST_F(TrobPageTest, TabAndTipChangesEaseTheirHeight)
+{
+    for (const char *id : { "a", "b", "c" }) {
+        task(QString::fromLatin1(id));
+        mark(QString::fromLatin1(id), 1);
+    }
+    TrobPage *page = openBoard();
+    TrobCenterWidget *center = page->center();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return center->tabButton(1)->text() == QStringLiteral("今日·3"); }, 5000));
+    click(center->tabButton(1));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !center->stateTransition()->isRunning(); }, 5000));
+    settle();
+    const int listHeight = center->stateColumn()->height();
+
+    click(center->tabButton(3));
+    EXPECT_EQ(center->state(), QStringLiteral("empty"));
+    ASSERT_TRUE(center->stateTransition()->isRunning());
+    // Fixed on the way from the list's height to the empty box's.
+    EXPECT_EQ(center->stateColumn()->minimumHeight(), center->stateColumn()->maximumHeight());
+    EXPECT_LE(center->stateColumn()->maximumHeight(), listHeight);
+    EXPECT_GT(center->stateColumn()->maximumHeight(), center->stateTransition()->naturalHeight());
+    EXPECT_NE(center->emptyLabel()->parentWidget()->graphicsEffect(), nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !center->stateTransition()->isRunning(); }, 5000));
+    settle();
+    EXPECT_EQ(center->stateColumn()->maximumHeight(), QWIDGETSIZE_MAX);
+    EXPECT_EQ(center->stateColumn()->height(), center->stateTransition()->naturalHeight());
+    EXPECT_LT(center->stateColumn()->height(), listHeight);
+
+    TrobTipsWidget *tips = page->tips();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tips->cardBox()->height() > 0; }, 5000));
+    settle();
+    const int cardHeight = tips->cardBox()->height();
+    click(tips->nextButton());
+    ASSERT_TRUE(tips->tipTransition()->isRunning());
+    EXPECT_EQ(tips->cardBox()->minimumHeight(), tips->cardBox()->maximumHeight());
+    EXPECT_NE(tips->tipTransition()->naturalHeight(), cardHeight);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !tips->tipTransition()->isRunning(); }, 5000));
+    settle();
+    EXPECT_EQ(tips->cardBox()->maximumHeight(), QWIDGETSIZE_MAX);
+    EXPECT_EQ(tips->cardBox()->height(), tips->tipTransition()->naturalHeight());
+}
+
 // The add button on the overdue tab marks the picked task for the first period shown and turns
 // to that tab, so the new key task is seen; a sample task is refused with the warning and
 // nothing is marked.
@@ -301,6 +348,11 @@ TEST_F(TrobPageTest, HeatMapShowsCompletedKeyTasksByDay)
     ASSERT_GE(saturday, 0);
     const HeatItem cell = heat->grid()->items().at(saturday);
     EXPECT_NEAR(cell.value, 0.2, 1e-9);
+    // A day chosen from code carries the border as a tapped one does; a day without a cell none.
+    heat->selectDay(QStringLiteral("2025-03-08"));
+    EXPECT_EQ(heat->grid()->selected(), std::make_optional(std::make_pair(cell.column, cell.row)));
+    heat->selectDay(QStringLiteral("1999-01-01"));
+    EXPECT_EQ(heat->grid()->selected(), std::nullopt);
     page->scrollArea()->ensureWidgetVisible(heat->grid());
     settle();
     QTest::mouseClick(
