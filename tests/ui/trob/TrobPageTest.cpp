@@ -18,6 +18,7 @@
 #include <QAbstractButton>
 #include <QListView>
 #include <QScrollArea>
+#include <QScrollBar>
 
 using namespace tarnwick;
 using namespace tarnwick::test;
@@ -192,6 +193,14 @@ TEST_F(TrobPageTest, TabAndTipChangesEaseTheirHeight)
     EXPECT_EQ(center->stateColumn()->maximumHeight(), QWIDGETSIZE_MAX);
     EXPECT_EQ(center->stateColumn()->height(), center->stateTransition()->naturalHeight());
     EXPECT_LT(center->stateColumn()->height(), listHeight);
+
+    // Growing back to the list cuts the list off at the bottom meanwhile; it never scrolls.
+    click(center->tabButton(1));
+    ASSERT_TRUE(center->stateTransition()->isRunning());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !center->stateTransition()->isRunning(); }, 5000));
+    settle();
+    EXPECT_EQ(center->stateColumn()->height(), listHeight);
+    EXPECT_EQ(center->listView()->verticalScrollBar()->value(), 0);
 
     TrobTipsWidget *tips = page->tips();
     ASSERT_TRUE(QTest::qWaitFor([&] { return tips->cardBox()->height() > 0; }, 5000));
