@@ -215,7 +215,9 @@ async function pairSchedule(o, base, seed) {
       const shared = await step(first, 'share');
       share.categoryId = shared.categoryId;
       await step(second, `edit ${r.below(4)}`);
-      const joined = await step(second, `join ${shared.code}`);
+      // A join whose reply timed out on the fast fake clock is tried again, as a user would.
+      let joined = {};
+      for (let i = 0; i < 3 && !joined.joined; i++) joined = await step(second, `join ${shared.code}`);
       if (!joined.joined) failures.push(`the member could not join with code "${shared.code}"`);
     }
     const rounds = 3 + r.below(4);

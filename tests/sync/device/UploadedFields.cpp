@@ -202,8 +202,9 @@ QList<Divergence> lostEdits(const QList<PendingEdit> &edits, const QString &devi
             continue;
         }
         const auto there = server.constFind(key);
-        // Made and removed again here before any of it was sent: nothing to keep.
-        if (there == server.constEnd() && !excuses.heldHere.contains(key)) {
+        // Made and removed again here before any of it was sent: nothing to keep. A focus record
+        // deleted here is dropped without upload, so its edits before that go with it.
+        if (!excuses.heldHere.contains(key) && (there == server.constEnd() || type->deletionsStayLocal)) {
             continue;
         }
         const qint64 state = stateOf(edit.row, QStringLiteral("syncState"));
@@ -267,13 +268,16 @@ QList<Divergence> appliedTwice(const QJsonArray &applied)
             + entry.value(QStringLiteral("action")).toString() + QLatin1Char('\n')
             + entry.value(QStringLiteral("data")).toString();
         const QString mutationId = entry.value(QStringLiteral("mutation_id")).toString();
-        if (firstMutation.contains(key)) {
+        // Each time the user keeps this device's version is a mutation of its own: asked again
+        // after a keep-local whose answer was lost, the same choice is sent anew.
+        const bool chosenAgain = mutationId.contains(QStringLiteral(":resolve:"));
+        if (firstMutation.contains(key) && !chosenAgain) {
             out.append({ entry.value(QStringLiteral("type")).toString(),
                 entry.value(QStringLiteral("id")).toString(),
                 QStringLiteral("the same change applied twice (%1, then %2 at revision %3)")
                     .arg(firstMutation.value(key), mutationId)
                     .arg(entry.value(QStringLiteral("rev")).toInteger()) });
-        } else {
+        } else if (!firstMutation.contains(key)) {
             firstMutation.insert(key, mutationId);
         }
     }

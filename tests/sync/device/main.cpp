@@ -261,8 +261,8 @@ private:
     void say(const QString &line) const
     {
         if (o.verbose) {
-            std::fprintf(
-                stderr, "[seed %llu] %s\n", static_cast<unsigned long long>(o.seed), qPrintable(line));
+            std::fprintf(stderr, "[seed %llu%s%s] %s\n", static_cast<unsigned long long>(o.seed),
+                o.name.isEmpty() ? "" : " ", qPrintable(o.name), qPrintable(line));
         }
     }
     // One upload run as the scheduler runs it.
