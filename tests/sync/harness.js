@@ -5,7 +5,26 @@
 // 8th (another) kills its device in the middle of an upload run and lets a second process on the
 // same profile finish the work. Prints every failing seed with its report and exits 1 if any failed.
 //
-//   node harness.js --device PATH --from A --to B [--jobs N] [--work DIR] [--keep] [--verbose] [--timing]
+// With --pairs each schedule runs two devices at once (two processes, two profiles, one server),
+// step by step as the seed orders: even seeds are two devices of one user, odd seeds two users
+// sharing a category (the owner shares it, the other joins by its code; in some the member leaves
+// or the owner removes the member). Both edit, delete and move records, sync one after the other
+// or at the same time, while the server fails, drops, doubles, holds and garbles their uploads
+// and downloads; a conflict is settled by the device's seeded choice, keep local or keep server.
+// Then the faults end and both devices settle (upload until nothing is left, then download) until
+// the server applies nothing more, and each device checks itself against the server:
+// - agreement: every record the server lets the user see is held by the device with the same
+//   synced fields, and the device holds nothing else live (a member who lost a shared category
+//   holds none of its tree; the tasks it never uploaded are in its inbox and on the server);
+// - nothing lost: each edit a device held unsent before a sync run (the last one per record) was
+//   kept, i.e. the server applied a mutation of that device with the edit's values, or a later
+//   upsert of that device made on top of it, or (for a deletion) holds a tombstone.
+//   Excused by the rules: the device settled a conflict of the record with the server's version
+//   after the edit; the record lies in a shared tree the user no longer sees (the server refuses
+//   the edit and the clean-up removes the tree here); the record was made and removed again on the
+//   device before any of it was sent.
+//
+//   node harness.js --device PATH --from A --to B [--pairs] [--jobs N] [--work DIR] [--keep] [--verbose] [--timing]
 // --work: where the profiles go (default: a new folder under /dev/shm); --keep: keep passing
 // seeds' profiles too; --verbose: the devices' steps; --timing: each schedule's duration.
 const { spawn } = require('child_process');
@@ -18,6 +37,7 @@ function options(argv) {
   for (let i = 0; i < argv.length; i++) {
     const a = argv[i];
     if (a === '--keep') o.keep = true;
+    else if (a === '--pairs') o.pairs = true;
     else if (a === '--verbose') o.verbose = true;
     else if (a === '--timing') o.timing = true;
     else o[a.replace(/^--/, '')] = argv[++i];
@@ -93,10 +113,168 @@ async function schedule(o, base, seed) {
   return { seed, mode, ok, report: ok ? '' : report || `exit ${outcome.code} ${outcome.signal || ''}` };
 }
 
+// ---------------------------------------------------------------- two-device schedules
+
+// A small seeded generator (mulberry32), so a seed replays the same steps.
+function seeded(seed) {
+  let t = (seed * 2654435761) >>> 0;
+  const next = () => {
+    t = (t + 0x6d2b79f5) >>> 0;
+    let r = Math.imul(t ^ (t >>> 15), 1 | t);
+    r = (r + Math.imul(r ^ (r >>> 7), 61 | r)) ^ r;
+    return ((r ^ (r >>> 14)) >>> 0) / 4294967296;
+  };
+  return { below: (n) => Math.floor(next() * n), chance: (percent) => next() * 100 < percent };
+}
+
+function controlCall(base, what, args) {
+  return fetch(`${base}/__test/${what}`, {
+    method: 'POST', headers: { 'content-type': 'application/json' }, body: JSON.stringify(args),
+  }).then((r) => r.json());
+}
+
+// A device taking its steps from the harness: step(line) answers with the device's JSON line.
+function servedDevice(o, base, seed, mode, name, profile, userId, extra) {
+  const args = ['--server', base, '--seed', String(seed), '--user', String(userId), '--profile', profile,
+    '--serve', '--mode', mode, '--name', name, ...extra];
+  if (o.verbose) args.push('--verbose');
+  const child = spawn(o.device, args, { stdio: ['pipe', 'pipe', 'pipe'] });
+  const device = { name, err: '', ended: null, waiting: [] };
+  child.stderr.on('data', (c) => { device.err += c; });
+  let buffer = '';
+  child.stdout.on('data', (c) => {
+    buffer += c;
+    for (let i = buffer.indexOf('\n'); i >= 0; i = buffer.indexOf('\n')) {
+      const line = buffer.slice(0, i);
+      buffer = buffer.slice(i + 1);
+      const w = device.waiting.shift();
+      if (w) w.resolve(JSON.parse(line));
+    }
+  });
+  const exited = new Promise((resolve) => child.on('exit', (code, signal) => {
+    device.ended = `device ${name} ended (${code === null ? signal : `exit ${code}`})`;
+    for (const w of device.waiting.splice(0)) w.reject(new Error(device.ended));
+    resolve();
+  }));
+  child.stdin.on('error', () => {});
+  device.step = (line) => new Promise((resolve, reject) => {
+    if (device.ended) return reject(new Error(device.ended));
+    device.waiting.push({ resolve, reject });
+    child.stdin.write(`${line}\n`);
+  });
+  device.end = () => {
+    if (!device.ended) child.stdin.end('quit\n');
+    return exited;
+  };
+  device.kill = () => { if (!device.ended) child.kill('SIGKILL'); };
+  return device;
+}
+
+// The schedule's kind for --pairs.
+function pairModeOf(seed) {
+  return seed % 2 === 0 ? 'pair' : 'share';
+}
+
+async function pairSchedule(o, base, seed) {
+  const profile = path.join(o.work, `pair-${seed}`);
+  fs.rmSync(profile, { recursive: true, force: true });
+  const mode = pairModeOf(seed);
+  const r = seeded(seed);
+  const began = Date.now();
+  let devices;
+  let users;
+  let share = null;
+  if (mode === 'pair') {
+    const user = 8000000 + seed;
+    const token = ['--token', `pair-token-${seed}`];
+    users = [user];
+    devices = [servedDevice(o, base, seed, mode, 'a', path.join(profile, 'a'), user, token),
+      servedDevice(o, base, seed, mode, 'b', path.join(profile, 'b'), user, token)];
+  } else {
+    const owner = 8300000 + seed;
+    const member = 8600000 + seed;
+    users = [owner, member];
+    devices = [servedDevice(o, base, seed, mode, 'owner', path.join(profile, 'owner'), owner, ['--token', `owner-token-${seed}`]),
+      servedDevice(o, base, seed, mode, 'member', path.join(profile, 'member'), member,
+        ['--token', `member-token-${seed}`, '--peer-user', String(owner)])];
+    // 0: both stay; 1: the member leaves; 2: the owner removes the member.
+    share = { owner, member, ending: r.below(3) };
+  }
+  const story = [];
+  const step = async (d, line) => {
+    story.push(`${d.name}: ${line}`);
+    const answer = await d.step(line);
+    if (answer.error) story.push(`  ${d.name} answered: ${answer.error}`);
+    return answer;
+  };
+  const failures = [];
+  try {
+    const [first, second] = devices;
+    if (share) {
+      await step(first, `edit ${1 + r.below(4)}`);
+      const shared = await step(first, 'share');
+      share.categoryId = shared.categoryId;
+      await step(second, `edit ${r.below(4)}`);
+      // A join whose reply timed out on the fast fake clock is tried again, as a user would.
+      let joined = {};
+      for (let i = 0; i < 3 && !joined.joined; i++) joined = await step(second, `join ${shared.code}`);
+      if (!joined.joined) failures.push(`the member could not join with code "${shared.code}"`);
+    }
+    const rounds = 3 + r.below(4);
+    const endingAt = r.below(rounds);
+    for (let round = 0; round < rounds; round++) {
+      for (const d of r.chance(50) ? [first, second] : [second, first]) await step(d, `edit ${1 + r.below(6)}`);
+      for (const d of devices) if (r.chance(55)) await step(d, 'fault');
+      const how = r.below(4);
+      if (how === 0) {
+        await step(first, 'sync');
+        await step(second, 'sync');
+      } else if (how === 1) {
+        await Promise.all([step(first, 'sync'), step(second, 'sync')]);
+      } else if (how === 2) {
+        await Promise.all([step(first, 'sync'), step(second, 'pull')]);
+      } else {
+        await step(devices[r.below(2)], 'sync');
+      }
+      if (share && share.ending && round === endingAt) {
+        const by = share.ending === 1 ? second : first;
+        await step(by, `unshare ${share.categoryId} ${share.member}`);
+      }
+    }
+    // Quiescence: no faults, then both settle until the server applies nothing more.
+    for (const d of devices) await step(d, 'clear');
+    const appliedCount = async () => {
+      let n = 0;
+      for (const user of users) n += (await controlCall(base, 'sync/applied', { userId: user })).applied.length;
+      return n;
+    };
+    let before = -1;
+    for (let i = 0; i < 6; i++) {
+      for (const d of devices) await step(d, 'settle');
+      const now = await appliedCount();
+      if (now === before) break;
+      before = now;
+    }
+    for (const d of devices) {
+      const answer = await step(d, 'check');
+      if (!answer.same) failures.push(`device ${d.name} differs from the server`);
+    }
+  } catch (e) {
+    failures.push(String(e.message || e));
+  }
+  for (const d of devices) d.kill();
+  await Promise.all(devices.map((d) => d.end()));
+  const ok = failures.length === 0;
+  if (o.timing) console.log(`seed ${seed} (${mode}): ${((Date.now() - began) / 1000).toFixed(2)} s`);
+  if (ok && !o.keep) fs.rmSync(profile, { recursive: true, force: true });
+  const report = ok ? '' : [...failures, ...devices.map((d) => d.err), 'steps:', ...story].join('\n');
+  return { seed, mode, ok, report };
+}
+
 async function main() {
   const o = options(process.argv.slice(2));
   if (!o.device) {
-    console.error('usage: harness.js --device PATH --from A --to B [--jobs N] [--work DIR] [--keep] [--verbose]');
+    console.error('usage: harness.js --device PATH --from A --to B [--pairs] [--jobs N] [--work DIR] [--keep] [--verbose]');
     process.exit(2);
   }
   fs.mkdirSync(o.work, { recursive: true });
@@ -108,7 +286,8 @@ async function main() {
   let next = 0;
   async function worker() {
     while (next < seeds.length) {
-      const result = await schedule(o, base, seeds[next++]);
+      const seed = seeds[next++];
+      const result = o.pairs ? await pairSchedule(o, base, seed) : await schedule(o, base, seed);
       if (!result.ok) {
         failures.push(result);
         process.stdout.write(`FAILED seed ${result.seed} (${result.mode}):\n${result.report}\n`);
@@ -122,7 +301,7 @@ async function main() {
   console.log(`${seeds.length} schedules (seeds ${o.from}-${o.to}) in ${seconds} s, ${failures.length} failed`);
   if (failures.length) {
     console.log(`failing seeds: ${failures.map((f) => f.seed).join(' ')} (their profiles are in ${o.work})`);
-    console.log(`run one again: ${process.argv[0]} ${__filename} --device ${o.device} --from SEED --to SEED --verbose`);
+    console.log(`run one again: ${process.argv[0]} ${__filename} --device ${o.device} --from SEED --to SEED${o.pairs ? ' --pairs' : ''} --verbose`);
     process.exit(1);
   }
 }

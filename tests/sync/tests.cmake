@@ -14,6 +14,11 @@ if(TARNWICK_NODE)
   add_test(NAME sync_harness
     COMMAND ${TARNWICK_NODE} ${CMAKE_CURRENT_SOURCE_DIR}/sync/harness.js
       --device $<TARGET_FILE:sync_device> --from 1 --to 200)
+  # Two devices per schedule: one user's two devices, and two users sharing a category.
+  add_test(NAME sync_harness_pairs
+    COMMAND ${TARNWICK_NODE} ${CMAKE_CURRENT_SOURCE_DIR}/sync/harness.js
+      --device $<TARGET_FILE:sync_device> --pairs --from 1 --to 200)
+  set_tests_properties(sync_harness_pairs PROPERTIES LABELS sync_harness TIMEOUT 600)
 else()
   add_test(NAME sync_harness
     COMMAND ${CMAKE_COMMAND} -E echo "sync harness: node was not found when the build was configured")

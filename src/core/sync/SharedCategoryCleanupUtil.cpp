@@ -81,7 +81,14 @@ SubtreeJobResult deleteSubtreeOn(SqlConnection &c, const QString &rootId, qint64
         out.refusal = QStringLiteral("not stored here");
         return out;
     }
-    if (!root.at(0, 0).text().isEmpty()) {
+    // The server never gives a shared root a parent, so a parent here is this device's own move,
+    // unsent or refused; a category named by membership rows is the shared root all the same, and
+    // its tree must not outlive the membership here.
+    if (!root.at(0, 0).text().isEmpty()
+        && c.query(QStringLiteral("SELECT COUNT(*) FROM CategoryMember WHERE categoryId = ?"), { rootId })
+                .at(0, 0)
+                .integer()
+            == 0) {
         out.refusal = QStringLiteral("not a root category");
         return out;
     }

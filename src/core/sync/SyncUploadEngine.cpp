@@ -1168,6 +1168,15 @@ QCoro::Task<void> SyncUploadEngine::applyResults(const SyncEntityDesc &desc, QLi
         QCoro::Task<void> applying = applyOneResult(desc, c, run);
         co_await applying;
     }
+    // A duplicate repeats the first delivery's result and tells nothing of what the server took
+    // since. A download that met a newer version while this change was unsent here passed over
+    // it and moved its cursor on, so only a full download brings that version back.
+    const bool duplicate = std::any_of(checked.cbegin(), checked.cend(), [](const CheckedResult &c) {
+        return c.kind == Kind::Applied && c.result.status == QStringLiteral("duplicate");
+    });
+    if (duplicate && !run->capture.shouldAbort()) {
+        co_await SyncV2All::startPullTask(SyncPullRequest { .force = true });
+    }
     if (run->repush) {
         SyncV2All::startPushTask();
     }

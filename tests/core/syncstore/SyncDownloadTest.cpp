@@ -571,6 +571,51 @@ TEST_F(SyncDownloadTest, LosingASharedCategoryCleansUpOnlyWhatTheServerKeeps)
     EXPECT_TRUE(logged(QStringLiteral("delete shared subtree skipped, root=own: owned by this user")));
 }
 
+// A shared root this device moved under a category of its own (a move the server refuses) is
+// still removed with its tree when the membership ends; a sub-category named alone is not a root.
+TEST_F(SyncDownloadTest, LostSharedRootWithAnUnsentMoveIsStillRemoved)
+{
+    insert(QStringLiteral("Category"),
+        CategoryEntity {
+            .categoryIndexId = "own", .syncState = 100, .userId = kUser, .ownerId = kUser, .serverRev = 1 }
+            .toJson());
+    insert(QStringLiteral("Category"),
+        CategoryEntity { .categoryIndexId = "shared",
+            .parentIndexId = "own",
+            .syncState = 1,
+            .userId = kUser,
+            .ownerId = 99,
+            .serverRev = 2 }
+            .toJson());
+    insert(QStringLiteral("Category"),
+        CategoryEntity { .categoryIndexId = "sub",
+            .parentIndexId = "shared",
+            .syncState = 100,
+            .userId = kUser,
+            .ownerId = 99,
+            .serverRev = 3 }
+            .toJson());
+    insert(QStringLiteral("Todo"),
+        Todo {
+            .todoIndexId = "t", .categoryIndexId = "sub", .syncState = 100, .userId = kUser, .serverRev = 4 }
+            .toJson());
+    drive(CategoryMemberDao::instance().upsert(
+        CategoryMember { .categoryId = "shared", .userId = kUser, .state = 1 }));
+    EXPECT_TRUE(drive(SharedCategoryCleanupUtil::deleteCategorySubtreeAndTodos(QStringLiteral("sub"), kUser))
+                    .deletedCategoryIds.isEmpty());
+    drive(SpUtil::putInt(QStringLiteral("category_member_pull_scope_version"), 2));
+
+    server.replies = { { { "category_member",
+        chunk({ QJsonObject {
+                  { "categoryId", "shared" }, { "userId", kUser }, { "state", 3 }, { "server_rev", 10 } } },
+            10) } } };
+    pull();
+
+    EXPECT_EQ(integer("SELECT COUNT(*) FROM Category WHERE categoryIndexId IN ('shared', 'sub')"), 0);
+    EXPECT_EQ(integer("SELECT COUNT(*) FROM Todo WHERE todoIndexId = 't'"), 0);
+    EXPECT_EQ(integer("SELECT COUNT(*) FROM Category WHERE categoryIndexId = 'own'"), 1);
+}
+
 // Leaving a shared category through the sharing service removes it here with the same clean-up
 // and leaves the links to the forced download that follows.
 TEST_F(SyncDownloadTest, LeavingThroughTheSharingServiceRemovesTheCategoryHere)

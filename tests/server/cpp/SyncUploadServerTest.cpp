@@ -443,6 +443,29 @@ TEST_F(SyncUploadServerTest, LostRepliesAreResentUnchanged)
     }
 }
 
+// A resend answered as a duplicate of a delivery whose reply was lost asks for a full download:
+// another device may have changed the record since, and a download that passed over that
+// version while the change here was unsent has moved its cursor beyond it.
+TEST_F(SyncUploadServerTest, DuplicateAnswerAsksForAFullDownload)
+{
+    QList<SyncPullRequest> pulls;
+    SyncV2All::setPullRequestObserver([&pulls](SyncPullRequest request) { pulls.append(request); });
+    const QString id = uid("duplicate");
+    newTodo(id);
+    push();
+    EXPECT_TRUE(pulls.isEmpty());
+    editHere(id, [](Todo &t) { t.title = QStringLiteral("本机"); });
+    queue(QStringLiteral("todo"), id);
+    syncFault(QStringLiteral("drop"));
+    push();
+    editElsewhere(id, QStringLiteral("别处"));
+    push();
+    EXPECT_EQ(todo(id)->syncState, 100);
+    ASSERT_EQ(pulls.size(), 1);
+    EXPECT_TRUE(pulls.first().force);
+    SyncV2All::setPullRequestObserver({});
+}
+
 // What is uploaded follows one rule table, and the unsent-changes indicator agrees with it:
 // sample tasks and their key-task marks, templates marked 1 and deleted focus records never go,
 // and their queued mutations do not keep the indicator on.

@@ -2,7 +2,10 @@
 
 #include <QHash>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QSet>
+
+#include <algorithm>
 
 namespace tarnwick::syncharness {
 
@@ -157,6 +160,103 @@ QList<Divergence> compareWithServer(
     return out;
 }
 
+QList<Divergence> lostEdits(const QList<PendingEdit> &edits, const QString &deviceId,
+    const QJsonArray &applied, const QJsonObject &serverRecords, const EditExcuses &excuses)
+{
+    // What this device's applied mutations stored, per record.
+    QHash<QString, QList<QJsonObject>> upserts;
+    QSet<QString> deletions;
+    QSet<QString> ownDeletions;
+    const QString ownPrefix = deviceId + QLatin1Char(':');
+    for (const QJsonValue &v : applied) {
+        const QJsonObject entry = v.toObject();
+        const QString key = editKey(
+            entry.value(QStringLiteral("type")).toString(), entry.value(QStringLiteral("id")).toString());
+        const bool own = entry.value(QStringLiteral("mutation_id")).toString().startsWith(ownPrefix);
+        if (entry.value(QStringLiteral("action")).toString() == QLatin1String("delete")) {
+            deletions.insert(key);
+            if (own) {
+                ownDeletions.insert(key);
+            }
+        } else if (own) {
+            upserts[key].append(
+                QJsonDocument::fromJson(entry.value(QStringLiteral("data")).toString().toUtf8()).object());
+        }
+    }
+    QHash<QString, QJsonObject> server;
+    for (const UploadedType &type : uploadedTypes()) {
+        for (const QJsonValue &v : serverRecords.value(type.entity).toArray()) {
+            const QJsonObject row = v.toObject();
+            server.insert(editKey(type.entity, row.value(type.wireIdKey).toString()), row);
+        }
+    }
+    QList<Divergence> out;
+    for (const PendingEdit &edit : edits) {
+        const auto type = std::find_if(uploadedTypes().cbegin(), uploadedTypes().cend(),
+            [&](const UploadedType &t) { return t.entity == edit.entity; });
+        if (type == uploadedTypes().cend()) {
+            continue;
+        }
+        const QString key = editKey(edit.entity, edit.id);
+        if (excuses.keptServerAt.value(key, -1) >= edit.checkpoint || excuses.unseenOnServer.contains(key)) {
+            continue;
+        }
+        const auto there = server.constFind(key);
+        // Made and removed again here before any of it was sent: nothing to keep. A focus record
+        // deleted here is dropped without upload, so its edits before that go with it.
+        if (!excuses.heldHere.contains(key) && (there == server.constEnd() || type->deletionsStayLocal)) {
+            continue;
+        }
+        const qint64 state = stateOf(edit.row, QStringLiteral("syncState"));
+        if (state == -1) {
+            const bool gone = deletions.contains(key)
+                || (there != server.constEnd() && stateOf(*there, QStringLiteral("syncState")) == -1);
+            if (!gone && !type->deletionsStayLocal) {
+                out.append({ edit.entity, edit.id,
+                    QStringLiteral("a deletion made here (checkpoint %1) never reached the server")
+                        .arg(edit.checkpoint) });
+            }
+            continue;
+        }
+        const qint64 editTime = stateOf(edit.row, QStringLiteral("syncTime"));
+        // A later deletion of this device's reached the server: the record was meant to go.
+        bool kept = ownDeletions.contains(key);
+        for (const QJsonObject &data : upserts.value(key)) {
+            if (stateOf(data, QStringLiteral("syncTime")) > editTime) {
+                kept = true; // a later edit of this device, made on top of this one, reached the server
+                break;
+            }
+            bool same = true;
+            for (auto field = edit.row.constBegin(); same && field != edit.row.constEnd(); ++field) {
+                const QString wireKey = field.key() == type->localIdKey ? type->wireIdKey : field.key();
+                if (isUploadedField(*type, field.key()) && data.contains(wireKey)) {
+                    same = sameValue(field.value(), data.value(wireKey));
+                }
+            }
+            if (same) {
+                kept = true;
+                break;
+            }
+        }
+        if (!kept) {
+            QStringList values;
+            for (const QString field :
+                { QStringLiteral("title"), QStringLiteral("parentIndexId"), QStringLiteral("categoryIndexId"),
+                    QStringLiteral("deleteTime"), QStringLiteral("syncTime"), QStringLiteral("version") }) {
+                if (edit.row.contains(field)) {
+                    values.append(field + QLatin1Char('=') + textOf(edit.row.value(field)));
+                }
+            }
+            out.append({ edit.entity, edit.id,
+                QStringLiteral("an edit made here (checkpoint %1, syncState %2: %3) never reached the server")
+                    .arg(edit.checkpoint)
+                    .arg(state)
+                    .arg(values.join(QLatin1Char(' '))) });
+        }
+    }
+    return out;
+}
+
 QList<Divergence> appliedTwice(const QJsonArray &applied)
 {
     QList<Divergence> out;
@@ -168,13 +268,16 @@ QList<Divergence> appliedTwice(const QJsonArray &applied)
             + entry.value(QStringLiteral("action")).toString() + QLatin1Char('\n')
             + entry.value(QStringLiteral("data")).toString();
         const QString mutationId = entry.value(QStringLiteral("mutation_id")).toString();
-        if (firstMutation.contains(key)) {
+        // Each time the user keeps this device's version is a mutation of its own: asked again
+        // after a keep-local whose answer was lost, the same choice is sent anew.
+        const bool chosenAgain = mutationId.contains(QStringLiteral(":resolve:"));
+        if (firstMutation.contains(key) && !chosenAgain) {
             out.append({ entry.value(QStringLiteral("type")).toString(),
                 entry.value(QStringLiteral("id")).toString(),
                 QStringLiteral("the same change applied twice (%1, then %2 at revision %3)")
                     .arg(firstMutation.value(key), mutationId)
                     .arg(entry.value(QStringLiteral("rev")).toInteger()) });
-        } else {
+        } else if (!firstMutation.contains(key)) {
             firstMutation.insert(key, mutationId);
         }
     }

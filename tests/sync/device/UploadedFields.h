@@ -4,6 +4,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -45,6 +46,41 @@ struct Divergence
 // absent or a tombstone there; a row still waiting for upload (0, 1, -1) counts as lost.
 QList<Divergence> compareWithServer(
     const QHash<QString, QList<QJsonObject>> &localRows, const QJsonObject &serverRecords);
+
+// The last version of a record that a device held unsent at one of its checkpoints (the moments
+// before each sync run): an edit the rules may have to keep.
+struct PendingEdit
+{
+    QString entity;
+    QString id;
+    QJsonObject row;
+    qint64 checkpoint = 0;
+};
+
+// What excuses an edit's absence from the server.
+struct EditExcuses
+{
+    // "entity\nid" of records whose conflict this device settled with the server's version, with
+    // the checkpoint count at that moment: the edits noted up to then were overruled by the user.
+    QHash<QString, qint64> keptServerAt;
+    // "entity\nid" of records the server holds that this user may no longer see (a shared tree
+    // the user left or was removed from): unsent edits of them go with the tree.
+    QSet<QString> unseenOnServer;
+    // "entity\nid" of every record this device still holds, in any state.
+    QSet<QString> heldHere;
+};
+
+// The edits this device lost: each pending edit must have reached the server, as a mutation of
+// this device (`deviceId`) applied with the edit's values, or a later upsert of this device built
+// on it (a newer "syncTime"), or for a deletion a tombstone there; unless excused.
+QList<Divergence> lostEdits(const QList<PendingEdit> &edits, const QString &deviceId,
+    const QJsonArray &applied, const QJsonObject &serverRecords, const EditExcuses &excuses);
+
+// The key of a record in EditExcuses.
+inline QString editKey(const QString &entity, const QString &id)
+{
+    return entity + QLatin1Char('\n') + id;
+}
 
 // Mutations the server applied twice: the same record with the same stored data under two
 // applications. `applied` is the server's log of applied mutations, in order.

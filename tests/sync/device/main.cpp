@@ -3,6 +3,11 @@
 // the server misbehaves as the schedule says, and then checks that the server holds what it holds.
 // Exit status 0 when the device and the server agree, 1 with the differences on stderr, 2 for a
 // broken set-up. tests/sync/harness.js runs many of them against one server.
+//
+// With --serve the device takes its steps one line at a time from the harness (edits, sync runs,
+// faults, sharing, settling, the final check) and answers each with one JSON line, so that two
+// devices can be interleaved; conflicts are then settled by a seeded choice through the conflict
+// step's prompter.
 
 #include "DeviceScript.h"
 #include "UploadedFields.h"
@@ -13,14 +18,19 @@
 #include "core/base/LogUtil.h"
 #include "core/base/ProviderContainer.h"
 #include "core/base/SpUtil.h"
+#include "core/categories/CategoryService.h"
 #include "core/db/DBHelper.h"
 #include "core/db/Database.h"
 #include "core/db/DbError.h"
+#include "core/model/CategoryEntity.h"
 #include "core/net/ApiConfig.h"
 #include "core/net/DioManager.h"
 #include "core/net/NetworkChecker.h"
 #include "core/net/TokenStore.h"
+#include "core/sync/CategorySharingException.h"
+#include "core/sync/CategorySharingService.h"
 #include "core/sync/SyncAll.h"
+#include "core/sync/SyncConflictResolution.h"
 #include "core/sync/SyncV2All.h"
 #include "core/sync/SyncV2PendingIntentService.h"
 #include "core/sync/SyncV2PendingMutationDao.h"
@@ -40,6 +50,8 @@
 
 #include <csignal>
 #include <cstdio>
+#include <iostream>
+#include <string>
 
 using namespace tarnwick;
 using namespace tarnwick::syncharness;
@@ -64,11 +76,29 @@ struct DeviceOptions
     QString mode = QStringLiteral("faults");
     bool resume = false;
     bool verbose = false;
+    // Two-device schedules: steps come from the harness; the device's name ends its device id;
+    // the user's token is the harness's (both devices of one user share it); the other user of
+    // a shared category, whose view holds what this user may have lost.
+    bool serve = false;
+    QString name;
+    QString token;
+    qint64 peerUserId = 0;
 };
 
 QString deviceIdOf(const DeviceOptions &o)
 {
-    return QStringLiteral("harness-device-%1").arg(o.seed);
+    return o.name.isEmpty() ? QStringLiteral("harness-device-%1").arg(o.seed)
+                            : QStringLiteral("harness-device-%1-%2").arg(o.seed).arg(o.name);
+}
+
+// Each named device of a schedule edits and chooses by a random series of its own.
+quint64 scriptSeedOf(const DeviceOptions &o)
+{
+    quint64 seed = o.seed;
+    for (const QChar c : o.name) {
+        seed = seed * 131 + c.unicode();
+    }
+    return seed;
 }
 
 // --- the server's control endpoints ----------------------------------------------------------
@@ -217,19 +247,22 @@ public:
         , clock(
               QDateTime(QDate(2026, 3, 2), QTime(9, 0)).toMSecsSinceEpoch() + qint64(o.seed % 1000) * 3600000)
         , control(o.server)
-        , script(o.seed, o.userId)
+        , script(scriptSeedOf(o), o.userId)
+        , choices(scriptSeedOf(o) ^ 0x5eed)
     {
     }
 
     int run();
+    // Takes steps from stdin until "quit" or the end of input.
+    int serve();
 
 private:
     void setUp();
     void say(const QString &line) const
     {
         if (o.verbose) {
-            std::fprintf(
-                stderr, "[seed %llu] %s\n", static_cast<unsigned long long>(o.seed), qPrintable(line));
+            std::fprintf(stderr, "[seed %llu%s%s] %s\n", static_cast<unsigned long long>(o.seed),
+                o.name.isEmpty() ? "" : " ", qPrintable(o.name), qPrintable(line));
         }
     }
     // One upload run as the scheduler runs it.
@@ -241,6 +274,14 @@ private:
     void sweepDatabaseFaults();
     bool drain();
     int compare();
+    // Notes every record held unsent now: the edits the rules may have to keep.
+    void checkpoint();
+    QJsonObject command(const QStringList &words);
+    QJsonObject share();
+    void settle();
+    // The scripted answer to the conflict dialog: keep this device's version or the server's.
+    static QCoro::Task<std::optional<SyncConflictResolveAction>> answerConflict(
+        Device *self, QString entityType, QJsonObject local);
 
     DeviceOptions o;
     ScopedFakeClock clock;
@@ -254,6 +295,10 @@ private:
     qint64 runAccesses = 0;
     qint64 killAt = 0;
     bool inUpload = false;
+    std::mt19937_64 choices;
+    qint64 checkpoints = 0;
+    QHash<QString, PendingEdit> pendingEdits;
+    QHash<QString, qint64> keptServerAt;
 };
 
 void Device::setUp()
@@ -292,8 +337,17 @@ void Device::setUp()
     SyncV2IntentEnqueueService::setInstance(&intents);
     SyncV2All::resetSchedulerForTests();
     SyncV2All::setPushJob([this] { return uploadRun(); });
+    if (o.serve) {
+        SyncV2All::installDownload();
+        SyncConflictResolution::resetForTests();
+        SyncConflictResolution::install();
+        SyncConflictResolution::setPrompter({ [] { return true; },
+            [this](QList<SyncConflictFieldDiff>, QString entityType, QJsonObject local, QJsonObject) {
+                return answerConflict(this, std::move(entityType), std::move(local));
+            } });
+    }
     if (!o.resume) {
-        const QString token = QStringLiteral("harness-token-%1").arg(o.seed);
+        const QString token = o.token.isEmpty() ? QStringLiteral("harness-token-%1").arg(o.seed) : o.token;
         control.call(QStringLiteral("/__test/user"), { { "userId", o.userId }, { "token", token } });
         control.call(QStringLiteral("/__test/sync/clear"), { { "deviceId", deviceIdOf(o) } });
         test::drive(SpUtil::putString(QStringLiteral("device_id"), deviceIdOf(o)));
@@ -328,6 +382,7 @@ QCoro::Task<void> Device::uploadRun()
 
 void Device::upload(int editsMeanwhile)
 {
+    checkpoint();
     // The sync button's way in: a download (nothing is installed for it yet) and an upload, each
     // after its debounce.
     pump(clock.clock, SyncAll::doAllWork());
@@ -340,6 +395,20 @@ void Device::upload(int editsMeanwhile)
 
 void Device::setFault()
 {
+    // Two-device schedules also fail, drop, hold and garble downloads.
+    if (o.serve && script.chance(30)) {
+        static const char *const kPullModes[] = { "status", "drop", "late", "malformed" };
+        const QString mode = QString::fromLatin1(kPullModes[script.below(4)]);
+        QJsonObject rule { { "deviceId", deviceIdOf(o) }, { "path", "/sync/v2/pull" }, { "mode", mode },
+            { "count", 1 + script.below(2) } };
+        if (mode == QLatin1String("status")) {
+            rule.insert(QStringLiteral("status"), 503);
+        }
+        say(QStringLiteral("fault %1")
+                .arg(QString::fromUtf8(QJsonDocument(rule).toJson(QJsonDocument::Compact))));
+        control.call(QStringLiteral("/__test/sync/fault"), rule);
+        return;
+    }
     static const char *const kModes[] = { "status", "drop", "twice", "late", "partial", "malformed" };
     const QString mode = QString::fromLatin1(kModes[script.below(6)]);
     QJsonObject rule { { "deviceId", deviceIdOf(o) }, { "path", "/sync/v2/mutate" }, { "mode", mode },
@@ -416,11 +485,43 @@ int Device::compare()
     const QJsonObject applied
         = control.call(QStringLiteral("/__test/sync/applied"), { { "userId", o.userId } });
     found += appliedTwice(applied.value(QStringLiteral("applied")).toArray());
+    if (o.serve) {
+        EditExcuses excuses;
+        excuses.keptServerAt = keptServerAt;
+        const QHash<QString, QList<QJsonObject>> local = localRowsOf(o.userId);
+        for (const UploadedType &type : uploadedTypes()) {
+            for (const QJsonObject &row : local.value(type.entity)) {
+                excuses.heldHere.insert(editKey(type.entity, row.value(type.localIdKey).toString()));
+            }
+        }
+        if (o.peerUserId > 0) {
+            // What the other user sees and this one does not: a shared tree this user lost.
+            QSet<QString> mine;
+            for (const UploadedType &type : uploadedTypes()) {
+                for (const QJsonValue &v : records.value(type.entity).toArray()) {
+                    mine.insert(editKey(type.entity, v.toObject().value(type.wireIdKey).toString()));
+                }
+            }
+            const QJsonObject theirs
+                = control.call(QStringLiteral("/__test/sync/records"), { { "userId", o.peerUserId } });
+            for (const UploadedType &type : uploadedTypes()) {
+                for (const QJsonValue &v : theirs.value(type.entity).toArray()) {
+                    const QString key = editKey(type.entity, v.toObject().value(type.wireIdKey).toString());
+                    if (!mine.contains(key)) {
+                        excuses.unseenOnServer.insert(key);
+                    }
+                }
+            }
+        }
+        found += lostEdits(pendingEdits.values(), deviceIdOf(o),
+            applied.value(QStringLiteral("applied")).toArray(), records, excuses);
+    }
     if (found.isEmpty()) {
         return 0;
     }
-    std::fprintf(stderr, "seed %llu (%s): the device and the server differ:\n",
-        static_cast<unsigned long long>(o.seed), qPrintable(o.mode));
+    std::fprintf(stderr, "seed %llu (%s%s%s): the device and the server differ:\n",
+        static_cast<unsigned long long>(o.seed), qPrintable(o.mode), o.name.isEmpty() ? "" : ", device ",
+        qPrintable(o.name));
     // What the server applied of each record concerned, to read the story from.
     QHash<QString, QStringList> appliedOf;
     for (const QJsonValue &v : applied.value(QStringLiteral("applied")).toArray()) {
@@ -442,6 +543,134 @@ int Device::compare()
         std::fprintf(stderr, "  … and %lld more\n", static_cast<long long>(found.size() - 40));
     }
     return 1;
+}
+
+void Device::checkpoint()
+{
+    ++checkpoints;
+    const QHash<QString, QList<QJsonObject>> local = localRowsOf(o.userId);
+    for (const UploadedType &type : uploadedTypes()) {
+        for (const QJsonObject &row : local.value(type.entity)) {
+            const qint64 state = row.value(QStringLiteral("syncState")).toInteger();
+            if ((state == 0 || state == 1 || state == -1)
+                && !(type.hasSampleFlag && row.value(QStringLiteral("isSample")).toInteger() != 0)) {
+                const QString id = row.value(type.localIdKey).toString();
+                pendingEdits.insert(
+                    editKey(type.entity, id), PendingEdit { type.entity, id, row, checkpoints });
+            }
+        }
+    }
+}
+
+QCoro::Task<std::optional<SyncConflictResolveAction>> Device::answerConflict(
+    Device *self, QString entityType, QJsonObject local)
+{
+    const bool keepLocal = self->choices() % 2 == 0;
+    QString id;
+    for (const UploadedType &type : uploadedTypes()) {
+        if (type.entity == entityType) {
+            id = local.value(type.localIdKey).toString();
+        }
+    }
+    self->say(QStringLiteral("conflict of %1 %2: keep %3")
+                  .arg(entityType, id, keepLocal ? QStringLiteral("local") : QStringLiteral("server")));
+    if (!keepLocal) {
+        self->keptServerAt.insert(editKey(entityType, id), self->checkpoints);
+    }
+    co_return keepLocal ? SyncConflictResolveAction::keepLocal : SyncConflictResolveAction::keepServer;
+}
+
+// Makes a category of this user's own, uploads it and shares it: the test server learns it as a
+// shared root with this user as its owner, and the invite code comes through the sharing client.
+QJsonObject Device::share()
+{
+    CategoryEntity c;
+    c.categoryIndexId = QStringLiteral("shared-%1").arg(o.seed);
+    c.title = QStringLiteral("共享清单 %1").arg(o.seed);
+    c.color = QStringLiteral("#4dabf7");
+    c.userId = o.userId;
+    c.ownerId = o.userId;
+    pump(clock.clock, CategoryService::instance().insert(c));
+    drain();
+    const QString code = QStringLiteral("invite-%1").arg(o.seed);
+    control.call(QStringLiteral("/__test/category"),
+        { { "categoryId", c.categoryIndexId }, { "ownerId", o.userId }, { "inviteCode", code },
+            { "members", QJsonObject { { QString::number(o.userId), "owner" } } } });
+    const std::optional<QString> asked
+        = pump(clock.clock, CategorySharingService::instance().getInviteCode(c.categoryIndexId));
+    return { { "categoryId", c.categoryIndexId }, { "code", asked.value_or(QString()) } };
+}
+
+// Quiescence for this device: uploads until nothing is left to send, then a download.
+void Device::settle()
+{
+    drain();
+    checkpoint();
+    pump(clock.clock, SyncV2All::startPullTask());
+    pump(clock.clock, untilSyncIdle(&clock.clock));
+}
+
+QJsonObject Device::command(const QStringList &words)
+{
+    const QString verb = words.value(0);
+    say(QStringLiteral("step: ") + words.join(QLatin1Char(' ')));
+    if (verb == QLatin1String("edit")) {
+        for (int i = 0, n = words.value(1).toInt(); i < n; ++i) {
+            pump(clock.clock, script.step());
+        }
+    } else if (verb == QLatin1String("sync")) {
+        upload(script.chance(30) ? 1 + script.below(3) : 0);
+    } else if (verb == QLatin1String("pull")) {
+        checkpoint();
+        pump(clock.clock, SyncV2All::startPullTask());
+        pump(clock.clock, untilSyncIdle(&clock.clock));
+    } else if (verb == QLatin1String("fault")) {
+        setFault();
+    } else if (verb == QLatin1String("clear")) {
+        control.call(QStringLiteral("/__test/sync/clear"), { { "deviceId", deviceIdOf(o) } });
+    } else if (verb == QLatin1String("share")) {
+        return share();
+    } else if (verb == QLatin1String("join")) {
+        const std::optional<QJsonObject> joined
+            = pump(clock.clock, CategorySharingService::instance().joinByCode(words.value(1)));
+        pump(clock.clock, untilSyncIdle(&clock.clock));
+        return { { "joined", joined.has_value() } };
+    } else if (verb == QLatin1String("unshare")) {
+        // The signed-in user leaves, or the owner removes a member.
+        const bool done = pump(clock.clock,
+            CategorySharingService::instance().quit(words.value(1), words.value(2).toLongLong()));
+        pump(clock.clock, untilSyncIdle(&clock.clock));
+        return { { "done", done } };
+    } else if (verb == QLatin1String("settle")) {
+        settle();
+    } else if (verb == QLatin1String("check")) {
+        return { { "same", compare() == 0 } };
+    } else {
+        return { { "error", QStringLiteral("unknown step ") + verb } };
+    }
+    return {};
+}
+
+int Device::serve()
+{
+    setUp();
+    std::string line;
+    while (std::getline(std::cin, line)) {
+        const QStringList words = QString::fromStdString(line).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (words.value(0) == QLatin1String("quit")) {
+            break;
+        }
+        QJsonObject answer;
+        try {
+            answer = command(words);
+        } catch (const CategorySharingException &e) {
+            answer = { { "error", QString::fromUtf8(e.what()) } };
+        }
+        answer.insert(QStringLiteral("step"), words.value(0));
+        std::fputs(QJsonDocument(answer).toJson(QJsonDocument::Compact).append('\n').constData(), stdout);
+        std::fflush(stdout);
+    }
+    return 0;
 }
 
 int Device::run()
@@ -488,7 +717,11 @@ int main(int argc, char **argv)
         { "user", "test-server user id", "id" }, { "profile", "profile folder", "dir" },
         { "mode", "faults | dbfaults | kill", "mode", "faults" },
         { "resume", "continue a profile left by an ended process: upload until drained, then compare" },
-        { "verbose", "log what the schedule does" } });
+        { "verbose", "log what the schedule does" },
+        { "serve", "take the steps from stdin, one a line, and answer each with a JSON line" },
+        { "name", "the device's name among the user's devices", "name" },
+        { "token", "the user's session token", "token" },
+        { "peer-user", "the other user of a shared category", "id" } });
     parser.process(app);
     DeviceOptions options;
     options.server = parser.value("server");
@@ -498,6 +731,10 @@ int main(int argc, char **argv)
     options.mode = parser.value("mode");
     options.resume = parser.isSet("resume");
     options.verbose = parser.isSet("verbose");
+    options.serve = parser.isSet("serve");
+    options.name = parser.value("name");
+    options.token = parser.value("token");
+    options.peerUserId = parser.value("peer-user").toLongLong();
     if (options.server.isEmpty() || options.profile.isEmpty() || options.userId <= 0) {
         std::fprintf(stderr,
             "usage: sync_device --server URL --seed N --user ID --profile DIR [--mode M] [--resume]\n");
@@ -510,7 +747,7 @@ int main(int argc, char **argv)
     qputenv("XDG_CACHE_HOME", (options.profile + QStringLiteral("/home/cache")).toUtf8());
     try {
         Device device(options);
-        const int status = device.run();
+        const int status = options.serve ? device.serve() : device.run();
         SpUtil::flush();
         return status;
     } catch (const std::exception &e) {
