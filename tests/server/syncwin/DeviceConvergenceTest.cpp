@@ -64,7 +64,7 @@ protected:
 
 // A task typed into one device's entry panel shows in the list of the user's other device, and an
 // edit and a deletion made there come back to the first device's list; both devices then store
-// the same task at the same server revision.
+// the same task at the same server revision. A category made there reaches the first's tree.
 TEST_F(DeviceConvergenceTest, TwoDevicesOfOneUserConverge)
 {
     const auto user = serverUser();
@@ -114,14 +114,31 @@ TEST_F(DeviceConvergenceTest, TwoDevicesOfOneUserConverge)
     EXPECT_EQ(deletedA.value(QStringLiteral("syncState")).toInt(), -2) << text(deletedA);
     EXPECT_EQ(deletedA.value(QStringLiteral("serverRev")), deletedB.value(QStringLiteral("serverRev")))
         << text(deletedA) << text(deletedB);
+
+    // A category made on the second device appears in the first device's tree.
+    const QString categoryTitle = QStringLiteral("Garden j2");
+    ASSERT_FALSE(b.call({ { "cmd", "addCategory" }, { "title", categoryTitle } })
+                     .value(QStringLiteral("id"))
+                     .toString()
+                     .isEmpty());
+    const QJsonObject treeA = a.waitFor(stateCommand(),
+        [&](const QJsonObject &s) { return holdsText(s.value(QStringLiteral("tree")), categoryTitle); });
+    EXPECT_TRUE(holdsText(treeA.value(QStringLiteral("tree")), categoryTitle))
+        << "the first device's tree: " << text(treeA) << qPrintable(a.logTail());
 }
+
+// How a membership ends: the owner removes the member, or the member leaves.
+class SharedCategoryConvergenceTest : public DeviceConvergenceTest, public ::testing::WithParamInterface<bool>
+{
+};
 
 // A user shares a category and another joins it by its invite code: the category appears in the
 // member's tree, a task the owner adds in it shows in the member's list, the member's edit shows
-// in the owner's list, and once the owner removes the member the category leaves the member's
-// tree with its task.
-TEST_F(DeviceConvergenceTest, TwoUsersSharingACategoryConverge)
+// in the owner's list, and once the owner removes the member (or the member leaves) the category
+// leaves the member's tree with its task while the owner keeps both.
+TEST_P(SharedCategoryConvergenceTest, TwoUsersSharingACategoryConverge)
 {
+    const bool memberLeaves = GetParam();
     const auto owner = serverUser();
     const auto member = serverUser();
     PeerProcess a;
@@ -176,15 +193,16 @@ TEST_F(DeviceConvergenceTest, TwoUsersSharingACategoryConverge)
     EXPECT_TRUE(holdsText(onA.value(QStringLiteral("shown")), edited))
         << "the owner's list: " << text(onA) << qPrintable(a.logTail());
 
+    PeerProcess &ending = memberLeaves ? b : a;
     const QJsonObject removed
-        = a.call({ { "cmd", "quit" }, { "id", categoryId }, { "userId", member.first } });
+        = ending.call({ { "cmd", "quit" }, { "id", categoryId }, { "userId", member.first } });
     ASSERT_TRUE(removed.value(QStringLiteral("ok")).toBool()) << text(removed);
     const QJsonObject afterB = b.waitFor(stateCommand(), [&](const QJsonObject &s) {
         return !holdsText(s.value(QStringLiteral("tree")), categoryTitle)
             && !holdsText(s.value(QStringLiteral("shown")), edited);
     });
     EXPECT_FALSE(holdsText(afterB.value(QStringLiteral("tree")), categoryTitle))
-        << "the removed member still has the category: " << text(afterB) << qPrintable(b.logTail());
+        << "the former member still has the category: " << text(afterB) << qPrintable(b.logTail());
     EXPECT_FALSE(holdsText(afterB.value(QStringLiteral("shown")), edited)) << text(afterB);
     EXPECT_TRUE(b.call({ { "cmd", "category" }, { "id", categoryId } }).isEmpty());
     // The owner keeps the category and the member's edit.
@@ -193,5 +211,10 @@ TEST_F(DeviceConvergenceTest, TwoUsersSharingACategoryConverge)
         categoryTitle);
     EXPECT_TRUE(holdsText(a.call(stateCommand()).value(QStringLiteral("shown")), edited));
 }
+
+INSTANTIATE_TEST_SUITE_P(HowTheMembershipEnds, SharedCategoryConvergenceTest, ::testing::Values(false, true),
+    [](const ::testing::TestParamInfo<bool> &info) {
+        return std::string(info.param ? "MemberLeaves" : "OwnerRemovesMember");
+    });
 
 } // namespace
