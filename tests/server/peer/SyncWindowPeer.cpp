@@ -101,6 +101,21 @@ QJsonArray treeTexts()
     return texts;
 }
 
+// The texts of every label the window shows now (pages, dialogs, toasts).
+QJsonArray shownLabels()
+{
+    QJsonArray texts;
+    if (!g_peerWindow) {
+        return texts;
+    }
+    for (QLabel *label : g_peerWindow->findChildren<QLabel *>()) {
+        if (label->isVisible() && !label->text().isEmpty()) {
+            texts.append(label->text());
+        }
+    }
+    return texts;
+}
+
 // Types `title` into the entry panel opened by the list's add button and sends it, as a user does.
 bool typeTask(const QString &title)
 {
@@ -159,7 +174,7 @@ QCoro::Task<QJsonObject> runPeerCommand(QJsonObject command)
         const bool pending = co_await asking;
         co_return QJsonObject { { "workspace", workspace },
             { "connected", tarnwick::SocketIOHelper::instance().isConnected() }, { "pending", pending },
-            { "shown", shownTitles() }, { "tree", treeTexts() } };
+            { "shown", shownTitles() }, { "tree", treeTexts() }, { "labels", shownLabels() } };
     }
     if (name == QLatin1StringView("type")) {
         co_return QJsonObject { { "ok", typeTask(title) } };

@@ -64,7 +64,8 @@ protected:
 
 // A task typed into one device's entry panel shows in the list of the user's other device, and an
 // edit and a deletion made there come back to the first device's list; both devices then store
-// the same task at the same server revision. A category made there reaches the first's tree.
+// the same task at the same server revision. After the server loses both live connections they
+// come back and carry the next task; a category made there reaches the first device's tree.
 TEST_F(DeviceConvergenceTest, TwoDevicesOfOneUserConverge)
 {
     const auto user = serverUser();
@@ -114,6 +115,23 @@ TEST_F(DeviceConvergenceTest, TwoDevicesOfOneUserConverge)
     EXPECT_EQ(deletedA.value(QStringLiteral("syncState")).toInt(), -2) << text(deletedA);
     EXPECT_EQ(deletedA.value(QStringLiteral("serverRev")), deletedB.value(QStringLiteral("serverRev")))
         << text(deletedA) << text(deletedB);
+
+    // The server loses both live connections; they come back by themselves, and the next task
+    // typed on the first device still reaches the second.
+    const qint64 connectsBefore
+        = control(QStringLiteral("/__test/socket/state"), { { "userId", user.first } })
+              .value(QStringLiteral("connects"))
+              .toInteger();
+    control(QStringLiteral("/__test/socket/close-transport"), { { "userId", user.first } });
+    const QJsonObject back = control(QStringLiteral("/__test/socket/state"),
+        { { "userId", user.first }, { "connects", connectsBefore + 2 },
+            { "registers", connectsBefore + 2 } });
+    EXPECT_EQ(back.value(QStringLiteral("connected")).toInt(), 2) << text(back);
+    const QString afterLoss = QStringLiteral("Sweep the porch v9");
+    ASSERT_TRUE(a.call({ { "cmd", "type" }, { "title", afterLoss } }).value(QStringLiteral("ok")).toBool());
+    const QJsonObject reconnectedB = waitShown(b, afterLoss);
+    EXPECT_TRUE(holdsText(reconnectedB.value(QStringLiteral("shown")), afterLoss))
+        << "after the lost connection: " << text(reconnectedB) << qPrintable(b.logTail());
 
     // A category made on the second device appears in the first device's tree.
     const QString categoryTitle = QStringLiteral("Garden j2");
@@ -205,6 +223,10 @@ TEST_P(SharedCategoryConvergenceTest, TwoUsersSharingACategoryConverge)
         << "the former member still has the category: " << text(afterB) << qPrintable(b.logTail());
     EXPECT_FALSE(holdsText(afterB.value(QStringLiteral("shown")), edited)) << text(afterB);
     EXPECT_TRUE(b.call({ { "cmd", "category" }, { "id", categoryId } }).isEmpty());
+    // Only a member whom the owner removed is told so.
+    const QString notice = QStringLiteral("您已被创建者从『") + categoryTitle
+        + QStringLiteral("』移出共享清单，已为您清理本地数据。");
+    EXPECT_EQ(holdsText(afterB.value(QStringLiteral("labels")), notice), !memberLeaves) << text(afterB);
     // The owner keeps the category and the member's edit.
     EXPECT_EQ(
         a.call({ { "cmd", "category" }, { "id", categoryId } }).value(QStringLiteral("title")).toString(),
