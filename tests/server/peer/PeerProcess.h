@@ -20,6 +20,8 @@ namespace tarnwick::test {
 //   addTaskIn {category, title} a task in that category; {id}
 //   category {id}               the stored category ({} when there is none)
 //   inviteCode {id}, join {code}, quit {id, userId}   through the sharing use case
+//   role {id, userId}           makes the member a viewer, through the sharing use case
+//   member {id, userId}         the stored membership {state, canWrite} ({} when there is none)
 class PeerProcess
 {
 public:

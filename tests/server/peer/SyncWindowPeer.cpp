@@ -12,6 +12,7 @@
 #include "core/categories/CurrentShowWhatNotifier.h"
 #include "core/categories/SharedCategoryUsecase.h"
 #include "core/db/CategoryDao.h"
+#include "core/db/CategoryMemberDao.h"
 #include "core/db/CoreDataDao.h"
 #include "core/lists/TaskListModel.h"
 #include "core/me/WelcomeState.h"
@@ -259,6 +260,21 @@ QCoro::Task<QJsonObject> runPeerCommand(QJsonObject command)
                   .quit(command.value(QStringLiteral("userId")).toInteger(), id);
         const tarnwick::QuitCategoryOutcome outcome = co_await quitting;
         co_return QJsonObject { { "ok", outcome.done }, { "message", outcome.message } };
+    }
+    if (name == QLatin1StringView("member")) {
+        QCoro::Task<std::optional<tarnwick::CategoryMember>> reading
+            = tarnwick::CategoryMemberDao::instance().queryOne(
+                id, command.value(QStringLiteral("userId")).toInteger());
+        const std::optional<tarnwick::CategoryMember> row = co_await reading;
+        co_return row ? QJsonObject { { "state", row->state }, { "canWrite", row->canWrite } }
+                      : QJsonObject {};
+    }
+    if (name == QLatin1StringView("role")) {
+        QCoro::Task<void> changing = c.read(tarnwick::sharedCategoryUsecaseProvider)
+                                         .updateMemberRole(tarnwick::SharedCategoryMemberRole::viewer, id,
+                                             command.value(QStringLiteral("userId")).toInteger());
+        co_await changing;
+        co_return QJsonObject { { "ok", true } };
     }
     co_return QJsonObject { { "error", QStringLiteral("unknown command ") + name } };
 }

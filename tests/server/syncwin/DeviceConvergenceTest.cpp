@@ -152,8 +152,9 @@ class SharedCategoryConvergenceTest : public DeviceConvergenceTest, public ::tes
 
 // A user shares a category and another joins it by its invite code: the category appears in the
 // member's tree, a task the owner adds in it shows in the member's list, the member's edit shows
-// in the owner's list, and once the owner removes the member (or the member leaves) the category
-// leaves the member's tree with its task while the owner keeps both.
+// in the owner's list; made a viewer, the member can no longer change the task; once the owner
+// removes the member (or the member leaves) the category leaves the member's tree with its task
+// while the owner keeps both.
 TEST_P(SharedCategoryConvergenceTest, TwoUsersSharingACategoryConverge)
 {
     const bool memberLeaves = GetParam();
@@ -210,6 +211,20 @@ TEST_P(SharedCategoryConvergenceTest, TwoUsersSharingACategoryConverge)
     const QJsonObject onA = waitShown(a, edited);
     EXPECT_TRUE(holdsText(onA.value(QStringLiteral("shown")), edited))
         << "the owner's list: " << text(onA) << qPrintable(a.logTail());
+
+    // The owner makes the member a viewer: the member's device learns it by the live connection
+    // and from then on keeps the task as it is.
+    const QJsonObject demoted
+        = a.call({ { "cmd", "role" }, { "id", categoryId }, { "userId", member.first } });
+    ASSERT_TRUE(demoted.value(QStringLiteral("ok")).toBool()) << text(demoted);
+    const QJsonObject viewer
+        = b.waitFor({ { "cmd", "member" }, { "id", categoryId }, { "userId", member.first } },
+            [](const QJsonObject &m) { return m.value(QStringLiteral("canWrite")).toInt(1) == 0; });
+    ASSERT_EQ(viewer.value(QStringLiteral("canWrite")).toInt(1), 0)
+        << text(viewer) << qPrintable(b.logTail());
+    b.call({ { "cmd", "retitle" }, { "id", taskId }, { "to", QStringLiteral("not allowed") } });
+    const QJsonObject kept = settledTask(b, { { "id", taskId } });
+    EXPECT_EQ(kept.value(QStringLiteral("title")).toString(), edited) << text(kept);
 
     PeerProcess &ending = memberLeaves ? b : a;
     const QJsonObject removed
