@@ -62,7 +62,9 @@ if(TARNWICK_BUILD_UI)
   add_executable(test_server_window
     ${CMAKE_CURRENT_SOURCE_DIR}/window/server/SignInJourneyTest.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/window/server/AccountJourneyTest.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/window/server/TwoDeviceJourneyTest.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/window/server/WindowServerSupport.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/server/peer/PeerProcess.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/window/RealWindow.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/window/RealWindow.h
     ${CMAKE_CURRENT_SOURCE_DIR}/window/window_main.cpp)
@@ -75,5 +77,34 @@ if(TARNWICK_BUILD_UI)
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES LABELS window RESOURCE_LOCK x_window_session TIMEOUT 120 FIXTURES_REQUIRED net_server
+      ENVIRONMENT "TARNWICK_TEST_SERVER_STATE=${net_server_state}")
+endif()
+
+# Convergence of devices through the live connection: each device is the application's window in
+# a process of its own (sync_window_peer, offscreen, its own profile), driven by the tests over
+# its standard input. Two devices of one user and two users sharing a category run offscreen
+# (test_server_ui_sync, label ui_sync); the real-window stage has one journey with the test's own
+# window as one of the devices (test_server_window).
+if(TARNWICK_BUILD_UI)
+  add_executable(sync_window_peer ${CMAKE_CURRENT_SOURCE_DIR}/server/peer/SyncWindowPeer.cpp)
+  target_link_libraries(sync_window_peer PRIVATE tarnwick_test_common tarnwick_app)
+  target_precompile_headers(sync_window_peer REUSE_FROM tarnwick_test_ui_main)
+  set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/sync_window_peer_autogen/mocs_compilation.cpp
+    PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+
+  file(GLOB net_server_sync_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/server/syncwin/*.cpp)
+  add_executable(test_server_ui_sync ${net_server_sync_sources}
+    ${CMAKE_CURRENT_SOURCE_DIR}/server/peer/PeerProcess.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/server/cpp/ServerTestSupport.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/core/net/NetTestSupport.cpp)
+  tarnwick_test_binary(test_server_ui_sync tarnwick_test_main)
+  foreach(t test_server_ui_sync test_server_window)
+    target_compile_definitions(${t} PRIVATE TARNWICK_SYNC_WINDOW_PEER="$<TARGET_FILE:sync_window_peer>")
+    add_dependencies(${t} sync_window_peer)
+  endforeach()
+  gtest_discover_tests(test_server_ui_sync
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS ui_sync TIMEOUT 180 FIXTURES_REQUIRED net_server
       ENVIRONMENT "TARNWICK_TEST_SERVER_STATE=${net_server_state}")
 endif()
