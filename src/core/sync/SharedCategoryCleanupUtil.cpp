@@ -2,6 +2,7 @@
 
 #include "core/base/Clock.h"
 #include "core/base/LogUtil.h"
+#include "core/base/SpUtil.h"
 #include "core/db/CategoryDao.h"
 #include "core/db/CoreDataDao.h"
 #include "core/db/DBHelper.h"
@@ -24,11 +25,9 @@ namespace {
 
 constexpr int kCleanupInChunk = 500;
 
-qint64 &dueOrphanCleanupUser()
-{
-    static qint64 userId = 0;
-    return userId;
-}
+// The user whose orphan retire is due, kept in the settings so that a quit before the download
+// that reaches the end does not leave the orphans for good.
+const QString kOrphanCleanupDueKey = QStringLiteral("sync_v2_orphan_cleanup_due_user");
 
 // Runs `sql` (its IN list at the end, written as %1) once per chunk of `ids`, after `leading`.
 int executeInChunks(
@@ -189,7 +188,7 @@ QCoro::Task<SharedCategorySubtreeDeleteResult> SharedCategoryCleanupUtil::delete
     if (out.result.keptTodoCount > 0) {
         SyncV2All::startPushTask();
     }
-    noteOrphanCleanupDue(userId);
+    co_await noteOrphanCleanupDue(userId);
     co_return out.result;
 }
 
@@ -231,14 +230,14 @@ QCoro::Task<void> SharedCategoryCleanupUtil::cleanupOrphanTodoTagsAndTrobsAfterS
     SyncV2All::startPushTask();
 }
 
-void SharedCategoryCleanupUtil::noteOrphanCleanupDue(qint64 userId)
+QCoro::Task<void> SharedCategoryCleanupUtil::noteOrphanCleanupDue(qint64 userId)
 {
-    dueOrphanCleanupUser() = userId;
+    co_await SpUtil::putInt(kOrphanCleanupDueKey, userId);
 }
 
 bool SharedCategoryCleanupUtil::orphanCleanupDue(qint64 userId)
 {
-    return userId > 0 && dueOrphanCleanupUser() == userId;
+    return userId > 0 && SpUtil::getInt(kOrphanCleanupDueKey, 0) == userId;
 }
 
 QCoro::Task<void> SharedCategoryCleanupUtil::runDueOrphanCleanup(qint64 userId)
@@ -246,13 +245,12 @@ QCoro::Task<void> SharedCategoryCleanupUtil::runDueOrphanCleanup(qint64 userId)
     if (!orphanCleanupDue(userId)) {
         co_return;
     }
-    dueOrphanCleanupUser() = 0;
+    // Forgotten only once the retire is done: a run cut short retires again next time, and the
+    // retire skips what it already retired.
     co_await cleanupOrphanTodoTagsAndTrobsAfterSharedLeave(userId);
-}
-
-void SharedCategoryCleanupUtil::resetForTests()
-{
-    dueOrphanCleanupUser() = 0;
+    if (orphanCleanupDue(userId)) {
+        co_await SpUtil::remove(kOrphanCleanupDueKey);
+    }
 }
 
 } // namespace tarnwick

@@ -38,12 +38,12 @@ public:
 
     // Links and marks must only be retired once the tasks have been downloaded completely: a
     // task may be missing only because a later page brings it. The clean-ups above therefore
-    // note the user here, and a download run that reached the end of the tasks runs the retire.
-    static void noteOrphanCleanupDue(qint64 userId);
-    // Runs the retire when one is due for `userId` (and forgets it).
+    // note the user in the settings store (so the mark outlives a restart), and a download run
+    // that reached the end of the tasks runs the retire.
+    static QCoro::Task<void> noteOrphanCleanupDue(qint64 userId);
+    // Runs the retire when one is due for `userId`, and forgets it once the retire is done.
     static QCoro::Task<void> runDueOrphanCleanup(qint64 userId);
     static bool orphanCleanupDue(qint64 userId);
-    static void resetForTests();
 };
 
 } // namespace tarnwick

@@ -415,8 +415,7 @@ QCoro::Task<QStringList> leaveDeleteSubtree(QString categoryId, qint64 userId)
 // follows has brought every task the user may still see.
 QCoro::Task<void> leaveOrphanCleanupAfterDownload(qint64 userId)
 {
-    SharedCategoryCleanupUtil::noteOrphanCleanupDue(userId);
-    co_return;
+    co_await SharedCategoryCleanupUtil::noteOrphanCleanupDue(userId);
 }
 
 QCoro::Task<void> runInstalledPull(bool force)

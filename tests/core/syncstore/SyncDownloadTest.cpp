@@ -118,7 +118,6 @@ protected:
     {
         SyncSessionTest::SetUp();
         DioManager::setInstance(&server);
-        SharedCategoryCleanupUtil::resetForTests();
         g_conflictSteps = &conflictSteps;
         g_asked = &asked;
         SyncConflictStep::install(&recordConflictStep);
@@ -129,7 +128,6 @@ protected:
         SyncConflictStep::install({});
         SyncUploadUi::setAsker({});
         DioManager::setInstance(nullptr);
-        SharedCategoryCleanupUtil::resetForTests();
         SyncSessionTest::TearDown();
     }
 
@@ -656,4 +654,44 @@ TEST_F(SyncDownloadTest, LeavingThroughTheSharingServiceRemovesTheCategoryHere)
     ASSERT_EQ(server.pulls.size(), 1);
     EXPECT_TRUE(server.pulls.first().value("include_deleted").toBool());
     EXPECT_EQ(integer("SELECT syncState FROM TodoTag"), -1);
+}
+
+// A retire of orphan links noted before a quit is still due after a restart, outlives a run that
+// stops before the end of the tasks, and is done and forgotten by the first run that reaches it.
+TEST_F(SyncDownloadTest, DueOrphanRetireOutlivesARestartUntilARunReachesTheEnd)
+{
+    insert(QStringLiteral("TodoTag"),
+        TodoTag { .todoTagIndexId = "l-orphan",
+            .todoIndexId = "gone",
+            .tagIndexId = "g",
+            .syncState = 100,
+            .version = 1,
+            .userId = kUser,
+            .serverRev = 3 }
+            .toJson());
+    const auto restart = [this] {
+        SpUtil::flush();
+        SpUtil::resetForTests();
+        ASSERT_NE(QCoro::waitFor(SpUtil::initAt(m_dir.filePath(QStringLiteral("settings.json")))), nullptr);
+    };
+    drive(SharedCategoryCleanupUtil::noteOrphanCleanupDue(kUser));
+    restart();
+    EXPECT_EQ(SpUtil::getInt(QStringLiteral("sync_v2_orphan_cleanup_due_user"), 0), kUser);
+    EXPECT_TRUE(SharedCategoryCleanupUtil::orphanCleanupDue(kUser));
+    EXPECT_FALSE(SharedCategoryCleanupUtil::orphanCleanupDue(kUser + 1));
+
+    // More tasks were announced, then the reply could not be read: the run ended early.
+    server.replies = { { { "todo", chunk({ todoRow("t1", 10, "一") }, 10, true) } },
+        { { "todo", QJsonValue(QStringLiteral("broken")) } } };
+    pull();
+    EXPECT_EQ(integer("SELECT syncState FROM TodoTag WHERE todoTagIndexId = 'l-orphan'"), 100);
+    restart();
+    EXPECT_TRUE(SharedCategoryCleanupUtil::orphanCleanupDue(kUser));
+
+    server.replies = { { { "todo", chunk({ todoRow("t2", 11, "二") }, 11) } } };
+    pull();
+    EXPECT_EQ(integer("SELECT syncState FROM TodoTag WHERE todoTagIndexId = 'l-orphan'"), -1);
+    EXPECT_EQ(integer("SELECT version FROM TodoTag WHERE todoTagIndexId = 'l-orphan'"), 2);
+    restart();
+    EXPECT_FALSE(SharedCategoryCleanupUtil::orphanCleanupDue(kUser));
 }

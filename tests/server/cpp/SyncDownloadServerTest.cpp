@@ -22,7 +22,6 @@ public:
         DioManager::instance().setOptions({ .retryDelaysMs = {} });
         DBHelper::resetForTests();
         DBHelper::setPathForTests(dir.filePath(QStringLiteral("tarnwick.db")));
-        SharedCategoryCleanupUtil::resetForTests();
         userId = uniqueUserId();
         signInOnServer(userId);
         SyncV2All::setPushJob([]() -> QCoro::Task<void> { co_return; });
