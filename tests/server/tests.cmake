@@ -62,6 +62,7 @@ if(TARNWICK_BUILD_UI)
   add_executable(test_server_window
     ${CMAKE_CURRENT_SOURCE_DIR}/window/server/SignInJourneyTest.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/window/server/AccountJourneyTest.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/window/server/ConflictJourneyTest.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/window/server/WindowServerSupport.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/window/RealWindow.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/window/RealWindow.h
