@@ -6,6 +6,7 @@
 #include "core/sync/SyncConflictResolution.h"
 #include "core/toolkit/ImageUtil.h"
 #include "ui/shell/Navigator.h"
+#include "ui/sync/DialogAnswerOnce.h"
 #include "ui/toolkit/DialogUtil.h"
 #include "ui/toolkit/FitScrollArea.h"
 #include "ui/toolkit/ModalHost.h"
@@ -27,7 +28,6 @@
 #include <QVBoxLayout>
 
 #include <cmath>
-#include <memory>
 
 namespace tarnwick {
 
@@ -400,24 +400,15 @@ QCoro::Task<std::optional<SyncConflictResolveAction>> SyncConflictDialog::showSy
         co_return std::nullopt;
     }
     auto *waiter = new SyncConflictDialog;
-    QPointer<SyncConflictDialog> guard(waiter);
-    ModalLayer *layer = show(
-        context, diffs, entityType, local, server, [guard](std::optional<SyncConflictResolveAction> a) {
-            if (guard) {
-                Q_EMIT guard->chosen(a);
-            }
-        });
+    const auto answer = dialogAnswerOnce(waiter, &SyncConflictDialog::chosen);
+    ModalLayer *layer = show(context, diffs, entityType, local, server, answer);
     if (!layer) {
         waiter->deleteLater();
         co_return std::nullopt;
     }
     // A dialog that goes away with its window counts as closed without a choice, so the sync run
     // never waits for ever.
-    QObject::connect(layer, &QObject::destroyed, waiter, [guard] {
-        if (guard) {
-            Q_EMIT guard->chosen(std::nullopt);
-        }
-    });
+    QObject::connect(layer, &QObject::destroyed, waiter, [answer] { answer(std::nullopt); });
     const std::optional<SyncConflictResolveAction> action
         = co_await qCoro(waiter, &SyncConflictDialog::chosen);
     waiter->deleteLater();

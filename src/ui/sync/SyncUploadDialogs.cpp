@@ -1,6 +1,7 @@
 #include "ui/sync/SyncUploadDialogs.h"
 
 #include "ui/shell/Navigator.h"
+#include "ui/sync/DialogAnswerOnce.h"
 #include "ui/toolkit/DialogUtil.h"
 #include "ui/toolkit/ModalHost.h"
 
@@ -15,22 +16,14 @@ QCoro::Task<std::optional<bool>> SyncUploadDialogs::ask(QWidget *context, SyncDi
         co_return std::nullopt;
     }
     auto *answer = new SyncUploadDialogs;
-    QPointer<SyncUploadDialogs> guard(answer);
-    ModalLayer *layer = show(context, request, [guard](bool ok) {
-        if (guard) {
-            Q_EMIT guard->answered(ok);
-        }
-    });
+    const auto answerOnce = dialogAnswerOnce(answer, &SyncUploadDialogs::answered);
+    ModalLayer *layer = show(context, request, answerOnce);
     if (!layer) {
         answer->deleteLater();
         co_return std::nullopt;
     }
     // A dialog that goes away with its window counts as closed, so the run never waits for ever.
-    QObject::connect(layer, &QObject::destroyed, answer, [guard] {
-        if (guard) {
-            Q_EMIT guard->answered(false);
-        }
-    });
+    QObject::connect(layer, &QObject::destroyed, answer, [answerOnce] { answerOnce(false); });
     const bool ok = co_await qCoro(answer, &SyncUploadDialogs::answered);
     answer->deleteLater();
     co_return ok;

@@ -74,6 +74,23 @@ TEST_F(SyncConflictDialogTest, AnswersOnlyThroughItsButtons)
         std::nullopt);
 }
 
+// A button's answer arrives once even when the closed dialog is deleted before the answer has
+// reached the waiting sync run, as the application's event loop orders it: the deletion's own
+// "closed without a choice" must not queue a second resume of the finished run.
+TEST_F(SyncConflictDialogTest, AnswersOnceWhenTheClosedDialogIsDeletedFirst)
+{
+    for (const char *button : { "conflictKeepServer", "conflictKeepLocal", "conflictLater" }) {
+        QCoro::Task<std::optional<Action>> asked = SyncConflictDialog::showSyncConflictDialog(
+            window, kTitleDiff, QStringLiteral("todo"), kLocal, kServer);
+        ASSERT_NE(top(), nullptr);
+        QTest::mouseClick(find<QWidget>(button), Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const std::optional<Action> answer = drive(std::move(asked));
+        settle();
+        EXPECT_TRUE(answer.has_value()) << button;
+    }
+}
+
 // What the dialog says: title, the record's label and name, a row per difference followed by
 // the bookkeeping that differs, or the note that nothing can be shown.
 TEST_F(SyncConflictDialogTest, ShowsTheRecordAndItsRows)

@@ -39,3 +39,15 @@ TEST_F(SyncUploadDialogsTest, AnswersWhenTheDialogCloses)
 
     EXPECT_EQ(drive(SyncUploadDialogs::ask(nullptr, kRetryQuestion)), std::nullopt);
 }
+
+// The confirm button's yes arrives once even when the closed dialog is deleted before the answer
+// has reached the waiting upload run: the deletion's "closed" must not queue a second resume.
+TEST_F(SyncUploadDialogsTest, AnswersOnceWhenTheClosedDialogIsDeletedFirst)
+{
+    QCoro::Task<std::optional<bool>> asked = SyncUploadDialogs::ask(window, kRetryQuestion);
+    ASSERT_NE(top(), nullptr);
+    QTest::mouseClick(top()->findChild<QWidget *>(QStringLiteral("dialogOk")), Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(drive(std::move(asked)), std::optional<bool>(true));
+    settle();
+}
