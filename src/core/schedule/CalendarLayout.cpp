@@ -2,6 +2,8 @@
 
 #include "core/schedule/CalendarUtil.h"
 
+#include <QSet>
+
 #include <algorithm>
 
 namespace tarnwick {
@@ -10,6 +12,21 @@ namespace {
 
 // Longer spans than a year are indexed on their first year only: nothing shows more at once.
 constexpr qint64 kMaxIndexedSpanDays = 366;
+
+// The first lane (or column) free at `from`, taken up to `to`; a new one when all are busy.
+int takeFreeLane(QList<int> &laneEnds, int from, int to)
+{
+    int lane = 0;
+    while (lane < laneEnds.size() && laneEnds[lane] > from) {
+        ++lane;
+    }
+    if (lane == laneEnds.size()) {
+        laneEnds.append(to);
+    } else {
+        laneEnds[lane] = to;
+    }
+    return lane;
+}
 
 } // namespace
 
@@ -235,20 +252,70 @@ QList<CalendarLayout::SlotItem> CalendarLayout::layoutDaySlots(
         if (item.top >= clusterBottom && i > clusterStart) {
             closeCluster(i);
         }
-        int column = 0;
-        while (column < columnEnd.size() && columnEnd[column] > item.top) {
-            ++column;
-        }
-        if (column == columnEnd.size()) {
-            columnEnd.append(item.bottom);
-        } else {
-            columnEnd[column] = item.bottom;
-        }
-        item.column = column;
+        item.column = takeFreeLane(columnEnd, item.top, item.bottom);
         clusterBottom = std::max(i == clusterStart ? item.bottom : clusterBottom, item.bottom);
     }
     closeCluster(items.size());
     return items;
+}
+
+QList<CalendarLayout::TimelineItem> CalendarLayout::layoutTimeline(const MyEventList &events,
+    const DateIndex &index, const QList<QDate> &days, bool wholeDays, int minLength)
+{
+    QList<TimelineItem> items;
+    if (days.isEmpty()) {
+        return items;
+    }
+    const LocalMinutes origin = toLocalMinutes(days.first());
+    const LocalMinutes limit = origin + days.size() * 1440;
+    QSet<int> seen;
+    for (const QDate &day : days) {
+        for (int e : index.value(day)) {
+            if (seen.contains(e)) {
+                continue;
+            }
+            seen.insert(e);
+            const MyEvent &ev = events[e];
+            LocalMinutes from = ev.startTime;
+            LocalMinutes to = std::max(ev.startTime, ev.endTime);
+            if (wholeDays || ev.isAllDay) {
+                from = toLocalMinutes(ev.startDate());
+                to = toLocalMinutes(ev.endDate().addDays(1));
+            } else if (to - from < minLength) {
+                to = from + minLength;
+            }
+            if (to <= origin || from >= limit) {
+                continue;
+            }
+            items.append(TimelineItem { e, static_cast<int>(std::max(from, origin) - origin),
+                static_cast<int>(std::min(to, limit) - origin), 0, from<origin, to> limit });
+        }
+    }
+    std::stable_sort(items.begin(), items.end(), [](const TimelineItem &a, const TimelineItem &b) {
+        if (a.from != b.from) {
+            return a.from < b.from;
+        }
+        return a.to - a.from > b.to - b.from;
+    });
+    QList<int> laneEnd;
+    for (TimelineItem &item : items) {
+        item.lane = takeFreeLane(laneEnd, item.from, item.to);
+    }
+    return items;
+}
+
+std::optional<LocalMinutes> CalendarLayout::timelineTimeAt(
+    const QDate &firstDay, int dayCount, double pixelsPerMinute, double x, int snapMinutes)
+{
+    if (dayCount <= 0 || pixelsPerMinute <= 0 || x < 0) {
+        return std::nullopt;
+    }
+    const auto minute = static_cast<qint64>(x / pixelsPerMinute);
+    if (minute >= qint64(dayCount) * 1440) {
+        return std::nullopt;
+    }
+    const qint64 snap = std::max(1, snapMinutes);
+    return toLocalMinutes(firstDay) + minute / snap * snap;
 }
 
 int CalendarLayout::monthCellAt(const QRectF &grid, int rows, const QPointF &point)

@@ -7,6 +7,8 @@
 #include <QPointF>
 #include <QRectF>
 
+#include <optional>
+
 namespace tarnwick {
 
 // Where events go in the calendar's views, decided without any widget: the dates a view shows,
@@ -78,6 +80,29 @@ public:
         const MyEventList &events, const QList<int> &eventsOfDay, const QDate &day, int minLength = 30);
     // Whether an event belongs to the all-day band rather than the time slots.
     static bool isAllDayBand(const MyEvent &event);
+
+    // One event on the horizontal timeline: from `from` to `to` minutes after the start of the
+    // first shown day (cut to the shown days), in `lane` (0 at the top).
+    struct TimelineItem
+    {
+        int event = 0;
+        int from = 0;
+        int to = 0;
+        int lane = 0;
+        bool continuesBefore = false;
+        bool continuesAfter = false;
+        bool operator==(const TimelineItem &) const = default;
+    };
+    // The events of the consecutive `days` on one time axis: overlapping events take separate
+    // lanes, earlier and then longer ones above. By minutes, a timed event is at least
+    // `minLength` long and an all-day event fills its days; with `wholeDays` (the month
+    // timeline) every event fills the days it covers.
+    static QList<TimelineItem> layoutTimeline(const MyEventList &events, const DateIndex &index,
+        const QList<QDate> &days, bool wholeDays, int minLength = 30);
+    // The moment a point `x` pixels after the first day's start hits on a timeline of `dayCount`
+    // days at `pixelsPerMinute`, snapped down to whole `snapMinutes`; none outside the days.
+    static std::optional<LocalMinutes> timelineTimeAt(
+        const QDate &firstDay, int dayCount, double pixelsPerMinute, double x, int snapMinutes);
 
     // The cell of the month grid (`rows` × 7 over `grid`) that holds the point, as its index in
     // the visible dates; -1 outside.

@@ -133,6 +133,77 @@ TEST(CalendarLayoutTest, DaySlotColumns)
     EXPECT_EQ(find(3), (CalendarLayout::SlotItem { 3, 840, 900, 0, 1 }));
 }
 
+// On the timeline overlapping events take separate lanes (a freed lane is reused), short events
+// are drawn half an hour long, all-day events fill their days, pieces outside the shown days are
+// cut with their continuation marked, and the month timeline widens every event to whole days.
+TEST(CalendarLayoutTest, TimelineLanes)
+{
+    const QDate mon(2026, 4, 13);
+    MyEventList events;
+    events << scheduleEvent(mon, 9 * 60, mon, 11 * 60) // 0: 9–11
+           << scheduleEvent(mon, 10 * 60, mon, 10 * 60 + 5) // 1: 10:00–10:05, drawn to 10:30
+           << scheduleEvent(mon, 11 * 60, mon, 12 * 60) // 2: after 0 ends: lane 0 again
+           << dayEvent(mon.addDays(1)) // 3: Tuesday all day
+           << scheduleEvent(mon.addDays(-1), 22 * 60, mon, 60) // 4: from Sunday evening
+           << scheduleEvent(mon.addDays(2), 23 * 60, mon.addDays(3), 60); // 5: past the last day
+    const auto index = CalendarLayout::indexByDate(events);
+    const QList<QDate> days { mon, mon.addDays(1), mon.addDays(2) };
+    const auto items = CalendarLayout::layoutTimeline(events, index, days, false);
+    const auto find = [&items](int e) {
+        for (const auto &i : items) {
+            if (i.event == e) {
+                return i;
+            }
+        }
+        return CalendarLayout::TimelineItem { -1 };
+    };
+    ASSERT_EQ(items.size(), 6);
+    EXPECT_EQ(find(4), (CalendarLayout::TimelineItem { 4, 0, 60, 0, true, false }));
+    EXPECT_EQ(find(0), (CalendarLayout::TimelineItem { 0, 540, 660, 0 }));
+    EXPECT_EQ(find(1), (CalendarLayout::TimelineItem { 1, 600, 630, 1 }));
+    EXPECT_EQ(find(2), (CalendarLayout::TimelineItem { 2, 660, 720, 0 }));
+    EXPECT_EQ(find(3), (CalendarLayout::TimelineItem { 3, 1440, 2880, 0 }));
+    EXPECT_EQ(find(5), (CalendarLayout::TimelineItem { 5, 2 * 1440 + 1380, 3 * 1440, 0, false, true }));
+
+    const auto month = CalendarLayout::layoutTimeline(events, index, days, true);
+    ASSERT_EQ(month.size(), 6);
+    // Whole days: Monday's three events and Sunday's evening share Monday in four lanes.
+    int mondayLanes = 0;
+    for (const auto &i : month) {
+        if (i.from == 0) {
+            EXPECT_EQ(i.to, 1440);
+            ++mondayLanes;
+        }
+    }
+    EXPECT_EQ(mondayLanes, 4);
+    EXPECT_TRUE(CalendarLayout::layoutTimeline(events, index, {}, false).isEmpty());
+}
+
+// A point on the timeline maps to its moment snapped down to the hour (or the day); nothing
+// before the first day or after the last.
+TEST(CalendarLayoutTest, TimelineHitTesting)
+{
+    const QDate day(2026, 4, 13);
+    struct Row
+    {
+        double x;
+        int snap;
+        std::optional<LocalMinutes> expected;
+    };
+    const double perMinute = 1.0; // 1440 pixels a day
+    const Row rows[] = {
+        { 0, 60, toLocalMinutes(day) },
+        { 10 * 60 + 59, 60, toLocalMinutes(day, 600) },
+        { 1440 + 30, 60, toLocalMinutes(day.addDays(1)) },
+        { 1440 + 700, 1440, toLocalMinutes(day.addDays(1)) },
+        { 2 * 1440, 60, std::nullopt },
+        { -1, 60, std::nullopt },
+    };
+    for (const Row &r : rows) {
+        EXPECT_EQ(CalendarLayout::timelineTimeAt(day, 2, perMinute, r.x, r.snap), r.expected) << r.x;
+    }
+}
+
 // Points map to month cells and to day columns and hours; outside gives nothing.
 TEST(CalendarLayoutTest, HitTesting)
 {
