@@ -87,6 +87,17 @@ std::unique_ptr<LiveQuery<std::optional<Summary>>> SummaryDao::watchSummaryByTyp
         });
 }
 
+QCoro::Task<std::optional<Summary>> SummaryDao::findWeekSummary(
+    qint64 startDate, qint64 endDate, qint64 windowFrom, qint64 windowTo, qint64 userId)
+{
+    return DaoSupport::queryFirst<Summary>(
+        SqlBuilder::select(kSummaryTable,
+            QStringLiteral("userId = ? AND syncState in (0, 1, 100) AND summaryType = 2 AND startDate >= ? "
+                           "AND startDate < ?"),
+            QStringLiteral("(startDate = ? AND endDate = ?) DESC, abs(startDate - ?) ASC, syncTime DESC"), 1),
+        { userId, windowFrom, windowTo, startDate, endDate, startDate });
+}
+
 QCoro::Task<QList<Summary>> SummaryDao::findNeedSync(qint64 userId)
 {
     return DaoSupport::queryList<Summary>(

@@ -1,0 +1,72 @@
+#include "core/schedule/SummaryRepository.h"
+
+#include "core/base/Clock.h"
+#include "core/base/SpUtil.h"
+#include "core/db/SummaryDao.h"
+#include "core/schedule/WeekSummaryRange.h"
+#include "core/sync/SyncLocalRemoval.h"
+#include "core/toolkit/GenerateUtil.h"
+
+namespace tarnwick {
+
+SummaryRepository &SummaryRepository::instance()
+{
+    static SummaryRepository repository;
+    return repository;
+}
+
+QCoro::Task<qint64> SummaryRepository::insert(Summary summary)
+{
+    const qint64 now = Clock::instance().nowMs();
+    if (summary.summaryIndexId.isEmpty()) {
+        summary.summaryIndexId = GenerateUtil::generateIndexId();
+    }
+    if (summary.generateTime == 0) {
+        summary.generateTime = now;
+    }
+    summary.syncState = 0;
+    summary.syncTime = now;
+    summary.userId = SpUtil::getInt(QStringLiteral("userId"), -1);
+    QCoro::Task<qint64> inserting = SummaryDao::instance().insert(summary, true);
+    co_return co_await inserting;
+}
+
+QCoro::Task<int> SummaryRepository::update(Summary summary)
+{
+    summary.syncState = summary.syncState == 0 ? 0 : 1;
+    summary.syncTime = Clock::instance().nowMs();
+    summary.version += 1;
+    QCoro::Task<int> writing = SummaryDao::instance().update(summary, true);
+    co_return co_await writing;
+}
+
+QCoro::Task<int> SummaryRepository::remove(Summary summary)
+{
+    QCoro::Task<bool> dropping = SyncLocalRemoval::dropIfNeverSent(QStringLiteral("summary"),
+        QStringLiteral("Summary"), QStringLiteral("summaryIndexId"), summary.summaryIndexId);
+    if (co_await dropping) {
+        SummaryDao::instance().refreshStream();
+        co_return 1;
+    }
+    // The stored row is the tombstone's base: the page's copy may predate a download, and an
+    // uploaded summary stays as a tombstone until the server has learnt of its removal.
+    QCoro::Task<std::optional<Summary>> reading
+        = SummaryDao::instance().getSummaryWithIndexId(summary.summaryIndexId);
+    const std::optional<Summary> stored = co_await reading;
+    if (!stored) {
+        co_return 0;
+    }
+    const Summary tombstone = stored->copyWith(
+        { .syncState = -1, .syncTime = Clock::instance().nowMs(), .version = stored->version + 1 });
+    QCoro::Task<int> writing = SummaryDao::instance().update(tombstone, true);
+    co_return co_await writing;
+}
+
+QCoro::Task<std::optional<Summary>> SummaryRepository::findByTypeAndDateRange(
+    qint64 start, qint64 end, qint64 userId)
+{
+    const WeekSummaryRange range = WeekSummaryRange::ofStartMs(start);
+    return SummaryDao::instance().findWeekSummary(start, end, range.windowFrom, range.windowTo, userId);
+}
+
+} // namespace tarnwick
