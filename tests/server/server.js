@@ -12,6 +12,7 @@ const crypto = require('crypto');
 const { Server } = require('socket.io');
 const { parseOrdered, valueText } = require('./signing');
 const { createSync } = require('./sync');
+const { createFocus } = require('./focus');
 
 const CONSTANT = process.env.TARNWICK_TEST_SIGNING_CONSTANT || 'TESTCONSTANT0123456789ABCDEFGH';
 const PING_INTERVAL = Number(process.env.TARNWICK_TEST_PING_INTERVAL || 300);
@@ -171,9 +172,9 @@ const FIXTURES = {
     timeLengthDistributeList: [{ title: '读书', focusLength: 1500 }], focusAverageList: [],
     monthLengthList: new Array(31).fill(0), yearLengthList: new Array(12).fill(0),
   }),
-  '/statistics/getFocusDetails/v1': () => [],
-  '/statistics/createFocusRecord/v1': () => null,
-  '/statistics/deleteFocusRecord/v1': () => null,
+  '/statistics/getFocusDetails/v1': (ctx) => focus.details(ctx),
+  '/statistics/createFocusRecord/v1': (ctx) => focus.create(ctx),
+  '/statistics/deleteFocusRecord/v1': (ctx) => focus.remove(ctx),
   '/sync/getCategoryInviteCode': (ctx) => sharing.inviteCode(ctx),
   '/sync/getCategoryMembers': (ctx) => sharing.members(ctx),
   '/sync/joinCategory': (ctx) => sync.sharing(ctx, () => sharing.join(ctx)),
@@ -686,6 +687,8 @@ io.use((socket, next) => {
   return next();
 });
 const sync = createSync({ categories, io: () => io, waitFor, notify, accountOf: (id) => accounts.get(id) });
+// A user's focus records: the synced ones and those added and deleted through the history endpoints.
+const focus = createFocus({ sync });
 io.on('connection', (socket) => {
   const userId = socket.data.userId;
   const events = eventsOf(userId);

@@ -20,6 +20,9 @@ if(TARNWICK_NODE)
   # The server's sync rules, spoken to as devices would; it starts a server of its own.
   add_test(NAME net_server_sync
     COMMAND ${TARNWICK_NODE} --test ${CMAKE_CURRENT_SOURCE_DIR}/server/sync.test.js)
+  # The focus history endpoints over the synced and hand-added focus records.
+  add_test(NAME net_server_focus
+    COMMAND ${TARNWICK_NODE} --test ${CMAKE_CURRENT_SOURCE_DIR}/server/focus.test.js)
 else()
   add_test(NAME net_server_start
     COMMAND ${CMAKE_COMMAND} -E echo "test server: node was not found when the build was configured")
@@ -28,8 +31,12 @@ else()
   add_test(NAME net_server_sync
     COMMAND ${CMAKE_COMMAND} -E echo "test server: node was not found when the build was configured")
   set_tests_properties(net_server_sync PROPERTIES WILL_FAIL TRUE)
+  add_test(NAME net_server_focus
+    COMMAND ${CMAKE_COMMAND} -E echo "test server: node was not found when the build was configured")
+  set_tests_properties(net_server_focus PROPERTIES WILL_FAIL TRUE)
 endif()
 set_tests_properties(net_server_sync PROPERTIES LABELS core_net TIMEOUT 120)
+set_tests_properties(net_server_focus PROPERTIES LABELS core_net TIMEOUT 60)
 set_tests_properties(net_server_start PROPERTIES LABELS core_net FIXTURES_SETUP net_server TIMEOUT 60)
 set_tests_properties(net_server_stop PROPERTIES LABELS core_net FIXTURES_CLEANUP net_server TIMEOUT 60)
 
