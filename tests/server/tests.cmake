@@ -20,6 +20,10 @@ if(TARNWICK_NODE)
   # The server's sync rules, spoken to as devices would; it starts a server of its own.
   add_test(NAME net_server_sync
     COMMAND ${TARNWICK_NODE} --test ${CMAKE_CURRENT_SOURCE_DIR}/server/sync.test.js)
+  # The focus statistics the server computes, from a fixture of focus records.
+  add_test(NAME net_server_statistics
+    COMMAND ${TARNWICK_NODE} --test ${CMAKE_CURRENT_SOURCE_DIR}/server/statistics.test.js)
+  set_tests_properties(net_server_statistics PROPERTIES LABELS core_net TIMEOUT 60)
 else()
   add_test(NAME net_server_start
     COMMAND ${CMAKE_COMMAND} -E echo "test server: node was not found when the build was configured")
