@@ -13,6 +13,7 @@ const { Server } = require('socket.io');
 const { parseOrdered, valueText } = require('./signing');
 const { createSync } = require('./sync');
 const { createFocus } = require('./focus');
+const { statisticsData } = require('./statistics');
 
 const CONSTANT = process.env.TARNWICK_TEST_SIGNING_CONSTANT || 'TESTCONSTANT0123456789ABCDEFGH';
 const PING_INTERVAL = Number(process.env.TARNWICK_TEST_PING_INTERVAL || 300);
@@ -163,15 +164,7 @@ const FIXTURES = {
   '/console/launchDialog': () => ({ id: 1, type: 0, title: '公告', image: '', param1: 'https://127.0.0.1/', param2: '', param3: '', param4: '' }),
   '/console/getBindCode': () => ({ userBindId: 'BIND-1' }),
   '/console/sendTestMsg': () => null,
-  '/statistics/getStatisticsData/v1': () => ({
-    totalFocusDict: { totalFocusTimes: 3, totalFocusLength: 4500, totalFinishThings: 2 },
-    dayFocusDict: {
-      dayFocusTimes: 1, dayFocusLength: 1500, dayFinishThings: 1, strDayFocusTimes: '', strDayFocusLength: '',
-      strDayFinishThings: '', dayFocusTimesIcon: 0, dayFocusLengthIcon: 0, dayFinishThingsIcon: 0,
-    },
-    timeLengthDistributeList: [{ title: '读书', focusLength: 1500 }], focusAverageList: [],
-    monthLengthList: new Array(31).fill(0), yearLengthList: new Array(12).fill(0),
-  }),
+  '/statistics/getStatisticsData/v1': (ctx) => statisticsOf(ctx),
   '/statistics/getFocusDetails/v1': (ctx) => focus.details(ctx),
   '/statistics/createFocusRecord/v1': (ctx) => focus.create(ctx),
   '/statistics/deleteFocusRecord/v1': (ctx) => focus.remove(ctx),
@@ -500,6 +493,12 @@ async function handleApi(req, res, url, body) {
   if (result && result.refuse) return envelope(res, result.refuse[0], result.refuse[1]);
   if (rule && rule.mode === 'envelope') return envelope(res, rule.code, rule.msg || '');
   return envelope(res, 200, 'ok', result === null ? undefined : result);
+}
+
+// The focus statistics of the signed-in user, from the focus records the sync peer holds.
+function statisticsOf(ctx) {
+  const { records, finished } = sync.focusOf(ctx.userId);
+  return statisticsData(records, ctx.params, Date.now(), finished);
 }
 
 // ---------------------------------------------------------------- object storage

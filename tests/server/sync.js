@@ -431,6 +431,36 @@ function createSync({ categories, io, waitFor, notify, accountOf = () => null })
     return out;
   }
 
+  // The user's focus records that stand (not deleted), each with the title, category title and
+  // tag titles of its task as the server holds them now; and the completion times of the tasks
+  // the user sees that are finished. What the statistics endpoint computes from.
+  function focusOf(userId) {
+    const live = (type) => [...stores[type].values()].filter((r) => !r.deleted && canSee(userId, r));
+    const titleIn = (type, id) => {
+      const rec = stores[type].get(String(id || ''));
+      return rec && !rec.deleted && typeof rec.data.title === 'string' ? rec.data.title : '';
+    };
+    const tagsOf = new Map();
+    for (const link of live('todo_tag')) {
+      const title = titleIn('tag', link.data.tagIndexId);
+      if (!title) continue;
+      const id = String(link.data.todoIndexId || '');
+      tagsOf.set(id, [...(tagsOf.get(id) || []), title]);
+    }
+    const records = live('tomato').map((r) => {
+      const todoId = String(r.data.todoIndexId || '');
+      const todo = stores.todo.get(todoId);
+      return {
+        focusLength: wholeNumber(r.data.focusLength) || 0, startTime: wholeNumber(r.data.startTime) || 0,
+        endTime: wholeNumber(r.data.endTime) || 0, todoTitle: titleIn('todo', todoId),
+        categoryTitle: todo ? titleIn('category', todo.data.categoryIndexId) : '', tagTitles: tagsOf.get(todoId) || [],
+      };
+    });
+    const finished = live('todo').filter((r) => wholeNumber(r.data.complete) === 1)
+      .map((r) => wholeNumber(r.data.completeTime) || 0);
+    return { records, finished };
+  }
+
   // ---------------------------------------------------------------- faults
   function takeFault(k) {
     const list = faults.get(k) || [];
@@ -524,6 +554,7 @@ function createSync({ categories, io, waitFor, notify, accountOf = () => null })
       return serve(ctx, '/sync/v2/pull', () => pull(String(ctx.userId), body));
     },
     sharing,
+    focusOf: (userId) => focusOf(String(userId)),
     history: (ctx) => history.list(ctx, (id) => !stores.todo.has(id) || canSee(String(ctx.userId), stores.todo.get(id))),
 
     // Control endpoints under /__test/sync/; `arg` is the query and JSON body merged.

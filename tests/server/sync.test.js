@@ -554,3 +554,37 @@ test('the applied log names every applied change once; clearing a device drops i
   await control('sync/clear', { deviceId: d.deviceId });
   assert.equal((await d.mutate(scripted))[0].status, 'applied');
 });
+
+test('the statistics are computed from the uploaded focus records of the user alone, with task titles', async () => {
+  // A deleted record and another user's record do not count; a period names its task's title.
+  const user = await newUser();
+  const d = user.device(uid('stats'));
+  const other = (await newUser()).device(uid('stats-other'));
+  const task = uid('todo');
+  const start = Date.now() - 3600000;
+  const tomato = (device, fields) => upsert(device, 'tomato', 'tomatoIndexId', uid('tomato'), {
+    todoIndexId: task, tomatoType: 1, completeType: 1, focusLength: 1500, startTime: start, endTime: start + 1500000,
+    ...fields,
+  });
+  const gone = tomato(d);
+  const results = await d.mutate(todo(d, task, { title: '统计任务' }), tomato(d), tomato(d, { focusLength: 600 }), gone);
+  await d.mutate(remove(gone, results[3].applied_rev));
+  await other.mutate(tomato(other, { focusLength: 999 }));
+  const day = new Date(start + 8 * 3600000);
+  const y = String(day.getUTCFullYear());
+  const m = String(day.getUTCMonth() + 1);
+  const dd = String(day.getUTCDate());
+  const query = {
+    focusAndThingsYear: y, focusAndThingsMonth: m, focusAndThingsDay: dd, timeLengthDistributeFromYear: y,
+    timeLengthDistributeFromMonth: m, timeLengthDistributeFromDay: dd, timeLengthDistributeToYear: y,
+    timeLengthDistributeToMonth: m, timeLengthDistributeToDay: dd, monthTimeDistributeYear: y,
+    monthTimeDistributeMonth: m, yearTimeDistributeYear: y, timeLengthDistributeType: '0',
+  };
+  const reply = await d.post('/statistics/getStatisticsData/v1', {}, query);
+  assert.equal(reply.code, 200);
+  assert.deepEqual(reply.data.totalFocusDict, { totalFocusTimes: 2, totalFocusLength: 2100, totalFinishThings: 0 });
+  assert.deepEqual(reply.data.timeLengthDistributeList, [{ title: '统计任务', focusLength: 2100 }]);
+  assert.equal(reply.data.monthLengthList[Number(dd) - 1], 2100);
+  const refused = await d.post('/statistics/getStatisticsData/v1', {}, { ...query, timeLengthDistributeType: '7' });
+  assert.equal(refused.code, 400);
+});

@@ -23,6 +23,10 @@ if(TARNWICK_NODE)
   # The focus history endpoints over the synced and hand-added focus records.
   add_test(NAME net_server_focus
     COMMAND ${TARNWICK_NODE} --test ${CMAKE_CURRENT_SOURCE_DIR}/server/focus.test.js)
+  # The focus statistics the server computes, from a fixture of focus records.
+  add_test(NAME net_server_statistics
+    COMMAND ${TARNWICK_NODE} --test ${CMAKE_CURRENT_SOURCE_DIR}/server/statistics.test.js)
+  set_tests_properties(net_server_statistics PROPERTIES LABELS core_net TIMEOUT 60)
 else()
   add_test(NAME net_server_start
     COMMAND ${CMAKE_COMMAND} -E echo "test server: node was not found when the build was configured")

@@ -56,10 +56,15 @@ TEST_F(ApiClientServerTest, EndpointsDecodeTheirRecords)
     DioManager::RequestArgs<NoData> debug { .params = { { "isDebug", false } } };
     EXPECT_EQ(drive(dio().request<NoData>(ApiMethod::GET, "/console/sendTestMsg", debug)).code, 200);
     QJsonObject range;
-    for (const char *name : { "focusAndThingsYear", "focusAndThingsMonth", "focusAndThingsDay",
-             "monthTimeDistributeYear", "timeLengthDistributeType" }) {
-        range.insert(QLatin1StringView(name), 2025);
+    for (const char *prefix : { "focusAndThings", "timeLengthDistributeFrom", "timeLengthDistributeTo" }) {
+        range.insert(QLatin1StringView(prefix) + QStringLiteral("Year"), 2025);
+        range.insert(QLatin1StringView(prefix) + QStringLiteral("Month"), 3);
+        range.insert(QLatin1StringView(prefix) + QStringLiteral("Day"), 5);
     }
+    range.insert(QStringLiteral("monthTimeDistributeYear"), 2025);
+    range.insert(QStringLiteral("monthTimeDistributeMonth"), 3);
+    range.insert(QStringLiteral("yearTimeDistributeYear"), 2025);
+    range.insert(QStringLiteral("timeLengthDistributeType"), 0);
     DioManager::RequestArgs<StatisticsDataEntity> stats { .params = range };
     EXPECT_EQ(
         drive(dio().request<StatisticsDataEntity>(ApiMethod::GET, "/statistics/getStatisticsData/v1", stats))
