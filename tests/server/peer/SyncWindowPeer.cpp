@@ -14,6 +14,7 @@
 #include "core/db/CategoryDao.h"
 #include "core/db/CategoryMemberDao.h"
 #include "core/db/CoreDataDao.h"
+#include "core/detail/CurrentTodoIndexIdProvider.h"
 #include "core/lists/TaskListModel.h"
 #include "core/me/WelcomeState.h"
 #include "core/net/ApiConfig.h"
@@ -21,6 +22,9 @@
 #include "core/sync/SyncV2PendingMutationDao.h"
 #include "core/tasks/CoreDataOperations.h"
 #include "core/toolkit/GenerateUtil.h"
+#include "ui/detail/DetailTitleEdit.h"
+#include "ui/detail/RichDetailPage.h"
+#include "ui/detail/RichTextEdit.h"
 #include "ui/entry/EntryPanelTextField.h"
 #include "ui/entry/MyInputWidget.h"
 #include "ui/lists/SideCategorySection.h"
@@ -158,7 +162,7 @@ QJsonObject taskJson(const std::optional<tarnwick::Todo> &task)
     }
     return QJsonObject { { "todoIndexId", task->todoIndexId }, { "title", task->title },
         { "syncState", task->syncState }, { "categoryIndexId", task->categoryIndexId },
-        { "serverRev", task->serverRev }, { "userId", task->userId } };
+        { "serverRev", task->serverRev }, { "userId", task->userId }, { "content", task->content } };
 }
 
 QCoro::Task<QJsonObject> runPeerCommand(QJsonObject command)
@@ -260,6 +264,33 @@ QCoro::Task<QJsonObject> runPeerCommand(QJsonObject command)
                   .quit(command.value(QStringLiteral("userId")).toInteger(), id);
         const tarnwick::QuitCategoryOutcome outcome = co_await quitting;
         co_return QJsonObject { { "ok", outcome.done }, { "message", outcome.message } };
+    }
+    if (name == QLatin1StringView("open")) {
+        // As a row does: the item kind, then the item on top of the detail stack.
+        c.read(tarnwick::currentDetailTypeProvider).set(1);
+        c.read(tarnwick::currentTodoIndexIdProvider).setCurrentTodoIndexId(id);
+        co_return QJsonObject { { "ok", true } };
+    }
+    if (name == QLatin1StringView("detail")) {
+        tarnwick::RichDetailPage *page
+            = g_peerWindow ? shownIn<tarnwick::RichDetailPage>(g_peerWindow) : nullptr;
+        if (!page || !page->item()) {
+            co_return QJsonObject {};
+        }
+        co_return QJsonObject { { "id", page->item()->todo.todoIndexId },
+            { "title", page->titleEdit()->text() }, { "content", page->contentEdit()->toPlainText() } };
+    }
+    if (name == QLatin1StringView("typeContent")) {
+        // Typed at the end of the open item's description, as a user does.
+        tarnwick::RichDetailPage *page
+            = g_peerWindow ? shownIn<tarnwick::RichDetailPage>(g_peerWindow) : nullptr;
+        if (!page) {
+            co_return QJsonObject { { "ok", false } };
+        }
+        page->contentEdit()->setFocus();
+        page->contentEdit()->moveCursor(QTextCursor::End);
+        QTest::keyClicks(page->contentEdit(), command.value(QStringLiteral("text")).toString());
+        co_return QJsonObject { { "ok", true } };
     }
     if (name == QLatin1StringView("member")) {
         QCoro::Task<std::optional<tarnwick::CategoryMember>> reading

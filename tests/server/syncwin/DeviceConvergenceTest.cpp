@@ -145,6 +145,52 @@ TEST_F(DeviceConvergenceTest, TwoDevicesOfOneUserConverge)
         << "the first device's tree: " << text(treeA) << qPrintable(a.logTail());
 }
 
+// A task open in one device's detail pane takes the title the other device gave it, and a
+// description typed there afterwards reaches the other device without bringing the old title
+// back: neither device's edit is lost.
+TEST_F(DeviceConvergenceTest, OpenDetailTakesTheOtherDevicesEditAndLosesNeither)
+{
+    const auto user = serverUser();
+    PeerProcess a;
+    PeerProcess b;
+    ASSERT_NO_FATAL_FAILURE(startDevice(a, user, QStringLiteral("device-a-")));
+    ASSERT_NO_FATAL_FAILURE(startDevice(b, user, QStringLiteral("device-b-")));
+
+    const QString title = QStringLiteral("Mend the fence d4");
+    ASSERT_TRUE(a.call({ { "cmd", "type" }, { "title", title } }).value(QStringLiteral("ok")).toBool());
+    const QString id = settledTask(a, { { "title", title } }).value(QStringLiteral("todoIndexId")).toString();
+    ASSERT_FALSE(id.isEmpty());
+    ASSERT_TRUE(a.call({ { "cmd", "open" }, { "id", id } }).value(QStringLiteral("ok")).toBool());
+    const QJsonObject opened = a.waitFor({ { "cmd", "detail" } },
+        [&](const QJsonObject &d) { return d.value(QStringLiteral("title")).toString() == title; });
+    ASSERT_EQ(opened.value(QStringLiteral("title")).toString(), title)
+        << text(opened) << qPrintable(a.logTail());
+    ASSERT_TRUE(holdsText(waitShown(b, title).value(QStringLiteral("shown")), title))
+        << qPrintable(b.logTail());
+
+    const QString edited = QStringLiteral("Mend the fence d4 before rain");
+    ASSERT_TRUE(b.call({ { "cmd", "retitle" }, { "id", id }, { "to", edited } })
+                    .value(QStringLiteral("ok"))
+                    .toBool());
+    const QJsonObject refreshed = a.waitFor({ { "cmd", "detail" } },
+        [&](const QJsonObject &d) { return d.value(QStringLiteral("title")).toString() == edited; });
+    EXPECT_EQ(refreshed.value(QStringLiteral("title")).toString(), edited)
+        << "the open detail kept the old title: " << text(refreshed) << qPrintable(a.logTail());
+
+    const QString note = QStringLiteral("posts at the gate");
+    ASSERT_TRUE(a.call({ { "cmd", "typeContent" }, { "text", note } }).value(QStringLiteral("ok")).toBool());
+    const QJsonObject onB = b.waitFor({ { "cmd", "task" }, { "id", id } },
+        [&](const QJsonObject &t) { return t.value(QStringLiteral("content")).toString().contains(note); });
+    EXPECT_TRUE(onB.value(QStringLiteral("content")).toString().contains(note))
+        << text(onB) << qPrintable(b.logTail());
+    EXPECT_EQ(onB.value(QStringLiteral("title")).toString(), edited) << text(onB);
+    const QJsonObject storedA = settledTask(a, { { "id", id } });
+    const QJsonObject storedB = settledTask(b, { { "id", id } });
+    EXPECT_EQ(storedA.value(QStringLiteral("title")).toString(), edited) << text(storedA);
+    EXPECT_EQ(storedA.value(QStringLiteral("serverRev")), storedB.value(QStringLiteral("serverRev")))
+        << text(storedA) << text(storedB);
+}
+
 // How a membership ends: the owner removes the member, or the member leaves.
 class SharedCategoryConvergenceTest : public DeviceConvergenceTest, public ::testing::WithParamInterface<bool>
 {
