@@ -22,6 +22,7 @@ namespace tarnwick::test {
 //   inviteCode {id}, join {code}, quit {id, userId}   through the sharing use case
 //   role {id, userId}           makes the member a viewer, through the sharing use case
 //   member {id, userId}         the stored membership {state, canWrite} ({} when there is none)
+//   section {id}                the side panel's tree holding the category: personal, mine, toMe or ""
 //   open {id}                   opens the task in the detail pane, as a row does
 //   detail                      the open detail page {id, title, content} ({} when none shows)
 //   typeContent {text}          types at the end of the open item's description

@@ -32,6 +32,7 @@
 #include "ui/shell/IndexPage.h"
 #include "ui/shell/MainWindow.h"
 #include "ui/toolkit/CheckUtil.h"
+#include "ui/toolkit/TreeWidget.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -291,6 +292,24 @@ QCoro::Task<QJsonObject> runPeerCommand(QJsonObject command)
         page->contentEdit()->moveCursor(QTextCursor::End);
         QTest::keyClicks(page->contentEdit(), command.value(QStringLiteral("text")).toString());
         co_return QJsonObject { { "ok", true } };
+    }
+    if (name == QLatin1StringView("section")) {
+        // Which tree of the side panel holds the category: "personal", "mine" (我共享的), "toMe"
+        // (共享给我), or "" when none does.
+        const std::pair<QString, QString> keys[] = { { QString(), QStringLiteral("personal") },
+            { tarnwick::SideCategorySection::kMySharedRoot, QStringLiteral("mine") },
+            { tarnwick::SideCategorySection::kSharedToMeRoot, QStringLiteral("toMe") } };
+        QString found;
+        for (auto *section : g_peerWindow ? g_peerWindow->findChildren<tarnwick::SideCategorySection *>()
+                                          : QList<tarnwick::SideCategorySection *> {}) {
+            for (const auto &[key, label] : keys) {
+                tarnwick::TreeWidget *tree = section->tree(key);
+                if (tree && tree->node(id)) {
+                    found = label;
+                }
+            }
+        }
+        co_return QJsonObject { { "section", found } };
     }
     if (name == QLatin1StringView("member")) {
         QCoro::Task<std::optional<tarnwick::CategoryMember>> reading

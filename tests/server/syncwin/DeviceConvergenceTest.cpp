@@ -237,6 +237,19 @@ TEST_P(SharedCategoryConvergenceTest, TwoUsersSharingACategoryConverge)
     EXPECT_TRUE(holdsText(treeB.value(QStringLiteral("tree")), categoryTitle))
         << "the member's tree: " << text(treeB) << qPrintable(b.logTail());
 
+    // The owner's device learns of the new member by the live connection: the category moves
+    // under "我共享的" there, and the member sees it under "共享给我".
+    const QJsonObject sectionCommand { { "cmd", "section" }, { "id", categoryId } };
+    EXPECT_EQ(a.waitFor(sectionCommand,
+                   [](const QJsonObject &s) {
+                       return s.value(QStringLiteral("section")).toString() == QLatin1StringView("mine");
+                   })
+                  .value(QStringLiteral("section"))
+                  .toString(),
+        QStringLiteral("mine"))
+        << qPrintable(a.logTail());
+    EXPECT_EQ(b.call(sectionCommand).value(QStringLiteral("section")).toString(), QStringLiteral("toMe"));
+
     const QString task = QStringLiteral("Book the boat q3");
     const QString taskId = a.call({ { "cmd", "addTaskIn" }, { "category", categoryId }, { "title", task } })
                                .value(QStringLiteral("id"))
