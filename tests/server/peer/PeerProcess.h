@@ -12,7 +12,8 @@ namespace tarnwick::test {
 // Another device of a user: the application's window in a process of its own (sync_window_peer),
 // signed in to the test server, driven by commands. Each command is a JSON object with "cmd":
 //   state                       {workspace, connected, pending, shown: [list titles], tree: [texts],
-//                                labels: [texts of the labels shown anywhere in the window]}
+//                                labels: [texts of the labels shown anywhere in the window],
+//                                tags: {list title: [its tag titles]}}
 //   type {title}                types the title into the entry panel and sends it
 //   task {id} or {title}        the stored task (by id, or by title among the user's own)
 //   retitle {id, to}, delete {id}   through the task operations, as the detail page does

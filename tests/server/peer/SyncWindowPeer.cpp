@@ -90,6 +90,23 @@ QJsonArray shownTitles()
     return titles;
 }
 
+// The tag titles of each task the list shows, by task title.
+QJsonObject shownTags()
+{
+    QJsonObject tags;
+    tarnwick::TaskListWidget *list = g_peerWindow ? shownIn<tarnwick::TaskListWidget>(g_peerWindow) : nullptr;
+    for (int row = 0; list && row < list->model()->rowCount(); ++row) {
+        if (const tarnwick::TodoWithCategory *task = list->model()->taskAt(row)) {
+            QJsonArray titles;
+            for (const tarnwick::Tag &tag : task->tagList.value_or(QList<tarnwick::Tag> {})) {
+                titles.append(tag.title);
+            }
+            tags.insert(task->todo.title, titles);
+        }
+    }
+    return tags;
+}
+
 // The texts of the side panel's category trees ("分类", "我共享的", "共享给我").
 QJsonArray treeTexts()
 {
@@ -136,7 +153,10 @@ bool typeTask(const QString &title)
         return false;
     }
     QTest::keyClicks(panel->titleField(), title);
-    if (!tarnwick::test::processEventsUntil([&] { return panel->titleField()->toPlainText() == title; })) {
+    // "#" words may turn into tags as they are typed: the plain title is what must be there.
+    const QString plain = title.section(QLatin1Char('#'), 0, 0).trimmed();
+    if (!tarnwick::test::processEventsUntil(
+            [&] { return panel->titleField()->toPlainText().contains(plain); })) {
         return false;
     }
     panel->sendButton()->click();
@@ -180,7 +200,8 @@ QCoro::Task<QJsonObject> runPeerCommand(QJsonObject command)
         const bool pending = co_await asking;
         co_return QJsonObject { { "workspace", workspace },
             { "connected", tarnwick::SocketIOHelper::instance().isConnected() }, { "pending", pending },
-            { "shown", shownTitles() }, { "tree", treeTexts() }, { "labels", shownLabels() } };
+            { "shown", shownTitles() }, { "tree", treeTexts() }, { "labels", shownLabels() },
+            { "tags", shownTags() } };
     }
     if (name == QLatin1StringView("type")) {
         co_return QJsonObject { { "ok", typeTask(title) } };

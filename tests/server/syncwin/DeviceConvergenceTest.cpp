@@ -143,6 +143,19 @@ TEST_F(DeviceConvergenceTest, TwoDevicesOfOneUserConverge)
         [&](const QJsonObject &s) { return holdsText(s.value(QStringLiteral("tree")), categoryTitle); });
     EXPECT_TRUE(holdsText(treeA.value(QStringLiteral("tree")), categoryTitle))
         << "the first device's tree: " << text(treeA) << qPrintable(a.logTail());
+
+    // A task typed with a tag shows on the other device with that tag (task, tag and link all
+    // downloaded).
+    const QString tagged = QStringLiteral("Buy milk z1");
+    ASSERT_TRUE(a.call({ { "cmd", "type" }, { "title", tagged + QStringLiteral(" #shop ") } })
+                    .value(QStringLiteral("ok"))
+                    .toBool());
+    const QJsonObject withTag = b.waitFor(stateCommand(), [&](const QJsonObject &s) {
+        return holdsText(s.value(QStringLiteral("tags")).toObject().value(tagged), QStringLiteral("shop"));
+    });
+    EXPECT_TRUE(
+        holdsText(withTag.value(QStringLiteral("tags")).toObject().value(tagged), QStringLiteral("shop")))
+        << text(withTag) << qPrintable(b.logTail());
 }
 
 // A task open in one device's detail pane takes the title the other device gave it, and a
