@@ -20,6 +20,7 @@ namespace tarnwick::test {
 //   addCategory {title}         a root category; {id}
 //   addTaskIn {category, title} a task in that category; {id}
 //   category {id}               the stored category ({} when there is none)
+//   deleteCategory {id}         deletes it with what is below it and its tasks, as its menu does
 //   inviteCode {id}, join {code}, quit {id, userId}   through the sharing use case
 //   role {id, userId}           makes the member a viewer, through the sharing use case
 //   member {id, userId}         the stored membership {state, canWrite} ({} when there is none)

@@ -265,6 +265,19 @@ QCoro::Task<QJsonObject> runPeerCommand(QJsonObject command)
             ? QJsonObject { { "title", category->title }, { "syncState", category->syncState } }
             : QJsonObject {};
     }
+    if (name == QLatin1StringView("deleteCategory")) {
+        // As the category's menu does: the category, those below it and their tasks.
+        QCoro::Task<std::optional<tarnwick::CategoryEntity>> reading
+            = tarnwick::CategoryDao::instance().getCategoryWithIndexId(id);
+        const std::optional<tarnwick::CategoryEntity> category = co_await reading;
+        if (!category) {
+            co_return QJsonObject { { "ok", false } };
+        }
+        QCoro::Task<void> deleting
+            = c.read(tarnwick::categoryOperationsProvider).queryAndDeleteWithSubAndTodo(*category);
+        co_await deleting;
+        co_return QJsonObject { { "ok", true } };
+    }
     if (name == QLatin1StringView("inviteCode")) {
         QCoro::Task<std::optional<QString>> asking
             = c.read(tarnwick::sharedCategoryUsecaseProvider).getInviteCode(id);

@@ -65,7 +65,8 @@ protected:
 // A task typed into one device's entry panel shows in the list of the user's other device, and an
 // edit and a deletion made there come back to the first device's list; both devices then store
 // the same task at the same server revision. After the server loses both live connections they
-// come back and carry the next task; a category made there reaches the first device's tree.
+// come back and carry the next task; a category made there reaches the first device's tree, a tag
+// travels with its task, and a category deleted on one device leaves the other with its task.
 TEST_F(DeviceConvergenceTest, TwoDevicesOfOneUserConverge)
 {
     const auto user = serverUser();
@@ -135,10 +136,10 @@ TEST_F(DeviceConvergenceTest, TwoDevicesOfOneUserConverge)
 
     // A category made on the second device appears in the first device's tree.
     const QString categoryTitle = QStringLiteral("Garden j2");
-    ASSERT_FALSE(b.call({ { "cmd", "addCategory" }, { "title", categoryTitle } })
-                     .value(QStringLiteral("id"))
-                     .toString()
-                     .isEmpty());
+    const QString categoryId = b.call({ { "cmd", "addCategory" }, { "title", categoryTitle } })
+                                   .value(QStringLiteral("id"))
+                                   .toString();
+    ASSERT_FALSE(categoryId.isEmpty());
     const QJsonObject treeA = a.waitFor(stateCommand(),
         [&](const QJsonObject &s) { return holdsText(s.value(QStringLiteral("tree")), categoryTitle); });
     EXPECT_TRUE(holdsText(treeA.value(QStringLiteral("tree")), categoryTitle))
@@ -156,6 +157,25 @@ TEST_F(DeviceConvergenceTest, TwoDevicesOfOneUserConverge)
     EXPECT_TRUE(
         holdsText(withTag.value(QStringLiteral("tags")).toObject().value(tagged), QStringLiteral("shop")))
         << text(withTag) << qPrintable(b.logTail());
+
+    // A category deleted on the first device leaves the other device's tree, and its task the list.
+    const QString filed = QStringLiteral("Prune the roses t6");
+    ASSERT_FALSE(b.call({ { "cmd", "addTaskIn" }, { "category", categoryId }, { "title", filed } })
+                     .value(QStringLiteral("id"))
+                     .toString()
+                     .isEmpty());
+    ASSERT_TRUE(holdsText(waitShown(a, filed).value(QStringLiteral("shown")), filed))
+        << qPrintable(a.logTail());
+    const QJsonObject removed = a.call({ { "cmd", "deleteCategory" }, { "id", categoryId } });
+    ASSERT_TRUE(removed.value(QStringLiteral("ok")).toBool()) << text(removed);
+    const QJsonObject afterB = b.waitFor(stateCommand(), [&](const QJsonObject &s) {
+        return !holdsText(s.value(QStringLiteral("tree")), categoryTitle)
+            && !holdsText(s.value(QStringLiteral("shown")), filed);
+    });
+    EXPECT_FALSE(holdsText(afterB.value(QStringLiteral("tree")), categoryTitle))
+        << "the deleted category stays in the other device's tree: " << text(afterB)
+        << qPrintable(b.logTail());
+    EXPECT_FALSE(holdsText(afterB.value(QStringLiteral("shown")), filed)) << text(afterB);
 }
 
 // A task open in one device's detail pane takes the title the other device gave it, and a
