@@ -26,7 +26,8 @@ namespace tarnwick::test {
 //   member {id, userId}         the stored membership {state, canWrite} ({} when there is none)
 //   section {id}                the side panel's tree holding the category: personal, mine, toMe or ""
 //   open {id}                   opens the task in the detail pane, as a row does
-//   detail                      the open detail page {id, title, content} ({} when none shows)
+//   detail                      the open detail page {id, title, content, syncState} ({} when none
+//                               shows)
 //   typeContent {text}          types at the end of the open item's description
 class PeerProcess
 {

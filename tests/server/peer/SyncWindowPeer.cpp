@@ -313,7 +313,8 @@ QCoro::Task<QJsonObject> runPeerCommand(QJsonObject command)
             co_return QJsonObject {};
         }
         co_return QJsonObject { { "id", page->item()->todo.todoIndexId },
-            { "title", page->titleEdit()->text() }, { "content", page->contentEdit()->toPlainText() } };
+            { "title", page->titleEdit()->text() }, { "content", page->contentEdit()->toPlainText() },
+            { "syncState", page->item()->todo.syncState } };
     }
     if (name == QLatin1StringView("typeContent")) {
         // Typed at the end of the open item's description, as a user does.

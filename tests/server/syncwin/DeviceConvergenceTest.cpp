@@ -222,6 +222,14 @@ TEST_F(DeviceConvergenceTest, OpenDetailTakesTheOtherDevicesEditAndLosesNeither)
     EXPECT_EQ(storedA.value(QStringLiteral("title")).toString(), edited) << text(storedA);
     EXPECT_EQ(storedA.value(QStringLiteral("serverRev")), storedB.value(QStringLiteral("serverRev")))
         << text(storedA) << text(storedB);
+
+    // Deleted on the other device, the open task is shown as lying in the trash (as the trash
+    // page opens it), no longer as a live task.
+    ASSERT_TRUE(b.call({ { "cmd", "delete" }, { "id", id } }).value(QStringLiteral("ok")).toBool());
+    const QJsonObject trashed = a.waitFor({ { "cmd", "detail" } },
+        [&](const QJsonObject &d) { return d.value(QStringLiteral("syncState")).toInt() == -2; });
+    EXPECT_EQ(trashed.value(QStringLiteral("syncState")).toInt(), -2)
+        << "the open detail missed the deletion: " << text(trashed) << qPrintable(a.logTail());
 }
 
 // How a membership ends: the owner removes the member, or the member leaves.
