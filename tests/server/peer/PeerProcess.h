@@ -12,16 +12,23 @@ namespace tarnwick::test {
 // Another device of a user: the application's window in a process of its own (sync_window_peer),
 // signed in to the test server, driven by commands. Each command is a JSON object with "cmd":
 //   state                       {workspace, connected, pending, shown: [list titles], tree: [texts],
-//                                labels: [texts of the labels shown anywhere in the window]}
+//                                labels: [texts of the labels shown anywhere in the window],
+//                                tags: {list title: [its tag titles]}}
 //   type {title}                types the title into the entry panel and sends it
 //   task {id} or {title}        the stored task (by id, or by title among the user's own)
 //   retitle {id, to}, delete {id}   through the task operations, as the detail page does
 //   addCategory {title}         a root category; {id}
 //   addTaskIn {category, title} a task in that category; {id}
 //   category {id}               the stored category ({} when there is none)
+//   deleteCategory {id}         deletes it with what is below it and its tasks, as its menu does
 //   inviteCode {id}, join {code}, quit {id, userId}   through the sharing use case
 //   role {id, userId}           makes the member a viewer, through the sharing use case
 //   member {id, userId}         the stored membership {state, canWrite} ({} when there is none)
+//   section {id}                the side panel's tree holding the category: personal, mine, toMe or ""
+//   open {id}                   opens the task in the detail pane, as a row does
+//   detail                      the open detail page {id, title, content, syncState} ({} when none
+//                               shows)
+//   typeContent {text}          types at the end of the open item's description
 class PeerProcess
 {
 public:

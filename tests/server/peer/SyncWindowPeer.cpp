@@ -14,6 +14,7 @@
 #include "core/db/CategoryDao.h"
 #include "core/db/CategoryMemberDao.h"
 #include "core/db/CoreDataDao.h"
+#include "core/detail/CurrentTodoIndexIdProvider.h"
 #include "core/lists/TaskListModel.h"
 #include "core/me/WelcomeState.h"
 #include "core/net/ApiConfig.h"
@@ -21,6 +22,9 @@
 #include "core/sync/SyncV2PendingMutationDao.h"
 #include "core/tasks/CoreDataOperations.h"
 #include "core/toolkit/GenerateUtil.h"
+#include "ui/detail/DetailTitleEdit.h"
+#include "ui/detail/RichDetailPage.h"
+#include "ui/detail/RichTextEdit.h"
 #include "ui/entry/EntryPanelTextField.h"
 #include "ui/entry/MyInputWidget.h"
 #include "ui/lists/SideCategorySection.h"
@@ -28,6 +32,7 @@
 #include "ui/shell/IndexPage.h"
 #include "ui/shell/MainWindow.h"
 #include "ui/toolkit/CheckUtil.h"
+#include "ui/toolkit/TreeWidget.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -85,6 +90,23 @@ QJsonArray shownTitles()
     return titles;
 }
 
+// The tag titles of each task the list shows, by task title.
+QJsonObject shownTags()
+{
+    QJsonObject tags;
+    tarnwick::TaskListWidget *list = g_peerWindow ? shownIn<tarnwick::TaskListWidget>(g_peerWindow) : nullptr;
+    for (int row = 0; list && row < list->model()->rowCount(); ++row) {
+        if (const tarnwick::TodoWithCategory *task = list->model()->taskAt(row)) {
+            QJsonArray titles;
+            for (const tarnwick::Tag &tag : task->tagList.value_or(QList<tarnwick::Tag> {})) {
+                titles.append(tag.title);
+            }
+            tags.insert(task->todo.title, titles);
+        }
+    }
+    return tags;
+}
+
 // The texts of the side panel's category trees ("分类", "我共享的", "共享给我").
 QJsonArray treeTexts()
 {
@@ -131,7 +153,10 @@ bool typeTask(const QString &title)
         return false;
     }
     QTest::keyClicks(panel->titleField(), title);
-    if (!tarnwick::test::processEventsUntil([&] { return panel->titleField()->toPlainText() == title; })) {
+    // "#" words may turn into tags as they are typed: the plain title is what must be there.
+    const QString plain = title.section(QLatin1Char('#'), 0, 0).trimmed();
+    if (!tarnwick::test::processEventsUntil(
+            [&] { return panel->titleField()->toPlainText().contains(plain); })) {
         return false;
     }
     panel->sendButton()->click();
@@ -158,7 +183,7 @@ QJsonObject taskJson(const std::optional<tarnwick::Todo> &task)
     }
     return QJsonObject { { "todoIndexId", task->todoIndexId }, { "title", task->title },
         { "syncState", task->syncState }, { "categoryIndexId", task->categoryIndexId },
-        { "serverRev", task->serverRev }, { "userId", task->userId } };
+        { "serverRev", task->serverRev }, { "userId", task->userId }, { "content", task->content } };
 }
 
 QCoro::Task<QJsonObject> runPeerCommand(QJsonObject command)
@@ -175,7 +200,8 @@ QCoro::Task<QJsonObject> runPeerCommand(QJsonObject command)
         const bool pending = co_await asking;
         co_return QJsonObject { { "workspace", workspace },
             { "connected", tarnwick::SocketIOHelper::instance().isConnected() }, { "pending", pending },
-            { "shown", shownTitles() }, { "tree", treeTexts() }, { "labels", shownLabels() } };
+            { "shown", shownTitles() }, { "tree", treeTexts() }, { "labels", shownLabels() },
+            { "tags", shownTags() } };
     }
     if (name == QLatin1StringView("type")) {
         co_return QJsonObject { { "ok", typeTask(title) } };
@@ -239,6 +265,19 @@ QCoro::Task<QJsonObject> runPeerCommand(QJsonObject command)
             ? QJsonObject { { "title", category->title }, { "syncState", category->syncState } }
             : QJsonObject {};
     }
+    if (name == QLatin1StringView("deleteCategory")) {
+        // As the category's menu does: the category, those below it and their tasks.
+        QCoro::Task<std::optional<tarnwick::CategoryEntity>> reading
+            = tarnwick::CategoryDao::instance().getCategoryWithIndexId(id);
+        const std::optional<tarnwick::CategoryEntity> category = co_await reading;
+        if (!category) {
+            co_return QJsonObject { { "ok", false } };
+        }
+        QCoro::Task<void> deleting
+            = c.read(tarnwick::categoryOperationsProvider).queryAndDeleteWithSubAndTodo(*category);
+        co_await deleting;
+        co_return QJsonObject { { "ok", true } };
+    }
     if (name == QLatin1StringView("inviteCode")) {
         QCoro::Task<std::optional<QString>> asking
             = c.read(tarnwick::sharedCategoryUsecaseProvider).getInviteCode(id);
@@ -260,6 +299,52 @@ QCoro::Task<QJsonObject> runPeerCommand(QJsonObject command)
                   .quit(command.value(QStringLiteral("userId")).toInteger(), id);
         const tarnwick::QuitCategoryOutcome outcome = co_await quitting;
         co_return QJsonObject { { "ok", outcome.done }, { "message", outcome.message } };
+    }
+    if (name == QLatin1StringView("open")) {
+        // As a row does: the item kind, then the item on top of the detail stack.
+        c.read(tarnwick::currentDetailTypeProvider).set(1);
+        c.read(tarnwick::currentTodoIndexIdProvider).setCurrentTodoIndexId(id);
+        co_return QJsonObject { { "ok", true } };
+    }
+    if (name == QLatin1StringView("detail")) {
+        tarnwick::RichDetailPage *page
+            = g_peerWindow ? shownIn<tarnwick::RichDetailPage>(g_peerWindow) : nullptr;
+        if (!page || !page->item()) {
+            co_return QJsonObject {};
+        }
+        co_return QJsonObject { { "id", page->item()->todo.todoIndexId },
+            { "title", page->titleEdit()->text() }, { "content", page->contentEdit()->toPlainText() },
+            { "syncState", page->item()->todo.syncState } };
+    }
+    if (name == QLatin1StringView("typeContent")) {
+        // Typed at the end of the open item's description, as a user does.
+        tarnwick::RichDetailPage *page
+            = g_peerWindow ? shownIn<tarnwick::RichDetailPage>(g_peerWindow) : nullptr;
+        if (!page) {
+            co_return QJsonObject { { "ok", false } };
+        }
+        page->contentEdit()->setFocus();
+        page->contentEdit()->moveCursor(QTextCursor::End);
+        QTest::keyClicks(page->contentEdit(), command.value(QStringLiteral("text")).toString());
+        co_return QJsonObject { { "ok", true } };
+    }
+    if (name == QLatin1StringView("section")) {
+        // Which tree of the side panel holds the category: "personal", "mine" (我共享的), "toMe"
+        // (共享给我), or "" when none does.
+        const std::pair<QString, QString> keys[] = { { QString(), QStringLiteral("personal") },
+            { tarnwick::SideCategorySection::kMySharedRoot, QStringLiteral("mine") },
+            { tarnwick::SideCategorySection::kSharedToMeRoot, QStringLiteral("toMe") } };
+        QString found;
+        for (auto *section : g_peerWindow ? g_peerWindow->findChildren<tarnwick::SideCategorySection *>()
+                                          : QList<tarnwick::SideCategorySection *> {}) {
+            for (const auto &[key, label] : keys) {
+                tarnwick::TreeWidget *tree = section->tree(key);
+                if (tree && tree->node(id)) {
+                    found = label;
+                }
+            }
+        }
+        co_return QJsonObject { { "section", found } };
     }
     if (name == QLatin1StringView("member")) {
         QCoro::Task<std::optional<tarnwick::CategoryMember>> reading

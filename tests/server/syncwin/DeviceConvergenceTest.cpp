@@ -65,7 +65,8 @@ protected:
 // A task typed into one device's entry panel shows in the list of the user's other device, and an
 // edit and a deletion made there come back to the first device's list; both devices then store
 // the same task at the same server revision. After the server loses both live connections they
-// come back and carry the next task; a category made there reaches the first device's tree.
+// come back and carry the next task; a category made there reaches the first device's tree, a tag
+// travels with its task, and a category deleted on one device leaves the other with its task.
 TEST_F(DeviceConvergenceTest, TwoDevicesOfOneUserConverge)
 {
     const auto user = serverUser();
@@ -135,14 +136,100 @@ TEST_F(DeviceConvergenceTest, TwoDevicesOfOneUserConverge)
 
     // A category made on the second device appears in the first device's tree.
     const QString categoryTitle = QStringLiteral("Garden j2");
-    ASSERT_FALSE(b.call({ { "cmd", "addCategory" }, { "title", categoryTitle } })
-                     .value(QStringLiteral("id"))
-                     .toString()
-                     .isEmpty());
+    const QString categoryId = b.call({ { "cmd", "addCategory" }, { "title", categoryTitle } })
+                                   .value(QStringLiteral("id"))
+                                   .toString();
+    ASSERT_FALSE(categoryId.isEmpty());
     const QJsonObject treeA = a.waitFor(stateCommand(),
         [&](const QJsonObject &s) { return holdsText(s.value(QStringLiteral("tree")), categoryTitle); });
     EXPECT_TRUE(holdsText(treeA.value(QStringLiteral("tree")), categoryTitle))
         << "the first device's tree: " << text(treeA) << qPrintable(a.logTail());
+
+    // A task typed with a tag shows on the other device with that tag (task, tag and link all
+    // downloaded).
+    const QString tagged = QStringLiteral("Buy milk z1");
+    ASSERT_TRUE(a.call({ { "cmd", "type" }, { "title", tagged + QStringLiteral(" #shop ") } })
+                    .value(QStringLiteral("ok"))
+                    .toBool());
+    const QJsonObject withTag = b.waitFor(stateCommand(), [&](const QJsonObject &s) {
+        return holdsText(s.value(QStringLiteral("tags")).toObject().value(tagged), QStringLiteral("shop"));
+    });
+    EXPECT_TRUE(
+        holdsText(withTag.value(QStringLiteral("tags")).toObject().value(tagged), QStringLiteral("shop")))
+        << text(withTag) << qPrintable(b.logTail());
+
+    // A category deleted on the first device leaves the other device's tree, and its task the list.
+    const QString filed = QStringLiteral("Prune the roses t6");
+    ASSERT_FALSE(b.call({ { "cmd", "addTaskIn" }, { "category", categoryId }, { "title", filed } })
+                     .value(QStringLiteral("id"))
+                     .toString()
+                     .isEmpty());
+    ASSERT_TRUE(holdsText(waitShown(a, filed).value(QStringLiteral("shown")), filed))
+        << qPrintable(a.logTail());
+    const QJsonObject removed = a.call({ { "cmd", "deleteCategory" }, { "id", categoryId } });
+    ASSERT_TRUE(removed.value(QStringLiteral("ok")).toBool()) << text(removed);
+    const QJsonObject afterB = b.waitFor(stateCommand(), [&](const QJsonObject &s) {
+        return !holdsText(s.value(QStringLiteral("tree")), categoryTitle)
+            && !holdsText(s.value(QStringLiteral("shown")), filed);
+    });
+    EXPECT_FALSE(holdsText(afterB.value(QStringLiteral("tree")), categoryTitle))
+        << "the deleted category stays in the other device's tree: " << text(afterB)
+        << qPrintable(b.logTail());
+    EXPECT_FALSE(holdsText(afterB.value(QStringLiteral("shown")), filed)) << text(afterB);
+}
+
+// A task open in one device's detail pane takes the title the other device gave it, and a
+// description typed there afterwards reaches the other device without bringing the old title
+// back: neither device's edit is lost.
+TEST_F(DeviceConvergenceTest, OpenDetailTakesTheOtherDevicesEditAndLosesNeither)
+{
+    const auto user = serverUser();
+    PeerProcess a;
+    PeerProcess b;
+    ASSERT_NO_FATAL_FAILURE(startDevice(a, user, QStringLiteral("device-a-")));
+    ASSERT_NO_FATAL_FAILURE(startDevice(b, user, QStringLiteral("device-b-")));
+
+    const QString title = QStringLiteral("Mend the fence d4");
+    ASSERT_TRUE(a.call({ { "cmd", "type" }, { "title", title } }).value(QStringLiteral("ok")).toBool());
+    const QString id = settledTask(a, { { "title", title } }).value(QStringLiteral("todoIndexId")).toString();
+    ASSERT_FALSE(id.isEmpty());
+    ASSERT_TRUE(a.call({ { "cmd", "open" }, { "id", id } }).value(QStringLiteral("ok")).toBool());
+    const QJsonObject opened = a.waitFor({ { "cmd", "detail" } },
+        [&](const QJsonObject &d) { return d.value(QStringLiteral("title")).toString() == title; });
+    ASSERT_EQ(opened.value(QStringLiteral("title")).toString(), title)
+        << text(opened) << qPrintable(a.logTail());
+    ASSERT_TRUE(holdsText(waitShown(b, title).value(QStringLiteral("shown")), title))
+        << qPrintable(b.logTail());
+
+    const QString edited = QStringLiteral("Mend the fence d4 before rain");
+    ASSERT_TRUE(b.call({ { "cmd", "retitle" }, { "id", id }, { "to", edited } })
+                    .value(QStringLiteral("ok"))
+                    .toBool());
+    const QJsonObject refreshed = a.waitFor({ { "cmd", "detail" } },
+        [&](const QJsonObject &d) { return d.value(QStringLiteral("title")).toString() == edited; });
+    EXPECT_EQ(refreshed.value(QStringLiteral("title")).toString(), edited)
+        << "the open detail kept the old title: " << text(refreshed) << qPrintable(a.logTail());
+
+    const QString note = QStringLiteral("posts at the gate");
+    ASSERT_TRUE(a.call({ { "cmd", "typeContent" }, { "text", note } }).value(QStringLiteral("ok")).toBool());
+    const QJsonObject onB = b.waitFor({ { "cmd", "task" }, { "id", id } },
+        [&](const QJsonObject &t) { return t.value(QStringLiteral("content")).toString().contains(note); });
+    EXPECT_TRUE(onB.value(QStringLiteral("content")).toString().contains(note))
+        << text(onB) << qPrintable(b.logTail());
+    EXPECT_EQ(onB.value(QStringLiteral("title")).toString(), edited) << text(onB);
+    const QJsonObject storedA = settledTask(a, { { "id", id } });
+    const QJsonObject storedB = settledTask(b, { { "id", id } });
+    EXPECT_EQ(storedA.value(QStringLiteral("title")).toString(), edited) << text(storedA);
+    EXPECT_EQ(storedA.value(QStringLiteral("serverRev")), storedB.value(QStringLiteral("serverRev")))
+        << text(storedA) << text(storedB);
+
+    // Deleted on the other device, the open task is shown as lying in the trash (as the trash
+    // page opens it), no longer as a live task.
+    ASSERT_TRUE(b.call({ { "cmd", "delete" }, { "id", id } }).value(QStringLiteral("ok")).toBool());
+    const QJsonObject trashed = a.waitFor({ { "cmd", "detail" } },
+        [&](const QJsonObject &d) { return d.value(QStringLiteral("syncState")).toInt() == -2; });
+    EXPECT_EQ(trashed.value(QStringLiteral("syncState")).toInt(), -2)
+        << "the open detail missed the deletion: " << text(trashed) << qPrintable(a.logTail());
 }
 
 // How a membership ends: the owner removes the member, or the member leaves.
@@ -190,6 +277,19 @@ TEST_P(SharedCategoryConvergenceTest, TwoUsersSharingACategoryConverge)
         [&](const QJsonObject &s) { return holdsText(s.value(QStringLiteral("tree")), categoryTitle); });
     EXPECT_TRUE(holdsText(treeB.value(QStringLiteral("tree")), categoryTitle))
         << "the member's tree: " << text(treeB) << qPrintable(b.logTail());
+
+    // The owner's device learns of the new member by the live connection: the category moves
+    // under "我共享的" there, and the member sees it under "共享给我".
+    const QJsonObject sectionCommand { { "cmd", "section" }, { "id", categoryId } };
+    EXPECT_EQ(a.waitFor(sectionCommand,
+                   [](const QJsonObject &s) {
+                       return s.value(QStringLiteral("section")).toString() == QLatin1StringView("mine");
+                   })
+                  .value(QStringLiteral("section"))
+                  .toString(),
+        QStringLiteral("mine"))
+        << qPrintable(a.logTail());
+    EXPECT_EQ(b.call(sectionCommand).value(QStringLiteral("section")).toString(), QStringLiteral("toMe"));
 
     const QString task = QStringLiteral("Book the boat q3");
     const QString taskId = a.call({ { "cmd", "addTaskIn" }, { "category", categoryId }, { "title", task } })
