@@ -344,6 +344,36 @@ TEST_F(SyncUploadServerTest, CategoryAndTagResults)
     EXPECT_EQ(dialogs.size(), 2);
 }
 
+// A deletion the server refuses (a shared root only its creator may delete) brings the server's
+// category back here, where a tombstone would hide for good a category that lives on.
+TEST_F(SyncUploadServerTest, RefusedCategoryDeletionBringsTheCategoryBack)
+{
+    const QString id = uid("kept");
+    drive(CategoryDao::instance().insert(CategoryEntity { .categoryIndexId = id,
+                                             .title = QStringLiteral("家庭"),
+                                             .syncState = 0,
+                                             .syncTime = 1,
+                                             .version = 1,
+                                             .userId = userId,
+                                             .ownerId = userId },
+        false));
+    push();
+    ASSERT_EQ(category(id)->syncState, 100);
+    CategoryEntity gone = *category(id);
+    gone.syncState = -1;
+    gone.version += 1;
+    saveCategory(gone);
+    script(queue(QStringLiteral("category"), id), 40202, QStringLiteral("error"),
+        QStringLiteral("只有创建者可以删除共享清单"));
+    push();
+
+    ASSERT_TRUE(category(id));
+    EXPECT_EQ(category(id)->syncState, 100);
+    EXPECT_EQ(category(id)->title, QStringLiteral("家庭"));
+    EXPECT_FALSE(pending(QStringLiteral("category"), id));
+    EXPECT_FALSE(serverRow(QStringLiteral("category"), QStringLiteral("categoryIndexId"), id).isEmpty());
+}
+
 // A category deletion whose upload run fails at any one of its database accesses, then runs
 // again, ends deleted on both sides: an answer repeated for a deletion already settled here
 // never brings the category back.
