@@ -110,6 +110,19 @@ public:
         return list.isEmpty() ? std::nullopt : std::optional<CategoryEntity>(list.first());
     }
     void saveCategory(const CategoryEntity &c) { drive(CategoryDao::instance().update(c, false)); }
+    // A category of this user's, new here (titled by its id unless `title` says otherwise).
+    void newCategory(const QString &id, const QString &parent, const QString &title = {})
+    {
+        drive(CategoryDao::instance().insert(CategoryEntity { .categoryIndexId = id,
+                                                 .parentIndexId = parent,
+                                                 .title = title.isEmpty() ? id : title,
+                                                 .syncState = 0,
+                                                 .syncTime = 1,
+                                                 .version = 1,
+                                                 .userId = userId,
+                                                 .ownerId = userId },
+            false));
+    }
     std::optional<SyncV2PendingMutation> pending(const QString &type, const QString &id)
     {
         return drive(SyncV2PendingMutationDao::instance().queryLatestByEntityAnyState(id, type, userId));
@@ -276,17 +289,6 @@ TEST_F(SyncUploadServerTest, RefusedPartsAreLeftOutOfTheResend)
 // deletion the server never saw is settled here without being sent.
 TEST_F(SyncUploadServerTest, CategoryAndTagResults)
 {
-    const auto newCategory = [this](const QString &id, const QString &parent) {
-        drive(CategoryDao::instance().insert(CategoryEntity { .categoryIndexId = id,
-                                                 .parentIndexId = parent,
-                                                 .title = id,
-                                                 .syncState = 0,
-                                                 .syncTime = 1,
-                                                 .version = 1,
-                                                 .userId = userId,
-                                                 .ownerId = userId },
-            false));
-    };
     newCategory(uid("root"), {});
     newCategory(uid("moved"), {});
     newCategory(uid("refused"), {});
@@ -349,14 +351,7 @@ TEST_F(SyncUploadServerTest, CategoryAndTagResults)
 TEST_F(SyncUploadServerTest, RefusedCategoryDeletionBringsTheCategoryBack)
 {
     const QString id = uid("kept");
-    drive(CategoryDao::instance().insert(CategoryEntity { .categoryIndexId = id,
-                                             .title = QStringLiteral("家庭"),
-                                             .syncState = 0,
-                                             .syncTime = 1,
-                                             .version = 1,
-                                             .userId = userId,
-                                             .ownerId = userId },
-        false));
+    newCategory(id, {}, QStringLiteral("家庭"));
     push();
     ASSERT_EQ(category(id)->syncState, 100);
     CategoryEntity gone = *category(id);

@@ -326,6 +326,12 @@ void Device::setUp()
     dio.retryDelaysMs = { 500 };
     dio.connectTimeoutMs = 5000;
     dio.receiveTimeoutMs = 5000;
+    // Two devices run at once, and a download of the other's changes can take a while on a
+    // loaded machine: a longer wait, so a reply that is merely slow is not taken for a lost one.
+    if (o.serve) {
+        dio.connectTimeoutMs = 20000;
+        dio.receiveTimeoutMs = 20000;
+    }
     DioManager::instance().setOptions(dio);
     DBHelper::resetForTests();
     DBHelper::setPathForTests(o.profile + QStringLiteral("/tarnwick.db"));
