@@ -10,10 +10,12 @@
 #include "core/model/Todo.h"
 #include "core/model/TodoTag.h"
 #include "core/net/DioManager.h"
+#include "core/sync/SyncConflictResolution.h"
 #include "core/sync/SyncJson.h"
 #include "core/sync/SyncUploadUi.h"
 #include "core/sync/SyncV2All.h"
 #include "core/sync/SyncV2PendingIntentService.h"
+#include "core/sync/SyncV2SnapshotNormalizer.h"
 #include "core/toolkit/ToastUtil.h"
 
 #include <QJsonArray>
@@ -472,7 +474,21 @@ QCoro::Task<void> applyCategoryMoveRefused(ResultScope *s)
 
 QCoro::Task<void> applyCategoryRefused(ResultScope *s)
 {
-    co_await settleRefused(s);
+    const std::optional<QJsonObject> &server = s->result.server;
+    const bool serverKeepsIt = server && !server->isEmpty()
+        && SyncJson::asInt(server->value(QStringLiteral("syncState")), 100) != -1;
+    if (s->record.integer("syncState") == -1 && serverKeepsIt) {
+        // A refused deletion (a shared root only its creator may delete) leaves the category on
+        // the server: its version comes back here, where a tombstone would hide it for good.
+        forgetBackOff(s->desc, s->run->userId, s->row.entityId);
+        co_await SyncV2PendingMutationDao::instance().deleteByMutationId(s->row.mutationId);
+        const QJsonObject local
+            = co_await SyncConflictResolution::buildLocalSnapshot(s->row.entityId, s->desc.entityType);
+        co_await SyncConflictResolution::resolveConflictByKeepingServer(s->row.entityId, s->desc.entityType,
+            SyncV2SnapshotNormalizer::normalize(*server), s->run->userId, local);
+    } else {
+        co_await settleRefused(s);
+    }
     SyncDialogRequest notice { QStringLiteral("分类同步异常"),
         QStringLiteral("「") + s->record.text("title") + QStringLiteral("」同步失败：")
             + s->result.errorMessage,

@@ -110,6 +110,19 @@ public:
         return list.isEmpty() ? std::nullopt : std::optional<CategoryEntity>(list.first());
     }
     void saveCategory(const CategoryEntity &c) { drive(CategoryDao::instance().update(c, false)); }
+    // A category of this user's, new here (titled by its id unless `title` says otherwise).
+    void newCategory(const QString &id, const QString &parent, const QString &title = {})
+    {
+        drive(CategoryDao::instance().insert(CategoryEntity { .categoryIndexId = id,
+                                                 .parentIndexId = parent,
+                                                 .title = title.isEmpty() ? id : title,
+                                                 .syncState = 0,
+                                                 .syncTime = 1,
+                                                 .version = 1,
+                                                 .userId = userId,
+                                                 .ownerId = userId },
+            false));
+    }
     std::optional<SyncV2PendingMutation> pending(const QString &type, const QString &id)
     {
         return drive(SyncV2PendingMutationDao::instance().queryLatestByEntityAnyState(id, type, userId));
@@ -276,17 +289,6 @@ TEST_F(SyncUploadServerTest, RefusedPartsAreLeftOutOfTheResend)
 // deletion the server never saw is settled here without being sent.
 TEST_F(SyncUploadServerTest, CategoryAndTagResults)
 {
-    const auto newCategory = [this](const QString &id, const QString &parent) {
-        drive(CategoryDao::instance().insert(CategoryEntity { .categoryIndexId = id,
-                                                 .parentIndexId = parent,
-                                                 .title = id,
-                                                 .syncState = 0,
-                                                 .syncTime = 1,
-                                                 .version = 1,
-                                                 .userId = userId,
-                                                 .ownerId = userId },
-            false));
-    };
     newCategory(uid("root"), {});
     newCategory(uid("moved"), {});
     newCategory(uid("refused"), {});
@@ -342,6 +344,29 @@ TEST_F(SyncUploadServerTest, CategoryAndTagResults)
     push();
     EXPECT_EQ(category(uid("moved"))->syncState, 100);
     EXPECT_EQ(dialogs.size(), 2);
+}
+
+// A deletion the server refuses (a shared root only its creator may delete) brings the server's
+// category back here, where a tombstone would hide for good a category that lives on.
+TEST_F(SyncUploadServerTest, RefusedCategoryDeletionBringsTheCategoryBack)
+{
+    const QString id = uid("kept");
+    newCategory(id, {}, QStringLiteral("家庭"));
+    push();
+    ASSERT_EQ(category(id)->syncState, 100);
+    CategoryEntity gone = *category(id);
+    gone.syncState = -1;
+    gone.version += 1;
+    saveCategory(gone);
+    script(queue(QStringLiteral("category"), id), 40202, QStringLiteral("error"),
+        QStringLiteral("只有创建者可以删除共享清单"));
+    push();
+
+    ASSERT_TRUE(category(id));
+    EXPECT_EQ(category(id)->syncState, 100);
+    EXPECT_EQ(category(id)->title, QStringLiteral("家庭"));
+    EXPECT_FALSE(pending(QStringLiteral("category"), id));
+    EXPECT_FALSE(serverRow(QStringLiteral("category"), QStringLiteral("categoryIndexId"), id).isEmpty());
 }
 
 // A category deletion whose upload run fails at any one of its database accesses, then runs

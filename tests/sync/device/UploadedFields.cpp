@@ -211,7 +211,7 @@ QList<Divergence> lostEdits(const QList<PendingEdit> &edits, const QString &devi
         if (state == -1) {
             const bool gone = deletions.contains(key)
                 || (there != server.constEnd() && stateOf(*there, QStringLiteral("syncState")) == -1);
-            if (!gone && !type->deletionsStayLocal) {
+            if (!gone && !type->deletionsStayLocal && !excuses.undeletable.contains(key)) {
                 out.append({ edit.entity, edit.id,
                     QStringLiteral("a deletion made here (checkpoint %1) never reached the server")
                         .arg(edit.checkpoint) });

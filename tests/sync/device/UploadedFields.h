@@ -66,6 +66,9 @@ struct EditExcuses
     // "entity\nid" of records the server holds that this user may no longer see (a shared tree
     // the user left or was removed from): unsent edits of them go with the tree.
     QSet<QString> unseenOnServer;
+    // "entity\nid" of records this user may not delete: shared roots of another user's, which
+    // only their creator deletes (the server refuses the deletion and keeps the category).
+    QSet<QString> undeletable;
     // "entity\nid" of every record this device still holds, in any state.
     QSet<QString> heldHere;
 };

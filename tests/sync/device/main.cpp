@@ -326,6 +326,12 @@ void Device::setUp()
     dio.retryDelaysMs = { 500 };
     dio.connectTimeoutMs = 5000;
     dio.receiveTimeoutMs = 5000;
+    // Two devices run at once, and a download of the other's changes can take a while on a
+    // loaded machine: a longer wait, so a reply that is merely slow is not taken for a lost one.
+    if (o.serve) {
+        dio.connectTimeoutMs = 20000;
+        dio.receiveTimeoutMs = 20000;
+    }
     DioManager::instance().setOptions(dio);
     DBHelper::resetForTests();
     DBHelper::setPathForTests(o.profile + QStringLiteral("/tarnwick.db"));
@@ -494,6 +500,16 @@ int Device::compare()
                 excuses.heldHere.insert(editKey(type.entity, row.value(type.localIdKey).toString()));
             }
         }
+        for (const QJsonValue &v : records.value(QStringLiteral("category_member")).toArray()) {
+            const QString root = v.toObject().value(QStringLiteral("categoryId")).toString();
+            for (const QJsonValue &c : records.value(QStringLiteral("category")).toArray()) {
+                const QJsonObject category = c.toObject();
+                if (category.value(QStringLiteral("categoryIndexId")).toString() == root
+                    && category.value(QStringLiteral("ownerId")).toInteger() != o.userId) {
+                    excuses.undeletable.insert(editKey(QStringLiteral("category"), root));
+                }
+            }
+        }
         if (o.peerUserId > 0) {
             // What the other user sees and this one does not: a shared tree this user lost.
             QSet<QString> mine;
@@ -597,7 +613,7 @@ QJsonObject Device::share()
         { { "categoryId", c.categoryIndexId }, { "ownerId", o.userId }, { "inviteCode", code },
             { "members", QJsonObject { { QString::number(o.userId), "owner" } } } });
     const std::optional<QString> asked
-        = pump(clock.clock, CategorySharingService::instance().getInviteCode(c.categoryIndexId));
+        = test::drive(CategorySharingService::instance().getInviteCode(c.categoryIndexId));
     return { { "categoryId", c.categoryIndexId }, { "code", asked.value_or(QString()) } };
 }
 
@@ -631,13 +647,15 @@ QJsonObject Device::command(const QStringList &words)
     } else if (verb == QLatin1String("share")) {
         return share();
     } else if (verb == QLatin1String("join")) {
+        // The sharing calls meet no server faults: they run on real time, so a slow reply under
+        // load is not taken for a time-out by the fast fake clock.
         const std::optional<QJsonObject> joined
-            = pump(clock.clock, CategorySharingService::instance().joinByCode(words.value(1)));
+            = test::drive(CategorySharingService::instance().joinByCode(words.value(1)));
         pump(clock.clock, untilSyncIdle(&clock.clock));
         return { { "joined", joined.has_value() } };
     } else if (verb == QLatin1String("unshare")) {
         // The signed-in user leaves, or the owner removes a member.
-        const bool done = pump(clock.clock,
+        const bool done = test::drive(
             CategorySharingService::instance().quit(words.value(1), words.value(2).toLongLong()));
         pump(clock.clock, untilSyncIdle(&clock.clock));
         return { { "done", done } };
