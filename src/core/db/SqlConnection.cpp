@@ -8,6 +8,7 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <iterator>
 #include <list>
 #include <vector>
@@ -17,9 +18,15 @@ namespace tarnwick {
 namespace {
 QMutex g_hookMutex;
 SqlConnection::StatementHook g_hook;
+// Whether a hook is set: statements run without taking the lock or copying the hook when none
+// is (every statement outside fault-injection tests).
+std::atomic<bool> g_hookSet { false };
 
 void runHook(const QString &sql)
 {
+    if (!g_hookSet.load(std::memory_order_acquire)) {
+        return;
+    }
     SqlConnection::StatementHook hook;
     {
         QMutexLocker lock(&g_hookMutex);
@@ -91,6 +98,7 @@ void SqlConnection::setStatementHook(StatementHook hook)
 {
     QMutexLocker lock(&g_hookMutex);
     g_hook = std::move(hook);
+    g_hookSet.store(bool(g_hook), std::memory_order_release);
 }
 
 void SqlConnection::fail(const QString &sql)

@@ -29,10 +29,13 @@ constexpr int kDownloadInChunk = 500;
 struct DownloadTypePlan
 {
     const SyncEntityDesc *desc = nullptr;
-    QString wireIdKey;
+    QByteArray wireIdKey;
     FieldMap::Keys keys;
-    // The row key of each field, and each field's value when the row leaves the key out.
-    QList<QString> wireKeys;
+    // The row key of each field (ASCII, compared with the parsed keys without converting them),
+    // and each field's value when the row leaves the key out.
+    QList<QByteArray> wireKeys;
+    // The field of each row key, for reading a row in one walk over its members.
+    QHash<QString, qsizetype> fieldByWireKey;
     QList<FieldValue> defaults;
     QList<bool> tolerant;
     qsizetype idAt = -1, expandedAt = -1, userIdAt = -1, ownerIdAt = -1, serverRevAt = -1, syncStateAt = -1,
@@ -43,28 +46,28 @@ struct DownloadTypePlan
     QString deleteSql;
 };
 
-QString downloadWireKey(const SyncEntityDesc &desc, const QByteArray &field)
+QByteArray downloadWireKey(const SyncEntityDesc &desc, const QByteArray &field)
 {
     if (field == "serverRev") {
-        return QStringLiteral("server_rev");
+        return QByteArrayLiteral("server_rev");
     }
     if (field == "lastModifiedBy") {
-        return QStringLiteral("last_modified_by");
+        return QByteArrayLiteral("last_modified_by");
     }
     if (field == "lastModifiedDeviceId") {
-        return QStringLiteral("last_modified_device_id");
+        return QByteArrayLiteral("last_modified_device_id");
     }
     if (field == desc.idField) {
-        return desc.clientIdKeys.first();
+        return desc.clientIdKeys.first().toLatin1();
     }
-    return QString::fromLatin1(field);
+    return field;
 }
 
 DownloadTypePlan planFor(const SyncEntityDesc &desc)
 {
     DownloadTypePlan plan;
     plan.desc = &desc;
-    plan.wireIdKey = desc.clientIdKeys.first();
+    plan.wireIdKey = desc.clientIdKeys.first().toLatin1();
     const FieldMap blank = desc.normalize(FieldMap());
     plan.keys = blank.keys();
     QStringList columns;
@@ -72,6 +75,7 @@ DownloadTypePlan planFor(const SyncEntityDesc &desc)
     for (qsizetype i = 0; i < plan.keys.size(); ++i) {
         const QByteArray &key = plan.keys.at(i);
         plan.wireKeys.append(downloadWireKey(desc, key));
+        plan.fieldByWireKey.insert(QString::fromLatin1(plan.wireKeys.last()), i);
         const FieldValue *extra = desc.downloadDefaults.find(QByteArrayView(key));
         plan.defaults.append(extra ? *extra : blank.valueAt(i));
         plan.tolerant.append(desc.tolerantKeys.contains(key));
@@ -186,9 +190,13 @@ public:
                 continue;
             }
             QJsonObject row = value.toObject();
-            const QJsonValue id = row.value(m_plan.wireIdKey);
-            if (id.isString() && !id.toString().isEmpty()) {
-                ids.append(id.toString());
+            const QJsonValue id = row.value(QLatin1StringView(m_plan.wireIdKey));
+            if (!id.isString()) {
+                continue;
+            }
+            QString text = id.toString();
+            if (!text.isEmpty()) {
+                ids.append(std::move(text));
                 objects.append(std::move(row));
             }
         }
@@ -214,9 +222,33 @@ public:
     }
 
 private:
+    // Notes where each field's key sits among the members of `row`. A row that is written is read
+    // whole: one walk over its members costs far less than a lookup by key for every field.
+    void mapRow(const QJsonObject &row)
+    {
+        m_memberAt.fill(-1, m_plan.keys.size());
+        qsizetype at = 0;
+        for (auto it = row.constBegin(), end = row.constEnd(); it != end; ++it, ++at) {
+            const auto field = m_plan.fieldByWireKey.constFind(it.key());
+            if (field != m_plan.fieldByWireKey.constEnd()) {
+                m_memberAt[*field] = at;
+            }
+        }
+        m_mappedRow = &row;
+    }
+    // The row's value of field `at`: undefined when the row leaves the key out.
+    QJsonValue member(const QJsonObject &row, qsizetype at) const
+    {
+        if (m_mappedRow != &row) {
+            return row.value(QLatin1StringView(m_plan.wireKeys.at(at)));
+        }
+        const qsizetype found = m_memberAt.at(at);
+        return found < 0 ? QJsonValue(QJsonValue::Undefined) : QJsonValue((row.constBegin() + found).value());
+    }
+
     qint64 readInt(const QJsonObject &row, qsizetype at)
     {
-        const QJsonValue v = row.value(m_plan.wireKeys.at(at));
+        const QJsonValue v = member(row, at);
         if (m_plan.tolerant.at(at)) {
             return SyncJson::asInt(v, m_plan.defaults.at(at).integer());
         }
@@ -243,6 +275,7 @@ private:
 
     void applyRow(const QString &id, const QJsonObject &row, const QHash<QString, DownloadLocalState> &local)
     {
+        m_mappedRow = nullptr;
         const qint64 rev = readInt(row, m_plan.serverRevAt);
         const auto found = local.constFind(id);
         if (found != local.constEnd()) {
@@ -261,6 +294,7 @@ private:
                 return;
             }
         }
+        mapRow(row);
         const qint64 state = readInt(row, m_plan.syncStateAt);
         if (state != 100 && state != -1) {
             reject(id, QStringLiteral("syncState %1").arg(state));
@@ -279,7 +313,8 @@ private:
             m_counts.noteDeleted += isNote ? 1 : 0;
             return;
         }
-        QList<FieldValue> values = rowValues(row);
+        QList<FieldValue> &values = m_values;
+        readRowValues(row, values);
         values[m_plan.userIdAt] = m_userId;
         values[m_plan.serverRevAt] = rev;
         values[m_plan.conflictAt] = 0;
@@ -307,11 +342,11 @@ private:
             }
             return;
         }
-        QList<FieldValue> args;
-        args.reserve(values.size());
+        QList<FieldValue> &args = m_args;
+        args.clear();
         for (qsizetype i = 0; i < values.size(); ++i) {
             if (i != m_plan.idAt && i != m_plan.expandedAt) {
-                args.append(values.at(i));
+                args.append(std::move(values[i]));
             }
         }
         args.append(id);
@@ -346,17 +381,18 @@ private:
     // The row's values in the record's field order under the local names, checked against the
     // kinds of the record's fields (integer fields take integers, or other numbers cut to their
     // integer part; text fields take text); keys left out take the defaults of the download.
-    QList<FieldValue> rowValues(const QJsonObject &row) const
+    // Fills `values`, a buffer kept from row to row so that a pass allocates no list per row.
+    void readRowValues(const QJsonObject &row, QList<FieldValue> &values) const
     {
         const qsizetype n = m_plan.keys.size();
-        QList<FieldValue> values;
+        values.clear();
         values.reserve(n);
         for (qsizetype i = 0; i < n; ++i) {
             if (i == m_plan.idAt) {
                 values.append(FieldValue());
                 continue;
             }
-            const QJsonValue v = row.value(m_plan.wireKeys.at(i));
+            const QJsonValue v = member(row, i);
             const FieldValue &fallback = m_plan.defaults.at(i);
             if (m_plan.tolerant.at(i)) {
                 values.append(SyncJson::asInt(v, fallback.integer()));
@@ -380,7 +416,6 @@ private:
                 }
             }
         }
-        return values;
     }
     RecordDecodeError wrongKind(qsizetype at, const QString &problem) const
     {
@@ -394,6 +429,12 @@ private:
     qint64 m_nowMs;
     SyncDownloadApply::Outcome &m_outcome;
     SyncApplyCounts m_counts;
+    // Where the fields sit among the members of the row last mapped.
+    const QJsonObject *m_mappedRow = nullptr;
+    QList<qsizetype> m_memberAt;
+    // The values of the row being written, and the arguments of its update.
+    QList<FieldValue> m_values;
+    QList<FieldValue> m_args;
 };
 
 QString applyLogLine(const QString &type, const SyncApplyCounts &n)

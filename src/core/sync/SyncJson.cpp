@@ -1,8 +1,5 @@
 #include "core/sync/SyncJson.h"
 
-#include <QMetaType>
-#include <QVariant>
-
 #include <cmath>
 
 namespace tarnwick {
@@ -11,11 +8,11 @@ qint64 SyncJson::asInt(const QJsonValue &value, qint64 fallback)
 {
     switch (value.type()) {
     case QJsonValue::Double: {
-        // A JSON integer arrives as qlonglong; only a value with a fraction or beyond the range
-        // comes as double.
-        const QVariant held = value.toVariant();
-        if (held.typeId() == QMetaType::LongLong) {
-            return held.toLongLong();
+        // A whole number in the 64-bit range answers toInteger alike whatever the default; asking
+        // twice tells it from a fraction without building a QVariant.
+        const qint64 whole = value.toInteger(0);
+        if (whole == value.toInteger(1)) {
+            return whole;
         }
         const double number = std::trunc(value.toDouble());
         if (!std::isfinite(number) || number >= 9.2e18 || number <= -9.2e18) {

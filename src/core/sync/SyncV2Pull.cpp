@@ -23,6 +23,7 @@
 #include <QJsonArray>
 
 #include <stdexcept>
+#include <vector>
 
 namespace tarnwick {
 
@@ -362,12 +363,17 @@ QCoro::Task<void> runPullPasses(PullRunState *run)
             break;
         }
         // Every cursor as this pass leaves it; a key that already holds its value is not written
-        // again (each write rewrites the settings file).
+        // again. The writes start together and are awaited together: each rewrites the settings
+        // file, and writes queued behind one another are stored as one.
+        std::vector<QCoro::Task<void>> cursorWrites;
         for (const QString &type : pullTypeOrder()) {
             const QString key = pullCursorKey(type);
             if (!SpUtil::contains(key).value_or(false) || SpUtil::getInt(key, 0) != next.value(type)) {
-                co_await SpUtil::putInt(key, next.value(type));
+                cursorWrites.push_back(SpUtil::putInt(key, next.value(type)));
             }
+        }
+        for (QCoro::Task<void> &write : cursorWrites) {
+            co_await write;
         }
 
         bool more = false;
