@@ -22,7 +22,11 @@
 //   Excused by the rules: the device settled a conflict of the record with the server's version
 //   after the edit; the record lies in a shared tree the user no longer sees (the server refuses
 //   the edit and the clean-up removes the tree here); the record was made and removed again on the
-//   device before any of it was sent.
+//   device before any of it was sent; a focus record deleted here (its deletion stays on the
+//   device, and its earlier edits with it); a member's deletion of a shared root (only its creator
+//   deletes one: the server refuses and the category comes back).
+// - nothing applied twice, except that a keep-local choice made again (after one whose answer was
+//   lost) is a mutation of its own with the same values.
 //
 //   node harness.js --device PATH --from A --to B [--pairs] [--jobs N] [--work DIR] [--keep] [--verbose] [--timing]
 // --work: where the profiles go (default: a new folder under /dev/shm); --keep: keep passing
