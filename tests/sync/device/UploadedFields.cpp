@@ -93,8 +93,8 @@ bool isUploadedField(const UploadedType &type, const QString &field)
     return !deviceOnlyFields().contains(field);
 }
 
-QList<Divergence> compareWithServer(
-    const QHash<QString, QList<QJsonObject>> &localRows, const QJsonObject &serverRecords)
+QList<Divergence> compareWithServer(const QHash<QString, QList<QJsonObject>> &localRows,
+    const QJsonObject &serverRecords, const QSet<QString> &keptHere)
 {
     QList<Divergence> out;
     for (const UploadedType &type : uploadedTypes()) {
@@ -107,7 +107,8 @@ QList<Divergence> compareWithServer(
         for (const QJsonObject &local : localRows.value(type.entity)) {
             const QString id = local.value(type.localIdKey).toString();
             seen.insert(id);
-            if (type.hasSampleFlag && stateOf(local, QStringLiteral("isSample")) != 0) {
+            if ((type.hasSampleFlag && stateOf(local, QStringLiteral("isSample")) != 0)
+                || keptHere.contains(editKey(type.entity, id))) {
                 continue;
             }
             const qint64 state = stateOf(local, QStringLiteral("syncState"));

@@ -43,9 +43,11 @@ struct Divergence
 // Compares one user's local rows (per type, all states, every column) with the server's records
 // of that user (per type, the download's row format, tombstones included): a live local row must
 // equal the server's live record on every uploaded field; a deleted one (-2, or gone) must be
-// absent or a tombstone there; a row still waiting for upload (0, 1, -1) counts as lost.
-QList<Divergence> compareWithServer(
-    const QHash<QString, QList<QJsonObject>> &localRows, const QJsonObject &serverRecords);
+// absent or a tombstone there; a row still waiting for upload (0, 1, -1) counts as lost. Rows in
+// `keptHere` ("entity\nid": their upload given up by the user at the refusal dialog) stay on this
+// device as they are and are passed over.
+QList<Divergence> compareWithServer(const QHash<QString, QList<QJsonObject>> &localRows,
+    const QJsonObject &serverRecords, const QSet<QString> &keptHere = {});
 
 // The last version of a record that a device held unsent at one of its checkpoints (the moments
 // before each sync run): an edit the rules may have to keep.

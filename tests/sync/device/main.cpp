@@ -31,6 +31,7 @@
 #include "core/sync/CategorySharingService.h"
 #include "core/sync/SyncAll.h"
 #include "core/sync/SyncConflictResolution.h"
+#include "core/sync/SyncUploadUi.h"
 #include "core/sync/SyncV2All.h"
 #include "core/sync/SyncV2PendingIntentService.h"
 #include "core/sync/SyncV2PendingMutationDao.h"
@@ -46,6 +47,7 @@
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QRegularExpression>
 #include <QTimer>
 
 #include <csignal>
@@ -299,6 +301,11 @@ private:
     qint64 checkpoints = 0;
     QHash<QString, PendingEdit> pendingEdits;
     QHash<QString, qint64> keptServerAt;
+    // The record of the refusal the upload is about to ask about ("entity\nid").
+    QString lastRefused;
+    // Records whose upload this device gave up: they stay here as they are, whatever the server
+    // holds ("entity\nid").
+    QSet<QString> gaveUp;
 };
 
 void Device::setUp()
@@ -309,6 +316,13 @@ void Device::setUp()
     LogUtil::setSink([this](LogUtil::Level level, const QString &line) {
         if (level >= LogUtil::Level::Warning) {
             say(QStringLiteral("log: ") + line);
+        }
+        // The upload names a refused mutation in its warning just before it asks the user what
+        // to do: "…error: mutationId=device:user:type:id:time:nonce, errorCode=…".
+        static const QRegularExpression refused(
+            QStringLiteral("error: mutationId=[^:,]*:[^:,]*:([^:,]+):([^:,]+):[^,]*, errorCode="));
+        if (const QRegularExpressionMatch m = refused.match(line); m.hasMatch()) {
+            lastRefused = editKey(m.captured(1), m.captured(2));
         }
     });
     SpUtil::resetForTests();
@@ -351,6 +365,19 @@ void Device::setUp()
             [this](QList<SyncConflictFieldDiff>, QString entityType, QJsonObject local, QJsonObject) {
                 return answerConflict(this, std::move(entityType), std::move(local));
             } });
+        // A refusal the server keeps giving (no right to a record of a category this user has
+        // left) is given up at the dialog, as a user would: the change stays on this device and
+        // is no longer sent. Without an answer it would be retried for ever.
+        SyncUploadUi::setAsker([this](SyncDialogRequest request) -> QCoro::Task<std::optional<bool>> {
+            say(QStringLiteral("gave up: ") + request.title + QStringLiteral(" ") + request.content);
+            // Giving up overrules the record's edits so far, as keeping the server's version does.
+            if (!lastRefused.isEmpty()) {
+                keptServerAt.insert(lastRefused, checkpoints);
+                gaveUp.insert(lastRefused);
+                lastRefused.clear();
+            }
+            co_return false;
+        });
     }
     if (!o.resume) {
         const QString token = o.token.isEmpty() ? QStringLiteral("harness-token-%1").arg(o.seed) : o.token;
@@ -487,7 +514,7 @@ int Device::compare()
     }
     const QJsonObject records
         = control.call(QStringLiteral("/__test/sync/records"), { { "userId", o.userId } });
-    found += compareWithServer(localRowsOf(o.userId), records);
+    found += compareWithServer(localRowsOf(o.userId), records, gaveUp);
     const QJsonObject applied
         = control.call(QStringLiteral("/__test/sync/applied"), { { "userId", o.userId } });
     found += appliedTwice(applied.value(QStringLiteral("applied")).toArray());
