@@ -11,6 +11,8 @@
 #include "core/sync/SyncEntityDesc.h"
 #include "core/sync/SyncJson.h"
 
+#include <QCborMap>
+#include <QCborValue>
 #include <QJsonObject>
 
 #include <cmath>
@@ -226,15 +228,32 @@ private:
     // whole: one walk over its members costs far less than a lookup by key for every field.
     void mapRow(const QJsonObject &row)
     {
+        m_mappedRow = &row;
+        // The rows of one reply mostly carry the same keys in the same places: when they are the
+        // keys of the row mapped before, its places hold, and comparing keys in place costs less
+        // than taking each key out as text.
+        if (row.size() == m_layoutKeys.size()) {
+            const QCborMap members = QCborMap::fromJsonObject(row);
+            qsizetype at = 0;
+            bool same = true;
+            for (auto it = members.constBegin(), end = members.constEnd(); same && it != end; ++it, ++at) {
+                same = it.key() == m_layoutKeys.at(at);
+            }
+            if (same) {
+                return;
+            }
+        }
+        m_layoutKeys.clear();
         m_memberAt.fill(-1, m_plan.keys.size());
         qsizetype at = 0;
         for (auto it = row.constBegin(), end = row.constEnd(); it != end; ++it, ++at) {
-            const auto field = m_plan.fieldByWireKey.constFind(it.key());
+            const QString key = it.key();
+            const auto field = m_plan.fieldByWireKey.constFind(key);
             if (field != m_plan.fieldByWireKey.constEnd()) {
                 m_memberAt[*field] = at;
             }
+            m_layoutKeys.append(QCborValue(key));
         }
-        m_mappedRow = &row;
     }
     // The row's value of field `at`: undefined when the row leaves the key out.
     QJsonValue member(const QJsonObject &row, qsizetype at) const
@@ -432,6 +451,8 @@ private:
     // Where the fields sit among the members of the row last mapped.
     const QJsonObject *m_mappedRow = nullptr;
     QList<qsizetype> m_memberAt;
+    // The keys of the row last mapped, in their order.
+    QList<QCborValue> m_layoutKeys;
     // The values of the row being written, and the arguments of its update.
     QList<FieldValue> m_values;
     QList<FieldValue> m_args;

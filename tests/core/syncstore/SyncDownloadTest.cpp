@@ -695,3 +695,32 @@ TEST_F(SyncDownloadTest, DueOrphanRetireOutlivesARestartUntilARunReachesTheEnd)
     restart();
     EXPECT_FALSE(SharedCategoryCleanupUtil::orphanCleanupDue(kUser));
 }
+
+// The rows of one reply are each read by their own keys, also when a row carries as many keys as
+// the one before but not the same ones.
+TEST_F(SyncDownloadTest, RowsOfOneReplyAreEachReadByTheirOwnKeys)
+{
+    server.replies = { { { "todo",
+        chunk(
+            { todoRow("a", 5, "甲", { { "content", "正文" } }), todoRow("b", 6, "乙", { { "timeZone", 9 } }),
+                todoRow("c", 7, "丙", { { "content", "再" } }), todoRow("d", 8, "丁"),
+                todoRow("e", 9, "戊", { { "content", "末" } }) },
+            9) } } };
+    pull();
+    const struct
+    {
+        const char *id;
+        const char *title;
+        const char *content;
+        qint64 timeZone;
+    } expected[] = { { "a", "甲", "正文", 8 }, { "b", "乙", "", 9 }, { "c", "丙", "再", 8 },
+        { "d", "丁", "", 8 }, { "e", "戊", "末", 8 } };
+    for (const auto &row : expected) {
+        SCOPED_TRACE(row.id);
+        EXPECT_EQ(
+            text("SELECT title FROM Todo WHERE todoIndexId = ?", { row.id }), QString::fromUtf8(row.title));
+        EXPECT_EQ(text("SELECT content FROM Todo WHERE todoIndexId = ?", { row.id }),
+            QString::fromUtf8(row.content));
+        EXPECT_EQ(integer("SELECT timeZone FROM Todo WHERE todoIndexId = ?", { row.id }), row.timeZone);
+    }
+}
