@@ -107,7 +107,8 @@ void ScheduleAgendaView::relayout()
                     if (list.isEmpty()) {
                         continue;
                     }
-                    const double h = list.size() * kEventHeight + 8;
+                    // At least as tall as the day's number and weekday.
+                    const double h = std::max(list.size() * kEventHeight + 8, 56.0);
                     m_rows.append(Row { Row::day, day, y, h, list });
                     y += h;
                 }

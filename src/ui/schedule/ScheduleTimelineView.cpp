@@ -15,6 +15,9 @@ namespace {
 
 constexpr double kTimelineHourWidth = 64;
 constexpr double kTimelineMinDayWidth = 56;
+// A short event is drawn an hour and a half long on the hour axis, wide enough for a few
+// characters of its title.
+constexpr int kTimelineMinMinutes = 90;
 
 } // namespace
 
@@ -83,7 +86,7 @@ double ScheduleTimelineView::contentWidth() const
 void ScheduleTimelineView::relayout()
 {
     m_items = m_events && m_index && !m_dates.isEmpty()
-        ? CalendarLayout::layoutTimeline(*m_events, *m_index, m_dates, wholeDays())
+        ? CalendarLayout::layoutTimeline(*m_events, *m_index, m_dates, wholeDays(), kTimelineMinMinutes)
         : QList<CalendarLayout::TimelineItem> {};
     m_lanes = 0;
     for (const auto &item : m_items) {
