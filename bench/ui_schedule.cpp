@@ -4,6 +4,8 @@
 //   BM_ExpandEvents   the full expansion of the query's rows into events (no database)
 //   BM_MonthChange    from a change of the shown month to the end of the month view's paint,
 //                     the event list and its layout included (goal: median ≤ 50 ms)
+//   BM_TaskChange     from one task's change written to the database to the month view painted
+//                     again, the live query and the expansion included (goal: median ≤ 50 ms)
 
 #include "core/account/UserInfo.h"
 #include "core/base/LogUtil.h"
@@ -166,11 +168,47 @@ void BM_MonthChange(benchmark::State &state)
     }
 }
 
+void BM_TaskChange(benchmark::State &state)
+{
+    ScheduleBenchState &s = scheduleState();
+    // Task 365 lies on today, in the month shown.
+    const QDate today = QDate::currentDate();
+    Todo task = QCoro::waitFor(CoreDataDao::instance().queryCoreDataWithIndexId(scheduleTaskId(365)))
+                    .value_or(scheduleTask(365, today));
+    int edit = 0;
+    for (auto _ : state) {
+        task.title = QStringLiteral("第365个日程：改过%1次").arg(++edit);
+        const MyEvent *before = s.page->events().constData();
+        const int paints = s.page->monthView()->paints();
+        const auto start = std::chrono::steady_clock::now();
+        QCoro::waitFor(CoreDataDao::instance().update(task, true));
+        // The page replaces its event list when the query's answer arrives; the month view has
+        // painted it once its paint count moved after that.
+        ScheduleBenchState::waitFor([&s, before] { return s.page->events().constData() != before; });
+        ScheduleBenchState::waitFor([&s, paints] { return s.page->monthView()->paints() > paints; });
+        state.SetIterationTime(msSince(start) / 1000.0);
+        bool shown = false;
+        for (const MyEvent &e : s.page->events()) {
+            shown = shown || e.subject() == task.title;
+        }
+        if (!shown) {
+            state.SkipWithError("the changed task is not among the events");
+            break;
+        }
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_ExpandEvents)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 // The median of 20 single runs.
 BENCHMARK(BM_MonthChange)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(20)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_TaskChange)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(1)

@@ -823,6 +823,14 @@ std::function<void(ShotContext &)> schedulePage(MyCalendarView view)
     };
 }
 
+// The day page of today: its tasks with their completion boxes.
+void dateDetailToday(ShotContext &c)
+{
+    c.navigator->pushNamed(QStringLiteral("datedetailpage"),
+        { { QStringLiteral("targetDate"),
+            QDateTime(Clock::instance().today(), QTime(0, 0)).toString(Qt::ISODate) } });
+}
+
 std::vector<Shot> registeredShots()
 {
     std::vector<Shot> shots {
@@ -881,8 +889,8 @@ std::vector<Shot> registeredShots()
         { QStringLiteral("narrow-focus-page"), focusPage, kNarrow },
         { QStringLiteral("focus-immersive"), immersiveFocus },
         { QStringLiteral("dark-focus-immersive"), immersiveFocus, kWide, true },
-        { QStringLiteral("dark-focus-settings"), [](ShotContext &c) { sidePage(c, QStringLiteral("tomatosettingpage")); },
-            kWide, true },
+        { QStringLiteral("dark-focus-settings"),
+            [](ShotContext &c) { sidePage(c, QStringLiteral("tomatosettingpage")); }, kWide, true },
         // Sign-in.
         { QStringLiteral("login-page"), loginPage },
         { QStringLiteral("narrow-login-page"), loginPage, kNarrow },
@@ -993,6 +1001,21 @@ std::vector<Shot> registeredShots()
         { QStringLiteral("schedule-grid-week"), schedulePage(MyCalendarView::gridWeek) },
         { QStringLiteral("dark-schedule-grid-week"), schedulePage(MyCalendarView::gridWeek), kWide, true },
         { QStringLiteral("narrow-schedule-grid-week"), schedulePage(MyCalendarView::gridWeek), kNarrow },
+        { QStringLiteral("schedule-work-week"), schedulePage(MyCalendarView::workWeek) },
+        { QStringLiteral("schedule-date-detail"), dateDetailToday },
+        { QStringLiteral("dark-schedule-date-detail"), dateDetailToday, kWide, true },
+        { QStringLiteral("schedule-timeline-day"), schedulePage(MyCalendarView::timelineDay) },
+        { QStringLiteral("schedule-timeline-week"), schedulePage(MyCalendarView::timelineWeek) },
+        { QStringLiteral("dark-schedule-timeline-week"), schedulePage(MyCalendarView::timelineWeek), kWide,
+            true },
+        { QStringLiteral("schedule-timeline-month"), schedulePage(MyCalendarView::timelineMonth) },
+        { QStringLiteral("narrow-schedule-timeline-month"), schedulePage(MyCalendarView::timelineMonth),
+            kNarrow },
+        { QStringLiteral("schedule-agenda"), schedulePage(MyCalendarView::schedule) },
+        { QStringLiteral("dark-schedule-agenda"), schedulePage(MyCalendarView::schedule), kWide, true },
+        { QStringLiteral("narrow-schedule-list-two-rows"), schedulePage(MyCalendarView::list2Line), kNarrow },
+        { QStringLiteral("dark-narrow-schedule-list-multi"), schedulePage(MyCalendarView::listMultiLine),
+            kNarrow, true },
     };
     for (Shot &shot : timeSheetShots()) {
         shots.push_back(std::move(shot));

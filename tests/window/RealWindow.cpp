@@ -18,6 +18,7 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QHash>
+#include <QMenu>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
@@ -164,6 +165,33 @@ IndexPage *passWelcomePages(MainWindow *window, QList<QPoint> *pressedAt, QList<
 QRect globalRect(const QWidget *widget)
 {
     return QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size());
+}
+
+QAction *shownMenuAction(const QWidget *window, const QString &text)
+{
+    for (QMenu *menu : window->findChildren<QMenu *>(QStringLiteral("secondaryTapMenu"))) {
+        if (!menu->isVisible()) {
+            continue;
+        }
+        for (QAction *action : menu->actions()) {
+            if (action->text() == text) {
+                return action;
+            }
+        }
+    }
+    return nullptr;
+}
+
+void clickMenuAction(QAction *action)
+{
+    for (QObject *owner : action->associatedObjects()) {
+        auto *menu = qobject_cast<QMenu *>(owner);
+        if (menu && menu->isVisible()) {
+            clickAt(menu->mapToGlobal(menu->actionGeometry(action).center()));
+            return;
+        }
+    }
+    ADD_FAILURE() << "the action's menu is not shown";
 }
 
 TaskListWidget *shownTaskList(MainWindow *window)

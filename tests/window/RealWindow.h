@@ -9,6 +9,7 @@
 // moves all run for real. Pictures are read back from the X server's screen, so they show what
 // the user sees, not what a widget would paint if asked.
 
+#include <QAction>
 #include <QColor>
 #include <QImage>
 #include <QPoint>
@@ -76,6 +77,12 @@ template <typename T> T *findShown(const QWidget *root, const QString &objectNam
     }
     return nullptr;
 }
+
+// The entry `text` of the pop-up menu shown in the window (a row's menu, a view menu); nullptr
+// while none shows it.
+QAction *shownMenuAction(const QWidget *window, const QString &text);
+// A click on the entry of a shown pop-up menu.
+void clickMenuAction(QAction *action);
 
 // The widget's rectangle on the screen (global coordinates).
 QRect globalRect(const QWidget *widget);

@@ -66,23 +66,11 @@ TEST(TrobJourney, MarkFromRowAndFindOnBoard)
     ASSERT_TRUE(waitUntil([&] { return !findShown<MyInputWidget>(window); }));
     const int row = rowOfTask(list->model(), QStringLiteral("kt4"));
     clickAt(rowTitlePoint(list, row), Qt::RightButton);
-    QMenu *menu = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
-        for (QMenu *m : window->findChildren<QMenu *>(QStringLiteral("secondaryTapMenu"))) {
-            if (m->isVisible()) {
-                menu = m;
-            }
-        }
-        return menu != nullptr;
-    })) << "the row's menu did not open";
     QAction *mark = nullptr;
-    for (QAction *action : menu->actions()) {
-        if (action->text() == QStringLiteral("设为Trob")) {
-            mark = action;
-        }
-    }
-    ASSERT_NE(mark, nullptr) << "the menu offers no 设为Trob";
-    clickAt(menu->mapToGlobal(menu->actionGeometry(mark).center()));
+    ASSERT_TRUE(waitUntil([&] {
+        return (mark = shownMenuAction(window, QStringLiteral("设为Trob"))) != nullptr;
+    })) << "the row's menu did not open with 设为Trob";
+    clickMenuAction(mark);
     QWidget *today = nullptr;
     ASSERT_TRUE(waitUntil([&] {
         return (today = findShown<QWidget>(window, QStringLiteral("listItem0"))) != nullptr;

@@ -59,9 +59,13 @@ QList<QDate> CalendarLayout::visibleDates(
         run(CalendarUtil::getWeekStart(display, startFrom), 7);
         break;
     case CalendarView::workWeek:
-    case CalendarView::timelineWorkWeek:
-        run(CalendarUtil::getWeekStart(display, 1), 5);
+    case CalendarView::timelineWorkWeek: {
+        // Monday to Friday of the week that holds the date, as the week-start setting counts it:
+        // on a Sunday of a week starting on Sunday, the days ahead, not the week gone.
+        const QDate weekStart = CalendarUtil::getWeekStart(display, startFrom);
+        run(weekStart.dayOfWeek() == Qt::Sunday ? weekStart.addDays(1) : weekStart, 5);
         break;
+    }
     case CalendarView::timelineMonth:
     case CalendarView::schedule:
         run(QDate(display.year(), display.month(), 1), display.daysInMonth());

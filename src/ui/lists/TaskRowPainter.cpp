@@ -426,6 +426,12 @@ int TaskRowPainter::taskRowHeight(const TodoWithCategory &item, const TaskItemOp
     return h;
 }
 
+void TaskRowPainter::paintCompletionBox(
+    QPainter *p, const QRect &rect, const Todo &todo, const TaskItemOptions &options, const QColor &color)
+{
+    paintBox(p, rect, todo, options, color);
+}
+
 QRect TaskRowPainter::boxRect(const QRect &rowRect, const TaskItemOptions &o, const RowState &state)
 {
     const QRect rect = indented(rowRect, state);

@@ -74,6 +74,10 @@ public:
         const RowState &state, const ContentSettings &settings);
     // The completion box of a row drawn in `rect`.
     static QRect boxRect(const QRect &rect, const TaskItemOptions &options, const RowState &state);
+    // The completion box alone (empty, ticked, or the give-up, archive, later or focus mark),
+    // for rows painted outside the lists.
+    static void paintCompletionBox(QPainter *p, const QRect &rect, const Todo &todo,
+        const TaskItemOptions &options, const QColor &color);
     // The expand arrow's button of a row drawn in `rect`; empty when the row has none.
     static QRect expandRect(
         const QRect &rect, const TodoWithCategory &item, const TaskItemOptions &options, const RowState &state);

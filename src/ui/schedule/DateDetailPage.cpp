@@ -7,8 +7,7 @@
 #include "core/schedule/ScheduleDataStream.h"
 #include "core/schedule/ScheduleEntryPreset.h"
 #include "core/schedule/ScheduleEventSortUtil.h"
-#include "ui/lists/OpenDetailPageWrapper.h"
-#include "ui/schedule/ScheduleTilePainter.h"
+#include "ui/schedule/ScheduleEventRows.h"
 #include "ui/shell/IconUtil.h"
 #include "ui/toolkit/AppBarRightCloseWidget.h"
 #include "ui/toolkit/PageUtil.h"
@@ -17,63 +16,9 @@
 
 #include <QBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QScrollArea>
 
 namespace tarnwick {
-
-namespace {
-
-constexpr int kDateRowHeight = 44;
-
-// The day's events as painted rows with the end mark under them.
-class DateDetailRows : public QWidget
-{
-public:
-    DateDetailRows(const MyEventList *list, QWidget *parent)
-        : QWidget(parent)
-        , m_list(list)
-    {
-        setCursor(Qt::PointingHandCursor);
-    }
-    void refresh()
-    {
-        setFixedHeight(static_cast<int>(m_list->size() * kDateRowHeight + 56));
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        const ThemeData &theme = ToolkitTheme::data();
-        for (int i = 0; i < m_list->size(); ++i) {
-            const QRectF row(16, i * kDateRowHeight, width() - 32, kDateRowHeight);
-            ScheduleTilePainter::paintEventRow(
-                p, row.adjusted(0, 4, 0, -4), m_list->at(i), devicePixelRatioF());
-            p.setPen(ToolkitTheme::color(theme.scheme.outlineVariant, 0.5));
-            p.drawLine(
-                QPointF(row.left() + 22, row.bottom() - 0.5), QPointF(row.right(), row.bottom() - 0.5));
-        }
-        p.setFont(ToolkitTheme::font(theme.bodySmall));
-        p.setPen(ToolkitTheme::color(theme.paint.hint));
-        p.drawText(QRectF(0, m_list->size() * kDateRowHeight, width(), 40), Qt::AlignCenter,
-            QStringLiteral("~~~到底啦~~~"));
-    }
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        const int i = static_cast<int>(event->position().y() / kDateRowHeight);
-        if (event->button() == Qt::LeftButton && i >= 0 && i < m_list->size()) {
-            OpenDetailPageWrapper::openItem(this, *m_list->at(i).todoWithCategory, CoreDataType::todo);
-        }
-    }
-
-private:
-    const MyEventList *m_list;
-};
-
-} // namespace
 
 QString DateDetailPage::titleOf(const QDate &date)
 {
@@ -136,9 +81,9 @@ DateDetailPage::DateDetailPage(const QDate &targetDate, QWidget *parent)
     auto *scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
-    auto *rows = new DateDetailRows(&m_list, scroll);
+    m_eventRows = new ScheduleEventRows(&m_list, scroll);
     m_rows = scroll;
-    scroll->setWidget(rows);
+    scroll->setWidget(m_eventRows);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -157,7 +102,7 @@ void DateDetailPage::follow()
                               : MyEventList {};
     m_empty->setVisible(m_list.isEmpty());
     m_rows->setVisible(!m_list.isEmpty());
-    static_cast<DateDetailRows *>(static_cast<QScrollArea *>(m_rows)->widget())->refresh();
+    m_eventRows->refresh();
 }
 
 void DateDetailPage::addTask()

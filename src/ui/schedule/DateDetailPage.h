@@ -10,6 +10,7 @@ class QLabel;
 namespace tarnwick {
 
 class ScheduleDataStream;
+class ScheduleEventRows;
 
 // The events that start on one date, and an add button that adds a task on it. Later
 // occurrences of a repeating task show the repeat mark and offer no completion: ticking one
@@ -25,6 +26,7 @@ public:
     static QString titleOf(const QDate &date);
     // Presets the pending entry on the page's date and opens the entry panel.
     void addTask();
+    ScheduleEventRows *eventRows() const { return m_eventRows; }
 
 private:
     void follow();
@@ -35,6 +37,7 @@ private:
     QLabel *m_title;
     QWidget *m_empty;
     QWidget *m_rows;
+    ScheduleEventRows *m_eventRows;
 };
 
 } // namespace tarnwick

@@ -3,6 +3,7 @@
 #include "core/base/Clock.h"
 #include "core/schedule/CalendarUtil.h"
 #include "core/schedule/ScheduleEventSortUtil.h"
+#include "ui/schedule/ScheduleRowTicks.h"
 #include "ui/schedule/ScheduleTilePainter.h"
 #include "ui/shell/IconUtil.h"
 #include "ui/toolkit/ToolkitTheme.h"
@@ -23,6 +24,7 @@ constexpr double kGridRowHeight = 26;
 
 GridWeekWidget::GridWeekWidget(QWidget *parent)
     : QWidget(parent)
+    , m_ticks(new ScheduleRowTicks(nullptr, this))
 {
     setObjectName(QStringLiteral("grid_week"));
     ToolkitTheme::follow(this, [this] { update(); });
@@ -38,6 +40,7 @@ void GridWeekWidget::setEvents(const MyEventList *events, const CalendarLayout::
 {
     m_events = events;
     m_index = index;
+    m_ticks->setList(events);
     update();
 }
 
@@ -80,6 +83,16 @@ QList<int> GridWeekWidget::eventsOfDay(int day) const
         }
     }
     return out;
+}
+
+QRectF GridWeekWidget::rowRect(int event) const
+{
+    for (const auto &hit : m_rowHits) {
+        if (hit.second == event) {
+            return hit.first;
+        }
+    }
+    return {};
 }
 
 void GridWeekWidget::paintEvent(QPaintEvent *)
@@ -133,7 +146,8 @@ void GridWeekWidget::paintEvent(QPaintEvent *)
         for (int k = 0; k < shown; ++k) {
             const MyEvent &e = m_events->at(list.at(k));
             const QRectF row(body.left(), body.top() + k * kGridRowHeight, body.width(), kGridRowHeight - 2);
-            ScheduleTilePainter::paintEventRow(p, row, e, devicePixelRatioF());
+            const Todo shown = m_ticks->shownTodo(e);
+            ScheduleTilePainter::paintEventRow(p, row, e, devicePixelRatioF(), &shown);
             m_rowHits.append({ row, list.at(k) });
         }
         if (shown < list.size()) {
@@ -150,6 +164,10 @@ void GridWeekWidget::mousePressEvent(QMouseEvent *event)
 {
     const QPointF pos = event->position();
     for (const auto &hit : m_rowHits) {
+        if (ScheduleTilePainter::rowBoxRect(hit.first).adjusted(-4, -4, 4, 4).contains(pos)
+            && m_ticks->tapBox(hit.second)) {
+            return;
+        }
         if (hit.first.contains(pos)) {
             Q_EMIT eventTapped(hit.second);
             return;

@@ -7,6 +7,8 @@
 
 namespace tarnwick {
 
+class ScheduleRowTicks;
+
 // The grid week: seven day cards and the week's summary card in four rows of two. A day card
 // lists the events that start on it, in the schedule's order; its title opens the day's page
 // and its add button adds a task on it. Cards and rows are painted, not widgets.
@@ -27,6 +29,9 @@ public:
     QRectF titleRect(int day) const;
     // The events listed on day i, in order.
     QList<int> eventsOfDay(int day) const;
+    // The painted row of an event (empty when it is not shown) and its completion box.
+    QRectF rowRect(int event) const;
+    ScheduleRowTicks &ticks() { return *m_ticks; }
 
 Q_SIGNALS:
     void dateTitleTapped(const QDate &date);
@@ -44,6 +49,7 @@ private:
     const CalendarLayout::DateIndex *m_index = nullptr;
     ScheduleSetting m_setting;
     QList<std::pair<QRectF, int>> m_rowHits;
+    ScheduleRowTicks *m_ticks;
 };
 
 } // namespace tarnwick

@@ -9,11 +9,13 @@
 #include "core/schedule/ScheduleEntryPreset.h"
 #include "ui/lists/OpenDetailPageWrapper.h"
 #include "ui/schedule/GridWeekWidget.h"
+#include "ui/schedule/ScheduleAgendaView.h"
+#include "ui/schedule/ScheduleDayWidget.h"
 #include "ui/schedule/ScheduleMonthView.h"
 #include "ui/schedule/ScheduleTimeSlotView.h"
+#include "ui/schedule/ScheduleTimelineView.h"
 #include "ui/shell/IconUtil.h"
 #include "ui/shell/Responsive.h"
-#include "ui/toolkit/BottomSheetUtil.h"
 #include "ui/toolkit/DialogUtil.h"
 #include "ui/toolkit/PageUtil.h"
 #include "ui/toolkit/PageWindowButtons.h"
@@ -34,17 +36,14 @@ namespace {
 // The day views and week views that show time slots.
 bool isSlotView(MyCalendarView view)
 {
-    switch (view) {
-    case MyCalendarView::day:
-    case MyCalendarView::week:
-    case MyCalendarView::workWeek:
-    case MyCalendarView::timelineDay:
-    case MyCalendarView::timelineWeek:
-    case MyCalendarView::timelineWorkWeek:
-        return true;
-    default:
-        return false;
-    }
+    return view == MyCalendarView::day || view == MyCalendarView::week || view == MyCalendarView::workWeek;
+}
+
+// The views on a horizontal time axis.
+bool isTimelineView(MyCalendarView view)
+{
+    return view == MyCalendarView::timelineDay || view == MyCalendarView::timelineWeek
+        || view == MyCalendarView::timelineWorkWeek || view == MyCalendarView::timelineMonth;
 }
 
 // The views whose slot taps preset the new task's start and end.
@@ -58,19 +57,22 @@ struct ScheduleMenuEntry
 {
     MyCalendarView view;
     const char16_t *text;
+    const char *icon;
 };
 
 constexpr ScheduleMenuEntry kScheduleMenu[] = {
-    { MyCalendarView::list1Line, u"列表视图（单行）" },
-    { MyCalendarView::list2Line, u"列表视图（双行）" },
-    { MyCalendarView::listMultiLine, u"列表视图（多行）" },
-    { MyCalendarView::day, u"日视图" },
-    { MyCalendarView::week, u"周视图" },
-    { MyCalendarView::month, u"月视图" },
-    { MyCalendarView::timelineDay, u"时间轴视图（日）" },
-    { MyCalendarView::timelineWeek, u"时间轴视图（周）" },
-    { MyCalendarView::timelineMonth, u"时间轴视图（月）" },
-    { MyCalendarView::gridWeek, u"方格周视图" },
+    { MyCalendarView::list1Line, u"列表视图（单行）", "category_list" },
+    { MyCalendarView::list2Line, u"列表视图（双行）", "category_list" },
+    { MyCalendarView::listMultiLine, u"列表视图（多行）", "category_list" },
+    { MyCalendarView::day, u"日视图", "date" },
+    { MyCalendarView::week, u"周视图", "calendar_off" },
+    { MyCalendarView::workWeek, u"工作周视图", "task_off" },
+    { MyCalendarView::month, u"月视图", "calendar_on" },
+    { MyCalendarView::timelineDay, u"时间轴视图（日）", "history" },
+    { MyCalendarView::timelineWeek, u"时间轴视图（周）", "history" },
+    { MyCalendarView::timelineMonth, u"时间轴视图（月）", "history" },
+    { MyCalendarView::schedule, u"日程视图", "sort" },
+    { MyCalendarView::gridWeek, u"方格周视图", "category" },
 };
 
 SmallIconButton *scheduleBarButton(
@@ -146,16 +148,39 @@ SchedulePage::SchedulePage(QWidget *parent)
     bar->addWidget(new CenterPageWindowButtons(m_bar));
 
     m_stack = new QStackedWidget(this);
-    m_month = new ScheduleMonthView(m_stack);
+    // The month grid, and in the list views the expand arrow and the selected day's list under it.
+    m_monthArea = new QWidget(m_stack);
+    m_month = new ScheduleMonthView(m_monthArea);
+    const auto toggleRows = [this] {
+        changeView(m_running.value().myCalendarView == MyCalendarView::listMultiLine
+                ? MyCalendarView::list1Line
+                : MyCalendarView::listMultiLine);
+    };
+    m_expand
+        = scheduleBarButton(QStringLiteral("right"), QStringLiteral("展开"), toggleRows, m_monthArea, 90);
+    m_collapse
+        = scheduleBarButton(QStringLiteral("right"), QStringLiteral("收起"), toggleRows, m_monthArea, 270);
+    m_dayList = new ScheduleDayWidget(m_monthArea);
+    auto *monthLayout = new QVBoxLayout(m_monthArea);
+    monthLayout->setContentsMargins(0, 0, 0, 0);
+    monthLayout->setSpacing(0);
+    monthLayout->addWidget(m_month, 1);
+    monthLayout->addWidget(m_expand, 0, Qt::AlignHCenter);
+    monthLayout->addWidget(m_collapse, 0, Qt::AlignHCenter);
+    monthLayout->addWidget(m_dayList, 1);
     m_slots = new ScheduleTimeSlotView(m_stack);
+    m_timeline = new ScheduleTimelineView(m_stack);
+    m_agenda = new ScheduleAgendaView(m_stack);
     m_gridWeek = new GridWeekWidget(m_stack);
     m_status = new QLabel(m_stack);
     m_status->setObjectName(QStringLiteral("schedule_status"));
     m_status->setAlignment(Qt::AlignCenter);
     m_status->setTextFormat(Qt::PlainText);
     m_status->setWordWrap(true);
-    m_stack->addWidget(m_month);
+    m_stack->addWidget(m_monthArea);
     m_stack->addWidget(m_slots);
+    m_stack->addWidget(m_timeline);
+    m_stack->addWidget(m_agenda);
     m_stack->addWidget(m_gridWeek);
     m_stack->addWidget(m_status);
 
@@ -170,6 +195,11 @@ SchedulePage::SchedulePage(QWidget *parent)
     connect(m_slots, &ScheduleTimeSlotView::dateTapped, this, &SchedulePage::selectDate);
     connect(m_slots, &ScheduleTimeSlotView::slotTapped, this, &SchedulePage::tapSlot);
     connect(m_slots, &ScheduleTimeSlotView::eventTapped, this, &SchedulePage::openEvent);
+    connect(m_timeline, &ScheduleTimelineView::dateTapped, this, &SchedulePage::selectDate);
+    connect(m_timeline, &ScheduleTimelineView::slotTapped, this, &SchedulePage::tapSlot);
+    connect(m_timeline, &ScheduleTimelineView::eventTapped, this, &SchedulePage::openEvent);
+    connect(m_agenda, &ScheduleAgendaView::dateTapped, this, &SchedulePage::selectDate);
+    connect(m_agenda, &ScheduleAgendaView::eventTapped, this, &SchedulePage::openEvent);
 
     connect(m_gridWeek, &GridWeekWidget::eventTapped, this, &SchedulePage::openEvent);
     connect(m_gridWeek, &GridWeekWidget::addTapped, this, &SchedulePage::addTaskOn);
@@ -223,6 +253,8 @@ void SchedulePage::rebuildEvents()
     m_index = CalendarLayout::indexByDate(m_events);
     m_month->setEvents(&m_events, &m_index);
     m_slots->setEvents(&m_events, &m_index);
+    m_timeline->setEvents(&m_events, &m_index);
+    m_agenda->setEvents(&m_events, &m_index);
     m_gridWeek->setEvents(&m_events, &m_index);
     refresh();
 }
@@ -290,6 +322,14 @@ void SchedulePage::refresh()
         m_gridWeek->setSetting(setting);
         m_gridWeek->setWeek(CalendarUtil::getWeekStart(r.displayDate(today), setting.startFrom));
         m_stack->setCurrentWidget(m_gridWeek);
+    } else if (isTimelineView(r.myCalendarView)) {
+        m_timeline->setSetting(setting);
+        m_timeline->setDates(r.visibleDates, r.myCalendarView, isLarge);
+        m_stack->setCurrentWidget(m_timeline);
+    } else if (r.myCalendarView == MyCalendarView::schedule) {
+        m_agenda->setSetting(setting);
+        m_agenda->setMonth(r.displayDate(today), isLarge);
+        m_stack->setCurrentWidget(m_agenda);
     } else if (isSlotView(r.myCalendarView)) {
         m_slots->setSetting(setting);
         m_slots->setDates(r.visibleDates, r.myCalendarView, isLarge);
@@ -304,7 +344,21 @@ void SchedulePage::refresh()
         s.large = isLarge;
         s.dots = CalendarUtil::isListView(r.myCalendarView);
         m_month->setState(s);
-        m_stack->setCurrentWidget(m_month);
+        // The list views cut the grid to its week rows; the selected day's list fills the rest.
+        const bool list = s.dots;
+        if (list) {
+            m_month->setFixedHeight(static_cast<int>(
+                CalendarUtil::calculateHeight(m_stack->height(), r.myCalendarView, outsideScreen())));
+            m_dayList->setDay(m_events, r.selectedDate.date(), setting);
+        } else {
+            m_month->setMinimumHeight(0);
+            m_month->setMaximumHeight(QWIDGETSIZE_MAX);
+        }
+        const bool multi = r.myCalendarView == MyCalendarView::listMultiLine;
+        m_expand->setVisible(list && r.showExpandButton && !multi);
+        m_collapse->setVisible(list && r.showExpandButton && multi);
+        m_dayList->setVisible(list);
+        m_stack->setCurrentWidget(m_monthArea);
     }
 }
 
@@ -417,35 +471,42 @@ void SchedulePage::openDatePicker()
         options);
 }
 
-void SchedulePage::openViewMenu()
+QList<MyCalendarView> SchedulePage::menuViews() const
 {
+    // The list views need a small window that is not smaller than 500 × 500.
     const bool lists = Responsive::isSmall(this) && !outsideScreen();
-    QStringList items;
     QList<MyCalendarView> views;
     for (const ScheduleMenuEntry &e : kScheduleMenu) {
-        if (CalendarUtil::isListView(e.view) && !lists) {
-            continue;
+        if (!CalendarUtil::isListView(e.view) || lists) {
+            views << e.view;
         }
-        items << QString::fromUtf16(e.text);
-        views << e.view;
     }
-    // The views in a list; the current one carries a check mark.
-    TextListSheetOptions options;
-    options.title = QStringLiteral("切换视图");
-    const QColor mark = ToolkitTheme::color(ToolkitTheme::data().paint.accentIcon);
+    return views;
+}
+
+void SchedulePage::openViewMenu()
+{
+    // A pop-up under the menu button: each view with its icon; the current one in the accent colour.
+    const QList<MyCalendarView> views = menuViews();
+    const ThemeData &theme = ToolkitTheme::data();
+    QList<SecondaryTapDialogItem> items;
     for (const MyCalendarView v : views) {
-        options.childrenIcon << (v == m_running.value().myCalendarView
-                ? IconUtil::icon(QStringLiteral("check"), mark, 20)
-                : QIcon());
+        for (const ScheduleMenuEntry &e : kScheduleMenu) {
+            if (e.view == v) {
+                const bool current = v == m_running.value().myCalendarView;
+                const QColor color
+                    = ToolkitTheme::color(current ? theme.paint.accentIcon : theme.scheme.onSurfaceVariant);
+                items.append(
+                    { IconUtil::icon(QString::fromLatin1(e.icon), color, 20), QString::fromUtf16(e.text) });
+            }
+        }
     }
-    BottomSheetUtil::showTextListBottomSheet(
-        this, items,
-        [this, views](int i) {
+    DialogUtil::showSecondaryTapDialog(
+        this, m_menu->mapToGlobal(QPoint(0, m_menu->height())), items, [this, views](int i) {
             if (i >= 0 && i < views.size()) {
                 changeView(views.at(i));
             }
-        },
-        options);
+        });
 }
 
 void SchedulePage::keyPressEvent(QKeyEvent *event)

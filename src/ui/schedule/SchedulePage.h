@@ -11,10 +11,13 @@ class QStackedWidget;
 namespace tarnwick {
 
 class GridWeekWidget;
+class ScheduleAgendaView;
+class ScheduleDayWidget;
 class ScheduleDataStream;
 class ScheduleMonthView;
 class ScheduleRunningNotifier;
 class ScheduleTimeSlotView;
+class ScheduleTimelineView;
 class SmallIconButton;
 class TextButton;
 template <typename T> class Notifier;
@@ -34,6 +37,12 @@ public:
     ScheduleMonthView *monthView() const { return m_month; }
     ScheduleTimeSlotView *timeSlotView() const { return m_slots; }
     GridWeekWidget *gridWeek() const { return m_gridWeek; }
+    ScheduleTimelineView *timelineView() const { return m_timeline; }
+    ScheduleAgendaView *agendaView() const { return m_agenda; }
+    // The view menu's entries in order, for the current window.
+    QList<MyCalendarView> menuViews() const;
+    // The selected day's list under the list views.
+    ScheduleDayWidget *dayList() const { return m_dayList; }
     // The event list the views paint and its index by date (rebuilt once per change).
     const MyEventList &events() const { return m_events; }
     QString titleText() const;
@@ -81,8 +90,14 @@ private:
     SmallIconButton *m_menu;
     SmallIconButton *m_settingsButton;
     QStackedWidget *m_stack;
+    QWidget *m_monthArea;
     ScheduleMonthView *m_month;
+    SmallIconButton *m_expand;
+    SmallIconButton *m_collapse;
+    ScheduleDayWidget *m_dayList;
     ScheduleTimeSlotView *m_slots;
+    ScheduleTimelineView *m_timeline;
+    ScheduleAgendaView *m_agenda;
     GridWeekWidget *m_gridWeek;
     QLabel *m_status;
     double m_lastHeight = 0;

@@ -3,6 +3,7 @@
 #include "core/calendar/FestivalUtil.h"
 #include "core/schedule/ScheduleCellRule.h"
 #include "core/toolkit/ColorUtil.h"
+#include "ui/lists/TaskRowPainter.h"
 #include "ui/shell/IconUtil.h"
 #include "ui/toolkit/ToolkitTheme.h"
 
@@ -83,26 +84,36 @@ void ScheduleTilePainter::paintTile(QPainter &p, const QRectF &rect, const MyEve
     p.restore();
 }
 
+QRectF ScheduleTilePainter::rowBoxRect(const QRectF &row)
+{
+    return QRectF(row.left(), row.center().y() - 10, 20, 20);
+}
+
 void ScheduleTilePainter::paintEventRow(
-    QPainter &p, const QRectF &row, const MyEvent &e, double devicePixelRatio)
+    QPainter &p, const QRectF &row, const MyEvent &e, double devicePixelRatio, const Todo *shown)
 {
     const ThemeData &theme = ToolkitTheme::data();
     const ColorScheme &s = theme.scheme;
-    const Todo &t = e.todo();
+    const Todo &t = shown ? *shown : e.todo();
     const double fade = t.complete == 1 || t.deprecated == 1 ? 0.45 : 1.0;
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = rowBoxRect(row);
     if (e.isRepeatCopy) {
-        p.drawPixmap(QPointF(row.left() + 2, row.center().y() - 7),
+        p.drawPixmap(QPointF(box.left() + 3, box.center().y() - 7),
             IconUtil::pixmap(QStringLiteral("repeat"), ToolkitTheme::color(s.onSurfaceVariant, fade), 14,
                 devicePixelRatio));
     } else {
-        QColor dot = e.color;
-        dot.setAlphaF(fade);
-        p.setPen(Qt::NoPen);
-        p.setBrush(dot);
-        p.drawEllipse(QRectF(row.left() + 4, row.center().y() - 5, 10, 10));
+        TaskItemOptions small;
+        small.itemType = TaskItemWidgetType::small;
+        TaskRowPainter::paintCompletionBox(
+            &p, box.toAlignedRect(), t, small, TaskRowPainter::importanceColor(t.importantLevel));
     }
+    QColor dot = e.color;
+    dot.setAlphaF(fade);
+    p.setPen(Qt::NoPen);
+    p.setBrush(dot);
+    p.drawEllipse(QRectF(box.right() + 4, row.center().y() - 3, 6, 6));
     QString time;
     if (!e.isAllDay) {
         const int m = localMinuteOfDay(e.startTime);
@@ -123,7 +134,8 @@ void ScheduleTilePainter::paintEventRow(
     titleFont.setStrikeOut(t.complete == 1);
     p.setFont(titleFont);
     p.setPen(ToolkitTheme::color(s.onSurface, fade));
-    const QRectF text(row.left() + 22, row.top(), row.width() - 22 - timeW, row.height());
+    const double lead = box.width() + 16;
+    const QRectF text(row.left() + lead, row.top(), row.width() - lead - timeW, row.height());
     p.drawText(
         text, Qt::AlignVCenter | Qt::AlignLeft, fm.elidedText(e.subject(), Qt::ElideRight, text.width()));
     p.restore();

@@ -279,6 +279,12 @@ void ScheduleTimeSlotView::setSetting(const ScheduleSetting &setting)
     m_canvas->update();
 }
 
+QRect ScheduleTimeSlotView::dayTitleRect(int column) const
+{
+    const double w = dayColumnWidth(m_header->width(), static_cast<int>(m_dates.size()));
+    return QRectF(kTimeGutter + column * w, 0, w, kSlotTitleHeight).toRect();
+}
+
 void ScheduleTimeSlotView::scrollToHour(int hour)
 {
     m_scroll->verticalScrollBar()->setValue(static_cast<int>(hour * kHourHeight));

@@ -22,6 +22,9 @@ public:
     void setEvents(const MyEventList *events, const CalendarLayout::DateIndex *index);
     void setSetting(const ScheduleSetting &setting);
     const QList<QDate> &dates() const { return m_dates; }
+    // The row of day titles and the title of day `column` in it.
+    QWidget *header() const { return m_header; }
+    QRect dayTitleRect(int column) const;
     // Scrolls so that the hour is at the top.
     void scrollToHour(int hour);
 

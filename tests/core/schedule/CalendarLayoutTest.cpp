@@ -48,6 +48,13 @@ TEST(CalendarLayoutTest, VisibleDatesPerView)
         EXPECT_EQ(dates.first(), r.first) << r.name;
         EXPECT_EQ(dates.last(), r.first.addDays(r.count - 1)) << r.name;
     }
+    // On a Sunday the work week follows the week start: the coming days when weeks start on
+    // Sunday, the days gone when they start on Monday.
+    const QDate sunday(2026, 4, 12);
+    EXPECT_EQ(
+        CalendarLayout::visibleDates(CalendarView::workWeek, sunday, false, 6).first(), QDate(2026, 4, 13));
+    EXPECT_EQ(
+        CalendarLayout::visibleDates(CalendarView::workWeek, sunday, true, 6).first(), QDate(2026, 4, 6));
     // The middle of a six-row month grid always lies in the month shown.
     for (int m = 1; m <= 12; ++m) {
         const QList<QDate> d = CalendarLayout::visibleDates(CalendarView::month, QDate(2026, m, 1), false, 6);

@@ -5,11 +5,18 @@
 #include "core/schedule/ScheduleDataStream.h"
 #include "ui/schedule/DateDetailPage.h"
 #include "ui/schedule/GridWeekWidget.h"
+#include "ui/schedule/ScheduleAgendaView.h"
+#include "ui/schedule/ScheduleDayWidget.h"
+#include "ui/schedule/ScheduleEventRows.h"
 #include "ui/schedule/ScheduleMonthView.h"
 #include "ui/schedule/SchedulePage.h"
+#include "ui/schedule/ScheduleRowTicks.h"
 #include "ui/schedule/ScheduleSettingPage.h"
+#include "ui/schedule/ScheduleTilePainter.h"
 #include "ui/schedule/ScheduleTimeSlotView.h"
+#include "ui/schedule/ScheduleTimelineView.h"
 
+#include <QScrollBar>
 #include <QStackedWidget>
 
 using namespace tarnwick;
@@ -47,6 +54,25 @@ protected:
     }
     ScheduleRunningNotifier &running() { return globalProviderContainer().read(scheduleRunningProvider); }
     const Todo &entry() { return globalProviderContainer().read(inputtingCoreDataProvider).value(); }
+    // A period from 9 March 22:00 to 10 March 06:00.
+    static Todo nightShift()
+    {
+        Todo t = task(QStringLiteral("夜班"), 2025, 3, 9, 22);
+        t.isPeriod = 1;
+        t.dateYear2 = 2025;
+        t.dateMonth2 = 3;
+        t.dateDay2 = 10;
+        t.timeHour2 = 6;
+        return t;
+    }
+    static qint64 storedComplete(const QString &id)
+    {
+        return drive(CoreDataDao::instance().queryCoreDataWithIndexId(id)).value_or(Todo {}).complete;
+    }
+    static QPoint boxCentre(const QRectF &row)
+    {
+        return ScheduleTilePainter::rowBoxRect(row).center().toPoint();
+    }
 };
 
 // The month grid shows a repeating task on each of its days until its end count, painted as
@@ -186,13 +212,7 @@ TEST_F(SchedulePageTest, DateDetailPageLists)
     Todo daily = task(QStringLiteral("喝水"), 2025, 3, 8, 10);
     daily.repeatMode = 1;
     putTodo(daily);
-    Todo overnight = task(QStringLiteral("夜班"), 2025, 3, 9, 22);
-    overnight.isPeriod = 1;
-    overnight.dateYear2 = 2025;
-    overnight.dateMonth2 = 3;
-    overnight.dateDay2 = 10;
-    overnight.timeHour2 = 6;
-    putTodo(overnight);
+    putTodo(nightShift());
     auto *page = new DateDetailPage(QDate(2025, 3, 10), window);
     window->layout()->addWidget(page);
     waitForData();
@@ -203,6 +223,152 @@ TEST_F(SchedulePageTest, DateDetailPageLists)
     auto *empty = new DateDetailPage(QDate(2025, 2, 1), window);
     waitForData();
     EXPECT_TRUE(empty->events().isEmpty());
+}
+
+// The box of a grid-week row or a day-page row completes its task; a later occurrence of a
+// repeating task has no box, so a click there never completes the stored (current) occurrence.
+TEST_F(SchedulePageTest, TickingCompletesTheCurrentOccurrenceOnly)
+{
+    Todo daily = task(QStringLiteral("背单词"), 2025, 3, 12, 8);
+    daily.repeatMode = 1;
+    putTodo(daily);
+    putTodo(task(QStringLiteral("取快递"), 2025, 3, 11, 18));
+
+    // The day page: the row's box completes, a second click reopens.
+    auto *day = new DateDetailPage(QDate(2025, 3, 11), window);
+    window->layout()->addWidget(day);
+    day->show();
+    waitForData();
+    ASSERT_EQ(day->events().size(), 1);
+    ScheduleEventRows *rows = day->eventRows();
+    QTest::mouseClick(rows, Qt::LeftButton, {}, boxCentre(rows->rowRect(0)));
+    waitForData();
+    EXPECT_EQ(storedComplete(QStringLiteral("取快递")), 1);
+    QTest::mouseClick(rows, Qt::LeftButton, {}, boxCentre(rows->rowRect(0)));
+    waitForData();
+    EXPECT_EQ(storedComplete(QStringLiteral("取快递")), 0);
+    delete day;
+
+    // The grid week: Thursday's occurrence is a later one and has no box; Wednesday's has.
+    SchedulePage *page = openPage(MyCalendarView::gridWeek);
+    GridWeekWidget *grid = page->gridWeek();
+    grid->grab();
+    const QList<int> thursday = grid->eventsOfDay(4);
+    ASSERT_EQ(thursday.size(), 1);
+    ASSERT_TRUE(page->events().at(thursday.first()).isRepeatCopy);
+    EXPECT_FALSE(grid->ticks().tapBox(thursday.first()));
+    waitForData();
+    EXPECT_EQ(storedComplete(QStringLiteral("背单词")), 0);
+    const QList<int> wednesday = grid->eventsOfDay(3);
+    ASSERT_EQ(wednesday.size(), 1);
+    QTest::mouseClick(grid, Qt::LeftButton, {}, boxCentre(grid->rowRect(wednesday.first())));
+    waitForData();
+    EXPECT_EQ(storedComplete(QStringLiteral("背单词")), 1);
+    EXPECT_FALSE(top());
+}
+
+// The list views cut the grid to their week rows and list the selected day's events under it in
+// the schedule's order (open by time, done last, a span on each day it covers); tapping a day
+// changes the list without leaving the view, a day without events says so, and the arrow
+// switches between one and six rows.
+TEST_F(SchedulePageTest, ListViewShowsSelectedDay)
+{
+    putTodo(task(QStringLiteral("写周报"), 2025, 3, 9, 15));
+    putTodo(task(QStringLiteral("早会"), 2025, 3, 9, 9));
+    Todo done = task(QStringLiteral("买菜"), 2025, 3, 9, 7);
+    done.complete = 1;
+    putTodo(done);
+    putTodo(nightShift());
+    SchedulePage *page = openPage(MyCalendarView::list2Line);
+    EXPECT_EQ(page->monthView()->state().dates.size(), 14);
+    ScheduleDayWidget *list = page->dayList();
+    ASSERT_TRUE(list->isVisible());
+    const auto subjects = [list] {
+        QStringList out;
+        for (const MyEvent &e : list->events()) {
+            out << e.subject();
+        }
+        return out;
+    };
+    EXPECT_EQ(subjects(),
+        (QStringList { QStringLiteral("早会"), QStringLiteral("写周报"), QStringLiteral("夜班"),
+            QStringLiteral("买菜") }));
+    page->selectDate(QDate(2025, 3, 10));
+    settle();
+    EXPECT_EQ(subjects(), QStringList { QStringLiteral("夜班") });
+    EXPECT_EQ(running().value().myCalendarView, MyCalendarView::list2Line);
+    page->selectDate(QDate(2025, 3, 11));
+    settle();
+    EXPECT_TRUE(list->events().isEmpty());
+    EXPECT_EQ(list->emptyTitle(), QStringLiteral("3月11日 没有日程"));
+
+    auto *expand = page->findChild<QWidget *>(QStringLiteral("schedule_展开"));
+    ASSERT_TRUE(expand && expand->isVisible());
+    QTest::mouseClick(expand, Qt::LeftButton);
+    settle();
+    EXPECT_EQ(running().value().myCalendarView, MyCalendarView::listMultiLine);
+    EXPECT_EQ(page->monthView()->state().dates.size(), 42);
+    EXPECT_TRUE(page->findChild<QWidget *>(QStringLiteral("schedule_收起"))->isVisible());
+    EXPECT_FALSE(expand->isVisible());
+}
+
+// The timeline lays the week's events on one hour axis and a tap on an empty hour presets the
+// new task there; the month timeline counts whole days; the agenda lists the shown month under
+// its header with week lines and the days that have events; the wide window's menu offers the
+// work week and the agenda but not the list views, and the work week shows Monday to Friday.
+TEST_F(SchedulePageTest, TimelineAgendaAndWorkWeek)
+{
+    putTodo(task(QStringLiteral("周会"), 2025, 3, 11, 10));
+    putTodo(task(QStringLiteral("下月的事"), 2025, 4, 2));
+    SchedulePage *page = openPage(MyCalendarView::timelineWeek);
+    ScheduleTimelineView *timeline = page->timelineView();
+    ASSERT_TRUE(timeline->isVisible());
+    EXPECT_EQ(timeline->dates().first(), QDate(2025, 3, 9));
+    ASSERT_EQ(timeline->items().size(), 1);
+    EXPECT_EQ(timeline->items().first().from, 2 * 1440 + 600);
+    // Wednesday 14:00, in the empty area under the lanes.
+    timeline->scrollToMinute(3 * 1440 + 14 * 60);
+    const QPoint empty(3, static_cast<int>(ScheduleTimelineView::kHeaderHeight + 120));
+    QTest::mouseClick(timeline->viewport(), Qt::LeftButton, {}, empty);
+    EXPECT_EQ(QDate(entry().dateYear, entry().dateMonth, entry().dateDay), QDate(2025, 3, 12));
+    EXPECT_EQ(entry().timeHour, 14);
+    EXPECT_EQ(entry().timeHour2, 15);
+
+    page->changeView(MyCalendarView::timelineMonth);
+    settle();
+    EXPECT_TRUE(timeline->wholeDays());
+    EXPECT_EQ(timeline->dates().size(), 31);
+    ASSERT_EQ(timeline->items().size(), 1);
+    EXPECT_EQ(timeline->items().first().from, 10 * 1440);
+    EXPECT_EQ(timeline->items().first().to, 11 * 1440);
+
+    page->changeView(MyCalendarView::schedule);
+    settle();
+    ScheduleAgendaView *agenda = page->agendaView();
+    ASSERT_TRUE(agenda->isVisible());
+    const auto &rows = agenda->rows();
+    ASSERT_FALSE(rows.isEmpty());
+    EXPECT_EQ(rows.first().kind, ScheduleAgendaView::Row::month);
+    EXPECT_EQ(rows.first().date, QDate(2025, 3, 1));
+    QList<QDate> days;
+    int months = 0;
+    for (const auto &r : rows) {
+        days << (r.kind == ScheduleAgendaView::Row::day ? r.date : QDate());
+        months += r.kind == ScheduleAgendaView::Row::month ? 1 : 0;
+    }
+    days.removeAll(QDate());
+    EXPECT_EQ(days, (QList<QDate> { QDate(2025, 3, 11), QDate(2025, 4, 2) }));
+    EXPECT_EQ(months, ScheduleAgendaView::kMonths);
+
+    const QList<MyCalendarView> menu = page->menuViews();
+    EXPECT_TRUE(menu.contains(MyCalendarView::workWeek));
+    EXPECT_TRUE(menu.contains(MyCalendarView::schedule));
+    EXPECT_FALSE(menu.contains(MyCalendarView::list1Line));
+    page->changeView(MyCalendarView::workWeek);
+    settle();
+    EXPECT_EQ(page->timeSlotView()->dates(),
+        (QList<QDate> { QDate(2025, 3, 10), QDate(2025, 3, 11), QDate(2025, 3, 12), QDate(2025, 3, 13),
+            QDate(2025, 3, 14) }));
 }
 
 // Tapping a switch row toggles its setting; the order and week-start rows show their choices.
