@@ -131,6 +131,9 @@ TomatoPage::TomatoPage(QWidget *parent)
     panelLayout->addWidget(new FocusHistoryPage(true, m_historyPanel));
     m_divider = new HistoryDragDivider([&panelWidth](double dx) { panelWidth.updateWidthBy(dx); }, this);
     m_timerArea = new QWidget(this);
+    // The timer takes what the panel leaves; its contents never make the window wider (which
+    // would in turn keep the panel from giving way on a small window).
+    m_timerArea->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     root->addWidget(m_historyPanel);
     root->addWidget(m_divider);
     root->addWidget(m_timerArea, 1);
@@ -140,6 +143,7 @@ TomatoPage::TomatoPage(QWidget *parent)
     });
 
     auto *outer = new QVBoxLayout(m_timerArea);
+    outer->setSizeConstraint(QLayout::SetNoConstraint);
     outer->setContentsMargins(24, 12, 24, 24);
     outer->setSpacing(16);
 
