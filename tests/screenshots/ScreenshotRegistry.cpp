@@ -1023,6 +1023,9 @@ std::vector<Shot> registeredShots()
     for (Shot &shot : mePageShots()) {
         shots.push_back(std::move(shot));
     }
+    for (Shot &shot : focusShots()) {
+        shots.push_back(std::move(shot));
+    }
     return shots;
 }
 

@@ -56,6 +56,8 @@ std::vector<Shot> registeredShots();
 std::vector<Shot> timeSheetShots();
 // The me page, its pages and the welcome pages.
 std::vector<Shot> mePageShots();
+// The focus history, its panel and add dialog, and the white-noise control (FocusShots.cpp).
+std::vector<Shot> focusShots();
 
 } // namespace shots
 } // namespace tarnwick

@@ -2,14 +2,20 @@
 
 #include "core/base/ProviderContainer.h"
 #include "core/focus/CurrentFocusTodoNotifier.h"
+#include "core/focus/FocusHistoryLayoutNotifier.h"
 #include "core/focus/FocusRingGeometry.h"
 #include "core/focus/RestMessageNotifier.h"
 #include "core/focus/TomatoController.h"
 #include "core/tasks/CoreDataService.h"
 #include "core/toolkit/RichTextUtil.h"
 #include "ui/focus/CircleWidget.h"
+#include "ui/focus/FocusHistoryPage.h"
+#include "ui/focus/HistoryDragDivider.h"
+#include "ui/focus/WhiteNoiseWidget.h"
+#include "ui/net/LoginCheckDialog.h"
 #include "ui/shell/IconUtil.h"
 #include "ui/shell/Navigator.h"
+#include "ui/shell/Responsive.h"
 #include "ui/shell/RouteTable.h"
 #include "ui/toolkit/BottomSheetUtil.h"
 #include "ui/toolkit/PageUtil.h"
@@ -23,6 +29,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QToolButton>
 
 namespace tarnwick {
@@ -112,7 +119,31 @@ TomatoPage::TomatoPage(QWidget *parent)
     , m_controller(globalProviderContainer().read(tomatoTimerControllerProvider))
 {
     setObjectName(QStringLiteral("TomatoPage"));
-    auto *outer = new QVBoxLayout(this);
+    // The focus history at the left, its drag divider, then the timer.
+    auto *root = new QHBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+    auto &panelWidth = globalProviderContainer().read(focusHistoryPanelWidthProvider);
+    m_historyPanel = new QWidget(this);
+    m_historyPanel->setObjectName(QStringLiteral("focusHistoryPanel"));
+    auto *panelLayout = new QVBoxLayout(m_historyPanel);
+    panelLayout->setContentsMargins(0, 0, 0, 0);
+    panelLayout->addWidget(new FocusHistoryPage(true, m_historyPanel));
+    m_divider = new HistoryDragDivider([&panelWidth](double dx) { panelWidth.updateWidthBy(dx); }, this);
+    m_timerArea = new QWidget(this);
+    // The timer takes what the panel leaves; its contents never make the window wider (which
+    // would in turn keep the panel from giving way on a small window).
+    m_timerArea->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    root->addWidget(m_historyPanel);
+    root->addWidget(m_divider);
+    root->addWidget(m_timerArea, 1);
+    connect(&panelWidth, &NotifierBase::changed, this, [this] {
+        layoutHistory();
+        layoutBody();
+    });
+
+    auto *outer = new QVBoxLayout(m_timerArea);
+    outer->setSizeConstraint(QLayout::SetNoConstraint);
     outer->setContentsMargins(24, 12, 24, 24);
     outer->setSpacing(16);
 
@@ -121,6 +152,14 @@ TomatoPage::TomatoPage(QWidget *parent)
     bar->setSpacing(8);
     // The window's caption buttons sit over the top right corner.
     bar->setContentsMargins(0, 0, 136, 0);
+    m_history = new QToolButton(this);
+    m_history->setObjectName(QStringLiteral("focusHistoryButton"));
+    m_history->setToolTip(QStringLiteral("专注记录"));
+    m_history->setAutoRaise(true);
+    m_history->setCursor(Qt::PointingHandCursor);
+    m_history->setIconSize(QSize(24, 24));
+    connect(m_history, &QToolButton::clicked, this, [this] { openHistory(); });
+    bar->addWidget(m_history);
     m_title = new QStackedWidget(this);
     auto *switcher = new QWidget(m_title);
     auto *switchRow = new QHBoxLayout(switcher);
@@ -154,6 +193,8 @@ TomatoPage::TomatoPage(QWidget *parent)
     connect(m_settings, &QToolButton::clicked, this,
         [this] { PageUtil::openPage(this, RouteTable::nameOf(QStringLiteral("TomatoSettingPage"))); });
     bar->addWidget(m_settings);
+    m_whiteNoise = new WhiteNoiseWidget(this);
+    bar->addWidget(m_whiteNoise);
     outer->addLayout(bar);
 
     // The task card.
@@ -211,6 +252,7 @@ TomatoPage::TomatoPage(QWidget *parent)
     connect(&bound, &NotifierBase::changed, this, [this] { watchBoundTask(); });
     ToolkitTheme::follow(this, [this] { follow(); });
     watchBoundTask();
+    layoutHistory();
 }
 
 TomatoPage::~TomatoPage() = default;
@@ -308,8 +350,11 @@ void TomatoPage::follow()
                                "border-top-right-radius: 17px; border-bottom-right-radius: 17px;")));
     }
     m_settings->setVisible(stopped);
+    m_whiteNoise->setVisible(!stopped);
     m_settings->setIcon(
         IconUtil::icon(QStringLiteral("settings"), ToolkitTheme::color(scheme.onSurfaceVariant)));
+    m_history->setIcon(
+        IconUtil::icon(QStringLiteral("history"), ToolkitTheme::color(scheme.onSurfaceVariant)));
 
     const QColor faint = ToolkitTheme::color(scheme.outline, 0.1);
     const QColor ink = ToolkitTheme::color(scheme.onSurface);
@@ -350,6 +395,48 @@ QString TomatoPage::taskTitle() const
 QString TomatoPage::taskSubtitle() const
 {
     return m_taskSubtitle->property("fullText").toString();
+}
+
+bool TomatoPage::historyPanelShown() const
+{
+    return !m_historyPanel->isHidden();
+}
+
+bool TomatoPage::historyButtonShown() const
+{
+    return !m_history->isHidden();
+}
+
+bool TomatoPage::whiteNoiseShown() const
+{
+    return !m_whiteNoise->isHidden();
+}
+
+void TomatoPage::layoutHistory()
+{
+    // Narrow portrait windows open the history as a page of its own instead of the panel.
+    const bool panel = !(Responsive::isSmall(this) && Responsive::isPortrait(this));
+    m_historyPanel->setVisible(panel);
+    m_divider->setVisible(panel);
+    m_history->setVisible(!panel);
+    m_historyPanel->setFixedWidth(
+        static_cast<int>(globalProviderContainer().read(focusHistoryPanelWidthProvider).value()));
+}
+
+void TomatoPage::openHistory()
+{
+    const QPointer<TomatoPage> self(this);
+    const bool signedIn = LoginCheckDialog::checkLoginForFocusHistory(this, [self] {
+        // After a sign-in the dialog led to: open the history once the page is shown again.
+        QTimer::singleShot(0, self, [self] {
+            if (self && self->isVisible()) {
+                PageUtil::openPage(self, QStringLiteral("focusHistory"));
+            }
+        });
+    });
+    if (signedIn) {
+        PageUtil::openPage(this, QStringLiteral("focusHistory"));
+    }
 }
 
 bool TomatoPage::sideButtonsShown() const
@@ -426,6 +513,7 @@ void TomatoPage::openImmersive()
 void TomatoPage::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    layoutHistory();
     layoutBody();
     followTask();
 }
@@ -437,7 +525,11 @@ void TomatoPage::layoutBody()
     const bool portrait = window.height() >= window.width();
     const bool tall = area.height() > area.width();
     m_bodyLayout->setDirection(tall ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
-    const double r = FocusRingGeometry::radius(QSizeF(size()), portrait);
+    // The ring is measured in the area the history panel leaves to the timer.
+    const QSizeF timer = m_historyPanel->isHidden()
+        ? window
+        : QSizeF(window.width() - m_historyPanel->width() - HistoryDragDivider::kWidth, window.height());
+    const double r = FocusRingGeometry::radius(timer, portrait);
     const int side = std::max(120, static_cast<int>(2 * r));
     m_ring->setFixedSize(side, side);
 }

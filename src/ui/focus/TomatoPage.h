@@ -17,7 +17,9 @@ class QToolButton;
 namespace tarnwick {
 
 class CircleWidget;
+class HistoryDragDivider;
 class TomatoController;
+class WhiteNoiseWidget;
 
 // The focus tab: the timer as a ring with the time, the task the period is bound to (or the rest
 // hint), the control buttons and, while stopped, the timer-type switch and the settings button.
@@ -34,6 +36,12 @@ public:
     QString taskTitle() const;
     QString taskSubtitle() const;
     bool sideButtonsShown() const;
+    // The history panel at the left (wide or landscape windows) or, instead, the history button.
+    bool historyPanelShown() const;
+    bool historyButtonShown() const;
+    bool whiteNoiseShown() const;
+    QWidget *historyPanel() const { return m_historyPanel; }
+    WhiteNoiseWidget *whiteNoise() const { return m_whiteNoise; }
     CircleWidget *ring() const { return m_ring; }
 
     // Presses the controls as the user would.
@@ -52,12 +60,19 @@ private:
     void layoutBody();
     void openImmersive();
     void chooseTask();
+    void openHistory();
+    void layoutHistory();
 
     TomatoController &m_controller;
     QStackedWidget *m_title = nullptr;
     QPushButton *m_typeButtons[2] = { nullptr, nullptr };
     QLabel *m_status = nullptr;
     QToolButton *m_settings = nullptr;
+    WhiteNoiseWidget *m_whiteNoise = nullptr;
+    QToolButton *m_history = nullptr;
+    QWidget *m_historyPanel = nullptr;
+    HistoryDragDivider *m_divider = nullptr;
+    QWidget *m_timerArea = nullptr;
     QWidget *m_taskCard = nullptr;
     QLabel *m_taskIcon = nullptr;
     QLabel *m_taskTitle = nullptr;

@@ -1,8 +1,10 @@
 #include "ui/shell/RootView.h"
 
+#include "core/focus/WhiteNoise.h"
 #include "core/shell/LaunchIntentService.h"
 #include "core/shell/PackageUtil.h"
 #include "core/shell/Translations.h"
+#include "ui/focus/WhiteNoiseLoopPlayer.h"
 #include "ui/shell/IconUtil.h"
 #include "ui/shell/LaunchIntentHandler.h"
 #include "ui/shell/MainWindow.h"
@@ -43,6 +45,8 @@ void RootView::build(MainWindow *window, WindowManager *manager)
     PackageUtil::setGlobalContext(navigator);
     window->setContent(navigator, manager);
     ToolkitSetup::install();
+    // The focus timer's white noise plays through the media player from here on.
+    AudioManager::setPlayerFactory([] { return std::make_unique<WhiteNoiseLoopPlayer>(); });
     SyncUploadDialogs::install();
     SyncConflictDialog::install();
     navigator->go(QStringLiteral("/"));

@@ -1,13 +1,25 @@
 #include "ui/shell/RouteTable.h"
 
 #include "core/base/Clock.h"
+#include "ui/account/ImageEditPage.h"
+#include "ui/account/LoginPage.h"
+#include "ui/account/UserInfoPage.h"
 #include "ui/detail/ImagePreviewPage.h"
 #include "ui/detail/MemoDetailPage.h"
 #include "ui/detail/NoteDetailPage.h"
 #include "ui/detail/TaskDetailPage.h"
 #include "ui/entry/MyInputWidget.h"
-#include "ui/account/ImageEditPage.h"
-#include "ui/account/LoginPage.h"
+#include "ui/entry/TemplateSelectPage.h"
+#include "ui/focus/FocusHistoryPage.h"
+#include "ui/focus/ImmersiveFocusPage.h"
+#include "ui/focus/TomatoSettingPage.h"
+#include "ui/lists/CategoryReorderPage.h"
+#include "ui/lists/QuadrantPage.h"
+#include "ui/lists/SearchPage.h"
+#include "ui/lists/SharedCategoryManagePage.h"
+#include "ui/lists/SidePage.h"
+#include "ui/lists/TaskLeftSliderWidget.h"
+#include "ui/lists/TodoSettingPage.h"
 #include "ui/me/AboutPage.h"
 #include "ui/me/GlobalSettingPage.h"
 #include "ui/me/HelpPage.h"
@@ -15,23 +27,12 @@
 #include "ui/me/MultiPlatformPage.h"
 #include "ui/me/NotificationPage.h"
 #include "ui/me/ThemePage.h"
-#include "ui/account/UserInfoPage.h"
-#include "ui/lists/SearchPage.h"
-#include "ui/lists/QuadrantPage.h"
-#include "ui/lists/CategoryReorderPage.h"
-#include "ui/lists/SharedCategoryManagePage.h"
-#include "ui/lists/SidePage.h"
-#include "ui/lists/TaskLeftSliderWidget.h"
-#include "ui/lists/TodoSettingPage.h"
-#include "ui/trob/TrobSettingPage.h"
 #include "ui/schedule/DateDetailPage.h"
 #include "ui/schedule/ScheduleSettingPage.h"
 #include "ui/shell/DetailPage.h"
 #include "ui/shell/MainPage.h"
 #include "ui/shell/PlaceholderPage.h"
-#include "ui/entry/TemplateSelectPage.h"
-#include "ui/focus/ImmersiveFocusPage.h"
-#include "ui/focus/TomatoSettingPage.h"
+#include "ui/trob/TrobSettingPage.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -190,6 +191,7 @@ std::vector<RouteDef> RouteTable::routes()
     r.push_back(preview);
     RouteDef focusHistory = route(QStringLiteral("FocusHistoryPage"), QStringLiteral("专注记录"));
     focusHistory.name = QStringLiteral("focusHistory");
+    focusHistory.build = [](const RouteArgs &) -> QWidget * { return new FocusHistoryPage; };
     r.push_back(focusHistory);
     RouteDef login = route(QStringLiteral("LoginPage"), QStringLiteral("登录"));
     login.build = [](const RouteArgs &) -> QWidget * { return new LoginPage; };

@@ -1,0 +1,129 @@
+// Pictures of the focus history (its page and the focus page's side panel, the add dialog) and of
+// the white-noise control and its choice.
+#include "ScreenshotRegistry.h"
+
+#include "core/base/Clock.h"
+#include "core/base/ProviderContainer.h"
+#include "core/focus/FocusHistoryNotifier.h"
+#include "core/focus/TomatoController.h"
+#include "core/focus/WhiteNoise.h"
+#include "core/shell/PageIndex.h"
+#include "ui/focus/FocusHistoryAddRecordDialog.h"
+#include "ui/focus/TomatoPage.h"
+#include "ui/focus/WhiteNoiseWidget.h"
+#include "ui/shell/MainWindow.h"
+#include "ui/shell/Navigator.h"
+
+#include <QPointer>
+#include <QTimer>
+
+namespace tarnwick::shots {
+
+namespace {
+
+// A signed-in day with three records, as the server would send them (no server runs here).
+void seedFocusHistory()
+{
+    const QDate today = Clock::instance().today();
+    const auto at = [today](int h, int m) { return QDateTime(today, QTime(h, m)).toMSecsSinceEpoch(); };
+    FocusHistoryState s;
+    s.selectedDate = QDateTime(today, QTime(0, 0));
+    s.isLoggedIn = true;
+    s.records = {
+        { FocusHistoryRecord {
+            QStringLiteral("s1"), 1, 1500, at(8, 30), at(8, 55), QStringLiteral("写季度总结") } },
+        { FocusHistoryRecord {
+            QStringLiteral("s2"), 1, 1500, at(9, 5), at(9, 30), QStringLiteral("阅读《人类简史》第三章") } },
+        { FocusHistoryRecord { QStringLiteral("s3"), 2, 2712, at(14, 0), at(14, 45), QString() } },
+    };
+    s.totalFocusLength = 5712;
+    globalProviderContainer().read(focusHistoryProvider).set(s);
+}
+
+void forgetFocusHistory()
+{
+    FocusHistoryState s;
+    s.selectedDate = QDateTime(Clock::instance().today(), QTime(0, 0));
+    globalProviderContainer().read(focusHistoryProvider).set(s);
+}
+
+void showFocusTab(ShotContext &c)
+{
+    auto &pages = globalProviderContainer().read(pageIndexProvider);
+    const int before = pages.value();
+    pages.savePageIndex(static_cast<int>(PageIndex::focus));
+    c.afterwards([before] { globalProviderContainer().read(pageIndexProvider).savePageIndex(before); });
+}
+
+// The focus tab with the history panel of a signed-in day.
+void focusHistoryPanel(ShotContext &c)
+{
+    seedFocusHistory();
+    showFocusTab(c);
+    c.afterwards(forgetFocusHistory);
+}
+
+// The history as a page of its own (a route on a narrow window).
+void focusHistoryRoute(ShotContext &c)
+{
+    seedFocusHistory();
+    c.navigator->pushNamed(QStringLiteral("focusHistory"));
+    c.afterwards(forgetFocusHistory);
+}
+
+// The add dialog over the panel.
+void focusHistoryAdd(ShotContext &c)
+{
+    focusHistoryPanel(c);
+    FocusHistoryAddRecordDialog::show(
+        c.page(), Clock::instance().today(), [](const FocusHistoryManualRecordResult &) {});
+}
+
+// A running work period with "森林" chosen: the cover in the title bar.
+void focusWhiteNoise(ShotContext &c)
+{
+    showFocusTab(c);
+    TomatoController &timer = globalProviderContainer().read(tomatoTimerControllerProvider);
+    timer.start();
+    auto &noise = globalProviderContainer().read(whiteNoiseProvider);
+    noise.updateIndex(2);
+    noise.updateSilentState(false);
+    c.afterwards([] {
+        globalProviderContainer().read(whiteNoiseProvider).updateSilentState(true);
+        globalProviderContainer().read(tomatoTimerControllerProvider).stopAndSwitchToWork();
+    });
+}
+
+// The choice of silence and the ten noises.
+void focusWhiteNoiseSheet(ShotContext &c)
+{
+    focusWhiteNoise(c);
+    // The focus tab is built when first shown.
+    QTimer::singleShot(300, c.window, [window = QPointer<MainWindow>(c.window)] {
+        for (WhiteNoiseWidget *control : window ? window->findChildren<WhiteNoiseWidget *>() : QList<WhiteNoiseWidget *>()) {
+            if (control->isVisible()) {
+                control->openChoice();
+            }
+        }
+    });
+}
+
+} // namespace
+
+std::vector<Shot> focusShots()
+{
+    return {
+        { QStringLiteral("focus-history-panel"), focusHistoryPanel },
+        { QStringLiteral("dark-focus-history-panel"), focusHistoryPanel, kWide, true },
+        { QStringLiteral("narrow-focus-history"), focusHistoryRoute, kNarrow },
+        { QStringLiteral("dark-narrow-focus-history"), focusHistoryRoute, kNarrow, true },
+        { QStringLiteral("focus-history-add"), focusHistoryAdd },
+        { QStringLiteral("dark-focus-history-add"), focusHistoryAdd, kWide, true },
+        { QStringLiteral("focus-white-noise"), focusWhiteNoise },
+        { QStringLiteral("dark-focus-white-noise"), focusWhiteNoise, kWide, true },
+        { QStringLiteral("focus-white-noise-sheet"), focusWhiteNoiseSheet },
+        { QStringLiteral("dark-narrow-focus-white-noise-sheet"), focusWhiteNoiseSheet, kNarrow, true },
+    };
+}
+
+} // namespace tarnwick::shots

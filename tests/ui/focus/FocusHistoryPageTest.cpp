@@ -1,0 +1,79 @@
+#include "../toolkit/ToolkitTestSupport.h"
+
+#include "core/focus/FocusHistoryNotifier.h"
+#include "ui/focus/FocusHistoryPage.h"
+#include "ui/focus/TomatoPage.h"
+
+#include <QBoxLayout>
+
+namespace tarnwick::test {
+namespace {
+
+class FocusHistoryPageTest : public ToolkitFixture
+{
+protected:
+    // The widest minimum among `root`'s descendants, named, for a failure message.
+    static std::string widestChildren(const QWidget *root)
+    {
+        std::string out;
+        for (const QWidget *w : root->findChildren<QWidget *>()) {
+            const int min = std::max(w->minimumSizeHint().width(), w->minimumWidth());
+            if (min > 360) {
+                out += std::string(w->metaObject()->className()) + "/" + w->objectName().toStdString() + "="
+                    + std::to_string(min) + " ";
+            }
+        }
+        return out;
+    }
+};
+
+} // namespace
+
+// The history fits the side panel's narrowest width, signed out and signed in with records, so
+// neither the panel nor the page pushed on a small window makes the window wider.
+TEST_F(FocusHistoryPageTest, FitsTheNarrowestPanel)
+{
+    auto *page = new FocusHistoryPage(false, window);
+    page->show();
+    settle();
+    EXPECT_LE(page->minimumSizeHint().width(), 360) << widestChildren(page);
+    FocusHistoryState s = globalProviderContainer().read(focusHistoryProvider).value();
+    s.isLoggedIn = true;
+    s.records
+        = { { FocusHistoryRecord { QStringLiteral("a"), 1, 1500, 0, 1500000, QStringLiteral("读书") } } };
+    globalProviderContainer().read(focusHistoryProvider).set(s);
+    settle();
+    EXPECT_LE(page->minimumSizeHint().width(), 360) << widestChildren(page);
+}
+
+// A small portrait window has no history panel but a history button; a wide one the panel, which
+// never keeps the window from being made narrow.
+TEST_F(FocusHistoryPageTest, SmallWindowsOpenTheHistoryAsAPage)
+{
+    openWindow(700, 800);
+    auto *page = new TomatoPage(window);
+    page->resize(window->size());
+    page->show();
+    settle();
+    EXPECT_FALSE(page->historyPanelShown());
+    EXPECT_TRUE(page->historyButtonShown());
+    EXPECT_EQ(window->width(), 700);
+    openWindow(1280, 800);
+    page = new TomatoPage(window);
+    // As in the workspace: the page's minimum size is the window's.
+    auto *fill = new QVBoxLayout(window);
+    fill->setContentsMargins(0, 0, 0, 0);
+    fill->addWidget(page);
+    settle();
+    EXPECT_TRUE(page->historyPanelShown());
+    EXPECT_FALSE(page->historyButtonShown());
+
+    // Made narrow, the window really gets narrow and the panel gives way to the button.
+    window->resize(700, 800);
+    settle();
+    EXPECT_EQ(window->width(), 700);
+    EXPECT_FALSE(page->historyPanelShown());
+    EXPECT_TRUE(page->historyButtonShown());
+}
+
+} // namespace tarnwick::test
