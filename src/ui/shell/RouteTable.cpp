@@ -31,6 +31,7 @@
 #include "ui/shell/PlaceholderPage.h"
 #include "ui/entry/TemplateSelectPage.h"
 #include "ui/focus/ImmersiveFocusPage.h"
+#include "ui/focus/StatisticsSettingPage.h"
 #include "ui/focus/TomatoSettingPage.h"
 
 #include <QJsonArray>
@@ -259,6 +260,7 @@ std::vector<RouteDef> RouteTable::routes()
     r.push_back(tomatoSetting);
     RouteDef stats = route(QStringLiteral("StatisticsSettingPage"), QStringLiteral("统计"));
     stats.path = QStringLiteral("/statisticSettingPage");
+    stats.build = [](const RouteArgs &) -> QWidget * { return new StatisticsSettingPage; };
     r.push_back(stats);
     RouteDef quadrant = route(QStringLiteral("QuadrantPage"), QStringLiteral("象限页面"));
     quadrant.build = [](const RouteArgs &args) -> QWidget * {
