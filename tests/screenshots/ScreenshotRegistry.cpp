@@ -1000,6 +1000,9 @@ std::vector<Shot> registeredShots()
     for (Shot &shot : mePageShots()) {
         shots.push_back(std::move(shot));
     }
+    for (Shot &shot : statisticsShots()) {
+        shots.push_back(std::move(shot));
+    }
     return shots;
 }
 

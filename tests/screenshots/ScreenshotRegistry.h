@@ -56,6 +56,8 @@ std::vector<Shot> registeredShots();
 std::vector<Shot> timeSheetShots();
 // The me page, its pages and the welcome pages.
 std::vector<Shot> mePageShots();
+// The focus statistics page (StatisticsShots.cpp).
+std::vector<Shot> statisticsShots();
 
 } // namespace shots
 } // namespace tarnwick
