@@ -65,12 +65,16 @@ StatisticsBarChart::StatisticsBarChart(Options options, QWidget *parent)
     m_bottom->setGridLineVisible(false);
     m_bottom->setLineVisible(false);
     m_bottom->setLabelsAngle(m_options.bottomAngle);
+    // Thirty-one narrow groups leave each label less room than a digit; it is drawn whole
+    // rather than cut to an ellipsis.
+    m_bottom->setTruncateLabels(false);
     chart->addAxis(m_bottom, Qt::AlignBottom);
     m_series->attachAxis(m_bottom);
 
     m_left = new QCategoryAxis;
     m_left->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
     m_left->setLineVisible(false);
+    m_left->setTruncateLabels(false);
     chart->addAxis(m_left, Qt::AlignLeft);
     m_series->attachAxis(m_left);
 
