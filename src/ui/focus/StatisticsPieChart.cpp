@@ -52,7 +52,7 @@ void StatisticsPieChart::setItems(const QList<StatisticsChartModel::RankedItem> 
         auto *slice = new QPieSlice(item.pieTitle, double(item.focusLength));
         slice->setColor(QColor::fromRgba(item.color));
         slice->setBorderColor(QColor::fromRgba(item.color));
-        slice->setLabelPosition(QPieSlice::LabelInsideNormal);
+        slice->setLabelPosition(QPieSlice::LabelInsideHorizontal);
         slice->setLabelVisible(!item.pieTitle.isEmpty());
         m_series->append(slice);
     }
@@ -96,6 +96,19 @@ void StatisticsPieChart::applyGeometry()
     const double outer = std::min(hole + kRing, side / 2);
     m_series->setPieSize(std::clamp(2 * outer / side, 0.0, 1.0));
     m_series->setHoleSize(std::clamp(2 * hole / side, 0.0, m_series->pieSize()));
+    // A duration is drawn only where its section is wide enough to hold it; a cut one reads
+    // as another figure.
+    qint64 total = 0;
+    for (const auto &item : m_shown) {
+        total += item.focusLength;
+    }
+    const QList<QPieSlice *> slices = m_series->slices();
+    const QFontMetrics metrics(ToolkitTheme::font(TextStyle { 12, 700 }));
+    for (int i = 0; i < slices.size() && i < m_shown.size() && total > 0; ++i) {
+        const double arc = (hole + kRing / 2) * 2 * M_PI * double(m_shown[i].focusLength) / double(total);
+        slices[i]->setLabelVisible(
+            !m_shown[i].pieTitle.isEmpty() && arc >= metrics.horizontalAdvance(m_shown[i].pieTitle) + 4);
+    }
 }
 
 void StatisticsPieChart::applyTheme()
