@@ -1026,6 +1026,9 @@ std::vector<Shot> registeredShots()
     for (Shot &shot : focusShots()) {
         shots.push_back(std::move(shot));
     }
+    for (Shot &shot : statisticsShots()) {
+        shots.push_back(std::move(shot));
+    }
     return shots;
 }
 

@@ -58,6 +58,8 @@ std::vector<Shot> timeSheetShots();
 std::vector<Shot> mePageShots();
 // The focus history, its panel and add dialog, and the white-noise control (FocusShots.cpp).
 std::vector<Shot> focusShots();
+// The focus statistics page (StatisticsShots.cpp).
+std::vector<Shot> statisticsShots();
 
 } // namespace shots
 } // namespace tarnwick

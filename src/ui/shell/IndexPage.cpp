@@ -24,7 +24,6 @@
 #include "ui/lists/SearchPage.h"
 #include "ui/lists/ListMainPage.h"
 #include "ui/me/MePage.h"
-#include "ui/shell/PlaceholderPage.h"
 #include "ui/shell/Responsive.h"
 #include "ui/shell/TaskWorkspaceLayout.h"
 #include "ui/shell/ThemeController.h"
@@ -32,6 +31,7 @@
 #include "ui/toolkit/SimpleBottomBar.h"
 #include "ui/toolkit/SyncOrConnectionIndicator.h"
 #include "ui/toolkit/ToolTipUtil.h"
+#include "ui/focus/StatisticsSettingPage.h"
 #include "ui/focus/TomatoPage.h"
 #include "ui/trob/TrobPage.h"
 
@@ -135,7 +135,7 @@ QWidget *IndexPage::buildMainPage(PageIndex page)
         return me;
     }
     case PageIndex::data:
-        return new PlaceholderPage(QStringLiteral("StatisticsSettingPage"), QStringLiteral("统计"));
+        return new StatisticsSettingPage;
     case PageIndex::search:
         return new SearchPage;
     }

@@ -12,6 +12,7 @@
 #include "ui/entry/TemplateSelectPage.h"
 #include "ui/focus/FocusHistoryPage.h"
 #include "ui/focus/ImmersiveFocusPage.h"
+#include "ui/focus/StatisticsSettingPage.h"
 #include "ui/focus/TomatoSettingPage.h"
 #include "ui/lists/CategoryReorderPage.h"
 #include "ui/lists/QuadrantPage.h"
@@ -261,6 +262,7 @@ std::vector<RouteDef> RouteTable::routes()
     r.push_back(tomatoSetting);
     RouteDef stats = route(QStringLiteral("StatisticsSettingPage"), QStringLiteral("统计"));
     stats.path = QStringLiteral("/statisticSettingPage");
+    stats.build = [](const RouteArgs &) -> QWidget * { return new StatisticsSettingPage; };
     r.push_back(stats);
     RouteDef quadrant = route(QStringLiteral("QuadrantPage"), QStringLiteral("象限页面"));
     quadrant.build = [](const RouteArgs &args) -> QWidget * {

@@ -1,0 +1,225 @@
+#include "ui/focus/StatisticsBarChart.h"
+
+#include "core/focus/StatisticsChartModel.h"
+#include "ui/toolkit/ToolkitTheme.h"
+
+#include <QBarSeries>
+#include <QBarSet>
+#include <QCategoryAxis>
+#include <QChart>
+#include <QEasingCurve>
+#include <QGraphicsLayout>
+#include <QLabel>
+
+#include <algorithm>
+
+namespace tarnwick {
+
+namespace {
+
+// The value axis has 12 steps between 0 and the upper end, a label and a grid line at each.
+constexpr int kStatisticsBarSteps = 12;
+
+} // namespace
+
+StatisticsBarChart::StatisticsBarChart(Options options, QWidget *parent)
+    : QChartView(parent)
+    , m_options(std::move(options))
+{
+    setRenderHint(QPainter::Antialiasing);
+    setFrameShape(QFrame::NoFrame);
+    setStyleSheet(QStringLiteral("background: transparent"));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    QSizePolicy policy = sizePolicy();
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+
+    auto *chart = new QChart;
+    chart->legend()->hide();
+    chart->setBackgroundVisible(false);
+    chart->setBackgroundRoundness(0);
+    chart->setMargins(QMargins(0, 4, 4, 0));
+    chart->layout()->setContentsMargins(0, 0, 0, 0);
+    chart->setAnimationOptions(QChart::SeriesAnimations);
+    chart->setAnimationDuration(150);
+    chart->setAnimationEasingCurve(QEasingCurve::Linear);
+
+    m_set = new QBarSet(QString());
+    m_series = new QBarSeries;
+    m_series->append(m_set);
+    chart->addSeries(m_series);
+
+    m_bottom = new QCategoryAxis;
+    m_bottom->setLabelsPosition(QCategoryAxis::AxisLabelsPositionCenter);
+    m_bottom->setRange(-0.5, m_options.count - 0.5);
+    m_bottom->setStartValue(-0.5);
+    // Category labels must differ from each other; a group without a label gets a different
+    // number of zero-width spaces, which draw nothing.
+    for (int i = 0; i < m_options.count; ++i) {
+        QString label = m_options.bottomLabel ? m_options.bottomLabel(m_options.first + i) : QString();
+        if (label.isEmpty()) {
+            label = QString(i + 1, QChar(0x200B));
+        }
+        m_bottom->append(label, i + 0.5);
+    }
+    m_bottom->setGridLineVisible(false);
+    m_bottom->setLineVisible(false);
+    m_bottom->setLabelsAngle(m_options.bottomAngle);
+    // Thirty-one narrow groups leave each label less room than a digit; it is drawn whole
+    // rather than cut to an ellipsis.
+    m_bottom->setTruncateLabels(false);
+    chart->addAxis(m_bottom, Qt::AlignBottom);
+    m_series->attachAxis(m_bottom);
+
+    m_left = new QCategoryAxis;
+    m_left->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    m_left->setLineVisible(false);
+    m_left->setTruncateLabels(false);
+    chart->addAxis(m_left, Qt::AlignLeft);
+    m_series->attachAxis(m_left);
+
+    setChart(chart);
+
+    m_tip = new QLabel(viewport());
+    m_tip->setObjectName(QStringLiteral("statisticsChartTip"));
+    m_tip->setTextFormat(Qt::PlainText);
+    m_tip->setAlignment(Qt::AlignCenter);
+    m_tip->setWordWrap(true);
+    m_tip->setMaximumWidth(120);
+    m_tip->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_tip->hide();
+
+    connect(m_set, &QBarSet::hovered, this,
+        [this](bool status, int index) { showToolTipFor(status ? index : -1); });
+    connect(chart, &QChart::plotAreaChanged, this, [this] { applyBarWidth(); });
+    setValues({}, 3600);
+    ToolkitTheme::follow(this, [this] { applyTheme(); });
+}
+
+void StatisticsBarChart::setValues(const QList<qint64> &values, qint64 maxY)
+{
+    m_values = StatisticsChartModel::fitted(values, m_options.count);
+    m_maxY = std::max<qint64>(maxY, kStatisticsBarSteps);
+    QList<qreal> bars;
+    for (qint64 v : m_values) {
+        bars.append(qreal(std::clamp<qint64>(v, 0, m_maxY)));
+    }
+    if (m_set->count() == bars.size()) {
+        for (int i = 0; i < bars.size(); ++i) {
+            m_set->replace(i, bars[i]);
+        }
+    } else {
+        m_set->remove(0, m_set->count());
+        m_set->append(bars);
+    }
+    rebuildLeftAxis();
+    showToolTipFor(m_tipIndex);
+}
+
+void StatisticsBarChart::rebuildLeftAxis()
+{
+    for (const QString &label : m_left->categoriesLabels()) {
+        m_left->remove(label);
+    }
+    const double step = double(m_maxY) / kStatisticsBarSteps;
+    // The label at 0 needs a category ending there, so the axis starts just below it.
+    m_left->setStartValue(-step / 1000);
+    QStringList used;
+    for (int i = 0; i <= kStatisticsBarSteps; ++i) {
+        QString label = m_options.leftLabel ? m_options.leftLabel(step * i) : QString();
+        while (used.contains(label)) {
+            label += QChar(0x200B);
+        }
+        used.append(label);
+        m_left->append(label, step * i);
+    }
+    m_left->setRange(0, double(m_maxY));
+}
+
+QStringList StatisticsBarChart::leftLabels() const
+{
+    QStringList labels;
+    for (const QString &label : m_left->categoriesLabels()) {
+        labels.append(QString(label).remove(QChar(0x200B)));
+    }
+    return labels;
+}
+
+QStringList StatisticsBarChart::bottomLabels() const
+{
+    QStringList labels;
+    for (const QString &label : m_bottom->categoriesLabels()) {
+        labels.append(QString(label).remove(QChar(0x200B)));
+    }
+    return labels;
+}
+
+void StatisticsBarChart::showToolTipFor(int index)
+{
+    m_tipIndex = index;
+    if (index < 0 || index >= m_values.size() || !m_options.toolTip) {
+        m_tip->hide();
+        return;
+    }
+    m_tip->setText(m_options.toolTip(m_options.first + index, double(m_values[index])));
+    m_tip->adjustSize();
+    const QPointF top = chart()->mapToPosition(
+        QPointF(index, double(std::clamp<qint64>(m_values[index], 0, m_maxY))), m_series);
+    const QPoint at = mapFromScene(top);
+    QRect box(QPoint(0, 0), m_tip->size());
+    box.moveCenter(QPoint(at.x(), at.y() - box.height() / 2 - 6));
+    // Kept inside the chart.
+    box.moveLeft(std::clamp(box.left(), 0, std::max(0, viewport()->width() - box.width())));
+    box.moveTop(std::clamp(box.top(), 0, std::max(0, viewport()->height() - box.height())));
+    m_tip->move(box.topLeft());
+    m_tip->show();
+    m_tip->raise();
+}
+
+QString StatisticsBarChart::toolTipText() const
+{
+    return m_tip->isVisible() ? m_tip->text() : QString();
+}
+
+void StatisticsBarChart::resizeEvent(QResizeEvent *event)
+{
+    QChartView::resizeEvent(event);
+    applyBarWidth();
+}
+
+void StatisticsBarChart::applyBarWidth()
+{
+    if (m_options.count <= 0) {
+        return;
+    }
+    const double slot = chart()->plotArea().width() / m_options.count;
+    // Bars keep their width in pixels; on a narrow chart they leave 2 pixels between them.
+    const double width = slot > 0 ? std::min(m_options.barWidth, std::max(1.0, slot - 2)) / slot : 0.5;
+    m_series->setBarWidth(std::clamp(width, 0.05, 1.0));
+}
+
+void StatisticsBarChart::applyTheme()
+{
+    const ThemeData &theme = ToolkitTheme::data();
+    const QColor primary = ToolkitTheme::color(theme.scheme.primary);
+    m_set->setColor(primary);
+    m_set->setBorderColor(primary);
+    const QColor labels = ToolkitTheme::color(theme.paint.textVariant);
+    QFont font = ToolkitTheme::font(theme.labelMedium);
+    for (QCategoryAxis *axis : { m_left, m_bottom }) {
+        axis->setLabelsColor(labels);
+        axis->setLabelsFont(font);
+    }
+    // Dashes of 10 and gaps of 2 logical pixels: the pattern counts in pen widths (0.5).
+    QPen grid(ToolkitTheme::color(theme.paint.text, 0.2), 0.5);
+    grid.setDashPattern({ 20, 4 });
+    m_left->setGridLinePen(grid);
+    m_tip->setFont(ToolkitTheme::font(theme.titleSmall));
+    const QColor back = ToolkitTheme::color(theme.scheme.secondary);
+    const QColor ink = ToolkitTheme::color(theme.scheme.onSecondary);
+    m_tip->setStyleSheet(
+        QStringLiteral("QLabel { background: %1; color: %2; border-radius: 6px; padding: 4px 6px; }")
+            .arg(back.name(QColor::HexArgb), ink.name(QColor::HexArgb)));
+}
+
+} // namespace tarnwick
