@@ -75,6 +75,13 @@ function createFocus({ sync }) {
   return {
     recordsOf,
 
+    // What the history endpoints changed for a user: records added by hand, and ids deleted.
+    handEditsOf(userId) {
+      const id = String(userId);
+      const gone = new Set(deletedOf(id));
+      return { added: [...addedOf(id).values()].filter((r) => !gone.has(r.tomatoIndexId)), gone };
+    },
+
     // { targetDate: "yyyy-MM-dd" } -> { records, totalFocusLength } of that day (by start).
     async details(ctx) {
       const from = dayStart(ctx.params.targetDate);

@@ -63,6 +63,16 @@ async function signedInUser() {
     day: (targetDate) => call('/statistics/getFocusDetails/v1', { targetDate }, 'GET'),
     create: (fields) => call('/statistics/createFocusRecord/v1', fields, 'POST'),
     remove: (tomatoIndexId) => call('/statistics/deleteFocusRecord/v1', { tomatoIndexId }, 'POST'),
+    // The whole-history totals of the statistics page.
+    totals: async () => {
+      const q = { focusAndThingsYear: 2026, focusAndThingsMonth: 4, focusAndThingsDay: 1 };
+      for (const k of ['timeLengthDistributeFrom', 'timeLengthDistributeTo']) {
+        Object.assign(q, { [`${k}Year`]: 2026, [`${k}Month`]: 4, [`${k}Day`]: 1 });
+      }
+      Object.assign(q, { monthTimeDistributeYear: 2026, monthTimeDistributeMonth: 4, yearTimeDistributeYear: 2026 });
+      q.timeLengthDistributeType = 0;
+      return (await call('/statistics/getStatisticsData/v1', q, 'GET')).data.totalFocusDict;
+    },
     // Records uploaded by one of the user's devices through sync.
     sync: async (entity, idKey, rows) => {
       const mutations = rows.map((row) => ({
@@ -107,7 +117,7 @@ test('a day lists the synced focus records of that day with their task titles an
   }
 });
 
-test('records added by hand join the day and deleted ones leave it, for their owner only', async () => {
+test('records added by hand join the day and the statistics and deleted ones leave them, for their owner only', async () => {
   // A record is deleted only from its owner's list; anyone else's id reads as absent and stays.
   const u = await signedInUser();
   const other = await signedInUser();
@@ -122,6 +132,8 @@ test('records added by hand join the day and deleted ones leave it, for their ow
   let day = (await u.day('2026-04-01')).data;
   assert.deepEqual(day.records.map((r) => [r.todoTitle, r.tomatoType, r.focusLength]), [['', 1, 1500], ['跑步', 2, 2700]]);
   assert.equal(day.totalFocusLength, 4200);
+  // The statistics count what the history shows.
+  assert.deepEqual(await u.totals(), { totalFocusTimes: 2, totalFocusLength: 4200, totalFinishThings: 0 });
   const manualId = day.records[1].tomatoIndexId;
 
   assert.equal((await other.remove(manualId)).code, 40400);
@@ -134,6 +146,7 @@ test('records added by hand join the day and deleted ones leave it, for their ow
   assert.equal((await u.remove('t-synced')).code, 40400);
   day = (await u.day('2026-04-01')).data;
   assert.deepEqual(day, { records: [], totalFocusLength: 0 });
+  assert.deepEqual(await u.totals(), { totalFocusTimes: 0, totalFocusLength: 0, totalFinishThings: 0 });
 });
 
 test('a record added by hand needs a start before its end and a known timer type', async () => {

@@ -495,9 +495,10 @@ async function handleApi(req, res, url, body) {
   return envelope(res, 200, 'ok', result === null ? undefined : result);
 }
 
-// The focus statistics of the signed-in user, from the focus records the sync peer holds.
+// The focus statistics of the signed-in user, from the focus records the sync peer holds and
+// those the history endpoints added or deleted.
 function statisticsOf(ctx) {
-  const { records, finished } = sync.focusOf(ctx.userId);
+  const { records, finished } = sync.focusOf(ctx.userId, focus.handEditsOf(ctx.userId));
   return statisticsData(records, ctx.params, Date.now(), finished);
 }
 

@@ -434,7 +434,10 @@ function createSync({ categories, io, waitFor, notify, accountOf = () => null })
   // The user's focus records that stand (not deleted), each with the title, category title and
   // tag titles of its task as the server holds them now; and the completion times of the tasks
   // the user sees that are finished. What the statistics endpoint computes from.
-  function focusOf(userId) {
+  // `more` may add focus records by hand (their data as a synced record's) and take synced ones
+  // away by id (`gone`), as the history endpoints do.
+  function focusOf(userId, more = {}) {
+    const gone = more.gone || new Set();
     const live = (type) => [...stores[type].values()].filter((r) => !r.deleted && canSee(userId, r));
     const titleIn = (type, id) => {
       const rec = stores[type].get(String(id || ''));
@@ -447,7 +450,9 @@ function createSync({ categories, io, waitFor, notify, accountOf = () => null })
       const id = String(link.data.todoIndexId || '');
       tagsOf.set(id, [...(tagsOf.get(id) || []), title]);
     }
-    const records = live('tomato').map((r) => {
+    const synced = live('tomato').filter((r) => !gone.has(String(r.id))).map((r) => r.data);
+    const records = [...synced, ...(more.added || [])].map((data) => {
+      const r = { data };
       const todoId = String(r.data.todoIndexId || '');
       const todo = stores.todo.get(todoId);
       return {
@@ -554,7 +559,7 @@ function createSync({ categories, io, waitFor, notify, accountOf = () => null })
       return serve(ctx, '/sync/v2/pull', () => pull(String(ctx.userId), body));
     },
     sharing,
-    focusOf: (userId) => focusOf(String(userId)),
+    focusOf: (userId, more) => focusOf(String(userId), more),
     history: (ctx) => history.list(ctx, (id) => !stores.todo.has(id) || canSee(String(ctx.userId), stores.todo.get(id))),
 
     // Control endpoints under /__test/sync/; `arg` is the query and JSON body merged.
