@@ -6,6 +6,7 @@
 #include "core/shell/PackageUtil.h"
 #include "core/shell/PageIndex.h"
 #include "ui/detail/TaskDetailPage.h"
+#include "ui/focus/FocusHistoryPage.h"
 #include "ui/focus/TomatoPage.h"
 #include "ui/shell/IndexPage.h"
 #include "ui/shell/IndexSideNav.h"
@@ -120,7 +121,7 @@ TEST_F(RouteTableTest, NamesPathsAndNavigation)
     }
     ASSERT_TRUE(nav.pushNamed("focusHistory"));
     EXPECT_EQ(nav.currentPath(), "/focusHistoryPage");
-    EXPECT_EQ(qobject_cast<PlaceholderPage *>(nav.currentPage())->className(), "FocusHistoryPage");
+    EXPECT_NE(qobject_cast<FocusHistoryPage *>(nav.currentPage()), nullptr);
     ASSERT_TRUE(nav.pushNamed("quadrantpage", { { "title", "重要且紧急" } }));
     EXPECT_EQ(nav.depth(), 2);
     EXPECT_TRUE(nav.pop());
