@@ -12,8 +12,9 @@
 #include "ui/detail/QuillToolbarWidget.h"
 #include "ui/detail/RichTextEdit.h"
 #include "ui/detail/RichTextFormatting.h"
+#include "ui/lists/SidePageTitleBar.h"
 #include "ui/shell/IconUtil.h"
-#include "ui/toolkit/AppBarRightCloseWidget.h"
+#include "ui/shell/Responsive.h"
 #include "ui/toolkit/DialogUtil.h"
 #include "ui/toolkit/LoadingWidget.h"
 #include "ui/toolkit/MyAnimatedVisibility.h"
@@ -88,22 +89,20 @@ WeekSummaryDetailPage::WeekSummaryDetailPage(const QDateTime &weekStart, QWidget
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    auto *bar = new QWidget(this);
-    bar->setFixedHeight(56);
-    auto *barLine = new QHBoxLayout(bar);
-    barLine->setContentsMargins(16, 0, 8, 0);
-    auto *title = ToolkitTheme::label(
-        QStringLiteral("周总结"), &ThemeData::titleLarge,
-        [] { return ToolkitTheme::color(ToolkitTheme::scheme().onSurface); }, bar);
-    title->setObjectName(QStringLiteral("week_summary_title"));
+    // Back arrow on small windows, where the page is a pushed route; close control on wider ones.
+    auto *bar = new SidePageTitleBar(QStringLiteral("周总结"), this);
+    bar->titleLabel()->setObjectName(QStringLiteral("week_summary_title"));
     m_delete = new SmallIconButton(
         QIcon(), [] { return QColor(Qt::transparent); }, [this] { confirmDelete(); }, 36, bar);
     m_delete->setObjectName(QStringLiteral("week_summary_delete"));
     m_delete->setToolTip(QStringLiteral("删除周总结"));
     m_delete->hide();
-    barLine->addWidget(title, 1);
-    barLine->addWidget(m_delete);
-    barLine->addWidget(new AppBarRightCloseWidget(bar));
+    // On small windows the window's caption buttons lie over the bar's right end.
+    m_captionRoom = new QWidget(bar);
+    m_captionRoom->setFixedWidth(136);
+    auto *barLine = static_cast<QHBoxLayout *>(bar->layout());
+    barLine->insertWidget(barLine->count() - 1, m_delete);
+    barLine->addWidget(m_captionRoom);
     column->addWidget(bar);
 
     auto *stackHost = new QWidget(this);
@@ -217,6 +216,12 @@ WeekSummaryDetailPage::~WeekSummaryDetailPage()
 {
     // The document goes with the editor: nothing may take its last change for the user's.
     disconnect(m_editor->document(), nullptr, this, nullptr);
+}
+
+void WeekSummaryDetailPage::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_captionRoom->setVisible(Responsive::isSmall(this));
 }
 
 void WeekSummaryDetailPage::follow()
