@@ -18,6 +18,7 @@
 #include "core/model/TodoWithCategory.h"
 #include "core/net/DioManager.h"
 #include "core/schedule/CalendarState.h"
+#include "core/schedule/CalendarUtil.h"
 #include "core/shell/PageIndex.h"
 #include "core/tasks/CoreDataRepository.h"
 #include "core/toolkit/ToastUtil.h"
@@ -29,6 +30,7 @@
 #include "ui/detail/QuillToolbarWidget.h"
 #include "ui/detail/RichDetailPage.h"
 #include "ui/detail/RichTextEdit.h"
+#include "ui/schedule/WeekSummaryDetailPage.h"
 #include "ui/entry/MyInputWidget.h"
 #include "ui/lists/MemoNoteListView.h"
 #include "ui/lists/MemoPage.h"
@@ -73,6 +75,7 @@
 #include <QPushButton>
 #include <QTcpServer>
 #include <QThread>
+#include <QTextCursor>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -743,6 +746,23 @@ void sidePage(ShotContext &c, const QString &route)
     PageUtil::openPage(c.page(), route);
 }
 
+// The summary page of the current week with a few lines written (saved into the seeded profile).
+void weekSummaryPage(ShotContext &c)
+{
+    const QDate first = CalendarUtil::getWeekStart(Clock::instance().today(), 0);
+    PageUtil::openPage(c.page(), QStringLiteral("weeksummarydetailpage"),
+        { { QStringLiteral("weekStart"), QDateTime(first, QTime(0, 0)).toString(Qt::ISODate) } });
+    QPointer<QWidget> window = c.window;
+    QTimer::singleShot(100, window, [window] {
+        auto *page = window ? window->findChild<WeekSummaryDetailPage *>() : nullptr;
+        if (page && page->isLoaded() && page->characterCount() == 0) {
+            QTextCursor cursor(page->editor()->document());
+            cursor.insertText(QStringLiteral("本周完成了季度报告的初稿，和团队对齐了下个月的计划。\n"
+                                             "每天早起跑步三公里，坚持了五天。\n下周：把读书笔记整理出来。"));
+        }
+    });
+}
+
 // The sign-in prompt of a feature that needs an account (the statistics).
 void loginRequiredDialog(ShotContext &c)
 {
@@ -1016,6 +1036,10 @@ std::vector<Shot> registeredShots()
         { QStringLiteral("narrow-schedule-list-two-rows"), schedulePage(MyCalendarView::list2Line), kNarrow },
         { QStringLiteral("dark-narrow-schedule-list-multi"), schedulePage(MyCalendarView::listMultiLine),
             kNarrow, true },
+        { QStringLiteral("week-summary"), weekSummaryPage },
+        { QStringLiteral("dark-week-summary"), weekSummaryPage, kWide, true },
+        { QStringLiteral("narrow-week-summary"), weekSummaryPage, kNarrow },
+        { QStringLiteral("dark-narrow-week-summary"), weekSummaryPage, kNarrow, true },
     };
     for (Shot &shot : timeSheetShots()) {
         shots.push_back(std::move(shot));

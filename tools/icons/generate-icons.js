@@ -123,6 +123,8 @@ const ICONS = {
   no_sound: 'volume-off-line',
   rest_walk: 'walk-line',
   rest_water: 'glass-cup-line',
+  // week summary page
+  bulb: 'bulb-line',
 };
 
 function svgOf(name) {

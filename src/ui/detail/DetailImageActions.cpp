@@ -6,6 +6,7 @@
 #include "core/toolkit/ImageUtil.h"
 #include "core/toolkit/ToastUtil.h"
 #include "ui/detail/ImagePreviewPage.h"
+#include "ui/detail/RichTextFormatting.h"
 #include "ui/toolkit/DialogUtil.h"
 #include "ui/toolkit/NetworkImageView.h"
 #include "ui/toolkit/PageUtil.h"
@@ -13,6 +14,7 @@
 #include <QFileDialog>
 #include <QPointer>
 #include <QStandardPaths>
+#include <QTextEdit>
 
 namespace tarnwick {
 
@@ -42,9 +44,17 @@ void pickWithDialog(QWidget *context, std::function<void(QStringList)> picked)
 
 QCoro::Task<void> uploadThen(QPointer<QWidget> context, QStringList paths, std::function<void(QStringList)> done)
 {
+    // Each branch awaits in a statement of its own: g++ 12 miscompiles co_await in both arms of a
+    // conditional expression (the result came back as freed memory).
     const DetailImageActions::Uploader &uploader = uploaderSlot();
-    const QStringList urls
-        = uploader ? co_await uploader(paths) : co_await CosUtil::uploadDescriptionImages(paths);
+    QStringList urls;
+    if (uploader) {
+        QCoro::Task<QStringList> uploading = uploader(paths);
+        urls = co_await uploading;
+    } else {
+        QCoro::Task<QStringList> uploading = CosUtil::uploadDescriptionImages(paths);
+        urls = co_await uploading;
+    }
     if (context && !urls.isEmpty()) {
         done(urls);
     }
@@ -74,6 +84,18 @@ void DetailImageActions::pickAndUpload(QWidget *context, std::function<void(QStr
     } else {
         pickWithDialog(context, picked);
     }
+}
+
+void DetailImageActions::pickAndInsert(QWidget *context, QTextEdit *editor)
+{
+    QPointer<QTextEdit> target = editor;
+    pickAndUpload(context, [target](QStringList urls) {
+        for (const QString &url : urls) {
+            if (target) {
+                RichTextFormatting::insertImage(target, url);
+            }
+        }
+    });
 }
 
 void DetailImageActions::addSubImages(QWidget *context, const QString &todoIndexId)

@@ -5,6 +5,7 @@
 
 #include <functional>
 
+class QTextEdit;
 class QWidget;
 
 namespace tarnwick {
@@ -25,6 +26,8 @@ public:
     // are some, and only while `context` lives).
     static void pickAndUpload(QWidget *context, std::function<void(QStringList urls)> done);
 
+    // Picks and uploads pictures and inserts them as image embeds at the editor's caret.
+    static void pickAndInsert(QWidget *context, QTextEdit *editor);
     // Picks, uploads and attaches images to the item.
     static void addSubImages(QWidget *context, const QString &todoIndexId);
     // Adds images after the item's attached ones.

@@ -576,14 +576,7 @@ void RichDetailPage::insertImagesIntoContent()
     if (!m_item) {
         return;
     }
-    QPointer<RichTextEdit> content = m_content;
-    DetailImageActions::pickAndUpload(this, [content](QStringList urls) {
-        for (const QString &url : urls) {
-            if (content) {
-                RichTextFormatting::insertImage(content, url);
-            }
-        }
-    });
+    DetailImageActions::pickAndInsert(this, m_content);
 }
 
 void RichDetailPage::changeTags()

@@ -1,6 +1,8 @@
 #include "ui/shell/RouteTable.h"
 
 #include "core/base/Clock.h"
+#include "core/schedule/CalendarUtil.h"
+#include "core/schedule/ScheduleSetting.h"
 #include "ui/account/ImageEditPage.h"
 #include "ui/account/LoginPage.h"
 #include "ui/account/UserInfoPage.h"
@@ -30,6 +32,7 @@
 #include "ui/me/ThemePage.h"
 #include "ui/schedule/DateDetailPage.h"
 #include "ui/schedule/ScheduleSettingPage.h"
+#include "ui/schedule/WeekSummaryDetailPage.h"
 #include "ui/shell/DetailPage.h"
 #include "ui/shell/MainPage.h"
 #include "ui/shell/PlaceholderPage.h"
@@ -232,9 +235,14 @@ std::vector<RouteDef> RouteTable::routes()
     r.push_back(scheduleSetting);
     RouteDef week = route(QStringLiteral("WeekSummaryDetailPage"), QStringLiteral("周总结"));
     week.build = [](const RouteArgs &args) -> QWidget * {
-        const QDateTime weekStart = parseDateParameter(args.query, QStringLiteral("weekStart"));
-        return new PlaceholderPage(QStringLiteral("WeekSummaryDetailPage"), QStringLiteral("周总结"),
-            weekStart.toString(Qt::ISODate));
+        // Without a week the current one, starting on the schedule's first weekday: a summary is
+        // keyed by its week's first midnight, never by the time of opening.
+        const QDateTime weekStart = args.query.contains(QStringLiteral("weekStart"))
+            ? parseDateParameter(args.query, QStringLiteral("weekStart"))
+            : QDateTime(CalendarUtil::getWeekStart(
+                            Clock::instance().today(), ScheduleSettingNotifier::load().startFrom),
+                  QTime(0, 0));
+        return new WeekSummaryDetailPage(weekStart);
     };
     r.push_back(week);
     RouteDef date = route(QStringLiteral("DateDetailPage"), QStringLiteral("日期详情"));
