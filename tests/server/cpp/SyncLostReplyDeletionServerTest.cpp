@@ -9,6 +9,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QTest>
 
 using namespace tarnwick;
 using namespace tarnwick::test;
@@ -78,4 +79,43 @@ TEST_F(LostReplyDeletionTest, DeletionWhileTheCreationIsHeldReachesTheServer)
     const QJsonObject row = serverTag(id);
     EXPECT_TRUE(row.isEmpty() || row.value(QStringLiteral("syncState")).toInt() == -1)
         << "still alive on the server: " << QJsonDocument(row).toJson().toStdString();
+}
+
+// A change made here while the creation's request was on its way, which the server applied
+// only after the device gave up waiting, reaches the server: the retry goes under the creation's
+// id and is answered "duplicate" with the creation's result, which must not count as the server
+// having taken the later deletion or rename.
+TEST_F(LostReplyDeletionTest, ChangeWhileTheCreationIsInFlightIsNotTakenForTheDuplicate)
+{
+    const QString mutate = QStringLiteral("/sync/v2/mutate");
+    for (const bool deleteIt : { true, false }) {
+        SCOPED_TRACE(deleteIt ? "deleted" : "renamed");
+        const QString id = drive(TagService::instance().insert(Tag { .title = QStringLiteral("开会") }))
+                               .value_or(Tag {})
+                               .tagIndexId;
+        ASSERT_FALSE(id.isEmpty());
+        fault(mutate, QStringLiteral("hold"), 1);
+        QCoro::Task<void> first = SyncV2All::push();
+        held(mutate, 1);
+        Tag tag = drive(TagDao::instance().getTagWithTagIndexId(id)).value();
+        if (deleteIt) {
+            drive(TagService::instance().remove(tag));
+        } else {
+            tag.title = QStringLiteral("周会");
+            drive(TagService::instance().update(tag));
+        }
+        drive(std::move(first)); // times out
+        release(mutate);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !serverTag(id).isEmpty(); }, 5000)) << "the creation was applied";
+        drive(SyncV2All::push());
+        drive(SyncV2All::push());
+        const QJsonObject row = serverTag(id);
+        if (deleteIt) {
+            EXPECT_EQ(row.value(QStringLiteral("syncState")).toInt(), -1)
+                << "still alive on the server: " << QJsonDocument(row).toJson().toStdString();
+        } else {
+            EXPECT_EQ(row.value(QStringLiteral("title")).toString(), QStringLiteral("周会"));
+            EXPECT_EQ(drive(TagDao::instance().getTagWithTagIndexId(id)).value().syncState, 100);
+        }
+    }
 }
