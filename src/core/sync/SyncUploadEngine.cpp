@@ -625,13 +625,34 @@ AppliedSettle settleForApplied(const ResultScope &s)
     // pending row outlived the first answer, and that answer must not bring the record back.
     const qint64 localState = record.integer("syncState");
     const bool deletedHere = localState == -1 || localState == -2;
+    // A duplicate repeats the answer to this id's first delivery. A row whose reply was lost is
+    // sent again under its id with what the record holds by then, so the first delivery may have
+    // been an older version: an upsert (its snapshot says so) before this deletion, or an older
+    // edit. What is here then never reached the server; it stays unsent and goes again under a
+    // new id, on top of the revision the first delivery made.
+    const bool duplicate = s.result.status == QStringLiteral("duplicate");
+    const std::optional<QJsonObject> &first = s.result.client;
+    const bool firstWasUpsert = duplicate && first && !first->isEmpty();
+    bool newerThanFirst = false;
+    if (firstWasUpsert && !deletedHere) {
+        const std::optional<qint64> firstTime = snapshotInteger(*first, QStringLiteral("syncTime"));
+        const std::optional<qint64> firstVersion = snapshotInteger(*first, QStringLiteral("version"));
+        newerThanFirst = (firstTime && record.integer("syncTime") > *firstTime)
+            || (firstVersion && record.integer("version") > *firstVersion);
+    }
     // A deletion the server applied is confirmed, whatever snapshot came with it (a delete
     // answered with a snapshot would otherwise be resent for ever).
-    const bool deletionConfirmed = deletedHere && s.row.action == kDelete;
+    const bool deletionConfirmed = deletedHere && s.row.action == kDelete && !firstWasUpsert;
     const bool keepLocal = !deletionConfirmed
-        && (deletedHere
+        && (deletedHere || newerThanFirst
             || isLocalNewerThanSentPayload(
                 record.integer("syncTime"), record.integer("version"), s.row.payloadJson));
+    if (duplicate && keepLocal) {
+        if (localState == -2) {
+            record.set("syncState", qint64(-1)); // not confirmed after all: sent again
+        }
+        s.run->repush = true;
+    }
     if (deletionConfirmed && !s.desc.keepsTombstone) {
         return { record, true, s.row.mutationId, s.row.entityId };
     }

@@ -6,10 +6,10 @@
 #include "core/sync/SyncUploadEngine.h"
 #include "core/sync/SyncV2All.h"
 #include "core/sync/SyncV2PendingIntentService.h"
+#include "core/sync/SyncV2PendingMutationDao.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QTest>
 
 using namespace tarnwick;
 using namespace tarnwick::test;
@@ -81,22 +81,21 @@ TEST_F(LostReplyDeletionTest, DeletionWhileTheCreationIsHeldReachesTheServer)
         << "still alive on the server: " << QJsonDocument(row).toJson().toStdString();
 }
 
-// A change made here while the creation's request was on its way, which the server applied
-// only after the device gave up waiting, reaches the server: the retry goes under the creation's
-// id and is answered "duplicate" with the creation's result, which must not count as the server
-// having taken the later deletion or rename.
-TEST_F(LostReplyDeletionTest, ChangeWhileTheCreationIsInFlightIsNotTakenForTheDuplicate)
+// A change whose mutation id the server already answered for an older version of the record
+// (the first delivery of a row whose reply was lost, sent again with what the record holds by
+// then) reaches the server: the "duplicate" repeats the older upsert's result, which must not
+// count as the server having taken the deletion or the rename.
+TEST_F(LostReplyDeletionTest, DuplicateOfAnOlderVersionIsNotTakenForTheChange)
 {
-    const QString mutate = QStringLiteral("/sync/v2/mutate");
     for (const bool deleteIt : { true, false }) {
         SCOPED_TRACE(deleteIt ? "deleted" : "renamed");
         const QString id = drive(TagService::instance().insert(Tag { .title = QStringLiteral("开会") }))
                                .value_or(Tag {})
                                .tagIndexId;
         ASSERT_FALSE(id.isEmpty());
-        fault(mutate, QStringLiteral("hold"), 1);
-        QCoro::Task<void> first = SyncV2All::push();
-        held(mutate, 1);
+        drive(SyncV2All::push());
+        const QJsonObject before = serverTag(id);
+        ASSERT_FALSE(before.isEmpty());
         Tag tag = drive(TagDao::instance().getTagWithTagIndexId(id)).value();
         if (deleteIt) {
             drive(TagService::instance().remove(tag));
@@ -104,9 +103,18 @@ TEST_F(LostReplyDeletionTest, ChangeWhileTheCreationIsInFlightIsNotTakenForTheDu
             tag.title = QStringLiteral("周会");
             drive(TagService::instance().update(tag));
         }
-        drive(std::move(first)); // times out
-        release(mutate);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !serverTag(id).isEmpty(); }, 5000)) << "the creation was applied";
+        const std::optional<SyncV2PendingMutation> pending = drive(
+            SyncV2PendingMutationDao::instance().queryPendingByEntity(id, QStringLiteral("tag"), userId));
+        ASSERT_TRUE(pending.has_value());
+        // The server took this id once already, for the tag as it was before the change.
+        QJsonObject older = before;
+        older.remove(QStringLiteral("server_rev"));
+        const QJsonObject item { { "entity_type", "tag" }, { "action", "upsert" },
+            { "mutation_id", pending->mutationId }, { "payload", older },
+            { "base_rev", before.value(QStringLiteral("server_rev")).toInteger() } };
+        control(QStringLiteral("/__test/sync/apply"),
+            { { "userId", userId }, { "deviceId", deviceId }, { "mutations", QJsonArray { item } } });
+
         drive(SyncV2All::push());
         drive(SyncV2All::push());
         const QJsonObject row = serverTag(id);
