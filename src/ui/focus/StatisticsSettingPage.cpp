@@ -21,17 +21,16 @@
 #include "ui/toolkit/SmallIconButton.h"
 #include "ui/toolkit/TextButton.h"
 #include "ui/toolkit/ToolkitTheme.h"
+#include "ui/toolkit/WindowMoveArea.h"
 
 #include <QBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTimer>
-#include <QWindow>
 
 namespace tarnwick {
 
@@ -111,7 +110,7 @@ QWidget *StatisticsSettingPage::buildTitleBar()
     m_bar = new QWidget(this);
     m_bar->setObjectName(QStringLiteral("statisticsBar"));
     m_bar->setFixedHeight(56);
-    m_bar->installEventFilter(this);
+    moveWindowFromBar(m_bar);
     auto *bar = new QHBoxLayout(m_bar);
     bar->setContentsMargins(20, 0, 8, 0);
     bar->setSpacing(4);
@@ -618,16 +617,6 @@ void StatisticsSettingPage::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     placeCards();
-}
-
-bool StatisticsSettingPage::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_bar && event->type() == QEvent::MouseButtonPress
-        && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton && window()->windowHandle()) {
-        window()->windowHandle()->startSystemMove();
-        return true;
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace tarnwick

@@ -19,14 +19,13 @@
 #include "ui/toolkit/SimpleToggleSwitch.h"
 #include "ui/toolkit/SyncOrConnectionIndicator.h"
 #include "ui/toolkit/ToolkitTheme.h"
+#include "ui/toolkit/WindowMoveArea.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QWindow>
 
 namespace tarnwick {
 
@@ -72,7 +71,7 @@ ListMainPage::ListMainPage(QWidget *parent)
 
     // Top bar.
     m_bar = new QWidget(this);
-    m_bar->installEventFilter(this);
+    moveWindowFromBar(m_bar);
     auto *bar = new QHBoxLayout(m_bar);
     bar->setContentsMargins(4, 4, 4, 4);
     bar->setSpacing(0);
@@ -222,19 +221,6 @@ void ListMainPage::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     refreshWindowClass();
-}
-
-bool ListMainPage::eventFilter(QObject *watched, QEvent *event)
-{
-    // The bar's free area moves the window.
-    if (watched == m_bar && event->type() == QEvent::MouseButtonPress) {
-        auto *e = static_cast<QMouseEvent *>(event);
-        if (e->button() == Qt::LeftButton && window()->windowHandle()) {
-            window()->windowHandle()->startSystemMove();
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace tarnwick

@@ -7,15 +7,14 @@
 #include "ui/toolkit/PageWindowButtons.h"
 #include "ui/toolkit/SmallIconButton.h"
 #include "ui/toolkit/ToolkitTheme.h"
+#include "ui/toolkit/WindowMoveArea.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QTimer>
 #include <QVariantAnimation>
-#include <QWindow>
 
 namespace tarnwick {
 
@@ -45,7 +44,7 @@ SearchPage::SearchPage(QWidget *parent)
 {
     setObjectName(QStringLiteral("SearchPage"));
     m_bar->setObjectName(QStringLiteral("searchBar"));
-    m_bar->installEventFilter(this);
+    moveWindowFromBar(m_bar);
     m_bar->setFixedHeight(56);
 
     m_field->setObjectName(QStringLiteral("searchField"));
@@ -119,16 +118,6 @@ void SearchPage::showEvent(QShowEvent *event)
         m_focused = true;
         QTimer::singleShot(150, m_field, [field = m_field] { field->setFocus(Qt::OtherFocusReason); });
     }
-}
-
-bool SearchPage::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_bar && event->type() == QEvent::MouseButtonPress
-        && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton && window()->windowHandle()) {
-        window()->windowHandle()->startSystemMove();
-        return true;
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void SearchPage::setClearShown(bool shown)

@@ -24,15 +24,14 @@
 #include "ui/toolkit/MyAnimatedVisibility.h"
 #include "ui/toolkit/PageUtil.h"
 #include "ui/toolkit/ToolkitTheme.h"
+#include "ui/toolkit/WindowMoveArea.h"
 
 #include <QBoxLayout>
 #include <QFrame>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QScrollArea>
 #include <QToolButton>
-#include <QWindow>
 
 #include <array>
 
@@ -122,7 +121,7 @@ TaskLeftSliderWidget::TaskLeftSliderWidget(QWidget *parent)
     // The header moves the window: the window has no system title bar.
     m_header = sectionLabel(QStringLiteral("待办显示样式"), m_column);
     m_header->setContentsMargins(16, 16, 16, 4);
-    m_header->installEventFilter(this);
+    moveWindowFromBar(m_header);
     column->addWidget(m_header);
 
     TaskShowModeNotifier &mode = c.read(taskShowModeProvider);
@@ -269,18 +268,6 @@ void TaskLeftSliderWidget::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     m_search->setVisible(Responsive::isSmall(this) && Responsive::isOutsideScreen(this));
-}
-
-bool TaskLeftSliderWidget::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_header && event->type() == QEvent::MouseButtonPress) {
-        auto *mouse = static_cast<QMouseEvent *>(event);
-        if (mouse->button() == Qt::LeftButton && window()->windowHandle()) {
-            window()->windowHandle()->startSystemMove();
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void TaskLeftSliderWidget::showAddMenu()

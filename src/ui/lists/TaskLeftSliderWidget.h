@@ -44,7 +44,6 @@ public:
     static void showAddSubCategoryDialog(QWidget *context, const CategoryEntity &parent);
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:

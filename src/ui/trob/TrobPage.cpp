@@ -9,16 +9,15 @@
 #include "ui/toolkit/PageWindowButtons.h"
 #include "ui/toolkit/SmallIconButton.h"
 #include "ui/toolkit/ToolkitTheme.h"
+#include "ui/toolkit/WindowMoveArea.h"
 #include "ui/trob/TrobCenterWidget.h"
 #include "ui/trob/TrobHeatMapWidget.h"
 #include "ui/trob/TrobTipsWidget.h"
 
 #include <QBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QScrollArea>
 #include <QTimer>
-#include <QWindow>
 
 namespace tarnwick {
 
@@ -47,7 +46,7 @@ TrobPage::TrobPage(QWidget *parent)
     m_bar = new QWidget(this);
     m_bar->setObjectName(QStringLiteral("trobBar"));
     m_bar->setFixedHeight(56);
-    m_bar->installEventFilter(this);
+    moveWindowFromBar(m_bar);
     auto *bar = new QHBoxLayout(m_bar);
     bar->setContentsMargins(20, 0, 8, 0);
     bar->setSpacing(4);
@@ -107,16 +106,6 @@ void TrobPage::showEvent(QShowEvent *event)
     m_tipAdvanced = true;
     // Once the first frame is up: the next run shows the next tip; this one keeps its own.
     QTimer::singleShot(0, this, [] { TrobTips::advanceStoredTip(); });
-}
-
-bool TrobPage::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_bar && event->type() == QEvent::MouseButtonPress
-        && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton && window()->windowHandle()) {
-        window()->windowHandle()->startSystemMove();
-        return true;
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void TrobPage::addKeyTask(QWidget *context)

@@ -32,7 +32,6 @@ public:
     QScrollArea *scrollArea() const { return m_scroll; }
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private:
