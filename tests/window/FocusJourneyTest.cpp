@@ -33,18 +33,8 @@ TEST(FocusJourney, StartFromATaskPauseAndResume)
     TaskListWidget *list = shownTaskList(window);
     ASSERT_NE(list, nullptr);
 
-    auto *add = findShown<QToolButton>(window, QStringLiteral("listAdd"));
-    ASSERT_NE(add, nullptr);
-    click(add);
-    MyInputWidget *panel = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
-        panel = findShown<MyInputWidget>(window);
-        return panel && panel->titleField()->hasFocus();
-    })) << "the entry panel did not open with the caret in its title";
-    typeText(QStringLiteral("Write the report fj7"));
-    ASSERT_TRUE(
-        waitUntil([&] { return panel->titleField()->toPlainText().contains(QStringLiteral("fj7")); }));
-    click(panel->sendButton());
+    ASSERT_TRUE(sendThroughEntryPanel(window, findShown<QToolButton>(window, QStringLiteral("listAdd")),
+        QStringLiteral("Write the report fj7")));
     ASSERT_TRUE(waitUntil([&] { return rowOfTask(list->model(), QStringLiteral("fj7")) >= 0; }))
         << "the new task is not in the list";
     ASSERT_TRUE(waitUntil([&] { return !findShown<MyInputWidget>(window); }));

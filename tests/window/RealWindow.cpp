@@ -7,6 +7,7 @@
 #include "core/lists/TaskListModel.h"
 #include "core/me/WelcomeState.h"
 #include "ui/detail/TaskDetailPage.h"
+#include "ui/entry/MyInputWidget.h"
 #include "ui/lists/TaskListWidget.h"
 #include "ui/shell/IndexPage.h"
 #include "ui/shell/MainWindow.h"
@@ -192,6 +193,26 @@ void clickMenuAction(QAction *action)
         }
     }
     ADD_FAILURE() << "the action's menu is not shown";
+}
+
+::testing::AssertionResult sendThroughEntryPanel(
+    MainWindow *window, const QWidget *addButton, const QString &text)
+{
+    if (!addButton) {
+        return ::testing::AssertionFailure() << "no add button";
+    }
+    click(addButton);
+    MyInputWidget *panel = nullptr;
+    if (!waitUntil(
+            [&] { return (panel = findShown<MyInputWidget>(window)) && panel->titleField()->hasFocus(); })) {
+        return ::testing::AssertionFailure() << "the entry panel did not open with the caret in its title";
+    }
+    typeText(text);
+    if (!waitUntil([&] { return panel->titleField()->toPlainText().contains(text); })) {
+        return ::testing::AssertionFailure() << "typed text did not arrive in the entry panel";
+    }
+    click(panel->sendButton());
+    return ::testing::AssertionSuccess();
 }
 
 TaskListWidget *shownTaskList(MainWindow *window)

@@ -9,6 +9,8 @@
 // moves all run for real. Pictures are read back from the X server's screen, so they show what
 // the user sees, not what a widget would paint if asked.
 
+#include <gtest/gtest.h>
+
 #include <QAction>
 #include <QColor>
 #include <QImage>
@@ -93,6 +95,11 @@ TaskListWidget *shownTaskList(MainWindow *window);
 int rowOfTask(const TaskListModel *model, const QString &title = {});
 // A point on the row away from its box and arrows (global): a click there opens the task.
 QPoint rowTitlePoint(TaskListWidget *list, int row);
+
+// Presses `addButton`, waits for the entry panel with the caret in its title, types `text` and
+// sends it; fails saying which step did not happen (the panel may still be closing after).
+::testing::AssertionResult sendThroughEntryPanel(
+    MainWindow *window, const QWidget *addButton, const QString &text);
 
 // Opens the first task of the shown list by a click on its row; its detail once shown with the
 // task, nullptr (and a failure) if it never shows.

@@ -45,18 +45,8 @@ TEST(ScheduleJourney, WeekViewDayAndAddTask)
     const QDate day = weekView->dates().at(4);
     click(weekView->header(), weekView->dayTitleRect(4).center());
     ASSERT_TRUE(waitUntil([&] { return weekView->header()->isVisible(); }));
-    auto *add = findShown<QWidget>(page, QStringLiteral("schedule_添加"));
-    ASSERT_NE(add, nullptr);
-    click(add);
-    MyInputWidget *panel = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
-        panel = findShown<MyInputWidget>(window);
-        return panel && panel->titleField()->hasFocus();
-    })) << "the entry panel did not open with the caret in its title";
-    typeText(QStringLiteral("Review the plan wk8"));
-    ASSERT_TRUE(
-        waitUntil([&] { return panel->titleField()->toPlainText().contains(QStringLiteral("wk8")); }));
-    click(panel->sendButton());
+    ASSERT_TRUE(sendThroughEntryPanel(window, findShown<QWidget>(page, QStringLiteral("schedule_添加")),
+        QStringLiteral("Review the plan wk8")));
     QDate addedOn;
     ASSERT_TRUE(waitUntil([&] {
         for (const MyEvent &e : page->events()) {

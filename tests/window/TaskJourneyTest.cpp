@@ -5,7 +5,6 @@
 #include "ui/detail/RichTextEdit.h"
 #include "ui/detail/TaskDetailPage.h"
 #include "ui/entry/EntryPanelTextField.h"
-#include "ui/entry/MyInputWidget.h"
 #include "ui/lists/ListMainPage.h"
 #include "ui/lists/TaskItemDelegate.h"
 #include "ui/lists/TaskLeftSliderWidget.h"
@@ -81,18 +80,8 @@ TEST(TaskJourney, AddTaskThroughEntryPanel)
     ASSERT_NE(passWelcomePages(window), nullptr);
     TaskListWidget *list = shownTaskList(window);
     ASSERT_NE(list, nullptr);
-    auto *add = findShown<QToolButton>(window, QStringLiteral("listAdd"));
-    ASSERT_NE(add, nullptr);
-    click(add);
-    MyInputWidget *panel = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
-        panel = findShown<MyInputWidget>(window);
-        return panel && panel->titleField()->hasFocus();
-    })) << "the entry panel did not open with the caret in its title";
-    typeText(QStringLiteral("Water the plants kq3"));
-    ASSERT_TRUE(waitUntil([&] { return panel->titleField()->toPlainText().contains(QStringLiteral("kq3")); }))
-        << "typed text did not arrive in the entry panel";
-    click(panel->sendButton());
+    ASSERT_TRUE(sendThroughEntryPanel(window, findShown<QToolButton>(window, QStringLiteral("listAdd")),
+        QStringLiteral("Water the plants kq3")));
     EXPECT_TRUE(waitUntil([&] { return rowOfTask(list->model(), QStringLiteral("kq3")) >= 0; }))
         << "the new task is not in the list";
 

@@ -48,18 +48,8 @@ TEST(TrobJourney, MarkFromRowAndFindOnBoard)
     ASSERT_NE(list, nullptr);
 
     // The sample tasks cannot be key tasks: a task of the user's own.
-    auto *add = findShown<QToolButton>(window, QStringLiteral("listAdd"));
-    ASSERT_NE(add, nullptr);
-    click(add);
-    MyInputWidget *panel = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
-        panel = findShown<MyInputWidget>(window);
-        return panel && panel->titleField()->hasFocus();
-    })) << "the entry panel did not open with the caret in its title";
-    typeText(QStringLiteral("Plan the week kt4"));
-    ASSERT_TRUE(
-        waitUntil([&] { return panel->titleField()->toPlainText().contains(QStringLiteral("kt4")); }));
-    click(panel->sendButton());
+    ASSERT_TRUE(sendThroughEntryPanel(window, findShown<QToolButton>(window, QStringLiteral("listAdd")),
+        QStringLiteral("Plan the week kt4")));
     ASSERT_TRUE(waitUntil([&] { return rowOfTask(list->model(), QStringLiteral("kt4")) >= 0; }))
         << "the new task is not in the list";
 

@@ -9,7 +9,6 @@
 #include "ui/account/QrCodeView.h"
 #include "ui/account/RightLoginPage.h"
 #include "ui/entry/EntryPanelTextField.h"
-#include "ui/entry/MyInputWidget.h"
 #include "ui/shell/IndexPage.h"
 #include "ui/shell/MainWindow.h"
 #include "ui/toolkit/SyncOrConnectionIndicator.h"
@@ -224,17 +223,8 @@ TEST(SignInJourney, SignedInTaskReachesTheServerAndTheMarkTurnsGreen)
     ASSERT_NE(owner, 0);
     expectSignedInAs(window, owner);
 
-    auto *add = findShown<QToolButton>(window, QStringLiteral("listAdd"));
-    ASSERT_NE(add, nullptr);
-    click(add);
-    MyInputWidget *panel = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
-        panel = findShown<MyInputWidget>(window);
-        return panel && panel->titleField()->hasFocus();
-    })) << "the entry panel did not open with the caret in its title";
-    typeText(QStringLiteral("Call the bank xr8"));
-    ASSERT_TRUE(waitUntil([&] { return panel->titleField()->toPlainText().contains(QStringLiteral("xr8")); }));
-    click(panel->sendButton());
+    ASSERT_TRUE(sendThroughEntryPanel(window, findShown<QToolButton>(window, QStringLiteral("listAdd")),
+        QStringLiteral("Call the bank xr8")));
 
     const auto shownMark = [&]() -> SyncOrConnectionIndicator * {
         for (SyncOrConnectionIndicator *mark : window->findChildren<SyncOrConnectionIndicator *>()) {
