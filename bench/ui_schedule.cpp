@@ -2,6 +2,8 @@
 // of them repeating (daily, weekly, monthly, yearly and lunar yearly), the window at 1280 × 800.
 //
 //   BM_ExpandEvents   the full expansion of the query's rows into events (no database)
+//   BM_ScheduleQuery  the schedule's whole joined list read once (its first answer, and any
+//                     answer after a category or tag changed)
 //   BM_MonthChange    from a change of the shown month to the end of the month view's paint,
 //                     the event list and its layout included (goal: median ≤ 50 ms)
 //   BM_TaskChange     from one task's change written to the database to the month view painted
@@ -155,6 +157,17 @@ void BM_ExpandEvents(benchmark::State &state)
     state.counters["events"] = static_cast<double>(s.page->events().size());
 }
 
+void BM_ScheduleQuery(benchmark::State &state)
+{
+    scheduleState();
+    const CoreDataQueryDTO query = ScheduleDataStream::buildQuery(ScheduleSetting {}, kScheduleUser);
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(QCoro::waitFor(CoreDataDao::instance().queryTodoWithCategoryList(query)).size());
+        state.SetIterationTime(msSince(start) / 1000.0);
+    }
+}
+
 void BM_MonthChange(benchmark::State &state)
 {
     ScheduleBenchState &s = scheduleState();
@@ -201,6 +214,7 @@ void BM_TaskChange(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_ExpandEvents)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_ScheduleQuery)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 // The median of 20 single runs.
 BENCHMARK(BM_MonthChange)
     ->Unit(benchmark::kMillisecond)

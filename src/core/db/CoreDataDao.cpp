@@ -6,6 +6,7 @@
 #include "core/db/DbDependencies.h"
 #include "core/db/JoinedTodoReader.h"
 #include "core/db/RecordUpdate.h"
+#include "core/db/TaskChangeLog.h"
 #include "core/db/TodoQueryBuilder.h"
 
 #include <QElapsedTimer>
@@ -76,6 +77,12 @@ const QString kOneSelect
                      "LEFT JOIN Tag tag ON tt.tagIndexId = tag.tagIndexId AND tag.syncState > -1 "
                      "LEFT JOIN Trob f ON t.todoIndexId = f.todoIndexId AND f.syncState > -1 "
                      "WHERE t.todoIndexId = ? GROUP BY t.todoIndexId");
+
+QString joinedListStatementText(const CoreDataQueryDTO &query, const SqlWhere &where)
+{
+    return kListSelect + QStringLiteral("WHERE ") + where.text() + QStringLiteral(" GROUP BY t.todoIndexId ORDER BY ")
+        + TodoQueryBuilder::orderBy(query.orderTypeList);
+}
 
 QString ms(const QElapsedTimer &timer)
 {
@@ -269,10 +276,7 @@ std::optional<std::pair<QString, QList<FieldValue>>> CoreDataDao::joinedListStat
     if (!where) {
         return std::nullopt;
     }
-    return std::pair { kListSelect + QStringLiteral("WHERE ") + where->text()
-            + QStringLiteral(" GROUP BY t.todoIndexId") + QStringLiteral(" ORDER BY ")
-            + TodoQueryBuilder::orderBy(query.orderTypeList),
-        where->args() };
+    return std::pair { joinedListStatementText(query, *where), where->args() };
 }
 
 QCoro::Task<QList<Todo>> CoreDataDao::queryCoreDataList(CoreDataQueryDTO query)
@@ -327,6 +331,190 @@ std::unique_ptr<LiveQuery<QList<TodoWithCategory>>> CoreDataDao::watchTodoWithCa
 {
     return std::make_unique<LiveQuery<QList<TodoWithCategory>>>(
         kJoinedTables, [query] { return CoreDataDao::instance().queryTodoWithCategoryList(query); });
+}
+
+namespace {
+
+// One row of a list's order: the id and the values of the order's columns.
+struct TodoOrderRow
+{
+    QString id;
+    std::vector<qint64> keys;
+};
+
+// The order of the joined statement, repeated here on the order's integer columns (the id last
+// makes it total, so both orders agree).
+struct TodoOrderLess
+{
+    const QList<TodoQueryBuilder::OrderTerm> *terms;
+    bool operator()(const TodoOrderRow &a, const TodoOrderRow &b) const
+    {
+        for (qsizetype i = 0; i < terms->size(); ++i) {
+            if (a.keys[i] != b.keys[i]) {
+                return (*terms)[i].descending ? a.keys[i] > b.keys[i] : a.keys[i] < b.keys[i];
+            }
+        }
+        return false;
+    }
+};
+
+// What a changes-only list answered last, kept between its runs (which never overlap): the
+// list's order and where the change log stood.
+struct TodoListWatchState
+{
+    bool answered = false;
+    TaskChangeLog::Mark mark;
+    std::vector<TodoOrderRow> order;
+};
+
+// The ids and order values of the rows that pass `where` (and, when given, are among `ids`).
+// None when a value is not an integer (the engine's order of mixed kinds is not repeated here)
+// or an id is empty.
+std::optional<std::vector<TodoOrderRow>> readTodoOrder(SqlConnection &c, const SqlWhere &where,
+    const QList<TodoQueryBuilder::OrderTerm> &terms, const std::optional<QStringList> &ids = std::nullopt)
+{
+    QStringList columns { QStringLiteral("t.todoIndexId") };
+    for (const auto &term : terms) {
+        columns << QStringLiteral("t.") + QLatin1String(term.column);
+    }
+    const QString select = QStringLiteral("SELECT ") + columns.join(QStringLiteral(", "))
+        + QStringLiteral(" FROM Todo t WHERE ") + where.text();
+    std::vector<TodoOrderRow> rows;
+    bool usable = true;
+    const auto readRows = [&](const QString &sql, const QList<FieldValue> &args) {
+        c.queryRows(sql, args, [](const FieldMap::Keys &) {}, [&](FieldValue *values) {
+            if (!usable) {
+                return;
+            }
+            TodoOrderRow row;
+            if (!values[0].isText() || values[0].text().isEmpty()) {
+                usable = false;
+                return;
+            }
+            row.id = values[0].text();
+            row.keys.reserve(terms.size());
+            for (qsizetype i = 0; i < terms.size(); ++i) {
+                if (!values[i + 1].isInteger()) {
+                    usable = false;
+                    return;
+                }
+                row.keys.push_back(values[i + 1].integer());
+            }
+            rows.push_back(std::move(row));
+        });
+    };
+    if (ids) {
+        inSlices(*ids, [&](const QStringList &slice) {
+            QList<FieldValue> args = where.args();
+            for (const QString &id : slice) {
+                args.append(id);
+            }
+            readRows(select + QStringLiteral(" AND t.todoIndexId IN (") + SqlBuilder::marks(slice.size())
+                    + QLatin1Char(')'),
+                args);
+        });
+    } else {
+        readRows(select, where.args());
+    }
+    if (!usable) {
+        return std::nullopt;
+    }
+    return rows;
+}
+
+// One run of a changes-only list on the worker. The whole list on the first run and whenever the
+// change log cannot name what changed; otherwise only the rows the log names are read: a row's
+// place and whether it passes the filter depend on its own columns alone (a tag filter, which
+// reads the links, always reads the whole list), and its sub-task flag on its children, whose
+// writes name their parents.
+TodoListChange readTodoListChange(SqlConnection &c, const CoreDataQueryDTO &query, TodoListWatchState &state)
+{
+    const bool withFlag = query.typeList.contains(1);
+    const TaskChangeLog::Since since = TaskChangeLog::since(c, state.mark);
+    TodoListChange change;
+    const std::optional<SqlWhere> where = TodoQueryBuilder::where(query, TodoQueryBuilder::Form::Joined);
+    if (!where) {
+        state = { .answered = true, .mark = since.now };
+        return change;
+    }
+    const QList<TodoQueryBuilder::OrderTerm> terms = TodoQueryBuilder::orderTerms(query.orderTypeList);
+    const TodoOrderLess less { &terms };
+    const qsizetype mostChanged = std::max<qsizetype>(64, qsizetype(state.order.size()) / 4);
+    if (state.answered && !since.everyTask && query.tagIndexIdList.isEmpty()
+        && since.todoIndexIds.size() <= mostChanged) {
+        const QStringList named(since.todoIndexIds.cbegin(), since.todoIndexIds.cend());
+        std::optional<std::vector<TodoOrderRow>> fresh = readTodoOrder(c, *where, terms, named);
+        if (fresh) {
+            QStringList freshIds;
+            for (const TodoOrderRow &row : std::as_const(*fresh)) {
+                freshIds.append(row.id);
+            }
+            inSlices(freshIds, [&](const QStringList &slice) {
+                QList<FieldValue> args = where->args();
+                for (const QString &id : slice) {
+                    args.append(id);
+                }
+                change.rows += JoinedTodoReader::readAll(c,
+                    kListSelect + QStringLiteral("WHERE ") + where->text() + QStringLiteral(" AND t.todoIndexId IN (")
+                        + SqlBuilder::marks(slice.size()) + QStringLiteral(") GROUP BY t.todoIndexId"),
+                    args, kTagFields, JoinedTodoReader::NoTags::Absent, slice.size());
+            });
+            if (change.rows.size() == qsizetype(fresh->size())) {
+                if (withFlag) {
+                    const QSet<QString> parents = CoreDataDao::queryParentIdsWithChildren(c, freshIds, query.userId);
+                    for (TodoWithCategory &row : change.rows) {
+                        row.hasLiveSubTodos = parents.contains(row.todo.todoIndexId);
+                    }
+                }
+                std::erase_if(state.order,
+                    [&since](const TodoOrderRow &row) { return since.todoIndexIds.contains(row.id); });
+                for (TodoOrderRow &row : *fresh) {
+                    const auto at = std::lower_bound(state.order.begin(), state.order.end(), row, less);
+                    state.order.insert(at, std::move(row));
+                }
+                change.whole = false;
+                change.order.reserve(qsizetype(state.order.size()));
+                for (const TodoOrderRow &row : state.order) {
+                    change.order.append(row.id);
+                }
+                state.mark = since.now;
+                return change;
+            }
+        }
+        change = {};
+    }
+    change.rows = readJoinedList(c, joinedListStatementText(query, *where), where->args(), withFlag, query.userId);
+    state = { .answered = true, .mark = since.now };
+    // The next run can name what changed only from a known order; without one it reads the
+    // whole list again.
+    std::optional<std::vector<TodoOrderRow>> order
+        = query.tagIndexIdList.isEmpty() ? readTodoOrder(c, *where, terms) : std::nullopt;
+    if (order && order->size() == std::size_t(change.rows.size())) {
+        std::sort(order->begin(), order->end(), less);
+        state.order = std::move(*order);
+    } else {
+        state.answered = false;
+    }
+    return change;
+}
+
+QCoro::Task<TodoListChange> runTodoListChange(CoreDataQueryDTO query, std::shared_ptr<TodoListWatchState> state)
+{
+    std::shared_ptr<Database> db = co_await DBHelper::getDB();
+    std::function<TodoListChange(SqlConnection &)> job
+        = [query = std::move(query), state = std::move(state)](
+              SqlConnection &c) { return readTodoListChange(c, query, *state); };
+    QCoro::Task<TodoListChange> task = db->run(std::move(job));
+    co_return co_await task;
+}
+
+} // namespace
+
+std::unique_ptr<LiveQuery<TodoListChange>> CoreDataDao::watchTodoWithCategoryChanges(CoreDataQueryDTO query)
+{
+    auto state = std::make_shared<TodoListWatchState>();
+    return std::make_unique<LiveQuery<TodoListChange>>(
+        kJoinedTables, [query, state] { return runTodoListChange(query, state); });
 }
 
 std::unique_ptr<LiveQuery<std::optional<TodoWithCategory>>> CoreDataDao::watchTodoWithCategory(

@@ -4,6 +4,7 @@
 #include "core/db/LiveQuery.h"
 #include "core/model/CoreDataQueryDTO.h"
 #include "core/model/Todo.h"
+#include "core/model/TodoListChange.h"
 #include "core/model/TodoWithCategory.h"
 
 #include <QCoroTask>
@@ -55,6 +56,10 @@ public:
     // task-tag links and key-task marks.
     std::unique_ptr<LiveQuery<QList<TodoWithCategory>>> watchTodoWithCategoryList(CoreDataQueryDTO query);
     std::unique_ptr<LiveQuery<std::optional<TodoWithCategory>>> watchTodoWithCategory(QString todoIndexId);
+    // The live joined list for a listener that keeps the rows it was given: after the first
+    // answer it reads the list's ids and order and only the rows that changed, as the
+    // connection's change log names them. The listener must take every answer, in order.
+    std::unique_ptr<LiveQuery<TodoListChange>> watchTodoWithCategoryChanges(CoreDataQueryDTO query);
 
     // The statement text of the plain list read (for logs and tests); none when the filter
     // asks for a search without text.

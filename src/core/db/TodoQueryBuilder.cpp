@@ -77,32 +77,44 @@ std::optional<SqlWhere> TodoQueryBuilder::where(const CoreDataQueryDTO &query, F
     return w;
 }
 
-QString TodoQueryBuilder::orderBy(const QList<CoreDataOrderType> &keys)
+QList<TodoQueryBuilder::OrderTerm> TodoQueryBuilder::orderTerms(const QList<CoreDataOrderType> &keys)
 {
     using K = CoreDataOrderType;
-    QString order = QStringLiteral("top DESC");
+    QList<OrderTerm> order { { "top", true } };
     const auto has = [&](K key) { return keys.contains(key); };
-    const QList<std::pair<K, const char *>> terms {
-        { K::deleteTime, ", deleteTime DESC" },
-        { K::archivedTime, ", archivedTime DESC" },
-        { K::complete, ", complete ASC" },
-        { K::completeTime, ", completeTime DESC" },
-        { K::deprecated, ", deprecated ASC" },
-        { K::deprecatedTime, ", deprecatedTime DESC" },
-        { K::importantLevel, ", importantLevel DESC" },
+    const QList<std::pair<K, OrderTerm>> terms {
+        { K::deleteTime, { "deleteTime", true } },
+        { K::archivedTime, { "archivedTime", true } },
+        { K::complete, { "complete", false } },
+        { K::completeTime, { "completeTime", true } },
+        { K::deprecated, { "deprecated", false } },
+        { K::deprecatedTime, { "deprecatedTime", true } },
+        { K::importantLevel, { "importantLevel", true } },
     };
     for (const auto &[key, term] : terms) {
         if (has(key)) {
-            order += QLatin1String(term);
+            order.append(term);
         }
     }
     if (has(K::input)) {
-        order += has(K::sortAsc) ? QStringLiteral(", trend ASC") : QStringLiteral(", trend DESC");
+        order.append({ "trend", !has(K::sortAsc) });
     }
     if (has(K::time)) {
-        order += QStringLiteral(", dateYear ASC, dateMonth ASC, dateDay ASC, timeHour ASC, timeMinute ASC");
+        order << OrderTerm { "dateYear", false } << OrderTerm { "dateMonth", false }
+              << OrderTerm { "dateDay", false } << OrderTerm { "timeHour", false }
+              << OrderTerm { "timeMinute", false };
     }
-    return order + QStringLiteral(", id DESC");
+    order.append({ "id", true });
+    return order;
+}
+
+QString TodoQueryBuilder::orderBy(const QList<CoreDataOrderType> &keys)
+{
+    QStringList parts;
+    for (const OrderTerm &term : orderTerms(keys)) {
+        parts << QLatin1String(term.column) + (term.descending ? QLatin1String(" DESC") : QLatin1String(" ASC"));
+    }
+    return parts.join(QStringLiteral(", "));
 }
 
 } // namespace tarnwick

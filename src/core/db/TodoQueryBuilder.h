@@ -17,7 +17,16 @@ public:
     // at all, not even the account) when the filter asks for a search without text: such a
     // query yields no rows and runs no statement.
     static std::optional<SqlWhere> where(const CoreDataQueryDTO &query, Form form);
-    // "top DESC", the terms of the keys asked for in their fixed order, ", id DESC".
+    // One integer column of the order and its direction.
+    struct OrderTerm
+    {
+        const char *column;
+        bool descending;
+    };
+    // "top" descending, the terms of the keys asked for in their fixed order, "id" descending:
+    // as the id is unique, the order is total.
+    static QList<OrderTerm> orderTerms(const QList<CoreDataOrderType> &keys);
+    // The same as ORDER BY text: "top DESC, …, id DESC".
     static QString orderBy(const QList<CoreDataOrderType> &keys);
 };
 

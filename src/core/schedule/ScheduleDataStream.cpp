@@ -1,6 +1,7 @@
 #include "core/schedule/ScheduleDataStream.h"
 
 #include "core/account/UserInfo.h"
+#include "core/base/LogUtil.h"
 
 namespace tarnwick {
 
@@ -72,31 +73,62 @@ void ScheduleDataStream::restart()
     setLoading();
     const ScheduleSetting setting = m_settings.value();
     m_options = ScheduleEvents::Options { setting.showComplete, setting.showRepeat };
-    m_query = m_service.watchTodoWithCategoryList(buildQuery(setting, m_user.value().userId));
+    m_query = m_service.watchTodoWithCategoryChanges(buildQuery(setting, m_user.value().userId));
     ++m_builds;
     m_query->listenTaking(
-        this, [this](QList<TodoWithCategory> &&rows) { deliver(std::move(rows)); },
+        this, [this](TodoListChange &&change) { deliver(std::move(change)); },
         [this](const QString &error) { setError(error); });
 }
 
-void ScheduleDataStream::deliver(QList<TodoWithCategory> &&rows)
+ScheduleDataStream::CachedTask ScheduleDataStream::entryFor(TodoWithCategory &&row)
+{
+    const QString &id = row.todo.todoIndexId;
+    auto old = id.isEmpty() ? m_cache.end() : m_cache.find(id);
+    if (old != m_cache.end() && sameJoinedRow(*old->row, row)) {
+        return std::move(*old);
+    }
+    CachedTask entry;
+    entry.row = std::make_shared<const TodoWithCategory>(std::move(row));
+    entry.events = ScheduleEvents::getTempAppointment(m_options, entry.row);
+    return entry;
+}
+
+void ScheduleDataStream::deliver(TodoListChange &&change)
 {
     QHash<QString, CachedTask> cache;
-    cache.reserve(rows.size());
     MyEventList events;
-    events.reserve(rows.size());
-    for (TodoWithCategory &row : rows) {
-        const QString id = row.todo.todoIndexId;
-        auto old = m_cache.find(id);
-        CachedTask entry;
-        if (old != m_cache.end() && !id.isEmpty() && sameJoinedRow(*old->row, row)) {
-            entry = std::move(*old);
-        } else {
-            entry.row = std::make_shared<const TodoWithCategory>(std::move(row));
-            entry.events = ScheduleEvents::getTempAppointment(m_options, entry.row);
+    events.reserve(m_last.size());
+    if (change.whole) {
+        cache.reserve(change.rows.size());
+        for (TodoWithCategory &row : change.rows) {
+            const QString id = row.todo.todoIndexId;
+            CachedTask entry = entryFor(std::move(row));
+            events.append(entry.events);
+            if (!id.isEmpty()) {
+                cache.insert(id, std::move(entry));
+            }
         }
-        events.append(entry.events);
-        if (!id.isEmpty()) {
+    } else {
+        // Only the changed rows came: every other row of the order is the cached one.
+        QHash<QString, TodoWithCategory *> changed;
+        changed.reserve(change.rows.size());
+        for (TodoWithCategory &row : change.rows) {
+            changed.insert(row.todo.todoIndexId, &row);
+        }
+        cache.reserve(change.order.size());
+        for (const QString &id : std::as_const(change.order)) {
+            CachedTask entry;
+            if (TodoWithCategory *row = changed.value(id)) {
+                entry = entryFor(std::move(*row));
+            } else if (auto kept = m_cache.find(id); kept != m_cache.end()) {
+                entry = std::move(*kept);
+            } else {
+                // The query and this list went out of step: read everything again.
+                LogUtil::w(QStringLiteral("ScheduleDataStream: row %1 missing, reloading").arg(id));
+                restart();
+                return;
+            }
+            events.append(entry.events);
             cache.insert(id, std::move(entry));
         }
     }

@@ -15,9 +15,10 @@ namespace tarnwick {
 class UserInfoNotifier;
 
 // The live event list of the current user: the dated tasks of the schedule query, each turned
-// into its events. The query is made anew when a schedule setting or the user changes; every
-// delivery of rows recomputes the events of the rows that changed (a row equal to the one
-// before keeps its events), so one task's edit does not expand every repeating task again.
+// into its events. The query is made anew when a schedule setting or the user changes. After
+// its first answer the query reads only the rows that changed, and only those are expanded
+// again (a row equal to the one before keeps its events), so one task's edit neither reads nor
+// expands every task again.
 class ScheduleDataStream : public StreamState<MyEventList>
 {
 public:
@@ -37,7 +38,9 @@ private:
         MyEventList events;
     };
     void restart();
-    void deliver(QList<TodoWithCategory> &&rows);
+    void deliver(TodoListChange &&change);
+    // A row's cache entry: the one before when the row is unchanged, else the row expanded.
+    CachedTask entryFor(TodoWithCategory &&row);
     QString key() const;
 
     CoreDataQueryService &m_service;
@@ -45,7 +48,7 @@ private:
     UserInfoNotifier &m_user;
     QString m_key;
     ScheduleEvents::Options m_options;
-    std::unique_ptr<LiveQuery<QList<TodoWithCategory>>> m_query;
+    std::unique_ptr<LiveQuery<TodoListChange>> m_query;
     QHash<QString, CachedTask> m_cache;
     MyEventList m_last;
     int m_builds = 0;

@@ -10,6 +10,12 @@ std::unique_ptr<LiveQuery<QList<TodoWithCategory>>> CoreDataQueryServiceImpl::wa
     return m_service.watchTodoWithCategoryList(std::move(query));
 }
 
+std::unique_ptr<LiveQuery<TodoListChange>> CoreDataQueryServiceImpl::watchTodoWithCategoryChanges(
+    CoreDataQueryDTO query)
+{
+    return m_service.watchTodoWithCategoryChanges(std::move(query));
+}
+
 std::unique_ptr<CoreDataQueryService> makeCoreDataQueryService()
 {
     return std::make_unique<CoreDataQueryServiceImpl>(CoreDataService::instance());

@@ -3,6 +3,7 @@
 #include "core/base/ProviderContainer.h"
 #include "core/db/LiveQuery.h"
 #include "core/model/CoreDataQueryDTO.h"
+#include "core/model/TodoListChange.h"
 #include "core/model/TodoWithCategory.h"
 
 #include <memory>
@@ -21,6 +22,9 @@ public:
     virtual std::unique_ptr<LiveQuery<QList<TodoWithCategory>>> watchTodoWithCategoryList(
         CoreDataQueryDTO query)
         = 0;
+    // The live list for a listener that keeps the rows: after the first answer, only the rows
+    // that changed and the list's order.
+    virtual std::unique_ptr<LiveQuery<TodoListChange>> watchTodoWithCategoryChanges(CoreDataQueryDTO query) = 0;
 };
 
 // Forwards to the task service.
@@ -33,6 +37,7 @@ public:
     }
     std::unique_ptr<LiveQuery<QList<TodoWithCategory>>> watchTodoWithCategoryList(
         CoreDataQueryDTO query) override;
+    std::unique_ptr<LiveQuery<TodoListChange>> watchTodoWithCategoryChanges(CoreDataQueryDTO query) override;
 
 private:
     CoreDataService &m_service;

@@ -101,6 +101,11 @@ QCoro::Task<QList<TodoWithCategory>> CoreDataRepository::queryTodoWithCategoryLi
     co_return co_await CoreDataDao::instance().queryTodoWithCategoryList(query);
 }
 
+std::unique_ptr<LiveQuery<TodoListChange>> CoreDataRepository::watchTodoWithCategoryChanges(CoreDataQueryDTO query)
+{
+    return CoreDataDao::instance().watchTodoWithCategoryChanges(std::move(query));
+}
+
 std::unique_ptr<LiveQuery<QList<TodoWithCategory>>> CoreDataRepository::watchTodoWithCategoryList(
     CoreDataQueryDTO query)
 {

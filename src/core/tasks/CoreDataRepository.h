@@ -4,6 +4,7 @@
 #include "core/db/LiveQuery.h"
 #include "core/model/CoreDataQueryDTO.h"
 #include "core/model/Todo.h"
+#include "core/model/TodoListChange.h"
 #include "core/model/TodoWithCategory.h"
 #include "core/tasks/CoreDataStamp.h"
 
@@ -43,6 +44,7 @@ public:
     QCoro::Task<std::optional<TodoWithCategory>> queryTodoWithCategory(QString todoIndexId);
     QCoro::Task<QList<TodoWithCategory>> queryTodoWithCategoryList(CoreDataQueryDTO query);
     std::unique_ptr<LiveQuery<QList<TodoWithCategory>>> watchTodoWithCategoryList(CoreDataQueryDTO query);
+    std::unique_ptr<LiveQuery<TodoListChange>> watchTodoWithCategoryChanges(CoreDataQueryDTO query);
     std::unique_ptr<LiveQuery<std::optional<TodoWithCategory>>> watchTodoWithCategory(QString todoIndexId);
 
     // One event on the task change stream.

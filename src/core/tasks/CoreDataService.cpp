@@ -236,6 +236,11 @@ QCoro::Task<std::optional<TodoWithCategory>> CoreDataService::queryTodoWithCateg
     return m_reads->queryTodoWithCategory(std::move(todoIndexId));
 }
 
+std::unique_ptr<LiveQuery<TodoListChange>> CoreDataService::watchTodoWithCategoryChanges(CoreDataQueryDTO query)
+{
+    return m_reads->watchTodoWithCategoryChanges(std::move(query));
+}
+
 std::unique_ptr<LiveQuery<QList<TodoWithCategory>>> CoreDataService::watchTodoWithCategoryList(
     CoreDataQueryDTO query)
 {

@@ -6,6 +6,7 @@
 #include "core/model/CoreDataQueryDTO.h"
 #include "core/model/CoreDataType.h"
 #include "core/model/Todo.h"
+#include "core/model/TodoListChange.h"
 #include "core/model/TodoWithCategory.h"
 #include "core/tasks/ReorderResult.h"
 
@@ -79,6 +80,7 @@ public:
     QCoro::Task<QList<Todo>> queryCoreDataWithIndexIds(QStringList todoIndexIds);
     QCoro::Task<std::optional<TodoWithCategory>> queryTodoWithCategory(QString todoIndexId);
     std::unique_ptr<LiveQuery<QList<TodoWithCategory>>> watchTodoWithCategoryList(CoreDataQueryDTO query);
+    std::unique_ptr<LiveQuery<TodoListChange>> watchTodoWithCategoryChanges(CoreDataQueryDTO query);
     std::unique_ptr<LiveQuery<std::optional<TodoWithCategory>>> watchTodoWithCategory(QString todoIndexId);
     void refreshStream();
 

@@ -24,6 +24,11 @@ QCoro::Task<std::optional<TodoWithCategory>> TaskReads::queryTodoWithCategory(QS
     co_return co_await CoreDataRepository::instance().queryTodoWithCategory(todoIndexId);
 }
 
+std::unique_ptr<LiveQuery<TodoListChange>> TaskReads::watchTodoWithCategoryChanges(CoreDataQueryDTO query)
+{
+    return CoreDataRepository::instance().watchTodoWithCategoryChanges(std::move(query));
+}
+
 std::unique_ptr<LiveQuery<QList<TodoWithCategory>>> TaskReads::watchTodoWithCategoryList(
     CoreDataQueryDTO query)
 {

@@ -3,6 +3,7 @@
 #include "core/db/LiveQuery.h"
 #include "core/model/CoreDataQueryDTO.h"
 #include "core/model/Todo.h"
+#include "core/model/TodoListChange.h"
 #include "core/model/TodoWithCategory.h"
 
 #include <QCoro/QCoroTask>
@@ -22,6 +23,7 @@ public:
     QCoro::Task<QList<Todo>> queryCoreDataList(CoreDataQueryDTO query);
     QCoro::Task<std::optional<TodoWithCategory>> queryTodoWithCategory(QString todoIndexId);
     std::unique_ptr<LiveQuery<QList<TodoWithCategory>>> watchTodoWithCategoryList(CoreDataQueryDTO query);
+    std::unique_ptr<LiveQuery<TodoListChange>> watchTodoWithCategoryChanges(CoreDataQueryDTO query);
     std::unique_ptr<LiveQuery<std::optional<TodoWithCategory>>> watchTodoWithCategory(QString todoIndexId);
     // One event on the task change stream (and the card refresh that goes with it).
     void refreshStream();

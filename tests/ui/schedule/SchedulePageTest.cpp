@@ -386,3 +386,59 @@ TEST_F(SchedulePageTest, SettingsPageRows)
 }
 
 } // namespace
+
+// After each kind of edit (a title, a date, a repeat rule, a completion, a deletion, a new task),
+// the page's events equal the full expansion of the whole list read anew, though the schedule
+// reads and expands only the tasks that changed.
+TEST_F(SchedulePageTest, EventsAfterEditsEqualTheFullExpansion)
+{
+    const auto describe = [](const MyEventList &events) {
+        QStringList out;
+        for (const MyEvent &e : events) {
+            out << QStringLiteral("%1 %2 %3 %4 %5 %6")
+                       .arg(e.id(), e.subject())
+                       .arg(e.startTime)
+                       .arg(e.endTime)
+                       .arg(e.isAllDay)
+                       .arg(e.isRepeatCopy);
+        }
+        return out.join('\n').toStdString();
+    };
+    const auto fullExpansion = [] {
+        const ScheduleSetting setting = globalProviderContainer().read(scheduleSettingProvider).value();
+        const qint64 user = globalProviderContainer().read(userInfoProvider).value().userId;
+        const ScheduleEvents::Options options { setting.showComplete, setting.showRepeat };
+        return ScheduleEvents::getDataSource(options,
+            drive(CoreDataDao::instance().queryTodoWithCategoryList(
+                ScheduleDataStream::buildQuery(setting, user))));
+    };
+    Todo weekly = task(QStringLiteral("周会"), 2025, 3, 3, 10);
+    weekly.repeatMode = 2;
+    weekly.selectedWeeks = QStringLiteral("[1,3]");
+    weekly.endMode = 1;
+    weekly.endCount = 6;
+    putTodo(weekly);
+    for (int d = 1; d <= 12; ++d) {
+        putTodo(task(QStringLiteral("事%1").arg(d), 2025, 3, d, d % 2 ? 9 : -1));
+    }
+    SchedulePage *page = openPage(MyCalendarView::month);
+    ASSERT_EQ(describe(page->events()), describe(fullExpansion()));
+
+    auto &dao = CoreDataDao::instance();
+    const auto stored = [&dao](const QString &id) { return *drive(dao.queryCoreDataWithIndexId(id)); };
+    const QList<std::function<void()>> edits {
+        [&] { drive(dao.update(stored("事3").copyWith({ .title = QStringLiteral("事3改") }), true)); },
+        [&] { drive(dao.update(stored("事5").copyWith({ .dateDay = 28 }), true)); },
+        [&] {
+            drive(dao.update(stored("周会").copyWith({ .selectedWeeks = QStringLiteral("[2,4,6]") }), true));
+        },
+        [&] { drive(dao.update(stored("事7").copyWith({ .completeTime = 1, .complete = 1 }), true)); },
+        [&] { drive(dao.update(stored("事9").copyWith({ .syncState = -1 }), true)); },
+        [&] { drive(dao.insert(task(QStringLiteral("新事"), 2025, 3, 1, 8), true)); },
+    };
+    for (qsizetype i = 0; i < edits.size(); ++i) {
+        edits[i]();
+        waitForData();
+        ASSERT_EQ(describe(page->events()), describe(fullExpansion())) << "edit " << i;
+    }
+}
