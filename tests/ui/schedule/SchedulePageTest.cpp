@@ -15,6 +15,7 @@
 #include "ui/schedule/ScheduleTilePainter.h"
 #include "ui/schedule/ScheduleTimeSlotView.h"
 #include "ui/schedule/ScheduleTimelineView.h"
+#include "ui/toolkit/HeightTransition.h"
 
 #include <QScrollBar>
 #include <QStackedWidget>
@@ -305,11 +306,66 @@ TEST_F(SchedulePageTest, ListViewShowsSelectedDay)
     auto *expand = page->findChild<QWidget *>(QStringLiteral("schedule_展开"));
     ASSERT_TRUE(expand && expand->isVisible());
     QTest::mouseClick(expand, Qt::LeftButton);
+    page->calendarTransition()->finish();
     settle();
     EXPECT_EQ(running().value().myCalendarView, MyCalendarView::listMultiLine);
     EXPECT_EQ(page->monthView()->state().dates.size(), 42);
     EXPECT_TRUE(page->findChild<QWidget *>(QStringLiteral("schedule_收起"))->isVisible());
     EXPECT_FALSE(expand->isVisible());
+}
+
+// A change of view eases the calendar area to its new height and completes when that ends: a
+// list view that grows keeps its rows until then, a change made meanwhile is the one the
+// calendar ends on, and a page closed meanwhile still completes the change.
+TEST_F(SchedulePageTest, ViewChangeCompletesWhenTheAreaAnimationEnds)
+{
+    SchedulePage *page = openPage(MyCalendarView::list1Line);
+    settle();
+    QWidget *area = page->monthView()->parentWidget();
+    HeightTransition *transition = page->calendarTransition();
+    EXPECT_EQ(area->height(), 56 + 24);
+    EXPECT_EQ(page->monthView()->state().dates.size(), 7);
+
+    page->changeView(MyCalendarView::listMultiLine);
+    ASSERT_TRUE(transition->isRunning());
+    EXPECT_EQ(running().value().weekLine, 1);
+    EXPECT_EQ(page->monthView()->state().dates.size(), 7);
+    transition->finish();
+    settle();
+    EXPECT_FALSE(transition->isRunning());
+    EXPECT_EQ(running().value().weekLine, 6);
+    EXPECT_EQ(page->monthView()->state().dates.size(), 42);
+    EXPECT_EQ(area->height(), 6 * 56 + 24);
+    EXPECT_TRUE(page->dayList()->isVisible());
+
+    // Fewer rows apply at once; the grid week then waits, and the week view chosen before the end
+    // is where the calendar stays.
+    page->changeView(MyCalendarView::list1Line);
+    EXPECT_EQ(page->monthView()->state().dates.size(), 7);
+    transition->finish();
+    page->changeView(MyCalendarView::gridWeek);
+    ASSERT_TRUE(transition->isRunning());
+    EXPECT_EQ(globalProviderContainer().read(calendarControllerProvider).value().view, CalendarView::month);
+    page->changeView(MyCalendarView::week);
+    transition->finish();
+    settle();
+    EXPECT_EQ(running().value().myCalendarView, MyCalendarView::week);
+    EXPECT_EQ(running().value().weekLine, 6);
+    EXPECT_FALSE(running().hasPendingView());
+    EXPECT_EQ(globalProviderContainer().read(calendarControllerProvider).value().view, CalendarView::week);
+    EXPECT_TRUE(page->timeSlotView()->isVisible());
+    EXPECT_FALSE(page->dayList()->isVisible());
+    EXPECT_EQ(area->height(), page->calendarAreaHeight());
+
+    page->changeView(MyCalendarView::list1Line);
+    transition->finish();
+    page->changeView(MyCalendarView::listMultiLine);
+    ASSERT_TRUE(running().hasPendingView());
+    delete page;
+    settle();
+    EXPECT_FALSE(running().hasPendingView());
+    EXPECT_EQ(running().value().weekLine, 6);
+    EXPECT_EQ(SpUtil::getInt(QStringLiteral("schedule_mode"), -1), 2);
 }
 
 // The timeline lays the week's events on one hour axis and a tap on an empty hour presets the
