@@ -74,6 +74,20 @@ protected:
     {
         return ScheduleTilePainter::rowBoxRect(row).center().toPoint();
     }
+    // Waits until a tick on the task is stored and has ended, and the rows show the stored state:
+    // only then does a further tap on its box count. A write may take long on a busy machine.
+    static bool tickSettled(
+        ScheduleRowTicks &ticks, const MyEventList &events, const QString &id, qint64 complete)
+    {
+        return QTest::qWaitFor(
+            [&] {
+                const bool shown = std::any_of(events.cbegin(), events.cend(), [&](const MyEvent &e) {
+                    return e.id() == id && !e.isRepeatCopy && e.todo().complete == complete;
+                });
+                return shown && !ticks.isCompleting(id) && storedComplete(id) == complete;
+            },
+            10000);
+    }
 };
 
 // The month grid shows a repeating task on each of its days until its end count, painted as
@@ -239,32 +253,31 @@ TEST_F(SchedulePageTest, TickingCompletesTheCurrentOccurrenceOnly)
     auto *day = new DateDetailPage(QDate(2025, 3, 11), window);
     window->layout()->addWidget(day);
     day->show();
-    waitForData();
-    ASSERT_EQ(day->events().size(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([day] { return day->events().size() == 1; }, 10000));
     ScheduleEventRows *rows = day->eventRows();
+    rows->grab();
     QTest::mouseClick(rows, Qt::LeftButton, {}, boxCentre(rows->rowRect(0)));
-    waitForData();
-    EXPECT_EQ(storedComplete(QStringLiteral("取快递")), 1);
+    EXPECT_TRUE(tickSettled(rows->ticks(), day->events(), QStringLiteral("取快递"), 1));
+    rows->grab();
     QTest::mouseClick(rows, Qt::LeftButton, {}, boxCentre(rows->rowRect(0)));
-    waitForData();
-    EXPECT_EQ(storedComplete(QStringLiteral("取快递")), 0);
+    EXPECT_TRUE(tickSettled(rows->ticks(), day->events(), QStringLiteral("取快递"), 0));
     delete day;
 
     // The grid week: Thursday's occurrence is a later one and has no box; Wednesday's has.
     SchedulePage *page = openPage(MyCalendarView::gridWeek);
     GridWeekWidget *grid = page->gridWeek();
+    ASSERT_TRUE(QTest::qWaitFor([grid] { return grid->eventsOfDay(4).size() == 1; }, 10000));
     grid->grab();
     const QList<int> thursday = grid->eventsOfDay(4);
-    ASSERT_EQ(thursday.size(), 1);
     ASSERT_TRUE(page->events().at(thursday.first()).isRepeatCopy);
     EXPECT_FALSE(grid->ticks().tapBox(thursday.first()));
+    EXPECT_FALSE(grid->ticks().isCompleting(QStringLiteral("背单词")));
     waitForData();
     EXPECT_EQ(storedComplete(QStringLiteral("背单词")), 0);
     const QList<int> wednesday = grid->eventsOfDay(3);
     ASSERT_EQ(wednesday.size(), 1);
     QTest::mouseClick(grid, Qt::LeftButton, {}, boxCentre(grid->rowRect(wednesday.first())));
-    waitForData();
-    EXPECT_EQ(storedComplete(QStringLiteral("背单词")), 1);
+    EXPECT_TRUE(tickSettled(grid->ticks(), page->events(), QStringLiteral("背单词"), 1));
     EXPECT_FALSE(top());
 }
 
