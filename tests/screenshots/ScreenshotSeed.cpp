@@ -14,6 +14,8 @@
 #include "core/model/CategoryEntity.h"
 #include "core/model/Tag.h"
 #include "core/model/Todo.h"
+#include "core/schedule/CalendarUtil.h"
+#include "core/schedule/SummaryOperations.h"
 #include "core/tasks/CoreDataOperations.h"
 #include "core/toolkit/GenerateUtil.h"
 #include "core/trob/TrobBoard.h"
@@ -266,6 +268,16 @@ QCoro::Task<void> seedProfile()
             co_await ops.deleteTodo(*stored);
         }
     }
+
+    // This week's summary, for the grid week's summary card.
+    const QDate weekStart = CalendarUtil::getWeekStart(Clock::instance().today(), 0);
+    QCoro::Task<Summary> summarising
+        = globalProviderContainer()
+              .read(summaryOperationsProvider)
+              .createOrUpdateWeekSummary(QDateTime(weekStart, QTime(0, 0)),
+                  QStringLiteral(R"([{"insert":"本周完成了季度报告的初稿，和团队对齐了下个月的计划。\n)"
+                                 R"(每天早起跑步三公里，坚持了五天。\n下周：把读书笔记整理出来。\n"}])"));
+    co_await summarising;
 }
 
 namespace {

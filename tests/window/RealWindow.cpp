@@ -7,6 +7,7 @@
 #include "core/lists/TaskListModel.h"
 #include "core/me/WelcomeState.h"
 #include "ui/detail/TaskDetailPage.h"
+#include "ui/entry/EntryPanelTextField.h"
 #include "ui/entry/MyInputWidget.h"
 #include "ui/lists/TaskListWidget.h"
 #include "ui/shell/IndexPage.h"
@@ -24,6 +25,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSet>
+#include <QToolButton>
 #include <QWindow>
 #include <gtest/gtest.h>
 

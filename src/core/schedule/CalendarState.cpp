@@ -49,10 +49,14 @@ void ScheduleRunningNotifier::changeCalendarView(MyCalendarView view, bool save)
     }
     if (expanded) {
         m_pendingView = view;
+        m_pendingShowExpandButton.reset();
         s.showExpandButton = CalendarUtil::isListView(view);
         set(std::move(s));
         return;
     }
+    // This change supersedes one still waiting for the animation: finishing the animation must
+    // not bring the earlier view back.
+    m_pendingView.reset();
     m_pendingShowExpandButton = CalendarUtil::isListView(view);
     s.weekLine = CalendarUtil::getViewLine(view, m_outsideScreen);
     set(std::move(s));

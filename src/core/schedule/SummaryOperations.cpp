@@ -9,9 +9,9 @@ QCoro::Task<Summary> SummaryOperations::createOrUpdateWeekSummary(QDateTime week
     co_return co_await saving;
 }
 
-QCoro::Task<void> SummaryOperations::remove(Summary summary)
+QCoro::Task<void> SummaryOperations::remove(QDateTime weekStart, Summary summary)
 {
-    QCoro::Task<int> removing = m_service.remove(std::move(summary));
+    QCoro::Task<int> removing = m_service.removeWeekSummary(std::move(weekStart), std::move(summary));
     co_await removing;
 }
 

@@ -19,8 +19,9 @@ public:
     // Saves `content` (Delta JSON) as the summary of the week starting on the day of
     // `weekStart`; the summary as stored.
     QCoro::Task<Summary> createOrUpdateWeekSummary(QDateTime weekStart, QString content);
-    // Deletes the summary stored under the id of `summary`.
-    QCoro::Task<void> remove(Summary summary);
+    // Deletes the summary stored under the id of `summary`, the summary of the week starting on
+    // the day of `weekStart`; saves of that week handed in before it are not written after it.
+    QCoro::Task<void> remove(QDateTime weekStart, Summary summary);
 
 private:
     SummaryService &m_service;

@@ -10,6 +10,8 @@
 
 #include <QCoroSignal>
 
+#include <algorithm>
+
 namespace tarnwick {
 
 SummaryService &SummaryService::instance()
@@ -27,7 +29,7 @@ QCoro::Task<Summary> SummaryService::createOrUpdateWeekSummary(QDateTime weekSta
         number = ++week.arrived;
         week.latestContent = content;
     }
-    while (m_weeks[key].writing) {
+    while (m_weeks[key].writing || m_weeks[key].removals > 0) {
         co_await qCoro(this, &SummaryService::weekSaveEnded);
     }
     WeekSaves &week = m_weeks[key]; // std::map keeps its elements in place
@@ -42,7 +44,8 @@ QCoro::Task<Summary> SummaryService::createOrUpdateWeekSummary(QDateTime weekSta
     try {
         QCoro::Task<Summary> writing = writeWeek(weekStart, latest);
         Summary written = co_await writing;
-        week.stored = covered;
+        // A deletion handed in meanwhile has already marked the later saves as done.
+        week.stored = std::max(week.stored, covered);
         week.lastStored = written;
         week.writing = false;
         Q_EMIT weekSaveEnded();
@@ -111,6 +114,37 @@ QCoro::Task<int> SummaryService::remove(Summary summary)
         = RecordUploadRequest::queueAndPush(QStringLiteral("summary"), summary.summaryIndexId);
     co_await finishing;
     co_return changed;
+}
+
+QCoro::Task<int> SummaryService::removeWeekSummary(QDateTime weekStart, Summary summary)
+{
+    const qint64 key = WeekSummaryRange::of(weekStart).start;
+    {
+        WeekSaves &week = m_weeks[key];
+        ++week.removals;
+        // The saves handed in so far and not yet begun are dropped: written after the deletion,
+        // they would find no summary and make it again, or turn the tombstone back into a live
+        // summary.
+        week.stored = week.arrived;
+    }
+    while (m_weeks[key].writing) {
+        co_await qCoro(this, &SummaryService::weekSaveEnded);
+    }
+    WeekSaves &week = m_weeks[key];
+    week.writing = true;
+    try {
+        QCoro::Task<int> removing = remove(std::move(summary));
+        const int changed = co_await removing;
+        week.writing = false;
+        --week.removals;
+        Q_EMIT weekSaveEnded();
+        co_return changed;
+    } catch (...) {
+        week.writing = false;
+        --week.removals;
+        Q_EMIT weekSaveEnded();
+        throw;
+    }
 }
 
 QCoro::Task<std::optional<Summary>> SummaryService::findByTypeAndDateRange(qint64 start, qint64 end)

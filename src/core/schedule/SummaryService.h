@@ -18,6 +18,8 @@ namespace tarnwick {
 // Saves of one week run one at a time: a save that arrives while another of its week is
 // writing waits, and only the latest content of the waiting ones is written (the page saves on
 // every keystroke). So the first saves of a week cannot both find no summary and both insert.
+// A deletion of the week's summary takes its turn in the same line and wins over the saves
+// handed in before it: none of them may bring the summary back.
 class SummaryService : public QObject
 {
     Q_OBJECT
@@ -33,6 +35,10 @@ public:
     QCoro::Task<qint64> insert(Summary summary);
     QCoro::Task<int> update(Summary summary);
     QCoro::Task<int> remove(Summary summary);
+    // Deletes `summary`, the summary of the week starting on the day of `weekStart`, once the
+    // save of that week being written has ended; the saves still waiting are dropped. Saves
+    // handed in later wait for the deletion and then make a new summary.
+    QCoro::Task<int> removeWeekSummary(QDateTime weekStart, Summary summary);
 
     // The week's summary for the user of the settings store.
     QCoro::Task<std::optional<Summary>> findByTypeAndDateRange(qint64 start, qint64 end);
@@ -50,6 +56,8 @@ private:
     struct WeekSaves
     {
         bool writing = false;
+        // Deletions handed in and not yet written: saves wait for them.
+        int removals = 0;
         // Saves numbered in arrival order: the last one handed in, and the last one whose
         // content (or a later one) is stored.
         quint64 arrived = 0;

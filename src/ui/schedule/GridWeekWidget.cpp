@@ -5,6 +5,7 @@
 #include "core/schedule/ScheduleEventSortUtil.h"
 #include "ui/schedule/ScheduleRowTicks.h"
 #include "ui/schedule/ScheduleTilePainter.h"
+#include "ui/schedule/WeekSummaryCell.h"
 #include "ui/shell/IconUtil.h"
 #include "ui/toolkit/ToolkitTheme.h"
 
@@ -25,6 +26,7 @@ constexpr double kGridRowHeight = 26;
 GridWeekWidget::GridWeekWidget(QWidget *parent)
     : QWidget(parent)
     , m_ticks(new ScheduleRowTicks(nullptr, this))
+    , m_summaryCell(new WeekSummaryCell(this))
 {
     setObjectName(QStringLiteral("grid_week"));
     ToolkitTheme::follow(this, [this] { update(); });
@@ -33,7 +35,14 @@ GridWeekWidget::GridWeekWidget(QWidget *parent)
 void GridWeekWidget::setWeek(const QDate &weekStart)
 {
     m_weekStart = weekStart;
+    m_summaryCell->setWeek(weekStart);
     update();
+}
+
+void GridWeekWidget::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_summaryCell->setGeometry(cardRect(7).adjusted(12, kGridTitleHeight, -8, -8).toRect());
 }
 
 void GridWeekWidget::setEvents(const MyEventList *events, const CalendarLayout::DateIndex *index)
@@ -118,10 +127,6 @@ void GridWeekWidget::paintEvent(QPaintEvent *)
             p.drawPixmap(addButtonRect(i).adjusted(5, 5, -5, -5).topLeft(),
                 IconUtil::pixmap(QStringLiteral("edit"), ToolkitTheme::color(s.onSurfaceVariant), 18,
                     devicePixelRatioF()));
-            p.setFont(hintFont);
-            p.setPen(ToolkitTheme::color(theme.paint.hint));
-            p.drawText(card.adjusted(12, kGridTitleHeight, -12, -8), Qt::AlignCenter | Qt::TextWordWrap,
-                QStringLiteral("点击按钮编辑周总结"));
             continue;
         }
         const QDate date = m_weekStart.addDays(i);

@@ -8,10 +8,12 @@
 namespace tarnwick {
 
 class ScheduleRowTicks;
+class WeekSummaryCell;
 
 // The grid week: seven day cards and the week's summary card in four rows of two. A day card
 // lists the events that start on it, in the schedule's order; its title opens the day's page
-// and its add button adds a task on it. Cards and rows are painted, not widgets.
+// and its add button adds a task on it. Cards and rows are painted, not widgets; only the
+// summary card's body (a live, scrollable preview) is one.
 class GridWeekWidget : public QWidget
 {
     Q_OBJECT
@@ -32,6 +34,7 @@ public:
     // The painted row of an event (empty when it is not shown) and its completion box.
     QRectF rowRect(int event) const;
     ScheduleRowTicks &ticks() { return *m_ticks; }
+    WeekSummaryCell *summaryCell() const { return m_summaryCell; }
 
 Q_SIGNALS:
     void dateTitleTapped(const QDate &date);
@@ -42,6 +45,7 @@ Q_SIGNALS:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     QDate m_weekStart;
@@ -50,6 +54,7 @@ private:
     ScheduleSetting m_setting;
     QList<std::pair<QRectF, int>> m_rowHits;
     ScheduleRowTicks *m_ticks;
+    WeekSummaryCell *m_summaryCell;
 };
 
 } // namespace tarnwick

@@ -17,6 +17,7 @@
 #include "ui/shell/IconUtil.h"
 #include "ui/shell/Responsive.h"
 #include "ui/toolkit/DialogUtil.h"
+#include "ui/toolkit/HeightTransition.h"
 #include "ui/toolkit/PageUtil.h"
 #include "ui/toolkit/PageWindowButtons.h"
 #include "ui/toolkit/SmallIconButton.h"
@@ -148,26 +149,16 @@ SchedulePage::SchedulePage(QWidget *parent)
     bar->addWidget(new CenterPageWindowButtons(m_bar));
 
     m_stack = new QStackedWidget(this);
-    // The month grid, and in the list views the expand arrow and the selected day's list under it.
-    m_monthArea = new QWidget(m_stack);
-    m_month = new ScheduleMonthView(m_monthArea);
+    m_month = new ScheduleMonthView(m_stack);
+    // Under the list views' rows: the expand arrow and the selected day's list.
     const auto toggleRows = [this] {
         changeView(m_running.value().myCalendarView == MyCalendarView::listMultiLine
                 ? MyCalendarView::list1Line
                 : MyCalendarView::listMultiLine);
     };
-    m_expand
-        = scheduleBarButton(QStringLiteral("right"), QStringLiteral("展开"), toggleRows, m_monthArea, 90);
-    m_collapse
-        = scheduleBarButton(QStringLiteral("right"), QStringLiteral("收起"), toggleRows, m_monthArea, 270);
-    m_dayList = new ScheduleDayWidget(m_monthArea);
-    auto *monthLayout = new QVBoxLayout(m_monthArea);
-    monthLayout->setContentsMargins(0, 0, 0, 0);
-    monthLayout->setSpacing(0);
-    monthLayout->addWidget(m_month, 1);
-    monthLayout->addWidget(m_expand, 0, Qt::AlignHCenter);
-    monthLayout->addWidget(m_collapse, 0, Qt::AlignHCenter);
-    monthLayout->addWidget(m_dayList, 1);
+    m_expand = scheduleBarButton(QStringLiteral("right"), QStringLiteral("展开"), toggleRows, this, 90);
+    m_collapse = scheduleBarButton(QStringLiteral("right"), QStringLiteral("收起"), toggleRows, this, 270);
+    m_dayList = new ScheduleDayWidget(this);
     m_slots = new ScheduleTimeSlotView(m_stack);
     m_timeline = new ScheduleTimelineView(m_stack);
     m_agenda = new ScheduleAgendaView(m_stack);
@@ -177,7 +168,7 @@ SchedulePage::SchedulePage(QWidget *parent)
     m_status->setAlignment(Qt::AlignCenter);
     m_status->setTextFormat(Qt::PlainText);
     m_status->setWordWrap(true);
-    m_stack->addWidget(m_monthArea);
+    m_stack->addWidget(m_month);
     m_stack->addWidget(m_slots);
     m_stack->addWidget(m_timeline);
     m_stack->addWidget(m_agenda);
@@ -189,6 +180,15 @@ SchedulePage::SchedulePage(QWidget *parent)
     layout->setSpacing(0);
     layout->addWidget(m_bar);
     layout->addWidget(m_stack, 1);
+    layout->addWidget(m_expand, 0, Qt::AlignHCenter);
+    layout->addWidget(m_collapse, 0, Qt::AlignHCenter);
+    layout->addWidget(m_dayList, 1);
+    // Takes the room under the calendar area while it grows or shrinks to a full-height view.
+    layout->addStretch(0);
+
+    m_areaTransition = new HeightTransition(m_stack, 300);
+    m_areaTransition->setTargetHeight([this] { return calendarAreaHeight(); });
+    connect(m_areaTransition, &HeightTransition::finished, this, &SchedulePage::finishViewChange);
 
     connect(m_month, &ScheduleMonthView::dateTapped, this, &SchedulePage::selectDate);
     connect(m_month, &ScheduleMonthView::eventTapped, this, &SchedulePage::openEvent);
@@ -221,13 +221,45 @@ SchedulePage::SchedulePage(QWidget *parent)
         m_status->setPalette(pal);
     });
 
-    // A view that grows waits for the calendar area's height animation; this page has none, so
-    // the change completes at once.
-    if (m_running.hasPendingView()) {
-        m_running.popCalendarView();
-    }
+    // A change made while no page showed it (the workspace's back step) had no animation to wait
+    // for.
+    m_running.popCalendarView();
     rebuildEvents();
     m_slots->scrollToHour(7);
+}
+
+SchedulePage::~SchedulePage()
+{
+    // A page closed during the animation still completes the change, so the controller and the
+    // week rows end on the view the user chose last.
+    disconnect(&m_running, nullptr, this, nullptr);
+    disconnect(&m_controller, nullptr, this, nullptr);
+    m_areaTransition->stop();
+    m_running.popCalendarView();
+}
+
+int SchedulePage::calendarAreaHeight() const
+{
+    const int available = height() - m_bar->height();
+    return std::max(0,
+        static_cast<int>(
+            CalendarUtil::calculateHeight(available, m_running.value().myCalendarView, outsideScreen())));
+}
+
+void SchedulePage::applyCalendarAreaHeight()
+{
+    if (CalendarUtil::isListView(m_running.value().myCalendarView) && m_stack->currentWidget() == m_month) {
+        m_stack->setFixedHeight(calendarAreaHeight());
+    } else {
+        m_stack->setMinimumHeight(0);
+        m_stack->setMaximumHeight(QWIDGETSIZE_MAX);
+    }
+}
+
+void SchedulePage::finishViewChange()
+{
+    applyCalendarAreaHeight();
+    m_running.popCalendarView();
 }
 
 bool SchedulePage::large() const
@@ -302,6 +334,8 @@ void SchedulePage::refresh()
     const ScheduleRunning &r = m_running.value();
     const ScheduleSetting &setting = m_settings.value();
     const QDate today = Clock::instance().today();
+    const bool viewChanged = m_shownView && *m_shownView != r.myCalendarView;
+    m_shownView = r.myCalendarView;
 
     m_back->setVisible(r.showBack);
     m_menu->setVisible(!r.showBack);
@@ -312,9 +346,17 @@ void SchedulePage::refresh()
     m_title->setText(titleText() + QStringLiteral(" ▾"));
     m_today->setVisible(agenda || !r.visibleDates.contains(today));
 
-    if (!m_stream.error().isEmpty() && !m_stream.value()) {
+    const bool list = CalendarUtil::isListView(r.myCalendarView);
+    const bool failed = !m_stream.error().isEmpty() && !m_stream.value();
+    const bool multi = r.myCalendarView == MyCalendarView::listMultiLine;
+    m_expand->setVisible(!failed && list && r.showExpandButton && !multi);
+    m_collapse->setVisible(!failed && list && r.showExpandButton && multi);
+    m_dayList->setVisible(!failed && list);
+    if (failed) {
         m_status->setText(m_stream.error());
         m_stack->setCurrentWidget(m_status);
+        m_areaTransition->stop();
+        finishViewChange();
         return;
     }
     const bool isLarge = large();
@@ -342,23 +384,23 @@ void SchedulePage::refresh()
         s.selectedDate = m_controller.value().selectedDate;
         s.view = r.myCalendarView;
         s.large = isLarge;
-        s.dots = CalendarUtil::isListView(r.myCalendarView);
+        s.dots = list;
         m_month->setState(s);
-        // The list views cut the grid to its week rows; the selected day's list fills the rest.
-        const bool list = s.dots;
         if (list) {
-            m_month->setFixedHeight(static_cast<int>(
-                CalendarUtil::calculateHeight(m_stack->height(), r.myCalendarView, outsideScreen())));
             m_dayList->setDay(m_events, r.selectedDate.date(), setting);
-        } else {
-            m_month->setMinimumHeight(0);
-            m_month->setMaximumHeight(QWIDGETSIZE_MAX);
         }
-        const bool multi = r.myCalendarView == MyCalendarView::listMultiLine;
-        m_expand->setVisible(list && r.showExpandButton && !multi);
-        m_collapse->setVisible(list && r.showExpandButton && multi);
-        m_dayList->setVisible(list);
-        m_stack->setCurrentWidget(m_monthArea);
+        m_stack->setCurrentWidget(m_month);
+    }
+
+    if (viewChanged) {
+        // The area eases to the new view's height; a view with more rows shows them at the end.
+        m_areaTransition->runFrom(m_stack->height());
+        if (!m_areaTransition->isRunning()) {
+            // Hidden, or nothing to ease: the change completes now. Last, as it may refresh again.
+            finishViewChange();
+        }
+    } else if (!m_areaTransition->isRunning()) {
+        applyCalendarAreaHeight();
     }
 }
 
@@ -425,9 +467,6 @@ void SchedulePage::tapSlot(const QDateTime &dateTime)
 void SchedulePage::changeView(MyCalendarView view)
 {
     m_running.changeCalendarView(view);
-    if (m_running.hasPendingView()) {
-        m_running.popCalendarView();
-    }
 }
 
 void SchedulePage::openAddTask()

@@ -5,12 +5,15 @@
 
 #include <QWidget>
 
+#include <optional>
+
 class QLabel;
 class QStackedWidget;
 
 namespace tarnwick {
 
 class GridWeekWidget;
+class HeightTransition;
 class ScheduleAgendaView;
 class ScheduleDayWidget;
 class ScheduleDataStream;
@@ -33,6 +36,7 @@ class SchedulePage : public QWidget
     Q_OBJECT
 public:
     explicit SchedulePage(QWidget *parent = nullptr);
+    ~SchedulePage() override;
 
     ScheduleMonthView *monthView() const { return m_month; }
     ScheduleTimeSlotView *timeSlotView() const { return m_slots; }
@@ -46,6 +50,11 @@ public:
     // The event list the views paint and its index by date (rebuilt once per change).
     const MyEventList &events() const { return m_events; }
     QString titleText() const;
+    // Eases the calendar area to its new height after a change of view; the change completes
+    // (popCalendarView) when it ends.
+    HeightTransition *calendarTransition() const { return m_areaTransition; }
+    // The calendar area's height for the view: the list views' rows, else all of the body.
+    int calendarAreaHeight() const;
 
     // The page's actions, as its buttons and keys run them.
     void stepPeriod(bool forward);
@@ -64,6 +73,8 @@ protected:
 private:
     void rebuildEvents();
     void refresh();
+    void applyCalendarAreaHeight();
+    void finishViewChange();
     void applyVisibleDates();
     QList<QDate> currentVisibleDates() const;
     void openViewMenu();
@@ -90,7 +101,7 @@ private:
     SmallIconButton *m_menu;
     SmallIconButton *m_settingsButton;
     QStackedWidget *m_stack;
-    QWidget *m_monthArea;
+    HeightTransition *m_areaTransition;
     ScheduleMonthView *m_month;
     SmallIconButton *m_expand;
     SmallIconButton *m_collapse;
@@ -101,6 +112,8 @@ private:
     GridWeekWidget *m_gridWeek;
     QLabel *m_status;
     double m_lastHeight = 0;
+    // The view the calendar area was last laid out for: a different one starts the animation.
+    std::optional<MyCalendarView> m_shownView;
 };
 
 } // namespace tarnwick

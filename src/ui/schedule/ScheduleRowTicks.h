@@ -27,6 +27,8 @@ public:
     // A press on the box of the row of event `index`: completes or reopens its task through the
     // list rows' rules. False when the event has no box (a later occurrence) or is out of range.
     bool tapBox(int index);
+    // Whether a tick on the task is still being written (a further tap on its box is ignored).
+    bool isCompleting(const QString &todoIndexId) const { return m_completing.contains(todoIndexId); }
 
     const TodoWithCategory *taskAt(int row) const override;
     QCoro::Task<void> toggleComplete(QString todoIndexId) override;

@@ -352,7 +352,7 @@ QCoro::Task<void> WeekSummaryDetailPage::deleteShown(Summary summary)
 {
     QPointer<WeekSummaryDetailPage> guard(this);
     SummaryOperations &ops = globalProviderContainer().read(summaryOperationsProvider);
-    QCoro::Task<void> removing = ops.remove(std::move(summary));
+    QCoro::Task<void> removing = ops.remove(m_weekStart, std::move(summary));
     try {
         co_await removing;
     } catch (const std::exception &e) {

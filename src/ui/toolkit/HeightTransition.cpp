@@ -19,7 +19,10 @@ HeightTransition::HeightTransition(QWidget *target, int durationMs)
     m_animation->setEasingCurve(QEasingCurve::InOutCubic);
     connect(m_animation, &QVariantAnimation::valueChanged, this,
         [this](const QVariant &v) { apply(v.toDouble()); });
-    connect(m_animation, &QVariantAnimation::finished, this, &HeightTransition::release);
+    connect(m_animation, &QVariantAnimation::finished, this, [this] {
+        release();
+        Q_EMIT finished();
+    });
 }
 
 int HeightTransition::naturalHeight() const
@@ -41,10 +44,17 @@ void HeightTransition::stop()
     release();
 }
 
+void HeightTransition::finish()
+{
+    if (isRunning()) {
+        m_animation->setCurrentTime(m_animation->duration());
+    }
+}
+
 void HeightTransition::runFrom(int fromHeight, QWidget *fadeIn)
 {
     stop();
-    if (!m_target->isVisible() || (fromHeight == naturalHeight() && !fadeIn)) {
+    if (!m_target->isVisible() || (fromHeight == endHeight() && !fadeIn)) {
         return;
     }
     m_from = fromHeight;
@@ -61,7 +71,7 @@ void HeightTransition::runFrom(int fromHeight, QWidget *fadeIn)
 void HeightTransition::apply(double t)
 {
     // The end is read again each frame: rows that arrive during the change move it.
-    const int to = naturalHeight();
+    const int to = endHeight();
     m_target->setFixedHeight(qRound(m_from + (to - m_from) * t));
     if (m_fading) {
         if (auto *effect = qobject_cast<QGraphicsOpacityEffect *>(m_fading->graphicsEffect())) {

@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
+
 class QVariantAnimation;
 class QWidget;
 
@@ -23,17 +25,28 @@ public:
     bool isRunning() const;
     // Ends a running change where it is and hands the height back to the layout.
     void stop();
+    // Jumps a running change to its end, as if its time had run out (finished is emitted).
+    void finish();
     // The height the target's layout asks for at its current width.
     int naturalHeight() const;
+    // Eases towards the height `target` gives instead of the layout's; it is read each frame, so a
+    // window resized meanwhile moves the end.
+    void setTargetHeight(std::function<int()> target) { m_targetHeight = std::move(target); }
+
+Q_SIGNALS:
+    // A change ran to its end and the layout owns the height again; not emitted by stop().
+    void finished();
 
 private:
     void apply(double t);
     void release();
+    int endHeight() const { return m_targetHeight ? m_targetHeight() : naturalHeight(); }
 
     QWidget *m_target;
     QVariantAnimation *m_animation;
     QPointer<QWidget> m_fading;
     int m_from = 0;
+    std::function<int()> m_targetHeight;
 };
 
 } // namespace tarnwick

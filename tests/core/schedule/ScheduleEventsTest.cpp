@@ -342,6 +342,72 @@ TEST_F(ScheduleEventsTest, ViewChangesAndTheirRows)
     EXPECT_EQ(running.value().displayDate(QDate(2000, 1, 1)), QDate(2026, 3, 2));
 }
 
+// Each step of a view change, with the height animation's end (pop) between them: a view with
+// more rows waits for the end, one with fewer applies at once and shows its arrow at the end, and
+// a change made while the animation runs is the one the calendar ends on.
+TEST_F(ScheduleEventsTest, ViewChangeStepsAroundTheAnimation)
+{
+    using V = MyCalendarView;
+    using C = CalendarView;
+    struct Step
+    {
+        std::optional<V> change; // none: the animation ends
+        int weekLine;
+        bool showExpand;
+        C controller;
+        bool pending;
+    };
+    struct Row
+    {
+        const char *name;
+        V start;
+        bool outsideScreen;
+        QList<Step> steps;
+    };
+    const QList<Row> rows {
+        { "list grows after the animation", V::list1Line, false,
+            { { V::listMultiLine, 1, true, C::month, true }, { {}, 6, true, C::month, false } } },
+        { "list shrinks at once, arrow at the end", V::month, false,
+            { { V::list1Line, 1, false, C::month, false }, { {}, 1, true, C::month, false } } },
+        { "second change during the animation wins", V::list1Line, false,
+            { { V::day, 1, false, C::month, true }, { V::week, 6, false, C::week, false },
+                { {}, 6, false, C::week, false } } },
+        { "grow then shrink before the end", V::list1Line, false,
+            { { V::listMultiLine, 1, true, C::month, true }, { V::list2Line, 2, true, C::month, false },
+                { {}, 2, true, C::month, false } } },
+        { "shrink then grow before the end", V::listMultiLine, false,
+            { { V::list1Line, 1, true, C::month, false }, { V::list2Line, 1, true, C::month, true },
+                { {}, 2, true, C::month, false } } },
+        { "small window: day view has two rows", V::list1Line, true,
+            { { V::day, 1, false, C::month, true }, { {}, 2, false, C::day, false } } },
+        { "grid week from a list view", V::list2Line, false,
+            { { V::gridWeek, 2, false, C::month, true }, { {}, 6, false, C::week, false } } },
+        { "nothing pending: the end changes nothing", V::week, false, { { {}, 6, false, C::week, false } } },
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        Notifier<CalendarController> controller;
+        ScheduleRunningNotifier running(controller, QDate(2026, 3, 2));
+        running.setOutsideScreen(row.outsideScreen);
+        running.changeCalendarView(row.start);
+        running.popCalendarView();
+        for (int i = 0; i < row.steps.size(); ++i) {
+            SCOPED_TRACE(i);
+            const Step &step = row.steps.at(i);
+            if (step.change) {
+                running.changeCalendarView(*step.change);
+                EXPECT_EQ(running.value().myCalendarView, *step.change);
+            } else {
+                running.popCalendarView();
+            }
+            EXPECT_EQ(running.value().weekLine, step.weekLine);
+            EXPECT_EQ(running.value().showExpandButton, step.showExpand);
+            EXPECT_EQ(controller.value().view, step.controller);
+            EXPECT_EQ(running.hasPendingView(), step.pending);
+        }
+    }
+}
+
 // Tiles clamp the importance, fade done tasks, show the repeat mark on occurrences that do not
 // start at their task's own midnight, and the time only on large windows.
 TEST_F(ScheduleEventsTest, TileDecisions)

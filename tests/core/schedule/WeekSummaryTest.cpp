@@ -225,12 +225,12 @@ TEST_F(WeekSummaryTest, DeleteRemovesOrLeavesATombstone)
     const QDateTime monday = summaryLocalAt(2025, 3, 3);
     const Summary fresh
         = drive(ops.createOrUpdateWeekSummary(monday, QStringLiteral("[{\"insert\":\"a\\n\"}]")));
-    drive(ops.remove(fresh));
+    drive(ops.remove(monday, fresh));
     EXPECT_TRUE(allSummaries().isEmpty());
     EXPECT_FALSE(weekSummary(monday).has_value());
 
     putSummary(QStringLiteral("up"), summaryMsAt(2025, 3, 3));
-    drive(ops.remove(Summary { .summaryIndexId = QStringLiteral("up") }));
+    drive(ops.remove(monday, Summary { .summaryIndexId = QStringLiteral("up") }));
     const Summary tombstone = storedSummary(QStringLiteral("up"));
     EXPECT_EQ(tombstone.syncState, -1);
     EXPECT_EQ(tombstone.version, 4);
@@ -245,6 +245,48 @@ TEST_F(WeekSummaryTest, DeleteRemovesOrLeavesATombstone)
     const QStringList queued = intents.idsOf(QStringLiteral("summary"));
     EXPECT_TRUE(queued.contains(fresh.summaryIndexId));
     EXPECT_TRUE(queued.contains(QStringLiteral("up")));
+}
+
+// A deletion confirmed while saves of the week are being written or still waiting wins: the
+// saves handed in before it neither make the summary again nor bring its tombstone back, and the
+// next save makes a new summary.
+TEST_F(WeekSummaryTest, DeletionWinsOverSavesHandedInBeforeIt)
+{
+    const QDateTime monday = summaryLocalAt(2025, 3, 3);
+    const auto delta = [](const char *text) {
+        return QStringLiteral("[{\"insert\":\"%1\\n\"}]").arg(QLatin1String(text));
+    };
+    for (const bool uploaded : { false, true }) {
+        SCOPED_TRACE(uploaded ? "uploaded" : "never uploaded");
+        drive(DaoSupport::remove(QStringLiteral("Summary")));
+        Summary shown;
+        if (uploaded) {
+            putSummary(QStringLiteral("up"), summaryMsAt(2025, 3, 3));
+            shown = storedSummary(QStringLiteral("up"));
+        } else {
+            shown = drive(ops.createOrUpdateWeekSummary(monday, delta("a")));
+        }
+        QCoro::Task<Summary> writing = ops.createOrUpdateWeekSummary(monday, delta("ab"));
+        QCoro::Task<Summary> waiting = ops.createOrUpdateWeekSummary(monday, delta("abc"));
+        QCoro::Task<void> deleting = ops.remove(monday, shown);
+        drive(std::move(writing));
+        drive(std::move(waiting));
+        drive(std::move(deleting));
+        EXPECT_FALSE(weekSummary(monday).has_value());
+        const QList<Summary> rows = allSummaries();
+        if (uploaded) {
+            ASSERT_EQ(rows.size(), 1);
+            EXPECT_EQ(rows.first().summaryIndexId, shown.summaryIndexId);
+            EXPECT_EQ(rows.first().syncState, -1);
+        } else {
+            EXPECT_TRUE(rows.isEmpty());
+        }
+
+        const Summary next = drive(ops.createOrUpdateWeekSummary(monday, delta("new")));
+        EXPECT_NE(next.summaryIndexId, shown.summaryIndexId);
+        ASSERT_TRUE(weekSummary(monday).has_value());
+        EXPECT_EQ(weekSummary(monday)->content, delta("new"));
+    }
 }
 
 // The week's live summary: none for a week without one, then each change, and it starts over for

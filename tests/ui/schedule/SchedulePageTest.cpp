@@ -15,6 +15,7 @@
 #include "ui/schedule/ScheduleTilePainter.h"
 #include "ui/schedule/ScheduleTimeSlotView.h"
 #include "ui/schedule/ScheduleTimelineView.h"
+#include "ui/toolkit/HeightTransition.h"
 
 #include <QScrollBar>
 #include <QStackedWidget>
@@ -72,6 +73,20 @@ protected:
     static QPoint boxCentre(const QRectF &row)
     {
         return ScheduleTilePainter::rowBoxRect(row).center().toPoint();
+    }
+    // Waits until a tick on the task is stored and has ended, and the rows show the stored state:
+    // only then does a further tap on its box count. A write may take long on a busy machine.
+    static bool tickSettled(
+        ScheduleRowTicks &ticks, const MyEventList &events, const QString &id, qint64 complete)
+    {
+        return QTest::qWaitFor(
+            [&] {
+                const bool shown = std::any_of(events.cbegin(), events.cend(), [&](const MyEvent &e) {
+                    return e.id() == id && !e.isRepeatCopy && e.todo().complete == complete;
+                });
+                return shown && !ticks.isCompleting(id) && storedComplete(id) == complete;
+            },
+            10000);
     }
 };
 
@@ -238,32 +253,31 @@ TEST_F(SchedulePageTest, TickingCompletesTheCurrentOccurrenceOnly)
     auto *day = new DateDetailPage(QDate(2025, 3, 11), window);
     window->layout()->addWidget(day);
     day->show();
-    waitForData();
-    ASSERT_EQ(day->events().size(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([day] { return day->events().size() == 1; }, 10000));
     ScheduleEventRows *rows = day->eventRows();
+    rows->grab();
     QTest::mouseClick(rows, Qt::LeftButton, {}, boxCentre(rows->rowRect(0)));
-    waitForData();
-    EXPECT_EQ(storedComplete(QStringLiteral("取快递")), 1);
+    EXPECT_TRUE(tickSettled(rows->ticks(), day->events(), QStringLiteral("取快递"), 1));
+    rows->grab();
     QTest::mouseClick(rows, Qt::LeftButton, {}, boxCentre(rows->rowRect(0)));
-    waitForData();
-    EXPECT_EQ(storedComplete(QStringLiteral("取快递")), 0);
+    EXPECT_TRUE(tickSettled(rows->ticks(), day->events(), QStringLiteral("取快递"), 0));
     delete day;
 
     // The grid week: Thursday's occurrence is a later one and has no box; Wednesday's has.
     SchedulePage *page = openPage(MyCalendarView::gridWeek);
     GridWeekWidget *grid = page->gridWeek();
+    ASSERT_TRUE(QTest::qWaitFor([grid] { return grid->eventsOfDay(4).size() == 1; }, 10000));
     grid->grab();
     const QList<int> thursday = grid->eventsOfDay(4);
-    ASSERT_EQ(thursday.size(), 1);
     ASSERT_TRUE(page->events().at(thursday.first()).isRepeatCopy);
     EXPECT_FALSE(grid->ticks().tapBox(thursday.first()));
+    EXPECT_FALSE(grid->ticks().isCompleting(QStringLiteral("背单词")));
     waitForData();
     EXPECT_EQ(storedComplete(QStringLiteral("背单词")), 0);
     const QList<int> wednesday = grid->eventsOfDay(3);
     ASSERT_EQ(wednesday.size(), 1);
     QTest::mouseClick(grid, Qt::LeftButton, {}, boxCentre(grid->rowRect(wednesday.first())));
-    waitForData();
-    EXPECT_EQ(storedComplete(QStringLiteral("背单词")), 1);
+    EXPECT_TRUE(tickSettled(grid->ticks(), page->events(), QStringLiteral("背单词"), 1));
     EXPECT_FALSE(top());
 }
 
@@ -305,11 +319,66 @@ TEST_F(SchedulePageTest, ListViewShowsSelectedDay)
     auto *expand = page->findChild<QWidget *>(QStringLiteral("schedule_展开"));
     ASSERT_TRUE(expand && expand->isVisible());
     QTest::mouseClick(expand, Qt::LeftButton);
+    page->calendarTransition()->finish();
     settle();
     EXPECT_EQ(running().value().myCalendarView, MyCalendarView::listMultiLine);
     EXPECT_EQ(page->monthView()->state().dates.size(), 42);
     EXPECT_TRUE(page->findChild<QWidget *>(QStringLiteral("schedule_收起"))->isVisible());
     EXPECT_FALSE(expand->isVisible());
+}
+
+// A change of view eases the calendar area to its new height and completes when that ends: a
+// list view that grows keeps its rows until then, a change made meanwhile is the one the
+// calendar ends on, and a page closed meanwhile still completes the change.
+TEST_F(SchedulePageTest, ViewChangeCompletesWhenTheAreaAnimationEnds)
+{
+    SchedulePage *page = openPage(MyCalendarView::list1Line);
+    settle();
+    QWidget *area = page->monthView()->parentWidget();
+    HeightTransition *transition = page->calendarTransition();
+    EXPECT_EQ(area->height(), 56 + 24);
+    EXPECT_EQ(page->monthView()->state().dates.size(), 7);
+
+    page->changeView(MyCalendarView::listMultiLine);
+    ASSERT_TRUE(transition->isRunning());
+    EXPECT_EQ(running().value().weekLine, 1);
+    EXPECT_EQ(page->monthView()->state().dates.size(), 7);
+    transition->finish();
+    settle();
+    EXPECT_FALSE(transition->isRunning());
+    EXPECT_EQ(running().value().weekLine, 6);
+    EXPECT_EQ(page->monthView()->state().dates.size(), 42);
+    EXPECT_EQ(area->height(), 6 * 56 + 24);
+    EXPECT_TRUE(page->dayList()->isVisible());
+
+    // Fewer rows apply at once; the grid week then waits, and the week view chosen before the end
+    // is where the calendar stays.
+    page->changeView(MyCalendarView::list1Line);
+    EXPECT_EQ(page->monthView()->state().dates.size(), 7);
+    transition->finish();
+    page->changeView(MyCalendarView::gridWeek);
+    ASSERT_TRUE(transition->isRunning());
+    EXPECT_EQ(globalProviderContainer().read(calendarControllerProvider).value().view, CalendarView::month);
+    page->changeView(MyCalendarView::week);
+    transition->finish();
+    settle();
+    EXPECT_EQ(running().value().myCalendarView, MyCalendarView::week);
+    EXPECT_EQ(running().value().weekLine, 6);
+    EXPECT_FALSE(running().hasPendingView());
+    EXPECT_EQ(globalProviderContainer().read(calendarControllerProvider).value().view, CalendarView::week);
+    EXPECT_TRUE(page->timeSlotView()->isVisible());
+    EXPECT_FALSE(page->dayList()->isVisible());
+    EXPECT_EQ(area->height(), page->calendarAreaHeight());
+
+    page->changeView(MyCalendarView::list1Line);
+    transition->finish();
+    page->changeView(MyCalendarView::listMultiLine);
+    ASSERT_TRUE(running().hasPendingView());
+    delete page;
+    settle();
+    EXPECT_FALSE(running().hasPendingView());
+    EXPECT_EQ(running().value().weekLine, 6);
+    EXPECT_EQ(SpUtil::getInt(QStringLiteral("schedule_mode"), -1), 2);
 }
 
 // The timeline lays the week's events on one hour axis and a tap on an empty hour presets the

@@ -3,12 +3,16 @@
 #include "core/db/DaoSupport.h"
 #include "core/db/SummaryDao.h"
 #include "core/detail/DeltaCodec.h"
+#include "core/schedule/SummaryOperations.h"
 #include "core/schedule/WeekSummaryRange.h"
 #include "ui/detail/DetailImageActions.h"
 #include "ui/detail/RichTextEdit.h"
+#include "ui/schedule/GridWeekWidget.h"
+#include "ui/schedule/WeekSummaryCell.h"
 #include "ui/schedule/WeekSummaryDetailPage.h"
 #include "ui/toolkit/SmallIconButton.h"
 
+#include <QSignalSpy>
 #include <QTextDocument>
 
 using namespace tarnwick;
@@ -225,6 +229,50 @@ TEST_F(WeekSummaryPageTest, DeleteAsksThenRemovesAndCloses)
     WeekSummaryDetailPage *again = openPage();
     EXPECT_EQ(textOf(again), QStringLiteral("\n"));
     EXPECT_FALSE(deleteShown(again));
+}
+
+// The grid week's summary card previews the week's summary as trimmed plain text and follows it
+// live: a hint for a week without text, the document's text after a save, the raw text of content
+// that is not a document, the hint again after a deletion, and no other week's summary. A click
+// on the preview opens the editor of the week.
+TEST_F(WeekSummaryPageTest, GridWeekCardPreviewsTheSummaryLive)
+{
+    auto *grid = new GridWeekWidget(window);
+    window->layout()->addWidget(grid);
+    nav->hide();
+    grid->show();
+    grid->setWeek(kSummaryMonday.date());
+    WeekSummaryCell *cell = grid->summaryCell();
+    EXPECT_EQ(cell->state(), WeekSummaryCell::State::loading);
+    const auto shows = [cell](WeekSummaryCell::State state, const QString &text) {
+        return QTest::qWaitFor([&] { return cell->state() == state && cell->shownText() == text; }, 10000);
+    };
+    const QString hint = QStringLiteral("点击按钮编辑周总结");
+    EXPECT_TRUE(shows(WeekSummaryCell::State::empty, hint));
+
+    SummaryOperations &ops = globalProviderContainer().read(summaryOperationsProvider);
+    drive(ops.createOrUpdateWeekSummary(kSummaryMonday,
+        QStringLiteral("[{\"insert\":\"  读完两本书\\n\"},{\"insert\":\"跑步五次\\n\\n\"}]")));
+    EXPECT_TRUE(shows(WeekSummaryCell::State::preview, QStringLiteral("读完两本书\n跑步五次")));
+    settle();
+    EXPECT_TRUE(cell->isVisible());
+    EXPECT_TRUE(grid->cardRect(7).contains(QRectF(cell->geometry())));
+
+    QSignalSpy tapped(grid, &GridWeekWidget::summaryTapped);
+    QTest::mouseClick(cell->findChild<QWidget *>(QStringLiteral("week_summary_preview")), Qt::LeftButton);
+    ASSERT_EQ(tapped.size(), 1);
+    EXPECT_EQ(tapped.first().first().toDate(), kSummaryMonday.date());
+
+    const Summary stored
+        = drive(ops.createOrUpdateWeekSummary(kSummaryMonday, QStringLiteral(" 旧版本的纯文本 ")));
+    EXPECT_TRUE(shows(WeekSummaryCell::State::preview, QStringLiteral("旧版本的纯文本")));
+    drive(ops.remove(kSummaryMonday, stored));
+    EXPECT_TRUE(shows(WeekSummaryCell::State::empty, hint));
+
+    drive(ops.createOrUpdateWeekSummary(kSummaryMonday, QStringLiteral("[{\"insert\":\"本周\\n\"}]")));
+    EXPECT_TRUE(shows(WeekSummaryCell::State::preview, QStringLiteral("本周")));
+    grid->setWeek(kSummaryMonday.date().addDays(7));
+    EXPECT_TRUE(shows(WeekSummaryCell::State::empty, hint));
 }
 
 // Pictures chosen from the toolbar's image action are uploaded and go into the summary as image
