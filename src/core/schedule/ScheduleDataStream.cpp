@@ -123,9 +123,10 @@ void ScheduleDataStream::deliver(TodoListChange &&change)
             } else if (auto kept = m_cache.find(id); kept != m_cache.end()) {
                 entry = std::move(*kept);
             } else {
-                // The query and this list went out of step: read everything again.
+                // The query and this list went out of step: read everything again, once the
+                // query (which is delivering this answer) has returned.
                 LogUtil::w(QStringLiteral("ScheduleDataStream: row %1 missing, reloading").arg(id));
-                restart();
+                QMetaObject::invokeMethod(this, [this] { restart(); }, Qt::QueuedConnection);
                 return;
             }
             events.append(entry.events);
