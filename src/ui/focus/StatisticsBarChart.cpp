@@ -10,8 +10,10 @@
 #include <QEasingCurve>
 #include <QGraphicsLayout>
 #include <QLabel>
+#include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 
 namespace tarnwick {
 
@@ -19,6 +21,17 @@ namespace {
 
 // The value axis has 12 steps between 0 and the upper end, a label and a grid line at each.
 constexpr int kStatisticsBarSteps = 12;
+// Space between the plot area and the ink of the labels under it.
+constexpr double kStatisticsLabelGap = 6;
+
+// The size of the box round `ink` turned by `degrees`.
+QSizeF turnedSize(const QRectF &ink, int degrees)
+{
+    const double a = degrees * M_PI / 180.0;
+    const double c = std::abs(std::cos(a));
+    const double s = std::abs(std::sin(a));
+    return { ink.width() * c + ink.height() * s, ink.width() * s + ink.height() * c };
+}
 
 } // namespace
 
@@ -64,10 +77,8 @@ StatisticsBarChart::StatisticsBarChart(Options options, QWidget *parent)
     }
     m_bottom->setGridLineVisible(false);
     m_bottom->setLineVisible(false);
-    m_bottom->setLabelsAngle(m_options.bottomAngle);
-    // Thirty-one narrow groups leave each label less room than a digit; it is drawn whole
-    // rather than cut to an ellipsis.
-    m_bottom->setTruncateLabels(false);
+    // drawForeground paints these labels; the axis keeps only the groups' positions.
+    m_bottom->setLabelsVisible(false);
     chart->addAxis(m_bottom, Qt::AlignBottom);
     m_series->attachAxis(m_bottom);
 
@@ -91,7 +102,10 @@ StatisticsBarChart::StatisticsBarChart(Options options, QWidget *parent)
 
     connect(m_set, &QBarSet::hovered, this,
         [this](bool status, int index) { showToolTipFor(status ? index : -1); });
-    connect(chart, &QChart::plotAreaChanged, this, [this] { applyBarWidth(); });
+    connect(chart, &QChart::plotAreaChanged, this, [this] {
+        applyBarWidth();
+        applyLabelRoom();
+    });
     setValues({}, 3600);
     ToolkitTheme::follow(this, [this] { applyTheme(); });
 }
@@ -154,6 +168,140 @@ QStringList StatisticsBarChart::bottomLabels() const
     return labels;
 }
 
+QList<StatisticsBarChart::LabelPlace> StatisticsBarChart::bottomLabelPlaces(const QFont &font) const
+{
+    QList<LabelPlace> places;
+    const QRectF area = chart()->plotArea();
+    if (area.width() <= 0) {
+        return places;
+    }
+    const QFontMetricsF metrics(font);
+    const double right = double(viewport()->width());
+    for (int i = 0; i < m_options.count; ++i) {
+        const QString text = m_options.bottomLabel ? m_options.bottomLabel(m_options.first + i) : QString();
+        if (text.isEmpty()) {
+            continue;
+        }
+        // The ink's box from the baseline's start, a pixel larger all round so neighbours keep apart.
+        const QRectF ink = metrics.tightBoundingRect(text).adjusted(-1, -1, 1, 1);
+        const QSizeF turned = turnedSize(ink, m_options.bottomAngle);
+        const double x = chart()->mapToPosition(QPointF(i, 0), m_series).x();
+        // Centred under the bar, but never out of the chart.
+        const double cx
+            = std::clamp(x, turned.width() / 2, std::max(turned.width() / 2, right - turned.width() / 2));
+        places.append(
+            { text, QPointF(cx, area.bottom() + kStatisticsLabelGap + turned.height() / 2), ink, font });
+    }
+    return places;
+}
+
+QPolygonF StatisticsBarChart::labelOutline(const LabelPlace &place) const
+{
+    QTransform turn;
+    turn.translate(place.centre.x(), place.centre.y());
+    turn.rotate(m_options.bottomAngle);
+    return turn.map(QPolygonF(place.ink.translated(-place.ink.center())));
+}
+
+QList<StatisticsBarChart::LabelPlace> StatisticsBarChart::shownBottomLabels() const
+{
+    // Where the groups are too narrow for every label, the font first gives up to two pixels; past
+    // that, every n-th label is painted, at the smallest step where none touches the next.
+    QFont font = m_labelFont;
+    const int largest = std::max(1, m_labelFont.pixelSize());
+    const int smallest = std::max(9, largest - 2);
+    QList<LabelPlace> places;
+    int step = 1;
+    for (int size = largest; size >= std::min(largest, smallest); --size) {
+        font.setPixelSize(size);
+        places = bottomLabelPlaces(font);
+        QList<QPolygonF> outlines;
+        for (const LabelPlace &place : places) {
+            outlines.append(labelOutline(place));
+        }
+        const auto clearAt = [&](int n) {
+            for (int i = n; i < places.size(); i += n) {
+                if (outlines[i - n].intersects(outlines[i])) {
+                    return false;
+                }
+            }
+            return true;
+        };
+        step = 1;
+        while (step < places.size() && !clearAt(step)) {
+            ++step;
+        }
+        if (step == 1) {
+            break;
+        }
+    }
+    QList<LabelPlace> shown;
+    for (int i = 0; i < places.size(); i += step) {
+        shown.append(places[i]);
+    }
+    return shown;
+}
+
+QList<StatisticsBarChart::DrawnLabel> StatisticsBarChart::drawnBottomLabels() const
+{
+    QList<DrawnLabel> drawn;
+    for (const LabelPlace &place : shownBottomLabels()) {
+        drawn.append({ place.text, labelOutline(place) });
+    }
+    return drawn;
+}
+
+void StatisticsBarChart::drawForeground(QPainter *painter, const QRectF &rect)
+{
+    QChartView::drawForeground(painter, rect);
+    painter->save();
+    painter->setRenderHint(QPainter::TextAntialiasing);
+    painter->setPen(m_labelColor);
+    for (const LabelPlace &place : shownBottomLabels()) {
+        painter->save();
+        painter->setFont(place.font);
+        painter->translate(place.centre);
+        painter->rotate(m_options.bottomAngle);
+        painter->drawText(-place.ink.center(), place.text);
+        painter->restore();
+    }
+    painter->restore();
+}
+
+void StatisticsBarChart::applyLabelRoom()
+{
+    if (m_options.count <= 0 || !m_options.bottomLabel) {
+        return;
+    }
+    const QFontMetricsF metrics(m_labelFont);
+    double height = 0;
+    double lastHalfWidth = 0;
+    for (int i = 0; i < m_options.count; ++i) {
+        const QString text = m_options.bottomLabel(m_options.first + i);
+        const QSizeF turned = text.isEmpty()
+            ? QSizeF()
+            : turnedSize(metrics.tightBoundingRect(text).adjusted(-1, -1, 1, 1), m_options.bottomAngle);
+        height = std::max(height, turned.height());
+        if (i == m_options.count - 1) {
+            lastHalfWidth = turned.width() / 2;
+        }
+    }
+    const QRectF area = chart()->plotArea();
+    const QMargins margins = chart()->margins();
+    // The last label is centred under the last bar, half a group in from the plot area's right
+    // end; the right margin takes what still reaches past it. The group's width shrinks as the
+    // margin grows, hence the solved form: m ≥ half − (w − m) / 2n, with w the width beside the
+    // left axis.
+    const double beside = area.right() + margins.right() - area.left();
+    const double n = m_options.count;
+    const double needed = (lastHalfWidth + 1 - beside / (2 * n)) / (1 - 1 / (2 * n));
+    const int right = std::max(4, int(std::ceil(needed)));
+    const int bottom = std::max(m_options.bottomReserved, int(std::ceil(height + kStatisticsLabelGap)));
+    if (right != margins.right() || bottom != margins.bottom()) {
+        chart()->setMargins(QMargins(margins.left(), margins.top(), right, bottom));
+    }
+}
+
 void StatisticsBarChart::showToolTipFor(int index)
 {
     m_tipIndex = index;
@@ -206,10 +354,12 @@ void StatisticsBarChart::applyTheme()
     m_set->setBorderColor(primary);
     const QColor labels = ToolkitTheme::color(theme.paint.textVariant);
     QFont font = ToolkitTheme::font(theme.labelMedium);
-    for (QCategoryAxis *axis : { m_left, m_bottom }) {
-        axis->setLabelsColor(labels);
-        axis->setLabelsFont(font);
-    }
+    m_left->setLabelsColor(labels);
+    m_left->setLabelsFont(font);
+    m_labelFont = font;
+    m_labelColor = labels;
+    applyLabelRoom();
+    viewport()->update();
     // Dashes of 10 and gaps of 2 logical pixels: the pattern counts in pen widths (0.5).
     QPen grid(ToolkitTheme::color(theme.paint.text, 0.2), 0.5);
     grid.setDashPattern({ 20, 4 });
