@@ -16,8 +16,9 @@ namespace tarnwick {
 // from 0 to its value in the theme's primary colour, a fixed upper end with 12 steps, labels on
 // the left and under the bars from label functions, dashed horizontal grid lines at the steps,
 // no border, and a tool tip over the bar under the pointer. Square: its height follows its width.
-// The labels under the bars are painted by the chart itself: Qt Charts hides a category label
-// that reaches past the plot area, which lost the first and last turned labels.
+// The labels left of and under the bars are painted by the chart itself: Qt Charts hides a
+// category label that reaches past the plot area, which lost the first and last turned labels
+// and the label at 0.
 class StatisticsBarChart : public QChartView
 {
     Q_OBJECT
@@ -56,6 +57,8 @@ public:
         QPolygonF outline;
     };
     QList<DrawnLabel> drawnBottomLabels() const;
+    // The left labels as painted, bottom to top (every n-th where they would touch).
+    QList<DrawnLabel> drawnLeftLabels() const;
     // Shows the tool tip of group `index` (what a hover over its bar does); -1 hides it.
     void showToolTipFor(int index);
     QString toolTipText() const;
@@ -75,10 +78,15 @@ private:
         QPointF centre;
         QRectF ink;
         QFont font;
+        int angle = 0;
     };
     QList<LabelPlace> bottomLabelPlaces(const QFont &font) const;
     QList<LabelPlace> shownBottomLabels() const;
-    QPolygonF labelOutline(const LabelPlace &place) const;
+    QList<LabelPlace> leftLabelPlaces() const;
+    QList<LabelPlace> shownLeftLabels() const;
+    static QPolygonF labelOutline(const LabelPlace &place);
+    // Every n-th of `places`, n the smallest step at which none touches the next; `step` gets n.
+    static QList<LabelPlace> thinned(const QList<LabelPlace> &places, int *step = nullptr);
     void applyLabelRoom();
     void applyTheme();
     void applyBarWidth();

@@ -315,9 +315,10 @@ TEST_F(StatisticsSettingPageTest, ColumnsFollowTheWidthClass)
     }
 }
 
-// The labels under the bars are painted whole, inside their chart, below the plot and clear of
-// each other, and the first and last groups keep theirs, on every width the page lays out.
-TEST_F(StatisticsSettingPageTest, BottomLabelsStayInsideAndApart)
+// The labels under and left of the bars are painted whole, inside their square chart, outside the
+// plot and clear of each other, and the first and last of each axis are there, on every width
+// the page lays out.
+TEST_F(StatisticsSettingPageTest, AxisLabelsStayInsideAndApart)
 {
     signIn();
     for (int width : { 1280, 1000, 900, 768, 700, 600 }) {
@@ -349,6 +350,19 @@ TEST_F(StatisticsSettingPageTest, BottomLabelsStayInsideAndApart)
                 if (i > 0) {
                     EXPECT_FALSE(labels[i - 1].outline.intersects(labels[i].outline))
                         << where.toStdString() << " " << labels[i].text.toStdString();
+                }
+            }
+            const QList<StatisticsBarChart::DrawnLabel> left = c.chart->drawnLeftLabels();
+            ASSERT_EQ(left.size(), 13) << where.toStdString();
+            EXPECT_EQ(left.first().text, c.chart->leftLabels().first()) << where.toStdString();
+            EXPECT_EQ(left.last().text, c.chart->leftLabels().last()) << where.toStdString();
+            for (int i = 0; i < left.size(); ++i) {
+                const QRectF box = left[i].outline.boundingRect();
+                EXPECT_TRUE(inside.contains(box)) << where.toStdString() << " " << left[i].text.toStdString();
+                EXPECT_LE(box.right(), c.chart->chart()->plotArea().left()) << where.toStdString();
+                if (i > 0) {
+                    EXPECT_FALSE(left[i - 1].outline.intersects(left[i].outline))
+                        << where.toStdString() << " " << left[i].text.toStdString();
                 }
             }
         }
