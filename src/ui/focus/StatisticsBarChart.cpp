@@ -10,8 +10,10 @@
 #include <QEasingCurve>
 #include <QGraphicsLayout>
 #include <QLabel>
+#include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 
 namespace tarnwick {
 
@@ -19,6 +21,17 @@ namespace {
 
 // The value axis has 12 steps between 0 and the upper end, a label and a grid line at each.
 constexpr int kStatisticsBarSteps = 12;
+// Space between the plot area and the ink of the labels under it.
+constexpr double kStatisticsLabelGap = 6;
+
+// The size of the box round `ink` turned by `degrees`.
+QSizeF turnedSize(const QRectF &ink, int degrees)
+{
+    const double a = degrees * M_PI / 180.0;
+    const double c = std::abs(std::cos(a));
+    const double s = std::abs(std::sin(a));
+    return { ink.width() * c + ink.height() * s, ink.width() * s + ink.height() * c };
+}
 
 } // namespace
 
@@ -64,17 +77,16 @@ StatisticsBarChart::StatisticsBarChart(Options options, QWidget *parent)
     }
     m_bottom->setGridLineVisible(false);
     m_bottom->setLineVisible(false);
-    m_bottom->setLabelsAngle(m_options.bottomAngle);
-    // Thirty-one narrow groups leave each label less room than a digit; it is drawn whole
-    // rather than cut to an ellipsis.
-    m_bottom->setTruncateLabels(false);
+    // drawForeground paints these labels; the axis keeps only the groups' positions.
+    m_bottom->setLabelsVisible(false);
     chart->addAxis(m_bottom, Qt::AlignBottom);
     m_series->attachAxis(m_bottom);
 
     m_left = new QCategoryAxis;
     m_left->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
     m_left->setLineVisible(false);
-    m_left->setTruncateLabels(false);
+    // drawForeground paints these labels too: Qt Charts hid the one at 0, half below the plot.
+    m_left->setLabelsVisible(false);
     chart->addAxis(m_left, Qt::AlignLeft);
     m_series->attachAxis(m_left);
 
@@ -91,7 +103,10 @@ StatisticsBarChart::StatisticsBarChart(Options options, QWidget *parent)
 
     connect(m_set, &QBarSet::hovered, this,
         [this](bool status, int index) { showToolTipFor(status ? index : -1); });
-    connect(chart, &QChart::plotAreaChanged, this, [this] { applyBarWidth(); });
+    connect(chart, &QChart::plotAreaChanged, this, [this] {
+        applyBarWidth();
+        applyLabelRoom();
+    });
     setValues({}, 3600);
     ToolkitTheme::follow(this, [this] { applyTheme(); });
 }
@@ -113,6 +128,8 @@ void StatisticsBarChart::setValues(const QList<qint64> &values, qint64 maxY)
         m_set->append(bars);
     }
     rebuildLeftAxis();
+    applyLabelRoom();
+    viewport()->update();
     showToolTipFor(m_tipIndex);
 }
 
@@ -152,6 +169,199 @@ QStringList StatisticsBarChart::bottomLabels() const
         labels.append(QString(label).remove(QChar(0x200B)));
     }
     return labels;
+}
+
+QList<StatisticsBarChart::LabelPlace> StatisticsBarChart::bottomLabelPlaces(const QFont &font) const
+{
+    QList<LabelPlace> places;
+    const QRectF area = chart()->plotArea();
+    if (area.width() <= 0) {
+        return places;
+    }
+    const QFontMetricsF metrics(font);
+    const double right = double(viewport()->width());
+    for (int i = 0; i < m_options.count; ++i) {
+        const QString text = m_options.bottomLabel ? m_options.bottomLabel(m_options.first + i) : QString();
+        if (text.isEmpty()) {
+            continue;
+        }
+        // The ink's box from the baseline's start, a pixel larger all round so neighbours keep apart.
+        const QRectF ink = metrics.tightBoundingRect(text).adjusted(-1, -1, 1, 1);
+        const QSizeF turned = turnedSize(ink, m_options.bottomAngle);
+        const double x = chart()->mapToPosition(QPointF(i, 0), m_series).x();
+        // Centred under the bar, but never out of the chart.
+        const double cx
+            = std::clamp(x, turned.width() / 2, std::max(turned.width() / 2, right - turned.width() / 2));
+        places.append({ text, QPointF(cx, area.bottom() + kStatisticsLabelGap + turned.height() / 2), ink,
+            font, m_options.bottomAngle });
+    }
+    return places;
+}
+
+QList<StatisticsBarChart::LabelPlace> StatisticsBarChart::shownBottomLabels() const
+{
+    // Where the groups are too narrow for every label, the font first gives up to two pixels; past
+    // that, every n-th label is painted, at the smallest step where none touches the next.
+    QFont font = m_labelFont;
+    const int largest = std::max(1, m_labelFont.pixelSize());
+    const int smallest = std::max(9, largest - 2);
+    QList<LabelPlace> shown;
+    for (int size = largest; size >= std::min(largest, smallest); --size) {
+        font.setPixelSize(size);
+        int step = 1;
+        shown = thinned(bottomLabelPlaces(font), &step);
+        if (step == 1) {
+            break;
+        }
+    }
+    return shown;
+}
+
+QList<StatisticsBarChart::LabelPlace> StatisticsBarChart::leftLabelPlaces() const
+{
+    QList<LabelPlace> places;
+    const QRectF area = chart()->plotArea();
+    if (area.height() <= 0) {
+        return places;
+    }
+    const QFontMetricsF metrics(m_labelFont);
+    const QStringList labels = leftLabels();
+    const double step = double(m_maxY) / kStatisticsBarSteps;
+    const double bottom = double(viewport()->height());
+    for (int i = 0; i < labels.size(); ++i) {
+        if (labels[i].isEmpty()) {
+            continue;
+        }
+        const QRectF ink = metrics.tightBoundingRect(labels[i]).adjusted(-1, -1, 1, 1);
+        const double y = chart()->mapToPosition(QPointF(0, step * i), m_series).y();
+        // Level with its grid line, ending just left of the plot area, never out of the chart.
+        const double half = ink.height() / 2;
+        const double cy = std::clamp(y, half, std::max(half, bottom - half));
+        places.append({ labels[i], QPointF(area.left() - kStatisticsLabelGap - ink.width() / 2, cy), ink,
+            m_labelFont, 0 });
+    }
+    return places;
+}
+
+QList<StatisticsBarChart::LabelPlace> StatisticsBarChart::shownLeftLabels() const
+{
+    return thinned(leftLabelPlaces());
+}
+
+QPolygonF StatisticsBarChart::labelOutline(const LabelPlace &place)
+{
+    QTransform turn;
+    turn.translate(place.centre.x(), place.centre.y());
+    turn.rotate(place.angle);
+    return turn.map(QPolygonF(place.ink.translated(-place.ink.center())));
+}
+
+QList<StatisticsBarChart::LabelPlace> StatisticsBarChart::thinned(const QList<LabelPlace> &places, int *step)
+{
+    QList<QPolygonF> outlines;
+    for (const LabelPlace &place : places) {
+        outlines.append(labelOutline(place));
+    }
+    const auto clearAt = [&](qsizetype n) {
+        for (qsizetype i = n; i < outlines.size(); i += n) {
+            if (outlines[i - n].intersects(outlines[i])) {
+                return false;
+            }
+        }
+        return true;
+    };
+    qsizetype n = 1;
+    while (n < outlines.size() && !clearAt(n)) {
+        ++n;
+    }
+    QList<LabelPlace> shown;
+    for (qsizetype i = 0; i < places.size(); i += n) {
+        shown.append(places[i]);
+    }
+    if (step) {
+        *step = int(n);
+    }
+    return shown;
+}
+
+QList<StatisticsBarChart::DrawnLabel> StatisticsBarChart::drawnBottomLabels() const
+{
+    QList<DrawnLabel> drawn;
+    for (const LabelPlace &place : shownBottomLabels()) {
+        drawn.append({ place.text, labelOutline(place) });
+    }
+    return drawn;
+}
+
+QList<StatisticsBarChart::DrawnLabel> StatisticsBarChart::drawnLeftLabels() const
+{
+    QList<DrawnLabel> drawn;
+    for (const LabelPlace &place : shownLeftLabels()) {
+        drawn.append({ place.text, labelOutline(place) });
+    }
+    return drawn;
+}
+
+void StatisticsBarChart::drawForeground(QPainter *painter, const QRectF &rect)
+{
+    QChartView::drawForeground(painter, rect);
+    painter->save();
+    painter->setRenderHint(QPainter::TextAntialiasing);
+    painter->setPen(m_labelColor);
+    for (const LabelPlace &place : shownLeftLabels() + shownBottomLabels()) {
+        painter->save();
+        painter->setFont(place.font);
+        painter->translate(place.centre);
+        painter->rotate(place.angle);
+        painter->drawText(-place.ink.center(), place.text);
+        painter->restore();
+    }
+    painter->restore();
+}
+
+void StatisticsBarChart::applyLabelRoom()
+{
+    if (m_options.count <= 0) {
+        return;
+    }
+    const QFontMetricsF metrics(m_labelFont);
+    double widest = 0;
+    double tallest = 0;
+    for (const QString &label : leftLabels()) {
+        const QRectF ink = metrics.tightBoundingRect(label).adjusted(-1, -1, 1, 1);
+        widest = std::max(widest, ink.width());
+        tallest = std::max(tallest, ink.height());
+    }
+    double height = 0;
+    double lastHalfWidth = 0;
+    for (int i = 0; i < m_options.count && m_options.bottomLabel; ++i) {
+        const QString text = m_options.bottomLabel(m_options.first + i);
+        const QSizeF turned = text.isEmpty()
+            ? QSizeF()
+            : turnedSize(metrics.tightBoundingRect(text).adjusted(-1, -1, 1, 1), m_options.bottomAngle);
+        height = std::max(height, turned.height());
+        if (i == m_options.count - 1) {
+            lastHalfWidth = turned.width() / 2;
+        }
+    }
+    const QRectF area = chart()->plotArea();
+    const QMargins margins = chart()->margins();
+    const int left = std::max(m_options.leftReserved, int(std::ceil(widest + kStatisticsLabelGap)));
+    // The top label is level with the plot area's top edge; half of it sits above.
+    const int top = std::max(4, int(std::ceil(tallest / 2)));
+    // The last label is centred under the last bar, half a group in from the plot area's right
+    // end; the right margin takes what still reaches past it. The group's width shrinks as the
+    // margin grows, hence the solved form: m ≥ half − (w − m) / 2n, with w the width beside the
+    // left labels.
+    const double beside = area.right() + margins.right() - (area.left() + left - margins.left());
+    const double n = m_options.count;
+    const double needed = (lastHalfWidth + 1 - beside / (2 * n)) / (1 - 1 / (2 * n));
+    const int right = std::max(4, int(std::ceil(needed)));
+    const int bottom = std::max(m_options.bottomReserved, int(std::ceil(height + kStatisticsLabelGap)));
+    const QMargins wanted(left, top, right, bottom);
+    if (wanted != margins) {
+        chart()->setMargins(wanted);
+    }
 }
 
 void StatisticsBarChart::showToolTipFor(int index)
@@ -204,12 +414,10 @@ void StatisticsBarChart::applyTheme()
     const QColor primary = ToolkitTheme::color(theme.scheme.primary);
     m_set->setColor(primary);
     m_set->setBorderColor(primary);
-    const QColor labels = ToolkitTheme::color(theme.paint.textVariant);
-    QFont font = ToolkitTheme::font(theme.labelMedium);
-    for (QCategoryAxis *axis : { m_left, m_bottom }) {
-        axis->setLabelsColor(labels);
-        axis->setLabelsFont(font);
-    }
+    m_labelFont = ToolkitTheme::font(theme.labelMedium);
+    m_labelColor = ToolkitTheme::color(theme.paint.textVariant);
+    applyLabelRoom();
+    viewport()->update();
     // Dashes of 10 and gaps of 2 logical pixels: the pattern counts in pen widths (0.5).
     QPen grid(ToolkitTheme::color(theme.paint.text, 0.2), 0.5);
     grid.setDashPattern({ 20, 4 });

@@ -32,6 +32,19 @@ public:
     QStringList sectionTitles() const;
     QList<qint64> sectionValues() const;
     double holeRadius() const;
+    // The outer edge of the ring, round the plot area's centre.
+    double ringRadius() const;
+    // The badges as drawn, one per section in drawing order; an empty rect for a badge that had
+    // no room.
+    QList<QRectF> badgeRects() const;
+
+    // Where badges go round a ring of `ringRadius` about `centre`, inside `bounds`: each out from
+    // the ring along its section's middle (`angles`, degrees clockwise from the top) at
+    // `distance` or farther, clear of the ring and of each other, those right of the top on the
+    // right and the others on the left. Where a side has no room for all, the badges of the
+    // smallest `values` give way and get an empty rect.
+    static QList<QRectF> placeBadges(const QRectF &bounds, QPointF centre, double ringRadius, double distance,
+        const QList<double> &angles, const QList<double> &values);
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override { return qRound(width / 1.6); }

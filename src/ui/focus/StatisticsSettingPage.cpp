@@ -24,6 +24,7 @@
 #include "ui/toolkit/WindowMoveArea.h"
 
 #include <QBoxLayout>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -493,6 +494,10 @@ void StatisticsSettingPage::refresh()
     m_hourChart->setValues(data.focusAverageList, m_state.hourMaxY);
     m_monthChart->setValues(data.monthLengthList, m_state.monthMaxY);
     m_yearChart->setValues(data.yearLengthList, m_state.yearMaxY);
+    // The scroll area sizes its content by the content's height for its width only on a layout
+    // request of its own; new rows and a newly shown body leave it at the old height, which
+    // squeezed the charts (the pie most, having the smallest least height).
+    QCoreApplication::postEvent(m_scroll, new QEvent(QEvent::LayoutRequest));
 }
 
 void StatisticsSettingPage::fetch()

@@ -18,6 +18,7 @@
 #include <QStackedWidget>
 #include <QTimer>
 
+#include <cmath>
 #include <deque>
 #include <memory>
 
@@ -73,6 +74,31 @@ private:
 DioManager::RawReply envelope(const QJsonObject &body)
 {
     return { DioManager::RawReply::Kind::Ok, 200, {}, QJsonDocument(body).toJson() };
+}
+
+// How far the nearest point of `box` lies from `centre`.
+double gapTo(QPointF centre, const QRectF &box)
+{
+    const double dx = std::max({ box.left() - centre.x(), centre.x() - box.right(), 0.0 });
+    const double dy = std::max({ box.top() - centre.y(), centre.y() - box.bottom(), 0.0 });
+    return std::hypot(dx, dy);
+}
+
+// Badges placed round a ring: each inside `bounds`, off the ring, and apart from every other.
+void expectBadgesClear(
+    const QList<QRectF> &badges, const QRectF &bounds, QPointF centre, double ring, const QString &where)
+{
+    for (int i = 0; i < badges.size(); ++i) {
+        if (badges[i].isEmpty()) {
+            continue;
+        }
+        EXPECT_TRUE(bounds.contains(badges[i])) << where.toStdString() << " badge " << i;
+        EXPECT_GE(gapTo(centre, badges[i]), ring) << where.toStdString() << " badge " << i;
+        for (int j = i + 1; j < badges.size(); ++j) {
+            EXPECT_FALSE(badges[i].intersects(badges[j]))
+                << where.toStdString() << " badges " << i << ", " << j;
+        }
+    }
 }
 
 // A statistics reply: the all-time count, one distribution, the week's hours and a month and year
@@ -142,6 +168,15 @@ protected:
         return out;
     }
     bool cardsShown() { return page->findChild<QWidget *>(QStringLiteral("statisticsCards"))->isVisible(); }
+    // A new page on a window `width` wide, showing `items` as its distribution.
+    void showAnsweredPage(int width, const QList<std::pair<QString, qint64>> &items = {})
+    {
+        delete page;
+        page = nullptr;
+        showPage(width);
+        dio.answer(int(dio.queries.size()) - 1, statistics(1, items, 30000, 90000));
+        settle();
+    }
 
     HeldStatisticsDio dio;
     StatisticsSettingPage *page = nullptr;
@@ -277,6 +312,164 @@ TEST_F(StatisticsSettingPageTest, ColumnsFollowTheWidthClass)
             xs.insert(page->findChild<QWidget *>(QString::fromLatin1(name))->x());
         }
         EXPECT_EQ(xs.size(), columns) << width;
+    }
+}
+
+// The labels under and left of the bars are painted whole, inside their square chart, outside the
+// plot and clear of each other, and the first and last of each axis are there, on every width
+// the page lays out.
+TEST_F(StatisticsSettingPageTest, AxisLabelsStayInsideAndApart)
+{
+    signIn();
+    for (int width : { 1280, 1000, 900, 768, 700, 600 }) {
+        showAnsweredPage(width);
+        const struct
+        {
+            StatisticsBarChart *chart;
+            int count;
+            const char *first;
+            const char *last;
+        } charts[] = {
+            { page->hourChart(), 24, "00:00", "23:00" },
+            { page->monthChart(), 16, "1", "31" },
+            { page->yearChart(), 12, "1月", "12月" },
+        };
+        for (const auto &c : charts) {
+            const QString where = QStringLiteral("%1 px, %2").arg(width).arg(c.chart->objectName());
+            EXPECT_EQ(c.chart->height(), c.chart->width()) << where.toStdString();
+            const QList<StatisticsBarChart::DrawnLabel> labels = c.chart->drawnBottomLabels();
+            ASSERT_EQ(labels.size(), c.count) << where.toStdString();
+            EXPECT_EQ(labels.first().text, QString::fromUtf8(c.first)) << where.toStdString();
+            EXPECT_EQ(labels.last().text, QString::fromUtf8(c.last)) << where.toStdString();
+            const QRectF inside(c.chart->rect());
+            for (int i = 0; i < labels.size(); ++i) {
+                const QRectF box = labels[i].outline.boundingRect();
+                EXPECT_TRUE(inside.contains(box))
+                    << where.toStdString() << " " << labels[i].text.toStdString();
+                EXPECT_GE(box.top(), c.chart->chart()->plotArea().bottom()) << where.toStdString();
+                if (i > 0) {
+                    EXPECT_FALSE(labels[i - 1].outline.intersects(labels[i].outline))
+                        << where.toStdString() << " " << labels[i].text.toStdString();
+                }
+            }
+            const QList<StatisticsBarChart::DrawnLabel> left = c.chart->drawnLeftLabels();
+            ASSERT_EQ(left.size(), 13) << where.toStdString();
+            EXPECT_EQ(left.first().text, c.chart->leftLabels().first()) << where.toStdString();
+            EXPECT_EQ(left.last().text, c.chart->leftLabels().last()) << where.toStdString();
+            for (int i = 0; i < left.size(); ++i) {
+                const QRectF box = left[i].outline.boundingRect();
+                EXPECT_TRUE(inside.contains(box)) << where.toStdString() << " " << left[i].text.toStdString();
+                EXPECT_LE(box.right(), c.chart->chart()->plotArea().left()) << where.toStdString();
+                if (i > 0) {
+                    EXPECT_FALSE(left[i - 1].outline.intersects(left[i].outline))
+                        << where.toStdString() << " " << left[i].text.toStdString();
+                }
+            }
+        }
+    }
+}
+
+// On a chart too narrow for every turned hour label, every n-th is painted and none covers the next.
+TEST_F(StatisticsSettingPageTest, NarrowHourChartThinsItsLabels)
+{
+    StatisticsBarChart chart(StatisticsBarChart::Options {
+        .first = 0,
+        .count = 24,
+        .barWidth = 10,
+        .bottomReserved = 28,
+        .bottomAngle = -75,
+        .leftLabel = &StatisticsChartModel::hourAxisLabel,
+        .bottomLabel = &StatisticsChartModel::hourBottomLabel,
+    });
+    chart.resize(160, 160);
+    chart.show();
+    settle();
+    const QList<StatisticsBarChart::DrawnLabel> labels = chart.drawnBottomLabels();
+    ASSERT_GE(labels.size(), 2);
+    EXPECT_LT(labels.size(), 24);
+    EXPECT_EQ(labels.first().text, QStringLiteral("00:00"));
+    for (int i = 1; i < labels.size(); ++i) {
+        EXPECT_FALSE(labels[i - 1].outline.intersects(labels[i].outline)) << i;
+        EXPECT_TRUE(QRectF(chart.rect()).contains(labels[i].outline.boundingRect())) << i;
+    }
+}
+
+// The pie's box keeps its ratio after the reply fills the page, and its badges stay inside the
+// chart, off the ring and apart from each other at every width the page lays out, each section
+// keeping its badge.
+TEST_F(StatisticsSettingPageTest, PieBadgesClearTheRing)
+{
+    signIn();
+    const QList<std::pair<QString, qint64>> items = { { "准备季度汇报材料", 27000 }, { "阅读", 14400 },
+        { "学习日语", 9000 }, { "整理项目文档", 5400 }, { "健身计划", 1800 }, { "回复邮件", 300 } };
+    for (int width : { 1280, 1000, 900, 768, 700, 600, 420 }) {
+        showAnsweredPage(width, items);
+        StatisticsPieChart *pie = page->pieChart();
+        // The box keeps its 1.6 ratio once the reply has filled the page.
+        EXPECT_EQ(pie->height(), pie->heightForWidth(pie->width())) << width;
+        const QList<QRectF> badges = pie->badgeRects();
+
+        ASSERT_EQ(badges.size(), 5) << width;
+        for (const QRectF &badge : badges) {
+            EXPECT_FALSE(badge.isEmpty()) << width;
+        }
+        expectBadgesClear(badges, QRectF(pie->rect()), pie->chart()->plotArea().center(), pie->ringRadius(),
+            QString::number(width));
+    }
+}
+
+// Crowded and edge-on sections: badges beside the ring's horizontal sit clear of it; where a side
+// has no room for all, only the smallest sections' badges give way and the rest stay clear.
+TEST_F(StatisticsSettingPageTest, BadgePlacementMakesRoom)
+{
+    const QRectF bounds(0, 0, 300, 188);
+    const QPointF centre = bounds.center();
+    const struct
+    {
+        const char *name;
+        double ring;
+        QList<double> angles;
+        QList<double> values;
+        int placed;
+    } cases[] = {
+        { "edge-on", 60, { 90, 270 }, { 1, 1 }, 2 },
+        { "near the top", 50, { 2, 358, 6, 354 }, { 4, 3, 2, 1 }, 4 },
+        { "crowded right", 54, { 10, 30, 50, 70, 90, 110, 130, 150, 170, 175 },
+            { 10, 9, 8, 7, 6, 5, 4, 3, 2, 1 }, -1 },
+        { "thirty slices", 40, {}, {}, -1 },
+    };
+    for (auto c : cases) {
+        if (c.angles.isEmpty()) {
+            for (int i = 0; i < 30; ++i) {
+                c.angles.append(i * 12 + 6);
+                c.values.append(30 - i);
+            }
+        }
+        const QList<QRectF> badges
+            = StatisticsPieChart::placeBadges(bounds, centre, c.ring, c.ring + 32, c.angles, c.values);
+        ASSERT_EQ(badges.size(), c.angles.size()) << c.name;
+        expectBadgesClear(badges, bounds, centre, c.ring, QString::fromUtf8(c.name));
+        // Per side of the centre: no hidden badge belongs to a larger section than a shown one.
+        int placed = 0;
+        double smallestShown[2] = { 1e9, 1e9 };
+        double largestHidden[2] = { -1, -1 };
+        for (int i = 0; i < badges.size(); ++i) {
+            const int side = c.angles[i] <= 180 ? 0 : 1;
+            if (badges[i].isEmpty()) {
+                largestHidden[side] = std::max(largestHidden[side], c.values[i]);
+            } else {
+                ++placed;
+                smallestShown[side] = std::min(smallestShown[side], c.values[i]);
+            }
+        }
+        EXPECT_GT(smallestShown[0], largestHidden[0]) << c.name;
+        EXPECT_GT(smallestShown[1], largestHidden[1]) << c.name;
+        if (c.placed >= 0) {
+            EXPECT_EQ(placed, c.placed) << c.name;
+        } else {
+            EXPECT_GE(placed, 4) << c.name;
+            EXPECT_LT(placed, badges.size()) << c.name;
+        }
     }
 }
 
