@@ -164,16 +164,9 @@ void FocusHistoryAddRecordDialog::follow()
     for (int i = 0; i < 2; ++i) {
         const bool on = i == chosen;
         m_types[i]->setChecked(on);
-        m_types[i]->setStyleSheet(
-            QStringLiteral(
-                "QPushButton { border: 1px solid %1; background: %2; color: %3; padding: 4px 16px; %4 }")
-                .arg(ToolkitTheme::color(s.outline).name(QColor::HexArgb),
-                    on ? ToolkitTheme::color(s.secondaryContainer).name(QColor::HexArgb)
-                       : QStringLiteral("transparent"),
-                    ToolkitTheme::color(on ? s.onSecondaryContainer : s.onSurface).name(QColor::HexArgb),
-                    i == 0 ? QStringLiteral("border-top-left-radius: 18px; border-bottom-left-radius: 18px;")
-                           : QStringLiteral(
-                               "border-top-right-radius: 18px; border-bottom-right-radius: 18px;")));
+        m_types[i]->setStyleSheet(ToolkitTheme::switchHalfStyleSheet(i == 0, 18, ToolkitTheme::color(s.outline),
+            on ? std::optional(ToolkitTheme::color(s.secondaryContainer)) : std::nullopt,
+            ToolkitTheme::color(on ? s.onSecondaryContainer : s.onSurface)));
     }
 }
 

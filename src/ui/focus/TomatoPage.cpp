@@ -338,16 +338,9 @@ void TomatoPage::follow()
     ToolkitTheme::setTextColor(m_status, ToolkitTheme::color(scheme.onSurface));
     for (int i = 0; i < 2; ++i) {
         const bool on = static_cast<int>(s.type) == i;
-        m_typeButtons[i]->setStyleSheet(
-            QStringLiteral(
-                "QPushButton { border: 1px solid %1; background: %2; color: %3; padding: 4px 16px; %4 }")
-                .arg(ToolkitTheme::color(scheme.outline).name(QColor::HexArgb),
-                    on ? ToolkitTheme::color(scheme.primary).name(QColor::HexArgb)
-                       : QStringLiteral("transparent"),
-                    ToolkitTheme::color(on ? scheme.onPrimary : scheme.onSurface).name(QColor::HexArgb),
-                    i == 0 ? QStringLiteral("border-top-left-radius: 17px; border-bottom-left-radius: 17px;")
-                           : QStringLiteral(
-                               "border-top-right-radius: 17px; border-bottom-right-radius: 17px;")));
+        m_typeButtons[i]->setStyleSheet(ToolkitTheme::switchHalfStyleSheet(i == 0, 17,
+            ToolkitTheme::color(scheme.outline), on ? std::optional(ToolkitTheme::color(scheme.primary)) : std::nullopt,
+            ToolkitTheme::color(on ? scheme.onPrimary : scheme.onSurface)));
     }
     m_settings->setVisible(stopped);
     m_whiteNoise->setVisible(!stopped);

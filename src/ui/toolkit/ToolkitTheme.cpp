@@ -95,4 +95,15 @@ void ToolkitTheme::styleFieldInBox(QLineEdit *field)
     });
 }
 
+QString ToolkitTheme::switchHalfStyleSheet(
+    bool first, int radius, const QColor &outline, const std::optional<QColor> &fill, const QColor &text)
+{
+    const QString side = first ? QStringLiteral("left") : QStringLiteral("right");
+    return QStringLiteral("QPushButton { border: 1px solid %1; background: %2; color: %3; padding: 4px 16px; "
+                          "border-top-%4-radius: %5px; border-bottom-%4-radius: %5px; }")
+        .arg(outline.name(QColor::HexArgb), fill ? fill->name(QColor::HexArgb) : QStringLiteral("transparent"),
+            text.name(QColor::HexArgb), side)
+        .arg(radius);
+}
+
 } // namespace tarnwick

@@ -45,6 +45,10 @@ public:
     // A text field drawn without a box of its own, for a field inside a rounded surface: body
     // text, readable hint, transparent background, following the theme.
     static void styleFieldInBox(QLineEdit *field);
+    // The style sheet of one half of a two-button switch: outlined, filled with `fill` when it is
+    // the chosen one (else transparent), its outer corners rounded by `radius` pixels.
+    static QString switchHalfStyleSheet(
+        bool first, int radius, const QColor &outline, const std::optional<QColor> &fill, const QColor &text);
 
     // Tests: the toolkit's views paint with `theme` (the application's again after nullopt), and
     // the views following the theme are told.
