@@ -86,34 +86,32 @@ QCoro::Task<Summary> SummaryService::writeWeek(QDateTime weekStart, QString cont
     co_return (co_await reading).value_or(fresh);
 }
 
+namespace {
+
+// A summary's change, then its upload queued: the result is the change's.
+template <typename T> QCoro::Task<T> changeThenQueueUpload(QCoro::Task<T> change, QString summaryIndexId)
+{
+    const T result = co_await change;
+    QCoro::Task<void> finishing = RecordUploadRequest::queueAndPush(QStringLiteral("summary"), summaryIndexId);
+    co_await finishing;
+    co_return result;
+}
+
+} // namespace
+
 QCoro::Task<qint64> SummaryService::insert(Summary summary)
 {
-    QCoro::Task<qint64> inserting = SummaryRepository::instance().insert(summary);
-    const qint64 id = co_await inserting;
-    QCoro::Task<void> finishing
-        = RecordUploadRequest::queueAndPush(QStringLiteral("summary"), summary.summaryIndexId);
-    co_await finishing;
-    co_return id;
+    return changeThenQueueUpload(SummaryRepository::instance().insert(summary), summary.summaryIndexId);
 }
 
 QCoro::Task<int> SummaryService::update(Summary summary)
 {
-    QCoro::Task<int> updating = SummaryRepository::instance().update(summary);
-    const int changed = co_await updating;
-    QCoro::Task<void> finishing
-        = RecordUploadRequest::queueAndPush(QStringLiteral("summary"), summary.summaryIndexId);
-    co_await finishing;
-    co_return changed;
+    return changeThenQueueUpload(SummaryRepository::instance().update(summary), summary.summaryIndexId);
 }
 
 QCoro::Task<int> SummaryService::remove(Summary summary)
 {
-    QCoro::Task<int> removing = SummaryRepository::instance().remove(summary);
-    const int changed = co_await removing;
-    QCoro::Task<void> finishing
-        = RecordUploadRequest::queueAndPush(QStringLiteral("summary"), summary.summaryIndexId);
-    co_await finishing;
-    co_return changed;
+    return changeThenQueueUpload(SummaryRepository::instance().remove(summary), summary.summaryIndexId);
 }
 
 QCoro::Task<int> SummaryService::removeWeekSummary(QDateTime weekStart, Summary summary)
