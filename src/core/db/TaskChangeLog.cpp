@@ -52,9 +52,15 @@ const char *const kTaskChangeTriggers[] = {
     "INSERT INTO TaskChangeNote (todoIndexId) VALUES (NULL); END",
 };
 
-} // namespace
+// Where the log stands: its connection's epoch, the last note dropped and the last note made.
+struct TaskChangeLogState
+{
+    qint64 epoch = 0;
+    qint64 dropped = 0;
+    qint64 seq = 0;
+};
 
-TaskChangeLog::Mark TaskChangeLog::ensure(SqlConnection &c)
+TaskChangeLogState ensureTaskChangeLog(SqlConnection &c)
 {
     const ResultSet present = c.query(QStringLiteral(
         "SELECT count(*) AS n FROM sqlite_temp_master WHERE type = 'table' AND name = 'TaskChangeEpoch'"));
@@ -66,27 +72,38 @@ TaskChangeLog::Mark TaskChangeLog::ensure(SqlConnection &c)
             for (const char *trigger : kTaskChangeTriggers) {
                 c.execute(QString::fromLatin1(trigger));
             }
-            // The notes before `dropped` are gone.
+            // The notes up to `dropped` are gone.
             c.execute(QStringLiteral("CREATE TEMP TABLE TaskChangeEpoch (epoch INTEGER, dropped INTEGER)"));
             c.execute(QStringLiteral("INSERT INTO temp.TaskChangeEpoch VALUES (?, 0)"),
                 { qint64(g_taskChangeEpochs.fetch_add(1) + 1) });
         });
     }
-    const ResultSet rows = c.query(QStringLiteral("SELECT epoch, (SELECT coalesce(max(seq), 0) FROM "
+    const ResultSet rows = c.query(QStringLiteral("SELECT epoch, dropped, (SELECT coalesce(max(seq), 0) FROM "
                                                   "temp.TaskChangeNote) AS seq FROM temp.TaskChangeEpoch"));
-    return { rows.value(0, "epoch").integer(), rows.value(0, "seq").integer() };
+    return { rows.value(0, "epoch").integer(), rows.value(0, "dropped").integer(),
+        rows.value(0, "seq").integer() };
+}
+
+} // namespace
+
+TaskChangeLog::Mark TaskChangeLog::ensure(SqlConnection &c)
+{
+    const TaskChangeLogState state = ensureTaskChangeLog(c);
+    return { state.epoch, state.seq };
 }
 
 TaskChangeLog::Since TaskChangeLog::since(SqlConnection &c, const Mark &from)
 {
+    TaskChangeLogState state = ensureTaskChangeLog(c);
     Since result;
-    result.now = ensure(c);
-    const qint64 dropped
-        = c.query(QStringLiteral("SELECT dropped FROM temp.TaskChangeEpoch")).value(0, "dropped").integer();
-    if (from.epoch != result.now.epoch || from.seq < dropped || from.seq > result.now.seq) {
-        return result;
+    result.now = { state.epoch, state.seq };
+    if (state.seq - kKeptNotes > state.dropped) {
+        state.dropped = state.seq - kKeptNotes;
+        c.execute(QStringLiteral("DELETE FROM temp.TaskChangeNote WHERE seq <= ?"), { state.dropped });
+        c.execute(QStringLiteral("UPDATE temp.TaskChangeEpoch SET dropped = ?"), { state.dropped });
     }
-    if (result.now.seq - from.seq > kMostNamed) {
+    if (from.epoch != state.epoch || from.seq < state.dropped || from.seq > state.seq
+        || state.seq - from.seq > kMostNamed) {
         return result;
     }
     const ResultSet notes
@@ -101,11 +118,6 @@ TaskChangeLog::Since TaskChangeLog::since(SqlConnection &c, const Mark &from)
             break;
         }
         result.todoIndexIds.insert(id.text());
-    }
-    if (result.now.seq - kKeptNotes > dropped) {
-        const qint64 keepFrom = result.now.seq - kKeptNotes;
-        c.execute(QStringLiteral("DELETE FROM temp.TaskChangeNote WHERE seq <= ?"), { keepFrom });
-        c.execute(QStringLiteral("UPDATE temp.TaskChangeEpoch SET dropped = ?"), { keepFrom });
     }
     return result;
 }
