@@ -4,6 +4,7 @@
 #include "ui/shell/Navigator.h"
 #include "ui/shell/Responsive.h"
 #include "ui/toolkit/PageUtil.h"
+#include "ui/toolkit/LeaveGesture.h"
 #include "ui/toolkit/RealWindowButtons.h"
 #include "ui/toolkit/TextButton.h"
 #include "ui/toolkit/ToolkitTheme.h"
@@ -92,6 +93,7 @@ LoginPage::LoginPage(QWidget *parent)
     skip->setObjectName(QStringLiteral("skipLogin"));
     skip->setCursor(Qt::PointingHandCursor);
     connect(skip, &QAbstractButton::clicked, this, &LoginPage::leave);
+    markAsLeaveControl(skip);
     bar->addStretch(1);
     bar->addWidget(skip);
     m_welcome = welcomeText(right);

@@ -20,7 +20,6 @@
 #include "ui/toolkit/DialogUtil.h"
 #include "ui/toolkit/ModalHost.h"
 #include "ui/toolkit/PageUtil.h"
-#include "ui/toolkit/RealWindowButtons.h"
 #include "ui/toolkit/TextButton.h"
 #include "ui/toolkit/ToolkitTheme.h"
 
@@ -152,14 +151,7 @@ UserInfoPage::UserInfoPage(QWidget *parent)
     m_delete->setPadding(QMargins(12, 6, 12, 6));
     m_delete->setRadius(8);
     m_delete->setCursor(Qt::PointingHandCursor);
-    // On a small window the page fills the window, whose caption buttons lie over the bar's
-    // right end: the button keeps clear of them there.
-    m_deleteBox = new QWidget(bar);
-    auto *deleteRow = new QHBoxLayout(m_deleteBox);
-    deleteRow->setContentsMargins(0, 0, 0, 0);
-    m_delete->setParent(m_deleteBox);
-    deleteRow->addWidget(m_delete);
-    static_cast<QHBoxLayout *>(bar->layout())->insertWidget(2, m_deleteBox);
+    static_cast<QHBoxLayout *>(bar->layout())->insertWidget(2, m_delete);
     outer->addWidget(bar);
 
     auto *scroll = new QScrollArea(this);
@@ -231,19 +223,6 @@ void UserInfoPage::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     follow();
-    placeDeleteButton();
-}
-
-void UserInfoPage::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    placeDeleteButton();
-}
-
-void UserInfoPage::placeDeleteButton()
-{
-    const int right = Responsive::isSmall(this) ? RealWindowButtons::kSize.width() + 8 : 0;
-    m_deleteBox->layout()->setContentsMargins(0, 0, right, 0);
 }
 
 QString UserInfoPage::genderLabel(qint64 gender)

@@ -61,11 +61,9 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void follow();
-    void placeDeleteButton();
     QCoro::Task<void> postProfileChange(QString path, QJsonObject fields, std::function<void()> onSuccess);
     QCoro::Task<void> requestMobileCode(QString number);
     QCoro::Task<void> deleteAllAccount();
@@ -82,7 +80,6 @@ private:
     QLabel *m_mobile = nullptr;
     QPushButton *m_signOut = nullptr;
     TextButton *m_delete = nullptr;
-    QWidget *m_deleteBox = nullptr;
 };
 
 } // namespace tarnwick

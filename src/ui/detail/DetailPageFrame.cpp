@@ -6,6 +6,7 @@
 #include "ui/detail/DetailNavigation.h"
 #include "ui/shell/Responsive.h"
 #include "ui/toolkit/EmptyWidget.h"
+#include "ui/toolkit/LeaveGesture.h"
 #include "ui/toolkit/PageWindowButtons.h"
 #include "ui/toolkit/TextButton.h"
 #include "ui/toolkit/ToolkitTheme.h"
@@ -65,10 +66,12 @@ QHBoxLayout *DetailPageFrame::addAppBar()
     m_back = barButton(QStringLiteral("←"), QStringLiteral("返回"), bar);
     m_back->setObjectName(QStringLiteral("detail_back"));
     connect(m_back, &QAbstractButton::clicked, this, [this] { DetailNavigation::back(m_owner); });
+    markAsLeaveControl(m_back);
     line->addWidget(m_back);
     m_close = barButton(QStringLiteral("✕"), QStringLiteral("关闭"), bar);
     m_close->setObjectName(QStringLiteral("detail_close"));
     connect(m_close, &QAbstractButton::clicked, this, [this] { DetailNavigation::close(m_owner); });
+    markAsLeaveControl(m_close);
     line->addWidget(m_close);
     line->addStretch(1);
     m_fullScreen = barButton(QStringLiteral("⤢"), QStringLiteral("全屏"), bar);

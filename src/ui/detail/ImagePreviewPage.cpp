@@ -1,7 +1,9 @@
 #include "ui/detail/ImagePreviewPage.h"
 
 #include "core/toolkit/ImageUtil.h"
+#include "ui/toolkit/CaptionRoom.h"
 #include "ui/toolkit/DialogUtil.h"
+#include "ui/toolkit/LeaveGesture.h"
 #include "ui/toolkit/ModalHost.h"
 #include "ui/toolkit/PageUtil.h"
 #include "ui/toolkit/TextButton.h"
@@ -116,6 +118,7 @@ ImagePreviewPage::ImagePreviewPage(int initIndex, const QStringList &imageUrls, 
     auto *back = barButton(QStringLiteral("‹ 返回"), bar);
     back->setObjectName(QStringLiteral("gallery_back"));
     connect(back, &QAbstractButton::clicked, this, &ImagePreviewPage::leave);
+    markAsLeaveControl(back);
     auto *remove = barButton(QStringLiteral("删除"), bar);
     remove->setObjectName(QStringLiteral("gallery_delete"));
     remove->setToolTip(QStringLiteral("删除图片"));
@@ -145,6 +148,7 @@ ImagePreviewPage::ImagePreviewPage(int initIndex, const QStringList &imageUrls, 
     barLine->addStretch(1);
     barLine->addWidget(remove);
     barLine->addWidget(download);
+    CaptionRoom::addTo(bar);
     column->addWidget(bar);
 
     auto *stage = new QWidget;

@@ -16,8 +16,10 @@
 #include "ui/shell/IconUtil.h"
 #include "ui/shell/Navigator.h"
 #include "ui/shell/Responsive.h"
+#include "ui/toolkit/CaptionRoom.h"
 #include "ui/toolkit/FadeIndexedStack.h"
 #include "ui/toolkit/HarmonyRectangleBorder.h"
+#include "ui/toolkit/LeaveGesture.h"
 #include "ui/toolkit/ModalHost.h"
 #include "ui/toolkit/PageUtil.h"
 #include "ui/toolkit/SurfaceFrame.h"
@@ -271,12 +273,10 @@ MyInputWidget::MyInputWidget(QWidget *parent)
     barRow->addWidget(m_close);
     barRow->addWidget(m_barTitle, 1, Qt::AlignCenter);
     barRow->addWidget(m_templates);
-    m_captionRoom = new QWidget(bar);
-    m_captionRoom->setFixedWidth(140);
-    m_captionRoom->hide();
-    barRow->addWidget(m_captionRoom);
+    CaptionRoom::addTo(bar);
     column->addWidget(bar);
     connect(m_close, &QToolButton::clicked, this, [this] { closePanel(); });
+    markAsLeaveControl(m_close);
     connect(m_templates, &QToolButton::clicked, this, [this] { openTemplatePage(); });
 
     // Title field first: the free area's views take its controller.
@@ -474,8 +474,6 @@ void MyInputWidget::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     // The free area lets the page below show through (the route frame fills pages by default).
     setAutoFillBackground(false);
-    // As a page of its own the window's caption buttons lie over the bar's right end.
-    m_captionRoom->setVisible(!ModalLayer::enclosing(this));
     if (m_shownOnce) {
         return;
     }

@@ -86,7 +86,6 @@ private:
     QToolButton *m_open = nullptr;
     QToolButton *m_close = nullptr;
     QToolButton *m_templates = nullptr;
-    QWidget *m_captionRoom = nullptr;
     QStringList m_tagNames;
     QString m_taskHint;
     bool m_saving = false;

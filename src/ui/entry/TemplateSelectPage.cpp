@@ -8,6 +8,8 @@
 #include "ui/shell/IconUtil.h"
 #include "ui/shell/Responsive.h"
 #include "ui/toolkit/AppBarRightCloseWidget.h"
+#include "ui/toolkit/CaptionRoom.h"
+#include "ui/toolkit/LeaveGesture.h"
 #include "ui/toolkit/DialogUtil.h"
 #include "ui/toolkit/HarmonyRectangleBorder.h"
 #include "ui/toolkit/MyToggleSwitch.h"
@@ -162,12 +164,14 @@ TemplateSelectPage::TemplateSelectPage(qint64 type, QWidget *parent)
     m_back->setAutoRaise(true);
     m_back->setToolTip(QStringLiteral("返回"));
     connect(m_back, &QToolButton::clicked, this, [this] { PageUtil::closePage(this); });
+    markAsLeaveControl(m_back);
     bar->addWidget(m_back, 0, 0, Qt::AlignLeft | Qt::AlignVCenter);
     QLabel *title = TT::label(
         QStringLiteral("模板"), &ThemeData::titleMedium, [] { return TT::color(TT::data().paint.text); }, header);
     title->setAlignment(Qt::AlignCenter);
     bar->addWidget(title, 0, 0, 1, 3, Qt::AlignCenter);
     bar->addWidget(new AppBarRightCloseWidget(header), 0, 2, Qt::AlignRight | Qt::AlignVCenter);
+    bar->addWidget(new CaptionRoom(header), 0, 3);
     bar->setColumnStretch(1, 1);
     bar->setRowMinimumHeight(0, 44);
     column->addWidget(header);

@@ -119,7 +119,6 @@ FocusHistoryPage::FocusHistoryPage(bool embedded, QWidget *parent)
     m_titleIcon->setFixedSize(24, 24);
     barRow->insertWidget(1, m_titleIcon);
     auto *actions = new QWidget(m_bar);
-    m_actions = actions;
     auto *actionRow = new QHBoxLayout(actions);
     actionRow->setContentsMargins(0, 0, 0, 0);
     actionRow->setSpacing(4);
@@ -246,15 +245,6 @@ FocusHistoryPage::FocusHistoryPage(bool embedded, QWidget *parent)
 }
 
 FocusHistoryPage::~FocusHistoryPage() = default;
-
-void FocusHistoryPage::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    // Pushed over a small window, the page's top right corner lies under the window's caption
-    // buttons.
-    const bool underCaption = !m_embedded && Responsive::isSmall(this);
-    m_actions->layout()->setContentsMargins(0, 0, underCaption ? 136 : 0, 0);
-}
 
 void FocusHistoryPage::follow()
 {

@@ -47,9 +47,6 @@ public:
     void pressAdd();
     void pressDelete(const QString &tomatoIndexId);
 
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-
 private:
     void follow();
     void pickDay(const QDate &day);
@@ -58,7 +55,6 @@ private:
     bool m_embedded;
     SidePageTitleBar *m_bar = nullptr;
     QLabel *m_titleIcon = nullptr;
-    QWidget *m_actions = nullptr;
     MyAnimatedVisibility *m_today = nullptr;
     QToolButton *m_todayButton = nullptr;
     QToolButton *m_refresh = nullptr;

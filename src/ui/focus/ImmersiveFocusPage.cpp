@@ -6,6 +6,7 @@
 #include "core/focus/TomatoController.h"
 #include "ui/shell/Navigator.h"
 #include "ui/toolkit/ToolkitTheme.h"
+#include "ui/toolkit/LeaveGesture.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -20,6 +21,8 @@ ImmersiveFocusPage::ImmersiveFocusPage(QWidget *parent)
     setObjectName(QStringLiteral("ImmersiveFocusPage"));
     setAttribute(Qt::WA_OpaquePaintEvent);
     setCursor(Qt::PointingHandCursor);
+    // A click anywhere leaves the page.
+    markAsLeaveControl(this);
     connect(&m_controller, &NotifierBase::changed, this, qOverload<>(&QWidget::update));
     m_mover.setInterval(kMoveMs);
     connect(&m_mover, &ClockTimer::timeout, this, [this] { move(); });

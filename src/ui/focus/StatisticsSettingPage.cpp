@@ -18,6 +18,7 @@
 #include "ui/toolkit/FeedBackUtil.h"
 #include "ui/toolkit/MyToggleSwitch.h"
 #include "ui/toolkit/PageWindowButtons.h"
+#include "ui/toolkit/RouteBackButton.h"
 #include "ui/toolkit/SmallIconButton.h"
 #include "ui/toolkit/TextButton.h"
 #include "ui/toolkit/ToolkitTheme.h"
@@ -115,6 +116,7 @@ QWidget *StatisticsSettingPage::buildTitleBar()
     auto *bar = new QHBoxLayout(m_bar);
     bar->setContentsMargins(20, 0, 8, 0);
     bar->setSpacing(4);
+    bar->addWidget(new RouteBackButton(m_bar));
     QLabel *title = ToolkitTheme::label(
         QStringLiteral("统计"), &ThemeData::titleLarge, [] { return statisticsTextColor(); }, m_bar, 700);
     title->setWordWrap(false);

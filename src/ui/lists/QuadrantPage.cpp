@@ -16,6 +16,8 @@
 #include "ui/shell/IconUtil.h"
 #include "ui/shell/Responsive.h"
 #include "ui/toolkit/AppBarRightCloseWidget.h"
+#include "ui/toolkit/CaptionRoom.h"
+#include "ui/toolkit/LeaveGesture.h"
 #include "ui/toolkit/EmptyWidget.h"
 #include "ui/toolkit/LoadingWidget.h"
 #include "ui/toolkit/PageUtil.h"
@@ -76,6 +78,7 @@ QuadrantPage::QuadrantPage(int quadrantIndex, QString title, QString content, QW
     });
     m_back->setVisible(false);
     connect(m_back, &QToolButton::clicked, this, [this] { PageUtil::closePage(this); });
+    markAsLeaveControl(m_back);
     row->addWidget(m_back);
     QLabel *titleLabel = ToolkitTheme::label(m_title, &ThemeData::titleLarge,
         [] { return ToolkitTheme::color(ToolkitTheme::scheme().onSurface); }, bar);
@@ -88,6 +91,7 @@ QuadrantPage::QuadrantPage(int quadrantIndex, QString title, QString content, QW
     connect(settings, &QToolButton::clicked, this, [this] { PageUtil::openPage(this, QStringLiteral("todosettingpage")); });
     row->addWidget(settings);
     row->addWidget(new AppBarRightCloseWidget(bar));
+    CaptionRoom::addTo(bar);
     column->addWidget(bar);
 
     auto *pages = new QWidget(this);

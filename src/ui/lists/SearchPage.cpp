@@ -5,6 +5,7 @@
 #include "ui/lists/MemoNoteStateStack.h"
 #include "ui/shell/IconUtil.h"
 #include "ui/toolkit/PageWindowButtons.h"
+#include "ui/toolkit/RouteBackButton.h"
 #include "ui/toolkit/SmallIconButton.h"
 #include "ui/toolkit/ToolkitTheme.h"
 #include "ui/toolkit/WindowMoveArea.h"
@@ -77,6 +78,7 @@ SearchPage::SearchPage(QWidget *parent)
     auto *bar = new QHBoxLayout(m_bar);
     bar->setContentsMargins(16, 0, 8, 0);
     bar->setSpacing(8);
+    bar->addWidget(new RouteBackButton(m_bar));
     bar->addWidget(m_field, 1);
     bar->addWidget(m_clear);
     bar->addWidget(new CenterPageWindowButtons(m_bar));

@@ -1,15 +1,16 @@
 #include "ui/lists/SidePageTitleBar.h"
 
-#include "ui/shell/IconUtil.h"
 #include "ui/shell/Responsive.h"
 #include "ui/toolkit/AppBarRightCloseWidget.h"
+#include "ui/toolkit/CaptionRoom.h"
+#include "ui/toolkit/LeaveGesture.h"
 #include "ui/toolkit/PageUtil.h"
+#include "ui/toolkit/RouteBackButton.h"
 #include "ui/toolkit/ToolkitTheme.h"
 
 #include <QBoxLayout>
 #include <QLabel>
 #include <QToolButton>
-#include <QTransform>
 
 namespace tarnwick {
 
@@ -24,13 +25,9 @@ SidePageTitleBar::SidePageTitleBar(const QString &title, QWidget *parent)
     m_back->setAutoRaise(true);
     m_back->setToolTip(QStringLiteral("返回"));
     m_back->setFixedSize(36, 36);
-    ToolkitTheme::follow(m_back, [this] {
-        // The icon set's arrow points right; the back arrow is it turned round.
-        const QPixmap arrow = IconUtil::pixmap(QStringLiteral("right"),
-            ToolkitTheme::color(ToolkitTheme::scheme().onSurface, 0.7), 20, m_back->devicePixelRatioF());
-        m_back->setIcon(QIcon(arrow.transformed(QTransform().rotate(180))));
-    });
+    ToolkitTheme::follow(m_back, [this] { m_back->setIcon(RouteBackButton::arrowIcon(m_back->devicePixelRatioF())); });
     connect(m_back, &QToolButton::clicked, this, [this] { PageUtil::closePage(this); });
+    markAsLeaveControl(m_back);
     row->addWidget(m_back);
     m_title = ToolkitTheme::label(
         title, &ThemeData::titleMedium, [] { return ToolkitTheme::color(ToolkitTheme::scheme().onSurface); },
@@ -41,6 +38,10 @@ SidePageTitleBar::SidePageTitleBar(const QString &title, QWidget *parent)
     row->addWidget(m_title, 1);
     m_close = new AppBarRightCloseWidget(this);
     row->addWidget(m_close);
+    // Pages add their actions to this row by position, so the room is the row's right margin
+    // rather than one more item in it.
+    m_captionRoom = new CaptionRoom(this);
+    connect(m_captionRoom, &CaptionRoom::roomChanged, this, &SidePageTitleBar::follow);
     follow();
 }
 
@@ -72,12 +73,13 @@ void SidePageTitleBar::follow()
 {
     const bool small = Responsive::isSmall(this);
     m_back->setVisible(small && m_navigation);
+    const int caption = m_captionRoom ? m_captionRoom->room() : 0;
     if (!m_navigation) {
-        layout()->setContentsMargins(8, 0, 8, 0);
+        layout()->setContentsMargins(8, 0, 8 + caption, 0);
         return;
     }
     // Keeps the title centred against the close control's room.
-    layout()->setContentsMargins(small ? 8 : 56, 0, 0, 0);
+    layout()->setContentsMargins(small ? 8 : 56, 0, caption, 0);
 }
 
 } // namespace tarnwick

@@ -7,9 +7,12 @@ class QToolButton;
 
 namespace tarnwick {
 
+class CaptionRoom;
+
 // The top bar of the pages the side panel opens: the title in the middle, the back arrow at the
 // left on small windows (where the page is a pushed route) and the close control at the right
-// on wider ones (where it is a dialog).
+// on wider ones (where it is a dialog). Where the bar lies under the window's caption buttons (a
+// page pushed over the whole window) its controls end before them.
 class SidePageTitleBar : public QWidget
 {
     Q_OBJECT
@@ -30,6 +33,7 @@ private:
     QToolButton *m_back;
     QLabel *m_title;
     QWidget *m_close = nullptr;
+    CaptionRoom *m_captionRoom = nullptr;
     bool m_navigation = true;
 };
 

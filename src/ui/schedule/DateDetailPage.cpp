@@ -10,6 +10,7 @@
 #include "ui/schedule/ScheduleEventRows.h"
 #include "ui/shell/IconUtil.h"
 #include "ui/toolkit/AppBarRightCloseWidget.h"
+#include "ui/toolkit/CaptionRoom.h"
 #include "ui/toolkit/PageUtil.h"
 #include "ui/toolkit/SmallIconButton.h"
 #include "ui/toolkit/ToolkitTheme.h"
@@ -48,6 +49,7 @@ DateDetailPage::DateDetailPage(const QDate &targetDate, QWidget *parent)
     h->addWidget(m_title, 1);
     h->addWidget(add);
     h->addWidget(new AppBarRightCloseWidget(bar));
+    CaptionRoom::addTo(bar);
     const bool today = m_date == Clock::instance().today();
     ToolkitTheme::follow(this, [this, add, today] {
         const ThemeData &theme = ToolkitTheme::data();

@@ -97,12 +97,8 @@ WeekSummaryDetailPage::WeekSummaryDetailPage(const QDateTime &weekStart, QWidget
     m_delete->setObjectName(QStringLiteral("week_summary_delete"));
     m_delete->setToolTip(QStringLiteral("删除周总结"));
     m_delete->hide();
-    // On small windows the window's caption buttons lie over the bar's right end.
-    m_captionRoom = new QWidget(bar);
-    m_captionRoom->setFixedWidth(136);
     auto *barLine = static_cast<QHBoxLayout *>(bar->layout());
     barLine->insertWidget(barLine->count() - 1, m_delete);
-    barLine->addWidget(m_captionRoom);
     column->addWidget(bar);
 
     auto *stackHost = new QWidget(this);
@@ -216,12 +212,6 @@ WeekSummaryDetailPage::~WeekSummaryDetailPage()
 {
     // The document goes with the editor: nothing may take its last change for the user's.
     disconnect(m_editor->document(), nullptr, this, nullptr);
-}
-
-void WeekSummaryDetailPage::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    m_captionRoom->setVisible(Responsive::isSmall(this));
 }
 
 void WeekSummaryDetailPage::follow()

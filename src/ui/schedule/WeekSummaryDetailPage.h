@@ -54,9 +54,6 @@ public:
     // The toolbar's image step: picks pictures, uploads them and inserts them at the caret.
     void insertImages();
 
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-
 private:
     void follow();
     void applySummary(const std::optional<Summary> &value);
@@ -80,7 +77,6 @@ private:
     QLabel *m_created;
     QLabel *m_count;
     SmallIconButton *m_delete;
-    QWidget *m_captionRoom;
 
     bool m_toolbarShown = false;
     bool m_loaded = false;

@@ -28,6 +28,7 @@
 #include "ui/shell/TaskWorkspaceLayout.h"
 #include "ui/shell/ThemeController.h"
 #include "ui/toolkit/FadeIndexedStack.h"
+#include "ui/toolkit/PageUtil.h"
 #include "ui/toolkit/SimpleBottomBar.h"
 #include "ui/toolkit/SyncOrConnectionIndicator.h"
 #include "ui/toolkit/ToolTipUtil.h"
@@ -164,11 +165,8 @@ IndexPage::IndexPage(QWidget *parent)
     m_avatar->setIconSize(QSize(24, 24));
     m_avatar->setCursor(Qt::PointingHandCursor);
     AvatarView::showUserAvatarOn(m_avatar);
-    connect(m_avatar, &QToolButton::clicked, this, [] {
-        if (Navigator *nav = Navigator::root()) {
-            nav->pushNamed(QStringLiteral("mepage"));
-        }
-    });
+    // A page of its own on a small window, a dialog over the workspace on a wider one.
+    connect(m_avatar, &QToolButton::clicked, this, [this] { PageUtil::openPage(this, QStringLiteral("mepage")); });
     rail->addWidget(m_avatar, 0, Qt::AlignHCenter);
     rail->addSpacing(32);
     auto go = [this](int page) { return [this, page] { switchPage(page); }; };

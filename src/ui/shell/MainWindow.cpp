@@ -1,9 +1,11 @@
 #include "ui/shell/MainWindow.h"
 
 #include "ui/shell/Navigator.h"
+#include "ui/toolkit/ModalHost.h"
 #include "ui/toolkit/RealWindowButtons.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -89,6 +91,20 @@ void MainWindow::mouseDoubleClickEvent(QMouseEvent *event)
     QWidget::mouseDoubleClickEvent(event);
 }
 
+void MainWindow::keyPressEvent(QKeyEvent *event)
+{
+    // With no control focused the keys come to the window itself: they are for the dialog on
+    // top (a loading indicator that came and went may have taken its focus), else the page.
+    if (ModalLayer *top = ModalHost::of(this)->topLayer()) {
+        QCoreApplication::sendEvent(top, event);
+        return;
+    }
+    if (m_navigator && m_navigator->leaveByKey(event)) {
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
 Qt::Edges MainWindow::edgesAt(const QPoint &pos) const
 {
     Qt::Edges edges;
@@ -112,8 +128,25 @@ Qt::Edges MainWindow::edgesAt(const QPoint &pos) const
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
-    // The window's border resizes it, before any child under the pointer sees the press.
     const QEvent::Type type = event->type();
+    // The mouse's back button goes back wherever the pointer is, also over a list or an editor
+    // that takes every press: it arrives as the Back key where the keyboard's keys go, so the
+    // open dialog, the page on top or the detail each leave as they do for Escape.
+    if ((type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease
+            || type == QEvent::MouseButtonDblClick)
+        && static_cast<QMouseEvent *>(event)->button() == Qt::BackButton) {
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (!widget || widget->window() != this) {
+            return QWidget::eventFilter(watched, event);
+        }
+        if (type == QEvent::MouseButtonRelease) {
+            QWidget *focused = QApplication::focusWidget();
+            QWidget *target = focused && focused->window() == this ? focused : this;
+            QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, Qt::Key_Back, Qt::NoModifier));
+        }
+        return true;
+    }
+    // The window's border resizes it, before any child under the pointer sees the press.
     if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove) {
         return QWidget::eventFilter(watched, event);
     }

@@ -2,9 +2,14 @@
 
 #include "core/base/LogUtil.h"
 #include "core/shell/PackageUtil.h"
+#include "core/toolkit/CaptionGeometry.h"
 #include "ui/shell/ThemeController.h"
+#include "ui/toolkit/LeaveGesture.h"
+#include "ui/toolkit/RealWindowButtons.h"
 
+#include <QAbstractButton>
 #include <QGraphicsOpacityEffect>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -224,6 +229,29 @@ bool Navigator::pop()
     return true;
 }
 
+bool Navigator::leaveByKey(QKeyEvent *event)
+{
+    if (!isLeaveGesture(event) || depth() <= 1) {
+        return false;
+    }
+    event->accept();
+    // The page's own back or close control knows how its page ends (an open item closed with
+    // it, a result handed back); without one the page simply goes.
+    if (auto *button = qobject_cast<QAbstractButton *>(shownLeaveControl(currentPage()))) {
+        button->click();
+    } else {
+        pop();
+    }
+    return true;
+}
+
+void Navigator::keyPressEvent(QKeyEvent *event)
+{
+    if (!leaveByKey(event)) {
+        QWidget::keyPressEvent(event);
+    }
+}
+
 QString Navigator::currentPath() const
 {
     if (m_entries.empty() || !m_entries.back().route) {
@@ -255,7 +283,10 @@ void Navigator::layoutOverlay(const Entry &entry)
         // The entry panel keeps its own size, centred.
         const QSize hint = entry.page->sizeHint().boundedTo(size());
         const QSize s = hint.isValid() && !hint.isEmpty() ? hint : size() * 0.6;
-        entry.page->setGeometry(QRect(QPoint((width() - s.width()) / 2, (height() - s.height()) / 2), s));
+        const QRect centred(QPoint((width() - s.width()) / 2, (height() - s.height()) / 2), s);
+        const QRect caption = RealWindowButtons::areaIn(window());
+        entry.page->setGeometry(CaptionGeometry::keepOut(
+            centred, size(), caption.isEmpty() ? caption : caption.translated(-mapTo(window(), QPoint(0, 0)))));
         break;
     }
     default:

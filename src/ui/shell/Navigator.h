@@ -44,6 +44,9 @@ public:
     void go(const QString &location);
     // Removes the top page (the first page stays).
     bool pop();
+    // A key that leaves a page (Escape, Back, Alt+Left, Ctrl+W, Backspace) and that nothing on
+    // the page took: goes back from the top page. False (the key goes on) on the first page.
+    bool leaveByKey(QKeyEvent *event);
 
     int depth() const { return static_cast<int>(m_entries.size()); }
     QString currentPath() const;
@@ -60,6 +63,7 @@ Q_SIGNALS:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     struct Entry

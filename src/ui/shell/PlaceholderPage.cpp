@@ -2,6 +2,7 @@
 
 #include "ui/shell/Navigator.h"
 #include "ui/shell/ThemeController.h"
+#include "ui/toolkit/LeaveGesture.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -37,6 +38,7 @@ PlaceholderPage::PlaceholderPage(const QString &className, const QString &title,
     // Pages opened over another one can be closed again.
     auto *back = new QPushButton(QStringLiteral("返回"), this);
     back->setObjectName(QStringLiteral("placeholderBack"));
+    markAsLeaveControl(back);
     back->hide();
     layout->addWidget(back, 0, Qt::AlignHCenter);
     connect(back, &QPushButton::clicked, this, [] {

@@ -2,6 +2,7 @@
 
 #include "ui/shell/IconUtil.h"
 #include "ui/shell/Responsive.h"
+#include "ui/toolkit/LeaveGesture.h"
 #include "ui/toolkit/PageUtil.h"
 #include "ui/toolkit/ToolkitTheme.h"
 
@@ -30,6 +31,7 @@ AppBarRightCloseWidget::AppBarRightCloseWidget(QWidget *parent)
             QStringLiteral("close"), ToolkitTheme::color(ToolkitTheme::scheme().onSurface, 0.6), 20));
     });
     connect(m_button, &QToolButton::clicked, this, [this] { PageUtil::closePage(this); });
+    markAsLeaveControl(m_button);
     follow();
 }
 

@@ -1,5 +1,8 @@
 #include "ui/toolkit/ModalHost.h"
 
+#include "core/toolkit/CaptionGeometry.h"
+#include "ui/toolkit/LeaveGesture.h"
+#include "ui/toolkit/RealWindowButtons.h"
 #include "ui/toolkit/ToolkitTheme.h"
 
 #include <QApplication>
@@ -77,6 +80,10 @@ ModalLayer *ModalHost::push(QWidget *panel, Options options, QWidget *context)
     // (a text field takes it).
     layer->setFocus(Qt::PopupFocusReason);
     layer->animateIn();
+    // Message cards make way for the new panel's top bar.
+    if (relayoutCards) {
+        relayoutCards();
+    }
     return layer;
 }
 
@@ -100,6 +107,9 @@ ModalLayer *ModalHost::topLayer() const
 void ModalHost::removeLayer(ModalLayer *layer)
 {
     m_layers.removeAll(layer);
+    if (relayoutCards) {
+        relayoutCards();
+    }
 }
 
 void ModalHost::setLoadingOverlay(QWidget *overlay)
@@ -132,6 +142,11 @@ void ModalHost::restack()
         if (card) {
             card->raise();
         }
+    }
+    // The caption buttons stay above everything: the window can be moved, restored or closed
+    // whatever is open over it (no card or panel is placed over them).
+    if (auto *caption = m_window->findChild<RealWindowButtons *>(QString(), Qt::FindDirectChildrenOnly)) {
+        caption->raise();
     }
 }
 
@@ -170,7 +185,10 @@ void ModalLayer::relayout()
 
 QRect ModalLayer::placedGeometry() const
 {
-    return m_options.place ? m_options.place(size()) : m_panel->geometry();
+    if (!m_options.place) {
+        return m_panel->geometry();
+    }
+    return CaptionGeometry::keepOut(m_options.place(size()), size(), RealWindowButtons::areaIn(parentWidget()));
 }
 
 void ModalLayer::animateIn()
@@ -244,7 +262,7 @@ void ModalLayer::mousePressEvent(QMouseEvent *event)
 
 void ModalLayer::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Escape) {
+    if (isLeaveGesture(event)) {
         event->accept();
         requestDismiss();
         return;

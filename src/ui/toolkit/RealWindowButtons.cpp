@@ -58,6 +58,20 @@ RealWindowButtons::RealWindowButtons(WindowManager *window, QWidget *parent)
     refresh();
 }
 
+QRect RealWindowButtons::areaIn(const QWidget *window)
+{
+    if (!window) {
+        return {};
+    }
+    const auto *buttons = window->findChild<RealWindowButtons *>(QString(), Qt::FindDirectChildrenOnly);
+    if (!buttons || !buttons->isVisibleTo(window)) {
+        return {};
+    }
+    // Always the top right corner: read from the window's size, which a resize has changed before
+    // the window moves the buttons there (views placed on the same resize see the new corner).
+    return QRect(QPoint(window->width() - buttons->width(), 0), buttons->size());
+}
+
 void RealWindowButtons::refresh()
 {
     const ThemeData &t = ThemeController::instance().current();

@@ -18,6 +18,10 @@ public:
     static constexpr QSize kSize { 138, 50 };
     explicit RealWindowButtons(WindowManager *window, QWidget *parent = nullptr);
 
+    // Where the caption buttons of `window` are, in its coordinates; empty when it shows none.
+    // Pages, sheets and cards keep their controls out of this area.
+    static QRect areaIn(const QWidget *window);
+
 private:
     void refresh();
     WindowManager *m_window;

@@ -10,6 +10,11 @@
 
 namespace tarnwick {
 
+namespace {
+// The height of a page's or sheet's top bar.
+constexpr int kPanelBarHeight = 56;
+} // namespace
+
 ToastPresenter *ToastPresenter::of(QWidget *context)
 {
     ModalHost *host = ModalHost::of(context);
@@ -92,12 +97,14 @@ void ToastPresenter::relayout(ToastCorner corner, bool animate)
         heights << ToastGeometry::cardHeight(window.height(), card->neededHeight());
     }
     // The caption buttons stay free: a card over them would keep the window from being closed
-    // or moved for as long as it is shown.
-    QRectF caption;
-    if (auto *buttons = m_host->window()->findChild<RealWindowButtons *>(); buttons && buttons->isVisible()) {
-        caption = QRectF(buttons->geometry());
+    // or moved for as long as it is shown. So does the top strip of the dialog or sheet on top,
+    // where it keeps its back and close controls.
+    QRectF keepClear(RealWindowButtons::areaIn(m_host->window()));
+    if (ModalLayer *top = m_host->topLayer()) {
+        const QRect panel = top->placedGeometry();
+        keepClear |= QRectF(panel.x(), panel.y(), panel.width(), kPanelBarHeight);
     }
-    const ToastGeometry::Stack places = ToastGeometry::layout(corner, window, heights, caption);
+    const ToastGeometry::Stack places = ToastGeometry::layout(corner, window, heights, keepClear);
     // Cards that no longer fit leave early, oldest first.
     for (int i = 0; i < places.dropOldest; ++i) {
         m_cards.removeAll(stack[i]);

@@ -1,4 +1,5 @@
 #include "core/toolkit/AnchorGeometry.h"
+#include "core/toolkit/CaptionGeometry.h"
 #include "core/toolkit/DialogGeometry.h"
 #include "core/toolkit/ListGeometry.h"
 #include "core/toolkit/ToastGeometry.h"
@@ -153,6 +154,65 @@ TEST(ToastGeometry, OverflowDropsOldest)
     stack = ToastGeometry::layout(ToastCorner::bottomLeft, { 400, 100 }, { 12, 50 });
     EXPECT_EQ(stack.dropOldest, 1);
     EXPECT_EQ(stack.rects.size(), 1);
+}
+
+// A top bar gives up the part of its width that lies under the caption buttons, and only when
+// it reaches up into their rows.
+TEST(CaptionGeometry, BarRoomTable)
+{
+    const QRect caption(1142, 0, 138, 50);
+    const struct
+    {
+        QRect bar;
+        int room;
+    } rows[] = {
+        { { 0, 0, 1280, 56 }, 138 }, // a page over the whole window
+        { { 400, 0, 880, 56 }, 138 }, // the right-most column
+        { { 400, 0, 800, 56 }, 58 }, // a column ending under the maximise button
+        { { 400, 0, 700, 56 }, 0 }, // a middle column beside an open detail
+        { { 256, 80, 768, 56 }, 0 }, // a page dialog's bar, below the buttons
+        { { 0, 50, 1280, 56 }, 0 }, // a bar just below them
+        { { 1200, 0, 80, 56 }, 80 }, // a bar narrower than the buttons
+        { { 0, 0, 1280, 0 }, 0 },
+    };
+    for (const auto &row : rows) {
+        EXPECT_EQ(CaptionGeometry::barRoom(row.bar, caption), row.room) << row.bar.x() << "," << row.bar.y();
+    }
+    EXPECT_EQ(CaptionGeometry::barRoom({ 0, 0, 1280, 56 }, QRect()), 0) << "no caption buttons";
+}
+
+// A floating panel that meets the caption buttons moves below them, as far as the room under it
+// allows, and shrinks from its top for the rest; pages over the whole window and panels away from
+// the buttons keep their place.
+TEST(CaptionGeometry, PanelsKeepOutTable)
+{
+    const QRect caption(562, 0, 138, 50);
+    const QSize window(700, 800);
+    const struct
+    {
+        const char *what;
+        QRect panel;
+        QRect placed;
+    } rows[] = {
+        { "a page over the window", { 0, 0, 700, 800 }, { 0, 0, 700, 800 } },
+        { "a centred dialog below the buttons", { 150, 200, 400, 300 }, { 150, 200, 400, 300 } },
+        { "a dialog left of the buttons", { 16, 24, 500, 752 }, { 16, 24, 500, 752 } },
+        // A sheet rising to the top: its bottom stays at the window's edge, its top comes down.
+        { "a sheet as tall as the window", { 30, 0, 640, 800 }, { 30, 58, 640, 742 } },
+        // 24 above and below: it moves down 16 (keeping 8 to the bottom) and gives up 18 more.
+        { "a tall dialog", { 16, 24, 668, 752 }, { 16, 58, 668, 734 } },
+        // A short panel near the top only moves.
+        { "a card at the top", { 400, 10, 280, 100 }, { 400, 58, 280, 100 } },
+    };
+    for (const auto &row : rows) {
+        const QRect placed = CaptionGeometry::keepOut(row.panel, window, caption);
+        EXPECT_EQ(placed, row.placed) << row.what;
+        if (placed != QRect(QPoint(0, 0), window)) {
+            EXPECT_FALSE(placed.intersects(caption)) << row.what;
+            EXPECT_LE(placed.bottom(), window.height() - 1) << row.what;
+        }
+    }
+    EXPECT_EQ(CaptionGeometry::keepOut({ 30, 0, 640, 800 }, window, QRect()), QRect(30, 0, 640, 800));
 }
 
 // The room around an anchor, and the card's largest size for each side.

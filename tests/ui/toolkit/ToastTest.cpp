@@ -2,6 +2,7 @@
 
 #include "core/me/GlobalSetting.h"
 #include "ui/toolkit/LoadingOverlay.h"
+#include "ui/toolkit/ModalHost.h"
 #include "ui/toolkit/ToastCard.h"
 #include "ui/toolkit/ToastPresenter.h"
 #include "ui/toolkit/ToolkitSetup.h"
@@ -84,6 +85,30 @@ TEST_F(ToastTest, StackAndLifetime)
         clock->advance(1000);
         EXPECT_TRUE(presenter()->cards().isEmpty());
     }
+}
+
+// A card never lies over the top bar of the dialog on top, where its close control is: cards
+// shown while it is open start below that bar, and those already shown move there when it opens
+// and back when it closes.
+TEST_F(ToastTest, CardsKeepTheTopDialogsBarClear)
+{
+    const QRect page(256, 80, 768, 640);
+    const QRect bar(page.topLeft(), QSize(page.width(), 56));
+    ToastUtil::showInfo(QStringLiteral("先来的"));
+    ToastCard *earlier = presenter()->cards().last();
+    ASSERT_TRUE(earlier->target().intersects(bar)) << "the case needs a card where the bar will be";
+
+    ModalHost::Options options;
+    options.place = [page](const QSize &) { return page; };
+    ModalLayer *layer = host()->push(new QWidget, options);
+    EXPECT_FALSE(earlier->target().intersects(bar));
+    ToastUtil::showError(QStringLiteral("后来的"));
+    for (ToastCard *card : presenter()->cards()) {
+        EXPECT_FALSE(card->target().intersects(bar)) << card->message().toStdString();
+    }
+
+    layer->dismiss();
+    EXPECT_EQ(earlier->target().top(), 20);
 }
 
 // Kinds: titles, colours, shapes; the close button ends a card at once.

@@ -1,0 +1,139 @@
+#include "ToolkitTestSupport.h"
+
+#include "ui/toolkit/CaptionRoom.h"
+#include "ui/toolkit/ModalHost.h"
+#include "ui/toolkit/RealWindowButtons.h"
+
+#include <QBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QToolButton>
+
+using namespace tarnwick;
+using namespace tarnwick::test;
+
+namespace {
+// A window with its caption buttons in the top right corner, as the main window has them.
+class CaptionAreaLayoutTest : public ToolkitFixture
+{
+protected:
+    void SetUp() override
+    {
+        ToolkitFixture::SetUp();
+        buttons = new RealWindowButtons(nullptr, window);
+        buttons->move(window->width() - buttons->width(), 0);
+        buttons->show();
+        settle();
+    }
+    QRect caption() const { return RealWindowButtons::areaIn(window); }
+    // A top bar: a title, a stretch and a button at its right end, as page bars are made.
+    QWidget *makeBar(QWidget *parent, QToolButton **end)
+    {
+        auto *bar = new QWidget(parent);
+        auto *row = new QHBoxLayout(bar);
+        row->setContentsMargins(8, 4, 8, 4);
+        row->addStretch(1);
+        *end = new QToolButton(bar);
+        (*end)->setFixedSize(36, 36);
+        row->addWidget(*end);
+        CaptionRoom::addTo(bar);
+        return bar;
+    }
+    QRect inWindow(const QWidget *w) const { return QRect(w->mapTo(window, QPoint(0, 0)), w->size()); }
+    RealWindowButtons *buttons = nullptr;
+};
+} // namespace
+
+// Dialogs and sheets that would reach into the caption buttons' corner come down below them; a
+// page over the whole window keeps its place (its bar keeps the corner free); and the buttons
+// stay above every layer, so the window can be closed or moved whatever is open.
+TEST_F(CaptionAreaLayoutTest, PanelsKeepOutAndTheButtonsStayOnTop)
+{
+    ModalHost::Options tall;
+    tall.place = [](const QSize &w) { return QRect(16, 24, w.width() - 32, w.height() - 48); };
+    ModalLayer *dialog = host()->push(new QWidget, tall);
+    const QRect placed = dialog->panel()->geometry();
+    EXPECT_FALSE(placed.intersects(caption())) << placed.y();
+    EXPECT_LE(placed.bottom(), window->height() - 1);
+    EXPECT_EQ(window->childAt(caption().center()), buttons->childAt(buttons->rect().center()))
+        << "the caption buttons are under the dialog's scrim";
+
+    ModalHost::Options whole;
+    whole.place = [](const QSize &w) { return QRect(QPoint(0, 0), w); };
+    ModalLayer *page = host()->push(new QWidget, whole);
+    EXPECT_EQ(page->panel()->geometry(), window->rect());
+    EXPECT_NE(buttons->childAt(buttons->rect().center()), nullptr);
+    EXPECT_EQ(window->childAt(caption().center()), buttons->childAt(buttons->rect().center()));
+
+    // A narrower window moves the panel again.
+    page->dismiss();
+    window->resize(900, 600);
+    buttons->move(window->width() - buttons->width(), 0);
+    settle();
+    EXPECT_FALSE(dialog->panel()->geometry().intersects(caption()));
+}
+
+// A bar that lies under the caption buttons ends its controls before them and reaches down to
+// their lower edge; the same bar in a dialog below them gives up nothing.
+TEST_F(CaptionAreaLayoutTest, BarsMakeRoomOnlyWhereTheButtonsAre)
+{
+    auto *page = new QWidget(window);
+    auto *column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    QToolButton *end = nullptr;
+    QWidget *bar = makeBar(page, &end);
+    column->addWidget(bar);
+    column->addStretch(1);
+    page->setGeometry(window->rect());
+    page->show();
+    buttons->raise();
+    settle();
+    EXPECT_FALSE(inWindow(end).intersects(caption()));
+    EXPECT_GE(bar->height(), caption().bottom() + 1) << "what follows the bar starts beside the buttons";
+
+    // The same page as a dialog in the middle of the window.
+    page->setGeometry(240, 120, 800, 560);
+    settle();
+    EXPECT_EQ(inWindow(end).right(), 240 + 800 - 1 - 8) << "the bar keeps its own margin only";
+    EXPECT_EQ(bar->height(), bar->sizeHint().height());
+
+    // Back over the whole window, as a page pushed on a wider window.
+    window->resize(1600, 900);
+    buttons->move(window->width() - buttons->width(), 0);
+    page->setGeometry(window->rect());
+    settle();
+    EXPECT_FALSE(inWindow(end).intersects(caption()));
+}
+
+// The keys that leave a page close a dialog as Escape does; a field keeps Backspace for itself.
+TEST_F(CaptionAreaLayoutTest, LeaveKeysCloseADialog)
+{
+    const struct
+    {
+        const char *name;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+    } rows[] = {
+        { "Escape", Qt::Key_Escape, Qt::NoModifier },
+        { "Back", Qt::Key_Back, Qt::NoModifier },
+        { "Alt+Left", Qt::Key_Left, Qt::AltModifier },
+        { "Ctrl+W", Qt::Key_W, Qt::ControlModifier },
+        { "Backspace", Qt::Key_Backspace, Qt::NoModifier },
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        auto *content = new QWidget;
+        auto *field = new QLineEdit(QStringLiteral("ab"), content);
+        ModalHost::Options options;
+        options.place = [](const QSize &) { return QRect(400, 300, 300, 200); };
+        QPointer<ModalLayer> layer = host()->push(content, options);
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_Backspace);
+        EXPECT_EQ(field->text(), QStringLiteral("a"));
+        ASSERT_TRUE(layer && layer->isOpen()) << "Backspace in a field closed the dialog";
+        layer->setFocus();
+        QTest::keyClick(layer, row.key, row.modifiers);
+        settle();
+        EXPECT_TRUE(!layer || !layer->isOpen());
+    }
+}
