@@ -8,7 +8,7 @@
 # Usage: scripts/with-window-session.sh [--screen WxHxDEPTH] command [arguments...]
 set -euo pipefail
 
-screen=1600x1000x24
+screen=1920x1200x24
 if [ "${1:-}" = "--screen" ]; then
   screen=${2:?screen size}
   shift 2

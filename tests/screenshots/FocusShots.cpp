@@ -49,10 +49,7 @@ void forgetFocusHistory()
 
 void showFocusTab(ShotContext &c)
 {
-    auto &pages = globalProviderContainer().read(pageIndexProvider);
-    const int before = pages.value();
-    pages.savePageIndex(static_cast<int>(PageIndex::focus));
-    c.afterwards([before] { globalProviderContainer().read(pageIndexProvider).savePageIndex(before); });
+    showWorkspacePage(c, PageIndex::focus);
 }
 
 // The focus tab with the history panel of a signed-in day.
@@ -99,30 +96,35 @@ void focusWhiteNoiseSheet(ShotContext &c)
 {
     focusWhiteNoise(c);
     // The focus tab is built when first shown.
-    QTimer::singleShot(300, c.window, [window = QPointer<MainWindow>(c.window)] {
-        for (WhiteNoiseWidget *control : window ? window->findChildren<WhiteNoiseWidget *>() : QList<WhiteNoiseWidget *>()) {
+    if (waitUntilShown(c, Screen { {}, QStringLiteral("WhiteNoiseWidget") }).isEmpty()) {
+        for (WhiteNoiseWidget *control : c.window->findChildren<WhiteNoiseWidget *>()) {
             if (control->isVisible()) {
                 control->openChoice();
             }
         }
-    });
+    }
 }
 
 } // namespace
 
 std::vector<Shot> focusShots()
 {
+    const Screen panel { focusHistoryPanel, QStringLiteral("FocusHistoryPage"), {}, true };
+    const Screen route { focusHistoryRoute, QStringLiteral("FocusHistoryPage") };
+    const Screen add { focusHistoryAdd, QStringLiteral("dialogFrame") };
+    const Screen noise { focusWhiteNoise, QStringLiteral("WhiteNoiseWidget"), {}, true };
+    const Screen noiseSheet { focusWhiteNoiseSheet, QStringLiteral("sheetFrame") };
     return {
-        { QStringLiteral("focus-history-panel"), focusHistoryPanel },
-        { QStringLiteral("dark-focus-history-panel"), focusHistoryPanel, kWide, true },
-        { QStringLiteral("narrow-focus-history"), focusHistoryRoute, kNarrow },
-        { QStringLiteral("dark-narrow-focus-history"), focusHistoryRoute, kNarrow, true },
-        { QStringLiteral("focus-history-add"), focusHistoryAdd },
-        { QStringLiteral("dark-focus-history-add"), focusHistoryAdd, kWide, true },
-        { QStringLiteral("focus-white-noise"), focusWhiteNoise },
-        { QStringLiteral("dark-focus-white-noise"), focusWhiteNoise, kWide, true },
-        { QStringLiteral("focus-white-noise-sheet"), focusWhiteNoiseSheet },
-        { QStringLiteral("dark-narrow-focus-white-noise-sheet"), focusWhiteNoiseSheet, kNarrow, true },
+        { QStringLiteral("focus-history-panel"), panel },
+        { QStringLiteral("dark-focus-history-panel"), panel, kWide, true },
+        { QStringLiteral("narrow-focus-history"), route, kNarrow },
+        { QStringLiteral("dark-narrow-focus-history"), route, kNarrow, true },
+        { QStringLiteral("focus-history-add"), add },
+        { QStringLiteral("dark-focus-history-add"), add, kWide, true },
+        { QStringLiteral("focus-white-noise"), noise },
+        { QStringLiteral("dark-focus-white-noise"), noise, kWide, true },
+        { QStringLiteral("focus-white-noise-sheet"), noiseSheet },
+        { QStringLiteral("dark-narrow-focus-white-noise-sheet"), noiseSheet, kNarrow, true },
     };
 }
 

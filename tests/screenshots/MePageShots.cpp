@@ -75,19 +75,26 @@ std::vector<Shot> mePageShots()
     const QSize wide(1280, 800);
     const QSize narrow(700, 800);
     std::vector<Shot> shots;
-    const QStringList routes { QStringLiteral("mepage"), QStringLiteral("globalsettingpage"),
-        QStringLiteral("themepage"), QStringLiteral("notificationpage"), QStringLiteral("aboutpage"),
-        QStringLiteral("helppage"), QStringLiteral("multiplatformpage") };
-    for (const QString &route : routes) {
-        shots.push_back({ QStringLiteral("me-") + route, mePageRoute(route) });
-        shots.push_back({ QStringLiteral("dark-me-") + route, mePageRoute(route), wide, true });
-        shots.push_back({ QStringLiteral("narrow-me-") + route, mePageRoute(route), narrow });
+    const QList<std::pair<QString, QString>> routes { { QStringLiteral("mepage"), QStringLiteral("MePage") },
+        { QStringLiteral("globalsettingpage"), QStringLiteral("GlobalSettingPage") },
+        { QStringLiteral("themepage"), QStringLiteral("ThemePage") },
+        { QStringLiteral("notificationpage"), QStringLiteral("NotificationPage") },
+        { QStringLiteral("aboutpage"), QStringLiteral("AboutPage") },
+        { QStringLiteral("helppage"), QStringLiteral("HelpPage") },
+        { QStringLiteral("multiplatformpage"), QStringLiteral("MultiPlatformPage") } };
+    for (const auto &[route, page] : routes) {
+        const Screen screen { mePageRoute(route), page };
+        shots.push_back({ QStringLiteral("me-") + route, screen });
+        shots.push_back({ QStringLiteral("dark-me-") + route, screen, wide, true });
+        shots.push_back({ QStringLiteral("narrow-me-") + route, screen, narrow });
     }
-    shots.push_back({ QStringLiteral("me-notification-steps"), notificationStepsOpen });
-    shots.push_back({ QStringLiteral("dark-me-notification-steps"), notificationStepsOpen, wide, true });
-    shots.push_back({ QStringLiteral("me-setting-font-sheet"), settingSheet(QStringLiteral("字体")) });
-    shots.push_back(
-        { QStringLiteral("dark-me-setting-size-sheet"), settingSheet(QStringLiteral("字号")), wide, true });
+    const Screen steps { notificationStepsOpen, QStringLiteral("NotificationPage") };
+    shots.push_back({ QStringLiteral("me-notification-steps"), steps });
+    shots.push_back({ QStringLiteral("dark-me-notification-steps"), steps, wide, true });
+    shots.push_back({ QStringLiteral("me-setting-font-sheet"),
+        { settingSheet(QStringLiteral("字体")), QStringLiteral("sheetFrame") } });
+    shots.push_back({ QStringLiteral("dark-me-setting-size-sheet"),
+        { settingSheet(QStringLiteral("字号")), QStringLiteral("sheetFrame") }, wide, true });
     const auto markSome7 = [](QWidget *page) {
         auto *p = static_cast<WelcomePage7 *>(page);
         p->toggle(0);
@@ -99,16 +106,19 @@ std::vector<Shot> mePageShots()
         p->toggle(6);
     };
     for (int n : { 1, 2, 3, 4 }) {
-        shots.push_back({ QStringLiteral("welcome-%1").arg(n), welcomePage(n) });
-        shots.push_back({ QStringLiteral("dark-welcome-%1").arg(n), welcomePage(n), wide, true });
+        const Screen screen { welcomePage(n), QStringLiteral("WelcomePage%1").arg(n) };
+        shots.push_back({ QStringLiteral("welcome-%1").arg(n), screen });
+        shots.push_back({ QStringLiteral("dark-welcome-%1").arg(n), screen, wide, true });
     }
-    shots.push_back({ QStringLiteral("narrow-welcome-4"), welcomePage(4), narrow });
-    shots.push_back({ QStringLiteral("welcome-7"), welcomePage(7, markSome7) });
-    shots.push_back({ QStringLiteral("dark-welcome-7"), welcomePage(7, markSome7), wide, true });
-    shots.push_back({ QStringLiteral("narrow-welcome-7"), welcomePage(7, markSome7), narrow });
-    shots.push_back({ QStringLiteral("welcome-8"), welcomePage(8, markSome8) });
-    shots.push_back({ QStringLiteral("dark-welcome-8"), welcomePage(8, markSome8), wide, true });
-    shots.push_back({ QStringLiteral("narrow-welcome-8"), welcomePage(8, markSome8), narrow });
+    shots.push_back({ QStringLiteral("narrow-welcome-4"), { welcomePage(4), QStringLiteral("WelcomePage4") }, narrow });
+    const Screen seventh { welcomePage(7, markSome7), QStringLiteral("WelcomePage7") };
+    const Screen eighth { welcomePage(8, markSome8), QStringLiteral("WelcomePage8") };
+    shots.push_back({ QStringLiteral("welcome-7"), seventh });
+    shots.push_back({ QStringLiteral("dark-welcome-7"), seventh, wide, true });
+    shots.push_back({ QStringLiteral("narrow-welcome-7"), seventh, narrow });
+    shots.push_back({ QStringLiteral("welcome-8"), eighth });
+    shots.push_back({ QStringLiteral("dark-welcome-8"), eighth, wide, true });
+    shots.push_back({ QStringLiteral("narrow-welcome-8"), eighth, narrow });
     return shots;
 }
 

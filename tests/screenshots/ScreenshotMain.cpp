@@ -1,6 +1,12 @@
 // The screenshot helper: starts the application's window on a fresh, seeded profile in a
 // private home (never the user's own) and writes a PNG of every route and of every registered
-// picture. Usage: tarnwick_screenshots OUTDIR [NAME-PATTERN]
+// picture. Usage: tarnwick_screenshots OUTDIR [NAME-PATTERN] | --check [NAME-PATTERN]
+//
+// Each picture must show what the registry names: the run fails (and says which and why) when a
+// picture shows another screen on top, when its content never came, or when two pictures of
+// different names come out the same, pixel for pixel. With --check the pictures are taken and
+// checked but not written.
+#include "FastAnimations.h"
 #include "ScreenshotRegistry.h"
 #include "ScreenshotSeed.h"
 #include "ServiceHooks.h"
@@ -16,126 +22,68 @@
 #include "ui/shell/Navigator.h"
 #include "ui/shell/QtWindowManager.h"
 #include "ui/shell/RootView.h"
-#include "ui/shell/RouteTable.h"
 #include "ui/shell/TrayService.h"
-#include "ui/toolkit/ModalHost.h"
-#include "ui/toolkit/ToastCard.h"
-#include "ui/toolkit/ToastPresenter.h"
 
 #include <QApplication>
 #include <QCoro/QCoroTask>
+#include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QHash>
 #include <QImage>
-#include <QPainter>
 #include <QRegularExpression>
 
 #include <cstdio>
+#include <cstring>
 
 using namespace tarnwick;
 using namespace tarnwick::shots;
 
-namespace tarnwick::shots {
-
-QWidget *ShotContext::page() const
-{
-    QWidget *page = navigator ? navigator->currentPage() : nullptr;
-    return page ? page : static_cast<QWidget *>(window);
-}
-
-QWidget *ShotContext::place(QWidget *widget, const QRect &geometry)
-{
-    widget->setParent(page());
-    widget->setGeometry(geometry);
-    widget->show();
-    widget->raise();
-    placed << widget;
-    return widget;
-}
-
-} // namespace tarnwick::shots
-
 namespace {
-void settle(int ms)
+QByteArray fingerprint(const QImage &image)
 {
-    test::processEventsUntil([] { return false; }, ms);
-}
-
-// Takes away everything the previous picture opened and returns to the first page.
-void reset(ShotContext &c)
-{
-    while (QWidget *popup = QApplication::activePopupWidget()) {
-        popup->close();
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    hash.addData(QByteArray::number(rgb.width()) + 'x' + QByteArray::number(rgb.height()));
+    for (int y = 0; y < rgb.height(); ++y) {
+        hash.addData(QByteArrayView(reinterpret_cast<const char *>(rgb.constScanLine(y)), rgb.width() * 4));
     }
-    for (auto &cleanup : c.cleanups) {
-        cleanup();
-    }
-    c.cleanups.clear();
-    if (ModalHost *host = ModalHost::of(c.window)) {
-        const QList<ModalLayer *> layers = host->layers();
-        for (auto it = layers.rbegin(); it != layers.rend(); ++it) {
-            (*it)->dismiss();
-        }
-    }
-    if (ToastPresenter *toasts = ToastPresenter::of(c.window)) {
-        for (ToastCard *card : toasts->cards()) {
-            delete card;
-        }
-    }
-    for (const QPointer<QWidget> &w : std::as_const(c.placed)) {
-        delete w.data();
-    }
-    c.placed.clear();
-    c.navigator->go(QStringLiteral("/"));
-}
-
-void setDark(bool dark)
-{
-    auto &theme = globalProviderContainer().read(themeInfoProvider);
-    const int mode = dark ? static_cast<int>(ThemeMode::dark) : static_cast<int>(ThemeMode::light);
-    if (theme.value().themeModeInt != mode) {
-        QCoro::waitFor(theme.setThemeMode(mode));
-    }
-}
-
-// The window as drawn, with the pop-up menus (separate top-level windows) painted where they are.
-QImage picture(QWidget *window)
-{
-    QImage image = window->grab().toImage();
-    QPainter painter(&image);
-    for (QWidget *top : QApplication::topLevelWidgets()) {
-        if (top != window && top->isVisible() && (top->windowFlags() & Qt::Popup) == Qt::Popup) {
-            painter.drawPixmap(window->mapFromGlobal(top->mapToGlobal(QPoint(0, 0))), top->grab());
-        }
-    }
-    return image;
-}
-
-QString fileNameOf(const QString &routeName)
-{
-    QString name = routeName;
-    name.remove(u'/');
-    return QStringLiteral("route-") + (name.isEmpty() ? QStringLiteral("root") : name);
+    return hash.result();
 }
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (argc < 2) {
-        std::fputs("usage: tarnwick_screenshots OUTDIR [NAME-PATTERN]\n", stderr);
+    bool checkOnly = false;
+    QStringList args;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--check") == 0) {
+            checkOnly = true;
+        } else {
+            args << QString::fromLocal8Bit(argv[i]);
+        }
+    }
+    if (args.isEmpty() && !checkOnly) {
+        std::fputs("usage: tarnwick_screenshots OUTDIR [NAME-PATTERN] | --check [NAME-PATTERN]\n", stderr);
         return 2;
     }
     // A private home (settings, database) that goes when the process ends; offscreen unless a
     // platform is chosen (xvfb-run sets none, so pass QT_QPA_PLATFORM=xcb there).
     test::prepareProcessEnvironment();
     QApplication app(argc, argv);
+    speedUpAnimations(8);
     applyApplicationIdentity();
     installServiceHooks();
-    const QDir out(QString::fromLocal8Bit(argv[1]));
-    if (!out.mkpath(QStringLiteral("."))) {
-        std::fprintf(stderr, "cannot create %s\n", argv[1]);
+    // Checking writes nothing: the one argument is then the pattern.
+    if (checkOnly) {
+        args.prepend(QString());
+    }
+    const QDir out(args.value(0, QStringLiteral(".")));
+    if (!checkOnly && !out.mkpath(QStringLiteral("."))) {
+        std::fprintf(stderr, "cannot create %s\n", qPrintable(out.path()));
         return 1;
     }
-    const QRegularExpression pattern(argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("."));
+    const QRegularExpression pattern(args.value(1, QStringLiteral(".")));
 
     QApplication::setQuitOnLastWindowClosed(false);
     auto *window = new MainWindow;
@@ -150,6 +98,7 @@ int main(int argc, char **argv)
     }
     QCoro::waitFor(InitAppUtil::appInit());
     QCoro::waitFor(seedProfile());
+    serveSamplePictures();
     // SCREENSHOT_THEME picks another colour theme (0..13), to look at pale and dark seeds.
     bool themeGiven = false;
     const int theme = qEnvironmentVariableIntValue("SCREENSHOT_THEME", &themeGiven);
@@ -160,47 +109,54 @@ int main(int argc, char **argv)
     window->resize(kWide);
     window->show();
     RootView::build(window, manager);
-    settle(800);
 
     ShotContext context { window, Navigator::root() };
-    std::vector<Shot> all;
-    for (const RouteDef &route : RouteTable::routes()) {
-        const QString name = route.name;
-        all.push_back(Shot { fileNameOf(name), [name, path = route.path](ShotContext &c) {
-                                if (path != QStringLiteral("/")) {
-                                    c.navigator->pushNamed(name);
-                                }
-                            } });
-    }
-    for (Shot &shot : registeredShots()) {
-        all.push_back(std::move(shot));
-    }
-
-    int written = 0;
-    int failed = 0;
-    for (const Shot &shot : all) {
+    int taken = 0;
+    QStringList problems;
+    QHash<QByteArray, QString> seen;
+    QElapsedTimer clock;
+    clock.start();
+    for (const Shot &shot : allShots()) {
         if (!pattern.match(shot.name).hasMatch()) {
             continue;
         }
-        reset(context);
-        setDark(shot.dark);
-        window->resize(shot.size);
-        settle(400);
-        shot.open(context);
-        // Entrances, route transitions and cross-fades last at most about half a second.
-        settle(900);
+        resetShot(context);
+        setDarkMode(shot.dark);
+        if (window->size() != shot.size) {
+            window->resize(shot.size);
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        shot.screen.open(context);
+        const QString problem = waitUntilShown(context, shot.screen);
+        if (!problem.isEmpty()) {
+            problems << shot.name + QStringLiteral(": ") + problem;
+        }
+        const QImage image = windowPicture(window);
+        const QByteArray print = fingerprint(image);
+        if (const QString twin = seen.value(print); !twin.isEmpty()) {
+            problems << shot.name + QStringLiteral(": the same pixels as ") + twin;
+        } else {
+            seen.insert(print, shot.name);
+        }
+        ++taken;
+        if (checkOnly) {
+            continue;
+        }
         const QString file = out.filePath(shot.name + QStringLiteral(".png"));
-        if (picture(window).save(file)) {
-            ++written;
+        if (image.save(file)) {
             std::printf("%s\n", qPrintable(file));
         } else {
-            ++failed;
-            std::fprintf(stderr, "could not write %s\n", qPrintable(file));
+            problems << shot.name + QStringLiteral(": could not write ") + file;
         }
         std::fflush(stdout);
     }
-    reset(context);
-    std::printf("%d pictures written to %s\n", written, qPrintable(out.absolutePath()));
+    resetShot(context);
+    std::printf("%d pictures %s in %.1f s\n", taken,
+        checkOnly ? "checked" : qPrintable(QStringLiteral("written to ") + out.absolutePath()),
+        clock.elapsed() / 1000.0);
+    for (const QString &p : std::as_const(problems)) {
+        std::fprintf(stderr, "NOT AS NAMED %s\n", qPrintable(p));
+    }
     SpUtil::flush();
-    return failed == 0 ? 0 : 1;
+    return problems.isEmpty() ? 0 : 1;
 }

@@ -50,6 +50,7 @@
 #include "ui/shell/DatabaseErrorPage.h"
 #include "ui/shell/MainWindow.h"
 #include "ui/shell/Navigator.h"
+#include "ui/shell/Responsive.h"
 #include "ui/sync/SyncConflictDialog.h"
 #include "ui/sync/SyncUploadDialogs.h"
 #include "ui/toolkit/AnchorWidget.h"
@@ -266,11 +267,6 @@ void loading(ShotContext &c)
     c.afterwards([] { ToastUtil::dismiss(); });
 }
 
-void pageDialog(ShotContext &c)
-{
-    PageUtil::openPage(c.page(), QStringLiteral("aboutpage"));
-}
-
 // The entry panel with a title holding a recognised date phrase and a tag.
 void entryPanel(ShotContext &c)
 {
@@ -328,7 +324,9 @@ void anchoredCard(ShotContext &c)
     c.place(anchor, QRect(560, 200, 120, 40));
     c.afterwards([controller] { delete controller; });
     // The card opens once the anchor has been drawn.
-    QTimer::singleShot(300, controller, [controller] { controller->show(); });
+    if (waitUntilShown(c, Screen { {}, QStringLiteral("AnchorWidget") }).isEmpty()) {
+        controller->show();
+    }
 }
 
 void colorPicker(ShotContext &c)
@@ -352,10 +350,18 @@ void importantLevelsDialog(ShotContext &c)
 {
     DialogUtil::showImportantLevelsDialog(c.page(), { 1, 2 }, [](const QList<int> &) {});
 }
-// A list tab over the whole page (until the list pane hosts it).
-template <typename Page> void listTab(ShotContext &c)
+// The list pane on one of its tabs (0 tasks, 1 memos, 2 notes), back to the tasks afterwards.
+void listTab(ShotContext &c, qint64 tab)
 {
-    c.place(new Page, c.page()->rect());
+    auto &tabs = globalProviderContainer().read(listTabIndexProvider);
+    const qint64 before = tabs.value();
+    tabs.setTabIndex(tab);
+    c.afterwards([before] { globalProviderContainer().read(listTabIndexProvider).setTabIndex(before); });
+}
+
+void memoTab(ShotContext &c)
+{
+    listTab(c, 1);
 }
 
 // The lists show every category for this picture.
@@ -371,47 +377,43 @@ void showAllCategories(ShotContext &c)
 void allNotes(ShotContext &c)
 {
     showAllCategories(c);
-    listTab<NotePage>(c);
+    listTab(c, 2);
 }
 
 // The search page with a text that finds tasks, memos and notes.
 void searchResults(ShotContext &c)
 {
     globalProviderContainer().read(searchTextProvider).setText(QStringLiteral("会"));
+    c.afterwards([] { globalProviderContainer().read(searchTextProvider).setText(QString()); });
     c.navigator->pushNamed(QStringLiteral("searchpage"));
 }
 
-// Finds a seeded item by its title (the seed gives items no fixed ids).
-QString seededId(const QString &title)
-{
-    const CoreDataQueryDTO query { .userId = SpUtil::getInt(QStringLiteral("userId"), -1) };
-    const QList<Todo> rows = QCoro::waitFor(CoreDataRepository::instance().queryCoreDataList(query));
-    for (const Todo &row : rows) {
-        if (row.title == title) {
-            return row.todoIndexId;
-        }
-    }
-    return QString();
-}
-
-// Opens the item in the detail pane and waits until its page shows it.
-RichDetailPage *openDetail(ShotContext &c, const QString &title, qint64 type)
+// Opens the seeded item as a tap on its row does: beside the lists on a large window, in the
+// right drawer on a medium one, as a page of its own on a small one.
+void openItem(ShotContext &c, const QString &title, qint64 type)
 {
     DetailNavigation::open(seededId(title), type);
-    if (c.window->width() < 768) {
+    if (Responsive::isMedium(c.window)) {
+        c.navigator->pushNamed(QStringLiteral("mediumdetailpage"));
+    } else if (Responsive::isSmall(c.window)) {
         c.navigator->pushNamed(QStringLiteral("smalldetailpage"));
     }
     c.afterwards([] { DetailNavigation::close(nullptr); });
+}
+
+// Opens the item and waits until its page shows it.
+RichDetailPage *openDetail(ShotContext &c, const QString &title, qint64 type)
+{
+    openItem(c, title, type);
     RichDetailPage *page = nullptr;
-    for (int i = 0; i < 200 && !(page && page->item()); ++i) {
-        QCoreApplication::processEvents();
-        QThread::msleep(5);
+    waitFor([&] {
         for (RichDetailPage *p : c.window->findChildren<RichDetailPage *>()) {
-            if (p->isVisible()) {
+            if (p->isVisible() && p->item()) {
                 page = p;
             }
         }
-    }
+        return page != nullptr;
+    });
     return page;
 }
 
@@ -427,8 +429,7 @@ void noteDetail(ShotContext &c)
 
 void memoDetail(ShotContext &c)
 {
-    DetailNavigation::open(seededId(QStringLiteral("灵感：周末去爬山")), 2);
-    c.afterwards([] { DetailNavigation::close(nullptr); });
+    openItem(c, QStringLiteral("灵感：周末去爬山"), 2);
 }
 
 // The formatting toolbar with `menu` open ("" for the first level only).
@@ -441,9 +442,19 @@ std::function<void(ShotContext &)> toolbar(const QString &menu)
         }
         page->contentEdit()->setFocus();
         page->editorState()->setEditing(true);
-        if (QuillToolbarWidget *bar = page->bottom()->toolbar()) {
+        QPointer<QuillToolbarWidget> bar = page->bottom()->toolbar();
+        if (bar) {
             bar->setOpenMenu(menu);
         }
+        QPointer<RichDetailPage> shown(page);
+        c.afterwards([shown, bar] {
+            if (bar) {
+                bar->setOpenMenu(QString());
+            }
+            if (shown) {
+                shown->editorState()->setEditing(false);
+            }
+        });
     };
 }
 
@@ -510,10 +521,9 @@ void historySheet(ShotContext &c)
 void historyRestoreConfirm(ShotContext &c)
 {
     historySheet(c);
-    for (int i = 0; i < 20; ++i) {
-        QCoreApplication::processEvents();
-    }
-    if (QWidget *card = c.window->findChild<QWidget *>(QStringLiteral("historyCard"))) {
+    QWidget *card = nullptr;
+    waitFor([&] { return (card = c.window->findChild<QWidget *>(QStringLiteral("historyCard"))) != nullptr; });
+    if (card) {
         const QPointF at(20, 20);
         QMouseEvent press(
             QEvent::MouseButtonPress, at, card->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, {});
@@ -534,8 +544,7 @@ void parentPicker(ShotContext &c)
 void gallery(ShotContext &c)
 {
     PageUtil::openPageForResult(c.page(),
-        new ImagePreviewPage(1, { QStringLiteral("https://images.example.com/a.png"),
-                                    QStringLiteral("https://images.example.com/b.png") }),
+        new ImagePreviewPage(1, { kSamplePictureA, kSamplePictureB }),
         [](const QVariant &) {});
 }
 
@@ -571,28 +580,46 @@ std::function<void(ShotContext &)> taskRowSwipe(TaskRowSwipe::Side side)
         }
         for (int r = 0; r < list->model()->rowCount(); ++r) {
             if (list->model()->taskAt(r)) {
-                list->input()->swipe()->open(r, side);
+                QPointer<TaskRowSwipe> swipe = list->input()->swipe();
+                swipe->open(r, side);
+                c.afterwards([swipe] {
+                    if (swipe) {
+                        swipe->close();
+                    }
+                });
                 return;
             }
         }
     };
 }
 
-// The memo or note tab with the pane of its first item open.
-template <typename Page> std::function<void(ShotContext &)> memoNoteSwipe(TaskRowSwipe::Side side)
+// The memo (1) or note (2) tab with the pane of its first item open.
+std::function<void(ShotContext &)> memoNoteSwipe(qint64 tab, TaskRowSwipe::Side side)
 {
-    return [side](ShotContext &c) {
+    return [tab, side](ShotContext &c) {
         showAllCategories(c);
-        auto *page = new Page;
-        c.place(page, c.page()->rect());
-        MemoNoteListView *list = page->listView();
-        QDeadlineTimer deadline(3000);
-        while (list->sectionModel()->rowCount() < 2 && !deadline.hasExpired()) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        listTab(c, tab);
+        MemoNoteListView *list = nullptr;
+        waitFor([&] {
+            for (MemoNoteListView *shown : c.window->findChildren<MemoNoteListView *>()) {
+                if (shown->isVisible() && shown->sectionModel()->rowCount() >= 2) {
+                    list = shown;
+                }
+            }
+            return list != nullptr;
+        });
+        if (!list) {
+            return;
         }
         for (int r = 0; r < list->sectionModel()->rowCount(); ++r) {
             if (list->sectionModel()->item(r)) {
-                list->taskInput()->swipe()->open(r, side);
+                QPointer<TaskRowSwipe> swipe = list->taskInput()->swipe();
+                swipe->open(r, side);
+                c.afterwards([swipe] {
+                    if (swipe) {
+                        swipe->close();
+                    }
+                });
                 return;
             }
         }
@@ -624,21 +651,37 @@ void sidePanelAddMenu(ShotContext &c)
 void sidePageBatchChoice(ShotContext &c)
 {
     ModalLayer *layer = PageUtil::openPage(c.page(), QStringLiteral("completedpage"));
-    if (auto *page = layer ? layer->findChild<SidePage *>() : nullptr) {
-        QTimer::singleShot(300, page, [page] { page->tapGroupTitle(0, true); });
+    auto *page = layer ? layer->findChild<SidePage *>() : nullptr;
+    if (page && waitUntilShown(c, Screen { {}, QStringLiteral("SidePage") }).isEmpty()) {
+        page->tapGroupTitle(0, true);
     }
 }
 
-// The login page over a server that does not answer: the QR card's failed state and its toast.
+// Refuses every request at once, as a server that is down does once the retries are over.
+class RefusingShotDio : public DioManager
+{
+protected:
+    QCoro::Task<RawReply> exchange(Exchange) override
+    {
+        co_return RawReply { RawReply::Kind::Failure, 0, QStringLiteral("连接被拒绝"), {} };
+    }
+};
+
+// The login page over a server that refuses: the QR card's failed state and its toast.
 void loginPage(ShotContext &c)
 {
+    static RefusingShotDio refusing;
+    DioManager::setInstance(&refusing);
     ApiConfig config = ApiConfig::current();
     const ApiConfig before = config;
     config.baseUrl = QUrl(QStringLiteral("http://127.0.0.1:9"));
     config.signingConstant = QStringLiteral("SCREENSHOTCONSTANT");
     config.problem.clear();
     ApiConfig::setCurrent(config);
-    c.afterwards([before] { ApiConfig::setCurrent(before); });
+    c.afterwards([before] {
+        ApiConfig::setCurrent(before);
+        DioManager::setInstance(nullptr);
+    });
     c.navigator->go(QStringLiteral("/loginPage"));
 }
 
@@ -674,12 +717,6 @@ void loginPageCode(ShotContext &c)
     }
 }
 
-// The login page without a configured server.
-void loginPageOffline(ShotContext &c)
-{
-    c.navigator->go(QStringLiteral("/loginPage"));
-}
-
 // A server that takes requests and never answers, for the pictures of pages that ask one.
 void silentServer(ShotContext &c)
 {
@@ -711,34 +748,19 @@ void accountPage(ShotContext &c)
     data.set(profile);
     c.afterwards([&data] { data.reset(); });
     PageUtil::openPage(c.page(), QStringLiteral("userinfopage"));
-    QTimer::singleShot(200, [] { ToastUtil::dismiss(); });
+    ModalHost *host = ModalHost::of(c.window);
+    waitFor([host] { return host->loadingOverlay() != nullptr; }, 2000);
+    ToastUtil::dismiss();
 }
 
 // The avatar editor over a drawn picture, zoomed in a little.
 void avatarEditor(ShotContext &c)
 {
-    QImage picture(480, 360, QImage::Format_RGB32);
-    QPainter p(&picture);
-    QLinearGradient sky(0, 0, 0, 360);
-    sky.setColorAt(0, QColor(0x7f, 0xb8, 0xe8));
-    sky.setColorAt(1, QColor(0xf6, 0xd8, 0xa8));
-    p.fillRect(picture.rect(), sky);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0xff, 0xc8, 0x3d));
-    p.drawEllipse(QPointF(330, 110), 46, 46);
-    p.setBrush(QColor(0x3f, 0x7a, 0x4a));
-    p.drawEllipse(QPointF(120, 400), 220, 150);
-    p.setBrush(QColor(0x2f, 0x5e, 0x3a));
-    p.drawEllipse(QPointF(400, 420), 200, 140);
-    p.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    picture.save(&buffer, "PNG");
-    auto *page = new ImageEditPage(bytes);
+    auto *page = new ImageEditPage(samplePicture());
     PageUtil::openPageForResult(c.page(), page, {});
-    QTimer::singleShot(100, page, [page] { page->editor()->zoomBy(1.3); });
+    if (waitUntilShown(c, Screen { {}, QStringLiteral("ImageEditPage") }).isEmpty()) {
+        page->editor()->zoomBy(1.3);
+    }
 }
 
 void sidePage(ShotContext &c, const QString &route)
@@ -752,15 +774,13 @@ void weekSummaryPage(ShotContext &c)
     const QDate first = CalendarUtil::getWeekStart(Clock::instance().today(), 0);
     PageUtil::openPage(c.page(), QStringLiteral("weeksummarydetailpage"),
         { { QStringLiteral("weekStart"), QDateTime(first, QTime(0, 0)).toString(Qt::ISODate) } });
-    QPointer<QWidget> window = c.window;
-    QTimer::singleShot(100, window, [window] {
-        auto *page = window ? window->findChild<WeekSummaryDetailPage *>() : nullptr;
-        if (page && page->isLoaded() && page->characterCount() == 0) {
-            QTextCursor cursor(page->editor()->document());
-            cursor.insertText(QStringLiteral("本周完成了季度报告的初稿，和团队对齐了下个月的计划。\n"
-                                             "每天早起跑步三公里，坚持了五天。\n下周：把读书笔记整理出来。"));
-        }
-    });
+    WeekSummaryDetailPage *page = nullptr;
+    waitFor([&] { return (page = c.window->findChild<WeekSummaryDetailPage *>()) && page->isLoaded(); });
+    if (page && page->isLoaded() && page->characterCount() == 0) {
+        QTextCursor cursor(page->editor()->document());
+        cursor.insertText(QStringLiteral("本周完成了季度报告的初稿，和团队对齐了下个月的计划。\n"
+                                         "每天早起跑步三公里，坚持了五天。\n下周：把读书笔记整理出来。"));
+    }
 }
 
 // The sign-in prompt of a feature that needs an account (the statistics).
@@ -795,22 +815,20 @@ std::function<void(ShotContext &)> trobBoard(qint64 tab, bool dayChosen = false)
         if (!dayChosen) {
             return;
         }
-        QDeadlineTimer deadline(3000);
-        while (!page->heatMap()->stream().value() && !deadline.hasExpired()) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        }
+        waitFor([page] { return static_cast<bool>(page->heatMap()->stream().value()); });
         page->heatMap()->selectDay(
             Clock::instance().today().addDays(-1).toString(QStringLiteral("yyyy-MM-dd")));
         page->heatMap()->toggleDayList();
-        QTimer::singleShot(600, page,
-            [page] { page->scrollArea()->ensureWidgetVisible(page->heatMap()->dayList(), 0, 16); });
+        if (waitUntilShown(c, Screen { {}, QStringLiteral("TrobPage") }).isEmpty()) {
+            page->scrollArea()->ensureWidgetVisible(page->heatMap()->dayList(), 0, 16);
+        }
     };
 }
 
 // The focus tab, stopped or with a work period running on a bound task for five minutes.
-void focusPage(ShotContext &)
+void focusPage(ShotContext &c)
 {
-    globalProviderContainer().read(pageIndexProvider).savePageIndex(static_cast<int>(PageIndex::focus));
+    showWorkspacePage(c, PageIndex::focus);
 }
 
 void focusPageRunning(ShotContext &c)
@@ -835,223 +853,258 @@ void immersiveFocus(ShotContext &c)
 std::function<void(ShotContext &)> schedulePage(MyCalendarView view)
 {
     return [view](ShotContext &c) {
-        auto &pages = globalProviderContainer().read(pageIndexProvider);
-        const int before = pages.value();
         globalProviderContainer().read(scheduleRunningProvider).changeCalendarViewAndShowBack(false, view);
-        pages.savePageIndex(static_cast<int>(PageIndex::schedule));
-        c.afterwards([before] { globalProviderContainer().read(pageIndexProvider).savePageIndex(before); });
+        showWorkspacePage(c, PageIndex::schedule);
     };
 }
 
-// The day page of today: its tasks with their completion boxes.
+// The day page of today, as the schedule opens it: its tasks with their completion boxes.
 void dateDetailToday(ShotContext &c)
 {
-    c.navigator->pushNamed(QStringLiteral("datedetailpage"),
+    PageUtil::openPage(c.page(), QStringLiteral("datedetailpage"),
         { { QStringLiteral("targetDate"),
             QDateTime(Clock::instance().today(), QTime(0, 0)).toString(Qt::ISODate) } });
 }
 
 std::vector<Shot> registeredShots()
 {
+    const QString dialog = QStringLiteral("dialogFrame");
+    const QString sheet = QStringLiteral("sheetFrame");
+    const Screen simple { simpleDialog, dialog };
+    const Screen conflict { syncConflictDialog, QStringLiteral("syncConflictBody") };
+    const Screen textField { textFieldDialog, dialog };
+    const Screen date { dateDialog, dialog };
+    const Screen color { colorPicker, dialog };
+    const Screen loginRequired { loginRequiredDialog, dialog };
+    const auto damaged = [](DatabaseErrorPage::Moment moment) {
+        return Screen { databaseDamagedPage(moment), QStringLiteral("DatabaseErrorPage") };
+    };
+    const Screen custom { customSheet, sheet };
+    const Screen textList { textListSheet, sheet };
+    const Screen dateSelect { dateSheet, sheet };
+    const Screen main { [](ShotContext &) {}, QStringLiteral("ListMainPage"), {}, true };
+    const Screen focus { focusPage, QStringLiteral("TomatoPage"), {}, true };
+    const Screen focusPaused { focusPageRunning, QStringLiteral("TomatoPage"), {}, true };
+    const Screen immersive { immersiveFocus, QStringLiteral("ImmersiveFocusPage") };
+    // The server refuses: the code card fails and says so in a message card. A small window
+    // shows no code card, so it asks the server nothing.
+    const Screen login { loginPage, QStringLiteral("ToastCard") };
+    const Screen loginSmall { loginPage, QStringLiteral("LoginPage") };
+    const Screen loginLoading { loginPageLoading, QStringLiteral("LoginPage") };
+    const Screen loginCode { loginPageCode, QStringLiteral("QrCodeView") };
+    const Screen account { accountPage, QStringLiteral("UserInfoPage") };
+    const Screen avatar { avatarEditor, QStringLiteral("ImageEditPage"), pictureLacks };
+    const Screen toastCards { toasts, QStringLiteral("ToastCard") };
+    const Screen entry { entryPanel, QStringLiteral("MyInputWidget") };
+    const Screen memos { memoTab, QStringLiteral("MemoPage"), {}, true };
+    const Screen notes { allNotes, QStringLiteral("NotePage"), {}, true };
+    const Screen search { searchResults, QStringLiteral("SearchPage") };
+    const Screen quadrantBoard { quadrants, QStringLiteral("TaskFourQuadrantsWidget"), {}, true };
+    const auto page = [](const QString &route, const QString &shows) {
+        return Screen { [route](ShotContext &c) { sidePage(c, route); }, shows };
+    };
+    const Screen taskPage { taskDetail, QStringLiteral("TaskDetailPage"), shownItemLacks };
+    const auto toolbarOpen = [](const QString &menu) {
+        return Screen { toolbar(menu), QStringLiteral("QuillToolbarWidget"), {}, true };
+    };
+    const Screen parent { parentPicker, sheet };
+    const Screen history { historySheet, QStringLiteral("todoHistoryList") };
+    const Screen restore { historyRestoreConfirm, dialog };
+    const auto trob = [](qint64 tab, bool dayChosen = false) {
+        return Screen { trobBoard(tab, dayChosen), QStringLiteral("TrobPage"), {}, true };
+    };
+    const Screen trobSettings = page(QStringLiteral("trobsettingpage"), QStringLiteral("TrobSettingPage"));
+    const auto schedule = [](MyCalendarView view) {
+        return Screen { schedulePage(view), QStringLiteral("SchedulePage"), {}, true };
+    };
+    const Screen dateDetail { dateDetailToday, QStringLiteral("DateDetailPage") };
+    const Screen weekSummary { weekSummaryPage, QStringLiteral("WeekSummaryDetailPage") };
+
     std::vector<Shot> shots {
         // Dialogs on a wide window.
-        { QStringLiteral("dialog-simple"), simpleDialog },
-        { QStringLiteral("dialog-simple-dangerous"), dangerousDialog },
-        { QStringLiteral("dialog-sync-mutation-error"), syncMutationErrorDialog },
-        { QStringLiteral("dialog-sync-conflict"), syncConflictDialog },
-        { QStringLiteral("dark-dialog-sync-conflict"), syncConflictDialog, kWide, true },
-        { QStringLiteral("narrow-dialog-sync-conflict"), syncConflictDialog, kNarrow },
-        { QStringLiteral("dialog-custom"), customDialog },
-        { QStringLiteral("dialog-text-field"), textFieldDialog },
-        { QStringLiteral("dialog-delete-confirm"), deleteDialog },
-        { QStringLiteral("dialog-list"), listDialog },
-        { QStringLiteral("dialog-image"), imageDialog },
-        { QStringLiteral("dialog-secondary-tap"), secondaryTap },
-        { QStringLiteral("dialog-date"), dateDialog },
-        { QStringLiteral("dialog-date-range"), dateRangeDialog },
-        { QStringLiteral("dialog-category-select"), categoryDialog },
-        { QStringLiteral("dialog-sync-legend"), syncLegend },
-        { QStringLiteral("dialog-color-picker"), colorPicker },
-        { QStringLiteral("dialog-edit-tag"), editTagDialog },
-        { QStringLiteral("dialog-edit-category"), editCategoryDialog },
-        { QStringLiteral("dialog-important-levels"), importantLevelsDialog },
-        { QStringLiteral("dialog-page-about"), pageDialog },
-        { QStringLiteral("notice-version-notes"), versionNotes },
-        { QStringLiteral("notice-reminder-setup"), reminderSetup },
-        { QStringLiteral("dialog-login-required"), loginRequiredDialog },
-        { QStringLiteral("dark-dialog-login-required"), loginRequiredDialog, kWide, true },
+        { QStringLiteral("dialog-simple"), simple },
+        { QStringLiteral("dialog-simple-dangerous"), { dangerousDialog, dialog } },
+        { QStringLiteral("dialog-sync-mutation-error"), { syncMutationErrorDialog, dialog } },
+        { QStringLiteral("dialog-sync-conflict"), conflict },
+        { QStringLiteral("dark-dialog-sync-conflict"), conflict, kWide, true },
+        { QStringLiteral("narrow-dialog-sync-conflict"), conflict, kNarrow },
+        { QStringLiteral("dialog-custom"), { customDialog, dialog } },
+        { QStringLiteral("dialog-text-field"), textField },
+        { QStringLiteral("dialog-delete-confirm"), { deleteDialog, dialog } },
+        { QStringLiteral("dialog-list"), { listDialog, dialog } },
+        { QStringLiteral("dialog-image"), { imageDialog, dialog } },
+        { QStringLiteral("dialog-secondary-tap"), { secondaryTap, QStringLiteral("secondaryTapMenu") } },
+        { QStringLiteral("dialog-date"), date },
+        { QStringLiteral("dialog-date-range"), { dateRangeDialog, dialog } },
+        { QStringLiteral("dialog-category-select"), { categoryDialog, dialog } },
+        { QStringLiteral("dialog-sync-legend"), { syncLegend, dialog } },
+        { QStringLiteral("dialog-color-picker"), color },
+        { QStringLiteral("dialog-edit-tag"), { editTagDialog, dialog } },
+        { QStringLiteral("dialog-edit-category"), { editCategoryDialog, dialog } },
+        { QStringLiteral("dialog-important-levels"), { importantLevelsDialog, dialog } },
+        { QStringLiteral("notice-version-notes"), { versionNotes, dialog } },
+        { QStringLiteral("notice-reminder-setup"), { reminderSetup, dialog } },
+        { QStringLiteral("dialog-login-required"), loginRequired },
+        { QStringLiteral("dark-dialog-login-required"), loginRequired, kWide, true },
         // The damaged database, at start and found while running.
-        { QStringLiteral("page-database-damaged"), databaseDamagedPage(DatabaseErrorPage::Moment::atStart) },
-        { QStringLiteral("page-database-damaged-running"),
-            databaseDamagedPage(DatabaseErrorPage::Moment::whileRunning) },
+        { QStringLiteral("page-database-damaged"), damaged(DatabaseErrorPage::Moment::atStart) },
+        { QStringLiteral("page-database-damaged-running"), damaged(DatabaseErrorPage::Moment::whileRunning) },
         { QStringLiteral("narrow-page-database-damaged-running"),
-            databaseDamagedPage(DatabaseErrorPage::Moment::whileRunning), kNarrow },
-        { QStringLiteral("dark-page-database-damaged-running"),
-            databaseDamagedPage(DatabaseErrorPage::Moment::whileRunning), kWide, true },
+            damaged(DatabaseErrorPage::Moment::whileRunning), kNarrow },
+        { QStringLiteral("dark-page-database-damaged-running"), damaged(DatabaseErrorPage::Moment::whileRunning),
+            kWide, true },
         // Sheets: compact dialogs on a wide window, rising from the bottom on a small one.
-        { QStringLiteral("sheet-custom"), customSheet },
-        { QStringLiteral("sheet-text-list"), textListSheet },
-        { QStringLiteral("sheet-list"), listSheet },
-        { QStringLiteral("sheet-responsive"), responsiveSheet },
-        { QStringLiteral("sheet-date"), dateSheet },
-        { QStringLiteral("narrow-sheet-custom"), customSheet, kNarrow },
-        { QStringLiteral("narrow-sheet-text-list"), textListSheet, kNarrow },
-        { QStringLiteral("narrow-sheet-date"), dateSheet, kNarrow },
-        { QStringLiteral("narrow-dialog-simple"), simpleDialog, kNarrow },
-        // A page opened from a page: a route on a small window.
-        { QStringLiteral("narrow-page-about"), pageDialog, kNarrow },
-        { QStringLiteral("narrow-main"), [](ShotContext &) {}, kNarrow },
+        { QStringLiteral("sheet-custom"), custom },
+        { QStringLiteral("sheet-text-list"), textList },
+        { QStringLiteral("sheet-list"), { listSheet, sheet } },
+        { QStringLiteral("sheet-responsive"), { responsiveSheet, sheet } },
+        { QStringLiteral("sheet-date"), dateSelect },
+        { QStringLiteral("narrow-sheet-custom"), custom, kNarrow },
+        { QStringLiteral("narrow-sheet-text-list"), textList, kNarrow },
+        { QStringLiteral("narrow-sheet-date"), dateSelect, kNarrow },
+        { QStringLiteral("narrow-dialog-simple"), simple, kNarrow },
+        { QStringLiteral("narrow-main"), main, kNarrow },
         // The focus timer.
-        { QStringLiteral("focus-page"), focusPage },
-        { QStringLiteral("dark-focus-page"), focusPage, kWide, true },
-        { QStringLiteral("focus-page-paused"), focusPageRunning },
-        { QStringLiteral("dark-focus-page-paused"), focusPageRunning, kWide, true },
-        { QStringLiteral("narrow-focus-page"), focusPage, kNarrow },
-        { QStringLiteral("focus-immersive"), immersiveFocus },
-        { QStringLiteral("dark-focus-immersive"), immersiveFocus, kWide, true },
+        { QStringLiteral("focus-page"), focus },
+        { QStringLiteral("dark-focus-page"), focus, kWide, true },
+        { QStringLiteral("focus-page-paused"), focusPaused },
+        { QStringLiteral("dark-focus-page-paused"), focusPaused, kWide, true },
+        { QStringLiteral("narrow-focus-page"), focus, kNarrow },
+        { QStringLiteral("focus-immersive"), immersive },
+        { QStringLiteral("dark-focus-immersive"), immersive, kWide, true },
         { QStringLiteral("dark-focus-settings"),
-            [](ShotContext &c) { sidePage(c, QStringLiteral("tomatosettingpage")); }, kWide, true },
+            page(QStringLiteral("tomatosettingpage"), QStringLiteral("TomatoSettingPage")), kWide, true },
         // Sign-in.
-        { QStringLiteral("login-page"), loginPage },
-        { QStringLiteral("narrow-login-page"), loginPage, kNarrow },
-        { QStringLiteral("dark-login-page"), loginPage, kWide, true },
-        { QStringLiteral("dark-narrow-login-page"), loginPage, kNarrow, true },
-        { QStringLiteral("short-login-page"), loginPage, QSize(1000, 560) },
-        { QStringLiteral("login-page-loading"), loginPageLoading },
-        { QStringLiteral("dark-login-page-loading"), loginPageLoading, kWide, true },
-        { QStringLiteral("login-page-code"), loginPageCode },
-        { QStringLiteral("dark-login-page-code"), loginPageCode, kWide, true },
-        { QStringLiteral("login-page-no-server"), loginPageOffline },
+        { QStringLiteral("login-page"), login },
+        { QStringLiteral("narrow-login-page"), loginSmall, kNarrow },
+        { QStringLiteral("dark-login-page"), login, kWide, true },
+        { QStringLiteral("dark-narrow-login-page"), loginSmall, kNarrow, true },
+        { QStringLiteral("short-login-page"), login, QSize(1000, 560) },
+        { QStringLiteral("login-page-loading"), loginLoading },
+        { QStringLiteral("dark-login-page-loading"), loginLoading, kWide, true },
+        { QStringLiteral("login-page-code"), loginCode },
+        { QStringLiteral("dark-login-page-code"), loginCode, kWide, true },
         // The account page and the avatar editor.
-        { QStringLiteral("account-page"), accountPage },
-        { QStringLiteral("narrow-account-page"), accountPage, kNarrow },
-        { QStringLiteral("dark-account-page"), accountPage, kWide, true },
-        { QStringLiteral("avatar-editor"), avatarEditor },
-        { QStringLiteral("narrow-avatar-editor"), avatarEditor, kNarrow },
-        { QStringLiteral("dark-avatar-editor"), avatarEditor, kWide, true },
+        { QStringLiteral("account-page"), account },
+        { QStringLiteral("narrow-account-page"), account, kNarrow },
+        { QStringLiteral("dark-account-page"), account, kWide, true },
+        { QStringLiteral("avatar-editor"), avatar },
+        { QStringLiteral("narrow-avatar-editor"), avatar, kNarrow },
+        { QStringLiteral("dark-avatar-editor"), avatar, kWide, true },
         // Message cards, the loading indicator and anchored cards.
-        { QStringLiteral("toasts"), toasts },
-        { QStringLiteral("loading"), loading },
-        { QStringLiteral("anchored-card"), anchoredCard },
+        { QStringLiteral("toasts"), toastCards },
+        { QStringLiteral("loading"), { loading, QStringLiteral("LoadingOverlay") } },
+        { QStringLiteral("anchored-card"), { anchoredCard, QStringLiteral("anchorCard") } },
         // The entry panel: a dialog on a wide window, a page of its own on a small one.
-        { QStringLiteral("entry-panel"), entryPanel },
-        { QStringLiteral("narrow-entry-panel"), entryPanel, kNarrow },
-        { QStringLiteral("dark-entry-panel"), entryPanel, kWide, true },
+        { QStringLiteral("entry-panel"), entry },
+        { QStringLiteral("narrow-entry-panel"), entry, kNarrow },
+        { QStringLiteral("dark-entry-panel"), entry, kWide, true },
         // The memo and note tabs and search.
-        { QStringLiteral("list-memo-tab"), listTab<MemoPage> },
-        { QStringLiteral("list-note-tab"), allNotes },
-        { QStringLiteral("search-results"), searchResults },
-        { QStringLiteral("narrow-list-note-tab"), allNotes, kNarrow },
-        { QStringLiteral("dark-list-memo-tab"), listTab<MemoPage>, kWide, true },
-        { QStringLiteral("dark-search-results"), searchResults, kWide, true },
+        { QStringLiteral("list-memo-tab"), memos },
+        { QStringLiteral("list-note-tab"), notes },
+        { QStringLiteral("search-results"), search },
+        { QStringLiteral("narrow-list-note-tab"), notes, kNarrow },
+        { QStringLiteral("dark-list-memo-tab"), memos, kWide, true },
+        { QStringLiteral("dark-search-results"), search, kWide, true },
         // The task list views.
-        { QStringLiteral("list-quadrants"), quadrants },
-        { QStringLiteral("narrow-list-quadrants"), quadrants, kNarrow },
-        { QStringLiteral("dark-list-quadrants"), quadrants, kWide, true },
-        { QStringLiteral("list-task-menu"), taskRowMenu },
-        { QStringLiteral("list-task-swipe-leading"), taskRowSwipe(TaskRowSwipe::Side::leading) },
-        { QStringLiteral("dark-list-task-swipe-trailing"), taskRowSwipe(TaskRowSwipe::Side::trailing), kWide,
+        { QStringLiteral("list-quadrants"), quadrantBoard },
+        { QStringLiteral("narrow-list-quadrants"), quadrantBoard, kNarrow },
+        { QStringLiteral("dark-list-quadrants"), quadrantBoard, kWide, true },
+        { QStringLiteral("list-task-menu"), { taskRowMenu, QStringLiteral("secondaryTapMenu") } },
+        { QStringLiteral("list-task-swipe-leading"),
+            { taskRowSwipe(TaskRowSwipe::Side::leading), QStringLiteral("TaskListWidget"), {}, true } },
+        { QStringLiteral("dark-list-task-swipe-trailing"),
+            { taskRowSwipe(TaskRowSwipe::Side::trailing), QStringLiteral("TaskListWidget"), {}, true }, kWide,
             true },
-        { QStringLiteral("list-overdue-batch"), overdueBatch },
-        { QStringLiteral("list-memo-swipe"), memoNoteSwipe<MemoPage>(TaskRowSwipe::Side::trailing) },
+        { QStringLiteral("list-overdue-batch"), { overdueBatch, dialog } },
+        { QStringLiteral("list-memo-swipe"),
+            { memoNoteSwipe(1, TaskRowSwipe::Side::trailing), QStringLiteral("MemoPage"), {}, true } },
         { QStringLiteral("dark-list-note-swipe-leading"),
-            memoNoteSwipe<NotePage>(TaskRowSwipe::Side::leading), kWide, true },
+            { memoNoteSwipe(2, TaskRowSwipe::Side::leading), QStringLiteral("NotePage"), {}, true }, kWide, true },
         { QStringLiteral("narrow-list-note-swipe-trailing"),
-            memoNoteSwipe<NotePage>(TaskRowSwipe::Side::trailing), kNarrow },
+            { memoNoteSwipe(2, TaskRowSwipe::Side::trailing), QStringLiteral("NotePage"), {}, true }, kNarrow },
         // The side panel and the pages it opens.
-        { QStringLiteral("side-panel-add-menu"), sidePanelAddMenu },
-        { QStringLiteral("side-page-completed"),
-            [](ShotContext &c) { sidePage(c, QStringLiteral("completedpage")); } },
-        { QStringLiteral("side-page-batch-choice"), sidePageBatchChoice },
+        { QStringLiteral("side-panel-add-menu"), { sidePanelAddMenu, QStringLiteral("sheetFrame") } },
+        { QStringLiteral("side-page-completed"), page(QStringLiteral("completedpage"), QStringLiteral("SidePage")) },
+        { QStringLiteral("side-page-batch-choice"), { sidePageBatchChoice, dialog } },
         { QStringLiteral("side-page-settings"),
-            [](ShotContext &c) { sidePage(c, QStringLiteral("todosettingpage")); } },
+            page(QStringLiteral("todosettingpage"), QStringLiteral("TodoSettingPage")) },
         { QStringLiteral("narrow-side-page-deleted"),
-            [](ShotContext &c) { sidePage(c, QStringLiteral("deletedpage")); }, kNarrow },
+            page(QStringLiteral("deletedpage"), QStringLiteral("SidePage")), kNarrow },
         { QStringLiteral("dark-side-page-archived"),
-            [](ShotContext &c) { sidePage(c, QStringLiteral("archivedpage")); }, kWide, true },
+            page(QStringLiteral("archivedpage"), QStringLiteral("SidePage")), kWide, true },
         // The dark theme.
-        { QStringLiteral("dark-main"), [](ShotContext &) {}, kWide, true },
-        { QStringLiteral("dark-dialog-simple"), simpleDialog, kWide, true },
-        { QStringLiteral("dark-dialog-text-field"), textFieldDialog, kWide, true },
-        { QStringLiteral("dark-sheet-text-list"), textListSheet, kWide, true },
-        { QStringLiteral("dark-narrow-sheet-custom"), customSheet, kNarrow, true },
-        { QStringLiteral("dark-toasts"), toasts, kWide, true },
-        { QStringLiteral("dark-dialog-date"), dateDialog, kWide, true },
-        { QStringLiteral("dark-dialog-color-picker"), colorPicker, kWide, true },
+        { QStringLiteral("dark-main"), main, kWide, true },
+        { QStringLiteral("dark-dialog-simple"), simple, kWide, true },
+        { QStringLiteral("dark-dialog-text-field"), textField, kWide, true },
+        { QStringLiteral("dark-sheet-text-list"), textList, kWide, true },
+        { QStringLiteral("dark-narrow-sheet-custom"), custom, kNarrow, true },
+        { QStringLiteral("dark-toasts"), toastCards, kWide, true },
+        { QStringLiteral("dark-dialog-date"), date, kWide, true },
+        { QStringLiteral("dark-dialog-color-picker"), color, kWide, true },
         // Detail pages, the formatting toolbar at its three levels, the sheet and the gallery.
-        { QStringLiteral("detail-task"), taskDetail },
-        { QStringLiteral("detail-note"), noteDetail },
-        { QStringLiteral("detail-memo"), memoDetail },
-        { QStringLiteral("detail-toolbar-first"), toolbar(QString()) },
-        { QStringLiteral("detail-toolbar-paragraph"), toolbar(QStringLiteral("paragraph")) },
-        { QStringLiteral("detail-toolbar-heading"), toolbar(QStringLiteral("paragraph_heading")) },
-        { QStringLiteral("detail-toolbar-text-color"), toolbar(QStringLiteral("style_text_color")) },
-        { QStringLiteral("detail-more-sheet"), moreSheet },
-        { QStringLiteral("detail-gallery"), gallery },
-        { QStringLiteral("detail-parent-picker"), parentPicker },
-        { QStringLiteral("narrow-detail-parent-picker"), parentPicker, kNarrow },
-        { QStringLiteral("narrow-detail-task"), taskDetail, kNarrow },
-        { QStringLiteral("dark-detail-task"), taskDetail, kWide, true },
-        { QStringLiteral("dark-detail-toolbar-bg-color"), toolbar(QStringLiteral("style_bg_color")), kWide,
+        { QStringLiteral("detail-task"), taskPage },
+        { QStringLiteral("detail-note"), { noteDetail, QStringLiteral("NoteDetailPage"), shownItemLacks } },
+        { QStringLiteral("detail-memo"), { memoDetail, QStringLiteral("MemoDetailPage"), shownItemLacks } },
+        { QStringLiteral("detail-toolbar-first"), toolbarOpen(QString()) },
+        { QStringLiteral("detail-toolbar-paragraph"), toolbarOpen(QStringLiteral("paragraph")) },
+        { QStringLiteral("detail-toolbar-heading"), toolbarOpen(QStringLiteral("paragraph_heading")) },
+        { QStringLiteral("detail-toolbar-text-color"), toolbarOpen(QStringLiteral("style_text_color")) },
+        { QStringLiteral("detail-more-sheet"), { moreSheet, sheet } },
+        { QStringLiteral("detail-gallery"), { gallery, QStringLiteral("ImagePreviewPage"), picturesLack } },
+        { QStringLiteral("detail-parent-picker"), parent },
+        { QStringLiteral("narrow-detail-parent-picker"), parent, kNarrow },
+        { QStringLiteral("narrow-detail-task"), taskPage, kNarrow },
+        { QStringLiteral("dark-detail-task"), taskPage, kWide, true },
+        { QStringLiteral("dark-detail-toolbar-bg-color"), toolbarOpen(QStringLiteral("style_bg_color")), kWide,
             true },
         // The change history of an item and the restore confirmation.
-        { QStringLiteral("detail-history"), historySheet },
-        { QStringLiteral("dark-detail-history"), historySheet, kWide, true },
-        { QStringLiteral("narrow-detail-history"), historySheet, kNarrow },
-        { QStringLiteral("detail-history-restore"), historyRestoreConfirm },
-        { QStringLiteral("dark-narrow-detail-history-restore"), historyRestoreConfirm, kNarrow, true },
+        { QStringLiteral("detail-history"), history },
+        { QStringLiteral("dark-detail-history"), history, kWide, true },
+        { QStringLiteral("narrow-detail-history"), history, kNarrow },
+        { QStringLiteral("detail-history-restore"), restore },
+        { QStringLiteral("dark-narrow-detail-history-restore"), restore, kNarrow, true },
         // The key-task board on a year of marks: tabs, lists, tips and the heat map.
-        { QStringLiteral("trob-board"), trobBoard(1) },
-        { QStringLiteral("dark-trob-board"), trobBoard(1), kWide, true },
-        { QStringLiteral("narrow-trob-board"), trobBoard(2), kNarrow },
-        { QStringLiteral("dark-narrow-trob-board-overdue"), trobBoard(0), kNarrow, true },
-        { QStringLiteral("trob-board-heat-day"), trobBoard(5, true) },
-        { QStringLiteral("dark-trob-board-heat-day"), trobBoard(5, true), kWide, true },
-        { QStringLiteral("trob-settings"),
-            [](ShotContext &c) { sidePage(c, QStringLiteral("trobsettingpage")); } },
-        { QStringLiteral("dark-narrow-trob-settings"),
-            [](ShotContext &c) { sidePage(c, QStringLiteral("trobsettingpage")); }, kNarrow, true },
+        { QStringLiteral("trob-board"), trob(1) },
+        { QStringLiteral("dark-trob-board"), trob(1), kWide, true },
+        { QStringLiteral("narrow-trob-board"), trob(2), kNarrow },
+        { QStringLiteral("dark-narrow-trob-board-overdue"), trob(0), kNarrow, true },
+        { QStringLiteral("trob-board-heat-day"), trob(5, true) },
+        { QStringLiteral("dark-trob-board-heat-day"), trob(5, true), kWide, true },
+        { QStringLiteral("trob-settings"), trobSettings },
+        { QStringLiteral("dark-narrow-trob-settings"), trobSettings, kNarrow, true },
         // The schedule page in its views.
-        { QStringLiteral("schedule-month"), schedulePage(MyCalendarView::month) },
-        { QStringLiteral("dark-schedule-month"), schedulePage(MyCalendarView::month), kWide, true },
-        { QStringLiteral("narrow-schedule-month"), schedulePage(MyCalendarView::month), kNarrow },
-        { QStringLiteral("schedule-week"), schedulePage(MyCalendarView::week) },
-        { QStringLiteral("dark-schedule-week"), schedulePage(MyCalendarView::week), kWide, true },
-        { QStringLiteral("schedule-day"), schedulePage(MyCalendarView::day) },
-        { QStringLiteral("schedule-grid-week"), schedulePage(MyCalendarView::gridWeek) },
-        { QStringLiteral("dark-schedule-grid-week"), schedulePage(MyCalendarView::gridWeek), kWide, true },
-        { QStringLiteral("narrow-schedule-grid-week"), schedulePage(MyCalendarView::gridWeek), kNarrow },
-        { QStringLiteral("schedule-work-week"), schedulePage(MyCalendarView::workWeek) },
-        { QStringLiteral("schedule-date-detail"), dateDetailToday },
-        { QStringLiteral("dark-schedule-date-detail"), dateDetailToday, kWide, true },
-        { QStringLiteral("schedule-timeline-day"), schedulePage(MyCalendarView::timelineDay) },
-        { QStringLiteral("schedule-timeline-week"), schedulePage(MyCalendarView::timelineWeek) },
-        { QStringLiteral("dark-schedule-timeline-week"), schedulePage(MyCalendarView::timelineWeek), kWide,
+        { QStringLiteral("schedule-month"), schedule(MyCalendarView::month) },
+        { QStringLiteral("dark-schedule-month"), schedule(MyCalendarView::month), kWide, true },
+        { QStringLiteral("narrow-schedule-month"), schedule(MyCalendarView::month), kNarrow },
+        { QStringLiteral("schedule-week"), schedule(MyCalendarView::week) },
+        { QStringLiteral("dark-schedule-week"), schedule(MyCalendarView::week), kWide, true },
+        { QStringLiteral("schedule-day"), schedule(MyCalendarView::day) },
+        { QStringLiteral("schedule-grid-week"), schedule(MyCalendarView::gridWeek) },
+        { QStringLiteral("dark-schedule-grid-week"), schedule(MyCalendarView::gridWeek), kWide, true },
+        { QStringLiteral("narrow-schedule-grid-week"), schedule(MyCalendarView::gridWeek), kNarrow },
+        { QStringLiteral("schedule-work-week"), schedule(MyCalendarView::workWeek) },
+        { QStringLiteral("schedule-date-detail"), dateDetail },
+        { QStringLiteral("dark-schedule-date-detail"), dateDetail, kWide, true },
+        { QStringLiteral("schedule-timeline-day"), schedule(MyCalendarView::timelineDay) },
+        { QStringLiteral("schedule-timeline-week"), schedule(MyCalendarView::timelineWeek) },
+        { QStringLiteral("dark-schedule-timeline-week"), schedule(MyCalendarView::timelineWeek), kWide, true },
+        { QStringLiteral("schedule-timeline-month"), schedule(MyCalendarView::timelineMonth) },
+        { QStringLiteral("narrow-schedule-timeline-month"), schedule(MyCalendarView::timelineMonth), kNarrow },
+        { QStringLiteral("schedule-agenda"), schedule(MyCalendarView::schedule) },
+        { QStringLiteral("dark-schedule-agenda"), schedule(MyCalendarView::schedule), kWide, true },
+        { QStringLiteral("narrow-schedule-list-two-rows"), schedule(MyCalendarView::list2Line), kNarrow },
+        { QStringLiteral("dark-narrow-schedule-list-multi"), schedule(MyCalendarView::listMultiLine), kNarrow,
             true },
-        { QStringLiteral("schedule-timeline-month"), schedulePage(MyCalendarView::timelineMonth) },
-        { QStringLiteral("narrow-schedule-timeline-month"), schedulePage(MyCalendarView::timelineMonth),
-            kNarrow },
-        { QStringLiteral("schedule-agenda"), schedulePage(MyCalendarView::schedule) },
-        { QStringLiteral("dark-schedule-agenda"), schedulePage(MyCalendarView::schedule), kWide, true },
-        { QStringLiteral("narrow-schedule-list-two-rows"), schedulePage(MyCalendarView::list2Line), kNarrow },
-        { QStringLiteral("dark-narrow-schedule-list-multi"), schedulePage(MyCalendarView::listMultiLine),
-            kNarrow, true },
-        { QStringLiteral("week-summary"), weekSummaryPage },
-        { QStringLiteral("dark-week-summary"), weekSummaryPage, kWide, true },
-        { QStringLiteral("narrow-week-summary"), weekSummaryPage, kNarrow },
-        { QStringLiteral("dark-narrow-week-summary"), weekSummaryPage, kNarrow, true },
+        { QStringLiteral("week-summary"), weekSummary },
+        { QStringLiteral("dark-week-summary"), weekSummary, kWide, true },
+        { QStringLiteral("narrow-week-summary"), weekSummary, kNarrow },
+        { QStringLiteral("dark-narrow-week-summary"), weekSummary, kNarrow, true },
     };
-    for (Shot &shot : timeSheetShots()) {
-        shots.push_back(std::move(shot));
-    }
-    for (Shot &shot : mePageShots()) {
-        shots.push_back(std::move(shot));
-    }
-    for (Shot &shot : focusShots()) {
-        shots.push_back(std::move(shot));
-    }
-    for (Shot &shot : statisticsShots()) {
-        shots.push_back(std::move(shot));
+    for (std::vector<Shot> more : { timeSheetShots(), mePageShots(), focusShots(), statisticsShots() }) {
+        for (Shot &shot : more) {
+            shots.push_back(std::move(shot));
+        }
     }
     return shots;
 }

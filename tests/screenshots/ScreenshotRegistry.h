@@ -13,6 +13,7 @@ namespace tarnwick {
 
 class MainWindow;
 class Navigator;
+enum class PageIndex;
 
 namespace shots {
 
@@ -30,16 +31,34 @@ struct ShotContext
     // Runs `cleanup` after the picture (closing what the modal host does not know about).
     void afterwards(std::function<void()> cleanup) { cleanups.push_back(std::move(cleanup)); }
 
-    QList<QPointer<QWidget>> placed;
-    std::vector<std::function<void()>> cleanups;
+    QList<QPointer<QWidget>> placed {};
+    std::vector<std::function<void()>> cleanups {};
 };
 
-// One picture: `open` shows what is to be pictured; the window is grabbed once its animations
-// have settled and written to OUTDIR/<name>.png.
+// A screen of the application and how to bring it up.
+struct Screen
+{
+    // Shows the screen.
+    std::function<void(ShotContext &)> open;
+    // What must then be on top of the window: the class (without its namespace) or the object
+    // name of a widget shown in the view on top (the open pop-up menu, else the newest dialog or
+    // sheet, else the loading overlay, else the page on top of the navigator).
+    QString shows;
+    // What the screen still lacks once it is up (an item not loaded yet, a picture not decoded),
+    // asked of that widget; nothing once it shows what it should.
+    std::function<QString(QWidget *shown)> lacks = {};
+    // A state of the workspace itself (a tab, a view, a row slid open): no page, dialog or sheet
+    // is opened over it.
+    bool workspace = false;
+};
+
+// One picture: `screen` is brought up on the window at `size`; the window is grabbed once it
+// shows what the screen names and its animations have settled, and written to
+// OUTDIR/<name>.png.
 struct Shot
 {
     QString name;
-    std::function<void(ShotContext &)> open;
+    Screen screen;
     QSize size { 1280, 800 };
     bool dark = false;
 };
@@ -47,9 +66,14 @@ struct Shot
 inline constexpr QSize kWide { 1280, 800 };
 inline constexpr QSize kNarrow { 700, 800 };
 
-// The pictures besides the routes (every route of the route table is pictured by itself, at
-// kWide, as "route-<name>"): dialogs, sheets, cards, pages opened from a page, small windows and
-// the dark theme. A view or dialog that a change adds gets its line in ScreenshotRegistry.cpp.
+// Every picture: each route of the route table (as "route-<name>", at kWide, with the item or
+// the arguments its page needs), then the dialogs, sheets, cards, pages opened from a page,
+// small windows and the dark theme. A view or dialog that a change adds gets its line in
+// ScreenshotRegistry.cpp.
+std::vector<Shot> allShots();
+// The routes (ScreenshotRoutes.cpp).
+std::vector<Shot> routeShots();
+// The pictures besides the routes.
 std::vector<Shot> registeredShots();
 // The time settings, its reminder and repeat editors, the task sheets and the template page
 // (TimeSheetShots.cpp).
@@ -60,6 +84,31 @@ std::vector<Shot> mePageShots();
 std::vector<Shot> focusShots();
 // The focus statistics page (StatisticsShots.cpp).
 std::vector<Shot> statisticsShots();
+
+// What a screen lacks (see Screen::lacks): an item in its detail page, the picture of the
+// gallery, the picture of the image editor.
+QString shownItemLacks(QWidget *page);
+QString picturesLack(QWidget *page);
+QString pictureLacks(QWidget *page);
+
+// ---- Taking the pictures (ScreenshotRunner.cpp) ---------------------------------------------
+
+// Takes away everything the previous picture opened (after running its clean-ups), returns to
+// the first page and waits until the workspace shows again.
+void resetShot(ShotContext &c);
+// Switches the theme's mode.
+void setDarkMode(bool dark);
+// Runs the event loop until `done` holds or `timeoutMs` passed; returns `done()`.
+bool waitFor(const std::function<bool()> &done, int timeoutMs = 5000);
+// Shows the workspace's page `page` for this picture (the first page again afterwards).
+void showWorkspacePage(ShotContext &c, PageIndex page);
+// The view on top of the window (see Screen::shows).
+QWidget *topView(const ShotContext &c);
+// Waits until the window shows `screen` on top, its content is there and nothing moves any
+// more; what is wrong when that does not happen within `timeoutMs`, empty when all is well.
+QString waitUntilShown(ShotContext &c, const Screen &screen, int timeoutMs = 8000);
+// The window as drawn, with the pop-up menus (separate top-level windows) painted where they are.
+QImage windowPicture(QWidget *window);
 
 } // namespace shots
 } // namespace tarnwick

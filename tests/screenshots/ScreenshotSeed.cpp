@@ -20,6 +20,13 @@
 #include "core/toolkit/GenerateUtil.h"
 #include "core/trob/TrobBoard.h"
 #include "core/trob/TrobService.h"
+#include "core/tasks/CoreDataRepository.h"
+#include "core/toolkit/ImageUtil.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
 
 namespace tarnwick::shots {
 
@@ -366,6 +373,58 @@ QCoro::Task<void> seedTrobYear()
         }
     }
     TrobDao::instance().refreshStream();
+}
+
+QString seededId(const QString &title)
+{
+    const CoreDataQueryDTO query { .userId = SpUtil::getInt(QStringLiteral("userId"), -1) };
+    const QList<Todo> rows = QCoro::waitFor(CoreDataRepository::instance().queryCoreDataList(query));
+    for (const Todo &row : rows) {
+        if (row.title == title) {
+            return row.todoIndexId;
+        }
+    }
+    return QString();
+}
+
+QByteArray samplePicture(int variant)
+{
+    QImage picture(480, 360, QImage::Format_RGB32);
+    QPainter p(&picture);
+    QLinearGradient sky(0, 0, 0, 360);
+    sky.setColorAt(0, variant == 0 ? QColor(0x7f, 0xb8, 0xe8) : QColor(0xf2, 0x9e, 0x6b));
+    sky.setColorAt(1, QColor(0xf6, 0xd8, 0xa8));
+    p.fillRect(picture.rect(), sky);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0xff, 0xc8, 0x3d));
+    p.drawEllipse(QPointF(variant == 0 ? 330 : 140, 110), 46, 46);
+    p.setBrush(QColor(0x3f, 0x7a, 0x4a));
+    p.drawEllipse(QPointF(120, 400), 220, 150);
+    p.setBrush(QColor(0x2f, 0x5e, 0x3a));
+    p.drawEllipse(QPointF(400, 420), 200, 140);
+    p.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    return bytes;
+}
+
+namespace {
+class SamplePictureFetcher : public ImageFetcher
+{
+public:
+    QCoro::Task<std::optional<QByteArray>> fetch(QUrl url) override
+    {
+        co_return samplePicture(url.path().endsWith(QStringLiteral("b.png")) ? 1 : 0);
+    }
+};
+} // namespace
+
+void serveSamplePictures()
+{
+    ImageUtil::setFetcher(std::make_shared<SamplePictureFetcher>());
 }
 
 } // namespace tarnwick::shots

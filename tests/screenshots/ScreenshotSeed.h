@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QByteArray>
 #include <QCoro/QCoroTask>
+#include <QString>
 
 namespace tarnwick::shots {
 
@@ -16,5 +18,17 @@ QCoro::Task<void> seedProfile();
 // show only on the board's heat map and the archive), and marks of a few open tasks of the
 // profile for each shown period and one overdue.
 QCoro::Task<void> seedTrobYear();
+
+// The id of a seeded item by its title (the seed gives items no fixed ids); empty when none.
+QString seededId(const QString &title);
+
+// A drawn landscape (PNG bytes), `variant` 0 or 1: the pictures of the image pages.
+QByteArray samplePicture(int variant = 0);
+// The addresses of the seeded pictures (answered by serveSamplePictures).
+inline const QString kSamplePictureA = QStringLiteral("https://images.example.com/a.png");
+inline const QString kSamplePictureB = QStringLiteral("https://images.example.com/b.png");
+// Answers every picture request with a drawn picture, as the object store would, so that
+// galleries and thumbnails show pictures rather than their loading state.
+void serveSamplePictures();
 
 } // namespace tarnwick::shots

@@ -67,16 +67,17 @@ void statisticsPage(ShotContext &c, bool signedIn)
 
 std::vector<Shot> statisticsShots()
 {
-    const auto signedIn = [](ShotContext &c) { statisticsPage(c, true); };
+    const Screen signedIn { [](ShotContext &c) { statisticsPage(c, true); }, QStringLiteral("StatisticsSettingPage"),
+        {}, true };
+    const Screen signedOut { [](ShotContext &c) { statisticsPage(c, false); },
+        QStringLiteral("StatisticsSettingPage"), {}, true };
     return {
         { QStringLiteral("statistics-page"), signedIn },
         { QStringLiteral("dark-statistics-page"), signedIn, kWide, true },
         { QStringLiteral("narrow-statistics-page"), signedIn, kNarrow },
         { QStringLiteral("medium-statistics-page"), signedIn, QSize(900, 800) },
         { QStringLiteral("dark-narrow-statistics-page"), signedIn, kNarrow, true },
-        { QStringLiteral("statistics-page-signed-out"), [](ShotContext &c) { statisticsPage(c, false); } },
-        { QStringLiteral("dark-statistics-page-signed-out"), [](ShotContext &c) { statisticsPage(c, false); },
-            kWide, true },
+        { QStringLiteral("dark-statistics-page-signed-out"), signedOut, kWide, true },
     };
 }
 

@@ -145,30 +145,37 @@ void templatePage(ShotContext &c)
 
 std::vector<Shot> timeSheetShots()
 {
+    const QString sheet = QStringLiteral("sheetFrame");
+    const Screen time { timeSheet, QStringLiteral("TimeSettingWidget") };
+    const Screen period { periodSheet, QStringLiteral("TimeSettingWidget") };
+    const auto repeat = [](qint64 mode) {
+        return Screen { [mode](ShotContext &c) { repeatEditor(c, mode); }, QStringLiteral("RepeatListWidget") };
+    };
+    const Screen lunarDate { lunarYearlyDate, sheet };
+    const Screen picker { [](ShotContext &c) { BottomSheetUtil::showTodoSelectDialog(c.page(), [](std::optional<Todo>) {}); },
+        sheet };
+    const Screen templates { templatePage, QStringLiteral("TemplateSelectPage") };
     return {
-        { QStringLiteral("sheet-time-setting"), timeSheet },
-        { QStringLiteral("sheet-time-setting-period"), periodSheet },
-        { QStringLiteral("sheet-reminder-list"), reminderList },
-        { QStringLiteral("sheet-reminder-list-date"), dateReminderList },
-        { QStringLiteral("sheet-repeat-weekly"), [](ShotContext &c) { repeatEditor(c, 2); } },
-        { QStringLiteral("sheet-repeat-yearly"), [](ShotContext &c) { repeatEditor(c, 4); } },
-        { QStringLiteral("sheet-repeat-none"), [](ShotContext &c) { repeatEditor(c, 0); } },
-        { QStringLiteral("sheet-repeat-lunar-yearly-date"), lunarYearlyDate },
-        { QStringLiteral("dark-narrow-sheet-repeat-lunar-yearly-date"), lunarYearlyDate, kNarrow, true },
-        { QStringLiteral("sheet-task-tags"), tagSheet },
-        { QStringLiteral("sheet-task-picker"),
-            [](ShotContext &c) { BottomSheetUtil::showTodoSelectDialog(c.page(), [](std::optional<Todo>) {}); } },
-        { QStringLiteral("narrow-sheet-task-picker"),
-            [](ShotContext &c) { BottomSheetUtil::showTodoSelectDialog(c.page(), [](std::optional<Todo>) {}); },
-            kNarrow },
-        { QStringLiteral("page-template-select"), templatePage },
-        { QStringLiteral("narrow-sheet-time-setting"), timeSheet, kNarrow },
-        { QStringLiteral("narrow-sheet-repeat-monthly"), [](ShotContext &c) { repeatEditor(c, 3); }, kNarrow },
-        { QStringLiteral("narrow-page-template-select"), templatePage, kNarrow },
-        { QStringLiteral("dark-sheet-time-setting"), timeSheet, kWide, true },
-        { QStringLiteral("dark-sheet-time-setting-period"), periodSheet, kWide, true },
-        { QStringLiteral("dark-sheet-repeat-weekly"), [](ShotContext &c) { repeatEditor(c, 2); }, kWide, true },
-        { QStringLiteral("dark-page-template-select"), templatePage, kWide, true },
+        { QStringLiteral("sheet-time-setting"), time },
+        { QStringLiteral("sheet-time-setting-period"), period },
+        { QStringLiteral("sheet-reminder-list"), { reminderList, QStringLiteral("NoticeListWidget") } },
+        { QStringLiteral("sheet-reminder-list-date"), { dateReminderList, QStringLiteral("NoticeListWidget") } },
+        { QStringLiteral("sheet-repeat-weekly"), repeat(2) },
+        { QStringLiteral("sheet-repeat-yearly"), repeat(4) },
+        { QStringLiteral("sheet-repeat-none"), repeat(0) },
+        { QStringLiteral("sheet-repeat-lunar-yearly-date"), lunarDate },
+        { QStringLiteral("dark-narrow-sheet-repeat-lunar-yearly-date"), lunarDate, kNarrow, true },
+        { QStringLiteral("sheet-task-tags"), { tagSheet, sheet } },
+        { QStringLiteral("sheet-task-picker"), picker },
+        { QStringLiteral("narrow-sheet-task-picker"), picker, kNarrow },
+        { QStringLiteral("page-template-select"), templates },
+        { QStringLiteral("narrow-sheet-time-setting"), time, kNarrow },
+        { QStringLiteral("narrow-sheet-repeat-monthly"), repeat(3), kNarrow },
+        { QStringLiteral("narrow-page-template-select"), templates, kNarrow },
+        { QStringLiteral("dark-sheet-time-setting"), time, kWide, true },
+        { QStringLiteral("dark-sheet-time-setting-period"), period, kWide, true },
+        { QStringLiteral("dark-sheet-repeat-weekly"), repeat(2), kWide, true },
+        { QStringLiteral("dark-page-template-select"), templates, kWide, true },
     };
 }
 

@@ -1,10 +1,19 @@
 # The screenshot helper (scripts/screenshots.sh): the application's window on a seeded profile,
-# pictured route by route and dialog by dialog. Built with the tests, never run by ctest.
+# pictured route by route and dialog by dialog. Its registry of pictures (what each one opens and
+# what it must show) is a library of its own, which the real-window tests open screen by screen
+# as well.
 if(TARNWICK_BUILD_UI)
   file(GLOB screenshot_sources CONFIGURE_DEPENDS
     ${CMAKE_CURRENT_SOURCE_DIR}/screenshots/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/screenshots/*.h)
-  add_executable(tarnwick_screenshots ${screenshot_sources}
-    ${CMAKE_SOURCE_DIR}/src/app/ServiceHooks.cpp)
-  target_include_directories(tarnwick_screenshots PRIVATE ${CMAKE_SOURCE_DIR}/src/app)
-  target_link_libraries(tarnwick_screenshots PRIVATE tarnwick_test_common tarnwick_ui)
+  list(FILTER screenshot_sources EXCLUDE REGEX "ScreenshotMain\\.cpp$")
+  add_library(tarnwick_shots STATIC ${screenshot_sources})
+  target_include_directories(tarnwick_shots PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/screenshots)
+  target_link_libraries(tarnwick_shots PUBLIC tarnwick_test_common tarnwick_ui)
+  add_executable(tarnwick_screenshots ${CMAKE_CURRENT_SOURCE_DIR}/screenshots/ScreenshotMain.cpp)
+  target_link_libraries(tarnwick_screenshots PRIVATE tarnwick_shots tarnwick_app)
+  # The self-check: every picture is taken (offscreen, nothing written) and must show what its
+  # name says, and no two names may come out the same.
+  add_test(NAME screenshot_self_check COMMAND tarnwick_screenshots --check)
+  set_tests_properties(screenshot_self_check PROPERTIES LABELS ui_screenshots TIMEOUT 600
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=Asia/Shanghai;LC_ALL=C.UTF-8")
 endif()

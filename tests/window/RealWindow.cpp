@@ -65,6 +65,8 @@ QString buttonNumber(Qt::MouseButton button)
         return QStringLiteral("3");
     case Qt::MiddleButton:
         return QStringLiteral("2");
+    case Qt::BackButton:
+        return QStringLiteral("8");
     default:
         return QStringLiteral("1");
     }

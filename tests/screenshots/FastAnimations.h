@@ -1,0 +1,11 @@
+#pragma once
+
+namespace tarnwick::shots {
+
+// Runs every animation of the process (entrances, slides, fades, cross-fades) `factor` times as
+// fast. Pictures and checks look at where views come to rest, never at how they get there, and
+// waiting out a third of a second per screen is most of what taking them costs. Timers are not
+// touched: a message card still stays for its time.
+void speedUpAnimations(double factor);
+
+} // namespace tarnwick::shots

@@ -1,0 +1,253 @@
+// Taking a picture of one screen: clearing away the previous one, bringing the screen up and
+// waiting on what the window shows (never on a fixed time) until it is the named screen, its
+// content is there and nothing moves any more.
+#include "ScreenshotRegistry.h"
+
+#include "common/TestEnvironment.h"
+#include "core/base/ProviderContainer.h"
+#include "core/shell/PageIndex.h"
+#include "core/shell/ThemeInfo.h"
+#include "ui/shell/IndexPage.h"
+#include "ui/shell/MainWindow.h"
+#include "ui/shell/Navigator.h"
+#include "ui/toolkit/ModalHost.h"
+#include "ui/toolkit/ToastCard.h"
+#include "ui/toolkit/ToastPresenter.h"
+
+#include <QAbstractAnimation>
+#include <QApplication>
+#include <QCoro/QCoroTask>
+#include <QElapsedTimer>
+#include <QPainter>
+
+namespace tarnwick::shots {
+
+namespace {
+
+// The longest entrance or transition of a view; anything slower is part of what is shown.
+constexpr int kLongestEntranceMs = 1500;
+
+// A pop-up menu or list shown as a window of its own over the main window.
+QWidget *shownPopup(const QWidget *window)
+{
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (top != window && top->isVisible() && (top->windowFlags() & Qt::Popup) == Qt::Popup) {
+            return top;
+        }
+    }
+    return nullptr;
+}
+
+QString classOf(const QObject *object)
+{
+    const QString name = QString::fromLatin1(object->metaObject()->className());
+    return name.section(QStringLiteral("::"), -1);
+}
+
+// Whether `widget` is, or is inherited from, the class named `name`.
+bool isOfClass(const QObject *widget, const QString &name)
+{
+    for (const QMetaObject *m = widget->metaObject(); m; m = m->superClass()) {
+        if (QString::fromLatin1(m->className()).section(QStringLiteral("::"), -1) == name) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The widget `shows` names inside `view` (the view itself included), shown on screen.
+QWidget *shownIn(QWidget *view, const QString &shows)
+{
+    if (!view || shows.isEmpty()) {
+        return nullptr;
+    }
+    const auto matches = [&shows](QWidget *w) {
+        return w->isVisible() && (w->objectName() == shows || isOfClass(w, shows));
+    };
+    if (matches(view)) {
+        return view;
+    }
+    for (QWidget *w : view->findChildren<QWidget *>()) {
+        if (matches(w)) {
+            return w;
+        }
+    }
+    return nullptr;
+}
+
+// A short animation still running anywhere in the window or its pop-ups (a dialog fading in, a
+// sheet rising, a page sliding, a theme cross-fade). Endless ones (spinners) and slow ones (a
+// message card's time running out) go on for as long as what they show is there.
+bool somethingMoves(const QWidget *window)
+{
+    QList<const QObject *> roots { window };
+    if (QWidget *popup = shownPopup(window)) {
+        roots << popup;
+    }
+    for (const QObject *root : roots) {
+        for (QAbstractAnimation *a : root->findChildren<QAbstractAnimation *>()) {
+            if (a->state() == QAbstractAnimation::Running && a->loopCount() != -1 && a->duration() >= 0
+                && a->duration() < kLongestEntranceMs) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+QWidget *ShotContext::page() const
+{
+    QWidget *page = navigator ? navigator->currentPage() : nullptr;
+    return page ? page : static_cast<QWidget *>(window);
+}
+
+QWidget *ShotContext::place(QWidget *widget, const QRect &geometry)
+{
+    widget->setParent(page());
+    widget->setGeometry(geometry);
+    widget->show();
+    widget->raise();
+    placed << widget;
+    return widget;
+}
+
+bool waitFor(const std::function<bool()> &done, int timeoutMs)
+{
+    return test::processEventsUntil(done, timeoutMs);
+}
+
+void setDarkMode(bool dark)
+{
+    auto &theme = globalProviderContainer().read(themeInfoProvider);
+    const int mode = dark ? static_cast<int>(ThemeMode::dark) : static_cast<int>(ThemeMode::light);
+    if (theme.value().themeModeInt != mode) {
+        QCoro::waitFor(theme.setThemeMode(mode));
+    }
+}
+
+void showWorkspacePage(ShotContext &c, PageIndex page)
+{
+    auto &pages = globalProviderContainer().read(pageIndexProvider);
+    const int before = pages.value();
+    pages.savePageIndex(static_cast<int>(page));
+    c.afterwards([before] { globalProviderContainer().read(pageIndexProvider).savePageIndex(before); });
+}
+
+QWidget *topView(const ShotContext &c)
+{
+    if (QWidget *popup = shownPopup(c.window)) {
+        return popup;
+    }
+    if (ModalHost *host = ModalHost::of(c.window)) {
+        if (ModalLayer *layer = host->topLayer()) {
+            return layer->panel();
+        }
+        if (QWidget *loading = host->loadingOverlay(); loading && loading->isVisible()) {
+            return loading;
+        }
+    }
+    return c.page();
+}
+
+void resetShot(ShotContext &c)
+{
+    while (QWidget *popup = QApplication::activePopupWidget()) {
+        popup->close();
+    }
+    for (auto &cleanup : c.cleanups) {
+        cleanup();
+    }
+    c.cleanups.clear();
+    if (ModalHost *host = ModalHost::of(c.window)) {
+        const QList<ModalLayer *> layers = host->layers();
+        for (auto it = layers.rbegin(); it != layers.rend(); ++it) {
+            (*it)->dismiss();
+        }
+    }
+    if (ToastPresenter *toasts = ToastPresenter::of(c.window)) {
+        for (ToastCard *card : toasts->cards()) {
+            delete card;
+        }
+        toasts->dismissLoading();
+    }
+    for (const QPointer<QWidget> &w : std::as_const(c.placed)) {
+        delete w.data();
+    }
+    c.placed.clear();
+    // Back to the workspace as it was: the pages pushed over it go; it is built again only where
+    // a picture replaced it (rebuilding costs a third of a second of entrances per picture, and
+    // each picture puts back what it changed).
+    while (c.navigator->depth() > 1) {
+        c.navigator->pop();
+    }
+    if (c.navigator->currentPath() != QStringLiteral("/")) {
+        c.navigator->go(QStringLiteral("/"));
+    }
+    // Its entrance may still be under way: the next picture waits for every animation anyway.
+    waitFor([&c] {
+        for (IndexPage *index : c.window->findChildren<IndexPage *>()) {
+            if (index->isVisible()) {
+                return true;
+            }
+        }
+        return false;
+    });
+}
+
+QString waitUntilShown(ShotContext &c, const Screen &screen, int timeoutMs)
+{
+    if (screen.shows.isEmpty()) {
+        return QStringLiteral("the registry does not say what this picture shows");
+    }
+    QString problem;
+    QElapsedTimer still;
+    const bool shown = waitFor(
+        [&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            QWidget *top = topView(c);
+            QWidget *found = shownIn(top, screen.shows);
+            // Message cards lie above everything, whatever is open.
+            for (ToastCard *card : c.window->findChildren<ToastCard *>(QString(), Qt::FindDirectChildrenOnly)) {
+                found = found ? found : shownIn(card, screen.shows);
+            }
+            if (!found) {
+                problem = QStringLiteral("shows %1 on top instead of %2")
+                              .arg(top ? classOf(top) + u'#' + top->objectName() : QStringLiteral("nothing"),
+                                  screen.shows);
+                still.invalidate();
+                return false;
+            }
+            problem = screen.lacks ? screen.lacks(found) : QString();
+            if (!problem.isEmpty()) {
+                still.invalidate();
+                return false;
+            }
+            if (somethingMoves(c.window)) {
+                problem = QStringLiteral("still moving");
+                still.invalidate();
+                return false;
+            }
+            // A little longer than a frame, for what was started by the last events (a timer
+            // that opens a card, a queued relayout) to have begun.
+            if (!still.isValid()) {
+                still.start();
+            }
+            return still.elapsed() >= 60;
+        },
+        timeoutMs);
+    return shown ? QString() : problem;
+}
+
+QImage windowPicture(QWidget *window)
+{
+    QImage image = window->grab().toImage();
+    QPainter painter(&image);
+    if (QWidget *popup = shownPopup(window)) {
+        painter.drawPixmap(window->mapFromGlobal(popup->mapToGlobal(QPoint(0, 0))), popup->grab());
+    }
+    return image;
+}
+
+} // namespace tarnwick::shots
