@@ -111,7 +111,7 @@ TEST_F(CaptionAreaLayoutTest, LeaveKeysCloseADialog)
     const struct
     {
         const char *name;
-        int key;
+        Qt::Key key;
         Qt::KeyboardModifiers modifiers;
     } rows[] = {
         { "Escape", Qt::Key_Escape, Qt::NoModifier },
