@@ -72,7 +72,7 @@ protected:
         }
     }
     // A key pressed where the keyboard's keys go: the focused control, else the window.
-    void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
         QWidget *focused = QApplication::focusWidget();
         QTest::keyClick(focused && focused->window() == window ? focused : static_cast<QWidget *>(window), key,
@@ -92,7 +92,7 @@ TEST_F(PageLeavingTest, EveryBackKeyLeavesThePageOnTop)
     const struct
     {
         const char *name;
-        int key;
+        Qt::Key key;
         Qt::KeyboardModifiers modifiers;
     } rows[] = {
         { "Escape", Qt::Key_Escape, Qt::NoModifier },
