@@ -86,6 +86,7 @@ void SocketIOHelper::init()
             { QStringLiteral("token"), TokenStore::token() } };
     };
     m_socket = std::make_unique<SocketIOClient>(options, auth);
+    m_wasConnected = false;
     SocketIOClient *socket = m_socket.get();
     QObject::connect(socket, &SocketIOClient::connected, &m_context, [this] { onConnected(); });
     QObject::connect(socket, &SocketIOClient::disconnected, &m_context,
@@ -153,6 +154,10 @@ void SocketIOHelper::onConnected()
 {
     m_connected = true;
     registerUser();
+    if (m_wasConnected) {
+        requestPull(SyncPullRequest {});
+    }
+    m_wasConnected = true;
 }
 
 void SocketIOHelper::onDisconnected(const QString &reason)

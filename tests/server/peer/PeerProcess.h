@@ -11,7 +11,8 @@ namespace tarnwick::test {
 
 // Another device of a user: the application's window in a process of its own (sync_window_peer),
 // signed in to the test server, driven by commands. Each command is a JSON object with "cmd":
-//   state                       {workspace, connected, pending, shown: [list titles], tree: [texts],
+//   state                       {workspace, connected, pending (uploads waiting), saving (the
+//                                detail's edits not yet stored), shown: [list titles], tree: [texts],
 //                                labels: [texts of the labels shown anywhere in the window],
 //                                tags: {list title: [its tag titles]}}
 //   type {title}                types the title into the entry panel and sends it
@@ -29,6 +30,8 @@ namespace tarnwick::test {
 //   detail                      the open detail page {id, title, content, syncState} ({} when none
 //                               shows)
 //   typeContent {text}          types at the end of the open item's description
+//   freeze {until}              answers, then stops running (no events, no live connection) until
+//                               the file `until` exists
 class PeerProcess
 {
 public:
