@@ -4,6 +4,7 @@
 #include "../toolkit/ToolkitTestSupport.h"
 
 #include "common/Drive.h"
+#include "common/TestEnvironment.h"
 #include "core/db/CoreDataDao.h"
 #include "core/db/DBHelper.h"
 #include "core/detail/DetailFieldSaver.h"
@@ -69,9 +70,7 @@ protected:
     static void settleSaves()
     {
         drive(DetailFieldSaver::instance().whenIdle());
-        for (int i = 0; i < 5; ++i) {
-            QTest::qWait(5);
-        }
+        settleStores();
         settle();
     }
     // Runs the event loop until `done` holds (at most two seconds); whether it came to hold.
