@@ -17,7 +17,9 @@ command -v taskset >/dev/null || { echo "taskset (util-linux) is missing" >&2; e
 build=${SOAK_BUILD_DIR:-$root/build/dev}
 
 "$root/scripts/install-node-deps.sh"
-"$root/scripts/build.sh" "$build" RelWithDebInfo -- tarnwick tarnwick_normal_stage_tests
+# Line tables only where this configures the tree (as CI does): full debug information would
+# make the tree several times larger for nothing a soak needs.
+"$root/scripts/build.sh" "$build" RelWithDebInfo -DTARNWICK_DEBUG_INFO=lines -- tarnwick tarnwick_normal_stage_tests
 export TZ=Asia/Shanghai LC_ALL=C.UTF-8 LANG=C.UTF-8 QT_QPA_PLATFORM=offscreen
 
 logs=$(mktemp -d "${TMPDIR:-/tmp}/tarnwick-soak.XXXXXX")

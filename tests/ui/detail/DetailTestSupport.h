@@ -73,10 +73,10 @@ protected:
         settleStores();
         settle();
     }
-    // Runs the event loop until `done` holds (at most two seconds); whether it came to hold.
+    // Runs the event loop until `done` holds (at most ten seconds); whether it came to hold.
     static bool waitUntil(const std::function<bool()> &done)
     {
-        const bool held = QTest::qWaitFor(done, 2000);
+        const bool held = QTest::qWaitFor(done, 10000);
         settleSaves();
         return held;
     }

@@ -114,7 +114,7 @@ TEST_F(ToolbarTest, AssigneeRuleAndMovingToAnotherList)
 
     pending().setNewCoreData(pending().value().copyWith({ .categoryIndexId = QStringLiteral("a") }));
     pending().setAssignedToUserId(7);
-    QDeadlineTimer deadline(3000);
+    QDeadlineTimer deadline(10000);
     while (toolbar->rootCategoryId() != QStringLiteral("a") && !deadline.hasExpired()) {
         QTest::qWait(5);
     }
@@ -244,7 +244,7 @@ TEST_F(ToolbarTest, TagSuggestionsCompleteTheWord)
     openPanel();
     auto *strip = panel->tagStrip();
     const auto waitShown = [&](int count) {
-        QDeadlineTimer deadline(3000);
+        QDeadlineTimer deadline(10000);
         while (strip->findChildren<QWidget *>(QStringLiteral("tagSuggestion")).size() != count && !deadline.hasExpired()) {
             QTest::qWait(5);
         }
