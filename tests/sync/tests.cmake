@@ -14,4 +14,7 @@ tarnwick_add_node_test(sync_harness ${CMAKE_CURRENT_SOURCE_DIR}/sync/harness.js
 # Two devices per schedule: one user's two devices, and two users sharing a category.
 tarnwick_add_node_test(sync_harness_pairs ${CMAKE_CURRENT_SOURCE_DIR}/sync/harness.js
   --device $<TARGET_FILE:sync_device> --pairs --from 1 --to 200)
-set_tests_properties(sync_harness sync_harness_pairs PROPERTIES LABELS sync_harness TIMEOUT 600)
+# The limit is three times the longest run seen on two cores of a heavily loaded machine (the
+# pairs: 274 s), well over three times a quiet run: a slow machine never fails them, a hang still
+# ends.
+set_tests_properties(sync_harness sync_harness_pairs PROPERTIES LABELS sync_harness TIMEOUT 900)
