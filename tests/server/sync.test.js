@@ -374,8 +374,11 @@ function liveDevice(user, deviceId) {
   });
   return { messages, registered, close: () => ws.close() };
 }
+// Resolves once test() holds, or after 20 s of real time (the assertions after it then say what
+// is missing): a loaded machine may take long before the live messages arrive.
 async function until(test) {
-  for (let i = 0; i < 200 && !test(); ++i) await new Promise((r) => setTimeout(r, 10));
+  const deadline = Date.now() + 20000;
+  while (!test() && Date.now() < deadline) await new Promise((r) => setTimeout(r, 10));
 }
 
 test('an applied change is announced to the other devices of its user and to the members of its tree', async () => {

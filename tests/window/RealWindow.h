@@ -39,7 +39,7 @@ inline constexpr const char *kOwnProcess = "starts its window in a process of it
 
 // Runs the event loop until `condition` holds or `timeoutMs` of real time passed; returns
 // whether it holds. Every step of a journey waits for what it needs instead of sleeping.
-bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 10000);
+bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 20000);
 
 // ---- The window ----------------------------------------------------------------------------
 

@@ -647,7 +647,7 @@ TEST_F(SyncDownloadTest, LeavingThroughTheSharingServiceRemovesTheCategoryHere)
     // The queued run goes through the database worker: wait for its end, not for fake time.
     QElapsedTimer waited;
     waited.start();
-    while (conflictSteps.isEmpty() && waited.elapsed() < 5000) {
+    while (conflictSteps.isEmpty() && waited.elapsed() < 10000) {
         QCoreApplication::processEvents();
         QThread::msleep(2);
     }

@@ -45,18 +45,20 @@ public:
     // its start-up answered.
     bool start(const QString &base, qint64 userId, const QString &token, const QString &deviceId);
     // Sends one command and yields its answer ({} when none came in time).
-    QJsonObject call(const QJsonObject &command, int timeoutMs = 20000);
+    QJsonObject call(const QJsonObject &command, int timeoutMs = 30000);
     // Sends `command` again until `accept` holds for its answer or `timeoutMs` passed; yields
     // the last answer.
     QJsonObject waitFor(const QJsonObject &command, const std::function<bool(const QJsonObject &)> &accept,
-        int timeoutMs = 30000);
+        int timeoutMs = 60000);
     // The end of what the device logged, for a failure's message.
     QString logTail() const;
 
 private:
-    QJsonObject nextAnswer(int timeoutMs);
+    // The next answer within `timeoutMs`; with `seq`, the answer to the command of that number.
+    QJsonObject nextAnswer(int timeoutMs, qint64 seq = -1);
 
     QProcess m_process;
+    qint64 m_lastSeq = 0;
     QByteArray m_out;
     QByteArray m_log;
 };

@@ -396,6 +396,10 @@ QCoro::Task<void> runPeerCommands(QList<QJsonObject> *queue, bool *running)
         } catch (const std::exception &e) {
             answer = QJsonObject { { "error", QString::fromUtf8(e.what()) } };
         }
+        // The test matches answers to its commands by this number.
+        if (command.contains(QStringLiteral("seq"))) {
+            answer.insert(QStringLiteral("seq"), command.value(QStringLiteral("seq")));
+        }
         answerLine(answer);
     }
     *running = false;

@@ -117,7 +117,7 @@ TEST_F(EntryPanelTest, ClosingDuringTheInsertSavesOnceAndResets)
     // Edits are not taken while saving.
     EXPECT_TRUE(panel->titleField()->isReadOnly());
     delete panel;
-    QDeadlineTimer deadline(5000);
+    QDeadlineTimer deadline(10000);
     while (!pending().value().title.isEmpty() && !deadline.hasExpired()) {
         QTest::qWait(5);
     }

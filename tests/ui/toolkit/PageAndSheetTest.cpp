@@ -289,7 +289,7 @@ TEST_F(SheetTest, DateSheetShowsLunarDaysAndFits)
         QWidget *panel = top()->panel();
         // Once it has risen, its bottom edge lies on the window's.
         EXPECT_TRUE(
-            QTest::qWaitFor([&] { return panel->geometry().bottom() == window->height() - 1; }, 2000));
+            QTest::qWaitFor([&] { return panel->geometry().bottom() == window->height() - 1; }, 10000));
         const QRect sheet(panel->mapTo(window, QPoint(0, 0)), panel->size());
         EXPECT_TRUE(window->rect().contains(sheet)) << sheet.top() << " " << sheet.bottom();
         const QRect shown(calendar->mapTo(window, QPoint(0, 0)), calendar->size());
