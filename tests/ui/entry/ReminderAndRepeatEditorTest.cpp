@@ -6,6 +6,11 @@
 #include "ui/entry/RepeatDaySelectWidget.h"
 #include "ui/entry/RepeatListWidget.h"
 #include "ui/toolkit/MySwitch.h"
+#include "ui/toolkit/ToolkitTheme.h"
+#include "common/PixelContrast.h"
+
+#include <QPainter>
+#include <array>
 
 #include <QAbstractButton>
 
@@ -128,4 +133,32 @@ TEST_F(EditorTest, RepeatModesKeepTheirDays)
     click(shown(editor, QStringLiteral("repeatMode2")));
     EXPECT_EQ(reported.repeatMode, 2);
     EXPECT_EQ(reported.selectedWeeks, (QList<qint64> { 1, 7 }));
+}
+
+// The last-day toggle after "31" shows its sign, not the empty box of a glyph no font has: its
+// middle differs from the same circle with a character no font carries (most desktops have no
+// emoji font, this machine included).
+TEST_F(EditorTest, LastDayToggleShowsItsSign)
+{
+    auto *months = RepeatDaySelectWidget::months({}, {}, window);
+    months->resize(420, months->heightForWidth(420));
+    months->show();
+    settle();
+    const QRect circle = months->circleRect(32).toAlignedRect();
+    const QImage shown = months->grab(circle).toImage();
+    // The same circle with a character that no font has: what a missing glyph looks like.
+    QImage missing(shown.size(), shown.format());
+    missing.fill(shown.pixelColor(1, 1));
+    {
+        QPainter p(&missing);
+        p.setFont(ToolkitTheme::font(ToolkitTheme::data().bodySmall));
+        p.setPen(ToolkitTheme::color(ToolkitTheme::data().paint.text));
+        p.drawText(QRectF(QPointF(0, 0), months->circleRect(32).size()), Qt::AlignCenter,
+            QString::fromUcs4(std::array<char32_t, 1> { U'\U000F0000' }.data(), 1));
+    }
+    // The middle of the circle, clear of its ring.
+    const QRect middle = shown.rect().adjusted(circle.width() / 4, circle.height() / 4, -circle.width() / 4,
+        -circle.height() / 4);
+    EXPECT_NE(shown.copy(middle), missing.copy(middle)) << "the last-day toggle shows an empty box";
+    EXPECT_GT(glyphContrast(shown, middle, shown.pixelColor(1, 1)), 3.0) << "nothing drawn";
 }

@@ -35,6 +35,23 @@ QImage paintedRow(const TodoWithCategory &item, const TaskRowPainter::RowState &
     return image;
 }
 
+// A task in the category 工作 (no colour of its own) with the tag 紧急 (none either).
+TodoWithCategory categorisedTask(const QString &id, const QString &title)
+{
+    TodoWithCategory item;
+    item.todo.todoIndexId = id;
+    item.todo.title = title;
+    item.todo.categoryIndexId = QStringLiteral("c1");
+    item.category = CategoryEntity {};
+    item.category->categoryIndexId = QStringLiteral("c1");
+    item.category->title = QStringLiteral("工作");
+    Tag tag;
+    tag.tagIndexId = QStringLiteral("g1");
+    tag.title = QStringLiteral("紧急");
+    item.tagList = QList<Tag> { tag };
+    return item;
+}
+
 } // namespace
 
 // The inbox and assignee chips, and a category and a tag without a colour of their own (which
@@ -48,17 +65,7 @@ TEST_F(ChipContrastTest, ChipTextReadsOnItsPillForEveryTheme)
     inbox.todo.todoIndexId = QStringLiteral("t1");
     inbox.todo.title = QStringLiteral("买菜");
     inbox.todo.assignedToUserId = 7;
-    TodoWithCategory categorised;
-    categorised.todo.todoIndexId = QStringLiteral("t2");
-    categorised.todo.title = QStringLiteral("写周报");
-    categorised.todo.categoryIndexId = QStringLiteral("c1");
-    categorised.category = CategoryEntity {};
-    categorised.category->categoryIndexId = QStringLiteral("c1");
-    categorised.category->title = QStringLiteral("工作");
-    Tag tag;
-    tag.tagIndexId = QStringLiteral("g1");
-    tag.title = QStringLiteral("紧急");
-    categorised.tagList = QList<Tag> { tag };
+    const TodoWithCategory categorised = categorisedTask(QStringLiteral("t2"), QStringLiteral("写周报"));
 
     for (int theme = 0; theme < 14; ++theme) {
         const Argb seed = ThemeEntity::all()[static_cast<size_t>(theme)].color;
@@ -80,6 +87,70 @@ TEST_F(ChipContrastTest, ChipTextReadsOnItsPillForEveryTheme)
                     ASSERT_GT(box.width(), 60) << "no chips found";
                     ASSERT_LT(box.height(), image.height() / 2);
                     EXPECT_GE(glyphContrast(image, box, QColor::fromRgb(pill)), 4.5);
+                }
+            }
+        }
+    }
+    ToolkitTheme::setDataForTests(std::nullopt);
+}
+
+// Every line of a task row reads on the row in each of its states, for a dark and a pale seed in
+// light and dark: the title as text (4.5:1), and the parent line, the date line and the chips of a
+// finished or abandoned row, which keep a faded look, as secondary text (3:1); on an open row
+// those read as text. At 30 % of their colour, finished rows read at about 1.2:1 (dates) and 1.9:1
+// (titles).
+TEST_F(ChipContrastTest, EveryRowStateReadsWithItsFadedLook)
+{
+    TodoWithCategory item = categorisedTask(QStringLiteral("t3"), QStringLiteral("整理周报材料"));
+    item.todo.dateYear = 2025;
+    item.todo.dateMonth = 3;
+    item.todo.dateDay = 8;
+    item.todo.repeatMode = 1;
+
+    struct State
+    {
+        const char *name;
+        bool complete, abandoned, selected;
+    };
+    const State states[] { { "open", false, false, false }, { "finished", true, false, false },
+        { "abandoned", false, true, false }, { "finished and selected", true, false, true },
+        { "open and selected", false, false, true } };
+    for (int theme : { 7, 3 }) { // grape (dark seed), mugwort (pale seed)
+        const Argb seed = ThemeEntity::all()[static_cast<size_t>(theme)].color;
+        QCoro::waitFor(SpUtil::putString(ThemeInfoNotifier::kColorKey, toHexString(seed)));
+        for (bool dark : { false, true }) {
+            ToolkitTheme::setDataForTests(
+                ThemeInfoNotifier::buildThemeData(ThemeInfo { dark ? 2 : 1, theme }, dark));
+            for (const State &s : states) {
+                SCOPED_TRACE(testing::Message() << ThemeEntity::all()[static_cast<size_t>(theme)].name.toStdString()
+                                                << (dark ? " dark " : " light ") << s.name);
+                TodoWithCategory shown = item;
+                shown.todo.complete = s.complete ? 1 : 0;
+                shown.todo.deprecated = s.abandoned ? 1 : 0;
+                TaskRowPainter::RowState state;
+                state.selected = s.selected;
+                state.parentTitle = QStringLiteral("季度计划");
+                const QImage image = paintedRow(shown, state);
+                const ColorScheme &scheme = ToolkitTheme::scheme();
+                const QColor row = QColor::fromRgba(
+                    s.selected ? ExtraColors::lerpColor(scheme.surface, scheme.primary, 0.10) : scheme.surface);
+                const bool faded = s.complete || s.abandoned;
+                const double secondary = faded ? 3.0 : 4.5;
+
+                TaskItemOptions options;
+                const QRect box = TaskRowPainter::boxRect(image.rect(), options, state);
+                const QRect parentLine(box.right() + 1, 1, image.width() - box.right() - 9, box.top() - 1);
+                const QRect title(box.right() + 1, box.top(), image.width() - box.right() - 9, box.height());
+                const auto [pill, chips] = chipLineArea(image, scheme.background | 0xFF000000u);
+                ASSERT_GT(chips.width(), 40) << "no chips found";
+                const QRect dateLine(box.left(), box.bottom() + 1, image.width() - 16, chips.top() - box.bottom() - 2);
+                EXPECT_GE(glyphContrast(image, title, row), 4.5) << "title";
+                EXPECT_GE(glyphContrast(image, parentLine, row), secondary) << "parent line";
+                EXPECT_GE(glyphContrast(image, dateLine, row), secondary) << "date line";
+                EXPECT_GE(glyphContrast(image, chips, QColor::fromRgb(pill)), secondary) << "chips";
+                // The faded look stays: a finished title is quieter than an open one.
+                if (faded) {
+                    EXPECT_LT(glyphContrast(image, title, row), 12.0) << "title not faded";
                 }
             }
         }
