@@ -571,9 +571,11 @@ void SharedCategoryManagePage::invite()
 QCoro::Task<void> SharedCategoryManagePage::fetchInviteCode(QPointer<SharedCategoryManagePage> page)
 {
     SharedCategoryUsecase *usecase = page->m_usecase;
-    const std::optional<QString> code = co_await usecase->getInviteCode(page->m_rootId);
+    const SharedCategoryUsecase::InviteCodeOutcome outcome = co_await usecase->inviteCode(page->m_rootId);
+    const std::optional<QString> &code = outcome.code;
     if (!code || code->isEmpty()) {
-        ToastUtil::showError(QStringLiteral("未知错误"));
+        // The server's reason when it refused (a viewer may not invite), else "未知错误".
+        ToastUtil::showError(outcome.failure.isEmpty() ? QStringLiteral("未知错误") : outcome.failure);
         co_return;
     }
     if (!page) {

@@ -10,6 +10,8 @@
 #include <QPainter>
 #include <QToolButton>
 #include <QTransform>
+#include <QAbstractScrollArea>
+#include <QScrollBar>
 #include <QWheelEvent>
 
 namespace tarnwick {
@@ -431,6 +433,14 @@ void DateRangePicker::paintEvent(QPaintEvent *)
 
 void DateRangePicker::wheelEvent(QWheelEvent *event)
 {
+    // Inside a sheet that scrolls (a low window), the wheel scrolls the sheet, so that what lies
+    // below the calendar can be reached; the arrows still turn the months.
+    for (QWidget *w = parentWidget(); w; w = w->parentWidget()) {
+        if (auto *area = qobject_cast<QAbstractScrollArea *>(w); area && area->verticalScrollBar()->maximum() > 0) {
+            event->ignore();
+            return;
+        }
+    }
     const int dy = event->angleDelta().y();
     if (dy != 0) {
         goToPage(dy > 0 ? -1 : 1);

@@ -38,6 +38,30 @@ protected:
     }
 };
 
+// On the open task, the list buttons on an empty new line keep the caret there through the save
+// that follows, so what is typed next is neither lost nor written over by the stored text.
+TEST_F(DetailEditorTest, ListButtonOnAnEmptyLineKeepsWhatIsTypedNext)
+{
+    task(QStringLiteral("t1"), QStringLiteral("标题"), QStringLiteral("[{\"insert\":\"abc\\n\"}]"));
+    TaskDetailPage *p = openTask(QStringLiteral("t1"));
+    RichTextEdit *edit = p->contentEdit();
+    ASSERT_EQ(edit->toPlainText(), QStringLiteral("abc"));
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_End);
+    QTest::keyClick(edit, Qt::Key_Return);
+    QuillToolbarWidget *bar = p->bottom()->toolbar();
+    ASSERT_NE(bar, nullptr);
+    bar->setOpenMenu(QStringLiteral("numbering"));
+    ASSERT_TRUE(bar->press(QStringLiteral("任务列表")));
+    settleSaves();
+    EXPECT_TRUE(edit->hasFocus()) << "the text lost the focus";
+    // Typed where the keyboard's input goes: the focused widget.
+    QTest::keyClicks(QApplication::focusWidget() ? QApplication::focusWidget() : window, QStringLiteral("xyz"));
+    settleSaves();
+    EXPECT_EQ(edit->toPlainText(), QStringLiteral("abc\nxyz"));
+    EXPECT_TRUE(stored(QStringLiteral("t1")).content.contains(QStringLiteral("xyz")));
+}
+
 // Typing, formatting and caret moves: each change of the document is one stored update of its
 // content, and moving the caret or selecting stores nothing.
 TEST_F(DetailEditorTest, EachRealChangeIsOneUpdateAndCaretMovesNone)

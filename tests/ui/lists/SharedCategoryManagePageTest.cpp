@@ -21,6 +21,14 @@ class FakeUsecase : public SharedCategoryUsecase
 {
 public:
     QCoro::Task<std::optional<QString>> getInviteCode(QString) override { co_return inviteCode; }
+    QCoro::Task<InviteCodeOutcome> inviteCode(QString rootId) override
+    {
+        if (!refusal.isEmpty()) {
+            co_return InviteCodeOutcome { std::nullopt, refusal };
+        }
+        QCoro::Task<InviteCodeOutcome> plain = SharedCategoryUsecase::inviteCode(rootId);
+        co_return co_await plain;
+    }
     QCoro::Task<QList<SharedCategoryMember>> getMembers(QString) override
     {
         ++loads;
@@ -39,6 +47,7 @@ public:
     }
 
     std::optional<QString> inviteCode;
+    QString refusal;
     QList<SharedCategoryMember> members;
     QList<qint64> quits;
     int loads = 0;
@@ -136,7 +145,7 @@ TEST_F(SharedCategoryManagePageTest, RightsFollowTheSignedInUser)
 }
 
 // Member changes from a download reload the list once, 600 ms after the last; an invite reply
-// without a code shows "未知错误" and no sheet.
+// without a code shows "未知错误" and no sheet, a refused one the server's reason.
 TEST_F(SharedCategoryManagePageTest, DebouncedReloadAndInviteWithoutCode)
 {
     signIn(7);
@@ -158,6 +167,13 @@ TEST_F(SharedCategoryManagePageTest, DebouncedReloadAndInviteWithoutCode)
     EXPECT_EQ(top(), nullptr);
     ASSERT_FALSE(toasts.isEmpty());
     EXPECT_EQ(toasts.last().second, QStringLiteral("未知错误"));
+
+    // A refusal shows the server's reason.
+    usecase.refusal = QStringLiteral("仅管理员可以邀请成员");
+    page->invite();
+    waitForData();
+    EXPECT_EQ(top(), nullptr);
+    EXPECT_EQ(toasts.last().second, QStringLiteral("仅管理员可以邀请成员"));
 }
 
 // Signed out: only the sign-in text, and the sign-in prompt once.

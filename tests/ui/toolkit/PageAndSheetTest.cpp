@@ -268,10 +268,11 @@ TEST_F(SheetTest, DateSheet)
 }
 
 // The date sheet's days are the calendar's cells, each with its lunar line, and the whole sheet
-// with its calendar stays inside the window, on wide and narrow windows alike.
+// with its calendar stays inside the window below the caption buttons, on wide, narrow and low
+// windows alike (the smallest window included).
 TEST_F(SheetTest, DateSheetShowsLunarDaysAndFits)
 {
-    for (const QSize size : { QSize(1280, 800), QSize(400, 800), QSize(1280, 640) }) {
+    for (const QSize size : { QSize(1280, 800), QSize(400, 800), QSize(1280, 640), QSize(800, 600) }) {
         SCOPED_TRACE(size.width() * 10000 + size.height());
         openWindow(size.width(), size.height());
         BottomSheetUtil::showDateSelectDialog(window, false, QDate(2025, 3, 1), [](const QDate &) {});
@@ -292,6 +293,7 @@ TEST_F(SheetTest, DateSheetShowsLunarDaysAndFits)
             QTest::qWaitFor([&] { return panel->geometry().bottom() == window->height() - 1; }, 2000));
         const QRect sheet(panel->mapTo(window, QPoint(0, 0)), panel->size());
         EXPECT_TRUE(window->rect().contains(sheet)) << sheet.top() << " " << sheet.bottom();
+        EXPECT_GE(sheet.top(), RealWindowButtons::kSize.height()) << "the sheet covers the caption buttons";
         const QRect shown(calendar->mapTo(window, QPoint(0, 0)), calendar->size());
         EXPECT_TRUE(sheet.contains(shown)) << shown.bottom();
         EXPECT_GE(calendar->height(), calendar->minimumSizeHint().height());
