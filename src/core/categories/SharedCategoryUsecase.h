@@ -25,7 +25,7 @@ public:
         std::optional<QString> code;
         QString failure;
     };
-    virtual QCoro::Task<InviteCodeOutcome> inviteCode(QString rootId);
+    virtual QCoro::Task<InviteCodeOutcome> inviteCodeOrReason(QString rootId);
     // Empty when signed out, for an empty id or on a server failure; fails (std::runtime_error)
     // only when a member in the reply cannot be read.
     virtual QCoro::Task<QList<SharedCategoryMember>> getMembers(QString rootId) = 0;

@@ -19,14 +19,14 @@ QCoro::Task<std::optional<QString>> SharedCategoryUsecaseImpl::getInviteCode(QSt
     co_return co_await task;
 }
 
-QCoro::Task<SharedCategoryUsecase::InviteCodeOutcome> SharedCategoryUsecase::inviteCode(QString rootId)
+QCoro::Task<SharedCategoryUsecase::InviteCodeOutcome> SharedCategoryUsecase::inviteCodeOrReason(QString rootId)
 {
     QCoro::Task<std::optional<QString>> task = getInviteCode(rootId);
     const std::optional<QString> code = co_await task;
     co_return InviteCodeOutcome { code, code ? QString() : QStringLiteral("未知错误") };
 }
 
-QCoro::Task<SharedCategoryUsecase::InviteCodeOutcome> SharedCategoryUsecaseImpl::inviteCode(QString rootId)
+QCoro::Task<SharedCategoryUsecase::InviteCodeOutcome> SharedCategoryUsecaseImpl::inviteCodeOrReason(QString rootId)
 {
     QCoro::Task<CategorySharingService::InviteCodeReply> task
         = CategorySharingService::instance().requestInviteCode(rootId);

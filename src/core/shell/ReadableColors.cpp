@@ -57,8 +57,12 @@ Argb ReadableColors::fadedOver(Argb ink, double opacity, Argb background, double
     const Argb bg = background | 0xFF000000u;
     const double alpha = std::clamp(opacity * ((ink >> 24) / 255.0), 0.0, 1.0);
     const Argb blend = ExtraColors::lerpColor(bg, solid, alpha);
-    if (PaintColors::contrast(blend, bg) >= minRatio || PaintColors::contrast(solid, bg) < minRatio) {
+    if (PaintColors::contrast(blend, bg) >= minRatio) {
         return blend;
+    }
+    if (PaintColors::contrast(solid, bg) < minRatio) {
+        // A colour chosen by the user that is pale itself: shown as chosen, never paler.
+        return solid;
     }
     // The least step back towards the ink that reads: contrast grows with the share of ink.
     double lo = alpha, hi = 1.0;

@@ -33,7 +33,8 @@ struct ReadableColors
 
     // `ink` laid over the opaque `background` at `opacity` (a faded look), opaque, yet never
     // below `minRatio` against the background: where the blend would read less, it moves back
-    // towards the ink until it reads. An ink that itself reads less (a user's pale colour) stays.
+    // towards the ink until it reads. An ink that itself reads less (a user's pale colour) is
+    // shown at full strength, never paler.
     static Argb fadedOver(Argb ink, double opacity, Argb background, double minRatio);
 
 private:

@@ -259,6 +259,14 @@ QuillToolbarButton *QuillToolbarWidget::toggleInline(
     return b;
 }
 
+void QuillToolbarWidget::keepTyping()
+{
+    // A line format rebuilds the line's list; the text keeps the focus and shows its caret where
+    // it was, so the next key lands in the (new) list item.
+    m_editor->setFocus(Qt::OtherFocusReason);
+    m_editor->ensureCursorVisible();
+}
+
 QuillToolbarButton *QuillToolbarWidget::toggleLine(
     const QString &glyph, const QString &tooltip, const QString &key, const QJsonValue &value)
 {
@@ -268,6 +276,7 @@ QuillToolbarButton *QuillToolbarWidget::toggleLine(
     auto *b = new QuillToolbarButton(glyph, tooltip, [this, key, value, isOn] {
         if (m_editor) {
             RichTextFormatting::setLine(m_editor, key, isOn() ? QJsonValue(QJsonValue::Undefined) : value);
+            keepTyping();
         }
     });
     b->setActiveRule(isOn);
@@ -326,6 +335,7 @@ QList<QuillToolbarButton *> QuillToolbarWidget::_buildMenuButtons(const QString 
             if (m_editor) {
                 RichTextFormatting::setLine(m_editor, QStringLiteral("list"),
                     isTask() ? QJsonValue(QJsonValue::Undefined) : QJsonValue(QStringLiteral("unchecked")));
+                keepTyping();
             }
         });
         task->setActiveRule(isTask);

@@ -571,7 +571,7 @@ void SharedCategoryManagePage::invite()
 QCoro::Task<void> SharedCategoryManagePage::fetchInviteCode(QPointer<SharedCategoryManagePage> page)
 {
     SharedCategoryUsecase *usecase = page->m_usecase;
-    const SharedCategoryUsecase::InviteCodeOutcome outcome = co_await usecase->inviteCode(page->m_rootId);
+    const SharedCategoryUsecase::InviteCodeOutcome outcome = co_await usecase->inviteCodeOrReason(page->m_rootId);
     const std::optional<QString> &code = outcome.code;
     if (!code || code->isEmpty()) {
         // The server's reason when it refused (a viewer may not invite), else "未知错误".

@@ -173,8 +173,9 @@ TEST_F(ThemeTest, FadedInkStaysAboveItsFloor)
             EXPECT_LT(contrastRatio(out, c.background), c.floor + 0.2);
         }
     }
-    // A pale ink stays the user's colour when even at full strength it reads less than the floor.
-    EXPECT_EQ(ReadableColors::fadedOver(0xFFFFEB3Bu, 1.0, 0xFFFFFFFFu, 4.5), 0xFFFFEB3Bu);
+    // A pale ink that reads less than the floor even at full strength stays the user's colour,
+    // at full strength, never paler.
+    EXPECT_EQ(ReadableColors::fadedOver(0xFFFFEB3Bu, 0.3, 0xFFFFFFFFu, 3.0), 0xFFFFEB3Bu);
 }
 
 namespace {

@@ -12,6 +12,7 @@
 #include <QAbstractScrollArea>
 #include <QLabel>
 #include <QToolButton>
+#include <QSpontaneKeyEvent>
 #include <QWheelEvent>
 
 using namespace tarnwick;
@@ -145,7 +146,11 @@ TEST_F(TimeSettingWidgetTest, SheetScrollsToItsRowsInTheSmallestWindow)
         const QPointF at = QRectF(calendar->rect()).center();
         QWheelEvent wheel(at, calendar->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
             Qt::NoScrollPhase, false);
-        QApplication::sendEvent(calendar->childAt(at.toPoint()) ? calendar->childAt(at.toPoint()) : calendar, &wheel);
+        // As the window system delivers it: only such a wheel goes on to the parents of the day
+        // cell under the pointer.
+        QSpontaneKeyEvent::setSpontaneous(&wheel);
+        QWidget *under = calendar->childAt(at.toPoint());
+        QApplication::sendEvent(under ? under : calendar, &wheel);
         settle();
     }
     EXPECT_TRUE(reachable(repeat)) << "the wheel never brought the repeat row into view";

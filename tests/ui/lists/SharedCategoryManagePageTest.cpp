@@ -21,12 +21,12 @@ class FakeUsecase : public SharedCategoryUsecase
 {
 public:
     QCoro::Task<std::optional<QString>> getInviteCode(QString) override { co_return inviteCode; }
-    QCoro::Task<InviteCodeOutcome> inviteCode(QString rootId) override
+    QCoro::Task<InviteCodeOutcome> inviteCodeOrReason(QString rootId) override
     {
         if (!refusal.isEmpty()) {
             co_return InviteCodeOutcome { std::nullopt, refusal };
         }
-        QCoro::Task<InviteCodeOutcome> plain = SharedCategoryUsecase::inviteCode(rootId);
+        QCoro::Task<InviteCodeOutcome> plain = SharedCategoryUsecase::inviteCodeOrReason(rootId);
         co_return co_await plain;
     }
     QCoro::Task<QList<SharedCategoryMember>> getMembers(QString) override

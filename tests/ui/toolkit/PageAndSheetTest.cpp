@@ -2,6 +2,7 @@
 
 #include "core/detail/DetailState.h"
 #include "core/shell/PackageUtil.h"
+#include "ui/entry/MyInputWidget.h"
 #include "ui/shell/Navigator.h"
 #include "ui/shell/RouteTable.h"
 #include "ui/toolkit/AppBarRightCloseWidget.h"
@@ -14,6 +15,7 @@
 #include "ui/toolkit/RealWindowButtons.h"
 #include "ui/toolkit/SurfaceFrame.h"
 #include "ui/toolkit/TextButton.h"
+#include "ui/toolkit/ToolkitTheme.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -79,11 +81,20 @@ TEST_F(PageTest, RouteOrDialogByWidth)
     }
 }
 
-// The entry panel's dialog is half transparent; other pages are opaque.
+// The entry panel's dialog is half transparent, yet the panel paints its own surface all over,
+// so the page behind never shows through it; other pages are opaque.
 TEST_F(PageTest, EntryPanelSurface)
 {
     PageUtil::openPage(nav, PageUtil::kInputRouteName);
     EXPECT_NEAR(static_cast<SurfaceFrame *>(top()->panel())->fillColor().alphaF(), 0.5, 0.01);
+    auto *panel = top()->findChild<MyInputWidget *>();
+    ASSERT_NE(panel, nullptr);
+    QImage drawn(panel->size(), QImage::Format_ARGB32);
+    drawn.fill(Qt::red);
+    panel->render(&drawn, QPoint(), QRegion(), QWidget::DrawChildren);
+    // The free area above the panel's fields, where the mode switch sits.
+    EXPECT_EQ(drawn.pixelColor(panel->width() / 2, panel->height() / 4).rgb(),
+        ToolkitTheme::color(ToolkitTheme::scheme().surface).rgb());
     top()->dismiss();
     PageUtil::openPage(nav, QStringLiteral("aboutpage"));
     EXPECT_EQ(static_cast<SurfaceFrame *>(top()->panel())->fillColor().alpha(), 255);
