@@ -11,6 +11,11 @@
 
 namespace tarnwick {
 
+namespace {
+// How much more than the limit a faded ink that had to be brought back aims for.
+constexpr double kStrokeRoom = 1.2;
+} // namespace
+
 const ReadableColors &ReadableColors::of(const ColorScheme &scheme)
 {
     // A theme has two schemes (light and dark) per seed; a search of tones per paint would be slow.
@@ -64,11 +69,13 @@ Argb ReadableColors::fadedOver(Argb ink, double opacity, Argb background, double
         // A colour chosen by the user that is pale itself: shown as chosen, never paler.
         return solid;
     }
-    // The least step back towards the ink that reads: contrast grows with the share of ink.
+    // The least step back towards the ink that reads, with some room: the thin strokes of small
+    // glyphs are drawn partly blended with the background. Contrast grows with the share of ink.
+    const double target = std::min(minRatio * kStrokeRoom, PaintColors::contrast(solid, bg));
     double lo = alpha, hi = 1.0;
     for (int i = 0; i < 20; ++i) {
         const double mid = (lo + hi) / 2;
-        (PaintColors::contrast(ExtraColors::lerpColor(bg, solid, mid), bg) >= minRatio ? hi : lo) = mid;
+        (PaintColors::contrast(ExtraColors::lerpColor(bg, solid, mid), bg) >= target ? hi : lo) = mid;
     }
     return ExtraColors::lerpColor(bg, solid, hi);
 }

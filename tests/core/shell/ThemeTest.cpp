@@ -170,7 +170,7 @@ TEST_F(ThemeTest, FadedInkStaysAboveItsFloor)
         if (contrastRatio(blend, c.background) >= c.floor) {
             EXPECT_EQ(out, blend);
         } else {
-            EXPECT_LT(contrastRatio(out, c.background), c.floor + 0.2);
+            EXPECT_LT(contrastRatio(out, c.background), c.floor * 1.2 + 0.2);
         }
     }
     // A pale ink that reads less than the floor even at full strength stays the user's colour,

@@ -65,7 +65,7 @@ TEST_F(ChipContrastTest, ChipTextReadsOnItsPillForEveryTheme)
     inbox.todo.todoIndexId = QStringLiteral("t1");
     inbox.todo.title = QStringLiteral("买菜");
     inbox.todo.assignedToUserId = 7;
-    const TodoWithCategory categorised = categorisedTask(QStringLiteral("t2"), QStringLiteral("写周报"));
+    TodoWithCategory categorised = categorisedTask(QStringLiteral("t2"), QStringLiteral("写周报"));
 
     for (int theme = 0; theme < 14; ++theme) {
         const Argb seed = ThemeEntity::all()[static_cast<size_t>(theme)].color;

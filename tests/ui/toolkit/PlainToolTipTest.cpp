@@ -36,7 +36,7 @@ protected:
             QTextDocument shown;
             shown.setHtml(tip);
             if (ToolTipUtil::plainText(shown.toPlainText()) != tip) {
-                found.append(QString::fromLatin1(w->metaObject()->className()) + u": " + tip);
+                found.append(QString::fromLatin1(w->metaObject()->className()) + QStringLiteral(": ") + tip);
             }
         }
         return found;
