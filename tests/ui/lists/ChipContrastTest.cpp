@@ -105,6 +105,8 @@ TEST_F(ChipContrastTest, EveryRowStateReadsWithItsFadedLook)
     item.todo.dateYear = 2025;
     item.todo.dateMonth = 3;
     item.todo.dateDay = 8;
+    item.todo.timeHour = 9;
+    item.todo.timeMinute = 30;
     item.todo.repeatMode = 1;
 
     struct State

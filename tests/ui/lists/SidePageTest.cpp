@@ -291,8 +291,11 @@ TEST_F(SidePageTest, TrashRowsUnfoldTheirSubTasks)
     clickRow(page, firstSub, true);
     waitForData();
     EXPECT_EQ(stored(firstSub.toLatin1().constData()).complete, 0);
+    // A sub-task in the trash opens as the trash opens its items, over it.
     clickRow(page, firstSub, false);
-    EXPECT_EQ(globalProviderContainer().read(currentTodoIndexIdProvider).value(), firstSub);
+    EXPECT_EQ(globalProviderContainer().read(currentTodoIndexIdProvider).value(), QString());
+    ASSERT_NE(top()->findChild<QWidget *>(QStringLiteral("trashItemSheet")), nullptr);
+    pressEscape();
 
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, arrowOf(page, 1).center());
     EXPECT_EQ(rowIds(page), QStringList { QStringLiteral("gone") });

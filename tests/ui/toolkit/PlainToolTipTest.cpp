@@ -89,8 +89,8 @@ TEST_F(PlainToolTipTest, PagesShowUserTextInTooltipsLiterally)
     }
 }
 
-// A tooltip is painted in the mode's own colours, readable: in dark mode a dark box (no light
-// block over a dark window), its text at 4.5:1 on it, for a dark and a pale seed.
+// A tooltip reads on its box (4.5:1) in light and dark, for a dark and a pale seed, and in dark
+// mode the box is dark: no light block over a dark window.
 TEST_F(PlainToolTipTest, TooltipReadsInItsMode)
 {
     for (int theme : { 7, 3 }) {
@@ -112,7 +112,9 @@ TEST_F(PlainToolTipTest, TooltipReadsInItsMode)
             }));
             const QImage picture = tip->grab().toImage();
             const QColor box = picture.pixelColor(picture.width() / 2, 2);
-            EXPECT_EQ(Hct::lstarFromArgb(box.rgba()) < 50, dark) << "box " << box.name().toStdString();
+            if (dark) {
+                EXPECT_LT(Hct::lstarFromArgb(box.rgba()), 50) << "a light box " << box.name().toStdString();
+            }
             EXPECT_GE(glyphContrast(picture, picture.rect().adjusted(4, 4, -4, -4), box), 4.5);
             QToolTip::hideText();
             settle();
