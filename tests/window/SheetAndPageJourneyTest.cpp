@@ -17,7 +17,7 @@ using namespace tarnwick::test;
 
 namespace {
 
-// Counts the releases of the left button the application receives.
+// Counts the mouse releases the application receives from the window system.
 class ReleaseCounter : public QObject
 {
 public:
@@ -26,8 +26,8 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::MouseButtonRelease && watched->isWidgetType()
-            && static_cast<QWidget *>(watched)->isWindow()) {
+        // Each release from the window system reaches the window's QWindow once.
+        if (event->type() == QEvent::MouseButtonRelease && watched->isWindowType()) {
             ++releases;
         }
         return QObject::eventFilter(watched, event);

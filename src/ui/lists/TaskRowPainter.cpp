@@ -45,6 +45,15 @@ struct RowInks
         return QColor::fromRgba(ReadableColors::fadedOver(ToolkitTheme::scheme().onSurface, dimmed ? 0.3 : 1.0,
             background.rgba(), PaintColors::kTextContrast));
     }
+    // A fixed colour of the theme (an overdue date, a warning mark): a tone of its hue that reads
+    // on the row, faded like the rest of a finished row.
+    QColor fixed(Argb color, double minRatio) const
+    {
+        const Hct h = Hct::fromArgb(color);
+        const Argb tone = PaintColors::toneWithContrast(
+            h.hue(), h.chroma(), h.tone(), { background.rgba() | 0xFF000000u }, minRatio * 1.1);
+        return faded(QColor::fromRgba(tone), 1.0, minRatio);
+    }
     // Secondary lines and marks: the date line, the parent's title, the row's small icons.
     QColor muted() const { return faded(onSurface(), 0.3, PaintColors::kTextContrast); }
     QColor mark() const { return faded(onSurface(), 0.3, PaintColors::kIconContrast); }
@@ -569,7 +578,7 @@ void TaskRowPainter::paintTask(QPainter *p, const QRect &rowRect, const TodoWith
     }
     const int markRight = arrow.isEmpty() ? rect.right() - 8 : arrow.left() - 1;
     if (t.top == 1 && !state.onListPage) {
-        paintIcon(p, QStringLiteral("trob_on"), inks.faded(QColor::fromRgba(ToolkitTheme::extra().pin), 1.0, PaintColors::kIconContrast),
+        paintIcon(p, QStringLiteral("trob_on"), inks.fixed(ToolkitTheme::extra().pin, PaintColors::kIconContrast),
             QRect(markRight + 1 - m.markSize, y + (mainHeight - m.markSize) / 2, m.markSize, m.markSize));
     }
     if (!arrow.isEmpty()) {
@@ -606,8 +615,7 @@ void TaskRowPainter::paintTask(QPainter *p, const QRect &rowRect, const TodoWith
             && MyTimeUtil::isDateExpired(t.dateYear, t.dateMonth, t.dateDay, t.dateYear2, t.dateMonth2, t.dateDay2,
                 t.isPeriod == 1);
         p->setFont(df);
-        p->setPen(expired ? inks.faded(QColor::fromRgba(ToolkitTheme::extra().dateExpired), 1.0, PaintColors::kTextContrast)
-                          : inks.muted());
+        p->setPen(expired ? inks.fixed(ToolkitTheme::extra().dateExpired, PaintColors::kTextContrast) : inks.muted());
         int x = lead;
         if (!shown.date.isEmpty()) {
             const int w = std::min(dfm.horizontalAdvance(shown.date), lineWidth);
@@ -616,7 +624,7 @@ void TaskRowPainter::paintTask(QPainter *p, const QRect &rowRect, const TodoWith
         }
         if (t.dateYear != 0 && t.todoNoticeList != QLatin1String("[]") && !t.todoNoticeList.isEmpty()) {
             const QColor c = t.syncState != 100
-                ? inks.faded(QColor::fromRgba(ToolkitTheme::extra().deleteColor), 1.0, PaintColors::kIconContrast)
+                ? inks.fixed(ToolkitTheme::extra().deleteColor, PaintColors::kIconContrast)
                 : inks.mark();
             paintIcon(p, QStringLiteral("info"), c, QRect(x, y + (dfm.height() - m.markSize) / 2, m.markSize, m.markSize));
             x += m.markSize + 8;

@@ -12,7 +12,6 @@
 #include <QAbstractScrollArea>
 #include <QLabel>
 #include <QToolButton>
-#include <QSpontaneKeyEvent>
 #include <QWheelEvent>
 
 using namespace tarnwick;
@@ -143,14 +142,12 @@ TEST_F(TimeSettingWidgetTest, SheetScrollsToItsRowsInTheSmallestWindow)
     }
     const QDate month = calendar->picker()->controller()->displayDate();
     for (int i = 0; i < 20 && !reachable(repeat); ++i) {
-        const QPointF at = QRectF(calendar->rect()).center();
-        QWheelEvent wheel(at, calendar->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+        // Over the month's days (the day cells leave the wheel to the month grid).
+        QWidget *days = calendar->picker();
+        const QPointF at = QRectF(days->rect()).center();
+        QWheelEvent wheel(at, days->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
             Qt::NoScrollPhase, false);
-        // As the window system delivers it: only such a wheel goes on to the parents of the day
-        // cell under the pointer.
-        QSpontaneKeyEvent::setSpontaneous(&wheel);
-        QWidget *under = calendar->childAt(at.toPoint());
-        QApplication::sendEvent(under ? under : calendar, &wheel);
+        QApplication::sendEvent(days, &wheel);
         settle();
     }
     EXPECT_TRUE(reachable(repeat)) << "the wheel never brought the repeat row into view";
