@@ -49,6 +49,10 @@ protected:
 QScrollArea *sidewaysScroller(QWidget *content)
 {
     auto *scroll = new QScrollArea;
+    // A press on a button passes the focus to the nearest parent that takes it on a click, which a
+    // scroll area does: the text lost its caret, and the keys typed next went to the row (or, once
+    // the row was rebuilt, to whatever came next in the window). The toolbar never takes the focus.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
