@@ -49,21 +49,32 @@ struct RowInks
     // on the row, faded like the rest of a finished row.
     QColor fixed(Argb color, double minRatio) const
     {
-        const Hct h = Hct::fromArgb(color);
-        const Argb tone = PaintColors::toneWithContrast(
-            h.hue(), h.chroma(), h.tone(), { background.rgba() | 0xFF000000u }, minRatio * 1.1);
-        return faded(QColor::fromRgba(tone), 1.0, minRatio);
+        return faded(QColor::fromRgba(readableTone(color, background.rgba(), minRatio)), 1.0, minRatio);
+    }
+    // The colour itself where it reads on `surface` at `minRatio` with some room (small glyphs
+    // draw their thin strokes partly blended), else the nearest tone of its hue that does.
+    static Argb readableTone(Argb color, Argb surface, double minRatio)
+    {
+        const Argb solid = color | 0xFF000000u;
+        const Argb under = surface | 0xFF000000u;
+        if (PaintColors::contrast(solid, under) >= minRatio * 1.1) {
+            return color;
+        }
+        const Hct h = Hct::fromArgb(solid);
+        return PaintColors::toneWithContrast(h.hue(), h.chroma(), h.tone(), { under }, minRatio * 1.1);
     }
     // Secondary lines and marks: the date line, the parent's title, the row's small icons.
     QColor muted() const { return faded(onSurface(), 0.3, PaintColors::kTextContrast); }
     QColor mark() const { return faded(onSurface(), 0.3, PaintColors::kIconContrast); }
     QColor content() const { return faded(onSurface(), 0.5, PaintColors::kTextContrast); }
-    // A chip's pill (its colour at 10 %) and the ink of its text and icon on it.
+    // A chip's pill (its colour at 10 %) and the ink of its text and icon on it. A category or tag
+    // colour that does not read on its pill (a dark one in dark mode, a pale one in light mode)
+    // is drawn in a tone of its hue that does.
     std::pair<QColor, QColor> chip(const QColor &color) const
     {
         const Argb pill = ExtraColors::lerpColor(background.rgba(), color.rgba() | 0xFF000000u, dimmed ? 0.03 : 0.1);
-        const Argb ink = ReadableColors::fadedOver(color.rgba(), dimmed ? 0.3 : 1.0, pill,
-            dimmed ? PaintColors::kIconContrast : PaintColors::kTextContrast);
+        const double ratio = dimmed ? PaintColors::kIconContrast : PaintColors::kTextContrast;
+        const Argb ink = ReadableColors::fadedOver(readableTone(color.rgba(), pill, ratio), dimmed ? 0.3 : 1.0, pill, ratio);
         return { QColor::fromRgba(pill), QColor::fromRgba(ink) };
     }
 };

@@ -159,3 +159,39 @@ TEST_F(ChipContrastTest, EveryRowStateReadsWithItsFadedLook)
     }
     ToolkitTheme::setDataForTests(std::nullopt);
 }
+
+// A category chip in a colour of the user's own, one that does not read on its pill as chosen
+// too (a dark purple or blue in dark mode, a pale amber or yellow in light mode), paints its
+// text and its 12-pixel icon readable on the pill: the icon's strongest pixel at 3:1, the text at
+// 4.5:1 (3:1 on a finished row). The icon read at about 2.6:1 in dark mode, its one-pixel strokes
+// half blended with the pill, and the text as chosen at about 3.6:1.
+TEST_F(ChipContrastTest, CategoryChipInAUserColourReadsIconAndText)
+{
+    struct Case
+    {
+        const char *color;
+        bool dark;
+    };
+    const Case cases[] { { "ff7b61ff", true }, { "ff4f7cf7", true }, { "fff0a020", false }, { "ffffeb3b", false },
+        { "ff7b61ff", false } };
+    for (const Case &c : cases) {
+        ToolkitTheme::setDataForTests(ThemeInfoNotifier::buildThemeData(ThemeInfo { c.dark ? 2 : 1, 0 }, c.dark));
+        for (bool finished : { false, true }) {
+            SCOPED_TRACE(testing::Message() << c.color << (c.dark ? " dark" : " light") << (finished ? " finished" : ""));
+            TodoWithCategory item = categorisedTask(QStringLiteral("t4"), QStringLiteral("评审接口设计"));
+            item.tagList = QList<Tag> {};
+            item.category->color = QString::fromLatin1(c.color);
+            item.todo.complete = finished ? 1 : 0;
+            const QImage image = paintedRow(item, {});
+            const auto [pill, chip] = chipLineArea(image, ToolkitTheme::scheme().background | 0xFF000000u);
+            ASSERT_GT(chip.width(), 40) << "no chip found";
+            // The icon sits 8 pixels in from the pill's left end, 12 wide; the text starts after
+            // 4 more.
+            const QRect icon(chip.left() + 6, chip.top(), 16, chip.height());
+            const QRect text(chip.left() + 24, chip.top(), chip.width() - 28, chip.height());
+            EXPECT_GE(glyphContrast(image, icon, QColor::fromRgb(pill)), 3.0) << "icon";
+            EXPECT_GE(glyphContrast(image, text, QColor::fromRgb(pill)), finished ? 3.0 : 4.5) << "text";
+        }
+    }
+    ToolkitTheme::setDataForTests(std::nullopt);
+}
