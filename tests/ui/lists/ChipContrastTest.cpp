@@ -3,11 +3,16 @@
 #include "common/PixelContrast.h"
 #include "core/base/SpUtil.h"
 #include "core/shell/ThemeInfo.h"
+#include "ui/lists/SidePageTitleBar.h"
 #include "ui/lists/TaskRowPainter.h"
+#include "ui/shell/ThemeController.h"
 #include "ui/toolkit/ToolkitTheme.h"
 
+#include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <QTest>
+#include <QToolButton>
 
 #include <algorithm>
 
@@ -194,4 +199,36 @@ TEST_F(ChipContrastTest, CategoryChipInAUserColourReadsIconAndText)
         }
     }
     ToolkitTheme::setDataForTests(std::nullopt);
+}
+
+// The back arrow of a side page reads at 3:1 on its button in dark and light mode, as it stands
+// and while pressed: drawn at 70 % of the text colour with one-pixel strokes, it read at about
+// 2.5:1 in dark mode.
+TEST_F(ChipContrastTest, BackArrowReadsOnItsButton)
+{
+    for (bool dark : { false, true }) {
+        const ThemeData theme = ThemeInfoNotifier::buildThemeData(ThemeInfo { dark ? 2 : 1, 0 }, dark);
+        ToolkitTheme::setDataForTests(theme);
+        // The pressed button is the style's, in the application's palette.
+        QApplication::setPalette(ThemeController::paletteFor(theme.scheme, theme.paint));
+        SidePageTitleBar bar(QStringLiteral("回收站"));
+        bar.resize(360, 56);
+        bar.show();
+        auto *back = bar.findChild<QToolButton *>(QStringLiteral("pageBack"));
+        ASSERT_TRUE(back);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return back->isVisible(); }));
+        for (bool down : { false, true }) {
+            SCOPED_TRACE(testing::Message() << (dark ? "dark" : "light") << (down ? " pressed" : ""));
+            back->setDown(down);
+            // Painted on the page's surface, as the page shows it.
+            QImage image(back->size(), QImage::Format_RGB32);
+            image.fill(ToolkitTheme::color(ToolkitTheme::scheme().surface));
+            back->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+            const QRgb under = image.pixel(image.width() / 2, 3);
+            const QRect arrow = image.rect().adjusted(8, 8, -8, -8);
+            EXPECT_GE(glyphContrast(image, arrow, QColor::fromRgb(under)), 3.0);
+        }
+    }
+    ToolkitTheme::setDataForTests(std::nullopt);
+    QApplication::setPalette(QPalette());
 }
