@@ -9,7 +9,10 @@
 #include "ui/toolkit/ToolkitTheme.h"
 #include "common/PixelContrast.h"
 
+#include <QGlyphRun>
 #include <QPainter>
+#include <QRawFont>
+#include <QTextLayout>
 #include <array>
 
 #include <QAbstractButton>
@@ -130,6 +133,17 @@ TEST_F(EditorTest, RepeatModesKeepTheirDays)
     EXPECT_EQ(reported.selectedMonths, (QList<qint64> { 9, 32 }));
     ASSERT_FALSE(toasts.isEmpty());
     EXPECT_EQ(toasts.last().second, QStringLiteral("“🔚”代表每月的最后一天"));
+    // Every character of it has a glyph in the application's fonts, an emoji font among them: the
+    // sign showed as an empty box where none was installed.
+    QTextLayout layout(toasts.last().second, ToolkitTheme::font(ToolkitTheme::data().bodyMedium));
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    for (const QGlyphRun &run : layout.glyphRuns()) {
+        for (const quint32 glyph : run.glyphIndexes()) {
+            EXPECT_NE(glyph, 0u) << "a character with no glyph in " << run.rawFont().familyName().toStdString();
+        }
+    }
     click(shown(editor, QStringLiteral("repeatMode2")));
     EXPECT_EQ(reported.repeatMode, 2);
     EXPECT_EQ(reported.selectedWeeks, (QList<qint64> { 1, 7 }));
