@@ -31,6 +31,8 @@
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
 
+#include <utility>
+
 namespace tarnwick {
 
 namespace {
@@ -425,7 +427,11 @@ QCoro::Task<void> SharedCategoryManagePage::fetchAvatar(QPointer<SharedCategoryM
 
 void SharedCategoryManagePage::loadMembers()
 {
-    if (m_rootId.isEmpty() || m_loading || m_currentUserId < 1) {
+    if (m_rootId.isEmpty() || m_currentUserId < 1) {
+        return;
+    }
+    if (m_loading) {
+        m_reloadAfterLoad = true;
         return;
     }
     load(QPointer<SharedCategoryManagePage>(this));
@@ -448,6 +454,9 @@ QCoro::Task<void> SharedCategoryManagePage::load(QPointer<SharedCategoryManagePa
     if (page) {
         page->m_loading = false;
         page->showMembers();
+        if (std::exchange(page->m_reloadAfterLoad, false)) {
+            page->loadMembers();
+        }
     }
 }
 
