@@ -20,6 +20,7 @@
 #include "ui/toolkit/BottomSheetUtil.h"
 #include "ui/toolkit/PageUtil.h"
 #include "ui/toolkit/ToolkitTheme.h"
+#include "ui/toolkit/ToolTipUtil.h"
 
 #include <QBoxLayout>
 #include <QButtonGroup>
@@ -316,7 +317,7 @@ void TomatoPage::followTask()
             : IconUtil::pixmap(icon, ToolkitTheme::color(scheme.onSurface), 28, devicePixelRatioF()));
     const int textWidth = std::max(80, m_taskCard->width() - 90);
     m_taskTitle->setText(m_taskTitle->fontMetrics().elidedText(title, Qt::ElideRight, textWidth));
-    m_taskTitle->setToolTip(title);
+    ToolTipUtil::setPlainToolTip(m_taskTitle, title);
     m_taskSubtitle->setText(m_taskSubtitle->fontMetrics().elidedText(subtitle, Qt::ElideRight, textWidth));
     m_taskTitle->setProperty("fullText", title);
     m_taskSubtitle->setProperty("fullText", subtitle);

@@ -25,9 +25,11 @@ SidePageTitleBar::SidePageTitleBar(const QString &title, QWidget *parent)
     m_back->setToolTip(QStringLiteral("返回"));
     m_back->setFixedSize(36, 36);
     ToolkitTheme::follow(m_back, [this] {
-        // The icon set's arrow points right; the back arrow is it turned round.
+        // The icon set's arrow points right; the back arrow is it turned round. Its thin strokes
+        // take the full text colour: at 70 % it read at about 2.5:1 on the pressed or focused
+        // button in dark mode.
         const QPixmap arrow = IconUtil::pixmap(QStringLiteral("right"),
-            ToolkitTheme::color(ToolkitTheme::scheme().onSurface, 0.7), 20, m_back->devicePixelRatioF());
+            ToolkitTheme::color(ToolkitTheme::scheme().onSurface), 20, m_back->devicePixelRatioF());
         m_back->setIcon(QIcon(arrow.transformed(QTransform().rotate(180))));
     });
     connect(m_back, &QToolButton::clicked, this, [this] { PageUtil::closePage(this); });

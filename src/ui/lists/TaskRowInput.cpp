@@ -8,6 +8,7 @@
 #include "ui/lists/TaskItemDelegate.h"
 #include "ui/lists/TaskRowActions.h"
 #include "ui/lists/TaskRowSwipe.h"
+#include "ui/lists/TrashItemSheet.h"
 #include "ui/toolkit/ToolkitTheme.h"
 
 #include <QContextMenuEvent>
@@ -96,6 +97,10 @@ void TaskRowInput::clickAt(const QPoint &pos)
 
 void TaskRowInput::open(const TodoWithCategory &task)
 {
+    if (m_delegate.options().inDeletedPage) {
+        TrashItemSheet::show(m_context, task);
+        return;
+    }
     if (m_onOpen) {
         m_onOpen(task);
     } else {

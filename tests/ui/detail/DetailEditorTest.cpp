@@ -10,6 +10,7 @@
 #include "ui/detail/DetailBottomWidgets.h"
 #include "ui/detail/TaskDetailPage.h"
 
+#include <QScrollArea>
 #include <QTextBlock>
 #include <QRegularExpression>
 
@@ -37,6 +38,53 @@ protected:
         settleSaves();
     }
 };
+
+// A click on the empty room under the text puts the caret at the text's end, so what is typed
+// next goes into it instead of nowhere.
+TEST_F(DetailEditorTest, ClickUnderTheTextFocusesIt)
+{
+    task(QStringLiteral("t1"), QStringLiteral("标题"), QStringLiteral("[{\"insert\":\"abc\\n\"}]"));
+    TaskDetailPage *p = openTask(QStringLiteral("t1"));
+    RichTextEdit *edit = p->contentEdit();
+    ASSERT_EQ(edit->toPlainText(), QStringLiteral("abc"));
+    auto *scroll = p->findChild<QScrollArea *>(QStringLiteral("detail_scroll"));
+    ASSERT_NE(scroll, nullptr);
+    QWidget *body = scroll->widget();
+    const QPoint under(body->width() / 2, edit->mapTo(body, QPoint(0, edit->height())).y() + 60);
+    ASSERT_LT(under.y(), body->height());
+    ASSERT_EQ(body->childAt(under), nullptr) << "not an empty spot";
+    QTest::mouseClick(body, Qt::LeftButton, {}, under);
+    settle();
+    EXPECT_TRUE(edit->hasFocus());
+    EXPECT_EQ(edit->textCursor().position(), 3);
+    QTest::keyClicks(QApplication::focusWidget() ? QApplication::focusWidget() : window, QStringLiteral("d"));
+    settleSaves();
+    EXPECT_EQ(edit->toPlainText(), QStringLiteral("abcd"));
+}
+
+// On the open task, the list buttons on an empty new line keep the caret there through the save
+// that follows, so what is typed next is neither lost nor written over by the stored text.
+TEST_F(DetailEditorTest, ListButtonOnAnEmptyLineKeepsWhatIsTypedNext)
+{
+    task(QStringLiteral("t1"), QStringLiteral("标题"), QStringLiteral("[{\"insert\":\"abc\\n\"}]"));
+    TaskDetailPage *p = openTask(QStringLiteral("t1"));
+    RichTextEdit *edit = p->contentEdit();
+    ASSERT_EQ(edit->toPlainText(), QStringLiteral("abc"));
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_End);
+    QTest::keyClick(edit, Qt::Key_Return);
+    QuillToolbarWidget *bar = p->bottom()->toolbar();
+    ASSERT_NE(bar, nullptr);
+    bar->setOpenMenu(QStringLiteral("numbering"));
+    ASSERT_TRUE(bar->press(QStringLiteral("任务列表")));
+    settleSaves();
+    EXPECT_TRUE(edit->hasFocus()) << "the text lost the focus";
+    // Typed where the keyboard's input goes: the focused widget.
+    QTest::keyClicks(QApplication::focusWidget() ? QApplication::focusWidget() : window, QStringLiteral("xyz"));
+    settleSaves();
+    EXPECT_EQ(edit->toPlainText(), QStringLiteral("abc\nxyz"));
+    EXPECT_TRUE(stored(QStringLiteral("t1")).content.contains(QStringLiteral("xyz")));
+}
 
 // Typing, formatting and caret moves: each change of the document is one stored update of its
 // content, and moving the caret or selecting stores nothing.

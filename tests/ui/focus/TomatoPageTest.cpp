@@ -2,11 +2,14 @@
 
 #include "core/focus/TomatoController.h"
 #include "core/focus/TomatoSetting.h"
+#include "core/shell/ReadableColors.h"
 #include "ui/focus/CircleWidget.h"
 #include "ui/focus/ImmersiveFocusPage.h"
 #include "ui/focus/TomatoPage.h"
 #include "ui/focus/TomatoSettingPage.h"
+#include "ui/toolkit/RealWindowButtons.h"
 #include "ui/toolkit/ToolkitTheme.h"
+#include "common/PixelContrast.h"
 
 #include <QToolButton>
 
@@ -81,8 +84,8 @@ TEST_F(TomatoPageTest, CountUpTurnsOncePerMinute)
     EXPECT_EQ(timer().value().type, TomatoType::forward);
 }
 
-// The immersive page shows the period's time in the primary colour while working and in a
-// grey-white while resting, and stays inside a small page.
+// The immersive page shows the period's time in the theme colour while working (a tone of it
+// that reads on the black page) and in a grey-white while resting, and stays inside a small page.
 TEST_F(TomatoPageTest, ImmersivePageShowsThePeriod)
 {
     timer().start();
@@ -93,7 +96,7 @@ TEST_F(TomatoPageTest, ImmersivePageShowsThePeriod)
     settle();
     EXPECT_EQ(page->timeText(), QStringLiteral("24:59"));
     EXPECT_EQ(page->timePosition(), QPointF(0, 0));
-    EXPECT_EQ(page->timeColor(), ToolkitTheme::color(ToolkitTheme::scheme().primary));
+    EXPECT_EQ(page->timeColor(), ToolkitTheme::color(ReadableColors::of(ToolkitTheme::scheme()).accentOnBlack));
     timer().switchToRestAndReset();
     clock->advance(100);
     EXPECT_EQ(page->timeText(), QStringLiteral("05:00"));
@@ -102,6 +105,32 @@ TEST_F(TomatoPageTest, ImmersivePageShowsThePeriod)
     settle();
     EXPECT_LE(page->timePosition().x(), 1000);
     EXPECT_LE(page->timePosition().y(), 780);
+}
+
+// The digits of the immersive page read on its black, for every theme in light and dark: the raw
+// seed read at about 1.2:1 (grape, dark) and stayed below 3:1 for most themes in dark.
+TEST_F(TomatoPageTest, ImmersiveDigitsReadOnBlackForEveryTheme)
+{
+    timer().start();
+    clock->advance(1000);
+    auto *buttons = new RealWindowButtons(nullptr, window);
+    auto *page = new ImmersiveFocusPage(window);
+    page->resize(420, 140);
+    page->show();
+    settle();
+    // The window's caption buttons lie over the page's black while it shows.
+    EXPECT_GE(contrastRatio(buttons->foreground().rgb(), qRgb(0, 0, 0)), 3.0);
+    for (int theme = 0; theme < 14; ++theme) {
+        for (bool dark : { false, true }) {
+            SCOPED_TRACE(testing::Message() << theme << (dark ? " dark" : " light"));
+            ToolkitTheme::setDataForTests(ThemeInfoNotifier::buildThemeData(ThemeInfo { dark ? 2 : 1, theme }, dark));
+            const QImage picture = page->grab().toImage();
+            EXPECT_GE(glyphContrast(picture, picture.rect(), Qt::black), 4.5);
+        }
+    }
+    ToolkitTheme::setDataForTests(std::nullopt);
+    delete page;
+    EXPECT_EQ(buttons->foreground(), ToolkitTheme::color(ToolkitTheme::scheme().onSurface));
 }
 
 // The settings page shows the lengths in minutes and the ring switch; a tap on the ring row turns
