@@ -7,6 +7,8 @@
 
 #include <QFile>
 
+#include <atomic>
+
 using namespace tarnwick;
 using namespace tarnwick::test;
 
@@ -161,6 +163,7 @@ TEST_F(TomatoRecordRestartTest, StopThenQuitRecordsAtTheNextStart)
     bind(QString());
     restart();
     ASSERT_TRUE(recordsSettle());
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !allRecords().isEmpty(); }, 10000));
     const QList<Tomato> rows = allRecords();
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows[0].focusLength, 600);
@@ -188,21 +191,31 @@ TEST_F(TomatoRecordRestartTest, CrashWhileRecordingARestoredPeriodRecordsItOnce)
     });
     restart();
     ASSERT_TRUE(recordsSettle());
-    ASSERT_EQ(allRecords().size(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return allRecords().size() == 1; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return stored(QStringLiteral("T")).focusLength == 1500; }, 10000));
     ASSERT_TRUE(QFile::exists(atCrash));
 
     timer.reset();
     SpUtil::flush();
     QFile::remove(settingsPath());
     ASSERT_TRUE(QFile::copy(atCrash, settingsPath()));
+    std::atomic<int> inserts = 0;
+    SqlConnection::setStatementHook([&inserts](const QString &sql) {
+        if (sql.startsWith(QLatin1String("INSERT")) && sql.contains(QLatin1String("Tomato"))) {
+            ++inserts;
+        }
+    });
     restart();
+    // The period is asked for again; what reads the table afterwards runs after that insert on the
+    // one connection.
+    ASSERT_TRUE(QTest::qWaitFor([&inserts] { return inserts.load() >= 1; }, 10000));
     ASSERT_TRUE(recordsSettle());
-    for (int i = 0; i < 20; ++i) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
     const QList<Tomato> rows = allRecords();
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows[0].focusLength, 1500);
+    for (int i = 0; i < 20; ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
     EXPECT_EQ(stored(QStringLiteral("T")).focusLength, 1500);
     EXPECT_TRUE(timer->value().isStopped());
 }
