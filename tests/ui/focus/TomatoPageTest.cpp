@@ -139,13 +139,19 @@ TEST_F(TomatoPageTest, TimerFitsEveryWindowSize)
     for (const QSize size : { QSize(800, 600), QSize(1024, 700), QSize(1280, 800), QSize(1920, 1080) }) {
         SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height());
         openWindow(size.width(), size.height());
-        TomatoPage *page = showPage();
+        // The page has the window less the workspace's side rail.
+        auto *page = new TomatoPage(window);
+        page->setGeometry(64, 0, size.width() - 64, size.height());
+        page->show();
+        settle();
         CircleWidget *ring = page->ring();
         EXPECT_LE(QFontMetricsF(ring->timeFont()).horizontalAdvance(ring->timeText()), ring->timeRoom());
         EXPECT_TRUE(page->rect().contains(QRect(ring->mapTo(page, QPoint()), ring->size())));
         for (QPushButton *segment : page->findChildren<QPushButton *>()) {
             if (segment->isVisible() && (segment->text() == QStringLiteral("番茄钟") || segment->text() == QStringLiteral("正计时"))) {
+                // Whole: as wide as its text asks, and not cut by the title area it sits in.
                 EXPECT_GE(segment->width(), segment->sizeHint().width()) << segment->text().toStdString();
+                EXPECT_EQ(segment->visibleRegion().boundingRect(), segment->rect()) << segment->text().toStdString();
                 EXPECT_LE(segment->mapTo(page, QPoint(segment->width(), 0)).x(), page->width() - 136);
             }
         }
