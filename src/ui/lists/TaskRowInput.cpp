@@ -88,7 +88,7 @@ void TaskRowInput::clickAt(const QPoint &pos)
     }
     if (TaskRowPainter::boxRect(rect, m_delegate.options(), m_delegate.stateOf(index)).contains(pos)) {
         if (!m_delegate.options().inDeletedPage) {
-            TaskRowActions::completeFromBox(m_context, m_access, *task, m_delegate.options());
+            TaskRowActions::completeFromBox(m_context, m_access, *task, m_delegate.optionsAt(index));
         }
         return;
     }
@@ -183,7 +183,7 @@ bool TaskRowInput::eventFilter(QObject *watched, QEvent *event)
     }
     if (e->modifiers() == Qt::NoModifier && e->key() == Qt::Key_Space && task) {
         if (!m_delegate.options().inDeletedPage) {
-            TaskRowActions::completeFromBox(m_context, m_access, *task, m_delegate.options());
+            TaskRowActions::completeFromBox(m_context, m_access, *task, m_delegate.optionsAt(current));
         }
         return true;
     }

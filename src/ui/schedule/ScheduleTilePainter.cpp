@@ -159,16 +159,30 @@ void ScheduleTilePainter::paintEventRow(
     p.restore();
 }
 
+namespace {
+QFont overflowBadgeFont()
+{
+    QFont font(QStringLiteral("HarmonyOS_Sans_Condensed"));
+    font.setPixelSize(10);
+    font.setWeight(QFont::Medium);
+    return font;
+}
+} // namespace
+
+double ScheduleTilePainter::overflowBadgeWidth(int hidden)
+{
+    return hidden <= 0 ? 0
+                       : QFontMetricsF(overflowBadgeFont()).horizontalAdvance(QStringLiteral("+%1").arg(hidden)) + 4;
+}
+
 double ScheduleTilePainter::paintOverflowBadge(QPainter &p, const QRectF &rect, int hidden)
 {
     if (hidden <= 0) {
         return 0;
     }
-    QFont font(QStringLiteral("HarmonyOS_Sans_Condensed"));
-    font.setPixelSize(10);
-    font.setWeight(QFont::Medium);
+    const QFont font = overflowBadgeFont();
     const QString text = QStringLiteral("+%1").arg(hidden);
-    const double w = QFontMetricsF(font).horizontalAdvance(text) + 4;
+    const double w = overflowBadgeWidth(hidden);
     p.save();
     p.setFont(font);
     p.setPen(ToolkitTheme::color(ToolkitTheme::data().paint.textVariant));

@@ -2,11 +2,15 @@
 
 #include "../RealWindow.h"
 
+#include "core/account/UserInfo.h"
+#include "core/base/ProviderContainer.h"
 #include "core/base/SpUtil.h"
+#include "core/net/ApiConfig.h"
 #include "ui/toolkit/CheckUtil.h"
 
 #include <QCoroTask>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -36,6 +40,19 @@ QJsonObject windowServerCall(const QString &path, const QJsonObject &args)
     return answer;
 }
 
+QJsonObject serverTodo(qint64 userId, const QString &todoIndexId)
+{
+    const QJsonArray rows = windowServerCall(QStringLiteral("/__test/sync/records"), { { "userId", userId } })
+                                .value(QStringLiteral("todo"))
+                                .toArray();
+    for (const QJsonValue &row : rows) {
+        if (row.toObject().value(QStringLiteral("todoIndexId")).toString() == todoIndexId) {
+            return row.toObject();
+        }
+    }
+    return {};
+}
+
 qint64 freshServerUserId()
 {
     return QRandomGenerator::global()->bounded(qint64(1000000), qint64(2000000000));
@@ -45,6 +62,28 @@ void seenTheServerStartDialogs()
 {
     QCoro::waitFor(SpUtil::putInt(CheckUtil::kJumpVersion, 90909));
     QCoro::waitFor(SpUtil::putInt(CheckUtil::kLaunchDialogId, 1));
+}
+
+MainWindow *signedInWindow(qint64 userId, const QString &tokenPrefix, const QString &username)
+{
+    ApiConfig config;
+    config.baseUrl = QUrl(windowServerBase());
+    config.signingConstant = QStringLiteral("TESTCONSTANT0123456789ABCDEFGH");
+    ApiConfig::setCurrent(config);
+    MainWindow *window = startWindow(
+        { .returning = true, .size = QSize(1200, 800), .prepareProfile = seenTheServerStartDialogs });
+    if (!window || !passWelcomePages(window)) {
+        return window;
+    }
+    const QString token = QStringLiteral("%1-%2").arg(tokenPrefix).arg(userId);
+    windowServerCall(QStringLiteral("/__test/account"), { { "userId", userId }, { "username", username } });
+    windowServerCall(QStringLiteral("/__test/user"), { { "userId", userId }, { "token", token } });
+    UserInfo user;
+    user.userId = userId;
+    user.username = username;
+    user.token = token;
+    QCoro::waitFor(globalProviderContainer().read(userInfoProvider).saveUserInfo(user));
+    return window;
 }
 
 } // namespace tarnwick::test
