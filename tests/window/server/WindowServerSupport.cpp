@@ -1,8 +1,12 @@
 #include "WindowServerSupport.h"
 
+#include "../../server/peer/PeerProcess.h"
 #include "../RealWindow.h"
 
 #include "core/base/SpUtil.h"
+#include "core/lists/TaskListModel.h"
+#include "ui/lists/TaskListWidget.h"
+#include "ui/shell/MainWindow.h"
 #include "ui/toolkit/CheckUtil.h"
 
 #include <QCoroTask>
@@ -11,6 +15,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QRandomGenerator>
+#include <QUuid>
 #include <gtest/gtest.h>
 
 namespace tarnwick::test {
@@ -45,6 +50,38 @@ void seenTheServerStartDialogs()
 {
     QCoro::waitFor(SpUtil::putInt(CheckUtil::kJumpVersion, 90909));
     QCoro::waitFor(SpUtil::putInt(CheckUtil::kLaunchDialogId, 1));
+}
+
+bool listShows(MainWindow *window, const QString &title)
+{
+    TaskListWidget *list = findShown<TaskListWidget>(window);
+    if (!list) {
+        return false;
+    }
+    for (int row = 0; row < list->model()->rowCount(); ++row) {
+        const TodoWithCategory *task = list->model()->taskAt(row);
+        if (task && task->todo.title == title) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool startConnectedPeer(PeerProcess &peer, qint64 userId, const QString &token)
+{
+    if (!peer.start(windowServerBase(), userId, token,
+            QStringLiteral("other-") + QUuid::createUuid().toString(QUuid::WithoutBraces))) {
+        return false;
+    }
+    const QJsonObject state { { "cmd", "state" } };
+    return peer
+        .waitFor(state,
+            [](const QJsonObject &s) {
+                return s.value(QStringLiteral("workspace")).toBool()
+                    && s.value(QStringLiteral("connected")).toBool();
+            })
+        .value(QStringLiteral("connected"))
+        .toBool();
 }
 
 } // namespace tarnwick::test

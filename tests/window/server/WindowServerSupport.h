@@ -3,6 +3,10 @@
 #include <QJsonObject>
 #include <QString>
 
+namespace tarnwick {
+class MainWindow;
+}
+
 namespace tarnwick::test {
 
 // The local test server the ctest fixture started ("http://127.0.0.1:PORT"), empty if none.
@@ -15,5 +19,12 @@ qint64 freshServerUserId();
 // The test server offers an update and a notice at every start; a profile prepared with this has
 // seen both before, so no dialog comes over the page in the middle of a journey.
 void seenTheServerStartDialogs();
+// Whether the task list shown in `window` holds a task titled `title`.
+bool listShows(MainWindow *window, const QString &title);
+
+class PeerProcess;
+// Starts `peer` as another device of `userId` signed in with `token` on the test server; true
+// once its workspace shows and its live connection is up.
+bool startConnectedPeer(PeerProcess &peer, qint64 userId, const QString &token);
 
 } // namespace tarnwick::test
