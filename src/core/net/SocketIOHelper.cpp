@@ -3,8 +3,11 @@
 #include "core/base/LogUtil.h"
 #include "core/base/ProviderContainer.h"
 #include "core/base/SpUtil.h"
+#include "core/db/DBHelper.h"
+#include "core/db/DbDamageEvents.h"
 #include "core/detail/DetailState.h"
 #include "core/net/ApiConfig.h"
+#include "core/net/DioManager.h"
 #include "core/net/LoginCheckUtil.h"
 #include "core/net/TokenStore.h"
 #include "core/shell/NotificationUtil.h"
@@ -53,6 +56,11 @@ SocketIOHelper::SocketIOHelper()
             connect();
         }
     });
+    // Announcements of changes elsewhere would only ask for downloads that cannot be stored.
+    QObject::connect(&DbDamageEvents::instance(), &DbDamageEvents::damaged, &m_context, [this] {
+        LogUtil::w(QStringLiteral("SocketIO已停止: 数据库文件已损坏"));
+        dispose();
+    });
 }
 
 SocketIOHelper::~SocketIOHelper()
@@ -76,6 +84,10 @@ void SocketIOHelper::init()
     const ApiConfig &config = ApiConfig::current();
     if (!config.isConfigured()) {
         LogUtil::d(QStringLiteral("SocketIO初始化错误: ") + config.problem);
+        return;
+    }
+    if (DBHelper::damage()) {
+        LogUtil::d(QStringLiteral("SocketIO未连接: 数据库文件已损坏"));
         return;
     }
     SocketIOClient::Options options = m_socketOptions;
@@ -158,6 +170,8 @@ void SocketIOHelper::onConnected()
         requestPull(SyncPullRequest {});
     }
     m_wasConnected = true;
+    // The server is there again: changes that failed to go up meanwhile go now.
+    DioManager::noteServerAnswered();
 }
 
 void SocketIOHelper::onDisconnected(const QString &reason)
@@ -165,6 +179,10 @@ void SocketIOHelper::onDisconnected(const QString &reason)
     m_connected = false;
     // A disconnect we asked for starts nothing.
     if (reason != QLatin1StringView("io client disconnect")) {
+        if (reason != QLatin1StringView("io server disconnect")) {
+            // The transport was lost: the server may be gone for a while.
+            DioManager::noteServerUnreachable();
+        }
         scheduleReconnect();
     }
 }

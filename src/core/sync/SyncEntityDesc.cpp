@@ -197,17 +197,22 @@ const SyncEntityDesc *SyncEntityDesc::byType(const QString &entityType)
     return nullptr;
 }
 
+QString SyncEntityDesc::unsentRule() const
+{
+    QString rule = QStringLiteral("(%1)").arg(selectRule);
+    if (!dropRule.isEmpty()) {
+        rule += QStringLiteral(" AND NOT (%1)").arg(dropRule);
+    }
+    return rule;
+}
+
 QString SyncEntityDesc::pendingRowCountsSql()
 {
     QString sql = QStringLiteral("CASE p.entityType");
     for (const SyncEntityDesc &desc : all()) {
         sql += QStringLiteral(" WHEN '%1' THEN EXISTS (SELECT 1 FROM %2 r WHERE r.%3 = p.entityId AND "
-                              "r.userId = p.userId AND (%4)")
-                   .arg(desc.entityType, desc.table, QString::fromLatin1(desc.idField), desc.selectRule);
-        if (!desc.dropRule.isEmpty()) {
-            sql += QStringLiteral(" AND NOT (%1)").arg(desc.dropRule);
-        }
-        sql += QLatin1Char(')');
+                              "r.userId = p.userId AND %4)")
+                   .arg(desc.entityType, desc.table, QString::fromLatin1(desc.idField), desc.unsentRule());
     }
     sql += QStringLiteral(" ELSE 0 END");
     return sql;

@@ -73,6 +73,11 @@ struct SyncEntityDesc
     // The description of an entity type, or nullptr.
     static const SyncEntityDesc *byType(const QString &entityType);
 
+    // The records of this type that have not reached the server yet, as an SQL condition over the
+    // record table under the alias r: those the upload would send (its select rule holds and its
+    // drop rule does not). The one definition of "not yet sent" (UnsentChanges).
+    QString unsentRule() const;
+
     // "EXISTS (...)" over the pending row alias p: its record exists and is to be uploaded.
     static QString pendingRowCountsSql();
 };

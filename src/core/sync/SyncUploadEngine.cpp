@@ -22,6 +22,7 @@
 #include <QJsonDocument>
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <stdexcept>
 
@@ -34,6 +35,7 @@ constexpr qint64 kWarningRepeatMs = 3000;
 constexpr qint64 kFirstBackOffMs = 60 * 1000;
 constexpr qint64 kLongestBackOffMs = 60 * 60 * 1000;
 const QString kInflight = QStringLiteral("inflight");
+const QString kRefused = QStringLiteral("refused");
 const QString kUpsert = QStringLiteral("upsert");
 const QString kDelete = QStringLiteral("delete");
 
@@ -275,10 +277,11 @@ QCoro::Task<void> removeRecord(const SyncEntityDesc &desc, SyncRecord record)
 }
 
 // --- pending rows the store's interface does not list ---
-// The user's mutations of one type that were sent and whose result is not known yet.
-QCoro::Task<QList<SyncV2PendingMutation>> inflightRows(qint64 userId, QString entityType)
+// The user's mutations of one type in `state`, oldest first: those sent whose result is not
+// known yet ("inflight"), or the changes the server refused and the user gave up ("refused").
+QCoro::Task<QList<SyncV2PendingMutation>> rowsInState(qint64 userId, QString entityType, QString state)
 {
-    QList<FieldValue> args { userId, entityType, kInflight };
+    QList<FieldValue> args { userId, entityType, state };
     const ResultSet rows = co_await syncQuery(
         QStringLiteral(
             "SELECT * FROM SyncV2PendingMutation WHERE userId = ? AND entityType = ? AND state = ? "
@@ -289,6 +292,62 @@ QCoro::Task<QList<SyncV2PendingMutation>> inflightRows(qint64 userId, QString en
         list.append(SyncV2PendingMutationDao::rowAt(rows, r));
     }
     co_return list;
+}
+
+QCoro::Task<QList<SyncV2PendingMutation>> inflightRows(qint64 userId, QString entityType)
+{
+    return rowsInState(userId, std::move(entityType), kInflight);
+}
+
+// Rows waiting (pending, or refused and given up) that the upload would never send: their record
+// is gone, or it is no longer one its type's upload sends (in step with the server, a confirmed
+// deletion, sample data). An intent queues a row whatever the record's state (tagging a task
+// queues its tags, changed or not), and a settled conflict or a download can put a record in
+// step while a row still stands for it. Each is dropped here with its reason in the log, in one
+// transaction with the check, so a row whose record is edited meanwhile stays.
+QCoro::Task<void> dropRowsNeverSent(const SyncEntityDesc &desc, qint64 userId)
+{
+    const QString where = QStringLiteral(
+        "p.userId = ? AND p.entityType = ? AND p.state IN ('pending', 'refused') AND NOT EXISTS "
+        "(SELECT 1 FROM %1 r WHERE r.%2 = p.entityId AND r.userId = p.userId AND (%3))")
+                              .arg(desc.table, QString::fromLatin1(desc.idField), desc.selectRule);
+    const QString select
+        = QStringLiteral("SELECT p.mutationId, (SELECT r.syncState FROM %1 r WHERE r.%2 = p.entityId ORDER "
+                         "BY r.id LIMIT 1) AS recordState FROM SyncV2PendingMutation p WHERE %3")
+              .arg(desc.table, QString::fromLatin1(desc.idField), where);
+    const QString remove
+        = QStringLiteral("DELETE FROM SyncV2PendingMutation WHERE mutationId IN (SELECT p.mutationId FROM "
+                         "SyncV2PendingMutation p WHERE %1)")
+              .arg(where);
+    const QList<FieldValue> args { userId, desc.entityType };
+    std::shared_ptr<Database> db = co_await DBHelper::getDB();
+    std::function<ResultSet(SqlConnection &)> job = [select, remove, args](SqlConnection &c) {
+        return c.immediateTransaction([&] {
+            ResultSet found = c.query(select, args);
+            if (!found.isEmpty()) {
+                c.execute(remove, args);
+            }
+            return found;
+        });
+    };
+    QCoro::Task<ResultSet> dropping = db->run<ResultSet>(std::move(job));
+    const ResultSet dropped = co_await dropping;
+    for (int r = 0; r < dropped.rowCount(); ++r) {
+        const FieldValue state = dropped.value(r, "recordState");
+        QString reason;
+        if (state.isNull()) {
+            reason = QStringLiteral("its record is gone");
+        } else if (state.integer() == 100) {
+            reason = QStringLiteral("its record is in step with the server");
+        } else if (state.integer() == -2) {
+            reason = QStringLiteral("its record's deletion is confirmed");
+        } else {
+            reason = QStringLiteral("its record is not one this upload sends (syncState %1)")
+                         .arg(state.integer());
+        }
+        LogUtil::i(logHead(desc) + QStringLiteral("dropped a queued mutation that is never sent, ") + reason
+            + QStringLiteral(": mutationId=") + dropped.value(r, "mutationId").text());
+    }
 }
 
 // --- back-off of mutations the server refused and the user (or the default) retries ---
@@ -394,28 +453,14 @@ QString reasonLine(const QString &message)
 }
 
 // The user gave a failed change up (or the server refused it for good): the change stays on
-// this device and goes up with the record's next edit; it is not sent, and the same refusal
-// does not come back, on every run. A refused deletion is settled as deleted here.
+// this device as it is, and the record keeps its sync state, so it still counts as not sent
+// (the server holds something else). Its mutation is kept as refused: the upload passes the
+// record over, and the same refusal is not asked about again, until the record is edited; then
+// the edit goes up as a new mutation.
 QCoro::Task<void> settleRefused(ResultScope *s)
 {
-    SyncRecord record = s->record;
     forgetBackOff(s->desc, s->run->userId, s->row.entityId);
-    co_await SyncV2PendingMutationDao::instance().deleteByMutationId(s->row.mutationId);
-    if (record.integer("syncState") == -2) {
-        co_return; // a deletion settled by an earlier answer stays settled
-    }
-    if (record.integer("syncState") == -1) {
-        if (s->desc.keepsTombstone) {
-            record.set("syncState", qint64(-2));
-            co_await writeRecord(s->desc, record);
-        } else {
-            co_await removeRecord(s->desc, record);
-        }
-        co_return;
-    }
-    record.set("syncState", qint64(100));
-    record.set("syncConflictState", qint64(0));
-    co_await writeRecord(s->desc, record);
+    co_await SyncV2PendingMutationDao::instance().setRefused(s->row.mutationId);
 }
 
 // Sends the mutation again at the next run as the payload without `keys`, unchanged by later
@@ -836,9 +881,24 @@ struct SyncWarningMemory
 
 SyncWarningMemory &warningMemory(SyncUploadEngine::WarningKind kind)
 {
-    static SyncWarningMemory prerequisite;
-    static SyncWarningMemory requestFailure;
-    return kind == SyncUploadEngine::WarningKind::Prerequisite ? prerequisite : requestFailure;
+    static std::array<SyncWarningMemory, 5> memories;
+    return memories.at(static_cast<std::size_t>(kind));
+}
+
+// "（错误码：500，busy）" of a failed request: the code when above 0 and the trimmed message, or
+// nothing when neither is there.
+QString failureDetail(int code, const QString &message)
+{
+    QStringList details;
+    if (code > 0) {
+        details.append(QStringLiteral("错误码：") + QString::number(code));
+    }
+    if (!message.trimmed().isEmpty()) {
+        details.append(message.trimmed());
+    }
+    return details.isEmpty()
+        ? QString()
+        : QStringLiteral("（") + details.join(QStringLiteral("，")) + QStringLiteral("）");
 }
 
 // --- sending ---
@@ -954,14 +1014,31 @@ QCoro::Task<ChunkEnd> sendInChunks(
 
 // The record's mutation as it is to be merged into its pending row and sent (or it is settled
 // here); none when it is not to be sent now.
-QCoro::Task<std::optional<SyncV2PendingMutation>> prepareMutation(
-    const SyncEntityDesc &desc, SyncRecord record, SyncUploadEngine::Run *run, bool *wrote)
+QCoro::Task<std::optional<SyncV2PendingMutation>> prepareMutation(const SyncEntityDesc &desc,
+    SyncRecord record, std::optional<SyncV2PendingMutation> refused, SyncUploadEngine::Run *run, bool *wrote)
 {
     SyncV2PendingMutationDao &store = SyncV2PendingMutationDao::instance();
     const QString id = record.text(desc.idField);
     const qint64 state = record.integer("syncState");
     if (state != 0 && state != 1 && state != -1) {
         co_return std::nullopt;
+    }
+    if (refused) {
+        if (!isLocalNewerThanSentPayload(
+                record.integer("syncTime"), record.integer("version"), refused->payloadJson)) {
+            // Still the change the user gave up: not sent, not asked about again. An intent made
+            // without an edit (a task tagged with this tag) leaves nothing waiting beside it.
+            if (const auto pending = co_await store.queryPendingByEntity(id, desc.entityType, run->userId)) {
+                LogUtil::d(logHead(desc)
+                    + QStringLiteral("not sent, unchanged since its refusal: mutationId=")
+                    + pending->mutationId);
+                co_await store.deleteByMutationId(pending->mutationId);
+            }
+            co_return std::nullopt;
+        }
+        // Edited since: the refused change is superseded by the record as it is now.
+        LogUtil::d(logHead(desc) + QStringLiteral("edited since its refusal, sent again: id=") + id);
+        co_await store.deleteByMutationId(refused->mutationId);
     }
     // The payload is the record as read, a cleared flag included.
     const FieldMap asRead = record.map;
@@ -1036,18 +1113,14 @@ QCoro::Task<QList<SyncV2PendingMutation>> mergeChunk(
 
 QString SyncUploadEngine::requestFailureWarning(const QString &warningName, int code, const QString &message)
 {
-    QStringList details;
-    if (code > 0) {
-        details.append(QStringLiteral("错误码：") + QString::number(code));
-    }
-    if (!message.trimmed().isEmpty()) {
-        details.append(message.trimmed());
-    }
-    const QString detail = details.isEmpty()
-        ? QString()
-        : QStringLiteral("（") + details.join(QStringLiteral("，")) + QStringLiteral("）");
-    return warningName + QStringLiteral("同步失败") + detail
+    return warningName + QStringLiteral("同步失败") + failureDetail(code, message)
         + QStringLiteral("，本地修改已保留，下次同步会自动重试");
+}
+
+QString SyncUploadEngine::downloadFailureWarning(int code, const QString &message)
+{
+    return QStringLiteral("从云端同步失败") + failureDetail(code, message)
+        + QStringLiteral("，下次同步会自动重试");
 }
 
 void SyncUploadEngine::maybeShowWarning(WarningKind kind, const QString &text)
@@ -1235,6 +1308,9 @@ QCoro::Task<SyncUploadEngine::StepEnd> SyncUploadEngine::uploadType(const SyncEn
         }
     }
 
+    QCoro::Task<void> sweeping = dropRowsNeverSent(desc, run->userId);
+    co_await sweeping;
+
     QString sql = QStringLiteral("SELECT %1 FROM %2 r WHERE r.userId = ? AND (%3)")
                       .arg(recordColumns(desc), desc.table, desc.selectRule);
     if (desc.order == SyncEntityDesc::Order::ById) {
@@ -1264,6 +1340,13 @@ QCoro::Task<SyncUploadEngine::StepEnd> SyncUploadEngine::uploadType(const SyncEn
     for (const SyncV2PendingMutation &row : stillInflight) {
         waiting.insert(row.entityId);
     }
+    // Changes the user gave up after a refusal, by record: passed over until the record changes.
+    QHash<QString, SyncV2PendingMutation> refused;
+    const QList<SyncV2PendingMutation> refusedRows
+        = co_await rowsInState(run->userId, desc.entityType, kRefused);
+    for (const SyncV2PendingMutation &row : refusedRows) {
+        refused.insert(row.entityId, row);
+    }
     bool wrote = false;
     for (qsizetype start = 0; start < ordered.size(); start += kUploadChunkSize) {
         QStringList ids;
@@ -1286,8 +1369,9 @@ QCoro::Task<SyncUploadEngine::StepEnd> SyncUploadEngine::uploadType(const SyncEn
             if (record == fresh.constEnd()) {
                 continue;
             }
-            QCoro::Task<std::optional<SyncV2PendingMutation>> preparing
-                = prepareMutation(desc, *record, run, &wrote);
+            const auto refusal = refused.constFind(id);
+            QCoro::Task<std::optional<SyncV2PendingMutation>> preparing = prepareMutation(desc, *record,
+                refusal == refused.constEnd() ? std::nullopt : std::optional(*refusal), run, &wrote);
             if (const std::optional<SyncV2PendingMutation> row = co_await preparing) {
                 prepared.append(*row);
             }
@@ -1338,8 +1422,10 @@ QCoro::Task<void> SyncUploadEngine::resetRetryableConflicts(qint64 userId)
 void SyncUploadEngine::resetForTests()
 {
     backOffs().clear();
-    warningMemory(WarningKind::Prerequisite) = {};
-    warningMemory(WarningKind::RequestFailure) = {};
+    for (const WarningKind kind : { WarningKind::Prerequisite, WarningKind::RequestFailure,
+             WarningKind::DownloadFailure, WarningKind::DownloadStalled, WarningKind::DownloadError }) {
+        warningMemory(kind) = {};
+    }
 }
 
 } // namespace tarnwick

@@ -17,6 +17,7 @@ namespace {
 const QString kPendingState = QStringLiteral("pending");
 const QString kInflightState = QStringLiteral("inflight");
 const QString kConflictState = QStringLiteral("conflict");
+const QString kRefusedState = QStringLiteral("refused");
 const QString kPendingColumns = QStringLiteral(
     "mutationId, userId, entityType, entityId, action, baseRev, payloadJson, serverSnapshotJson, state, "
     "createdAt, updatedAt");
@@ -70,6 +71,18 @@ QCoro::Task<int> runPendingStatement(QString sql, QList<FieldValue> args)
     std::shared_ptr<Database> db = co_await DBHelper::getDB();
     QCoro::Task<int> update = db->rawUpdate(std::move(sql), std::move(args));
     co_return co_await update;
+}
+
+// Sets the row's state, whatever it was, and stamps updatedAt; nothing for an empty id.
+QCoro::Task<void> stampRowState(QString mutationId, QString state)
+{
+    if (mutationId.isEmpty()) {
+        co_return;
+    }
+    QCoro::Task<int> write = runPendingStatement(
+        QStringLiteral("UPDATE SyncV2PendingMutation SET state = ?, updatedAt = ? WHERE mutationId = ?"),
+        { std::move(state), Clock::instance().nowMs(), mutationId });
+    co_await write;
 }
 
 // The ids that are not blank once trimmed, as given.
@@ -445,12 +458,7 @@ QCoro::Task<void> SyncV2PendingMutationDao::resetInflightToPending(qint64 userId
 
 QCoro::Task<void> SyncV2PendingMutationDao::setState(QString mutationId)
 {
-    if (mutationId.isEmpty()) {
-        co_return;
-    }
-    QCoro::Task<int> write = runPendingStatement(
-        QStringLiteral("UPDATE SyncV2PendingMutation SET state = ?, updatedAt = ? WHERE mutationId = ?"),
-        { kPendingState, Clock::instance().nowMs(), mutationId });
+    QCoro::Task<void> write = stampRowState(std::move(mutationId), kPendingState);
     co_await write;
 }
 
@@ -463,6 +471,12 @@ QCoro::Task<void> SyncV2PendingMutationDao::updatePayloadAndState(QString mutati
         = runPendingStatement(QStringLiteral("UPDATE SyncV2PendingMutation SET payloadJson = ?, state = ?, "
                                              "updatedAt = ? WHERE mutationId = ?"),
             { pendingJsonText(payload), kPendingState, Clock::instance().nowMs(), mutationId });
+    co_await write;
+}
+
+QCoro::Task<void> SyncV2PendingMutationDao::setRefused(QString mutationId)
+{
+    QCoro::Task<void> write = stampRowState(std::move(mutationId), kRefusedState);
     co_await write;
 }
 

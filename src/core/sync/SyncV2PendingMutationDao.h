@@ -26,7 +26,9 @@ struct SyncV2PendingMutation
     QString payloadJson = QStringLiteral("{}");
     // The server's version of the record that came back with a conflict; "{}" while there is none.
     QString serverSnapshotJson = QStringLiteral("{}");
-    // "pending", "inflight" or "conflict".
+    // "pending", "inflight", "conflict" or "refused" (a change the server refused for good and the
+    // user gave up: the row keeps the payload as sent, and the upload passes the record over until
+    // it is edited again).
     QString state = QStringLiteral("pending");
     qint64 createdAt = 0;
     qint64 updatedAt = 0;
@@ -103,6 +105,8 @@ public:
     // Sets the row pending whatever its state.
     QCoro::Task<void> setState(QString mutationId);
     QCoro::Task<void> updatePayloadAndState(QString mutationId, QJsonObject payload);
+    // Keeps the row as the record's refused change ("refused"), whatever its state.
+    QCoro::Task<void> setRefused(QString mutationId);
     // Turns the row into a conflict row keeping `snapshot`, inserting one when the id has no row;
     // nothing when the snapshot is empty.
     QCoro::Task<void> setConflictSnapshot(

@@ -16,13 +16,16 @@
 #include "core/sync/SyncEntityDesc.h"
 #include "core/sync/SyncProvider.h"
 #include "core/sync/SyncRunCapture.h"
+#include "core/sync/SyncUploadEngine.h"
 #include "core/sync/SyncUploadUi.h"
 #include "core/sync/SyncV2All.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>
 
+#include <optional>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 namespace tarnwick {
@@ -190,6 +193,8 @@ struct PullRunState
     bool aborted = false;
     // The last pass reported no more rows of any type.
     bool reachedEnd = false;
+    // Why the run ended before the end, as the user is warned of it (a failed upload warns too).
+    std::optional<std::pair<SyncUploadEngine::WarningKind, QString>> failure;
 };
 
 QCoro::Task<void> startPullCursors(PullRunState *run)
@@ -271,6 +276,8 @@ QCoro::Task<void> runPullPasses(PullRunState *run)
         if (!reply.isSuccess()) {
             LogUtil::d(QStringLiteral("sync v2 pull failed: ") + QString::number(reply.code)
                 + QStringLiteral(", ") + reply.message);
+            run->failure = std::pair { SyncUploadEngine::WarningKind::DownloadFailure,
+                SyncUploadEngine::downloadFailureWarning(reply.code, reply.message) };
             break;
         }
         // A reply that arrives after a sign-out is not applied for the user who left.
@@ -402,6 +409,8 @@ QCoro::Task<void> runPullPasses(PullRunState *run)
                 LogUtil::w(
                     QStringLiteral("sync v2 pull stopped: the server reported more rows %1 times without any")
                         .arg(emptyPasses));
+                run->failure = std::pair { SyncUploadEngine::WarningKind::DownloadStalled,
+                    QStringLiteral("从云端同步未完成：服务器多次没有给出新的数据，下次同步会自动重试") };
                 break;
             }
         } else {
@@ -625,6 +634,8 @@ QCoro::Task<void> SyncV2All::pull(bool force)
     } catch (const std::exception &e) {
         LogUtil::e(QStringLiteral("sync v2 pull exception: ") + QString::fromUtf8(e.what()));
         run.reachedEnd = false;
+        run.failure = std::pair { SyncUploadEngine::WarningKind::DownloadError,
+            QStringLiteral("从云端同步失败：处理下载的数据时出错，下次同步会自动重试") };
     }
     SyncProvider::endSyncState();
     LogUtil::d(QStringLiteral("sync v2 pull end ") + pullLogTime() + QStringLiteral(", costMs=")
@@ -632,6 +643,9 @@ QCoro::Task<void> SyncV2All::pull(bool force)
     // Nothing more for a user who has signed out meanwhile.
     if (run.aborted || run.capture.shouldAbort()) {
         co_return;
+    }
+    if (run.failure) {
+        SyncUploadEngine::maybeShowWarning(run.failure->first, run.failure->second);
     }
     if (run.reachedEnd) {
         try {

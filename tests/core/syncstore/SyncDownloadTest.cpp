@@ -15,8 +15,10 @@
 #include "core/sync/SharedCategoryCleanupUtil.h"
 #include "core/sync/SyncDownloadApply.h"
 #include "core/sync/SyncEpoch.h"
+#include "core/sync/SyncUploadEngine.h"
 #include "core/sync/SyncUploadUi.h"
 #include "core/sync/SyncV2All.h"
+#include "core/toolkit/ToastUtil.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -45,6 +47,8 @@ public:
     int formCode = 200;
     // Runs when a pull request arrives, before its reply (a sign-out in the middle of a run).
     std::function<void(int pass)> onPull;
+    // What the exchange ends in instead of a reply (a time-out, a 5xx status), per pass.
+    std::function<std::optional<RawReply>(int pass)> failPull;
 
 protected:
     QCoro::Task<RawReply> exchange(Exchange exchange) override
@@ -54,6 +58,11 @@ protected:
             pulls.append(exchange.json.toObject());
             if (onPull) {
                 onPull(int(pulls.size()));
+            }
+            if (failPull) {
+                if (const std::optional<RawReply> failure = failPull(int(pulls.size()))) {
+                    co_return *failure;
+                }
             }
             const QJsonObject data = replies.isEmpty() ? QJsonObject() : replies.takeFirst();
             envelope = { { QStringLiteral("code"), 200 }, { QStringLiteral("msg"), QStringLiteral("ok") },
@@ -438,6 +447,64 @@ TEST_F(SyncDownloadTest, FailureInTheMiddleOfAPassKeepsTheCursorsOfTheLastWholeP
     EXPECT_EQ(integer("SELECT COUNT(*) FROM Tag"), 1);
     EXPECT_EQ(cursor(kTodoCursor), 3);
     EXPECT_EQ(cursor(kTagCursor), 4);
+}
+
+// A download that fails warns as a failed upload does, once per kind of failure within 3000 ms:
+// a request that timed out or met a 5xx status, passes that bring nothing while the server says
+// more is left, a reply that cannot be taken. A run stopped by a sign-out says nothing.
+TEST_F(SyncDownloadTest, FailedDownloadWarnsOncePerKind)
+{
+    QStringList warnings;
+    ToastUtil::setSink([&warnings](ToastType type, const QString &text) {
+        if (type == ToastType::warning) {
+            warnings.append(text);
+        }
+    });
+    using Raw = DioManager::RawReply;
+    const QJsonObject stalled { { "todo", chunk({}, 0, true) } };
+    const QJsonObject unreadable { { "todo", QStringLiteral("rows") } };
+    struct Row
+    {
+        const char *situation;
+        std::optional<Raw> failure;
+        QList<QJsonObject> replies;
+        QString warning;
+    };
+    const QList<Row> rows {
+        { "the request timed out", Raw { Raw::Kind::Failure, 0, QStringLiteral("接收超时"), {} }, {},
+            QStringLiteral("从云端同步失败（接收超时），下次同步会自动重试") },
+        { "the server answered 502",
+            Raw { Raw::Kind::Failure, 502, QStringLiteral("HTTP 502 Bad Gateway"), {} }, {},
+            QStringLiteral("从云端同步失败（HTTP 502 Bad Gateway），下次同步会自动重试") },
+        { "three passes without progress", std::nullopt, { stalled, stalled, stalled, stalled },
+            QStringLiteral("从云端同步未完成：服务器多次没有给出新的数据，下次同步会自动重试") },
+        { "a reply that cannot be read", std::nullopt, { unreadable },
+            QStringLiteral("从云端同步失败：处理下载的数据时出错，下次同步会自动重试") },
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.situation);
+        warnings.clear();
+        SyncUploadEngine::resetForTests();
+        for (int run = 0; run < 2; ++run) {
+            server.failPull = [&row](int) { return row.failure; };
+            server.replies = row.replies;
+            pull();
+        }
+        EXPECT_EQ(warnings, QStringList { row.warning }) << "the second run within 3000 ms is not told again";
+        advance(3000);
+        server.replies = row.replies;
+        pull();
+        EXPECT_EQ(warnings.size(), 2);
+    }
+
+    warnings.clear();
+    server.failPull = [](int) -> std::optional<Raw> {
+        SyncEpoch::raise();
+        return Raw { Raw::Kind::Failure, 0, QStringLiteral("接收超时"), {} };
+    };
+    pull();
+    EXPECT_TRUE(warnings.isEmpty());
+    ToastUtil::setSink({});
 }
 
 // A sign-out while a reply is on its way: the reply is not applied, no cursor is stored and the

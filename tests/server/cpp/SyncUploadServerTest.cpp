@@ -1,5 +1,8 @@
 #include "ServerTestSupport.h"
 
+#include "core/account/UserDataReset.h"
+#include "core/base/FakeClock.h"
+#include "core/base/LogUtil.h"
 #include "core/db/CategoryDao.h"
 #include "core/db/CoreDataDao.h"
 #include "core/db/CoreDataTemplateDao.h"
@@ -8,11 +11,15 @@
 #include "core/db/TagDao.h"
 #include "core/db/TomatoDao.h"
 #include "core/db/TrobDao.h"
+#include "core/net/ServerConnectionNotifier.h"
+#include "core/net/SocketIOHelper.h"
 #include "core/sync/SyncEpoch.h"
 #include "core/sync/SyncUploadEngine.h"
 #include "core/sync/SyncUploadUi.h"
 #include "core/sync/SyncV2All.h"
+#include "core/sync/SyncV2PendingIntentService.h"
 #include "core/sync/SyncV2PendingMutationDao.h"
+#include "core/sync/UnsentChanges.h"
 
 #include <QJsonArray>
 
@@ -228,8 +235,8 @@ TEST_F(SyncUploadServerTest, TaskResultTable)
             1, QStringLiteral("conflict"), {} },
         { "an error retried waits as pending", scripted(40300, error, true, {}), 1, QStringLiteral("pending"),
             QStringLiteral("待办同步失败") },
-        { "an error given up is settled and not sent again", scripted(40300, error, false, {}), 100, {},
-            QStringLiteral("待办同步失败") },
+        { "an error given up stays unsent here, its mutation kept as refused",
+            scripted(40300, error, false, {}), 1, QStringLiteral("refused"), QStringLiteral("待办同步失败") },
         { "an error without a window is retried", scripted(40300, error, std::nullopt, {}), 1,
             QStringLiteral("pending"), QStringLiteral("待办同步失败") },
         { "a refused move goes again without the category",
@@ -260,6 +267,83 @@ TEST_F(SyncUploadServerTest, TaskResultTable)
         EXPECT_EQ(left ? left->state : QString(), row.pendingState);
         EXPECT_EQ(dialogs.isEmpty() ? QString() : dialogs.first().title, row.dialogTitle);
         EXPECT_EQ(pushRequests > 0, row.repush);
+    }
+}
+
+// A change the server refuses for good and the user gives up (the notice of 40202, "放弃", a
+// closed dialog) stays on this device as it is and counts as not sent, while the server keeps its
+// own version; it is neither sent nor asked about again until the record is edited, and then the
+// edit goes up.
+TEST_F(SyncUploadServerTest, GivenUpRefusalStaysUnsentUntilTheRecordChanges)
+{
+    struct Row
+    {
+        const char *situation;
+        QString type;
+        int code;
+        std::optional<bool> answer;
+    };
+    const QList<Row> rows {
+        { "a category rename refused with 40202, the notice closed", QStringLiteral("category"), 40202,
+            true },
+        { "a task edit refused, 放弃 pressed", QStringLiteral("todo"), 40300, false },
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.situation);
+        const bool isCategory = row.type == QStringLiteral("category");
+        const QString id = uid(isCategory ? "renamed" : "edited");
+        const auto title = [&]() { return isCategory ? category(id)->title : todo(id)->title; };
+        const auto serverTitle = [&]() {
+            return serverRow(
+                row.type, isCategory ? QStringLiteral("categoryIndexId") : QStringLiteral("todoIndexId"), id)
+                .value(QStringLiteral("title"))
+                .toString();
+        };
+        const auto rename = [&](const QString &to) {
+            if (isCategory) {
+                CategoryEntity c = *category(id);
+                c.title = to;
+                c.syncState = 1;
+                c.version += 1;
+                saveCategory(c);
+            } else {
+                editHere(id, [&to](Todo &t) { t.title = to; });
+            }
+        };
+        if (isCategory) {
+            newCategory(id, {}, QStringLiteral("旧名"));
+            push();
+        } else {
+            uploaded(id);
+        }
+        const QString before = serverTitle();
+        dialogs.clear();
+        answers.clear();
+        answers.push_back(row.answer);
+        script(queue(row.type, id), row.code, QStringLiteral("error"), QStringLiteral("不允许"));
+        rename(QStringLiteral("新名"));
+        push();
+
+        const qint64 state = isCategory ? category(id)->syncState : todo(id)->syncState;
+        EXPECT_EQ(state, 1) << "the record must not show as in step with the server";
+        EXPECT_EQ(title(), QStringLiteral("新名"));
+        EXPECT_EQ(serverTitle(), before);
+        EXPECT_TRUE(drive(UnsentChanges::any(userId))) << "the mark must show the change as unsent";
+        EXPECT_EQ(drive(UserDataReset::countUnsentChanges(userId)), 1);
+        EXPECT_EQ(dialogs.size(), 1);
+
+        const int sent = arrivals(kMutate);
+        push();
+        EXPECT_EQ(arrivals(kMutate), sent) << "a change given up is not sent again unchanged";
+        EXPECT_EQ(dialogs.size(), 1) << "nor asked about again";
+        EXPECT_EQ(pending(row.type, id)->state, QStringLiteral("refused"));
+
+        rename(QStringLiteral("再改"));
+        push();
+        EXPECT_EQ(isCategory ? category(id)->syncState : todo(id)->syncState, 100);
+        EXPECT_EQ(serverTitle(), QStringLiteral("再改"));
+        EXPECT_FALSE(pending(row.type, id));
+        EXPECT_FALSE(drive(UnsentChanges::any(userId)));
     }
 }
 
@@ -324,9 +408,9 @@ TEST_F(SyncUploadServerTest, CategoryAndTagResults)
     EXPECT_EQ(category(uid("moved"))->parentIndexId, QString());
     EXPECT_EQ(pending(QStringLiteral("category"), uid("moved"))->state, QStringLiteral("inflight"));
     EXPECT_EQ(pushRequests, 1);
-    // A refusal for good is settled: not sent again, its dialog not shown again.
-    EXPECT_EQ(category(uid("refused"))->syncState, 100);
-    EXPECT_FALSE(pending(QStringLiteral("category"), uid("refused")));
+    // A refusal for good stays unsent here: not sent again, its dialog not shown again.
+    EXPECT_EQ(category(uid("refused"))->syncState, 1);
+    EXPECT_EQ(pending(QStringLiteral("category"), uid("refused"))->state, QStringLiteral("refused"));
     EXPECT_EQ(category(uid("never-seen"))->syncState, -2);
     EXPECT_FALSE(pending(QStringLiteral("category"), uid("never-seen")));
     EXPECT_TRUE(serverRow(QStringLiteral("category"), QStringLiteral("categoryIndexId"), uid("never-seen"))
@@ -523,6 +607,95 @@ TEST_F(SyncUploadServerTest, UploadRuleTable)
     EXPECT_TRUE(drive(SyncV2PendingMutationDao::instance().hasPendingOrInflightMutations(userId)));
     push();
     EXPECT_FALSE(drive(SyncV2PendingMutationDao::instance().hasPendingOrInflightMutations(userId)));
+}
+
+// Every queued mutation is sent or dropped with its reason in the log: a row queued for a record
+// the upload never sends (a tag in step with the server that tagging a task queued, sample data,
+// a record gone since) goes at the next run instead of waiting for ever.
+TEST_F(SyncUploadServerTest, QueuedMutationsNeverSentAreDroppedWithTheirReason)
+{
+    QStringList logged;
+    LogUtil::setSink([&logged](LogUtil::Level, const QString &line) { logged.append(line); });
+    drive(TagDao::instance().insert(
+        Tag { .tagIndexId = uid("tag"), .title = QStringLiteral("工作"), .syncState = 0, .userId = userId },
+        false));
+    push();
+    ASSERT_EQ(drive(TagDao::instance().getTagWithTagIndexId(uid("tag")))->syncState, 100);
+    // Tagging a task with a tag that exists asks for an upload of that tag, changed or not.
+    SyncV2PendingIntentService intents;
+    drive(intents.enqueueUpsert(uid("tag"), QStringLiteral("tag")));
+    ASSERT_GE(pending(QStringLiteral("tag"), uid("tag"))->baseRev, 1);
+    drive(CoreDataDao::instance().insert(
+        Todo { .todoIndexId = uid("sample"), .syncState = 0, .userId = userId, .isSample = 1 }, false));
+    const struct
+    {
+        QString type;
+        QString id;
+        QString mutationId;
+        QString reason;
+    } rows[] = {
+        { QStringLiteral("tag"), uid("tag"), pending(QStringLiteral("tag"), uid("tag"))->mutationId,
+            QStringLiteral("its record is in step with the server") },
+        { QStringLiteral("todo"), uid("sample"), queue(QStringLiteral("todo"), uid("sample")),
+            QStringLiteral("its record is not one this upload sends (syncState 0)") },
+        { QStringLiteral("category"), uid("gone"), queue(QStringLiteral("category"), uid("gone")),
+            QStringLiteral("its record is gone") },
+    };
+    const int sent = arrivals(kMutate);
+    push();
+    EXPECT_EQ(arrivals(kMutate), sent);
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.id.toStdString());
+        EXPECT_FALSE(pending(row.type, row.id));
+        EXPECT_TRUE(
+            logged.contains(QStringLiteral("sync v2 mutate(%1) dropped a queued mutation that is never "
+                                           "sent, %2: mutationId=%3")
+                                .arg(row.type, row.reason, row.mutationId)))
+            << qPrintable(logged.join(QLatin1Char('\n')));
+    }
+    LogUtil::setSink({});
+}
+
+// Changes whose upload failed while the server did not answer go as soon as it answers again (a
+// request that succeeds, the live connection back), not with the next edit or a press of sync.
+TEST_F(SyncUploadServerTest, ChangesWaitingGoWhenTheServerAnswersAgain)
+{
+    ScopedFakeClock clock(1700000000000);
+    SyncV2All::setPushJob({});
+    SocketIOHelper live;
+    struct Regain
+    {
+        const char *situation;
+        std::function<void()> regain;
+    };
+    const QList<Regain> ways {
+        { "a request answered", [] { drive(ServerHealthService::probe(CancelToken())); } },
+        { "the live connection back",
+            [&live] {
+                live.init();
+                ASSERT_TRUE(processEventsUntil([&live] { return live.isConnected(); }));
+            } },
+    };
+    int n = 0;
+    for (const auto &[situation, regain] : ways) {
+        SCOPED_TRACE(situation);
+        live.dispose();
+        const QString id = uid("outage") + QString::number(++n);
+        newTodo(id);
+        syncFault(QStringLiteral("status"), { { "status", 503 } });
+        push();
+        ASSERT_EQ(todo(id)->syncState, 1);
+        ASSERT_TRUE(DioManager::isServerUnreachable());
+
+        const int asked = pushRequests;
+        regain();
+        ASSERT_TRUE(processEventsUntil([&] { return pushRequests > asked; }))
+            << "no upload was asked for when the server answered again";
+        clock->advance(SyncV2All::kDebounceMs);
+        EXPECT_TRUE(processEventsUntil([&] { return todo(id)->syncState == 100; }));
+        EXPECT_FALSE(serverRow(QStringLiteral("todo"), QStringLiteral("todoIndexId"), id).isEmpty());
+    }
+    live.dispose();
 }
 
 // A sign-out between a request and its reply: nothing of the reply is written here, and the

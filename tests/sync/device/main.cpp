@@ -224,17 +224,22 @@ qint64 conflictRows(qint64 userId)
 }
 
 // Records whose state still asks for an upload (the queue may have lost its row; the record's
-// own state decides).
-qint64 unsyncedRecords(qint64 userId)
+// own state decides), except those whose upload this device gave up: they stay unsent here.
+qint64 unsyncedRecords(qint64 userId, const QSet<QString> &gaveUp)
 {
     qint64 n = 0;
+    const std::shared_ptr<Database> db = test::drive(DBHelper::getDB());
     for (const UploadedType &type : uploadedTypes()) {
-        QString sql = QStringLiteral("SELECT count(*) FROM %1 WHERE userId = ? AND syncState IN (0, 1%2)")
-                          .arg(type.table, type.deletionsStayLocal ? QString() : QStringLiteral(", -1"));
+        QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE userId = ? AND syncState IN (0, 1%3)")
+                          .arg(type.localIdKey, type.table,
+                              type.deletionsStayLocal ? QString() : QStringLiteral(", -1"));
         if (type.hasSampleFlag) {
             sql += QStringLiteral(" AND isSample = 0");
         }
-        n += countOf(sql, userId);
+        const ResultSet rows = test::drive(db->rawQuery(sql, { userId }));
+        for (int i = 0; i < rows.rowCount(); ++i) {
+            n += gaveUp.contains(editKey(type.entity, rows.at(i, 0).text())) ? 0 : 1;
+        }
     }
     return n;
 }
@@ -491,12 +496,12 @@ void Device::sweepDatabaseFaults()
 bool Device::drain()
 {
     for (int i = 0; i < 12; ++i) {
-        if (!queueHoldsWork(o.userId) && unsyncedRecords(o.userId) == 0) {
+        if (!queueHoldsWork(o.userId) && unsyncedRecords(o.userId, gaveUp) == 0) {
             return true;
         }
         upload();
     }
-    return !queueHoldsWork(o.userId) && unsyncedRecords(o.userId) == 0;
+    return !queueHoldsWork(o.userId) && unsyncedRecords(o.userId, gaveUp) == 0;
 }
 
 int Device::compare()
@@ -506,7 +511,7 @@ int Device::compare()
         found.append({ QStringLiteral("queue"), QString(),
             QStringLiteral("not drained after 12 upload runs: queue %1, %2 records waiting")
                 .arg(queueHoldsWork(o.userId) ? QStringLiteral("not empty") : QStringLiteral("empty"))
-                .arg(unsyncedRecords(o.userId)) });
+                .arg(unsyncedRecords(o.userId, gaveUp)) });
     }
     if (const qint64 conflicts = conflictRows(o.userId); conflicts > 0) {
         found.append(

@@ -1,11 +1,15 @@
 #include "WindowServerSupport.h"
 
+#include "../../server/peer/PeerProcess.h"
 #include "../RealWindow.h"
 
 #include "core/account/UserInfo.h"
 #include "core/base/ProviderContainer.h"
 #include "core/base/SpUtil.h"
 #include "core/net/ApiConfig.h"
+#include "core/lists/TaskListModel.h"
+#include "ui/lists/TaskListWidget.h"
+#include "ui/shell/MainWindow.h"
 #include "ui/toolkit/CheckUtil.h"
 
 #include <QCoroTask>
@@ -15,6 +19,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QRandomGenerator>
+#include <QUuid>
 #include <gtest/gtest.h>
 
 namespace tarnwick::test {
@@ -84,6 +89,38 @@ MainWindow *signedInWindow(qint64 userId, const QString &tokenPrefix, const QStr
     user.token = token;
     QCoro::waitFor(globalProviderContainer().read(userInfoProvider).saveUserInfo(user));
     return window;
+}
+
+bool listShows(MainWindow *window, const QString &title)
+{
+    TaskListWidget *list = findShown<TaskListWidget>(window);
+    if (!list) {
+        return false;
+    }
+    for (int row = 0; row < list->model()->rowCount(); ++row) {
+        const TodoWithCategory *task = list->model()->taskAt(row);
+        if (task && task->todo.title == title) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool startConnectedPeer(PeerProcess &peer, qint64 userId, const QString &token)
+{
+    if (!peer.start(windowServerBase(), userId, token,
+            QStringLiteral("other-") + QUuid::createUuid().toString(QUuid::WithoutBraces))) {
+        return false;
+    }
+    const QJsonObject state { { "cmd", "state" } };
+    return peer
+        .waitFor(state,
+            [](const QJsonObject &s) {
+                return s.value(QStringLiteral("workspace")).toBool()
+                    && s.value(QStringLiteral("connected")).toBool();
+            })
+        .value(QStringLiteral("connected"))
+        .toBool();
 }
 
 } // namespace tarnwick::test

@@ -25,5 +25,12 @@ void seenTheServerStartDialogs();
 // named `username`, with the token `tokenPrefix`-userId; nullptr when this process already has a
 // window of another kind.
 MainWindow *signedInWindow(qint64 userId, const QString &tokenPrefix, const QString &username);
+// Whether the task list shown in `window` holds a task titled `title`.
+bool listShows(MainWindow *window, const QString &title);
+
+class PeerProcess;
+// Starts `peer` as another device of `userId` signed in with `token` on the test server; true
+// once its workspace shows and its live connection is up.
+bool startConnectedPeer(PeerProcess &peer, qint64 userId, const QString &token);
 
 } // namespace tarnwick::test
