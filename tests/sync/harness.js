@@ -149,7 +149,10 @@ function servedDevice(o, base, seed, mode, name, profile, userId, extra) {
   if (o.verbose) args.push('--verbose');
   const child = spawn(o.device, args, { stdio: ['pipe', 'pipe', 'pipe'] });
   const device = { name, err: '', ended: null, waiting: [] };
-  child.stderr.on('data', (c) => { device.err += c; });
+  child.stderr.on('data', (c) => {
+    device.err += c;
+    if (o.verbose) process.stderr.write(c);
+  });
   let buffer = '';
   child.stdout.on('data', (c) => {
     buffer += c;

@@ -13,7 +13,8 @@ struct SyncRunCapture
     qint64 userId = -1;
 
     static SyncRunCapture capture();
-    // True when the epoch moved, nobody is signed in, or the stored user differs.
+    // True when the epoch moved, a sign-out is under way, nobody is signed in, or the stored user
+    // differs.
     bool shouldAbort() const;
 };
 

@@ -211,7 +211,10 @@ QList<RecordedEdit> detectEdits(SeenRows *seen, const QHash<QString, QList<QJson
                 || stateOf(*before, QStringLiteral("syncTime")) != stateOf(row, QStringLiteral("syncTime"))
                 || stateOf(*before, QStringLiteral("version")) != stateOf(row, QStringLiteral("version"));
             const bool unsent = state == 0 || state == 1 || state == -1;
-            const bool ours = unsent || row.value(QStringLiteral("lastModifiedDeviceId")).toString() == deviceId;
+            // A deletion confirmed by the time of the look is settled (-2) without a stamp of the
+            // device's own; one that came with a download needs nothing anyway.
+            const bool ours = unsent || state == -2
+                || row.value(QStringLiteral("lastModifiedDeviceId")).toString() == deviceId;
             const bool sample = type.hasSampleFlag && stateOf(row, QStringLiteral("isSample")) != 0;
             if (stampMoved && ours && !sample) {
                 RecordedEdit edit { type.entity, id, ++*seq, stateOf(row, QStringLiteral("syncTime")), {} };
@@ -241,6 +244,7 @@ QList<RecordedEdit> detectEdits(SeenRows *seen, const QHash<QString, QList<QJson
 namespace {
 struct LogEntry
 {
+    QString mutationId;
     QString type;
     QString id;
     bool own = false;
@@ -259,7 +263,8 @@ QList<LogEntry> logEntries(const QString &deviceId, const ServerLog &log)
     for (const auto &[list, applied] : { std::pair { &log.applied, true }, std::pair { &log.refused, false } }) {
         for (const QJsonValue &v : *list) {
             const QJsonObject e = v.toObject();
-            out.append({ e.value(QStringLiteral("type")).toString(), e.value(QStringLiteral("id")).toString(),
+            out.append({ e.value(QStringLiteral("mutation_id")).toString(), e.value(QStringLiteral("type")).toString(),
+                e.value(QStringLiteral("id")).toString(),
                 e.value(QStringLiteral("mutation_id")).toString().startsWith(ownPrefix), applied,
                 e.value(QStringLiteral("at")).toInteger(), e.value(QStringLiteral("code")).toInteger(),
                 e.value(QStringLiteral("action")).toString(),
@@ -314,7 +319,7 @@ bool refusedField(const LogEntry &e, const QString &field)
 }
 } // namespace
 
-QSet<QString> refusedForGood(const QString &deviceId, const ServerLog &log)
+QSet<QString> refusedForGood(const QString &deviceId, const ServerLog &log, const QSet<QString> &forgiven)
 {
     QHash<QString, LogEntry> last;
     for (const LogEntry &e : logEntries(deviceId, log)) {
@@ -324,11 +329,51 @@ QSet<QString> refusedForGood(const QString &deviceId, const ServerLog &log)
     }
     QSet<QString> out;
     for (auto it = last.constBegin(); it != last.constEnd(); ++it) {
-        if (!it->applied && (it->code == 40202 || it->code == 40300)) {
+        if (!it->applied && (settledForGood(*it) || forgiven.contains(it->mutationId))) {
             out.insert(it.key());
         }
     }
     return out;
+}
+
+QSet<QString> refusalsOfRefusedParents(const QString &deviceId, const ServerLog &log)
+{
+    // The parents a record names, per type: the field and the parent's type.
+    static const QHash<QString, QList<std::pair<QString, QString>>> parents {
+        { QStringLiteral("category"), { { QStringLiteral("parentIndexId"), QStringLiteral("category") } } },
+        { QStringLiteral("todo"),
+            { { QStringLiteral("categoryIndexId"), QStringLiteral("category") },
+                { QStringLiteral("parentIndexId"), QStringLiteral("todo") } } },
+        { QStringLiteral("todo_tag"),
+            { { QStringLiteral("todoIndexId"), QStringLiteral("todo") },
+                { QStringLiteral("tagIndexId"), QStringLiteral("tag") } } },
+        { QStringLiteral("trob"), { { QStringLiteral("todoIndexId"), QStringLiteral("todo") } } },
+    };
+    // What the server last said to this device about each record before a moment; grows until
+    // nothing more follows (a link of a task whose category was refused for good).
+    const QList<LogEntry> entries = logEntries(deviceId, log);
+    QSet<QString> forgiven;
+    for (qsizetype before = -1; before != forgiven.size();) {
+        before = forgiven.size();
+        for (const LogEntry &e : entries) {
+            if (!e.own || e.applied || e.code != 40400) {
+                continue;
+            }
+            for (const auto &[field, type] : parents.value(e.type)) {
+                const QString parent = e.data.value(field).toString();
+                const LogEntry *last = nullptr;
+                for (const LogEntry &p : entries) {
+                    if (p.at < e.at && p.own && p.type == type && p.id == parent) {
+                        last = &p;
+                    }
+                }
+                if (last && !last->applied && (settledForGood(*last) || forgiven.contains(last->mutationId))) {
+                    forgiven.insert(e.mutationId);
+                }
+            }
+        }
+    }
+    return forgiven;
 }
 
 QList<Divergence> lostEdits(const QList<RecordedEdit> &edits, const QString &deviceId, const ServerLog &log,
@@ -351,10 +396,23 @@ QList<Divergence> lostEdits(const QList<RecordedEdit> &edits, const QString &dev
             serverRows.insert(editKey(type.entity, row.value(type.wireIdKey).toString()), row);
         }
     }
-    // The later edits of each record, to tell a field changed again here.
+    // The later edits of each record, to tell a field changed again here; and the task of each
+    // link and mark, as the edits, this device or the server name it.
     QHash<QString, QList<const RecordedEdit *>> editsOf;
+    QHash<QString, QString> taskOf;
     for (const RecordedEdit &edit : edits) {
-        editsOf[editKey(edit.entity, edit.id)].append(&edit);
+        const QString key = editKey(edit.entity, edit.id);
+        editsOf[key].append(&edit);
+        if (edit.fields.contains(QStringLiteral("todoIndexId"))) {
+            taskOf.insert(key, edit.fields.value(QStringLiteral("todoIndexId")).toString());
+        }
+    }
+    for (const auto *rows : { &localRows, &serverRows }) {
+        for (auto it = rows->constBegin(); it != rows->constEnd(); ++it) {
+            if (it->contains(QStringLiteral("todoIndexId")) && !it.key().startsWith(QLatin1String("todo\n"))) {
+                taskOf.insert(it.key(), it->value(QStringLiteral("todoIndexId")).toString());
+            }
+        }
     }
     QList<Divergence> out;
     for (const RecordedEdit &edit : edits) {
@@ -364,7 +422,31 @@ QList<Divergence> lostEdits(const QList<RecordedEdit> &edits, const QString &dev
             continue;
         }
         const QString key = editKey(edit.entity, edit.id);
-        if (excuses.keptServerAt.value(key, -1) >= edit.seq) {
+        if (excuses.keptServerAt.value(key, -1) >= edit.seq || excuses.lostRoots.contains(key)) {
+            continue;
+        }
+        // A link or mark goes with its task: when the user no longer sees the task, or the task is
+        // deleted (or was never anywhere but here and is gone).
+        if (edit.entity == QLatin1String("todo_tag") || edit.entity == QLatin1String("trob")) {
+            QString task = taskOf.value(key);
+            const QString taskKey = editKey(QStringLiteral("todo"), task);
+            const auto here = localRows.constFind(taskKey);
+            const auto there = serverRows.constFind(taskKey);
+            const bool liveHere = here != localRows.constEnd() && stateOf(*here, QStringLiteral("syncState")) != -1
+                && stateOf(*here, QStringLiteral("syncState")) != -2;
+            const bool liveThere
+                = there != serverRows.constEnd() && stateOf(*there, QStringLiteral("syncState")) != -1;
+            if (!task.isEmpty() && (excuses.unseen.contains(taskKey) || (!liveHere && !liveThere))) {
+                continue;
+            }
+        }
+        // The record's last change on the server is another device's deletion: that overrules
+        // whatever of this device's edits had not reached it.
+        const QList<LogEntry> &history = entriesOf[key];
+        const auto lastApplied = std::find_if(
+            history.crbegin(), history.crend(), [](const LogEntry &e) { return e.applied; });
+        if (lastApplied != history.crend() && !lastApplied->own
+            && (lastApplied->deleted || lastApplied->action == QLatin1String("delete"))) {
             continue;
         }
         const auto there = serverRows.constFind(key);
@@ -379,9 +461,21 @@ QList<Divergence> lostEdits(const QList<RecordedEdit> &edits, const QString &dev
             return there->value(field == type->localIdKey ? type->wireIdKey : field);
         };
         QStringList lost;
+        // A deletion is kept once the record is deleted there, whatever its stamps, or once the
+        // user no longer sees it at all.
+        const bool deletion = edit.fields.value(liveField()) == QJsonValue(false);
+        if (deletion && excuses.unseen.contains(key)) {
+            continue;
+        }
+        // A new record's fields at their defaults that its upload leaves out (a task's assignee)
+        // are no change to send.
+        const bool creation = edit.fields.value(liveField()) == QJsonValue(true);
         for (auto field = edit.fields.constBegin(); field != edit.fields.constEnd(); ++field) {
             const QString &name = field.key();
             const QJsonValue &value = field.value();
+            if (deletion && name != liveField()) {
+                continue;
+            }
             // Changed again here, or deleted here since: the later edit answers for it.
             bool kept = false;
             for (const RecordedEdit *later : editsOf.value(key)) {
@@ -398,7 +492,15 @@ QList<Divergence> lostEdits(const QList<RecordedEdit> &edits, const QString &dev
             if (ownDeletionFocus || sameValue(value, serverValue(name))) {
                 continue;
             }
-            const QList<LogEntry> entries = entriesOf.value(key);
+            const QList<LogEntry> &entries = history;
+            const bool isDefault = value.isNull() || (value.isDouble() && value.toDouble() == 0)
+                || (value.isString() && value.toString().isEmpty());
+            if (creation && isDefault
+                && std::any_of(entries.cbegin(), entries.cend(), [&](const LogEntry &e) {
+                       return e.own && e.applied && e.action == QLatin1String("upsert") && !carried(*type, e, name);
+                   })) {
+                continue;
+            }
             for (qsizetype i = 0; i < entries.size() && !kept; ++i) {
                 const LogEntry &e = entries.at(i);
                 if (!e.own) {
@@ -419,7 +521,8 @@ QList<Divergence> lostEdits(const QList<RecordedEdit> &edits, const QString &dev
                               && stateOf(*here, QStringLiteral("syncState")) != -2)
                         : here->value(name);
                     // A member's deletion of a shared root is refused and the category comes back.
-                    kept = (settledForGood(e) && sameValue(held, value)) || refusedField(e, name)
+                    const bool forGood = settledForGood(e) || excuses.forgivenRefusals.contains(e.mutationId);
+                    kept = (forGood && sameValue(held, value)) || refusedField(e, name)
                         || (e.code == 40202 && e.action == QLatin1String("delete"));
                     continue;
                 }

@@ -81,8 +81,8 @@ inline const QString &liveField()
 using SeenRows = QHash<QString, QJsonObject>;
 
 // The edits this device made since `seen` was taken: a row whose edit stamp (syncTime, version)
-// moved while it is unsent here (0, 1, -1) or was last stored by this device (`deviceId`), which a
-// download of another device's change never is. With `byUser` (a look right after the user's own
+// moved while it is unsent here (0, 1, -1), settled as deleted (-2) or was last stored by this
+// device (`deviceId`), which a download of another device's change never is. With `byUser` (a look right after the user's own
 // edit) a row that is gone was deleted by the user (a record the server never had is removed at
 // once); otherwise a download or a clean-up removed it, which is no edit of the user's. Updates
 // `seen`, and numbers the edits from `*seq`.
@@ -103,9 +103,20 @@ struct EditExcuses
     // "entity\nid" -> the number of edits recorded when this device settled a conflict of the
     // record with the server's version: the edits up to then were overruled by the user.
     QHash<QString, qint64> keptServerAt;
+    // "entity\nid" of shared roots this user no longer belongs to: the list itself goes from the
+    // device with the membership, and a change of it that had not reached the server with it.
+    QSet<QString> lostRoots;
+    // Mutation ids of refusals that are not the client's fault: a record refused because its
+    // parent, refused for good before, never reached the server. They count as refused for good.
+    QSet<QString> forgivenRefusals;
+    // "entity\nid" of records the server keeps that this user can no longer see (a shared tree
+    // the user lost): their deletion here stands, and links and marks of such a task go with it.
+    QSet<QString> unseen;
 };
 
-// The edits this device lost. An edit is kept, field by field (its existence included), when a
+// The edits this device lost. A deletion needs only that the record is deleted on the server; any
+// edit of a record whose last change on the server is another device's deletion was overruled by
+// it. Otherwise an edit is kept, field by field (its existence included), when a
 // later edit of this device changed the field again or deleted the record; or a mutation of this
 // device carrying the field's value, made on the edit (its syncTime not older), was applied and
 // the server holds the value still or a later applied mutation changed it; or the server holds the
@@ -117,8 +128,14 @@ QList<Divergence> lostEdits(const QList<RecordedEdit> &edits, const QString &dev
     const QJsonObject &server, const QHash<QString, QList<QJsonObject>> &local, const EditExcuses &excuses);
 
 // Records this device holds as it chose, apart from the server: the last word of the server on
-// them, for this device, was a refusal for good (a change given up or refused where it is).
-QSet<QString> refusedForGood(const QString &deviceId, const ServerLog &log);
+// them, for this device, was a refusal for good (a change given up or refused where it is, or one
+// of `forgiven`).
+QSet<QString> refusedForGood(const QString &deviceId, const ServerLog &log, const QSet<QString> &forgiven = {});
+
+// The refusals of records sent before a parent that never reached the server (40400) whose
+// parent this device holds as refused for good: they follow from that refusal, not from the
+// upload order. Gives their mutation ids.
+QSet<QString> refusalsOfRefusedParents(const QString &deviceId, const ServerLog &log);
 
 // Mutations the server applied twice: the same record with the same stored data under two
 // applications. `applied` is the server's log of applied mutations, in order.

@@ -413,8 +413,10 @@ void Device::setUp()
     QDir().mkpath(o.profile);
     // The log and the toasts only with --verbose: a failing seed's report stays short.
     ToastUtil::setSink([this](ToastType, const QString &text) { say(QStringLiteral("toast: ") + text); });
-    LogUtil::setSink([this](LogUtil::Level level, const QString &line) {
-        if (level >= LogUtil::Level::Warning) {
+    // TARNWICK_HARNESS_DEBUG_LOG=1 with --verbose shows the debug lines too.
+    const bool debugLog = qEnvironmentVariableIntValue("TARNWICK_HARNESS_DEBUG_LOG") == 1;
+    LogUtil::setSink([this, debugLog](LogUtil::Level level, const QString &line) {
+        if (level >= LogUtil::Level::Warning || debugLog) {
             say(QStringLiteral("log: ") + line);
         }
     });
@@ -663,7 +665,8 @@ int Device::compare()
     const QJsonObject log = control.call(QStringLiteral("/__test/sync/applied"), { { "userId", o.userId } });
     const ServerLog serverLog { log.value(QStringLiteral("applied")).toArray(),
         log.value(QStringLiteral("refused")).toArray() };
-    const QSet<QString> keptHere = refusedForGood(deviceIdOf(o), serverLog);
+    const QSet<QString> forgiven = refusalsOfRefusedParents(deviceIdOf(o), serverLog);
+    const QSet<QString> keptHere = refusedForGood(deviceIdOf(o), serverLog, forgiven);
     if (const QStringList left = leftToSend(o.userId, keptHere); !left.isEmpty()) {
         found.append({ QStringLiteral("queue"), QString(),
             QStringLiteral("not drained by the application's own runs: ") + left.mid(0, 8).join(QStringLiteral(", "))
@@ -676,7 +679,8 @@ int Device::compare()
     for (const QJsonValue &v : serverLog.refused) {
         const QJsonObject r = v.toObject();
         if (r.value(QStringLiteral("code")).toInteger() == 40400
-            && r.value(QStringLiteral("mutation_id")).toString().startsWith(deviceIdOf(o) + QLatin1Char(':'))) {
+            && r.value(QStringLiteral("mutation_id")).toString().startsWith(deviceIdOf(o) + QLatin1Char(':'))
+            && !forgiven.contains(r.value(QStringLiteral("mutation_id")).toString())) {
             found.append({ r.value(QStringLiteral("type")).toString(), r.value(QStringLiteral("id")).toString(),
                 QStringLiteral("sent before its parent was on the server (%1)")
                     .arg(r.value(QStringLiteral("data")).toString().left(200)) });
@@ -704,6 +708,28 @@ int Device::compare()
     }
     EditExcuses excuses;
     excuses.keptServerAt = keptServerAt;
+    excuses.forgivenRefusals = forgiven;
+    QSet<QString> visible;
+    for (const UploadedType &type : uploadedTypes()) {
+        for (const QJsonValue &v : records.value(type.entity).toArray()) {
+            visible.insert(editKey(type.entity, v.toObject().value(type.wireIdKey).toString()));
+        }
+    }
+    for (const UploadedType &type : uploadedTypes()) {
+        for (const QJsonValue &v : everything.value(type.entity).toArray()) {
+            const QString key = editKey(type.entity, v.toObject().value(type.wireIdKey).toString());
+            if (!visible.contains(key)) {
+                excuses.unseen.insert(key);
+            }
+        }
+    }
+    for (const QJsonValue &v : records.value(QStringLiteral("category_member")).toArray()) {
+        const QJsonObject member = v.toObject();
+        if (member.value(QStringLiteral("userId")).toInteger() == o.userId
+            && member.value(QStringLiteral("state")).toInteger() != 1) {
+            excuses.lostRoots.insert(editKey(QStringLiteral("category"), member.value(QStringLiteral("categoryId")).toString()));
+        }
+    }
     found += lostEdits(edits, deviceIdOf(o), bothLogs, everything, local, excuses);
     if (found.isEmpty()) {
         return 0;
@@ -805,6 +831,8 @@ QJsonObject Device::command(const QStringList &words)
             pump(edit(this));
         }
         network.connected = true;
+        // The network is back: what waits is sent, as when the application regains the server.
+        SyncV2All::startPushTask();
     } else if (verb == QLatin1String("shared-task")) {
         // Tasks made in a shared category and not yet sent when the category is lost.
         for (int i = 0, n = words.value(2).toInt(); i < n; ++i) {
@@ -909,6 +937,11 @@ int Device::run()
         }
     }
     killAt = 0;
+    if (o.resume) {
+        // What the ended process did after its last look: its user's edits (a record deleted
+        // before it was ever sent is gone outright).
+        pump(recordEdits(this, true));
+    }
     // The faults end; the device syncs as the sync button (or a start of the application) does.
     control.call(QStringLiteral("/__test/sync/clear"), { { "deviceId", deviceIdOf(o) } });
     sync();
