@@ -403,6 +403,13 @@ struct ResultScope
     SyncRecord record;
 };
 
+// The record was edited here after the answered mutation was made (while its request was out):
+// that edit is not on the server yet, so the answer must not be written over it.
+bool editedSinceSent(const ResultScope *s)
+{
+    return isLocalNewerThanSentPayload(s->record.integer("syncTime"), s->record.integer("version"), s->row.payloadJson);
+}
+
 QString reasonLine(const QString &message)
 {
     return message.isEmpty() ? QString() : QStringLiteral("原因：") + message + QLatin1Char('\n');
@@ -418,6 +425,12 @@ QCoro::Task<void> settleRefused(ResultScope *s)
     co_await SyncV2PendingMutationDao::instance().deleteByMutationId(s->row.mutationId);
     if (record.integer("syncState") == -2) {
         co_return; // a deletion settled by an earlier answer stays settled
+    }
+    // Settling the record would mark an edit made since as on the server: it goes up next.
+    if (editedSinceSent(s)) {
+        logKeptEdit(s->desc, record);
+        s->run->repush = true;
+        co_return;
     }
     if (record.integer("syncState") == -1) {
         if (s->desc.keepsTombstone) {
@@ -470,7 +483,8 @@ QCoro::Task<void> applyCategoryMoveRefused(ResultScope *s)
             : QStringLiteral("parentIndexId");
         serverParent = server->value(key).toVariant().toString().trimmed();
     }
-    const bool restored = known && s->record.text("parentIndexId") != serverParent;
+    // A place chosen here since the move was sent goes up next, and is not undone.
+    const bool restored = known && s->record.text("parentIndexId") != serverParent && !editedSinceSent(s);
     if (restored) {
         SyncRecord record = s->record;
         record.set("parentIndexId", serverParent);
@@ -526,7 +540,9 @@ QCoro::Task<void> applyTodoMoveRefused(ResultScope *s)
         known = server->contains(key);
         serverCategory = server->value(key).toVariant().toString().trimmed();
     }
-    if (known && serverCategory != s->record.text("categoryIndexId")) {
+    // A place chosen here since the move was sent goes up next, and is not undone.
+    const bool edited = editedSinceSent(s);
+    if (known && serverCategory != s->record.text("categoryIndexId") && !edited) {
         SyncRecord record = s->record;
         record.set("categoryIndexId", serverCategory);
         co_await writeRecord(s->desc, record);
@@ -536,7 +552,7 @@ QCoro::Task<void> applyTodoMoveRefused(ResultScope *s)
     SyncDialogRequest notice { QStringLiteral("无法同步移动"),
         QStringLiteral("不支持跨清单移动待办（root 不一致）。"),
         reasonLine(s->result.errorMessage)
-            + (!known
+            + (!known || edited
                     ? QStringLiteral(
                         "该移动无法同步，其它修改会继续同步。请把待办移回原清单，或在目标清单新建/"
                         "复制后删除原待办。")

@@ -355,6 +355,62 @@ TEST_F(SyncUploadServerTest, CategoryAndTagResults)
     EXPECT_EQ(dialogs.size(), 2);
 }
 
+// A refusal is applied to the record only as it was sent: an edit made here while the request was
+// out (a new title after a change refused for good, a new place after a refused move) is neither
+// marked as on the server nor undone, and goes up with the next run.
+TEST_F(SyncUploadServerTest, AnEditMadeWhileARefusedChangeWasOutIsStillSent)
+{
+    const QString id = uid("edited-meanwhile");
+    newCategory(id, {});
+    push();
+    CategoryEntity c = *category(id);
+    c.title = QStringLiteral("被拒的修改");
+    c.syncState = 1;
+    c.syncTime += 1;
+    c.version += 1;
+    saveCategory(c);
+    script(queue(QStringLiteral("category"), id), 40202);
+    fault(kMutate, QStringLiteral("hold"), 1);
+    QCoro::Task<void> run = SyncV2All::push();
+    held(kMutate, 1);
+    c = *category(id);
+    c.title = QStringLiteral("其间的修改");
+    c.syncTime += 1;
+    c.version += 1;
+    saveCategory(c);
+    queue(QStringLiteral("category"), id);
+    release(kMutate);
+    drive(std::move(run));
+    EXPECT_EQ(category(id)->syncState, 1);
+    push();
+    EXPECT_EQ(category(id)->syncState, 100);
+    EXPECT_EQ(serverRow(QStringLiteral("category"), QStringLiteral("categoryIndexId"), id)
+                  .value(QStringLiteral("title"))
+                  .toString(),
+        QStringLiteral("其间的修改"));
+
+    const QString task = uid("moved-meanwhile");
+    newCategory(uid("first-place"), {});
+    newCategory(uid("second-place"), {});
+    uploaded(task);
+    editWithIntent(task, [this](Todo &t) { t.categoryIndexId = uid("first-place"); });
+    script(pending(QStringLiteral("todo"), task)->mutationId, 40112);
+    fault(kMutate, QStringLiteral("hold"), 1);
+    run = SyncV2All::push();
+    held(kMutate, 1);
+    editWithIntent(task, [this](Todo &t) { t.categoryIndexId = uid("second-place"); });
+    release(kMutate);
+    drive(std::move(run));
+    EXPECT_EQ(todo(task)->categoryIndexId, uid("second-place"));
+    push();
+    push();
+    EXPECT_EQ(todo(task)->syncState, 100);
+    EXPECT_EQ(serverRow(QStringLiteral("todo"), QStringLiteral("todoIndexId"), task)
+                  .value(QStringLiteral("categoryIndexId"))
+                  .toString(),
+        uid("second-place"));
+}
+
 // A deletion the server refuses (a shared root only its creator may delete) brings the server's
 // category back here, where a tombstone would hide for good a category that lives on.
 TEST_F(SyncUploadServerTest, RefusedCategoryDeletionBringsTheCategoryBack)

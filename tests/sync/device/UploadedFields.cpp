@@ -522,7 +522,14 @@ QList<Divergence> lostEdits(const QList<RecordedEdit> &edits, const QString &dev
                         : here->value(name);
                     // A member's deletion of a shared root is refused and the category comes back.
                     const bool forGood = settledForGood(e) || excuses.forgivenRefusals.contains(e.mutationId);
-                    kept = (forGood && sameValue(held, value)) || refusedField(e, name)
+                    // Held here, or no longer the device's to hold: a change applied on the server
+                    // after the refusal (another device's, downloaded here) changed the field.
+                    const bool changedAfter = std::any_of(entries.cbegin(), entries.cend(), [&](const LogEntry &b) {
+                        const std::optional<QJsonValue> w = b.applied && b.at > e.at ? carried(*type, b, name)
+                                                                                    : std::nullopt;
+                        return b.applied && b.at > e.at && ((w && !sameValue(*w, value)) || b.deleted);
+                    });
+                    kept = (forGood && (sameValue(held, value) || changedAfter)) || refusedField(e, name)
                         || (e.code == 40202 && e.action == QLatin1String("delete"));
                     continue;
                 }
