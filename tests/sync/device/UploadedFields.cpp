@@ -497,7 +497,7 @@ QList<Divergence> lostEdits(const QList<RecordedEdit> &edits, const QString &dev
                 || (value.isString() && value.toString().isEmpty());
             if (creation && isDefault
                 && std::any_of(entries.cbegin(), entries.cend(), [&](const LogEntry &e) {
-                       return e.own && e.applied && e.action == QLatin1String("upsert") && !carried(*type, e, name);
+                       return e.own && e.action == QLatin1String("upsert") && !carried(*type, e, name);
                    })) {
                 continue;
             }
@@ -523,11 +523,14 @@ QList<Divergence> lostEdits(const QList<RecordedEdit> &edits, const QString &dev
                     // A member's deletion of a shared root is refused and the category comes back.
                     const bool forGood = settledForGood(e) || excuses.forgivenRefusals.contains(e.mutationId);
                     // Held here, or no longer the device's to hold: a change applied on the server
-                    // after the refusal (another device's, downloaded here) changed the field.
+                    // after the refusal, or made after the edit (another device's, downloaded here),
+                    // changed the field.
                     const bool changedAfter = std::any_of(entries.cbegin(), entries.cend(), [&](const LogEntry &b) {
-                        const std::optional<QJsonValue> w = b.applied && b.at > e.at ? carried(*type, b, name)
-                                                                                    : std::nullopt;
-                        return b.applied && b.at > e.at && ((w && !sameValue(*w, value)) || b.deleted);
+                        if (!b.applied || (b.at < e.at && stateOf(b.data, QStringLiteral("syncTime")) <= edit.syncTime)) {
+                            return false;
+                        }
+                        const std::optional<QJsonValue> w = carried(*type, b, name);
+                        return (w && !sameValue(*w, value)) || b.deleted;
                     });
                     kept = (forGood && (sameValue(held, value) || changedAfter)) || refusedField(e, name)
                         || (e.code == 40202 && e.action == QLatin1String("delete"));
