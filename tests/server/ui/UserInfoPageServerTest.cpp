@@ -237,6 +237,28 @@ TEST_F(UserInfoPageServerTest, ShowsAndChangesTheProfile)
     EXPECT_TRUE(settled());
 }
 
+// A profile reply belongs to the user who asked: arriving after another account signed in, it is
+// not shown as that account's.
+TEST_F(UserInfoPageServerTest, AProfileReplyIsShownOnlyToTheUserWhoAsked)
+{
+    fault("/account/queryUserInfo/v1", "hold", 1);
+    page = new UserInfoPage;
+    page->setFixedSize(900, 640);
+    DialogUtil::showCustomDialog(window.data(), page);
+    ASSERT_TRUE(processEventsUntil([this] { return held("/account/queryUserInfo/v1") >= 1; }));
+    const qint64 next = uniqueUserId();
+    control("/__test/account", { { "userId", next }, { "username", "新账号" } });
+    signInOnServer(next);
+    UserInfo info;
+    info.userId = next;
+    info.username = QStringLiteral("新账号");
+    info.token = token;
+    drive(user().saveUserInfo(info));
+    release("/account/queryUserInfo/v1");
+    EXPECT_TRUE(settled());
+    EXPECT_NE(data().value().username, QStringLiteral("旧名字"));
+}
+
 // A new number is checked before anything is sent (the same number, a wrong length), then bound
 // with the code the phone received.
 TEST_F(UserInfoPageServerTest, BindsANewNumberWithItsCode)
