@@ -52,12 +52,7 @@ protected:
         userId = uniqueUserId();
         number = uniquePhone();
         control("/__test/account", { { "userId", userId }, { "username", "旧名字" }, { "phone", number } });
-        signInOnServer(userId);
-        UserInfo info;
-        info.userId = userId;
-        info.username = QStringLiteral("旧名字");
-        info.token = token;
-        drive(user().saveUserInfo(info));
+        signInAs(userId, QStringLiteral("旧名字"));
         window = new QWidget;
         window->resize(1280, 800);
         window->show();
@@ -176,6 +171,16 @@ protected:
     }
 
     ScopedFakeClock clock { QDateTime::currentDateTime() };
+    // Signs in here and on the server as `id`, named `name`.
+    void signInAs(qint64 id, const QString &name)
+    {
+        signInOnServer(id);
+        UserInfo info;
+        info.userId = id;
+        info.username = name;
+        info.token = token;
+        drive(user().saveUserInfo(info));
+    }
     qint64 userId = -1;
     QString number;
     QPointer<QWidget> window;
@@ -248,12 +253,7 @@ TEST_F(UserInfoPageServerTest, AProfileReplyIsShownOnlyToTheUserWhoAsked)
     ASSERT_TRUE(processEventsUntil([this] { return held("/account/queryUserInfo/v1") >= 1; }));
     const qint64 next = uniqueUserId();
     control("/__test/account", { { "userId", next }, { "username", "新账号" } });
-    signInOnServer(next);
-    UserInfo info;
-    info.userId = next;
-    info.username = QStringLiteral("新账号");
-    info.token = token;
-    drive(user().saveUserInfo(info));
+    signInAs(next, QStringLiteral("新账号"));
     release("/account/queryUserInfo/v1");
     EXPECT_TRUE(settled());
     EXPECT_NE(data().value().username, QStringLiteral("旧名字"));
