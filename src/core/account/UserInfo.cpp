@@ -198,8 +198,14 @@ QCoro::Task<LogoutOutcome> UserInfoNotifier::runLogout(bool expired)
     m_pendingLogout = handle;
     ToastUtil::show(QString());
     const qint64 userId = SpUtil::getInt(QStringLiteral("userId"), -1);
-    // Running sync of the old user stops at its next step, before anything is deleted.
-    SyncEpoch::raise();
+    // Running sync of the old user stops at its next step, before anything is deleted, and no
+    // run starts until the sign-out has ended: a download queued behind a stopped upload must
+    // not write the old user's rows into the emptied tables.
+    SyncEpoch::beginSignOut();
+    struct SignOutEnd
+    {
+        ~SignOutEnd() { SyncEpoch::endSignOut(); }
+    } signOutEnd;
 
     LogoutOutcome outcome = LogoutOutcome::failed;
     try {

@@ -40,6 +40,15 @@ struct SyncEntityDesc
     // passes the first and not the second, so both answer from one table.
     QString selectRule {};
     QString dropRule {};
+    // Parents that must reach the server before the record (a server may refuse a record whose
+    // parent it has never stored), as SQL conditions over r: `parentWaitRule` holds while a
+    // record of an earlier type that this one names (a task's category, a link's task or tag, a
+    // mark's task) is still to be sent and has never reached the server, so its upload failed
+    // in this run; `parentUnsentRule` while the record's parent of its own type (`parentField`)
+    // is such a record, which may still go before it in the same request.
+    QString parentWaitRule {};
+    QByteArray parentField {};
+    QString parentUnsentRule {};
     Drop drop = Drop::None;
     Order order = Order::Stored;
     Payload payload = Payload::Whole;

@@ -14,7 +14,7 @@ SyncRunCapture SyncRunCapture::capture()
 
 bool SyncRunCapture::shouldAbort() const
 {
-    return SyncEpoch::syncEpoch() != epoch || !LoginCheckUtil::isLogin()
+    return !SyncEpoch::isCurrent(epoch) || !LoginCheckUtil::isLogin()
         || SpUtil::getInt(QStringLiteral("userId"), -1) != userId || DBHelper::damage().has_value();
 }
 

@@ -14,8 +14,8 @@ struct SyncRunCapture
     qint64 userId = -1;
 
     static SyncRunCapture capture();
-    // True when the epoch moved, nobody is signed in, the stored user differs, or the database
-    // file is damaged.
+    // True when the epoch moved, a sign-out is under way, nobody is signed in, the stored user
+    // differs, or the database file is damaged.
     bool shouldAbort() const;
 };
 

@@ -147,6 +147,10 @@ struct SyncRecord
     FieldMap map;
     // The drop rule of its type holds: settled here, never sent.
     bool dropped = false;
+    // A parent of an earlier type has not reached the server; its parent of the same type has
+    // not, and must go before it.
+    bool waitsForParent = false;
+    bool parentUnsent = false;
     // The row's edit stamp as read, so that a write can tell a local edit made since.
     qint64 readSyncTime = 0;
     qint64 readVersion = 0;
@@ -158,8 +162,10 @@ struct SyncRecord
 
 QString recordColumns(const SyncEntityDesc &desc)
 {
-    const QString dropped = desc.dropRule.isEmpty() ? QStringLiteral("0") : desc.dropRule;
-    return QStringLiteral("r.*, CASE WHEN (%1) THEN 1 ELSE 0 END AS syncDropped").arg(dropped);
+    const auto flag = [](const QString &rule) { return rule.isEmpty() ? QStringLiteral("0") : rule; };
+    return QStringLiteral("r.*, CASE WHEN (%1) THEN 1 ELSE 0 END AS syncDropped, CASE WHEN (%2) THEN 1 ELSE 0 "
+                          "END AS syncWaits, CASE WHEN (%3) THEN 1 ELSE 0 END AS syncParentUnsent")
+        .arg(flag(desc.dropRule), flag(desc.parentWaitRule), flag(desc.parentUnsentRule));
 }
 
 QCoro::Task<ResultSet> syncQuery(QString sql, QList<FieldValue> args)
@@ -174,10 +180,14 @@ QList<SyncRecord> decodeRecords(const SyncEntityDesc &desc, const ResultSet &row
     QList<SyncRecord> records;
     records.reserve(rows.rowCount());
     const int droppedColumn = rows.columnIndex("syncDropped");
+    const int waitsColumn = rows.columnIndex("syncWaits");
+    const int parentColumn = rows.columnIndex("syncParentUnsent");
     for (int r = 0; r < rows.rowCount(); ++r) {
         try {
             SyncRecord record { desc.normalize(rows.rowMap(r)),
-                droppedColumn >= 0 && rows.at(r, droppedColumn).integer() == 1 };
+                droppedColumn >= 0 && rows.at(r, droppedColumn).integer() == 1,
+                waitsColumn >= 0 && rows.at(r, waitsColumn).integer() == 1,
+                parentColumn >= 0 && rows.at(r, parentColumn).integer() == 1 };
             record.readSyncTime = record.integer("syncTime");
             record.readVersion = record.integer("version");
             records.append(std::move(record));
@@ -269,11 +279,16 @@ QCoro::Task<void> writeRecord(const SyncEntityDesc &desc, SyncRecord record)
     }
 }
 
+// Removes the row as `writeRecord` writes it: only while it is as it was read. A row edited since
+// (a deletion undone, a record brought back) stays, and its edit is uploaded next.
 QCoro::Task<void> removeRecord(const SyncEntityDesc &desc, SyncRecord record)
 {
     const FieldValue rowId = record.map.value(QByteArrayView("id"));
-    QCoro::Task<int> task = DaoSupport::remove(desc.table, QStringLiteral("id = ?"), { rowId });
-    co_await task;
+    QCoro::Task<int> task = DaoSupport::remove(desc.table, QStringLiteral("id = ? AND syncTime = ? AND version = ?"),
+        { rowId, record.readSyncTime, record.readVersion });
+    if (co_await task == 0) {
+        logKeptEdit(desc, record);
+    }
 }
 
 // --- pending rows the store's interface does not list ---
@@ -447,6 +462,13 @@ struct ResultScope
     SyncRecord record;
 };
 
+// The record was edited here after the answered mutation was made (while its request was out):
+// that edit is not on the server yet, so the answer must not be written over it.
+bool editedSinceSent(const ResultScope *s)
+{
+    return isLocalNewerThanSentPayload(s->record.integer("syncTime"), s->record.integer("version"), s->row.payloadJson);
+}
+
 QString reasonLine(const QString &message)
 {
     return message.isEmpty() ? QString() : QStringLiteral("原因：") + message + QLatin1Char('\n');
@@ -460,7 +482,19 @@ QString reasonLine(const QString &message)
 QCoro::Task<void> settleRefused(ResultScope *s)
 {
     forgetBackOff(s->desc, s->run->userId, s->row.entityId);
-    co_await SyncV2PendingMutationDao::instance().setRefused(s->row.mutationId);
+    SyncV2PendingMutationDao &store = SyncV2PendingMutationDao::instance();
+    if (s->record.integer("syncState") == -2) {
+        co_await store.deleteByMutationId(s->row.mutationId);
+        co_return; // a deletion settled by an earlier answer stays settled
+    }
+    // An edit made while the refused change was out is not what the user gave up: it goes up next.
+    if (editedSinceSent(s)) {
+        co_await store.deleteByMutationId(s->row.mutationId);
+        logKeptEdit(s->desc, s->record);
+        s->run->repush = true;
+        co_return;
+    }
+    co_await store.setRefused(s->row.mutationId);
 }
 
 // Sends the mutation again at the next run as the payload without `keys`, unchanged by later
@@ -500,7 +534,8 @@ QCoro::Task<void> applyCategoryMoveRefused(ResultScope *s)
             : QStringLiteral("parentIndexId");
         serverParent = server->value(key).toVariant().toString().trimmed();
     }
-    const bool restored = known && s->record.text("parentIndexId") != serverParent;
+    // A place chosen here since the move was sent goes up next, and is not undone.
+    const bool restored = known && s->record.text("parentIndexId") != serverParent && !editedSinceSent(s);
     if (restored) {
         SyncRecord record = s->record;
         record.set("parentIndexId", serverParent);
@@ -545,13 +580,20 @@ QCoro::Task<void> applyTodoMoveRefused(ResultScope *s)
 {
     const std::optional<QJsonObject> &server = s->result.server;
     QString serverCategory;
+    // An empty category in the server's record is the inbox, a place as good as any: the task is
+    // put back there too, or it would stay elsewhere here while the server keeps it in the inbox,
+    // marked as in step once the rest of the change is applied.
+    bool known = false;
     if (server && !server->isEmpty()) {
         const QString key = server->contains(QStringLiteral("category_index_id"))
             ? QStringLiteral("category_index_id")
             : QStringLiteral("categoryIndexId");
+        known = server->contains(key);
         serverCategory = server->value(key).toVariant().toString().trimmed();
     }
-    if (!serverCategory.isEmpty() && serverCategory != s->record.text("categoryIndexId")) {
+    // A place chosen here since the move was sent goes up next, and is not undone.
+    const bool edited = editedSinceSent(s);
+    if (known && serverCategory != s->record.text("categoryIndexId") && !edited) {
         SyncRecord record = s->record;
         record.set("categoryIndexId", serverCategory);
         co_await writeRecord(s->desc, record);
@@ -561,7 +603,7 @@ QCoro::Task<void> applyTodoMoveRefused(ResultScope *s)
     SyncDialogRequest notice { QStringLiteral("无法同步移动"),
         QStringLiteral("不支持跨清单移动待办（root 不一致）。"),
         reasonLine(s->result.errorMessage)
-            + (serverCategory.isEmpty()
+            + (!known || edited
                     ? QStringLiteral(
                         "该移动无法同步，其它修改会继续同步。请把待办移回原清单，或在目标清单新建/"
                         "复制后删除原待办。")
@@ -613,6 +655,14 @@ QCoro::Task<void> applyError(ResultScope *s)
 {
     const QString &type = s->desc.entityType;
     const qint64 code = s->result.errorCode;
+    if (SyncUploadUi::isUserAway()) {
+        // The window is hidden (in the tray): a question would hold every later run until it is
+        // opened. The refusal comes back at a later run, as a conflict does.
+        LogUtil::d(logHead(s->desc) + QStringLiteral("refusal left for a later run, no window to ask: mutationId=")
+            + s->row.mutationId + QStringLiteral(", errorCode=") + QString::number(code));
+        co_await SyncV2PendingMutationDao::instance().rollbackInflightToPending(s->row.mutationId);
+        co_return;
+    }
     if (type == QStringLiteral("category") && code == 40205) {
         co_await applyCategoryMoveRefused(s);
         co_return;
@@ -790,7 +840,11 @@ QCoro::Task<void> applyConflict(ResultScope *s)
                                                            : QStringLiteral("conflict"))
         + QStringLiteral(" without snapshot: mutationId=") + s->row.mutationId
         + QStringLiteral(", reset serverRev and retry with new mutationId"));
-    record.set("serverRev", qint64(0));
+    // A deletion keeps the revision it was made on: without one it would count as a deletion the
+    // server never saw and be settled here unsent, while the record lives on there.
+    if (record.integer("syncState") != -1) {
+        record.set("serverRev", qint64(0));
+    }
     record.set("syncConflictState", qint64(0));
     co_await writeRecord(s->desc, record);
     co_await SyncV2PendingMutationDao::instance().deleteByMutationId(s->row.mutationId);
@@ -957,10 +1011,10 @@ QCoro::Task<QList<SyncV2PendingMutation>> markInFlight(
     co_return toSend;
 }
 
-QCoro::Task<ChunkEnd> sendChunk(
-    const SyncEntityDesc &desc, QList<SyncV2PendingMutation> chunk, SyncUploadEngine::Run *run)
+// Sends rows that are marked in flight, as they are stored, and takes the answers.
+QCoro::Task<ChunkEnd> sendMarkedChunk(
+    const SyncEntityDesc &desc, QList<SyncV2PendingMutation> rows, SyncUploadEngine::Run *run)
 {
-    const QList<SyncV2PendingMutation> rows = co_await markInFlight(desc, std::move(chunk));
     if (rows.isEmpty()) {
         co_return ChunkEnd::Taken;
     }
@@ -1004,7 +1058,8 @@ QCoro::Task<ChunkEnd> sendInChunks(
     const SyncEntityDesc &desc, QList<SyncV2PendingMutation> rows, SyncUploadEngine::Run *run)
 {
     for (qsizetype start = 0; start < rows.size(); start += kUploadChunkSize) {
-        const ChunkEnd end = co_await sendChunk(desc, rows.mid(start, kUploadChunkSize), run);
+        QList<SyncV2PendingMutation> marked = co_await markInFlight(desc, rows.mid(start, kUploadChunkSize));
+        const ChunkEnd end = co_await sendMarkedChunk(desc, std::move(marked), run);
         if (end != ChunkEnd::Taken) {
             co_return end;
         }
@@ -1077,13 +1132,12 @@ QCoro::Task<std::optional<SyncV2PendingMutation>> prepareMutation(const SyncEnti
     co_return row;
 }
 
-// Merges the chunk's mutations into their pending rows in one transaction; gives the rows to
-// send, each with the id of its pending row.
-QCoro::Task<QList<SyncV2PendingMutation>> mergeChunk(
-    QList<SyncV2PendingMutation> rows, const QString &deviceId)
+// Merges the chunk's mutations into their pending rows and marks them in flight, in one
+// transaction; gives the rows to send as they are stored.
+QCoro::Task<QList<SyncV2PendingMutation>> mergeAndMarkChunk(
+    const SyncEntityDesc &desc, QList<SyncV2PendingMutation> rows, const QString &deviceId)
 {
     QList<SyncV2PendingMutationDao::Intent> intents;
-    QList<SyncV2PendingMutation> mergeable;
     for (const SyncV2PendingMutation &row : rows) {
         std::optional<SyncV2PendingMutationDao::Intent> intent
             = SyncV2PendingMutationDao::Intent::make(row.action,
@@ -1091,23 +1145,88 @@ QCoro::Task<QList<SyncV2PendingMutation>> mergeChunk(
                 row.entityType, SyncV2PendingMutationDao::safeDecodePayloadJson(row.payloadJson), row.userId);
         if (intent) {
             intents.append(std::move(*intent));
-            mergeable.append(row);
         }
     }
-    QList<SyncV2PendingMutation> merged;
     if (intents.isEmpty()) {
-        co_return merged;
+        co_return QList<SyncV2PendingMutation> {};
     }
-    QCoro::Task<QStringList> merging
-        = SyncV2PendingMutationDao::instance().upsertOrMergeLatestPendingIntents(std::move(intents));
-    const QStringList ids = co_await merging;
-    for (qsizetype i = 0; i < mergeable.size(); ++i) {
-        if (!ids.value(i).isEmpty()) {
-            merged.append(mergeable.at(i));
-            merged.last().mutationId = ids.at(i);
+    QCoro::Task<SyncV2PendingMutationDao::MarkedChunk> merging
+        = SyncV2PendingMutationDao::instance().mergeAndMarkInFlight(std::move(intents), desc.table, desc.idField);
+    const SyncV2PendingMutationDao::MarkedChunk marked = co_await merging;
+    for (const QString &orphan : marked.orphans) {
+        LogUtil::w(logHead(desc) + QStringLiteral("not sent, its record is gone: mutationId=") + orphan);
+    }
+    co_return marked.inFlight;
+}
+
+// Puts records whose parent (of the same type, `parentKey`) is among them after that parent,
+// keeping the order otherwise; records of a loop of parents come last.
+QList<FieldMap> parentsFirst(const QList<FieldMap> &ordered, QByteArrayView idKey, QByteArrayView parentKey)
+{
+    QHash<QString, qsizetype> index;
+    for (qsizetype i = 0; i < ordered.size(); ++i) {
+        index.insert(ordered.at(i).value(idKey).text(), i);
+    }
+    QList<FieldMap> out;
+    out.reserve(ordered.size());
+    QList<bool> placed(ordered.size(), false);
+    QHash<QString, QList<qsizetype>> waiting;
+    QList<qsizetype> stack;
+    for (qsizetype i = 0; i < ordered.size(); ++i) {
+        const QString id = ordered.at(i).value(idKey).text();
+        const QString parent = ordered.at(i).value(parentKey).text();
+        const auto at = index.constFind(parent);
+        if (!parent.isEmpty() && parent != id && at != index.constEnd() && !placed.at(*at)) {
+            waiting[parent].append(i);
+            continue;
+        }
+        stack.append(i);
+        while (!stack.isEmpty()) {
+            const qsizetype next = stack.takeLast();
+            if (placed.at(next)) {
+                continue;
+            }
+            placed[next] = true;
+            out.append(ordered.at(next));
+            const QList<qsizetype> children = waiting.take(ordered.at(next).value(idKey).text());
+            for (auto child = children.crbegin(); child != children.crend(); ++child) {
+                stack.append(*child);
+            }
         }
     }
-    co_return merged;
+    for (qsizetype i = 0; i < ordered.size(); ++i) {
+        if (!placed.at(i)) {
+            out.append(ordered.at(i));
+        }
+    }
+    return out;
+}
+
+// The mutations still in flight, in the order their records are uploaded: parents before their
+// children (as named in what was sent), so a resend never reaches the server before its parent.
+QList<SyncV2PendingMutation> inUploadOrder(const SyncEntityDesc &desc, const QList<SyncV2PendingMutation> &rows)
+{
+    if (desc.parentField.isEmpty() || rows.size() < 2) {
+        return rows;
+    }
+    QList<FieldMap> keyed;
+    keyed.reserve(rows.size());
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const QJsonObject payload = SyncV2PendingMutationDao::safeDecodePayloadJson(rows.at(i).payloadJson);
+        const QJsonValue parent = payload.value(QString::fromLatin1(desc.parentField));
+        keyed.append(FieldMap({ desc.idField, desc.parentField, "syncRow" },
+            { FieldValue(rows.at(i).entityId), FieldValue(parent.isString() ? parent.toString() : QString()),
+                FieldValue(qint64(i)) }));
+    }
+    keyed = desc.order == SyncEntityDesc::Order::CategoryDepth
+        ? SyncUploadEngine::sortCategoriesByDepth(keyed)
+        : parentsFirst(keyed, QByteArrayView(desc.idField), QByteArrayView(desc.parentField));
+    QList<SyncV2PendingMutation> out;
+    out.reserve(rows.size());
+    for (const FieldMap &k : keyed) {
+        out.append(rows.at(k.value(QByteArrayView("syncRow")).integer()));
+    }
+    return out;
 }
 } // namespace
 
@@ -1198,7 +1317,9 @@ QList<FieldMap> SyncUploadEngine::sortTodosForMutate(const QList<FieldMap> &todo
         }
         return a.value(QByteArrayView("todoIndexId")).text() < b.value(QByteArrayView("todoIndexId")).text();
     });
-    return out;
+    // A task moved under a newer task goes after it: the server may refuse a sub-task whose parent
+    // it has not stored yet.
+    return parentsFirst(out, QByteArrayView("todoIndexId"), QByteArrayView("parentIndexId"));
 }
 
 QCoro::Task<QJsonObject> SyncUploadEngine::buildPayload(
@@ -1296,7 +1417,8 @@ QCoro::Task<void> SyncUploadEngine::applyResults(const SyncEntityDesc &desc, QLi
 QCoro::Task<SyncUploadEngine::StepEnd> SyncUploadEngine::uploadType(const SyncEntityDesc &desc, Run *run)
 {
     // First the mutations whose result is still unknown, exactly as they were sent.
-    const QList<SyncV2PendingMutation> inflight = co_await inflightRows(run->userId, desc.entityType);
+    const QList<SyncV2PendingMutation> unanswered = co_await inflightRows(run->userId, desc.entityType);
+    const QList<SyncV2PendingMutation> inflight = inUploadOrder(desc, unanswered);
     bool touched = !inflight.isEmpty();
     if (!inflight.isEmpty()) {
         const ChunkEnd end = co_await sendInChunks(desc, inflight, run);
@@ -1364,9 +1486,18 @@ QCoro::Task<SyncUploadEngine::StepEnd> SyncUploadEngine::uploadType(const SyncEn
         QCoro::Task<QHash<QString, SyncRecord>> loading = loadRecords(desc, ids);
         const QHash<QString, SyncRecord> fresh = co_await loading;
         QList<SyncV2PendingMutation> prepared;
+        QSet<QString> inThisChunk;
         for (const QString &id : ids) {
             const auto record = fresh.constFind(id);
             if (record == fresh.constEnd()) {
+                continue;
+            }
+            // A change waits for its parent to reach the server (a deletion never does).
+            const bool deletion = record->integer("syncState") == -1;
+            if (!deletion
+                && (record->waitsForParent
+                    || (record->parentUnsent && !inThisChunk.contains(record->text(desc.parentField))))) {
+                LogUtil::d(logHead(desc) + QStringLiteral("waits for its parent to reach the server: id=") + id);
                 continue;
             }
             const auto refusal = refused.constFind(id);
@@ -1374,15 +1505,17 @@ QCoro::Task<SyncUploadEngine::StepEnd> SyncUploadEngine::uploadType(const SyncEn
                 refusal == refused.constEnd() ? std::nullopt : std::optional(*refusal), run, &wrote);
             if (const std::optional<SyncV2PendingMutation> row = co_await preparing) {
                 prepared.append(*row);
+                inThisChunk.insert(id);
             }
         }
-        QCoro::Task<QList<SyncV2PendingMutation>> merging = mergeChunk(std::move(prepared), run->deviceId);
+        QCoro::Task<QList<SyncV2PendingMutation>> merging
+            = mergeAndMarkChunk(desc, std::move(prepared), run->deviceId);
         const QList<SyncV2PendingMutation> rows = co_await merging;
         if (rows.isEmpty()) {
             continue;
         }
         touched = true;
-        const ChunkEnd chunkEnd = co_await sendChunk(desc, rows, run);
+        const ChunkEnd chunkEnd = co_await sendMarkedChunk(desc, rows, run);
         if (chunkEnd == ChunkEnd::Aborted) {
             co_return StepEnd::Aborted;
         }

@@ -70,6 +70,20 @@ public:
     // The merge above for several records in one transaction; gives their ids in order (an empty
     // text where nothing was written).
     QCoro::Task<QStringList> upsertOrMergeLatestPendingIntents(QList<Intent> intents);
+    // What the upload sends of one chunk, and what it let go.
+    struct MarkedChunk
+    {
+        // The chunk's rows as stored and now in flight, in the order of the intents.
+        QList<SyncV2PendingMutation> inFlight;
+        // Mutations whose record (in `recordTable`) is gone: deleted, never sent.
+        QStringList orphans;
+    };
+    // The upload's merge of one chunk: merges the intents, marks their rows in flight and reads
+    // them back, all in one transaction, so no other write of the store (an intent, an
+    // assignment) can land between the merge and the mark and be sent as something else than
+    // what is stored. Rows whose record no longer exists in `recordTable` (its text id column
+    // `idField`, constants of the record type) are deleted instead of being sent.
+    QCoro::Task<MarkedChunk> mergeAndMarkInFlight(QList<Intent> intents, QString recordTable, QByteArray idField);
     QCoro::Task<void> upsertPending(QString action, std::optional<qint64> baseRev, QString entityId,
         QString entityType, QString mutationId, QJsonObject payload, qint64 userId);
     // Rewrites the row only while it is still pending.

@@ -125,7 +125,7 @@ QCoro::Task<void> showMemberRemovedNotice(QString title)
     co_await SyncUploadUi::ask(std::move(request));
 }
 
-// A member row's values, checked: kinds as stated, flags 0 or 1. Empty text when it is fine.
+// A member row's values, checked: kinds as stated, flags read as 0 or 1. Empty text when it is fine.
 struct MemberRowRead
 {
     CategoryMember member { .categoryId = {} };
@@ -158,13 +158,11 @@ MemberRowRead readMemberRow(const QJsonObject &row)
         }
         return f.integer();
     };
+    // A flag outside 0 and 1 (the server's own number for a right) still means the right is
+    // given or not: it is stored as 1 or 0, and the membership it comes with is kept.
     const auto flag = [&](const char *key) -> qint64 {
         const qint64 v = SyncV2All::_as01(row.value(QLatin1StringView(key)));
-        if (v != 0 && v != 1) {
-            out.problem = QStringLiteral("%1 is %2, not 0 or 1").arg(QLatin1StringView(key)).arg(v);
-            return 0;
-        }
-        return v;
+        return v > 0 ? 1 : 0;
     };
     CategoryMember &m = out.member;
     m.categoryId = text("categoryId");
@@ -586,8 +584,8 @@ QCoro::Task<void> SyncV2All::_applyCategoryMembers(QJsonObject chunk, qint64 use
         }
         const std::optional<CategoryMember> stored
             = co_await CategoryMemberDao::instance().queryOne(member.categoryId, member.userId);
-        co_await CategoryMemberDao::instance().upsert(member);
         if (member.userId != userId || !stored || stored->state != 1 || member.state == 1) {
+            co_await CategoryMemberDao::instance().upsert(member);
             continue;
         }
         QString title;
@@ -597,8 +595,10 @@ QCoro::Task<void> SyncV2All::_applyCategoryMembers(QJsonObject chunk, qint64 use
             title = category ? category->title : QString();
         } catch (const std::exception &) {
         }
+        // The membership is stored with the clean-up: stored alone first, a failure or a quit in
+        // between would leave the tree here for good, the change no longer looking like one.
         const SharedCategorySubtreeDeleteResult removed
-            = co_await SharedCategoryCleanupUtil::deleteCategorySubtreeAndTodos(member.categoryId, userId);
+            = co_await SharedCategoryCleanupUtil::storeMemberAndDeleteSubtree(member, userId);
         ensureNotViewingDeletedSharedCategory(removed.deletedCategoryIds);
         if (member.state == 3 && !removed.deletedCategoryIds.isEmpty()) {
             // Not awaited: the download goes on while the notice is shown.
