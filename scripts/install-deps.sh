@@ -10,7 +10,7 @@ packages=(
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   libsqlite3-dev sqlite3 libgtest-dev libgmock-dev libbenchmark-dev qcoro-qt6-dev libqrencode-dev libicu-dev
   qtkeychain-qt6-dev
-  xvfb xauth openbox xdotool x11-utils fonts-noto-cjk fonts-lxgw-wenkai fonts-wqy-microhei
+  xvfb xauth openbox xdotool x11-utils fonts-noto-cjk fonts-lxgw-wenkai fonts-wqy-microhei fonts-noto-color-emoji
   dbus python3 nodejs
 )
 

@@ -5,7 +5,8 @@
 # - the real-window tests of the development build, one at a time in a private window session
 #   (Xvfb and openbox on a free display, scripts/with-window-session.sh);
 # - the sync fault harness in the development build (seeded device processes against a test
-#   server of its own; tests/sync, ctest label sync_harness);
+#   server of its own; tests/sync, ctest label sync_harness), in the same ctest run as the
+#   real-window tests;
 # - the core library's tests built with AddressSanitizer and UndefinedBehaviorSanitizer
 #   (scripts/test-sanitized.sh, build/sanitize), where they run the same way.
 # The core tests are compiled once, under the sanitizers, rather than once per build.
@@ -22,8 +23,10 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 export TZ=Asia/Shanghai LC_ALL=C.UTF-8 LANG=C.UTF-8 QT_QPA_PLATFORM=offscreen
 (cd "$root/build/dev" && ctest --output-on-failure --parallel "$(nproc)" --timeout 600 -L '^(ui_|oracle$)' "$@")
 "$root/scripts/test-whole-binaries.sh" "$root/build/dev/tests" 'test_ui_*'
-# The sync fault harness: seeded device processes against a test server of its own.
-(cd "$root/build/dev" && ctest --output-on-failure --timeout 600 -L '^sync_harness$' "$@")
+# The sync fault harness (seeded device processes against a test server of its own) and the
+# real-window tests (one at a time: they share the session's display) in one run of two jobs: the
+# window tests leave most of a core idle while they wait on the X server, and the harness takes
+# it. scripts/soak-multiprocess.sh runs them the same way.
 (cd "$root/build/dev" && "$root/scripts/with-window-session.sh" \
-  ctest --output-on-failure --timeout 600 -L '^window$' "$@")
+  ctest --output-on-failure --parallel 2 --timeout 600 -L '^(sync_harness|window)$' "$@")
 "$root/scripts/test-sanitized.sh" "$@"

@@ -22,4 +22,12 @@ void useTokenFileIn(const QString &folder);
 // passed. Returns `done()`.
 bool processEventsUntil(const std::function<bool()> &done, int timeoutMs = 5000);
 
+// Lets the work started so far on the database and the settings store end and its answers
+// arrive, however long that takes: each round delivers the pending events (which may start more
+// work), waits until the settings store has written what it was given, and then until the
+// database worker has run every statement queued before a marker statement of its own (it runs
+// them in arrival order). An answer that starts more work (a live query running again after a
+// change, a page reading more once it has rows) is waited for by the next round.
+void settleStores(int rounds = 5);
+
 } // namespace tarnwick::test

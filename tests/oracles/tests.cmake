@@ -2,22 +2,14 @@
 # tests/oracles/<name>/ is installed by scripts/install-node-deps.sh from its lock file; a missing
 # package makes its tests fail with a message, never skip.
 
-find_program(TARNWICK_NODE node)
-
 # Calendar: lunar dates of every day 1888-2111 and the solar terms of 1890-2110.
 set(calendar_oracle_dir ${CMAKE_CURRENT_BINARY_DIR}/oracles/calendar)
 add_executable(oracle_calendar
   ${CMAKE_CURRENT_SOURCE_DIR}/oracles/calendar/CalendarOracleTest.cpp)
 tarnwick_test_binary(oracle_calendar tarnwick_test_main)
 
-if(TARNWICK_NODE)
-  add_test(NAME calendar_oracle_expected
-    COMMAND ${TARNWICK_NODE} ${CMAKE_CURRENT_SOURCE_DIR}/oracles/calendar/write-expected.js ${calendar_oracle_dir})
-else()
-  add_test(NAME calendar_oracle_expected
-    COMMAND ${CMAKE_COMMAND} -E echo "calendar oracle: node was not found when the build was configured")
-  set_tests_properties(calendar_oracle_expected PROPERTIES WILL_FAIL TRUE)
-endif()
+tarnwick_add_node_test(calendar_oracle_expected
+  ${CMAKE_CURRENT_SOURCE_DIR}/oracles/calendar/write-expected.js ${calendar_oracle_dir})
 set_tests_properties(calendar_oracle_expected PROPERTIES
   LABELS oracle FIXTURES_SETUP calendar_oracle TIMEOUT 120)
 

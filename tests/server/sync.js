@@ -37,6 +37,15 @@ const CODE = {
   notCreator: 40116,
   categoryRefused: 40202,
   categoryOtherRoot: 40205,
+  unknownParent: 40400,
+};
+// What a record names as its parent, per type: the field and the type it names. A server in the
+// strict mode (below) refuses an upsert naming one it has never stored.
+const PARENTS = {
+  category: [['parentIndexId', 'category']],
+  todo: [['categoryIndexId', 'category'], ['parentIndexId', 'todo']],
+  todo_tag: [['todoIndexId', 'todo'], ['tagIndexId', 'tag']],
+  trob: [['todoIndexId', 'todo']],
 };
 
 function isObject(v) {
@@ -70,6 +79,11 @@ function createSync({ categories, io, waitFor, notify, accountOf = () => null })
   const scripted = new Map(); // deviceId -> [{ mutationId, status, errorCode, errorMessage, count }]
   const late = new Map(); // deviceId|path -> [release fn]
   const appliedLog = new Map(); // userId -> [{ mutation_id, type, id, rev, action, data }] in order
+  const refusedLog = new Map(); // userId -> [{ mutation_id, type, id, code, action, data }] in order
+  // Per device: { strictParents, refuseOneIn } (see the control endpoint "mode").
+  const modes = new Map();
+  let eventCount = 0; // orders the applied and the refused log together
+  const refusedOnce = new Set(); // userId \n mutation_id of the refusals the "refuseOneIn" mode made
 
   // ---------------------------------------------------------------- shared trees
   function roleOf(rootId, userId) {
@@ -187,6 +201,50 @@ function createSync({ categories, io, waitFor, notify, accountOf = () => null })
     if (rec) result.serverSnapshotBefore = rowOf(rec);
     return result;
   }
+  // Every refusal of a well-formed mutation, with the data it would have stored (for the harness,
+  // which must tell a change refused for good from one lost on the way).
+  function logRefusal(userId, item, result) {
+    const meta = isObject(item) ? ENTITIES[item.entity_type] : null;
+    if (!meta || !isObject(item.payload)) return;
+    if (!refusedLog.has(userId)) refusedLog.set(userId, []);
+    refusedLog.get(userId).push({
+      mutation_id: result.mutation_id, type: item.entity_type, id: String(item.payload[meta.idKey] || ''),
+      code: result.error_code, action: item.action, data: canonical(storedData(item.payload)), at: ++eventCount,
+    });
+  }
+  // A small stable hash of a text, for the seeded refusals.
+  function hashOf(text) {
+    let h = 2166136261;
+    for (let i = 0; i < text.length; i++) h = Math.imul(h ^ text.charCodeAt(i), 16777619) >>> 0;
+    return h;
+  }
+  // The "refuseOneIn" mode: about one upsert of a stored task or category in n is refused with
+  // one of the codes the client settles with the user, as a real server refuses a move, an
+  // assignment or a place in the tree. The same mutation id is never refused twice this way.
+  function seededRefusal(userId, deviceId, mutationId, type, action, existing) {
+    const mode = modes.get(deviceId);
+    if (!mode || !mode.refuseOneIn || !existing || existing.deleted || action !== 'upsert') return null;
+    if (type !== 'todo' && type !== 'category') return null;
+    const memo = `${userId}\n${mutationId}`;
+    const h = hashOf(`${mode.seed || 0}:${mutationId}`);
+    if (refusedOnce.has(memo) || h % mode.refuseOneIn !== 0) return null;
+    refusedOnce.add(memo);
+    const second = (h >>> 16) % 2 === 1;
+    if (type === 'todo') {
+      return second ? [CODE.notCreator, '只有创建者可以指派'] : [CODE.todoOtherRoot, '不支持跨清单移动待办'];
+    }
+    return second ? [CODE.categoryRefused, '分类不能放在这里'] : [CODE.categoryOtherRoot, '不支持跨清单移动分类'];
+  }
+  // The strict mode: a parent the server has never stored (tombstones count as stored).
+  function unknownParent(deviceId, type, action, data) {
+    const mode = modes.get(deviceId);
+    if (!mode || !mode.strictParents || action !== 'upsert') return null;
+    for (const [field, parentType] of PARENTS[type] || []) {
+      const parent = data[field] === undefined || data[field] === null ? '' : String(data[field]);
+      if (parent && !stores[parentType].has(parent)) return `${field} ${parent} 不存在`;
+    }
+    return null;
+  }
   function takeScripted(deviceId, mutationId) {
     const list = scripted.get(deviceId) || [];
     const i = list.findIndex((s) => s.mutationId === mutationId);
@@ -245,10 +303,12 @@ function createSync({ categories, io, waitFor, notify, accountOf = () => null })
     const existing = store.get(id);
     const script = takeScripted(deviceId, mutationId);
     if (script) {
-      const result = refused(mutationId, script.errorCode, script.errorMessage || '', existing);
+      const result = refused(mutationId, script.errorCode, script.errorMessage || '', script.noSnapshot ? null : existing);
       result.status = script.status || 'error';
       return { result };
     }
+    const seeded = seededRefusal(userId, deviceId, mutationId, type, action, existing);
+    if (seeded) return { result: refused(mutationId, seeded[0], seeded[1], existing) };
 
     if (existing) {
       const why = writeRefusal(userId, meta.tree ? rootOfRecord(type, id, existing.data) : null, existing.ownerId);
@@ -275,6 +335,8 @@ function createSync({ categories, io, waitFor, notify, accountOf = () => null })
       : { ...(existing ? existing.data : {}), ...sent };
     const deleted = action === 'delete' || payload.syncState === -1 || payload.syncState === -2;
     const ownerId = existing ? existing.ownerId : userId;
+    const orphan = deleted ? null : unknownParent(deviceId, type, action, data);
+    if (orphan) return { result: refused(mutationId, CODE.unknownParent, orphan) };
     if (meta.tree) {
       const why = writeRefusal(userId, rootOfRecord(type, id, data), existing ? undefined : userId);
       if (why) return { result: refused(mutationId, CODE.noRight, why) };
@@ -313,7 +375,9 @@ function createSync({ categories, io, waitFor, notify, accountOf = () => null })
     if (action === 'upsert') result.clientAppliedSnapshot = clientAppliedSnapshot(rec);
     firstResults.set(memoKey, result);
     if (!appliedLog.has(userId)) appliedLog.set(userId, []);
-    appliedLog.get(userId).push({ mutation_id: mutationId, type, id, rev: rec.rev, action, data: canonical(sent) });
+    appliedLog.get(userId).push({
+      mutation_id: mutationId, type, id, rev: rec.rev, action, deleted, data: canonical(sent), at: ++eventCount,
+    });
     return { result, changed: rec };
   }
 
@@ -324,6 +388,7 @@ function createSync({ categories, io, waitFor, notify, accountOf = () => null })
       const outcome = mutateOne(userId, deviceId, item);
       results.push(outcome.result);
       if (outcome.changed) changed.push(outcome.changed);
+      if (outcome.result.status === 'error') logRefusal(userId, item, outcome.result);
     }
     announce(userId, deviceId, changed);
     return results;
@@ -421,12 +486,13 @@ function createSync({ categories, io, waitFor, notify, accountOf = () => null })
     return data;
   }
 
-  // Every record a user can see, tombstones and focus records included (for the harness).
-  function recordsOf(userId) {
+  // Every record a user can see, tombstones and focus records included (for the harness); with
+  // `all`, every record of every user.
+  function recordsOf(userId, all) {
     reconcileMembers();
-    const out = { category_member: [...memberRows.values()].filter((r) => canSeeMember(userId, r)).map(memberRow) };
+    const out = { category_member: [...memberRows.values()].filter((r) => all || canSeeMember(userId, r)).map(memberRow) };
     for (const type of Object.keys(ENTITIES)) {
-      out[type] = [...stores[type].values()].filter((r) => canSee(userId, r)).map(rowOf);
+      out[type] = [...stores[type].values()].filter((r) => all || canSee(userId, r)).map(rowOf);
     }
     return out;
   }
@@ -477,10 +543,15 @@ function createSync({ categories, io, waitFor, notify, accountOf = () => null })
     for (const release of late.get(k) || []) release();
     late.delete(k);
   }
-  function holdLate(k) {
+  // Holds a request; `open` tells whether its client still waits for the reply (a client that
+  // timed out has closed the connection).
+  function holdLate(k, ctx) {
     return new Promise((resolve) => {
       if (!late.has(k)) late.set(k, []);
-      late.get(k).push(resolve);
+      const entry = () => resolve();
+      entry.open = true;
+      if (ctx && ctx.res) ctx.res.on('close', () => { entry.open = false; });
+      late.get(k).push(entry);
       setTimeout(resolve, LATE_HOLD_MS);
       notify();
     });
@@ -516,7 +587,7 @@ function createSync({ categories, io, waitFor, notify, accountOf = () => null })
           return run();
         case 'late':
           // Held until the device's next request on this path has been served (its retry), then applied.
-          await holdLate(k);
+          await holdLate(k, ctx);
           return run();
         case 'partial': {
           const data = run();
@@ -572,7 +643,8 @@ function createSync({ categories, io, waitFor, notify, accountOf = () => null })
           faults.get(k).push({ ...arg, count: Number(arg.count || 1) });
           return { ok: true };
         case 'script': {
-          // { deviceId, mutationId, errorCode, errorMessage, status, count }: the result of that mutation.
+          // { deviceId, mutationId, errorCode, errorMessage, status, count, noSnapshot }: the result
+          // of that mutation (with the server record unless noSnapshot).
           const list = scripted.get(arg.deviceId || '') || [];
           list.push({ ...arg, errorCode: Number(arg.errorCode || 0), count: Number(arg.count || 1) });
           scripted.set(arg.deviceId || '', list);
@@ -581,15 +653,36 @@ function createSync({ categories, io, waitFor, notify, accountOf = () => null })
         case 'late':
           await waitFor(() => (late.get(k) || []).length >= Number(arg.atLeast || 0));
           return { count: (late.get(k) || []).length };
+        case 'holding': {
+          // How many requests of the device the server holds while their client still waits.
+          let open = 0;
+          for (const [key, list] of late) {
+            if (key.startsWith(`${arg.deviceId || ''}|`)) open += list.filter((e) => e.open).length;
+          }
+          return { open };
+        }
+        case 'mode':
+          // { deviceId, strictParents, refuseOneIn, seed }: rules of this server for the device's
+          // requests. strictParents: an upsert naming a parent (category, parent task, a link's
+          // task or tag, a mark's task) this server never stored is refused with 40400.
+          // refuseOneIn: about one upsert of a stored task or category in n is refused (40112,
+          // 40116, 40202 or 40205), until "clear".
+          modes.set(String(arg.deviceId || ''), {
+            strictParents: Boolean(arg.strictParents), refuseOneIn: Number(arg.refuseOneIn || 0),
+            seed: Number(arg.seed || 0),
+          });
+          return { ok: true };
         case 'records':
-          return recordsOf(String(arg.userId));
+          return recordsOf(String(arg.userId), Boolean(arg.all));
         case 'applied':
-          // Every mutation applied for `userId`, in order, with the data it stored (keys sorted).
-          return { applied: appliedLog.get(String(arg.userId)) || [] };
+          // Every mutation applied for `userId`, in order, with the data it stored (keys sorted),
+          // and every refusal of a well-formed mutation with the data it would have stored.
+          return { applied: appliedLog.get(String(arg.userId)) || [], refused: refusedLog.get(String(arg.userId)) || [] };
         case 'clear':
           // The device's fault rules and scripted results are dropped; held requests are let go.
           for (const key of [...faults.keys()]) if (key.startsWith(`${arg.deviceId || ''}|`)) faults.delete(key);
           scripted.delete(arg.deviceId || '');
+          if (modes.has(String(arg.deviceId || ''))) modes.get(String(arg.deviceId || '')).refuseOneIn = 0;
           for (const key of [...late.keys()]) if (key.startsWith(`${arg.deviceId || ''}|`)) releaseLate(key);
           return { ok: true };
         case 'apply':

@@ -49,7 +49,7 @@ class Device {
   constructor(userId, token, deviceId) {
     Object.assign(this, { userId, token, deviceId });
   }
-  async post(apiPath, body, query) {
+  async post(apiPath, body, query, signal) {
     const text = JSON.stringify(body);
     const signed = query ? { ...query } : {};
     if (!query) for (const [name, value] of parseOrdered(text).entries) signed[name] = valueText(value, false);
@@ -66,7 +66,7 @@ class Device {
     h.sign = md5(md5(signingText) + CONSTANT);
     const res = await fetch(query ? `${base}${apiPath}?${new URLSearchParams(query)}` : `${base}${apiPath}`, {
       method: query ? 'GET' : 'POST', headers: { ...h, 'content-type': 'application/json' },
-      body: query ? undefined : text,
+      body: query ? undefined : text, signal,
     });
     return res.status === 200 ? res.json() : { httpStatus: res.status };
   }
@@ -374,8 +374,11 @@ function liveDevice(user, deviceId) {
   });
   return { messages, registered, close: () => ws.close() };
 }
+// Resolves once test() holds, or after 20 s of real time (the assertions after it then say what
+// is missing): a loaded machine may take long before the live messages arrive.
 async function until(test) {
-  for (let i = 0; i < 200 && !test(); ++i) await new Promise((r) => setTimeout(r, 10));
+  const deadline = Date.now() + 20000;
+  while (!test() && Date.now() < deadline) await new Promise((r) => setTimeout(r, 10));
 }
 
 test('an applied change is announced to the other devices of its user and to the members of its tree', async () => {
@@ -553,6 +556,73 @@ test('the applied log names every applied change once; clearing a device drops i
   await control('sync/script', { deviceId: d.deviceId, mutationId: scripted.mutation_id, errorCode: 40000 });
   await control('sync/clear', { deviceId: d.deviceId });
   assert.equal((await d.mutate(scripted))[0].status, 'applied');
+});
+
+test('the strict mode refuses a record whose parent was never stored, and logs every refusal', async () => {
+  // A parent stored earlier, in the same request before it, or as a tombstone counts; a deletion
+  // is never refused for its parent. Another device of the same user is not in the mode.
+  const user = await newUser();
+  const d = user.device(uid('strict'));
+  const loose = user.device(uid('loose'));
+  await control('sync/mode', { deviceId: d.deviceId, strictParents: true });
+  const parent = uid('cat');
+  const [orphan, made, child] = await d.mutate(category(d, uid('cat'), { parentIndexId: uid('never') }),
+    category(d, parent), category(d, uid('cat'), { parentIndexId: parent }));
+  assert.deepEqual([orphan.status, orphan.error_code], ['error', 40400]);
+  assert.deepEqual([made.status, child.status], ['applied', 'applied']);
+  const gone = uid('cat');
+  const [kept] = await d.mutate(category(d, gone));
+  await d.mutate(remove(category(d, gone), kept.applied_rev));
+  const task = todo(d, uid('todo'), { categoryIndexId: gone });
+  const link = upsert(d, 'todo_tag', 'todoTagsIndexId', uid('link'), { todoIndexId: task.payload.todoIndexId, tagIndexId: uid('tag') });
+  const results = await d.mutate(task, link, remove(todo(d, uid('todo'), { categoryIndexId: uid('never') })));
+  assert.deepEqual(results.map((r) => r.status), ['applied', 'error', 'applied']);
+  assert.equal((await loose.mutate(todo(loose, uid('todo'), { parentIndexId: uid('never') })))[0].status, 'applied');
+  const { refused } = await control('sync/applied', { userId: user.userId });
+  assert.deepEqual(refused.map((r) => [r.type, r.code]), [['category', 40400], ['todo_tag', 40400]]);
+  assert.equal(JSON.parse(refused[0].data).parentIndexId, orphan.error_message.split(' ')[1]);
+});
+
+test('the refusing mode answers some upserts of stored tasks and categories with the codes the client settles', async () => {
+  // About one in n, never the same mutation id twice, always with the server record; "clear" ends it.
+  const user = await newUser();
+  const d = user.device(uid('refused'));
+  const ids = Array.from({ length: 40 }, () => uid('todo'));
+  const made = await d.mutate(...ids.map((id) => todo(d, id)));
+  await control('sync/mode', { deviceId: d.deviceId, strictParents: true, refuseOneIn: 4, seed: 3 });
+  const edits = ids.map((id, i) => todo(d, id, { title: '改' }, made[i].applied_rev));
+  const first = await d.mutate(...edits);
+  const refusedNow = first.filter((r) => r.status === 'error');
+  assert.ok(refusedNow.length > 0 && refusedNow.length < 40);
+  for (const r of refusedNow) {
+    assert.ok([40112, 40116].includes(r.error_code));
+    assert.equal(r.serverSnapshotBefore.title, r.serverSnapshotBefore.todoIndexId);
+  }
+  const again = await d.mutate(...edits.filter((e, i) => first[i].status === 'error'));
+  assert.ok(again.every((r) => r.status === 'applied'));
+  await control('sync/clear', { deviceId: d.deviceId });
+  const rows = await records(user, 'todo');
+  const after = await d.mutate(...ids.map((id) => todo(d, id, { title: '再改' }, rows.find((t) => t.todoIndexId === id).server_rev)));
+  assert.ok(after.every((r) => r.status === 'applied'));
+  // The strict rule outlives "clear": it is a rule of the server, not a fault.
+  assert.equal((await d.mutate(todo(d, uid('todo'), { categoryIndexId: uid('never') })))[0].error_code, 40400);
+});
+
+test('a held request counts as holding only while its client still waits', async () => {
+  const user = await newUser();
+  const d = user.device(uid('held'));
+  await d.fault('late');
+  const controller = new AbortController();
+  const held = d.post('/sync/v2/mutate', { mutations: [tag(d, uid('tag'))] }, undefined, controller.signal).catch(() => null);
+  await control('sync/late', { deviceId: d.deviceId, atLeast: 1 });
+  assert.equal((await control('sync/holding', { deviceId: d.deviceId })).open, 1);
+  controller.abort();
+  await held;
+  for (let i = 0; i < 100 && (await control('sync/holding', { deviceId: d.deviceId })).open > 0; i++) {
+    await new Promise((resolve) => setImmediate(resolve));
+  }
+  assert.equal((await control('sync/holding', { deviceId: d.deviceId })).open, 0);
+  await control('sync/clear', { deviceId: d.deviceId });
 });
 
 test('the statistics are computed from the uploaded focus records of the user alone, with task titles', async () => {

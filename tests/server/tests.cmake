@@ -3,7 +3,6 @@
 # state folder. Label core_net, like the network tests that need no server: they run in the
 # sanitized core stage only (scripts/test-sanitized.sh).
 
-find_program(TARNWICK_NODE node)
 set(net_server_state ${CMAKE_CURRENT_BINARY_DIR}/server-state)
 
 file(GLOB net_server_sources CONFIGURE_DEPENDS
@@ -12,33 +11,15 @@ add_executable(test_server_net ${net_server_sources}
   ${CMAKE_CURRENT_SOURCE_DIR}/core/net/NetTestSupport.cpp)
 tarnwick_test_binary(test_server_net tarnwick_test_main)
 
-if(TARNWICK_NODE)
-  add_test(NAME net_server_start
-    COMMAND ${TARNWICK_NODE} ${CMAKE_CURRENT_SOURCE_DIR}/server/launch.js start ${net_server_state})
-  add_test(NAME net_server_stop
-    COMMAND ${TARNWICK_NODE} ${CMAKE_CURRENT_SOURCE_DIR}/server/launch.js stop ${net_server_state})
-  # The server's sync rules, spoken to as devices would; it starts a server of its own.
-  add_test(NAME net_server_sync
-    COMMAND ${TARNWICK_NODE} --test ${CMAKE_CURRENT_SOURCE_DIR}/server/sync.test.js)
-  # The focus history endpoints over the synced and hand-added focus records.
-  add_test(NAME net_server_focus
-    COMMAND ${TARNWICK_NODE} --test ${CMAKE_CURRENT_SOURCE_DIR}/server/focus.test.js)
-  # The focus statistics the server computes, from a fixture of focus records.
-  add_test(NAME net_server_statistics
-    COMMAND ${TARNWICK_NODE} --test ${CMAKE_CURRENT_SOURCE_DIR}/server/statistics.test.js)
-  set_tests_properties(net_server_statistics PROPERTIES LABELS core_net TIMEOUT 60)
-else()
-  add_test(NAME net_server_start
-    COMMAND ${CMAKE_COMMAND} -E echo "test server: node was not found when the build was configured")
-  set_tests_properties(net_server_start PROPERTIES WILL_FAIL TRUE)
-  add_test(NAME net_server_stop COMMAND ${CMAKE_COMMAND} -E true)
-  add_test(NAME net_server_sync
-    COMMAND ${CMAKE_COMMAND} -E echo "test server: node was not found when the build was configured")
-  set_tests_properties(net_server_sync PROPERTIES WILL_FAIL TRUE)
-  add_test(NAME net_server_focus
-    COMMAND ${CMAKE_COMMAND} -E echo "test server: node was not found when the build was configured")
-  set_tests_properties(net_server_focus PROPERTIES WILL_FAIL TRUE)
-endif()
+tarnwick_add_node_test(net_server_start ${CMAKE_CURRENT_SOURCE_DIR}/server/launch.js start ${net_server_state})
+tarnwick_add_node_test(net_server_stop ${CMAKE_CURRENT_SOURCE_DIR}/server/launch.js stop ${net_server_state})
+# The server's sync rules, spoken to as devices would; it starts a server of its own.
+tarnwick_add_node_test(net_server_sync --test ${CMAKE_CURRENT_SOURCE_DIR}/server/sync.test.js)
+# The focus history endpoints over the synced and hand-added focus records.
+tarnwick_add_node_test(net_server_focus --test ${CMAKE_CURRENT_SOURCE_DIR}/server/focus.test.js)
+# The focus statistics the server computes, from a fixture of focus records.
+tarnwick_add_node_test(net_server_statistics --test ${CMAKE_CURRENT_SOURCE_DIR}/server/statistics.test.js)
+set_tests_properties(net_server_statistics PROPERTIES LABELS core_net TIMEOUT 60)
 set_tests_properties(net_server_sync PROPERTIES LABELS core_net TIMEOUT 120)
 set_tests_properties(net_server_focus PROPERTIES LABELS core_net TIMEOUT 60)
 set_tests_properties(net_server_start PROPERTIES LABELS core_net FIXTURES_SETUP net_server TIMEOUT 60)
@@ -75,6 +56,7 @@ if(TARNWICK_BUILD_UI)
     ${CMAKE_CURRENT_SOURCE_DIR}/window/server/AccountJourneyTest.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/window/server/TwoDeviceJourneyTest.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/window/server/ConflictJourneyTest.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/window/server/PagesJourneyTest.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/window/server/WindowServerSupport.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/server/peer/PeerProcess.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/window/RealWindow.cpp

@@ -3,30 +3,33 @@
 // process (sync_device) with a fresh profile and a user of its own, several at a time. Most
 // schedules meet server faults; every 8th fails the upload's database accesses one by one; every
 // 8th (another) kills its device in the middle of an upload run and lets a second process on the
-// same profile finish the work. Prints every failing seed with its report and exits 1 if any failed.
+// same profile finish the work; every 8th (another) makes edits, assignments most of all, between
+// the database steps of its upload runs; and every 8th (another) meets a server that also refuses
+// about one change in twenty (moves, assignments, places in the tree) as a real one may. The server
+// refuses every record sent before its parent. Prints every failing seed with its report and exits
+// 1 if any failed.
 //
 // With --pairs each schedule runs two devices at once (two processes, two profiles, one server),
 // step by step as the seed orders: even seeds are two devices of one user, odd seeds two users
-// sharing a category (the owner shares it, the other joins by its code; in some the member leaves
-// or the owner removes the member). Both edit, delete and move records, sync one after the other
-// or at the same time, while the server fails, drops, doubles, holds and garbles their uploads
-// and downloads; a conflict is settled by the device's seeded choice, keep local or keep server.
-// Then the faults end and both devices settle (upload until nothing is left, then download) until
-// the server applies nothing more, and each device checks itself against the server:
+// sharing a category (the owner shares it, the other joins by its code; in some the owner makes
+// the member a viewer for a while; in some the member leaves or the owner removes the member, with
+// tasks the member made in the category and has not sent yet). Both edit, delete, move and assign
+// records, some while offline, sync one after the other or at the same time, while the server
+// fails, drops, doubles, holds and garbles their uploads and downloads (and in every third
+// schedule refuses some changes); a conflict is settled by the device's seeded choice, keep local
+// or keep server.
+//
+// Then the faults end and each device syncs as the application would (the sync button, then the
+// runs it asks for itself) until the server applies nothing more, and checks itself
+// (tests/sync/device/UploadedFields.h has the rules):
+// - nothing left to send: the queue drained within the application's own runs;
 // - agreement: every record the server lets the user see is held by the device with the same
-//   synced fields, and the device holds nothing else live (a member who lost a shared category
-//   holds none of its tree; the tasks it never uploaded are in its inbox and on the server);
-// - nothing lost: each edit a device held unsent before a sync run (the last one per record) was
-//   kept, i.e. the server applied a mutation of that device with the edit's values, or a later
-//   upsert of that device made on top of it, or (for a deletion) holds a tombstone.
-//   Excused by the rules: the device settled a conflict of the record with the server's version
-//   after the edit; the record lies in a shared tree the user no longer sees (the server refuses
-//   the edit and the clean-up removes the tree here); the record was made and removed again on the
-//   device before any of it was sent; a focus record deleted here (its deletion stays on the
-//   device, and its earlier edits with it); a member's deletion of a shared root (only its creator
-//   deletes one: the server refuses and the category comes back).
-// - nothing applied twice, except that a keep-local choice made again (after one whose answer was
-//   lost) is a mutation of its own with the same values.
+//   uploaded fields, and the device holds nothing else live, except a change the server refused
+//   for good, which stays on the device;
+// - nothing lost: every edit, recorded when it was made (also during a run), is on the server, or
+//   overruled by a later edit of the same field (here or on another device), by the user's
+//   choice of the server's version, or by a refusal for good that the device still holds;
+// - nothing applied twice, and no record sent before its parent.
 //
 //   node harness.js --device PATH --from A --to B [--pairs] [--jobs N] [--work DIR] [--keep] [--verbose] [--timing]
 // --work: where the profiles go (default: a new folder under /dev/shm); --keep: keep passing
@@ -63,6 +66,8 @@ function options(argv) {
 function modeOf(seed) {
   if (seed % 8 === 3) return 'dbfaults';
   if (seed % 8 === 6) return 'kill';
+  if (seed % 8 === 1) return 'interleave';
+  if (seed % 8 === 5) return 'refusals';
   return 'faults';
 }
 
@@ -144,7 +149,10 @@ function servedDevice(o, base, seed, mode, name, profile, userId, extra) {
   if (o.verbose) args.push('--verbose');
   const child = spawn(o.device, args, { stdio: ['pipe', 'pipe', 'pipe'] });
   const device = { name, err: '', ended: null, waiting: [] };
-  child.stderr.on('data', (c) => { device.err += c; });
+  child.stderr.on('data', (c) => {
+    device.err += c;
+    if (o.verbose) process.stderr.write(c);
+  });
   let buffer = '';
   child.stdout.on('data', (c) => {
     buffer += c;
@@ -198,11 +206,12 @@ async function pairSchedule(o, base, seed) {
     const owner = 8300000 + seed;
     const member = 8600000 + seed;
     users = [owner, member];
-    devices = [servedDevice(o, base, seed, mode, 'owner', path.join(profile, 'owner'), owner, ['--token', `owner-token-${seed}`]),
+    devices = [servedDevice(o, base, seed, mode, 'owner', path.join(profile, 'owner'), owner,
+      ['--token', `owner-token-${seed}`, '--peer-user', String(member)]),
       servedDevice(o, base, seed, mode, 'member', path.join(profile, 'member'), member,
         ['--token', `member-token-${seed}`, '--peer-user', String(owner)])];
     // 0: both stay; 1: the member leaves; 2: the owner removes the member.
-    share = { owner, member, ending: r.below(3) };
+    share = { owner, member, ending: r.below(3), viewerFrom: r.chance(35) ? r.below(3) : -1 };
   }
   const story = [];
   const step = async (d, line) => {
@@ -224,10 +233,17 @@ async function pairSchedule(o, base, seed) {
       for (let i = 0; i < 3 && !joined.joined; i++) joined = await step(second, `join ${shared.code}`);
       if (!joined.joined) failures.push(`the member could not join with code "${shared.code}"`);
     }
+    if (seed % 3 === 0) for (const d of devices) await step(d, 'refusals');
     const rounds = 3 + r.below(4);
     const endingAt = r.below(rounds);
     for (let round = 0; round < rounds; round++) {
-      for (const d of r.chance(50) ? [first, second] : [second, first]) await step(d, `edit ${1 + r.below(6)}`);
+      if (share && round === share.viewerFrom) await step(first, `role ${share.categoryId} ${share.member} viewer`);
+      if (share && share.viewerFrom >= 0 && round === share.viewerFrom + 1) {
+        await step(first, `role ${share.categoryId} ${share.member} editor`);
+      }
+      for (const d of r.chance(50) ? [first, second] : [second, first]) {
+        await step(d, r.chance(15) ? `offline ${r.below(3)}` : `edit ${1 + r.below(6)}`);
+      }
       for (const d of devices) if (r.chance(55)) await step(d, 'fault');
       const how = r.below(4);
       if (how === 0) {
@@ -241,6 +257,8 @@ async function pairSchedule(o, base, seed) {
         await step(devices[r.below(2)], 'sync');
       }
       if (share && share.ending && round === endingAt) {
+        // The member has made tasks in the category that have not reached the server yet.
+        await step(second, `shared-task ${share.categoryId} ${1 + r.below(2)}`);
         const by = share.ending === 1 ? second : first;
         await step(by, `unshare ${share.categoryId} ${share.member}`);
       }

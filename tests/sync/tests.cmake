@@ -9,19 +9,12 @@ target_precompile_headers(sync_device REUSE_FROM tarnwick_test_common)
 set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/sync_device_autogen/mocs_compilation.cpp
   PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
 
-find_program(TARNWICK_NODE node)
-if(TARNWICK_NODE)
-  add_test(NAME sync_harness
-    COMMAND ${TARNWICK_NODE} ${CMAKE_CURRENT_SOURCE_DIR}/sync/harness.js
-      --device $<TARGET_FILE:sync_device> --from 1 --to 200)
-  # Two devices per schedule: one user's two devices, and two users sharing a category.
-  add_test(NAME sync_harness_pairs
-    COMMAND ${TARNWICK_NODE} ${CMAKE_CURRENT_SOURCE_DIR}/sync/harness.js
-      --device $<TARGET_FILE:sync_device> --pairs --from 1 --to 200)
-  set_tests_properties(sync_harness_pairs PROPERTIES LABELS sync_harness TIMEOUT 600)
-else()
-  add_test(NAME sync_harness
-    COMMAND ${CMAKE_COMMAND} -E echo "sync harness: node was not found when the build was configured")
-  set_tests_properties(sync_harness PROPERTIES WILL_FAIL TRUE)
-endif()
-set_tests_properties(sync_harness PROPERTIES LABELS sync_harness TIMEOUT 600)
+tarnwick_add_node_test(sync_harness ${CMAKE_CURRENT_SOURCE_DIR}/sync/harness.js
+  --device $<TARGET_FILE:sync_device> --from 1 --to 200)
+# Two devices per schedule: one user's two devices, and two users sharing a category.
+tarnwick_add_node_test(sync_harness_pairs ${CMAKE_CURRENT_SOURCE_DIR}/sync/harness.js
+  --device $<TARGET_FILE:sync_device> --pairs --from 1 --to 200)
+# The limit is three times the longest run seen on two cores of a heavily loaded machine (the
+# pairs: 274 s), well over three times a quiet run: a slow machine never fails them, a hang still
+# ends.
+set_tests_properties(sync_harness sync_harness_pairs PROPERTIES LABELS sync_harness TIMEOUT 900)

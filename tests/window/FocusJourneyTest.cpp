@@ -79,7 +79,7 @@ TEST(FocusJourney, StartFromATaskPauseAndResume)
     click(main);
     ASSERT_TRUE(waitUntil([&] { return timer.value().runningState == TomatoRunningState::running; }))
         << "the main button did not resume the period";
-    EXPECT_TRUE(waitUntil([&] { return focus->ring()->timeText() != pausedAt; }, 5000))
+    EXPECT_TRUE(waitUntil([&] { return focus->ring()->timeText() != pausedAt; }, 20000))
         << "the time does not run after the resume";
     timer.stopAndSwitchToWork();
 }

@@ -20,6 +20,7 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QHash>
+#include <QInputMethodEvent>
 #include <QMenu>
 #include <QProcess>
 #include <QPushButton>
@@ -341,6 +342,24 @@ void typeText(const QString &text)
 {
     xdotool({ QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), QStringLiteral("--"),
         text });
+}
+
+void composeText(const QString &text, const QString &reading)
+{
+    QObject *target = QGuiApplication::focusObject();
+    ASSERT_NE(target, nullptr) << "no widget has the focus to take the text";
+    // Each letter of the reading shows as it is typed, with the caret after it; the choice of a
+    // candidate then replaces the reading by the characters.
+    for (qsizetype n = 1; n <= reading.size(); ++n) {
+        QInputMethodEvent composing(reading.left(n),
+            { QInputMethodEvent::Attribute(QInputMethodEvent::Cursor, int(n), 1, QVariant()) });
+        QCoreApplication::sendEvent(target, &composing);
+        QCoreApplication::processEvents();
+    }
+    QInputMethodEvent commit;
+    commit.setCommitString(text);
+    QCoreApplication::sendEvent(target, &commit);
+    QCoreApplication::processEvents();
 }
 
 void pressKeys(const QStringList &keys)

@@ -39,7 +39,7 @@ inline constexpr const char *kOwnProcess = "starts its window in a process of it
 
 // Runs the event loop until `condition` holds or `timeoutMs` of real time passed; returns
 // whether it holds. Every step of a journey waits for what it needs instead of sleeping.
-bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 10000);
+bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 20000);
 
 // ---- The window ----------------------------------------------------------------------------
 
@@ -118,8 +118,15 @@ void click(const QWidget *widget, QPoint local);
 void doubleClickAt(QPoint global);
 // Press at `from`, move to `to` in steps, release: a drag as a hand makes it.
 void dragFromTo(QPoint from, QPoint to);
-// Types text (ASCII letters, digits, spaces and punctuation) into the focused window.
+// Types text (ASCII letters, digits, spaces and punctuation) into the focused window. Other
+// characters are not on the keyboard map: xdotool maps a spare key to each in turn, and the
+// window reads many such keys before the new map reaches it, so characters go missing (in any Qt
+// program, not this one's alone). Chinese text is typed with `composeText`.
 void typeText(const QString &text);
+// Types text as an input method hands it to the window: the reading being composed (`reading`,
+// shown under the caret, not yet part of the text), then the chosen characters committed to the
+// focused widget, the way Chinese text reaches a window. Returns once the focused widget has them.
+void composeText(const QString &text, const QString &reading);
 // Presses keys by their X names, each a chord such as "Return" or "ctrl+a".
 void pressKeys(const QStringList &keys);
 

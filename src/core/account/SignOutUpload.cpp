@@ -4,7 +4,7 @@
 #include "core/base/LogUtil.h"
 #include "core/sync/SyncUploadUi.h"
 #include "core/sync/SyncV2All.h"
-#include "core/sync/SyncV2PendingMutationDao.h"
+#include "core/sync/UnsentChanges.h"
 
 #include <QCoro/QCoroSignal>
 
@@ -43,7 +43,7 @@ private:
 QCoro::Task<bool> SignOutUpload::hasPending(qint64 userId)
 {
     try {
-        QCoro::Task<bool> check = SyncV2PendingMutationDao::instance().hasPendingOrInflightMutations(userId);
+        QCoro::Task<bool> check = UnsentChanges::any(userId);
         co_return co_await check;
     } catch (const std::exception &e) {
         LogUtil::e(QStringLiteral("sign-out upload: pending check failed: ") + QString::fromUtf8(e.what()));

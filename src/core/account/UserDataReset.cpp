@@ -6,6 +6,7 @@
 #include "core/db/DBHelper.h"
 #include "core/db/Database.h"
 #include "core/db/ResultSet.h"
+#include "core/sync/UnsentChanges.h"
 
 namespace tarnwick {
 
@@ -14,20 +15,21 @@ struct ResetTable
 {
     const char *name;
     std::optional<ChangeHub::Table> stream;
-    bool hasSyncState;
+    // The table's entity type in sync; none for memberships, which are never uploaded.
+    const char *entityType;
 };
 
 // In the order sign-out empties them. Memberships have no change stream of their own and no
 // sync state; templates are never emptied.
 const ResetTable kResetTables[] = {
-    { "Todo", ChangeHub::Table::Todo, true },
-    { "Category", ChangeHub::Table::Category, true },
-    { "Trob", ChangeHub::Table::Trob, true },
-    { "Tag", ChangeHub::Table::Tag, true },
-    { "CategoryMember", std::nullopt, false },
-    { "TodoTag", ChangeHub::Table::TodoTag, true },
-    { "Summary", ChangeHub::Table::Summary, true },
-    { "Tomato", ChangeHub::Table::Tomato, true },
+    { "Todo", ChangeHub::Table::Todo, "todo" },
+    { "Category", ChangeHub::Table::Category, "category" },
+    { "Trob", ChangeHub::Table::Trob, "trob" },
+    { "Tag", ChangeHub::Table::Tag, "tag" },
+    { "CategoryMember", std::nullopt, nullptr },
+    { "TodoTag", ChangeHub::Table::TodoTag, "todo_tag" },
+    { "Summary", ChangeHub::Table::Summary, "summary" },
+    { "Tomato", ChangeHub::Table::Tomato, "tomato" },
 };
 
 const QString kPendingMutationTable = QStringLiteral("SyncV2PendingMutation");
@@ -47,22 +49,14 @@ QCoro::Task<void> commitReset(Batch batch)
 
 QCoro::Task<qint64> UserDataReset::countUnsentChanges(qint64 userId)
 {
-    QStringList parts;
-    QList<FieldValue> args;
+    QStringList types;
     for (const ResetTable &table : kResetTables) {
-        if (table.hasSyncState) {
-            parts << QStringLiteral(
-                "SELECT COUNT(*) AS n FROM %1 WHERE userId = ? AND syncState IN (0, 1, -1)")
-                         .arg(QLatin1String(table.name));
-            args << userId;
+        if (table.entityType) {
+            types << QString::fromLatin1(table.entityType);
         }
     }
-    const QString sql = QStringLiteral("SELECT SUM(n) FROM (") + parts.join(QStringLiteral(" UNION ALL "))
-        + QStringLiteral(")");
-    std::shared_ptr<Database> db = co_await DBHelper::getDB();
-    QCoro::Task<ResultSet> task = db->rawQuery(sql, args);
-    const ResultSet rows = co_await task;
-    co_return rows.isEmpty() ? 0 : rows.at(0, 0).integer();
+    QCoro::Task<qint64> count = UnsentChanges::count(userId, std::move(types));
+    co_return co_await count;
 }
 
 QCoro::Task<void> UserDataReset::emptyAll(qint64 userId)

@@ -10,9 +10,10 @@ namespace tarnwick {
 class UserDataReset
 {
 public:
-    // The rows of `userId` whose changes the server has not received (syncState 0, 1 or -1) in
-    // the synchronised tables: tasks, categories, tags, task-tag links, key-task marks, week
-    // summaries and focus records. Throws DbError.
+    // The records of `userId` whose changes the server has not received, by the upload's rules
+    // (UnsentChanges), in the tables sign-out empties: tasks, categories, tags, task-tag links,
+    // key-task marks, week summaries and focus records. Templates stay on the device and are
+    // not counted. Throws DbError.
     static QCoro::Task<qint64> countUnsentChanges(qint64 userId);
 
     // Empties the synchronised tables (every row, templates excepted) and deletes the pending

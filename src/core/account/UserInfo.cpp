@@ -14,7 +14,10 @@
 #include "core/sync/SyncEpoch.h"
 #include "core/toolkit/ToastUtil.h"
 
+#include <QCoro/QCoroSignal>
+
 #include <exception>
+#include <vector>
 
 namespace tarnwick {
 
@@ -90,16 +93,47 @@ UserInfoNotifier::~UserInfoNotifier() = default;
 
 QCoro::Task<void> UserInfoNotifier::saveUserInfo(UserInfo info)
 {
+    // Counted from before the user is published (its watchers run inside `set` and may ask
+    // waitSaved at once) to after the last write, whatever ends the wait.
+    struct SaveInFlight
+    {
+        UserInfoNotifier *notifier;
+        explicit SaveInFlight(UserInfoNotifier *n)
+            : notifier(n)
+        {
+            ++notifier->m_savesInFlight;
+        }
+        ~SaveInFlight()
+        {
+            if (--notifier->m_savesInFlight == 0) {
+                Q_EMIT notifier->saved();
+            }
+        }
+    } inFlight(this);
     set(info);
-    co_await SpUtil::putInt(QStringLiteral("userId"), info.userId);
-    co_await SpUtil::putString(QStringLiteral("userName"), info.username);
-    co_await SpUtil::putString(QStringLiteral("avatar"), info.avatar);
-    co_await SpUtil::putBool(QStringLiteral("isDonateUser"), info.isDonateUser);
-    co_await SpUtil::putBool(QStringLiteral("isSeedUser"), info.isSeedUser);
+    // Every write starts here, in this call: the stored values (held in memory at once) are the
+    // new ones before anything else runs, and one slow write never holds the token back.
+    std::vector<QCoro::Task<void>> writes;
+    writes.push_back(SpUtil::putInt(QStringLiteral("userId"), info.userId));
+    writes.push_back(SpUtil::putString(QStringLiteral("userName"), info.username));
+    writes.push_back(SpUtil::putString(QStringLiteral("avatar"), info.avatar));
+    writes.push_back(SpUtil::putBool(QStringLiteral("isDonateUser"), info.isDonateUser));
+    writes.push_back(SpUtil::putBool(QStringLiteral("isSeedUser"), info.isSeedUser));
     // The token goes to the secret store, never into the plain settings file.
-    co_await TokenStore::setToken(info.token);
-    co_await SpUtil::putString(QStringLiteral("extraMsg"), info.extraMsg);
-    co_await SpUtil::putString(QStringLiteral("extraMsgColor"), info.extraMsgColor);
+    QCoro::Task<bool> token = TokenStore::setToken(info.token);
+    writes.push_back(SpUtil::putString(QStringLiteral("extraMsg"), info.extraMsg));
+    writes.push_back(SpUtil::putString(QStringLiteral("extraMsgColor"), info.extraMsgColor));
+    for (QCoro::Task<void> &write : writes) {
+        co_await write;
+    }
+    co_await token;
+}
+
+QCoro::Task<void> UserInfoNotifier::waitSaved()
+{
+    while (m_savesInFlight > 0) {
+        co_await qCoro(this, &UserInfoNotifier::saved);
+    }
 }
 
 void UserInfoNotifier::saveUsername(const QString &username)
@@ -164,8 +198,14 @@ QCoro::Task<LogoutOutcome> UserInfoNotifier::runLogout(bool expired)
     m_pendingLogout = handle;
     ToastUtil::show(QString());
     const qint64 userId = SpUtil::getInt(QStringLiteral("userId"), -1);
-    // Running sync of the old user stops at its next step, before anything is deleted.
-    SyncEpoch::raise();
+    // Running sync of the old user stops at its next step, before anything is deleted, and no
+    // run starts until the sign-out has ended: a download queued behind a stopped upload must
+    // not write the old user's rows into the emptied tables.
+    SyncEpoch::beginSignOut();
+    struct SignOutEnd
+    {
+        ~SignOutEnd() { SyncEpoch::endSignOut(); }
+    } signOutEnd;
 
     LogoutOutcome outcome = LogoutOutcome::failed;
     try {

@@ -64,12 +64,18 @@ class LogoutCompletion;
 
 class UserInfoNotifier : public Notifier<UserInfo>
 {
+    Q_OBJECT
 public:
     UserInfoNotifier();
     ~UserInfoNotifier() override;
 
-    // Publishes `info` at once, then stores its fields; completes when every write has.
+    // Publishes `info` at once (watchers see the new user before the store is written), then
+    // stores its fields, all writes started at once; completes when every write has.
     QCoro::Task<void> saveUserInfo(UserInfo info);
+    // Completes when no saveUserInfo is writing; at once when none is. What watches the user and
+    // reads the stored sign-in (the request signing, the live connection) waits for it after a
+    // change, so that it never goes out with the user or token of before.
+    QCoro::Task<void> waitSaved();
     // Publishes a copy with the new name or avatar and stores that key, without waiting.
     void saveUsername(const QString &username);
     void saveAvatar(const QString &avatar);
@@ -91,12 +97,17 @@ public:
     static qint64 keptUserId();
     static QCoro::Task<bool> setKeptUserId(qint64 userId);
 
+Q_SIGNALS:
+    // The last saveUserInfo that was writing has completed.
+    void saved();
+
 private:
     QCoro::Task<LogoutOutcome> runLogout(bool expired);
     QCoro::Task<LogoutOutcome> signOutKeepingRows(qint64 userId, qint64 unsent);
     QCoro::Task<bool> storeSignedOut();
 
     std::shared_ptr<LogoutCompletion> m_pendingLogout;
+    int m_savesInFlight = 0;
 };
 
 inline const Provider<UserInfoNotifier> userInfoProvider { [](ProviderContainer &) {

@@ -126,6 +126,24 @@ QCoro::Task<void> ChineseHolidayNotifier::refreshIfNeeded()
     }
 }
 
+namespace {
+QCoro::Task<void> refreshHolidaysQuietly(ChineseHolidayNotifier *notifier)
+{
+    try {
+        co_await notifier->refreshIfNeeded();
+    } catch (const std::exception &e) {
+        LogUtil::w(QStringLiteral("节假日数据刷新失败 %1").arg(QString::fromUtf8(e.what())));
+    } catch (...) {
+        LogUtil::w(QStringLiteral("节假日数据刷新失败"));
+    }
+}
+} // namespace
+
+void ChineseHolidayNotifier::refreshInBackground()
+{
+    refreshHolidaysQuietly(this);
+}
+
 QCoro::Task<void> ChineseHolidayNotifier::refreshIfNeededInner()
 {
     const QString today = dayText(Clock::instance().today());

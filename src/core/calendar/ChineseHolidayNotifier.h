@@ -41,6 +41,9 @@ public:
     // Downloads the calendar unless it was fetched today or failed less than an hour ago. While a
     // refresh runs, every caller waits for that same one (and sees its failure, if any).
     QCoro::Task<void> refreshIfNeeded();
+    // refreshIfNeeded without waiting for it, for views that only repaint when the state changes;
+    // a failure is logged (the rules above decide when to try again).
+    void refreshInBackground();
 
 private:
     QCoro::Task<void> refreshIfNeededInner();

@@ -19,6 +19,13 @@ public:
 
     // None when signed out, for an empty id or on any failure.
     virtual QCoro::Task<std::optional<QString>> getInviteCode(QString rootId) = 0;
+    // The code, or the text to show why there is none: the server's refusal, else "未知错误".
+    struct InviteCodeOutcome
+    {
+        std::optional<QString> code;
+        QString failure;
+    };
+    virtual QCoro::Task<InviteCodeOutcome> inviteCodeOrReason(QString rootId);
     // Empty when signed out, for an empty id or on a server failure; fails (std::runtime_error)
     // only when a member in the reply cannot be read.
     virtual QCoro::Task<QList<SharedCategoryMember>> getMembers(QString rootId) = 0;

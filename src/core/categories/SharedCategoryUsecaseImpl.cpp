@@ -19,6 +19,23 @@ QCoro::Task<std::optional<QString>> SharedCategoryUsecaseImpl::getInviteCode(QSt
     co_return co_await task;
 }
 
+QCoro::Task<SharedCategoryUsecase::InviteCodeOutcome> SharedCategoryUsecase::inviteCodeOrReason(QString rootId)
+{
+    QCoro::Task<std::optional<QString>> task = getInviteCode(rootId);
+    const std::optional<QString> code = co_await task;
+    co_return InviteCodeOutcome { code, code ? QString() : QStringLiteral("未知错误") };
+}
+
+QCoro::Task<SharedCategoryUsecase::InviteCodeOutcome> SharedCategoryUsecaseImpl::inviteCodeOrReason(QString rootId)
+{
+    QCoro::Task<CategorySharingService::InviteCodeReply> task
+        = CategorySharingService::instance().requestInviteCode(rootId);
+    const CategorySharingService::InviteCodeReply reply = co_await task;
+    const bool shown = reply.code && !reply.code->isEmpty();
+    co_return InviteCodeOutcome { reply.code,
+        shown ? QString() : (reply.refusal.isEmpty() ? QStringLiteral("未知错误") : reply.refusal) };
+}
+
 QCoro::Task<QList<SharedCategoryMember>> SharedCategoryUsecaseImpl::getMembers(QString rootId)
 {
     QCoro::Task<QList<QJsonObject>> task = CategorySharingService::instance().getMembers(rootId);

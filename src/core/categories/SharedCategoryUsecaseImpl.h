@@ -10,6 +10,7 @@ class SharedCategoryUsecaseImpl : public SharedCategoryUsecase
 {
 public:
     QCoro::Task<std::optional<QString>> getInviteCode(QString rootId) override;
+    QCoro::Task<InviteCodeOutcome> inviteCodeOrReason(QString rootId) override;
     QCoro::Task<QList<SharedCategoryMember>> getMembers(QString rootId) override;
     QCoro::Task<QuitCategoryOutcome> quit(qint64 userId, QString rootId) override;
     QCoro::Task<void> updateMemberRole(

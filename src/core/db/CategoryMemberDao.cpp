@@ -1,6 +1,8 @@
 #include "core/db/CategoryMemberDao.h"
 
 #include "core/db/DaoSupport.h"
+#include "core/db/SqlBuilder.h"
+#include "core/db/SqlConnection.h"
 
 namespace tarnwick {
 
@@ -31,6 +33,16 @@ QCoro::Task<void> CategoryMemberDao::upsert(CategoryMember member)
     if (updated == 0) {
         QCoro::Task<qint64> inserted = insert(member);
         co_await inserted;
+    }
+}
+
+void CategoryMemberDao::upsertOn(SqlConnection &c, const CategoryMember &member)
+{
+    const FieldMap row = toDbMap(member);
+    const int updated = c.execute(SqlBuilder::update(kCategoryMemberTable, row, kByPair),
+        SqlBuilder::valuesOf(row) + QList<FieldValue> { member.categoryId, member.userId });
+    if (updated == 0) {
+        c.execute(SqlBuilder::insert(kCategoryMemberTable, row, ConflictAlgorithm::Ignore), SqlBuilder::valuesOf(row));
     }
 }
 

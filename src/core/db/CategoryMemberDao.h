@@ -9,6 +9,8 @@
 
 namespace tarnwick {
 
+class SqlConnection;
+
 // The data-access object of table CategoryMember: memberships addressed by (categoryId,
 // userId). Only refreshStream notifies.
 class CategoryMemberDao
@@ -18,6 +20,8 @@ public:
 
     // Update of the pair's row; when none changed, an insert.
     QCoro::Task<void> upsert(CategoryMember member);
+    // The same on the database worker, inside a caller's transaction.
+    static void upsertOn(SqlConnection &c, const CategoryMember &member);
     QCoro::Task<int> update(CategoryMember member);
     QCoro::Task<qint64> insert(CategoryMember member);
     QCoro::Task<std::optional<CategoryMember>> queryOne(QString categoryId, qint64 userId);

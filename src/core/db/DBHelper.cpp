@@ -2,6 +2,7 @@
 
 #include "core/base/LogUtil.h"
 #include "core/db/Creation.h"
+#include "core/db/DbDamageEvents.h"
 #include "core/db/DbDependencies.h"
 #include "core/db/Migration.h"
 
@@ -52,6 +53,7 @@ void onDatabaseDamaged(const QString &path, const QString &detail)
     if (const DBHelper::DamageListener listener = damageListener()) {
         listener(*damageFound());
     }
+    Q_EMIT DbDamageEvents::instance().damaged();
 }
 
 // An opening succeeds on files the application could not work with: one whose header is fine

@@ -55,7 +55,8 @@ public:
     // A statement that reports the open file damaged (inside a table, where the opening's look
     // at the schema cannot see it) closes the connection: from then on getDB fails, tryOpen
     // yields the damage and `listener` has been called once on the UI thread, until the file is
-    // kept aside. Nothing is written to the damaged file after that statement.
+    // kept aside. Nothing is written to the damaged file after that statement. DbDamageEvents
+    // then tells the services that work in the background.
     using DamageListener = std::function<void(const DbOpenFailure &failure)>;
     static void setDamageListener(DamageListener listener);
     // The damage found since the database was opened, if any.

@@ -2,6 +2,7 @@
 
 #include "core/base/LogUtil.h"
 #include "core/db/CategoryDao.h"
+#include "core/db/ChangeHub.h"
 #include "core/db/CoreDataDao.h"
 #include "core/db/DbDependencies.h"
 #include "core/db/SummaryDao.h"
@@ -20,6 +21,7 @@ struct Step
     const char *done; // "迁移分类数据：" n " 条记录"
     const char *failed; // "迁移分类数据失败: " error
     QCoro::Task<int> (*run)(qint64 userId);
+    ChangeHub::Table stream;
 };
 
 QCoro::Task<int> categories(qint64 userId)
@@ -52,13 +54,13 @@ QCoro::Task<int> tomatoes(qint64 userId)
 }
 
 const Step kSteps[] = {
-    { "迁移分类数据：", "迁移分类数据失败: ", categories },
-    { "迁移标签数据：", "迁移标签数据失败: ", tags },
-    { "迁移待办事项数据：", "迁移待办事项数据失败: ", todos },
-    { "迁移Trob数据：", "迁移Trob数据失败: ", trobs },
-    { "迁移待办-标签关联数据：", "迁移待办-标签关联数据失败: ", todoTags },
-    { "迁移周总结数据：", "迁移周总结数据失败: ", summaries },
-    { "迁移番茄钟数据：", "迁移番茄钟数据失败: ", tomatoes },
+    { "迁移分类数据：", "迁移分类数据失败: ", categories, ChangeHub::Table::Category },
+    { "迁移标签数据：", "迁移标签数据失败: ", tags, ChangeHub::Table::Tag },
+    { "迁移待办事项数据：", "迁移待办事项数据失败: ", todos, ChangeHub::Table::Todo },
+    { "迁移Trob数据：", "迁移Trob数据失败: ", trobs, ChangeHub::Table::Trob },
+    { "迁移待办-标签关联数据：", "迁移待办-标签关联数据失败: ", todoTags, ChangeHub::Table::TodoTag },
+    { "迁移周总结数据：", "迁移周总结数据失败: ", summaries, ChangeHub::Table::Summary },
+    { "迁移番茄钟数据：", "迁移番茄钟数据失败: ", tomatoes, ChangeHub::Table::Tomato },
 };
 } // namespace
 
@@ -76,6 +78,11 @@ QCoro::Task<bool> DataMigrationUtil::migrateLocalDataToUser()
             QCoro::Task<int> task = step.run(userId);
             const int moved = co_await task;
             LogUtil::i(QString::fromUtf8(step.done) + QString::number(moved) + QStringLiteral(" 条记录"));
+            // The lists already follow the signed-in user, and read before the rows became
+            // theirs: without an event they stay empty until they are opened anew.
+            if (moved > 0) {
+                ChangeHub::instance().notify(step.stream);
+            }
         } catch (const std::exception &e) {
             failure = QString::fromUtf8(e.what());
             LogUtil::e(QString::fromUtf8(step.failed) + failure);

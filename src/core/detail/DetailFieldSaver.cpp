@@ -46,9 +46,16 @@ QCoro::Task<void> DetailFieldSaver::drain()
                 if (job.edit) {
                     job.edit(edited);
                 }
-                // Named tasks: g++ 12 mishandles temporaries inside a co_await expression.
-                QCoro::Task<int> writing = job.write ? job.write(*latest, edited) : service.update(edited);
-                written = co_await writing;
+                if (!job.write && edited == *latest) {
+                    // The row holds the edit already (a page saving what it shows once more, or
+                    // what another save stored first): writing it again would only send the
+                    // same record up once more, and could undo a change another device made.
+                    written = 1;
+                } else {
+                    // Named tasks: g++ 12 mishandles temporaries inside a co_await expression.
+                    QCoro::Task<int> writing = job.write ? job.write(*latest, edited) : service.update(edited);
+                    written = co_await writing;
+                }
             } else {
                 LogUtil::w(QStringLiteral("detail save: no row ") + job.todoIndexId);
             }

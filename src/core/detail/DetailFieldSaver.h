@@ -20,7 +20,8 @@ class DetailFieldSaver
 {
 public:
     using Edit = std::function<void(Todo &)>;
-    // Called with the outcome of a save: the rows written (0 when refused or the row is gone).
+    // Called with the outcome of a save: the rows that hold the edit (0 when refused or the row is
+    // gone). An edit the row holds already is not written again and counts as held.
     using Done = std::function<void(int written)>;
     // How an edited row is written, for the edits whose operation has rules of its own (repeat
     // dates, sub-items, the trash): `stored` is the row as read, `edited` the same row with the

@@ -87,6 +87,12 @@ QCoro::Task<void> FocusHistoryNotifier::loadRecords(QDateTime date)
         set(s);
     }
     QPointer<FocusHistoryNotifier> self(this);
+    // Right after a sign-in the token is still being stored; the request signs with the stored one.
+    QCoro::Task<void> stored = m_user.waitSaved();
+    co_await stored;
+    if (!self || serial != m_loadSerial) {
+        co_return;
+    }
     const FocusHistoryFetchResult result = co_await m_remote.fetchFocusHistory(day.date());
     if (!self || serial != m_loadSerial) {
         co_return;

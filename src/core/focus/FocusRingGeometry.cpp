@@ -21,6 +21,19 @@ double FocusRingGeometry::startAngleDegrees(double radius)
     return -90.0 - std::asin(ratio) * 180.0 / std::numbers::pi;
 }
 
+int FocusRingGeometry::timePixelSize(int classSize, double textWidth, double room)
+{
+    if (textWidth <= 0 || textWidth <= room) {
+        return classSize;
+    }
+    return std::max(12, static_cast<int>(std::floor(classSize * std::max(0.0, room) / textWidth)));
+}
+
+double FocusRingGeometry::timeRoomInRing(double side)
+{
+    return std::max(0.0, (side - 2 * kStroke) * 0.8);
+}
+
 QPointF FocusRingGeometry::immersivePosition(const QSizeF &area, double drawX, double drawY)
 {
     return { drawX * std::max(area.width() - 400, 0.0), drawY * std::max(area.height() - 120, 0.0) };

@@ -19,6 +19,13 @@ public:
     // Degrees (clockwise from 3 o'clock, as QPainter turns) by which the arc is rotated so that it
     // starts at the top and its round cap does not reach back over the start: −90° − asin(16/(2r−16)).
     static double startAngleDegrees(double radius);
+    // The time's pixel size: the width class's size (80, 64 or 48), made smaller where the text
+    // at that size (`textWidth` wide) would not fit in `room` (the ring's inside, or the area of
+    // the time alone); never below 12.
+    static int timePixelSize(int classSize, double textWidth, double room);
+    // The width the time has inside a ring of the given side: the inner circle less a margin, so
+    // the digits never touch the stroke.
+    static double timeRoomInRing(double side);
     // Where the immersive page puts the time's top left corner, from two draws in [0, 1): inside
     // (width − 400) × (height − 120), at 0 where the page is smaller.
     static QPointF immersivePosition(const QSizeF &area, double drawX, double drawY);

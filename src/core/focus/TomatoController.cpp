@@ -1,13 +1,16 @@
 #include "core/focus/TomatoController.h"
 
 #include "core/base/LogUtil.h"
+#include "core/focus/CurrentFocusTodoNotifier.h"
 #include "core/focus/RestMessageNotifier.h"
 #include "core/focus/TomatoOperations.h"
 #include "core/focus/TomatoSetting.h"
 #include "core/focus/WhiteNoise.h"
+#include "core/toolkit/GenerateUtil.h"
 #include "core/toolkit/MediaUtil.h"
 #include "core/toolkit/ToastUtil.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -32,6 +35,7 @@ struct SavedTomatoState
     qint64 elapsed = 0;
     qint64 sequence = 0;
     qint64 lastSaveTime = 0;
+    QList<FocusRecordRequest> pending;
 };
 
 // Integers are kept as decimal text so that 64-bit values survive exactly; small ones may come as
@@ -70,7 +74,40 @@ SavedTomatoState readSavedState()
     saved.elapsed = savedInteger(o, QStringLiteral("elapsed"), saved.elapsed);
     saved.sequence = savedInteger(o, QStringLiteral("sequence"), saved.sequence);
     saved.lastSaveTime = savedInteger(o, QStringLiteral("lastSaveTime"), saved.lastSaveTime);
+    for (const QJsonValue &v : o.value(QStringLiteral("pending")).toArray()) {
+        const QJsonObject r = v.toObject();
+        FocusRecordRequest request;
+        request.tomatoIndexId = r.value(QStringLiteral("tomatoIndexId")).toString();
+        request.todoIndexId = r.value(QStringLiteral("todoIndexId")).toString();
+        request.endTime = savedInteger(r, QStringLiteral("endTime"), 0);
+        request.startTime = savedInteger(r, QStringLiteral("startTime"), 0);
+        request.focusSeconds = savedInteger(r, QStringLiteral("focusSeconds"), 0);
+        request.type = tomatoTypeFromPosition(savedInteger(r, QStringLiteral("type"), 0));
+        // Without its id a request could not be asked for twice safely.
+        if (!request.tomatoIndexId.isEmpty()) {
+            saved.pending.append(request);
+        }
+    }
     return saved;
+}
+
+QJsonArray pendingJson(const QList<FocusRecordRequest> &pending)
+{
+    QJsonArray out;
+    for (const FocusRecordRequest &r : pending) {
+        out.append(QJsonObject { { QStringLiteral("tomatoIndexId"), r.tomatoIndexId },
+            { QStringLiteral("todoIndexId"), r.todoIndexId },
+            { QStringLiteral("endTime"), QString::number(r.endTime) },
+            { QStringLiteral("startTime"), QString::number(r.startTime) },
+            { QStringLiteral("focusSeconds"), QString::number(r.focusSeconds) },
+            { QStringLiteral("type"), static_cast<qint64>(r.type) } });
+    }
+    return out;
+}
+
+QCoro::Task<void> removeSavedTomatoState()
+{
+    co_await SpUtil::remove(TomatoController::kSavedState);
 }
 
 } // namespace
@@ -107,10 +144,8 @@ TomatoController::TomatoController(
     , m_sound(std::move(sound))
 {
     if (!m_record) {
-        m_record = [](qint64 end, qint64 start, qint64 seconds, TomatoType type) {
-            globalProviderContainer()
-                .read(tomatoOperationsProvider)
-                .saveTomatoHistory(end, start, seconds, type);
+        m_record = [](FocusRecordRequest request) {
+            return globalProviderContainer().read(tomatoOperationsProvider).record(std::move(request));
         };
     }
     if (!m_sound) {
@@ -219,10 +254,19 @@ void TomatoController::cancelPendingStart()
     }
 }
 
-void TomatoController::save()
+QCoro::Task<void> TomatoController::saveOrClear()
+{
+    // Between the two periods of a switch the stopped state with the next phase is kept.
+    if (value().isStopped() && m_pending.isEmpty() && m_pendingStart == 0) {
+        return removeSavedTomatoState();
+    }
+    return save();
+}
+
+QCoro::Task<void> TomatoController::save()
 {
     const TomatoState &s = value();
-    const QJsonObject saved {
+    QJsonObject saved {
         { QStringLiteral("startTime"), QString::number(s.startTime) },
         { QStringLiteral("phase"), static_cast<qint64>(s.phase) },
         { QStringLiteral("type"), static_cast<qint64>(s.type) },
@@ -231,21 +275,56 @@ void TomatoController::save()
         { QStringLiteral("sequence"), QString::number(s.sequence) },
         { QStringLiteral("lastSaveTime"), QString::number(nowMsOfClock()) },
     };
-    SpUtil::putString(kSavedState, QString::fromUtf8(QJsonDocument(saved).toJson(QJsonDocument::Compact)));
+    if (!m_pending.isEmpty()) {
+        saved.insert(QStringLiteral("pending"), pendingJson(m_pending));
+    }
+    return SpUtil::putString(kSavedState, QString::fromUtf8(QJsonDocument(saved).toJson(QJsonDocument::Compact)));
 }
 
-void TomatoController::clearSavedState()
-{
-    SpUtil::remove(kSavedState);
-}
-
-void TomatoController::countStep()
+QCoro::Task<void> TomatoController::countStep()
 {
     update([](TomatoState s) {
         ++s.sequence;
         return s;
     });
-    save();
+    return save();
+}
+
+FocusRecordRequest TomatoController::newRequest(
+    qint64 endTime, qint64 startTime, qint64 seconds, TomatoType type) const
+{
+    return { GenerateUtil::generateIndexId(), globalProviderContainer().read(currentFocusTodoIndexIdProvider).value(),
+        endTime, startTime, seconds, type };
+}
+
+QCoro::Task<void> storeFocusRecord(QPointer<TomatoController> self, FocusRecordRequest request)
+{
+    // The request is among the pending ones: this save holds it.
+    QCoro::Task<void> written = self->save();
+    co_await written;
+    // Gone (the process ends): the request waits in the saved state for the next start.
+    if (!self) {
+        co_return;
+    }
+    try {
+        QCoro::Task<void> recording = self->m_record(request);
+        co_await recording;
+    } catch (const std::exception &e) {
+        LogUtil::e(QStringLiteral("focus timer: record not stored, kept for the next start: %1")
+                       .arg(QString::fromUtf8(e.what())));
+        co_return;
+    } catch (...) {
+        LogUtil::e(QStringLiteral("focus timer: record not stored, kept for the next start"));
+        co_return;
+    }
+    if (self && self->m_pending.removeAll(request) > 0) {
+        self->saveOrClear();
+    }
+}
+
+void TomatoController::recordWhenSaved(FocusRecordRequest request)
+{
+    storeFocusRecord(QPointer<TomatoController>(this), std::move(request));
 }
 
 void TomatoController::start()
@@ -308,12 +387,14 @@ void TomatoController::stop()
         return;
     }
     const bool ring = m_settings.value().tomatoRingWhenFinish;
+    std::optional<FocusRecordRequest> request;
     if (s.phase == TomatoPhase::working) {
         const TomatoStopFocusSnapshot snap = resolveTomatoStopFocusSnapshot(nowMsOfClock(), s);
         if (snap.focusSeconds < kMinRecordSeconds) {
             ToastUtil::showWarning(QStringLiteral("小于1分钟不记录"));
         } else {
-            m_record(snap.endTime, s.startTime, snap.focusSeconds, s.type);
+            request = newRequest(snap.endTime, s.startTime, snap.focusSeconds, s.type);
+            m_pending.append(*request);
             if (ring) {
                 m_sound(true);
             }
@@ -330,7 +411,13 @@ void TomatoController::stop()
         st.sequence = 0;
         return st;
     });
-    clearSavedState();
+    // The stopped state replaces the period in one write, together with the request for its
+    // record; the record is asked for once that write is on disk.
+    if (request) {
+        recordWhenSaved(*request);
+    } else {
+        saveOrClear();
+    }
 }
 
 void TomatoController::startAfterPause()
@@ -421,6 +508,14 @@ void TomatoController::restoreFromLocal()
 void TomatoController::restoreStateFromLocal(qint64 restSeconds, qint64 workSeconds)
 {
     const SavedTomatoState saved = readSavedState();
+    // Records asked for before the last exit and not known to be stored are asked for again
+    // (their ids keep them from being stored twice) once the restored state is saved.
+    m_pending = saved.pending;
+    const auto askAgain = [this] {
+        for (const FocusRecordRequest &r : QList<FocusRecordRequest>(m_pending)) {
+            recordWhenSaved(r);
+        }
+    };
     const qint64 savedStart = saved.startTime;
     const qint64 phase = saved.phase;
     const TomatoType type = tomatoTypeFromPosition(saved.type);
@@ -435,12 +530,14 @@ void TomatoController::restoreStateFromLocal(qint64 restSeconds, qint64 workSeco
             s.type = chosen;
             return s;
         });
+        askAgain();
         return;
     }
     if (phase < 0 || phase > 1 || running < 0 || running > 2) {
         LogUtil::e(QStringLiteral("focus timer: saved period not restored (phase %1, running state %2)")
                        .arg(phase)
                        .arg(running));
+        askAgain();
         return;
     }
     const auto storedPhase = static_cast<TomatoPhase>(phase);
@@ -457,6 +554,7 @@ void TomatoController::restoreStateFromLocal(qint64 restSeconds, qint64 workSeco
         s.runningState = TomatoRunningState::paused;
         set(s);
         countStep();
+        askAgain();
         return;
     }
 
@@ -475,11 +573,14 @@ void TomatoController::restoreStateFromLocal(qint64 restSeconds, qint64 workSeco
         startTimer();
         openWhiteNoise();
         countStep();
+        askAgain();
         return;
     }
-    // The count-down ended while the application was closed.
+    // The count-down ended while the application was closed: the stopped state with the request
+    // for its record goes to disk before the record is asked for, so a crash in between never
+    // finds the period running again to record it a second time.
     if (storedPhase == TomatoPhase::working) {
-        m_record(savedStart + length * 1000, savedStart, length, type);
+        m_pending.append(newRequest(savedStart + length * 1000, savedStart, length, type));
         s.phase = TomatoPhase::resting;
         m_restMessage.random();
     } else {
@@ -490,6 +591,7 @@ void TomatoController::restoreStateFromLocal(qint64 restSeconds, qint64 workSeco
     s.runningState = TomatoRunningState::stopped;
     set(s);
     countStep();
+    askAgain();
 }
 
 } // namespace tarnwick

@@ -7,6 +7,9 @@
 #include "core/base/SpUtil.h"
 #include "core/focus/TomatoState.h"
 
+#include <QCoro/QCoroTask>
+#include <QPointer>
+
 #include <functional>
 
 namespace tarnwick {
@@ -26,6 +29,11 @@ class TomatoSettingNotifier;
 //
 // A count-down never counts more than its length: when the ticks were held back (the machine
 // slept) past the end of a period, the period is recorded with its length, ending at its end.
+//
+// A finished work period is written into the saved state (as a request with its record's id)
+// before its record is asked for, and the record only once that state is on disk; the request
+// leaves the saved state when its record is stored. So a quit right after a stop records the
+// period at the next start, and a crash at any point records it once.
 class TomatoController : public Notifier<TomatoState>
 {
 public:
@@ -42,8 +50,9 @@ public:
     static constexpr qint64 kSwitchPauseMs = 100;
     static constexpr qint64 kTickMs = 1000;
 
-    // Records a work period: end and start (epoch ms), focus seconds, type.
-    using RecordFn = std::function<void(qint64, qint64, qint64, TomatoType)>;
+    // Stores the record of a work period; fails by throwing. Asked again for the same request
+    // after a crash, so it keeps one record per request id.
+    using RecordFn = std::function<QCoro::Task<void>(FocusRecordRequest)>;
     // Plays the end sound of a work period (true) or of a rest (false).
     using SoundFn = std::function<void(bool)>;
 
@@ -64,6 +73,8 @@ public:
     // Changes the type (only offered while stopped) and remembers it as the default.
     void setTimerType(TomatoType type);
     qint64 getCurrentMaxLength() const { return value().currentMaxLength(); }
+    // Work periods whose records are not stored yet.
+    const QList<FocusRecordRequest> &pendingRecords() const { return m_pending; }
 
     // Brings back the period saved in the settings store; run by the constructor and after a
     // change of the period lengths.
@@ -88,9 +99,16 @@ private:
     void cancelTimer();
     void cancelPendingStart();
     void startAfterPause();
-    void save();
-    void clearSavedState();
-    void countStep();
+    // The state (with the pending records) into the settings store; the task ends once it is on
+    // disk.
+    QCoro::Task<void> save();
+    // The same, except that a stopped timer without pending records keeps nothing there.
+    QCoro::Task<void> saveOrClear();
+    QCoro::Task<void> countStep();
+    // Asks for the record of a pending request once a save holding it is on disk.
+    void recordWhenSaved(FocusRecordRequest request);
+    FocusRecordRequest newRequest(qint64 endTime, qint64 startTime, qint64 seconds, TomatoType type) const;
+    friend QCoro::Task<void> storeFocusRecord(QPointer<TomatoController> self, FocusRecordRequest request);
 
     TomatoSettingNotifier &m_settings;
     RestMessageNotifier &m_restMessage;
@@ -102,6 +120,7 @@ private:
     Clock::TimerId m_pendingStart = 0;
     qint64 m_workMinutes = 0;
     qint64 m_restMinutes = 0;
+    QList<FocusRecordRequest> m_pending;
 };
 
 class AudioManager;

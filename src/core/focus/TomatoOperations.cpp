@@ -3,6 +3,7 @@
 #include "core/focus/CurrentFocusTodoNotifier.h"
 #include "core/tasks/CoreDataOperations.h"
 #include "core/tasks/CoreDataService.h"
+#include "core/toolkit/GenerateUtil.h"
 
 namespace tarnwick {
 
@@ -15,34 +16,44 @@ QCoro::Task<qint64> TomatoOperations::add(Tomato tomato)
 QCoro::Task<void> TomatoOperations::saveTomatoHistory(
     qint64 endTime, qint64 startTime, qint64 focusSeconds, TomatoType type)
 {
-    if (focusSeconds == 0 || startTime == 0 || endTime == 0 || startTime >= endTime) {
+    QCoro::Task<void> recording = record({ GenerateUtil::generateIndexId(),
+        globalProviderContainer().read(currentFocusTodoIndexIdProvider).value(), endTime, startTime,
+        focusSeconds, type });
+    co_await recording;
+}
+
+QCoro::Task<void> TomatoOperations::record(FocusRecordRequest request)
+{
+    if (request.focusSeconds == 0 || request.startTime == 0 || request.endTime == 0
+        || request.startTime >= request.endTime) {
         co_return;
     }
-    const QString bound = globalProviderContainer().read(currentFocusTodoIndexIdProvider).value();
-    QString linked;
-    if (!bound.isEmpty()) {
+    std::optional<TodoWithCategory> found;
+    if (!request.todoIndexId.isEmpty()) {
         QCoro::Task<std::optional<TodoWithCategory>> finding
-            = CoreDataService::instance().queryTodoWithCategory(bound);
-        const std::optional<TodoWithCategory> found = co_await finding;
-        if (found) {
-            Todo task = found->todo;
-            task.focusLength += focusSeconds;
-            linked = task.todoIndexId;
-            // Not awaited: the record is written whatever the task service decides.
-            globalProviderContainer().read(coreDataOperationsProvider).update(task);
-        }
+            = CoreDataService::instance().queryTodoWithCategory(request.todoIndexId);
+        found = co_await finding;
     }
     Tomato record;
-    record.todoIndexId = linked;
-    record.tomatoType = tomatoTypeNumber(type);
+    record.tomatoIndexId = request.tomatoIndexId;
+    record.todoIndexId = found ? found->todo.todoIndexId : QString();
+    record.tomatoType = tomatoTypeNumber(request.type);
     record.completeType = 1;
-    record.focusLength = focusSeconds;
-    record.startTime = startTime;
-    record.endTime = endTime;
+    record.focusLength = request.focusSeconds;
+    record.startTime = request.startTime;
+    record.endTime = request.endTime;
     record.syncState = 0;
     record.userId = -1;
     QCoro::Task<qint64> adding = add(record);
-    co_await adding;
+    const qint64 rowId = co_await adding;
+    // The record first, then the task: a request asked again after a crash finds its record
+    // stored and adds nothing to the task a second time.
+    if (found && rowId > 0) {
+        Todo task = found->todo;
+        task.focusLength += request.focusSeconds;
+        // Not awaited: the record is written whatever the task service decides.
+        globalProviderContainer().read(coreDataOperationsProvider).update(task);
+    }
 }
 
 } // namespace tarnwick

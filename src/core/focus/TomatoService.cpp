@@ -21,7 +21,11 @@ QCoro::Task<qint64> TomatoService::insert(Tomato tomato)
     const QString deviceId = SpUtil::getString(QStringLiteral("device_id"), QString());
     const qint64 now = Clock::instance().nowMs();
 
-    tomato.tomatoIndexId = GenerateUtil::generateIndexId();
+    // A given id is kept: the timer asks again under the same id after a crash, and the table
+    // keeps the first record of an id.
+    if (tomato.tomatoIndexId.isEmpty()) {
+        tomato.tomatoIndexId = GenerateUtil::generateIndexId();
+    }
     tomato.todoIndexId = tomato.todoIndexId.trimmed();
     if (tomato.userId <= 0) {
         tomato.userId = userId;

@@ -12,9 +12,9 @@ class TomatoService
 public:
     static TomatoService &instance();
 
-    // Completes the record (a new id; the signed-in owner, sync time, version and device where
-    // it has none), inserts it (a record with an id already present is left out), queues its
-    // upload and asks for an upload run. The new row id.
+    // Completes the record (a new id when it has none; the signed-in owner, sync time, version and
+    // device where it has none), inserts it (a record with an id already present is left out),
+    // queues its upload and asks for an upload run. The new row id, 0 when the id was present.
     QCoro::Task<qint64> insert(Tomato tomato);
 
 private:

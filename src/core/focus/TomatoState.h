@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QtGlobal>
+#include <QString>
 
 #include <algorithm>
 
@@ -63,6 +63,20 @@ struct TomatoStopFocusSnapshot
     qint64 focusSeconds = 0;
     qint64 endTime = 0;
     bool operator==(const TomatoStopFocusSnapshot &) const = default;
+};
+
+// A finished work period on its way to the focus records, with the id its record gets and the
+// task bound when it stopped. It stays in the timer's saved state until the record is stored, so
+// a quit right after a stop still records it and a restart records it once.
+struct FocusRecordRequest
+{
+    QString tomatoIndexId;
+    QString todoIndexId;
+    qint64 endTime = 0;
+    qint64 startTime = 0;
+    qint64 focusSeconds = 0;
+    TomatoType type = TomatoType::tomato;
+    bool operator==(const FocusRecordRequest &) const = default;
 };
 
 } // namespace tarnwick

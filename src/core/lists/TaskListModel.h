@@ -36,6 +36,9 @@ public:
         CountRole,      // the group's task count (title rows)
         ExpandedRole,   // the group's expanded flag (title rows)
         LastInGroupRole,
+        // True for a row that shows a later occurrence of a repeating task (the schedule's day
+        // lists): it shows the repeat mark and offers no completion, whatever the list's options.
+        LaterRepeatRole,
         // The row's identity for the list view: "group:<key>" or the todoIndexId.
         KeyRole = Qt::UserRole + 0x4b45,
     };

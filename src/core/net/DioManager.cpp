@@ -27,6 +27,20 @@ namespace tarnwick {
 namespace {
 DioManager *g_installedDio = nullptr;
 
+// Whether the last request (or the live connection) found the server unreachable, and who is
+// told when it answers again.
+struct ServerReach
+{
+    bool unreachable = false;
+    std::function<void()> regained;
+};
+
+ServerReach &serverReach()
+{
+    static ServerReach reach;
+    return reach;
+}
+
 bool isHealthz(const QString &path)
 {
     return path == QLatin1StringView("/healthz");
@@ -105,6 +119,64 @@ DioManager::DioManager(QObject *parent)
 }
 
 DioManager::~DioManager() = default;
+
+void DioManager::setServerRegainedHandler(std::function<void()> handler)
+{
+    serverReach().regained = std::move(handler);
+}
+
+void DioManager::noteServerAnswered()
+{
+    ServerReach &reach = serverReach();
+    if (!reach.unreachable) {
+        return;
+    }
+    reach.unreachable = false;
+    LogUtil::i(QStringLiteral("the server answers again"));
+    if (!reach.regained) {
+        return;
+    }
+    if (QCoreApplication *app = QCoreApplication::instance()) {
+        // After the answer's own caller has taken it, never inside it.
+        QMetaObject::invokeMethod(app, reach.regained, Qt::QueuedConnection);
+    } else {
+        reach.regained();
+    }
+}
+
+void DioManager::noteServerUnreachable()
+{
+    ServerReach &reach = serverReach();
+    if (!reach.unreachable) {
+        reach.unreachable = true;
+        LogUtil::i(QStringLiteral("the server does not answer"));
+    }
+}
+
+bool DioManager::isServerUnreachable()
+{
+    return serverReach().unreachable;
+}
+
+void DioManager::noteReachability(const RawReply &raw)
+{
+    switch (raw.kind) {
+    case RawReply::Kind::Offline:
+        noteServerUnreachable();
+        return;
+    case RawReply::Kind::Failure:
+        if (raw.status == 0 || raw.status >= 500) {
+            noteServerUnreachable();
+        } else {
+            noteServerAnswered();
+        }
+        return;
+    case RawReply::Kind::OtherSuccess:
+    case RawReply::Kind::Ok:
+        noteServerAnswered();
+        return;
+    }
+}
 
 QString DioManager::truncateForLog(const QString &text)
 {

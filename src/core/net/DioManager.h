@@ -176,6 +176,17 @@ public:
             raw, path, [&](const Envelope &e) { return decodeList<R>(e, args.decoder); });
     }
 
+    // Whether the server answers, as requests find it: no network, a transport failure, a
+    // time-out or a 5xx status marks it unreachable; the next reply it sends (any status but
+    // 5xx) marks it reached again and then runs `handler` once, queued on the event loop, so that
+    // what waited for the server goes without waiting for another edit. The sync scheduler
+    // installs the handler. Process-wide, whichever client is installed.
+    static void setServerRegainedHandler(std::function<void()> handler);
+    // What another channel to the same server (the live connection) found.
+    static void noteServerAnswered();
+    static void noteServerUnreachable();
+    static bool isServerUnreachable();
+
     // Whether the device has a network connection (an unknown answer counts as yes).
     QCoro::Task<bool> isConnectedNetwork();
     // The signed header fields of a request now: user, token and device from the settings.
@@ -209,6 +220,7 @@ private:
         const std::function<void(const T &)> &success = {},
         const std::function<void(const ErrorEntity &)> &error = {})
     {
+        noteReachability(raw);
         switch (raw.kind) {
         case RawReply::Kind::Offline:
             return BaseEntity<T>::fromError(buildNetworkUnavailableEntity());
@@ -254,6 +266,7 @@ private:
 
     // Shows the error toast of an unreadable reply and makes its failure.
     static ErrorEntity decodeFailure(const QString &path, const QString &problem);
+    static void noteReachability(const RawReply &raw);
     static void logEnvelope(const QString &path, int code, const QString &message);
 
     QCoro::Task<RawReply> send(Prepared prepared);

@@ -1,6 +1,7 @@
 #include "core/net/ServerConnectionNotifier.h"
 
 #include "core/base/LogUtil.h"
+#include "core/db/DbDamageEvents.h"
 #include "core/net/DioManager.h"
 
 #include <QMetaObject>
@@ -39,6 +40,8 @@ ServerConnectionNotifier::ServerConnectionNotifier(Probe probe, qint64 timeoutMs
 {
     m_timer.setInterval(kIntervalMs);
     QObject::connect(&m_timer, &ClockTimer::timeout, this, [this] { probeNow(); });
+    // The probe only serves sync and the live connection, which stop with a damaged database.
+    QObject::connect(&DbDamageEvents::instance(), &DbDamageEvents::damaged, this, [this] { dispose(); });
 }
 
 ServerConnectionNotifier::~ServerConnectionNotifier()

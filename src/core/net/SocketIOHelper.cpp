@@ -3,8 +3,11 @@
 #include "core/base/LogUtil.h"
 #include "core/base/ProviderContainer.h"
 #include "core/base/SpUtil.h"
+#include "core/db/DBHelper.h"
+#include "core/db/DbDamageEvents.h"
 #include "core/detail/DetailState.h"
 #include "core/net/ApiConfig.h"
+#include "core/net/DioManager.h"
 #include "core/net/LoginCheckUtil.h"
 #include "core/net/TokenStore.h"
 #include "core/shell/NotificationUtil.h"
@@ -53,6 +56,11 @@ SocketIOHelper::SocketIOHelper()
             connect();
         }
     });
+    // Announcements of changes elsewhere would only ask for downloads that cannot be stored.
+    QObject::connect(&DbDamageEvents::instance(), &DbDamageEvents::damaged, &m_context, [this] {
+        LogUtil::w(QStringLiteral("SocketIO已停止: 数据库文件已损坏"));
+        dispose();
+    });
 }
 
 SocketIOHelper::~SocketIOHelper()
@@ -78,6 +86,10 @@ void SocketIOHelper::init()
         LogUtil::d(QStringLiteral("SocketIO初始化错误: ") + config.problem);
         return;
     }
+    if (DBHelper::damage()) {
+        LogUtil::d(QStringLiteral("SocketIO未连接: 数据库文件已损坏"));
+        return;
+    }
     SocketIOClient::Options options = m_socketOptions;
     options.url = SocketIOClient::endpointFor(config.baseUrl);
     // "register" only names the user; the token in the connect packet lets the server check it.
@@ -86,6 +98,7 @@ void SocketIOHelper::init()
             { QStringLiteral("token"), TokenStore::token() } };
     };
     m_socket = std::make_unique<SocketIOClient>(options, auth);
+    m_wasConnected = false;
     SocketIOClient *socket = m_socket.get();
     QObject::connect(socket, &SocketIOClient::connected, &m_context, [this] { onConnected(); });
     QObject::connect(socket, &SocketIOClient::disconnected, &m_context,
@@ -153,6 +166,12 @@ void SocketIOHelper::onConnected()
 {
     m_connected = true;
     registerUser();
+    if (m_wasConnected) {
+        requestPull(SyncPullRequest {});
+    }
+    m_wasConnected = true;
+    // The server is there again: changes that failed to go up meanwhile go now.
+    DioManager::noteServerAnswered();
 }
 
 void SocketIOHelper::onDisconnected(const QString &reason)
@@ -160,6 +179,10 @@ void SocketIOHelper::onDisconnected(const QString &reason)
     m_connected = false;
     // A disconnect we asked for starts nothing.
     if (reason != QLatin1StringView("io client disconnect")) {
+        if (reason != QLatin1StringView("io server disconnect")) {
+            // The transport was lost: the server may be gone for a while.
+            DioManager::noteServerUnreachable();
+        }
         scheduleReconnect();
     }
 }

@@ -19,6 +19,10 @@ namespace tarnwick {
 // that is unreachable for a while at start-up is reached once it answers. `connect` does nothing
 // while the socket is connecting, connected or about to reconnect, so the two never make a
 // second connection.
+//
+// A change announced while the connection is down never reaches this device as a message, so a
+// connection that comes back after one was up asks for a download once. The first connection
+// of a socket asks for none: start-up and sign-in download by themselves.
 class SocketIOHelper
 {
 public:
@@ -65,6 +69,8 @@ private:
     std::unique_ptr<SocketIOClient> m_socket;
     SocketIOClient::Options m_socketOptions;
     bool m_connected = false;
+    // Whether the current socket has been connected before.
+    bool m_wasConnected = false;
     ClockTimer m_reconnectTimer;
     // Receives the signals of the socket and the timer.
     QObject m_context;

@@ -27,7 +27,17 @@ ScheduleRunningNotifier::ScheduleRunningNotifier(Notifier<CalendarController> &c
 
 void ScheduleRunningNotifier::setOutsideScreen(bool outside)
 {
+    if (outside == m_outsideScreen) {
+        return;
+    }
     m_outsideScreen = outside;
+    // A view waiting for the animation takes its rows from the new size when it is applied.
+    if (!m_pendingView) {
+        update([outside](ScheduleRunning s) {
+            s.weekLine = CalendarUtil::getViewLine(s.myCalendarView, outside);
+            return s;
+        });
+    }
 }
 
 void ScheduleRunningNotifier::applyToController(MyCalendarView view)

@@ -41,11 +41,11 @@ enum class MyCalendarView {
     gridWeek = 12
 };
 
-// The calendar component's controller: the date it shows, the selected date (none when
-// nothing is selected) and its view. The page and the workspace share it.
+// The calendar component's controller: the date it shows and its view. The page and the
+// workspace share it. The selected day is not kept here but in ScheduleRunning, so that the grid's
+// mark, the selected day's list and the new task's date can never disagree.
 struct CalendarController
 {
-    QDate selectedDate; // invalid: no selection
     QDate displayDate;
     CalendarView view = CalendarView::month;
     bool operator==(const CalendarController &) const = default;
@@ -54,6 +54,8 @@ struct CalendarController
 // The calendar page's transient state.
 struct ScheduleRunning
 {
+    // The selected day at 00:00; null while no day is selected (a view other than the list views
+    // was moved to a period without it).
     QDateTime selectedDate;
     QList<QDate> visibleDates;
     MyCalendarView myCalendarView = MyCalendarView::gridWeek;
@@ -82,7 +84,8 @@ class ScheduleRunningNotifier : public Notifier<ScheduleRunning>
 public:
     ScheduleRunningNotifier(Notifier<CalendarController> &controller, const QDate &today);
 
-    // Whether the window is below 500 × 500 (the month grid then shows two week rows).
+    // Whether the window is below 500 × 500 (the month grid then shows two week rows). The rows
+    // follow at once, also on the first layout, unless a view waits for the height animation.
     void setOutsideScreen(bool outside);
     bool outsideScreen() const { return m_outsideScreen; }
 
@@ -92,6 +95,7 @@ public:
     void changeShowBack(bool show);
     void changeCalendarViewAndShowBack(bool show, MyCalendarView view);
     void popCalendarView();
+    // A null date clears the selection.
     void saveSelectedDate(const QDateTime &date);
     void saveShowAndSelectedDate(const QDateTime &date) { saveSelectedDate(date); }
     void saveVisibleDates(const QList<QDate> &dates);

@@ -2,6 +2,10 @@
 
 #include "core/account/UserInfo.h"
 #include "core/base/LogUtil.h"
+#include "core/base/SpUtil.h"
+#include "core/calendar/ChineseHolidayNotifier.h"
+#include "core/shell/ThemeInfo.h"
+#include "core/toolkit/ColorUtil.h"
 
 namespace tarnwick {
 
@@ -28,7 +32,32 @@ ScheduleDataStream::ScheduleDataStream(
     };
     connect(&m_settings, &NotifierBase::changed, this, follow);
     connect(&m_user, &NotifierBase::changed, this, follow);
+    // Looked at once the change is complete: the settings store gets the new week start and theme
+    // colour after the notifiers have told their watchers.
+    const auto inputsChanged = [this] {
+        QMetaObject::invokeMethod(this, [this] { followInputs(); }, Qt::QueuedConnection);
+    };
+    connect(&m_settings, &NotifierBase::changed, this, inputsChanged);
+    connect(&globalProviderContainer().read(chineseHolidayProvider), &NotifierBase::changed, this, inputsChanged);
+    connect(&globalProviderContainer().read(themeInfoProvider), &NotifierBase::changed, this, inputsChanged);
     restart();
+}
+
+ScheduleDataStream::ExpansionInputs ScheduleDataStream::currentInputs()
+{
+    // What ScheduleEvents reads: FestivalUtil's weekly periods and holiday rules, and the colour of
+    // tasks without a category colour.
+    return { SpUtil::getInt(QStringLiteral("week_start_from"), 0),
+        globalProviderContainer().read(chineseHolidayProvider).value(), ColorUtil::fromCategory(std::nullopt).rgba() };
+}
+
+void ScheduleDataStream::followInputs()
+{
+    // Before the first answer there is nothing expanded yet; a query that is not answered yet
+    // expands with the inputs of its answer's time.
+    if (m_query && !m_cache.isEmpty() && currentInputs() != m_inputs) {
+        restart();
+    }
 }
 
 QString ScheduleDataStream::key() const
@@ -95,6 +124,16 @@ ScheduleDataStream::CachedTask ScheduleDataStream::entryFor(TodoWithCategory &&r
 
 void ScheduleDataStream::deliver(TodoListChange &&change)
 {
+    const ExpansionInputs inputs = currentInputs();
+    if (inputs != m_inputs) {
+        // The cached events were expanded with other inputs: none of them can be kept.
+        m_inputs = inputs;
+        m_cache.clear();
+        if (!change.whole) {
+            QMetaObject::invokeMethod(this, [this] { restart(); }, Qt::QueuedConnection);
+            return;
+        }
+    }
     QHash<QString, CachedTask> cache;
     MyEventList events;
     events.reserve(m_last.size());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/calendar/ChineseHolidayState.h"
 #include "core/categories/StreamState.h"
 #include "core/schedule/MyEvent.h"
 #include "core/schedule/ScheduleEvents.h"
@@ -18,7 +19,8 @@ class UserInfoNotifier;
 // into its events. The query is made anew when a schedule setting or the user changes. After
 // its first answer the query reads only the rows that changed, and only those are expanded
 // again (a row equal to the one before keeps its events), so one task's edit neither reads nor
-// expands every task again.
+// expands every task again. Besides the row, an expansion reads the week start, the holiday
+// calendar and the theme colour: when one of them changes, every row is expanded again.
 class ScheduleDataStream : public StreamState<MyEventList>
 {
 public:
@@ -37,6 +39,17 @@ private:
         std::shared_ptr<const TodoWithCategory> row;
         MyEventList events;
     };
+    // What an expansion reads besides the row.
+    struct ExpansionInputs
+    {
+        qint64 weekStartFrom = 0;
+        ChineseHolidayState holidays;
+        QRgb themeColor = 0;
+        bool operator==(const ExpansionInputs &) const = default;
+    };
+    static ExpansionInputs currentInputs();
+    // Expands everything again when an input of the cached expansions changed.
+    void followInputs();
     void restart();
     void deliver(TodoListChange &&change);
     // A row's cache entry: the one before when the row is unchanged, else the row expanded.
@@ -48,6 +61,7 @@ private:
     UserInfoNotifier &m_user;
     QString m_key;
     ScheduleEvents::Options m_options;
+    ExpansionInputs m_inputs;
     std::unique_ptr<LiveQuery<TodoListChange>> m_query;
     QHash<QString, CachedTask> m_cache;
     MyEventList m_last;

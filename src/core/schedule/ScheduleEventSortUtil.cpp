@@ -33,30 +33,19 @@ int largerFirst(qint64 a, qint64 b)
     return a == b ? 0 : (a > b ? -1 : 1);
 }
 
-} // namespace
-
-MyEventList ScheduleEventSortUtil::sortScheduleEvents(
-    const MyEventList &events, bool importantTop, ScheduleEventSortMode mode)
+// The order of two events by the settings; negative when a comes first. Title keys are made
+// once per task and kept for one sort.
+class ScheduleEventOrder
 {
-    MyEventList sorted = events;
-    if (sorted.size() < 2) {
-        return sorted;
+public:
+    ScheduleEventOrder(bool importantTop, ScheduleEventSortMode mode)
+        : m_byImportance(importantTop || mode == ScheduleEventSortMode::priority)
+        , m_mode(mode)
+    {
     }
-    QHash<QString, ScheduleTitleKey> titleKeys;
-    const auto titleKey = [&titleKeys](const MyEvent &e) -> const ScheduleTitleKey & {
-        const Todo &t = e.todo();
-        const QString cacheKey = t.todoIndexId.isEmpty() ? e.id() : t.todoIndexId;
-        auto it = titleKeys.find(cacheKey);
-        if (it == titleKeys.end()) {
-            ScheduleTitleKey k;
-            k.pinyin = TitlePinyinUtil::buildPinyinKey(t.title);
-            k.hashInitial = TitlePinyinUtil::buildInitial(t.title) == QLatin1String("#");
-            it = titleKeys.insert(cacheKey, k);
-        }
-        return *it;
-    };
-    const bool byImportance = importantTop || mode == ScheduleEventSortMode::priority;
-    const auto compare = [&](const MyEvent &ea, const MyEvent &eb) {
+
+    int operator()(const MyEvent &ea, const MyEvent &eb)
+    {
         const Todo &a = ea.todo();
         const Todo &b = eb.todo();
         if (int c = largerFirst(a.top, b.top)) {
@@ -78,13 +67,13 @@ MyEventList ScheduleEventSortUtil::sortScheduleEvents(
                 return c;
             }
         }
-        if (byImportance) {
+        if (m_byImportance) {
             if (int c = largerFirst(a.importantLevel, b.importantLevel)) {
                 return c;
             }
         }
         int c = 0;
-        switch (mode) {
+        switch (m_mode) {
         case ScheduleEventSortMode::createTimeDesc:
             c = largerFirst(a.generateTime, b.generateTime);
             break;
@@ -114,10 +103,53 @@ MyEventList ScheduleEventSortUtil::sortScheduleEvents(
             c = largerFirst(a.id.value_or(0), b.id.value_or(0));
         }
         return c;
-    };
+    }
+
+private:
+    const ScheduleTitleKey &titleKey(const MyEvent &e)
+    {
+        const Todo &t = e.todo();
+        const QString cacheKey = t.todoIndexId.isEmpty() ? e.id() : t.todoIndexId;
+        auto it = m_titleKeys.find(cacheKey);
+        if (it == m_titleKeys.end()) {
+            ScheduleTitleKey k;
+            k.pinyin = TitlePinyinUtil::buildPinyinKey(t.title);
+            k.hashInitial = TitlePinyinUtil::buildInitial(t.title) == QLatin1String("#");
+            it = m_titleKeys.insert(cacheKey, k);
+        }
+        return *it;
+    }
+
+    bool m_byImportance;
+    ScheduleEventSortMode m_mode;
+    QHash<QString, ScheduleTitleKey> m_titleKeys;
+};
+
+} // namespace
+
+MyEventList ScheduleEventSortUtil::sortScheduleEvents(
+    const MyEventList &events, bool importantTop, ScheduleEventSortMode mode)
+{
+    MyEventList sorted = events;
+    if (sorted.size() < 2) {
+        return sorted;
+    }
+    ScheduleEventOrder order(importantTop, mode);
     std::stable_sort(
-        sorted.begin(), sorted.end(), [&](const MyEvent &a, const MyEvent &b) { return compare(a, b) < 0; });
+        sorted.begin(), sorted.end(), [&](const MyEvent &a, const MyEvent &b) { return order(a, b) < 0; });
     return sorted;
+}
+
+QList<int> ScheduleEventSortUtil::sortIndices(
+    const MyEventList &events, QList<int> indices, const ScheduleSetting &setting)
+{
+    if (indices.size() < 2) {
+        return indices;
+    }
+    ScheduleEventOrder order(setting.importantTop, setting.sortMode());
+    std::stable_sort(indices.begin(), indices.end(),
+        [&](int a, int b) { return order(events.at(a), events.at(b)) < 0; });
+    return indices;
 }
 
 MyEventList ScheduleEventSortUtil::eventsCovering(const MyEventList &events, const QDate &day)
@@ -131,7 +163,8 @@ MyEventList ScheduleEventSortUtil::eventsCovering(const MyEventList &events, con
     return out;
 }
 
-MyEventList ScheduleEventSortUtil::eventsStartingOn(const MyEventList &events, const QDate &day)
+MyEventList ScheduleEventSortUtil::eventsStartingOn(
+    const MyEventList &events, const QDate &day, const ScheduleSetting &setting)
 {
     MyEventList out;
     for (const MyEvent &e : events) {
@@ -139,7 +172,7 @@ MyEventList ScheduleEventSortUtil::eventsStartingOn(const MyEventList &events, c
             out.append(e);
         }
     }
-    return out;
+    return sortScheduleEvents(out, setting.importantTop, setting.sortMode());
 }
 
 MyEventList ScheduleEventSortUtil::selectedDateEvents(

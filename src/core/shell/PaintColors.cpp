@@ -93,8 +93,15 @@ PaintColors PaintColors::of(const ColorScheme &s)
     PaintColors p;
     p.text = keep(s.onSurface, kTextContrast);
     p.textVariant = keep(s.onSurfaceVariant, kTextContrast);
-    // As light as readable text may be on the lightest surface (as dark, in dark mode).
-    p.hint = toneWithContrast(neutral.hue(), neutral.chroma(), 50, surfaces, kTextContrast);
+    // As light as readable text may be on the lightest surface (as dark, in dark mode), also on a
+    // hovered or selected row, which is tinted with the theme colour.
+    std::vector<Argb> rowSurfaces = surfaces;
+    for (Argb surface : surfaces) {
+        for (double tint : { kAccentTint / 4, kAccentTint / 2 }) {
+            rowSurfaces.push_back(ExtraColors::lerpColor(surface, s.primary | 0xFF000000u, tint));
+        }
+    }
+    p.hint = toneWithContrast(neutral.hue(), neutral.chroma(), 50, rowSurfaces, kTextContrast);
     // The seed's own tone where it reads well; otherwise the nearest tone of its hue that does, on
     // the plain surfaces and on those tinted with the theme colour (chips, selected rows).
     const auto accentSurfaces = [&s](Argb ink) { return accentSurfacesOf(s, ink); };

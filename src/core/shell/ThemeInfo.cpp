@@ -56,11 +56,14 @@ QCoro::Task<void> invalidateHostTheme()
 
 QCoro::Task<void> ThemeInfoNotifier::setThemeIndex(int index)
 {
-    set(value().copyWith(index));
-    co_await SpUtil::putInt(kIndexKey, index);
     const auto &table = ThemeEntity::all();
     const Argb seed = table.at(static_cast<size_t>(std::clamp(index, 0, 13))).color;
-    co_await SpUtil::putString(kColorKey, toHexString(seed));
+    // The store holds the new theme colour before anyone hears of the change, so whatever reads
+    // it on the change (the events of tasks without a category colour) gets the new one.
+    QCoro::Task<void> colorWritten = SpUtil::putString(kColorKey, toHexString(seed));
+    set(value().copyWith(index));
+    co_await SpUtil::putInt(kIndexKey, index);
+    co_await colorWritten;
     HomeWidgetUtil::update(QStringLiteral("theme_change"));
     co_await invalidateHostTheme();
 }

@@ -86,27 +86,33 @@ void CategorySharingService::setLeaveCleanup(LeaveCleanup cleanup)
 
 QCoro::Task<std::optional<QString>> CategorySharingService::getInviteCode(QString categoryId)
 {
+    QCoro::Task<InviteCodeReply> request = requestInviteCode(categoryId);
+    co_return (co_await request).code;
+}
+
+QCoro::Task<CategorySharingService::InviteCodeReply> CategorySharingService::requestInviteCode(QString categoryId)
+{
     if (!LoginCheckUtil::isLogin() || categoryId.isEmpty()) {
-        co_return std::nullopt;
+        co_return InviteCodeReply {};
     }
     DioManager::RequestArgs<QJsonObject> args { .params = { { QStringLiteral("categoryId"), categoryId } } };
     const BaseEntity<QJsonObject> reply = co_await DioManager::instance().request<QJsonObject>(
         ApiMethod::GET, QStringLiteral("/sync/getCategoryInviteCode"), std::move(args));
     if (!reply.isSuccess()) {
         logFailure("getInviteCode", reply.code, reply.message);
-        co_return std::nullopt;
+        co_return InviteCodeReply { std::nullopt, reply.message.trimmed() };
     }
     if (!reply.data || !reply.data->contains(QLatin1StringView("code"))) {
-        co_return std::nullopt;
+        co_return InviteCodeReply {};
     }
     const QJsonValue code = reply.data->value(QLatin1StringView("code"));
     if (code.isNull()) {
-        co_return std::nullopt;
+        co_return InviteCodeReply {};
     }
     if (!code.isString()) {
         throw std::runtime_error("invite code reply: \"code\" is not text");
     }
-    co_return code.toString();
+    co_return InviteCodeReply { code.toString(), {} };
 }
 
 QCoro::Task<QList<QJsonObject>> CategorySharingService::getMembers(QString categoryId)

@@ -42,6 +42,13 @@ public:
     // The invite code of a shared root category; none when signed out, for an empty id or when
     // the server refused. Throws std::runtime_error when the reply's "code" is not text.
     virtual QCoro::Task<std::optional<QString>> getInviteCode(QString categoryId);
+    // The same, with the server's message when it refused (empty otherwise), for the user to read.
+    struct InviteCodeReply
+    {
+        std::optional<QString> code;
+        QString refusal;
+    };
+    virtual QCoro::Task<InviteCodeReply> requestInviteCode(QString categoryId);
     // The member objects as the server sends them ("userId", "username", "avatar", "isOwner",
     // "isAdmin", "canInvite", "canWrite"); empty when signed out, for an empty id or on failure.
     virtual QCoro::Task<QList<QJsonObject>> getMembers(QString categoryId);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/model/CategoryMember.h"
+
 #include <QCoro/QCoroTask>
 #include <QString>
 #include <QStringList>
@@ -13,8 +15,10 @@ struct SharedCategorySubtreeDeleteResult
     QStringList deletedCategoryIds;
     int deletedTodoCount = 0;
     int deletedCategoryCount = 0;
-    // Tasks this device never uploaded (with their sub-tasks), kept and moved to the inbox.
+    // Tasks holding a change the server never had (with their sub-tasks), kept and moved to the
+    // inbox, and categories of the tree kept likewise as top categories of the user's own.
     int keptTodoCount = 0;
+    int keptCategoryCount = 0;
     bool operator==(const SharedCategorySubtreeDeleteResult &) const = default;
 };
 
@@ -25,12 +29,21 @@ class SharedCategoryCleanupUtil
 {
 public:
     // Removes the category `rootId`, every category below it and the tasks filed in them from
-    // this device, without upload, when `rootId` is a shared root that `userId` does not own;
-    // otherwise (a category of the user's own, a sub-category, one unknown here) nothing is
-    // removed and the result is empty. Tasks this device never uploaded stay, with their
-    // sub-tasks, moved to the inbox: they exist nowhere else.
+    // this device, without upload, when `rootId` is a shared root that `userId` does not own (or
+    // one not stored here: the tasks filed under it still go); a category of the user's own or a
+    // sub-category is not removed and the result is empty. What holds a change the server never
+    // had stays, as the user's own: categories and tasks made here and never uploaded, or changed
+    // and not yet sent, and the sub-tasks of kept tasks; a kept task whose category goes moves to
+    // the inbox, a kept category whose parent goes becomes a top category, and their queued
+    // mutations follow them in the same transaction.
     static QCoro::Task<SharedCategorySubtreeDeleteResult> deleteCategorySubtreeAndTodos(
         QString rootId, qint64 userId);
+    // The signed-in user's own membership of `member.categoryId` has ended: stores the membership
+    // and removes the tree as above in one transaction, so a failure or a quit in the middle
+    // leaves the old membership, and the next download runs the clean-up again. Writes nothing
+    // once the sync session has ended (SyncSessionEnded).
+    static QCoro::Task<SharedCategorySubtreeDeleteResult> storeMemberAndDeleteSubtree(
+        CategoryMember member, qint64 userId);
 
     // Marks the user's task-tag links and key-task marks whose task is gone as deleted, queues
     // them for upload and asks for an upload.

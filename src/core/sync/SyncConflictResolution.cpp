@@ -21,7 +21,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRandomGenerator>
-#include <QSet>
 
 #include <algorithm>
 #include <limits>
@@ -38,8 +37,6 @@ struct ConflictResolutionState
 {
     SyncConflictPrompter prompter;
     bool showing = false;
-    // Conflict rows put off with 稍后 in this process: they come back at the next start.
-    QSet<QString> postponed;
     std::optional<qint64> heldSeq;
 };
 
@@ -602,8 +599,7 @@ QCoro::Task<void> SyncConflictResolution::maybeResolveOneConflictAfterSync(qint6
     std::optional<SyncV2PendingMutation> found;
     for (const SyncV2PendingMutation &candidate : rows) {
         // A row without its names cannot be offered; it must not hold back the others.
-        if (candidate.entityType.isEmpty() || candidate.entityId.isEmpty() || candidate.mutationId.isEmpty()
-            || state.postponed.contains(candidate.mutationId)) {
+        if (candidate.entityType.isEmpty() || candidate.entityId.isEmpty() || candidate.mutationId.isEmpty()) {
             continue;
         }
         found = candidate;
@@ -679,7 +675,9 @@ QCoro::Task<void> SyncConflictResolution::maybeResolveOneConflictAfterSync(qint6
             LogUtil::w(QStringLiteral("sync v2 conflict answer dropped: session changed, ")
                 + conflictLogIds(userId, row));
         } else if (!action || *action == SyncConflictResolveAction::later) {
-            resolutionState().postponed.insert(row.mutationId);
+            // Put off: the row stays and is offered again at the end of the next run. Nothing is
+            // frozen meanwhile: the record is left as it is, still waiting for the choice.
+            LogUtil::d(QStringLiteral("sync v2 conflict put off: ") + conflictLogIds(userId, row));
         } else if (*action == SyncConflictResolveAction::keepServer) {
             QCoro::Task<bool> keep
                 = resolveConflictByKeepingServer(row.entityId, row.entityType, server, userId, local);

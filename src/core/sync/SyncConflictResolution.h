@@ -35,9 +35,10 @@ struct SyncConflictPrompter
 // Both ways check the record again before they write: an edit made while the dialog was open is
 // never overwritten or marked synced, it stays to be uploaded (or asked about again).
 //
-// "稍后" puts a conflict off until the application starts again; the conflicts after it are
-// still offered meanwhile. A keep-local that the server did not answer asks for no download
-// (which would bring the same question back at once); the conflict stays for a later run.
+// "稍后" (or a dialog closed without a choice) puts a conflict off: nothing is written and no
+// download follows, and the conflict is offered again at the end of the next run. A keep-local
+// that the server did not answer asks for no download (which would bring the same question back
+// at once); the conflict stays for a later run.
 class SyncConflictResolution
 {
 public:
@@ -86,7 +87,7 @@ public:
     static QCoro::Task<QList<SyncConflictFieldDiff>> describeReferences(
         QString entityType, QList<SyncConflictFieldDiff> diffs, qint64 userId);
 
-    // Forgets the prompter, the put-off conflicts, the dialog flag and the sequence held (tests).
+    // Forgets the prompter, the dialog flag and the sequence held (tests).
     static void resetForTests();
 };
 

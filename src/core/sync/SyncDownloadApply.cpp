@@ -9,6 +9,7 @@
 #include "core/db/SqlConnection.h"
 #include "core/model/RecordDecodeError.h"
 #include "core/sync/SyncEntityDesc.h"
+#include "core/sync/SyncEpoch.h"
 #include "core/sync/SyncJson.h"
 
 #include <QCborMap>
@@ -486,8 +487,8 @@ QString SyncDownloadApply::_inPlaceholders(int count)
     return count < 1 ? QStringLiteral("NULL") : SqlBuilder::marks(count);
 }
 
-SyncDownloadApply::Outcome SyncDownloadApply::applyPass(
-    SqlConnection &c, const QHash<QString, QJsonArray> &rowsByType, qint64 userId, qint64 nowMs)
+SyncDownloadApply::Outcome SyncDownloadApply::applyPass(SqlConnection &c,
+    const QHash<QString, QJsonArray> &rowsByType, qint64 userId, qint64 nowMs, qint64 epoch)
 {
     Outcome outcome;
     bool any = false;
@@ -498,6 +499,9 @@ SyncDownloadApply::Outcome SyncDownloadApply::applyPass(
         return outcome;
     }
     c.immediateTransaction([&] {
+        // Checked once the transaction holds the file: a sign-out that began after the run looked
+        // has not emptied the tables yet, or has emptied them and must find them empty.
+        SyncEpoch::requireCurrent(epoch);
         for (const SyncEntityDesc *desc : SyncEntityDesc::downloaded()) {
             const QJsonArray rows = rowsByType.value(desc->entityType);
             if (rows.isEmpty()) {
@@ -521,10 +525,11 @@ QCoro::Task<SyncDownloadApply::Outcome> SyncDownloadApply::apply(
     QHash<QString, QJsonArray> rowsByType, qint64 userId)
 {
     const qint64 nowMs = Clock::instance().nowMs();
+    const qint64 epoch = SyncEpoch::syncEpoch();
     std::shared_ptr<Database> db = co_await DBHelper::getDB();
     std::function<Outcome(SqlConnection &)> job
-        = [rows = std::move(rowsByType), userId, nowMs](
-              SqlConnection &c) { return applyPass(c, rows, userId, nowMs); };
+        = [rows = std::move(rowsByType), userId, nowMs, epoch](
+              SqlConnection &c) { return applyPass(c, rows, userId, nowMs, epoch); };
     QCoro::Task<Outcome> running = db->run(std::move(job));
     Outcome outcome = co_await running;
     for (const QString &line : std::as_const(outcome.logLines)) {

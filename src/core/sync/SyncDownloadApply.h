@@ -65,12 +65,14 @@ public:
     };
 
     // Applies `rowsByType` (entity type -> the chunk's "rows") for `userId`; `nowMs` stamps the
-    // renamed tags. Runs on the database worker; throws DbError when the pass cannot be stored.
-    static Outcome applyPass(
-        SqlConnection &connection, const QHash<QString, QJsonArray> &rowsByType, qint64 userId, qint64 nowMs);
+    // renamed tags. Runs on the database worker; throws DbError when the pass cannot be stored,
+    // and SyncSessionEnded (nothing written) when the sync epoch is no longer `epoch` or a
+    // sign-out is under way once its transaction has begun.
+    static Outcome applyPass(SqlConnection &connection, const QHash<QString, QJsonArray> &rowsByType,
+        qint64 userId, qint64 nowMs, qint64 epoch);
 
-    // The same from the UI thread: one database job, then the change streams of the tables
-    // written and the log lines.
+    // The same from the UI thread, for the session current at the call: one database job, then
+    // the change streams of the tables written and the log lines.
     static QCoro::Task<Outcome> apply(QHash<QString, QJsonArray> rowsByType, qint64 userId);
 
     // `count` placeholders "?" joined by ","; "NULL" below 1.

@@ -20,6 +20,16 @@ template <typename R> FieldMap normalizeAs(const FieldMap &row)
 const QString kChangedRule = QStringLiteral("r.syncState IN (0, 1, -1)");
 const QString kNeverSeenDeletion = QStringLiteral("r.syncState = -1 AND r.serverRev < 1");
 
+// A record of `table` (alias p) with the text id `r.column` that the upload is to send and the
+// server has never had: new here and not sent yet, or its upload failed.
+QString unsentParent(const char *table, const char *idColumn, const char *column, const char *states)
+{
+    return QStringLiteral("EXISTS (SELECT 1 FROM %1 p WHERE p.%2 = r.%3 AND p.userId = r.userId AND "
+                          "p.serverRev < 1 AND p.syncState IN (%4)%5)")
+        .arg(QLatin1String(table), QLatin1String(idColumn), QLatin1String(column), QLatin1String(states),
+            QLatin1String(table) == QLatin1String("Tag") ? QString() : QStringLiteral(" AND p.isSample = 0"));
+}
+
 QList<SyncEntityDesc> makeDescriptions()
 {
     using D = SyncEntityDesc;
@@ -36,6 +46,8 @@ QList<SyncEntityDesc> makeDescriptions()
         // Sample rows stay on this device.
         .selectRule = kChangedRule + QStringLiteral(" AND r.isSample = 0"),
         .dropRule = kNeverSeenDeletion,
+        .parentField = "parentIndexId",
+        .parentUnsentRule = unsentParent("Category", "categoryIndexId", "parentIndexId", "0, 1"),
         .drop = D::Drop::Tombstone,
         .order = D::Order::CategoryDepth,
         .keepsTombstone = true,
@@ -56,6 +68,9 @@ QList<SyncEntityDesc> makeDescriptions()
         .serverIdKeys = { QStringLiteral("todo_index_id"), QStringLiteral("todoIndexId") },
         .selectRule = kChangedRule + QStringLiteral(" AND r.isSample = 0"),
         // Every deleted task is sent, also one the server never saw.
+        .parentWaitRule = unsentParent("Category", "categoryIndexId", "categoryIndexId", "0, 1"),
+        .parentField = "parentIndexId",
+        .parentUnsentRule = unsentParent("Todo", "todoIndexId", "parentIndexId", "0, 1, -1"),
         .order = D::Order::TodoOrder,
         .payload = D::Payload::Todo,
         .keepsTombstone = true,
@@ -92,6 +107,8 @@ QList<SyncEntityDesc> makeDescriptions()
         .serverIdKeys = { QStringLiteral("todo_tags_index_id"), QStringLiteral("todoTagsIndexId") },
         .selectRule = kChangedRule,
         .dropRule = kNeverSeenDeletion,
+        .parentWaitRule = unsentParent("Todo", "todoIndexId", "todoIndexId", "0, 1, -1") + QStringLiteral(" OR ")
+            + unsentParent("Tag", "tagIndexId", "tagIndexId", "0, 1"),
         .drop = D::Drop::Remove,
         .payload = D::Payload::TodoTag,
         .cursorKey = QStringLiteral("last_pull_rev_todo_tag_v2_20260204"),
@@ -111,6 +128,7 @@ QList<SyncEntityDesc> makeDescriptions()
             + QStringLiteral(" AND r.isSample = 0 AND NOT EXISTS (SELECT 1 FROM Todo st WHERE "
                              "st.todoIndexId = r.todoIndexId AND st.isSample = 1)"),
         .dropRule = kNeverSeenDeletion,
+        .parentWaitRule = unsentParent("Todo", "todoIndexId", "todoIndexId", "0, 1, -1"),
         .drop = D::Drop::Remove,
         .cursorKey = QStringLiteral("last_pull_rev_trob_v2_20260204"),
         .downloadDefaults = FieldMap({ "trobType" }, { FieldValue(0) }),
@@ -197,17 +215,22 @@ const SyncEntityDesc *SyncEntityDesc::byType(const QString &entityType)
     return nullptr;
 }
 
+QString SyncEntityDesc::unsentRule() const
+{
+    QString rule = QStringLiteral("(%1)").arg(selectRule);
+    if (!dropRule.isEmpty()) {
+        rule += QStringLiteral(" AND NOT (%1)").arg(dropRule);
+    }
+    return rule;
+}
+
 QString SyncEntityDesc::pendingRowCountsSql()
 {
     QString sql = QStringLiteral("CASE p.entityType");
     for (const SyncEntityDesc &desc : all()) {
         sql += QStringLiteral(" WHEN '%1' THEN EXISTS (SELECT 1 FROM %2 r WHERE r.%3 = p.entityId AND "
-                              "r.userId = p.userId AND (%4)")
-                   .arg(desc.entityType, desc.table, QString::fromLatin1(desc.idField), desc.selectRule);
-        if (!desc.dropRule.isEmpty()) {
-            sql += QStringLiteral(" AND NOT (%1)").arg(desc.dropRule);
-        }
-        sql += QLatin1Char(')');
+                              "r.userId = p.userId AND %4)")
+                   .arg(desc.entityType, desc.table, QString::fromLatin1(desc.idField), desc.unsentRule());
     }
     sql += QStringLiteral(" ELSE 0 END");
     return sql;

@@ -40,6 +40,15 @@ struct SyncEntityDesc
     // passes the first and not the second, so both answer from one table.
     QString selectRule {};
     QString dropRule {};
+    // Parents that must reach the server before the record (a server may refuse a record whose
+    // parent it has never stored), as SQL conditions over r: `parentWaitRule` holds while a
+    // record of an earlier type that this one names (a task's category, a link's task or tag, a
+    // mark's task) is still to be sent and has never reached the server, so its upload failed
+    // in this run; `parentUnsentRule` while the record's parent of its own type (`parentField`)
+    // is such a record, which may still go before it in the same request.
+    QString parentWaitRule {};
+    QByteArray parentField {};
+    QString parentUnsentRule {};
     Drop drop = Drop::None;
     Order order = Order::Stored;
     Payload payload = Payload::Whole;
@@ -72,6 +81,11 @@ struct SyncEntityDesc
     static const QList<const SyncEntityDesc *> &downloaded();
     // The description of an entity type, or nullptr.
     static const SyncEntityDesc *byType(const QString &entityType);
+
+    // The records of this type that have not reached the server yet, as an SQL condition over the
+    // record table under the alias r: those the upload would send (its select rule holds and its
+    // drop rule does not). The one definition of "not yet sent" (UnsentChanges).
+    QString unsentRule() const;
 
     // "EXISTS (...)" over the pending row alias p: its record exists and is to be uploaded.
     static QString pendingRowCountsSql();

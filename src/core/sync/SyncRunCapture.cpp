@@ -1,6 +1,7 @@
 #include "core/sync/SyncRunCapture.h"
 
 #include "core/base/SpUtil.h"
+#include "core/db/DBHelper.h"
 #include "core/net/LoginCheckUtil.h"
 #include "core/sync/SyncEpoch.h"
 
@@ -13,8 +14,8 @@ SyncRunCapture SyncRunCapture::capture()
 
 bool SyncRunCapture::shouldAbort() const
 {
-    return SyncEpoch::syncEpoch() != epoch || !LoginCheckUtil::isLogin()
-        || SpUtil::getInt(QStringLiteral("userId"), -1) != userId;
+    return !SyncEpoch::isCurrent(epoch) || !LoginCheckUtil::isLogin()
+        || SpUtil::getInt(QStringLiteral("userId"), -1) != userId || DBHelper::damage().has_value();
 }
 
 } // namespace tarnwick

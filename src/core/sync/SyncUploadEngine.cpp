@@ -22,6 +22,7 @@
 #include <QJsonDocument>
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <stdexcept>
 
@@ -34,6 +35,7 @@ constexpr qint64 kWarningRepeatMs = 3000;
 constexpr qint64 kFirstBackOffMs = 60 * 1000;
 constexpr qint64 kLongestBackOffMs = 60 * 60 * 1000;
 const QString kInflight = QStringLiteral("inflight");
+const QString kRefused = QStringLiteral("refused");
 const QString kUpsert = QStringLiteral("upsert");
 const QString kDelete = QStringLiteral("delete");
 
@@ -145,6 +147,10 @@ struct SyncRecord
     FieldMap map;
     // The drop rule of its type holds: settled here, never sent.
     bool dropped = false;
+    // A parent of an earlier type has not reached the server; its parent of the same type has
+    // not, and must go before it.
+    bool waitsForParent = false;
+    bool parentUnsent = false;
     // The row's edit stamp as read, so that a write can tell a local edit made since.
     qint64 readSyncTime = 0;
     qint64 readVersion = 0;
@@ -156,8 +162,10 @@ struct SyncRecord
 
 QString recordColumns(const SyncEntityDesc &desc)
 {
-    const QString dropped = desc.dropRule.isEmpty() ? QStringLiteral("0") : desc.dropRule;
-    return QStringLiteral("r.*, CASE WHEN (%1) THEN 1 ELSE 0 END AS syncDropped").arg(dropped);
+    const auto flag = [](const QString &rule) { return rule.isEmpty() ? QStringLiteral("0") : rule; };
+    return QStringLiteral("r.*, CASE WHEN (%1) THEN 1 ELSE 0 END AS syncDropped, CASE WHEN (%2) THEN 1 ELSE 0 "
+                          "END AS syncWaits, CASE WHEN (%3) THEN 1 ELSE 0 END AS syncParentUnsent")
+        .arg(flag(desc.dropRule), flag(desc.parentWaitRule), flag(desc.parentUnsentRule));
 }
 
 QCoro::Task<ResultSet> syncQuery(QString sql, QList<FieldValue> args)
@@ -172,10 +180,14 @@ QList<SyncRecord> decodeRecords(const SyncEntityDesc &desc, const ResultSet &row
     QList<SyncRecord> records;
     records.reserve(rows.rowCount());
     const int droppedColumn = rows.columnIndex("syncDropped");
+    const int waitsColumn = rows.columnIndex("syncWaits");
+    const int parentColumn = rows.columnIndex("syncParentUnsent");
     for (int r = 0; r < rows.rowCount(); ++r) {
         try {
             SyncRecord record { desc.normalize(rows.rowMap(r)),
-                droppedColumn >= 0 && rows.at(r, droppedColumn).integer() == 1 };
+                droppedColumn >= 0 && rows.at(r, droppedColumn).integer() == 1,
+                waitsColumn >= 0 && rows.at(r, waitsColumn).integer() == 1,
+                parentColumn >= 0 && rows.at(r, parentColumn).integer() == 1 };
             record.readSyncTime = record.integer("syncTime");
             record.readVersion = record.integer("version");
             records.append(std::move(record));
@@ -267,18 +279,24 @@ QCoro::Task<void> writeRecord(const SyncEntityDesc &desc, SyncRecord record)
     }
 }
 
+// Removes the row as `writeRecord` writes it: only while it is as it was read. A row edited since
+// (a deletion undone, a record brought back) stays, and its edit is uploaded next.
 QCoro::Task<void> removeRecord(const SyncEntityDesc &desc, SyncRecord record)
 {
     const FieldValue rowId = record.map.value(QByteArrayView("id"));
-    QCoro::Task<int> task = DaoSupport::remove(desc.table, QStringLiteral("id = ?"), { rowId });
-    co_await task;
+    QCoro::Task<int> task = DaoSupport::remove(desc.table, QStringLiteral("id = ? AND syncTime = ? AND version = ?"),
+        { rowId, record.readSyncTime, record.readVersion });
+    if (co_await task == 0) {
+        logKeptEdit(desc, record);
+    }
 }
 
 // --- pending rows the store's interface does not list ---
-// The user's mutations of one type that were sent and whose result is not known yet.
-QCoro::Task<QList<SyncV2PendingMutation>> inflightRows(qint64 userId, QString entityType)
+// The user's mutations of one type in `state`, oldest first: those sent whose result is not
+// known yet ("inflight"), or the changes the server refused and the user gave up ("refused").
+QCoro::Task<QList<SyncV2PendingMutation>> rowsInState(qint64 userId, QString entityType, QString state)
 {
-    QList<FieldValue> args { userId, entityType, kInflight };
+    QList<FieldValue> args { userId, entityType, state };
     const ResultSet rows = co_await syncQuery(
         QStringLiteral(
             "SELECT * FROM SyncV2PendingMutation WHERE userId = ? AND entityType = ? AND state = ? "
@@ -289,6 +307,62 @@ QCoro::Task<QList<SyncV2PendingMutation>> inflightRows(qint64 userId, QString en
         list.append(SyncV2PendingMutationDao::rowAt(rows, r));
     }
     co_return list;
+}
+
+QCoro::Task<QList<SyncV2PendingMutation>> inflightRows(qint64 userId, QString entityType)
+{
+    return rowsInState(userId, std::move(entityType), kInflight);
+}
+
+// Rows waiting (pending, or refused and given up) that the upload would never send: their record
+// is gone, or it is no longer one its type's upload sends (in step with the server, a confirmed
+// deletion, sample data). An intent queues a row whatever the record's state (tagging a task
+// queues its tags, changed or not), and a settled conflict or a download can put a record in
+// step while a row still stands for it. Each is dropped here with its reason in the log, in one
+// transaction with the check, so a row whose record is edited meanwhile stays.
+QCoro::Task<void> dropRowsNeverSent(const SyncEntityDesc &desc, qint64 userId)
+{
+    const QString where = QStringLiteral(
+        "p.userId = ? AND p.entityType = ? AND p.state IN ('pending', 'refused') AND NOT EXISTS "
+        "(SELECT 1 FROM %1 r WHERE r.%2 = p.entityId AND r.userId = p.userId AND (%3))")
+                              .arg(desc.table, QString::fromLatin1(desc.idField), desc.selectRule);
+    const QString select
+        = QStringLiteral("SELECT p.mutationId, (SELECT r.syncState FROM %1 r WHERE r.%2 = p.entityId ORDER "
+                         "BY r.id LIMIT 1) AS recordState FROM SyncV2PendingMutation p WHERE %3")
+              .arg(desc.table, QString::fromLatin1(desc.idField), where);
+    const QString remove
+        = QStringLiteral("DELETE FROM SyncV2PendingMutation WHERE mutationId IN (SELECT p.mutationId FROM "
+                         "SyncV2PendingMutation p WHERE %1)")
+              .arg(where);
+    const QList<FieldValue> args { userId, desc.entityType };
+    std::shared_ptr<Database> db = co_await DBHelper::getDB();
+    std::function<ResultSet(SqlConnection &)> job = [select, remove, args](SqlConnection &c) {
+        return c.immediateTransaction([&] {
+            ResultSet found = c.query(select, args);
+            if (!found.isEmpty()) {
+                c.execute(remove, args);
+            }
+            return found;
+        });
+    };
+    QCoro::Task<ResultSet> dropping = db->run<ResultSet>(std::move(job));
+    const ResultSet dropped = co_await dropping;
+    for (int r = 0; r < dropped.rowCount(); ++r) {
+        const FieldValue state = dropped.value(r, "recordState");
+        QString reason;
+        if (state.isNull()) {
+            reason = QStringLiteral("its record is gone");
+        } else if (state.integer() == 100) {
+            reason = QStringLiteral("its record is in step with the server");
+        } else if (state.integer() == -2) {
+            reason = QStringLiteral("its record's deletion is confirmed");
+        } else {
+            reason = QStringLiteral("its record is not one this upload sends (syncState %1)")
+                         .arg(state.integer());
+        }
+        LogUtil::i(logHead(desc) + QStringLiteral("dropped a queued mutation that is never sent, ") + reason
+            + QStringLiteral(": mutationId=") + dropped.value(r, "mutationId").text());
+    }
 }
 
 // --- back-off of mutations the server refused and the user (or the default) retries ---
@@ -388,34 +462,39 @@ struct ResultScope
     SyncRecord record;
 };
 
+// The record was edited here after the answered mutation was made (while its request was out):
+// that edit is not on the server yet, so the answer must not be written over it.
+bool editedSinceSent(const ResultScope *s)
+{
+    return isLocalNewerThanSentPayload(s->record.integer("syncTime"), s->record.integer("version"), s->row.payloadJson);
+}
+
 QString reasonLine(const QString &message)
 {
     return message.isEmpty() ? QString() : QStringLiteral("原因：") + message + QLatin1Char('\n');
 }
 
 // The user gave a failed change up (or the server refused it for good): the change stays on
-// this device and goes up with the record's next edit; it is not sent, and the same refusal
-// does not come back, on every run. A refused deletion is settled as deleted here.
+// this device as it is, and the record keeps its sync state, so it still counts as not sent
+// (the server holds something else). Its mutation is kept as refused: the upload passes the
+// record over, and the same refusal is not asked about again, until the record is edited; then
+// the edit goes up as a new mutation.
 QCoro::Task<void> settleRefused(ResultScope *s)
 {
-    SyncRecord record = s->record;
     forgetBackOff(s->desc, s->run->userId, s->row.entityId);
-    co_await SyncV2PendingMutationDao::instance().deleteByMutationId(s->row.mutationId);
-    if (record.integer("syncState") == -2) {
+    SyncV2PendingMutationDao &store = SyncV2PendingMutationDao::instance();
+    if (s->record.integer("syncState") == -2) {
+        co_await store.deleteByMutationId(s->row.mutationId);
         co_return; // a deletion settled by an earlier answer stays settled
     }
-    if (record.integer("syncState") == -1) {
-        if (s->desc.keepsTombstone) {
-            record.set("syncState", qint64(-2));
-            co_await writeRecord(s->desc, record);
-        } else {
-            co_await removeRecord(s->desc, record);
-        }
+    // An edit made while the refused change was out is not what the user gave up: it goes up next.
+    if (editedSinceSent(s)) {
+        co_await store.deleteByMutationId(s->row.mutationId);
+        logKeptEdit(s->desc, s->record);
+        s->run->repush = true;
         co_return;
     }
-    record.set("syncState", qint64(100));
-    record.set("syncConflictState", qint64(0));
-    co_await writeRecord(s->desc, record);
+    co_await store.setRefused(s->row.mutationId);
 }
 
 // Sends the mutation again at the next run as the payload without `keys`, unchanged by later
@@ -455,7 +534,8 @@ QCoro::Task<void> applyCategoryMoveRefused(ResultScope *s)
             : QStringLiteral("parentIndexId");
         serverParent = server->value(key).toVariant().toString().trimmed();
     }
-    const bool restored = known && s->record.text("parentIndexId") != serverParent;
+    // A place chosen here since the move was sent goes up next, and is not undone.
+    const bool restored = known && s->record.text("parentIndexId") != serverParent && !editedSinceSent(s);
     if (restored) {
         SyncRecord record = s->record;
         record.set("parentIndexId", serverParent);
@@ -500,13 +580,20 @@ QCoro::Task<void> applyTodoMoveRefused(ResultScope *s)
 {
     const std::optional<QJsonObject> &server = s->result.server;
     QString serverCategory;
+    // An empty category in the server's record is the inbox, a place as good as any: the task is
+    // put back there too, or it would stay elsewhere here while the server keeps it in the inbox,
+    // marked as in step once the rest of the change is applied.
+    bool known = false;
     if (server && !server->isEmpty()) {
         const QString key = server->contains(QStringLiteral("category_index_id"))
             ? QStringLiteral("category_index_id")
             : QStringLiteral("categoryIndexId");
+        known = server->contains(key);
         serverCategory = server->value(key).toVariant().toString().trimmed();
     }
-    if (!serverCategory.isEmpty() && serverCategory != s->record.text("categoryIndexId")) {
+    // A place chosen here since the move was sent goes up next, and is not undone.
+    const bool edited = editedSinceSent(s);
+    if (known && serverCategory != s->record.text("categoryIndexId") && !edited) {
         SyncRecord record = s->record;
         record.set("categoryIndexId", serverCategory);
         co_await writeRecord(s->desc, record);
@@ -516,7 +603,7 @@ QCoro::Task<void> applyTodoMoveRefused(ResultScope *s)
     SyncDialogRequest notice { QStringLiteral("无法同步移动"),
         QStringLiteral("不支持跨清单移动待办（root 不一致）。"),
         reasonLine(s->result.errorMessage)
-            + (serverCategory.isEmpty()
+            + (!known || edited
                     ? QStringLiteral(
                         "该移动无法同步，其它修改会继续同步。请把待办移回原清单，或在目标清单新建/"
                         "复制后删除原待办。")
@@ -568,6 +655,14 @@ QCoro::Task<void> applyError(ResultScope *s)
 {
     const QString &type = s->desc.entityType;
     const qint64 code = s->result.errorCode;
+    if (SyncUploadUi::isUserAway()) {
+        // The window is hidden (in the tray): a question would hold every later run until it is
+        // opened. The refusal comes back at a later run, as a conflict does.
+        LogUtil::d(logHead(s->desc) + QStringLiteral("refusal left for a later run, no window to ask: mutationId=")
+            + s->row.mutationId + QStringLiteral(", errorCode=") + QString::number(code));
+        co_await SyncV2PendingMutationDao::instance().rollbackInflightToPending(s->row.mutationId);
+        co_return;
+    }
     if (type == QStringLiteral("category") && code == 40205) {
         co_await applyCategoryMoveRefused(s);
         co_return;
@@ -745,7 +840,11 @@ QCoro::Task<void> applyConflict(ResultScope *s)
                                                            : QStringLiteral("conflict"))
         + QStringLiteral(" without snapshot: mutationId=") + s->row.mutationId
         + QStringLiteral(", reset serverRev and retry with new mutationId"));
-    record.set("serverRev", qint64(0));
+    // A deletion keeps the revision it was made on: without one it would count as a deletion the
+    // server never saw and be settled here unsent, while the record lives on there.
+    if (record.integer("syncState") != -1) {
+        record.set("serverRev", qint64(0));
+    }
     record.set("syncConflictState", qint64(0));
     co_await writeRecord(s->desc, record);
     co_await SyncV2PendingMutationDao::instance().deleteByMutationId(s->row.mutationId);
@@ -836,9 +935,24 @@ struct SyncWarningMemory
 
 SyncWarningMemory &warningMemory(SyncUploadEngine::WarningKind kind)
 {
-    static SyncWarningMemory prerequisite;
-    static SyncWarningMemory requestFailure;
-    return kind == SyncUploadEngine::WarningKind::Prerequisite ? prerequisite : requestFailure;
+    static std::array<SyncWarningMemory, 5> memories;
+    return memories.at(static_cast<std::size_t>(kind));
+}
+
+// "（错误码：500，busy）" of a failed request: the code when above 0 and the trimmed message, or
+// nothing when neither is there.
+QString failureDetail(int code, const QString &message)
+{
+    QStringList details;
+    if (code > 0) {
+        details.append(QStringLiteral("错误码：") + QString::number(code));
+    }
+    if (!message.trimmed().isEmpty()) {
+        details.append(message.trimmed());
+    }
+    return details.isEmpty()
+        ? QString()
+        : QStringLiteral("（") + details.join(QStringLiteral("，")) + QStringLiteral("）");
 }
 
 // --- sending ---
@@ -897,10 +1011,10 @@ QCoro::Task<QList<SyncV2PendingMutation>> markInFlight(
     co_return toSend;
 }
 
-QCoro::Task<ChunkEnd> sendChunk(
-    const SyncEntityDesc &desc, QList<SyncV2PendingMutation> chunk, SyncUploadEngine::Run *run)
+// Sends rows that are marked in flight, as they are stored, and takes the answers.
+QCoro::Task<ChunkEnd> sendMarkedChunk(
+    const SyncEntityDesc &desc, QList<SyncV2PendingMutation> rows, SyncUploadEngine::Run *run)
 {
-    const QList<SyncV2PendingMutation> rows = co_await markInFlight(desc, std::move(chunk));
     if (rows.isEmpty()) {
         co_return ChunkEnd::Taken;
     }
@@ -944,7 +1058,8 @@ QCoro::Task<ChunkEnd> sendInChunks(
     const SyncEntityDesc &desc, QList<SyncV2PendingMutation> rows, SyncUploadEngine::Run *run)
 {
     for (qsizetype start = 0; start < rows.size(); start += kUploadChunkSize) {
-        const ChunkEnd end = co_await sendChunk(desc, rows.mid(start, kUploadChunkSize), run);
+        QList<SyncV2PendingMutation> marked = co_await markInFlight(desc, rows.mid(start, kUploadChunkSize));
+        const ChunkEnd end = co_await sendMarkedChunk(desc, std::move(marked), run);
         if (end != ChunkEnd::Taken) {
             co_return end;
         }
@@ -954,14 +1069,31 @@ QCoro::Task<ChunkEnd> sendInChunks(
 
 // The record's mutation as it is to be merged into its pending row and sent (or it is settled
 // here); none when it is not to be sent now.
-QCoro::Task<std::optional<SyncV2PendingMutation>> prepareMutation(
-    const SyncEntityDesc &desc, SyncRecord record, SyncUploadEngine::Run *run, bool *wrote)
+QCoro::Task<std::optional<SyncV2PendingMutation>> prepareMutation(const SyncEntityDesc &desc,
+    SyncRecord record, std::optional<SyncV2PendingMutation> refused, SyncUploadEngine::Run *run, bool *wrote)
 {
     SyncV2PendingMutationDao &store = SyncV2PendingMutationDao::instance();
     const QString id = record.text(desc.idField);
     const qint64 state = record.integer("syncState");
     if (state != 0 && state != 1 && state != -1) {
         co_return std::nullopt;
+    }
+    if (refused) {
+        if (!isLocalNewerThanSentPayload(
+                record.integer("syncTime"), record.integer("version"), refused->payloadJson)) {
+            // Still the change the user gave up: not sent, not asked about again. An intent made
+            // without an edit (a task tagged with this tag) leaves nothing waiting beside it.
+            if (const auto pending = co_await store.queryPendingByEntity(id, desc.entityType, run->userId)) {
+                LogUtil::d(logHead(desc)
+                    + QStringLiteral("not sent, unchanged since its refusal: mutationId=")
+                    + pending->mutationId);
+                co_await store.deleteByMutationId(pending->mutationId);
+            }
+            co_return std::nullopt;
+        }
+        // Edited since: the refused change is superseded by the record as it is now.
+        LogUtil::d(logHead(desc) + QStringLiteral("edited since its refusal, sent again: id=") + id);
+        co_await store.deleteByMutationId(refused->mutationId);
     }
     // The payload is the record as read, a cleared flag included.
     const FieldMap asRead = record.map;
@@ -1000,13 +1132,12 @@ QCoro::Task<std::optional<SyncV2PendingMutation>> prepareMutation(
     co_return row;
 }
 
-// Merges the chunk's mutations into their pending rows in one transaction; gives the rows to
-// send, each with the id of its pending row.
-QCoro::Task<QList<SyncV2PendingMutation>> mergeChunk(
-    QList<SyncV2PendingMutation> rows, const QString &deviceId)
+// Merges the chunk's mutations into their pending rows and marks them in flight, in one
+// transaction; gives the rows to send as they are stored.
+QCoro::Task<QList<SyncV2PendingMutation>> mergeAndMarkChunk(
+    const SyncEntityDesc &desc, QList<SyncV2PendingMutation> rows, const QString &deviceId)
 {
     QList<SyncV2PendingMutationDao::Intent> intents;
-    QList<SyncV2PendingMutation> mergeable;
     for (const SyncV2PendingMutation &row : rows) {
         std::optional<SyncV2PendingMutationDao::Intent> intent
             = SyncV2PendingMutationDao::Intent::make(row.action,
@@ -1014,40 +1145,101 @@ QCoro::Task<QList<SyncV2PendingMutation>> mergeChunk(
                 row.entityType, SyncV2PendingMutationDao::safeDecodePayloadJson(row.payloadJson), row.userId);
         if (intent) {
             intents.append(std::move(*intent));
-            mergeable.append(row);
         }
     }
-    QList<SyncV2PendingMutation> merged;
     if (intents.isEmpty()) {
-        co_return merged;
+        co_return QList<SyncV2PendingMutation> {};
     }
-    QCoro::Task<QStringList> merging
-        = SyncV2PendingMutationDao::instance().upsertOrMergeLatestPendingIntents(std::move(intents));
-    const QStringList ids = co_await merging;
-    for (qsizetype i = 0; i < mergeable.size(); ++i) {
-        if (!ids.value(i).isEmpty()) {
-            merged.append(mergeable.at(i));
-            merged.last().mutationId = ids.at(i);
+    QCoro::Task<SyncV2PendingMutationDao::MarkedChunk> merging
+        = SyncV2PendingMutationDao::instance().mergeAndMarkInFlight(std::move(intents), desc.table, desc.idField);
+    const SyncV2PendingMutationDao::MarkedChunk marked = co_await merging;
+    for (const QString &orphan : marked.orphans) {
+        LogUtil::w(logHead(desc) + QStringLiteral("not sent, its record is gone: mutationId=") + orphan);
+    }
+    co_return marked.inFlight;
+}
+
+// Puts records whose parent (of the same type, `parentKey`) is among them after that parent,
+// keeping the order otherwise; records of a loop of parents come last.
+QList<FieldMap> parentsFirst(const QList<FieldMap> &ordered, QByteArrayView idKey, QByteArrayView parentKey)
+{
+    QHash<QString, qsizetype> index;
+    for (qsizetype i = 0; i < ordered.size(); ++i) {
+        index.insert(ordered.at(i).value(idKey).text(), i);
+    }
+    QList<FieldMap> out;
+    out.reserve(ordered.size());
+    QList<bool> placed(ordered.size(), false);
+    QHash<QString, QList<qsizetype>> waiting;
+    QList<qsizetype> stack;
+    for (qsizetype i = 0; i < ordered.size(); ++i) {
+        const QString id = ordered.at(i).value(idKey).text();
+        const QString parent = ordered.at(i).value(parentKey).text();
+        const auto at = index.constFind(parent);
+        if (!parent.isEmpty() && parent != id && at != index.constEnd() && !placed.at(*at)) {
+            waiting[parent].append(i);
+            continue;
+        }
+        stack.append(i);
+        while (!stack.isEmpty()) {
+            const qsizetype next = stack.takeLast();
+            if (placed.at(next)) {
+                continue;
+            }
+            placed[next] = true;
+            out.append(ordered.at(next));
+            const QList<qsizetype> children = waiting.take(ordered.at(next).value(idKey).text());
+            for (auto child = children.crbegin(); child != children.crend(); ++child) {
+                stack.append(*child);
+            }
         }
     }
-    co_return merged;
+    for (qsizetype i = 0; i < ordered.size(); ++i) {
+        if (!placed.at(i)) {
+            out.append(ordered.at(i));
+        }
+    }
+    return out;
+}
+
+// The mutations still in flight, in the order their records are uploaded: parents before their
+// children (as named in what was sent), so a resend never reaches the server before its parent.
+QList<SyncV2PendingMutation> inUploadOrder(const SyncEntityDesc &desc, const QList<SyncV2PendingMutation> &rows)
+{
+    if (desc.parentField.isEmpty() || rows.size() < 2) {
+        return rows;
+    }
+    QList<FieldMap> keyed;
+    keyed.reserve(rows.size());
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const QJsonObject payload = SyncV2PendingMutationDao::safeDecodePayloadJson(rows.at(i).payloadJson);
+        const QJsonValue parent = payload.value(QString::fromLatin1(desc.parentField));
+        keyed.append(FieldMap({ desc.idField, desc.parentField, "syncRow" },
+            { FieldValue(rows.at(i).entityId), FieldValue(parent.isString() ? parent.toString() : QString()),
+                FieldValue(qint64(i)) }));
+    }
+    keyed = desc.order == SyncEntityDesc::Order::CategoryDepth
+        ? SyncUploadEngine::sortCategoriesByDepth(keyed)
+        : parentsFirst(keyed, QByteArrayView(desc.idField), QByteArrayView(desc.parentField));
+    QList<SyncV2PendingMutation> out;
+    out.reserve(rows.size());
+    for (const FieldMap &k : keyed) {
+        out.append(rows.at(k.value(QByteArrayView("syncRow")).integer()));
+    }
+    return out;
 }
 } // namespace
 
 QString SyncUploadEngine::requestFailureWarning(const QString &warningName, int code, const QString &message)
 {
-    QStringList details;
-    if (code > 0) {
-        details.append(QStringLiteral("错误码：") + QString::number(code));
-    }
-    if (!message.trimmed().isEmpty()) {
-        details.append(message.trimmed());
-    }
-    const QString detail = details.isEmpty()
-        ? QString()
-        : QStringLiteral("（") + details.join(QStringLiteral("，")) + QStringLiteral("）");
-    return warningName + QStringLiteral("同步失败") + detail
+    return warningName + QStringLiteral("同步失败") + failureDetail(code, message)
         + QStringLiteral("，本地修改已保留，下次同步会自动重试");
+}
+
+QString SyncUploadEngine::downloadFailureWarning(int code, const QString &message)
+{
+    return QStringLiteral("从云端同步失败") + failureDetail(code, message)
+        + QStringLiteral("，下次同步会自动重试");
 }
 
 void SyncUploadEngine::maybeShowWarning(WarningKind kind, const QString &text)
@@ -1125,7 +1317,9 @@ QList<FieldMap> SyncUploadEngine::sortTodosForMutate(const QList<FieldMap> &todo
         }
         return a.value(QByteArrayView("todoIndexId")).text() < b.value(QByteArrayView("todoIndexId")).text();
     });
-    return out;
+    // A task moved under a newer task goes after it: the server may refuse a sub-task whose parent
+    // it has not stored yet.
+    return parentsFirst(out, QByteArrayView("todoIndexId"), QByteArrayView("parentIndexId"));
 }
 
 QCoro::Task<QJsonObject> SyncUploadEngine::buildPayload(
@@ -1223,7 +1417,8 @@ QCoro::Task<void> SyncUploadEngine::applyResults(const SyncEntityDesc &desc, QLi
 QCoro::Task<SyncUploadEngine::StepEnd> SyncUploadEngine::uploadType(const SyncEntityDesc &desc, Run *run)
 {
     // First the mutations whose result is still unknown, exactly as they were sent.
-    const QList<SyncV2PendingMutation> inflight = co_await inflightRows(run->userId, desc.entityType);
+    const QList<SyncV2PendingMutation> unanswered = co_await inflightRows(run->userId, desc.entityType);
+    const QList<SyncV2PendingMutation> inflight = inUploadOrder(desc, unanswered);
     bool touched = !inflight.isEmpty();
     if (!inflight.isEmpty()) {
         const ChunkEnd end = co_await sendInChunks(desc, inflight, run);
@@ -1234,6 +1429,9 @@ QCoro::Task<SyncUploadEngine::StepEnd> SyncUploadEngine::uploadType(const SyncEn
             co_return StepEnd::Done;
         }
     }
+
+    QCoro::Task<void> sweeping = dropRowsNeverSent(desc, run->userId);
+    co_await sweeping;
 
     QString sql = QStringLiteral("SELECT %1 FROM %2 r WHERE r.userId = ? AND (%3)")
                       .arg(recordColumns(desc), desc.table, desc.selectRule);
@@ -1264,6 +1462,13 @@ QCoro::Task<SyncUploadEngine::StepEnd> SyncUploadEngine::uploadType(const SyncEn
     for (const SyncV2PendingMutation &row : stillInflight) {
         waiting.insert(row.entityId);
     }
+    // Changes the user gave up after a refusal, by record: passed over until the record changes.
+    QHash<QString, SyncV2PendingMutation> refused;
+    const QList<SyncV2PendingMutation> refusedRows
+        = co_await rowsInState(run->userId, desc.entityType, kRefused);
+    for (const SyncV2PendingMutation &row : refusedRows) {
+        refused.insert(row.entityId, row);
+    }
     bool wrote = false;
     for (qsizetype start = 0; start < ordered.size(); start += kUploadChunkSize) {
         QStringList ids;
@@ -1281,24 +1486,36 @@ QCoro::Task<SyncUploadEngine::StepEnd> SyncUploadEngine::uploadType(const SyncEn
         QCoro::Task<QHash<QString, SyncRecord>> loading = loadRecords(desc, ids);
         const QHash<QString, SyncRecord> fresh = co_await loading;
         QList<SyncV2PendingMutation> prepared;
+        QSet<QString> inThisChunk;
         for (const QString &id : ids) {
             const auto record = fresh.constFind(id);
             if (record == fresh.constEnd()) {
                 continue;
             }
-            QCoro::Task<std::optional<SyncV2PendingMutation>> preparing
-                = prepareMutation(desc, *record, run, &wrote);
+            // A change waits for its parent to reach the server (a deletion never does).
+            const bool deletion = record->integer("syncState") == -1;
+            if (!deletion
+                && (record->waitsForParent
+                    || (record->parentUnsent && !inThisChunk.contains(record->text(desc.parentField))))) {
+                LogUtil::d(logHead(desc) + QStringLiteral("waits for its parent to reach the server: id=") + id);
+                continue;
+            }
+            const auto refusal = refused.constFind(id);
+            QCoro::Task<std::optional<SyncV2PendingMutation>> preparing = prepareMutation(desc, *record,
+                refusal == refused.constEnd() ? std::nullopt : std::optional(*refusal), run, &wrote);
             if (const std::optional<SyncV2PendingMutation> row = co_await preparing) {
                 prepared.append(*row);
+                inThisChunk.insert(id);
             }
         }
-        QCoro::Task<QList<SyncV2PendingMutation>> merging = mergeChunk(std::move(prepared), run->deviceId);
+        QCoro::Task<QList<SyncV2PendingMutation>> merging
+            = mergeAndMarkChunk(desc, std::move(prepared), run->deviceId);
         const QList<SyncV2PendingMutation> rows = co_await merging;
         if (rows.isEmpty()) {
             continue;
         }
         touched = true;
-        const ChunkEnd chunkEnd = co_await sendChunk(desc, rows, run);
+        const ChunkEnd chunkEnd = co_await sendMarkedChunk(desc, rows, run);
         if (chunkEnd == ChunkEnd::Aborted) {
             co_return StepEnd::Aborted;
         }
@@ -1338,8 +1555,10 @@ QCoro::Task<void> SyncUploadEngine::resetRetryableConflicts(qint64 userId)
 void SyncUploadEngine::resetForTests()
 {
     backOffs().clear();
-    warningMemory(WarningKind::Prerequisite) = {};
-    warningMemory(WarningKind::RequestFailure) = {};
+    for (const WarningKind kind : { WarningKind::Prerequisite, WarningKind::RequestFailure,
+             WarningKind::DownloadFailure, WarningKind::DownloadStalled, WarningKind::DownloadError }) {
+        warningMemory(kind) = {};
+    }
 }
 
 } // namespace tarnwick

@@ -49,8 +49,12 @@ public:
 
     // The request-failure warning text ("待办同步失败（错误码：500，busy），本地修改已保留，…").
     static QString requestFailureWarning(const QString &warningName, int code, const QString &message);
+    // The warning of a download whose request failed ("从云端同步失败（接收超时），…").
+    static QString downloadFailureWarning(int code, const QString &message);
     // Shows a warning toast unless the same text of this kind was shown less than 3000 ms ago.
-    enum class WarningKind { Prerequisite, RequestFailure };
+    // The download's failures (a failed request, a run that made no progress, a reply that could
+    // not be taken) are kinds of their own, each with its own memory.
+    enum class WarningKind { Prerequisite, RequestFailure, DownloadFailure, DownloadStalled, DownloadError };
     static void maybeShowWarning(WarningKind kind, const QString &text);
 
     // Upload orders.

@@ -11,6 +11,12 @@ SyncUploadUi::Asker &installedAsker()
     return asker;
 }
 
+std::function<bool()> &installedCanAsk()
+{
+    static std::function<bool()> canAsk;
+    return canAsk;
+}
+
 SyncConflictStep::Step &installedConflictStep()
 {
     static SyncConflictStep::Step step;
@@ -77,9 +83,15 @@ QCoro::Task<std::optional<bool>> SyncUploadUi::ask(SyncDialogRequest request)
     co_return co_await asker(std::move(request));
 }
 
-void SyncUploadUi::setAsker(Asker asker)
+void SyncUploadUi::setAsker(Asker asker, std::function<bool()> canAsk)
 {
     installedAsker() = std::move(asker);
+    installedCanAsk() = std::move(canAsk);
+}
+
+bool SyncUploadUi::isUserAway()
+{
+    return installedAsker() && installedCanAsk() && !installedCanAsk()();
 }
 
 QCoro::Task<void> SyncConflictStep::run(qint64 userId)

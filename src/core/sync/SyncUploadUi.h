@@ -32,7 +32,12 @@ public:
     using Asker = std::function<QCoro::Task<std::optional<bool>>(SyncDialogRequest)>;
 
     static QCoro::Task<std::optional<bool>> ask(SyncDialogRequest request);
-    static void setAsker(Asker asker);
+    // Installs the asker; whether its window can show a question now is told by `canAsk` (none:
+    // always).
+    static void setAsker(Asker asker, std::function<bool()> canAsk = {});
+    // An asker is installed but its window cannot show a question now (hidden in the tray): a
+    // refusal that needs the user is left for a later run instead of holding the sync queue.
+    static bool isUserAway();
 
     // Whether an upload run waits for the user now: a question of `ask` or the conflict step is
     // open. Whoever waits for a run (sign-out's upload first) must not wait behind it.

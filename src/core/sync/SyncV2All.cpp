@@ -2,11 +2,14 @@
 
 #include "core/base/FunctionProxy.h"
 #include "core/base/LogUtil.h"
+#include "core/db/DBHelper.h"
+#include "core/db/DbDamageEvents.h"
 #include "core/model/TodoTag.h"
 #include "core/net/DioManager.h"
 #include "core/net/LoginCheckUtil.h"
 #include "core/net/UpdateTodoTagEntity.h"
 #include "core/sync/TaskQueueUtils.h"
+#include "core/sync/UnsentChanges.h"
 
 #include <QStringList>
 
@@ -25,21 +28,47 @@ struct SyncScheduleState
 };
 
 QCoro::Task<void> queueRememberedPush();
+QCoro::Task<void> uploadWhatWaits();
+void stopForDamage();
 
 SyncScheduleState &syncSchedule()
 {
     static SyncScheduleState state;
     static const bool installed = [] {
         state.queue.setAfterEachJob(&queueRememberedPush);
+        DioManager::setServerRegainedHandler([] { uploadWhatWaits(); });
+        QObject::connect(&DbDamageEvents::instance(), &DbDamageEvents::damaged, &DbDamageEvents::instance(),
+            &stopForDamage);
         return true;
     }();
     Q_UNUSED(installed);
     return state;
 }
 
+// A database file found damaged while running: no sync work starts from then on (the data it
+// would read or write is gone from under it), the running run stops at its next check
+// (SyncRunCapture) and the jobs waiting are forgotten. The application starts again once the
+// user has kept the file aside.
+bool stoppedByDamage()
+{
+    return DBHelper::damage().has_value();
+}
+
+void stopForDamage()
+{
+    LogUtil::w(QStringLiteral("sync v2 stopped: the database file is damaged"));
+    SyncScheduleState &state = syncSchedule();
+    state.queue.reset();
+    state.pushRequestedWhileBusy = false;
+    state.pendingMemberCursorReset = false;
+}
+
 QCoro::Task<void> runPushJob()
 {
     SyncScheduleState &state = syncSchedule();
+    if (stoppedByDamage()) {
+        co_return;
+    }
     if (state.pushJob) {
         SyncV2All::PushJob job = state.pushJob;
         QCoro::Task<void> running = job();
@@ -53,6 +82,9 @@ QCoro::Task<void> runPushJob()
 QCoro::Task<void> runPullJob(bool force)
 {
     SyncV2All::PullJob job = syncSchedule().pullJob;
+    if (stoppedByDamage()) {
+        co_return;
+    }
     if (!job) {
         LogUtil::d(QStringLiteral("sync v2 pull skipped: no download run installed"));
         co_return;
@@ -95,7 +127,7 @@ QCoro::Task<void> queueRememberedPush()
     if (!syncSchedule().pushRequestedWhileBusy) {
         co_return;
     }
-    if (!LoginCheckUtil::isLogin()) {
+    if (!LoginCheckUtil::isLogin() || stoppedByDamage()) {
         syncSchedule().pushRequestedWhileBusy = false;
         co_return;
     }
@@ -109,7 +141,7 @@ QCoro::Task<void> queueRememberedPush()
 
 QCoro::Task<void> requestPush()
 {
-    if (!LoginCheckUtil::isLogin()) {
+    if (!LoginCheckUtil::isLogin() || stoppedByDamage()) {
         co_return;
     }
     QCoro::Task<bool> check = SyncV2All::_isNetworkAvailableForSync(QStringLiteral("push"));
@@ -119,6 +151,27 @@ QCoro::Task<void> requestPush()
         co_return;
     }
     FunctionExtension::debounce (&startPushDebounce)();
+}
+
+// The server answers again after requests to it failed (a short outage, the live connection
+// back): what waits for upload goes now rather than with the next edit or sync.
+QCoro::Task<void> uploadWhatWaits()
+{
+    if (!LoginCheckUtil::isLogin() || stoppedByDamage()) {
+        co_return;
+    }
+    bool waits = false;
+    try {
+        QCoro::Task<bool> asking = UnsentChanges::any(LoginCheckUtil::getCurrentUserId());
+        waits = co_await asking;
+    } catch (const std::exception &e) {
+        LogUtil::w(QStringLiteral("sync v2 unsent check failed: ") + QString::fromUtf8(e.what()));
+        co_return;
+    }
+    if (waits) {
+        LogUtil::d(QStringLiteral("sync v2 push requested: the server answers again"));
+        SyncV2All::startPushTask();
+    }
 }
 } // namespace
 
@@ -135,7 +188,7 @@ QCoro::Task<void> SyncV2All::startPullTask(PullRequest request)
     if (const auto &observer = syncSchedule().pullObserver) {
         observer(request);
     }
-    if (!LoginCheckUtil::isLogin()) {
+    if (!LoginCheckUtil::isLogin() || stoppedByDamage()) {
         co_return;
     }
     if (request.resetCategoryMemberCursorOnce) {
@@ -170,7 +223,7 @@ QCoro::Task<bool> SyncV2All::_isNetworkAvailableForSync(QString label)
 
 void SyncV2All::queuePushNow(std::function<void()> done)
 {
-    if (!LoginCheckUtil::isLogin()) {
+    if (!LoginCheckUtil::isLogin() || stoppedByDamage()) {
         if (done) {
             done();
         }

@@ -17,6 +17,7 @@ namespace {
 const QString kPendingState = QStringLiteral("pending");
 const QString kInflightState = QStringLiteral("inflight");
 const QString kConflictState = QStringLiteral("conflict");
+const QString kRefusedState = QStringLiteral("refused");
 const QString kPendingColumns = QStringLiteral(
     "mutationId, userId, entityType, entityId, action, baseRev, payloadJson, serverSnapshotJson, state, "
     "createdAt, updatedAt");
@@ -70,6 +71,18 @@ QCoro::Task<int> runPendingStatement(QString sql, QList<FieldValue> args)
     std::shared_ptr<Database> db = co_await DBHelper::getDB();
     QCoro::Task<int> update = db->rawUpdate(std::move(sql), std::move(args));
     co_return co_await update;
+}
+
+// Sets the row's state, whatever it was, and stamps updatedAt; nothing for an empty id.
+QCoro::Task<void> stampRowState(QString mutationId, QString state)
+{
+    if (mutationId.isEmpty()) {
+        co_return;
+    }
+    QCoro::Task<int> write = runPendingStatement(
+        QStringLiteral("UPDATE SyncV2PendingMutation SET state = ?, updatedAt = ? WHERE mutationId = ?"),
+        { std::move(state), Clock::instance().nowMs(), mutationId });
+    co_await write;
 }
 
 // The ids that are not blank once trimmed, as given.
@@ -139,12 +152,40 @@ struct PendingMerge
     qint64 now = 0;
 };
 
+const QString kAssignee = QStringLiteral("assignedToUserId");
+
+// A task's assignment travels in its pending payload until it has been applied: a merge whose
+// payload lacks the key keeps it when the row it replaces had it. The value is the task's own as
+// stored now (an assignment writes the task before its payload), never the one an earlier read
+// brought: a merge built on a read made before an assignment must not send the old assignee.
+QString payloadKeepingAssignment(SqlConnection &c, const PendingMerge &m, const QString &storedPayload)
+{
+    if (m.entityType != QLatin1String("todo")) {
+        return m.payloadText;
+    }
+    QJsonObject payload = SyncV2PendingMutationDao::safeDecodePayloadJson(m.payloadText);
+    const bool carried = payload.contains(kAssignee)
+        || SyncV2PendingMutationDao::safeDecodePayloadJson(storedPayload).contains(kAssignee);
+    if (!carried) {
+        return m.payloadText;
+    }
+    const ResultSet task = c.query(
+        QStringLiteral("SELECT assignedToUserId FROM Todo WHERE todoIndexId = ? ORDER BY id LIMIT 1"),
+        { m.entityId });
+    if (!task.isEmpty()) {
+        payload.insert(kAssignee, task.at(0, 0).integer());
+    } else if (!payload.contains(kAssignee)) {
+        payload.insert(kAssignee, SyncV2PendingMutationDao::safeDecodePayloadJson(storedPayload).value(kAssignee));
+    }
+    return pendingJsonText(payload);
+}
+
 // Inside the caller's transaction: rewrites the record's pending row or inserts one, then
 // deletes any other pending row of the record. Gives the pending row's id, empty for none.
 QString mergePendingOn(SqlConnection &c, const PendingMerge &m)
 {
     const QList<FieldValue> entityArgs { m.userId, m.entityType, m.entityId, kPendingState };
-    const ResultSet found = c.query(QStringLiteral("SELECT mutationId FROM SyncV2PendingMutation WHERE ")
+    const ResultSet found = c.query(QStringLiteral("SELECT mutationId, payloadJson FROM SyncV2PendingMutation WHERE ")
             + kByEntityAndState + QStringLiteral(" LIMIT 1"),
         entityArgs);
     QString mutationId;
@@ -153,8 +194,8 @@ QString mergePendingOn(SqlConnection &c, const PendingMerge &m)
         c.execute(QStringLiteral("INSERT OR REPLACE INTO SyncV2PendingMutation (mutationId, userId, "
                                  "entityType, entityId, action, baseRev, payloadJson, state, createdAt, "
                                  "updatedAt) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-            { mutationId, m.userId, m.entityType, m.entityId, m.action, m.baseRev, m.payloadText,
-                kPendingState, m.now, m.now });
+            { mutationId, m.userId, m.entityType, m.entityId, m.action, m.baseRev,
+                payloadKeepingAssignment(c, m, QString()), kPendingState, m.now, m.now });
     } else {
         mutationId = found.at(0, 0).text();
         if (mutationId.isEmpty()) {
@@ -163,7 +204,8 @@ QString mergePendingOn(SqlConnection &c, const PendingMerge &m)
         c.execute(QStringLiteral("UPDATE SyncV2PendingMutation SET action = ?, baseRev = ?, "
                                  "payloadJson = ?, state = ?, updatedAt = ? WHERE mutationId = ? AND "
                                  "state = ?"),
-            { m.action, m.baseRev, m.payloadText, kPendingState, m.now, mutationId, kPendingState });
+            { m.action, m.baseRev, payloadKeepingAssignment(c, m, found.at(0, 1).text()), kPendingState, m.now,
+                mutationId, kPendingState });
     }
     c.execute(QStringLiteral("DELETE FROM SyncV2PendingMutation WHERE ") + kByEntityAndState
             + QStringLiteral(" AND mutationId != ?"),
@@ -184,6 +226,22 @@ QStringList mergePendingInTransaction(SqlConnection &c, const QList<PendingMerge
         }
         return ids;
     });
+}
+
+QList<PendingMerge> mergesOf(const QList<SyncV2PendingMutationDao::Intent> &intents)
+{
+    QList<PendingMerge> merges;
+    merges.reserve(intents.size());
+    // The ids and the time are taken here, on the clock's thread; an id is used only when its
+    // record has no pending row yet.
+    const qint64 now = Clock::instance().nowMs();
+    SyncV2PendingMutationDao &dao = SyncV2PendingMutationDao::instance();
+    for (const SyncV2PendingMutationDao::Intent &i : intents) {
+        merges.append(PendingMerge { i.action, i.baseRev.value_or(0), i.entityId, i.entityType,
+            dao.buildNextMutationId(i.deviceId, i.entityId, i.entityType, i.userId), pendingJsonText(i.payload),
+            i.userId, now });
+    }
+    return merges;
 }
 } // namespace
 
@@ -216,16 +274,7 @@ QCoro::Task<QString> SyncV2PendingMutationDao::upsertOrMergeLatestPendingIntent(
 
 QCoro::Task<QStringList> SyncV2PendingMutationDao::upsertOrMergeLatestPendingIntents(QList<Intent> intents)
 {
-    QList<PendingMerge> merges;
-    merges.reserve(intents.size());
-    // The ids and the time are taken here, on the clock's thread; an id is used only when its
-    // record has no pending row yet.
-    const qint64 now = Clock::instance().nowMs();
-    for (const Intent &i : intents) {
-        merges.append(PendingMerge { i.action, i.baseRev.value_or(0), i.entityId, i.entityType,
-            buildNextMutationId(i.deviceId, i.entityId, i.entityType, i.userId), pendingJsonText(i.payload),
-            i.userId, now });
-    }
+    QList<PendingMerge> merges = mergesOf(intents);
     if (merges.isEmpty()) {
         co_return QStringList {};
     }
@@ -233,6 +282,48 @@ QCoro::Task<QStringList> SyncV2PendingMutationDao::upsertOrMergeLatestPendingInt
         = [merges = std::move(merges)](SqlConnection &c) { return mergePendingInTransaction(c, merges); };
     std::shared_ptr<Database> db = co_await DBHelper::getDB();
     QCoro::Task<QStringList> run = db->run(std::move(merge));
+    co_return co_await run;
+}
+
+QCoro::Task<SyncV2PendingMutationDao::MarkedChunk> SyncV2PendingMutationDao::mergeAndMarkInFlight(
+    QList<Intent> intents, QString recordTable, QByteArray idField)
+{
+    QList<PendingMerge> merges = mergesOf(intents);
+    if (merges.isEmpty()) {
+        co_return MarkedChunk {};
+    }
+    const qint64 now = Clock::instance().nowMs();
+    std::function<MarkedChunk(SqlConnection &)> job = [merges = std::move(merges), recordTable, idField,
+                                                          now](SqlConnection &c) {
+        return c.immediateTransaction([&] {
+            MarkedChunk out;
+            const QString exists = QStringLiteral("SELECT 1 FROM %1 r WHERE r.%2 = ? LIMIT 1")
+                                       .arg(recordTable, QString::fromLatin1(idField));
+            for (const PendingMerge &m : merges) {
+                const QString id = mergePendingOn(c, m);
+                if (id.isEmpty()) {
+                    continue;
+                }
+                // A record never sent can be removed here after its mutation was made: the
+                // server must not create it then.
+                if (c.query(exists, { m.entityId }).isEmpty()) {
+                    c.execute(QStringLiteral("DELETE FROM SyncV2PendingMutation WHERE mutationId = ? AND state = ?"),
+                        { id, kPendingState });
+                    out.orphans.append(id);
+                    continue;
+                }
+                c.execute(QStringLiteral("UPDATE SyncV2PendingMutation SET state = ?, updatedAt = ? WHERE mutationId = ?"),
+                    { kInflightState, now, id });
+                const ResultSet row = c.query(kSelectPending + QStringLiteral("mutationId = ?"), { id });
+                if (!row.isEmpty()) {
+                    out.inFlight.append(rowAt(row, 0));
+                }
+            }
+            return out;
+        });
+    };
+    std::shared_ptr<Database> db = co_await DBHelper::getDB();
+    QCoro::Task<MarkedChunk> run = db->run(std::move(job));
     co_return co_await run;
 }
 
@@ -445,12 +536,7 @@ QCoro::Task<void> SyncV2PendingMutationDao::resetInflightToPending(qint64 userId
 
 QCoro::Task<void> SyncV2PendingMutationDao::setState(QString mutationId)
 {
-    if (mutationId.isEmpty()) {
-        co_return;
-    }
-    QCoro::Task<int> write = runPendingStatement(
-        QStringLiteral("UPDATE SyncV2PendingMutation SET state = ?, updatedAt = ? WHERE mutationId = ?"),
-        { kPendingState, Clock::instance().nowMs(), mutationId });
+    QCoro::Task<void> write = stampRowState(std::move(mutationId), kPendingState);
     co_await write;
 }
 
@@ -463,6 +549,12 @@ QCoro::Task<void> SyncV2PendingMutationDao::updatePayloadAndState(QString mutati
         = runPendingStatement(QStringLiteral("UPDATE SyncV2PendingMutation SET payloadJson = ?, state = ?, "
                                              "updatedAt = ? WHERE mutationId = ?"),
             { pendingJsonText(payload), kPendingState, Clock::instance().nowMs(), mutationId });
+    co_await write;
+}
+
+QCoro::Task<void> SyncV2PendingMutationDao::setRefused(QString mutationId)
+{
+    QCoro::Task<void> write = stampRowState(std::move(mutationId), kRefusedState);
     co_await write;
 }
 

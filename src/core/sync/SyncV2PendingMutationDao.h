@@ -26,7 +26,9 @@ struct SyncV2PendingMutation
     QString payloadJson = QStringLiteral("{}");
     // The server's version of the record that came back with a conflict; "{}" while there is none.
     QString serverSnapshotJson = QStringLiteral("{}");
-    // "pending", "inflight" or "conflict".
+    // "pending", "inflight", "conflict" or "refused" (a change the server refused for good and the
+    // user gave up: the row keeps the payload as sent, and the upload passes the record over until
+    // it is edited again).
     QString state = QStringLiteral("pending");
     qint64 createdAt = 0;
     qint64 updatedAt = 0;
@@ -68,6 +70,20 @@ public:
     // The merge above for several records in one transaction; gives their ids in order (an empty
     // text where nothing was written).
     QCoro::Task<QStringList> upsertOrMergeLatestPendingIntents(QList<Intent> intents);
+    // What the upload sends of one chunk, and what it let go.
+    struct MarkedChunk
+    {
+        // The chunk's rows as stored and now in flight, in the order of the intents.
+        QList<SyncV2PendingMutation> inFlight;
+        // Mutations whose record (in `recordTable`) is gone: deleted, never sent.
+        QStringList orphans;
+    };
+    // The upload's merge of one chunk: merges the intents, marks their rows in flight and reads
+    // them back, all in one transaction, so no other write of the store (an intent, an
+    // assignment) can land between the merge and the mark and be sent as something else than
+    // what is stored. Rows whose record no longer exists in `recordTable` (its text id column
+    // `idField`, constants of the record type) are deleted instead of being sent.
+    QCoro::Task<MarkedChunk> mergeAndMarkInFlight(QList<Intent> intents, QString recordTable, QByteArray idField);
     QCoro::Task<void> upsertPending(QString action, std::optional<qint64> baseRev, QString entityId,
         QString entityType, QString mutationId, QJsonObject payload, qint64 userId);
     // Rewrites the row only while it is still pending.
@@ -103,6 +119,8 @@ public:
     // Sets the row pending whatever its state.
     QCoro::Task<void> setState(QString mutationId);
     QCoro::Task<void> updatePayloadAndState(QString mutationId, QJsonObject payload);
+    // Keeps the row as the record's refused change ("refused"), whatever its state.
+    QCoro::Task<void> setRefused(QString mutationId);
     // Turns the row into a conflict row keeping `snapshot`, inserting one when the id has no row;
     // nothing when the snapshot is empty.
     QCoro::Task<void> setConflictSnapshot(

@@ -16,13 +16,16 @@
 #include "core/sync/SyncEntityDesc.h"
 #include "core/sync/SyncProvider.h"
 #include "core/sync/SyncRunCapture.h"
+#include "core/sync/SyncUploadEngine.h"
 #include "core/sync/SyncUploadUi.h"
 #include "core/sync/SyncV2All.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>
 
+#include <optional>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 namespace tarnwick {
@@ -122,7 +125,7 @@ QCoro::Task<void> showMemberRemovedNotice(QString title)
     co_await SyncUploadUi::ask(std::move(request));
 }
 
-// A member row's values, checked: kinds as stated, flags 0 or 1. Empty text when it is fine.
+// A member row's values, checked: kinds as stated, flags read as 0 or 1. Empty text when it is fine.
 struct MemberRowRead
 {
     CategoryMember member { .categoryId = {} };
@@ -155,13 +158,11 @@ MemberRowRead readMemberRow(const QJsonObject &row)
         }
         return f.integer();
     };
+    // A flag outside 0 and 1 (the server's own number for a right) still means the right is
+    // given or not: it is stored as 1 or 0, and the membership it comes with is kept.
     const auto flag = [&](const char *key) -> qint64 {
         const qint64 v = SyncV2All::_as01(row.value(QLatin1StringView(key)));
-        if (v != 0 && v != 1) {
-            out.problem = QStringLiteral("%1 is %2, not 0 or 1").arg(QLatin1StringView(key)).arg(v);
-            return 0;
-        }
-        return v;
+        return v > 0 ? 1 : 0;
     };
     CategoryMember &m = out.member;
     m.categoryId = text("categoryId");
@@ -190,6 +191,8 @@ struct PullRunState
     bool aborted = false;
     // The last pass reported no more rows of any type.
     bool reachedEnd = false;
+    // Why the run ended before the end, as the user is warned of it (a failed upload warns too).
+    std::optional<std::pair<SyncUploadEngine::WarningKind, QString>> failure;
 };
 
 QCoro::Task<void> startPullCursors(PullRunState *run)
@@ -271,6 +274,8 @@ QCoro::Task<void> runPullPasses(PullRunState *run)
         if (!reply.isSuccess()) {
             LogUtil::d(QStringLiteral("sync v2 pull failed: ") + QString::number(reply.code)
                 + QStringLiteral(", ") + reply.message);
+            run->failure = std::pair { SyncUploadEngine::WarningKind::DownloadFailure,
+                SyncUploadEngine::downloadFailureWarning(reply.code, reply.message) };
             break;
         }
         // A reply that arrives after a sign-out is not applied for the user who left.
@@ -402,6 +407,8 @@ QCoro::Task<void> runPullPasses(PullRunState *run)
                 LogUtil::w(
                     QStringLiteral("sync v2 pull stopped: the server reported more rows %1 times without any")
                         .arg(emptyPasses));
+                run->failure = std::pair { SyncUploadEngine::WarningKind::DownloadStalled,
+                    QStringLiteral("从云端同步未完成：服务器多次没有给出新的数据，下次同步会自动重试") };
                 break;
             }
         } else {
@@ -577,8 +584,8 @@ QCoro::Task<void> SyncV2All::_applyCategoryMembers(QJsonObject chunk, qint64 use
         }
         const std::optional<CategoryMember> stored
             = co_await CategoryMemberDao::instance().queryOne(member.categoryId, member.userId);
-        co_await CategoryMemberDao::instance().upsert(member);
         if (member.userId != userId || !stored || stored->state != 1 || member.state == 1) {
+            co_await CategoryMemberDao::instance().upsert(member);
             continue;
         }
         QString title;
@@ -588,8 +595,10 @@ QCoro::Task<void> SyncV2All::_applyCategoryMembers(QJsonObject chunk, qint64 use
             title = category ? category->title : QString();
         } catch (const std::exception &) {
         }
+        // The membership is stored with the clean-up: stored alone first, a failure or a quit in
+        // between would leave the tree here for good, the change no longer looking like one.
         const SharedCategorySubtreeDeleteResult removed
-            = co_await SharedCategoryCleanupUtil::deleteCategorySubtreeAndTodos(member.categoryId, userId);
+            = co_await SharedCategoryCleanupUtil::storeMemberAndDeleteSubtree(member, userId);
         ensureNotViewingDeletedSharedCategory(removed.deletedCategoryIds);
         if (member.state == 3 && !removed.deletedCategoryIds.isEmpty()) {
             // Not awaited: the download goes on while the notice is shown.
@@ -625,6 +634,8 @@ QCoro::Task<void> SyncV2All::pull(bool force)
     } catch (const std::exception &e) {
         LogUtil::e(QStringLiteral("sync v2 pull exception: ") + QString::fromUtf8(e.what()));
         run.reachedEnd = false;
+        run.failure = std::pair { SyncUploadEngine::WarningKind::DownloadError,
+            QStringLiteral("从云端同步失败：处理下载的数据时出错，下次同步会自动重试") };
     }
     SyncProvider::endSyncState();
     LogUtil::d(QStringLiteral("sync v2 pull end ") + pullLogTime() + QStringLiteral(", costMs=")
@@ -632,6 +643,9 @@ QCoro::Task<void> SyncV2All::pull(bool force)
     // Nothing more for a user who has signed out meanwhile.
     if (run.aborted || run.capture.shouldAbort()) {
         co_return;
+    }
+    if (run.failure) {
+        SyncUploadEngine::maybeShowWarning(run.failure->first, run.failure->second);
     }
     if (run.reachedEnd) {
         try {

@@ -1,6 +1,7 @@
 #include "core/base/Clock.h"
 #include "core/base/LogUtil.h"
 #include "core/base/SpUtil.h"
+#include "core/db/TomatoDao.h"
 #include "core/sync/SyncProvider.h"
 #include "core/sync/SyncUploadEngine.h"
 #include "core/sync/SyncUploadUi.h"
@@ -47,6 +48,12 @@ QCoro::Task<bool> uploadAllTypes(SyncUploadEngine::Run *run)
     for (const SyncEntityDesc &desc : SyncEntityDesc::all()) {
         if (run->capture.shouldAbort()) {
             co_return false;
+        }
+        if (desc.entityType == QLatin1String("tomato")) {
+            // Focus records stored before an account existed here (user -1) become the user's
+            // when nobody else's are on this device; otherwise they would never be sent.
+            QCoro::Task<int> repairing = TomatoDao::instance().repairLegacyUserIdIfSafe(run->userId);
+            co_await repairing;
         }
         if (co_await SyncUploadEngine::uploadType(desc, run) == SyncUploadEngine::StepEnd::Aborted) {
             co_return false;

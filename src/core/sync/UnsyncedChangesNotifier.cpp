@@ -2,7 +2,7 @@
 
 #include "core/base/LogUtil.h"
 #include "core/base/SpUtil.h"
-#include "core/sync/SyncV2PendingMutationDao.h"
+#include "core/sync/UnsentChanges.h"
 
 #include <QMetaMethod>
 #include <QPointer>
@@ -41,8 +41,7 @@ QCoro::Task<void> UnsyncedChangesNotifier::refresh()
     bool unsent = false;
     if (userId >= 1) {
         try {
-            QCoro::Task<bool> query
-                = SyncV2PendingMutationDao::instance().hasPendingOrInflightMutations(userId);
+            QCoro::Task<bool> query = UnsentChanges::any(userId);
             unsent = co_await query;
         } catch (const std::exception &e) {
             LogUtil::w(QStringLiteral("sync pending indicator query failed: ") + QString::fromUtf8(e.what()));

@@ -7,10 +7,10 @@
 
 namespace tarnwick {
 
-// Whether the signed-in user has changes not yet uploaded, for the sync indicator. While anyone
-// watches `changed` it asks the pending-mutation store at once and then once a second (each tick
-// a new question, even when the last is still out), and changes only when the answer does.
-// Nobody signed in reads as false. Once nobody watches, the ticking stops.
+// Whether the signed-in user has changes not yet uploaded (UnsentChanges), for the sync
+// indicator. While anyone watches `changed` it asks at once and then once a second (each tick a
+// new question, even when the last is still out), and changes only when the answer does. Nobody
+// signed in reads as false. Once nobody watches, the ticking stops.
 class UnsyncedChangesNotifier final : public Notifier<bool>
 {
 public:

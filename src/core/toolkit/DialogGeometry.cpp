@@ -63,4 +63,18 @@ QSizeF DialogGeometry::sheetDialogMaxSize(const QSizeF &window, double maxWidth)
     return QSizeF(std::min(cap, roomW), std::min(sheetDialogMaxHeight(window.height()), roomH));
 }
 
+QSizeF DialogGeometry::risingCalendarSize(const QSizeF &window, double maxWidth, double reservedTop)
+{
+    constexpr double kAspect = 0.85;
+    constexpr double kRoom = 24;
+    const double room = std::max(0.0, window.height() - reservedTop);
+    double width = std::min(window.width(), maxWidth);
+    double height = (width - kRoom) / kAspect + kRoom;
+    if (height > room) {
+        width = std::max(kRoom, (room - kRoom) * kAspect + kRoom);
+        height = room;
+    }
+    return QSizeF(width, height);
+}
+
 } // namespace tarnwick

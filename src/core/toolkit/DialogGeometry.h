@@ -40,6 +40,11 @@ public:
     // The room of a sheet shown as a centred dialog: at most `maxWidth` (420 when 0) wide and
     // the sheet height rule tall, inside the default 40 / 24 distance from the window edges.
     static QSizeF sheetDialogMaxSize(const QSizeF &window, double maxWidth = 0);
+    // The box of the month calendar's sheet, which rises from the bottom: as wide as the window
+    // allows up to `maxWidth`, as tall as the calendar's aspect (width to height 0.85, plus 24 of
+    // room around it) asks; where the window is too low for that, narrower, so that it ends below
+    // the caption strip (`reservedTop` high) instead of covering the caption buttons.
+    static QSizeF risingCalendarSize(const QSizeF &window, double maxWidth, double reservedTop);
 };
 
 } // namespace tarnwick

@@ -1,6 +1,7 @@
 #include "core/trob/TrobHeatMap.h"
 
 #include "core/base/Clock.h"
+#include "core/calendar/CurrentDayStream.h"
 #include "core/db/TrobDao.h"
 #include "core/trob/TrobBoard.h"
 
@@ -111,6 +112,7 @@ TrobHeatMapStream::TrobHeatMapStream(ProviderContainer &c)
         }
     });
     QObject::connect(m_width, &NotifierBase::changed, this, [this] { follow(); });
+    QObject::connect(&c.read(currentDayStreamProvider), &CurrentDayStream::dayChanged, this, [this] { follow(); });
     follow();
 }
 

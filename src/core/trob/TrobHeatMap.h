@@ -75,8 +75,9 @@ inline const Provider<HeatmapContainerWidthNotifier> heatmapContainerWidthProvid
 // width allows a column. A width change that keeps the number of columns changes nothing; one
 // that needs no more weeks than the last query covered rebuilds the grid from the rows that
 // query delivered; only a wider grid (rounded up to a quarter of weeks, so a window dragged
-// wider queries seldom), a new day or a new user makes a new query. A reload keeps the last
-// grid until its rows arrive.
+// wider queries seldom), a new day or a new user makes a new query. The grid moves on to the new
+// day at midnight and whenever the board is shown again (refresh), so a completion on the new day
+// always has its cell. A reload keeps the last grid until its rows arrive.
 class TrobHeatMapStream : public StreamState<HeatmapData<CustomHeatItem>>
 {
 public:
@@ -86,6 +87,8 @@ public:
     explicit TrobHeatMapStream(ProviderContainer &c);
     ~TrobHeatMapStream() override;
 
+    // The board is shown again: a grid laid out on an earlier day moves on to today.
+    void refresh() { follow(); }
     int columns() const { return m_columns; }
     // How many queries were made (tests, benchmarks).
     int queries() const { return m_queries; }

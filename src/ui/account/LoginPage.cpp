@@ -8,6 +8,7 @@
 #include "ui/toolkit/RealWindowButtons.h"
 #include "ui/toolkit/TextButton.h"
 #include "ui/toolkit/ToolkitTheme.h"
+#include "ui/toolkit/WindowMoveArea.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -103,6 +104,9 @@ LoginPage::LoginPage(QWidget *parent)
     column->addWidget(m_right, 1);
     row->addWidget(m_left, 8);
     row->addWidget(right, 7);
+    // The window has no system title bar: the picture side and the bar's empty part move it.
+    moveWindowFromBar(m_left);
+    moveWindowFromBar(m_titleBar);
     ToolkitTheme::follow(this, [this] {
         QPalette palette = this->palette();
         palette.setColor(QPalette::Window, ToolkitTheme::color(ToolkitTheme::scheme().surface));

@@ -385,6 +385,9 @@ QCoro::Task<void> RightLoginPage::refreshQr()
         co_return;
     }
     m_tempToken = reply.data->tempToken;
+    // A new code has not been scanned: whoever scanned the previous one is not its scanner.
+    m_scanUserId = -1;
+    m_scanAvatar.clear();
     m_qr->setText(qrText(m_tempToken));
     setQrState(0);
     co_await refreshQrState(generation);

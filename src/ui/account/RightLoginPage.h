@@ -48,6 +48,8 @@ public:
     void setPageIndex(int index);
     int qrState() const { return m_qrState; }
     QString tempToken() const { return m_tempToken; }
+    // The user who scanned the code shown, -1 while nobody has.
+    qint64 scanUserId() const { return m_scanUserId; }
     int countdown() const { return m_countdown; }
 
 protected:

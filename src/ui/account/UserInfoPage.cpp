@@ -3,6 +3,7 @@
 #include "core/account/UserInfo.h"
 #include "core/account/UserInfoPageData.h"
 #include "core/base/LogUtil.h"
+#include "core/base/SpUtil.h"
 #include "core/net/ApiConfig.h"
 #include "core/net/CosUtil.h"
 #include "core/net/DioManager.h"
@@ -50,6 +51,14 @@ UserInfoPage::ImagePicker &installedImagePicker()
 UserInfoPageData &pageData()
 {
     return globalProviderContainer().read(userInfoPageDataProvider);
+}
+
+// A reply about the account is for the user who asked: applied only while that user is the one
+// signed in (not after a sign-out, nor for the next account).
+bool stillTheUserWhoAsked(qint64 askedFor)
+{
+    return globalProviderContainer().read(userInfoProvider).value().isLogin()
+        && SpUtil::getInt(QStringLiteral("userId"), -1) == askedFor;
 }
 
 // A full-width row that is one tap target (mouse, or Space and Enter once focused): the label at
@@ -266,6 +275,7 @@ QCoro::Task<void> UserInfoPage::getUserInfoEntity()
 {
     QPointer<UserInfoPage> self(this);
     LoadingScope loading(QStringLiteral("正在更新数据"));
+    const qint64 askedFor = SpUtil::getInt(QStringLiteral("userId"), -1);
     const auto reply = co_await DioManager::instance().request<UserInfoEntity>(
         ApiMethod::GET, QStringLiteral("/account/queryUserInfo/v1"));
     if (!reply.isSuccess()) {
@@ -273,8 +283,8 @@ QCoro::Task<void> UserInfoPage::getUserInfoEntity()
         co_return;
     }
     // The holder outlives the page: a reply after it closed still updates what the next
-    // opening shows first, unless the user signed out meanwhile.
-    if (globalProviderContainer().read(userInfoProvider).value().isLogin()) {
+    // opening shows first, unless the user signed out (or another signed in) meanwhile.
+    if (stillTheUserWhoAsked(askedFor)) {
         pageData().set(*reply.data);
     }
     if (self) {
@@ -286,6 +296,7 @@ QCoro::Task<void> UserInfoPage::postProfileChange(
     QString path, QJsonObject fields, std::function<void()> onSuccess)
 {
     QPointer<UserInfoPage> self(this);
+    const qint64 askedFor = SpUtil::getInt(QStringLiteral("userId"), -1);
     bool accepted = false;
     {
         LoadingScope loading { QString() };
@@ -297,7 +308,7 @@ QCoro::Task<void> UserInfoPage::postProfileChange(
         }
         accepted = true;
     }
-    if (accepted && onSuccess) {
+    if (accepted && onSuccess && stillTheUserWhoAsked(askedFor)) {
         onSuccess();
     }
     if (self) {
@@ -514,6 +525,7 @@ void UserInfoPage::openEditor(const QImage &picked)
 QCoro::Task<void> UserInfoPage::uploadAvatar(QByteArray jpeg)
 {
     QPointer<UserInfoPage> self(this);
+    const qint64 askedFor = SpUtil::getInt(QStringLiteral("userId"), -1);
     LoadingScope loading { QString() };
     if (!ApiConfig::current().isStorageConfigured()) {
         ToastUtil::showError(QStringLiteral("未配置图片存储，无法上传图片"));
@@ -526,6 +538,9 @@ QCoro::Task<void> UserInfoPage::uploadAvatar(QByteArray jpeg)
         co_return;
     }
     const qint64 userId = SpUtil::getInt(QStringLiteral("userId"), -1);
+    if (!stillTheUserWhoAsked(askedFor)) {
+        co_return;
+    }
     const QString key = CosUtil::avatarKey(userId);
     const CosUtil::PutResult put
         = co_await CosUtil::putObject(credentials.data->credentials, key, jpeg, QStringLiteral("image/jpeg"));
@@ -541,6 +556,9 @@ QCoro::Task<void> UserInfoPage::uploadAvatar(QByteArray jpeg)
         ApiMethod::POST, QStringLiteral("/account/updateAvatar/v1"), args);
     if (!reply.isSuccess()) {
         toastFailure(reply.toError());
+        co_return;
+    }
+    if (!stillTheUserWhoAsked(askedFor)) {
         co_return;
     }
     globalProviderContainer().read(userInfoProvider).saveAvatar(url);

@@ -2,9 +2,9 @@
 
 #include "core/base/LogUtil.h"
 #include "core/detail/DeltaCodec.h"
-#include "core/detail/DetailFieldSaver.h"
 #include "core/detail/DetailTextLimits.h"
 #include "core/toolkit/ToastUtil.h"
+#include "ui/detail/DetailFieldFollower.h"
 #include "ui/detail/DetailTitleEdit.h"
 #include "ui/detail/RichTextEdit.h"
 #include "ui/detail/RichTextFormatting.h"
@@ -18,6 +18,15 @@ DetailEditorState::DetailEditorState(DetailTitleEdit *title, RichTextEdit *conte
     : QObject(parent)
     , m_title(title)
     , m_content(content)
+    , m_titleFollower(new DetailFieldFollower(DetailFieldFollower::plainText(title, &Todo::title), this))
+    , m_contentFollower(new DetailFieldFollower(
+          { .editor = content,
+              .read = [](const Todo &row) { return row.content; },
+              .write = [](Todo &row, const QString &value) { row.content = value; },
+              .shown = [this] { return m_lastSeen; },
+              .shows = [this](const QString &stored) { return !m_content || DeltaCodec::normalize(stored) == m_lastSeen; },
+              .takeIn = [this](const QString &stored) { replaceContent(stored, true); } },
+          this))
 {
     content->setNoteStyles(noteStyles);
     connect(title, &DetailTitleEdit::edited, this, &DetailEditorState::handleTitleChanged);
@@ -39,34 +48,15 @@ void DetailEditorState::show(const TodoWithCategory &item)
         load(item);
         return;
     }
-    const Todo &todo = item.todo;
-    if (todo.title != m_deliveredTitle) {
-        m_deliveredTitle = todo.title;
-        if (!m_titleEdited) {
-            m_titleSent = todo.title;
-        }
-        if (!m_titleEdited && m_title && m_title->text() != todo.title) {
-            m_applying = true;
-            m_title->setTextKeepingCaret(todo.title, m_title->textCursor().position());
-            m_applying = false;
-        }
-    }
-    if (todo.content != m_deliveredContent) {
-        m_deliveredContent = todo.content;
-        if (!m_contentEdited && DeltaCodec::normalize(todo.content) != m_lastSeen) {
-            replaceContent(todo.content, true);
-        }
-    }
+    m_titleFollower->delivered(item.todo);
+    m_contentFollower->delivered(item.todo);
 }
 
 void DetailEditorState::load(const TodoWithCategory &item)
 {
     m_id = item.todo.todoIndexId;
-    m_titleEdited = false;
-    m_contentEdited = false;
-    m_deliveredTitle = item.todo.title;
-    m_titleSent = item.todo.title;
-    m_deliveredContent = item.todo.content;
+    m_titleFollower->load(item.todo);
+    m_contentFollower->load(item.todo);
     if (m_title) {
         m_applying = true;
         m_title->setTextKeepingCaret(item.todo.title, 0);
@@ -118,8 +108,7 @@ void DetailEditorState::contentChanged()
     if (DeltaCodec::editorLength(*document) >= DetailTextLimits::kContentWarningLength) {
         ToastUtil::showError(QStringLiteral("内容不能超过10000个字符，超过后可能导致同步失败"));
     }
-    m_contentEdited = true;
-    DetailFieldSaver::instance().save(m_id, [json](Todo &row) { row.content = json; });
+    m_contentFollower->edited(json);
 }
 
 void DetailEditorState::handleTitleChanged(const QString &text)
@@ -137,12 +126,7 @@ void DetailEditorState::handleTitleChanged(const QString &text)
         ToastUtil::showError(QStringLiteral("标题不能超过250个字符"));
         // What the field shows is what is stored: the cut title is saved at once.
     }
-    m_titleEdited = true;
-    if (title == m_titleSent) {
-        return;
-    }
-    m_titleSent = title;
-    DetailFieldSaver::instance().save(m_id, [title](Todo &row) { row.title = title; });
+    m_titleFollower->edited(title);
 }
 
 } // namespace tarnwick

@@ -7,6 +7,7 @@
 
 namespace tarnwick {
 
+class DetailFieldFollower;
 class DetailTitleEdit;
 class RichTextEdit;
 
@@ -18,12 +19,10 @@ class RichTextEdit;
 // compared with the last one seen. Opening an item never writes it: content that is legacy
 // text (or "[]") is shown as text and stored as a document only once the user changes it.
 //
-// Changes made elsewhere (sync, another page, a history restore) reach the fields while the
-// user has not edited that field since the item was opened: the title replaces the field's
-// text, the content replaces the document with the caret kept where it was. Taking in is not
-// an edit: nothing is written back and later changes from elsewhere keep coming in. Once the
-// user has edited a field, the field keeps the user's text; the saves of the other field do
-// not touch it, since each save replaces only its own field in the stored row.
+// Each field shows what is stored (DetailFieldFollower): changes made elsewhere (sync, the
+// conflict dialog, another page, a history restore) replace the title's text, or the document
+// with the caret kept where it was, unless the user is typing in that very field; then the
+// user's text stays and is saved on top. Taking in is not an edit: nothing is written back.
 class DetailEditorState : public QObject
 {
     Q_OBJECT
@@ -37,8 +36,6 @@ public:
     void handleTitleChanged(const QString &text);
 
     const QString &todoIndexId() const { return m_id; }
-    bool titleEdited() const { return m_titleEdited; }
-    bool contentEdited() const { return m_contentEdited; }
     bool isEditing() const { return m_editing; }
     void setEditing(bool editing);
 
@@ -52,19 +49,14 @@ private:
 
     QPointer<DetailTitleEdit> m_title;
     QPointer<RichTextEdit> m_content;
+    DetailFieldFollower *m_titleFollower;
+    DetailFieldFollower *m_contentFollower;
     QString m_id;
-    bool m_titleEdited = false;
-    bool m_contentEdited = false;
     bool m_editing = false;
     // Set while the state itself changes a field, so the change is not taken for the user's.
     bool m_applying = false;
     // The stored form of the document as last seen (loaded, taken in or saved).
     QString m_lastSeen;
-    // The item's stored content and title as last delivered.
-    QString m_deliveredContent;
-    QString m_deliveredTitle;
-    // The title last stored or sent to be stored.
-    QString m_titleSent;
 };
 
 } // namespace tarnwick

@@ -4,11 +4,11 @@
 
 #include "core/base/LogUtil.h"
 #include "core/base/ProviderContainer.h"
-#include "core/detail/DetailFieldSaver.h"
 #include "core/detail/DetailState.h"
 #include "core/detail/DetailTextLimits.h"
 #include "core/toolkit/ToastUtil.h"
 #include "ui/detail/DetailBottomWidgets.h"
+#include "ui/detail/DetailFieldFollower.h"
 #include "ui/detail/DetailImageActions.h"
 #include "ui/detail/DetailItemWatch.h"
 #include "ui/detail/DetailNavigation.h"
@@ -39,6 +39,8 @@ MemoDetailPage::MemoDetailPage(QWidget *parent)
     , m_frame(new DetailPageFrame(this, QStringLiteral("点击小记查看详情")))
     , m_title(new DetailTitleEdit(QStringLiteral("添加小记标题（选填）")))
     , m_body(new DetailTitleEdit(QStringLiteral("请输入内容"), nullptr, false))
+    , m_titleFollower(new DetailFieldFollower(DetailFieldFollower::plainText(m_title, &Todo::title), this))
+    , m_bodyFollower(new DetailFieldFollower(DetailFieldFollower::plainText(m_body, &Todo::content), this))
     , m_strip(new DetailImageStrip([this] { addSubImages(); }))
     , m_info(new DescBottomBarWidget)
 {
@@ -109,16 +111,13 @@ void MemoDetailPage::render()
     const Todo &memo = m_item->todo;
     if (memo.todoIndexId != m_shownId) {
         m_shownId = memo.todoIndexId;
-        m_titleEdited = false;
-        m_bodyEdited = false;
+        m_titleFollower->load(memo);
+        m_bodyFollower->load(memo);
         m_title->setTextKeepingCaret(memo.title, 0);
         m_body->setTextKeepingCaret(memo.content, 0);
-    }
-    if (!m_titleEdited && m_title->text() != memo.title) {
-        m_title->setTextKeepingCaret(memo.title, m_title->textCursor().position());
-    }
-    if (!m_bodyEdited && m_body->text() != memo.content) {
-        m_body->setTextKeepingCaret(memo.content, m_body->textCursor().position());
+    } else {
+        m_titleFollower->delivered(memo);
+        m_bodyFollower->delivered(memo);
     }
     m_strip->setItem(*m_item);
     m_info->setItem(*m_item);
@@ -135,8 +134,7 @@ void MemoDetailPage::titleEdited(const QString &text)
         m_title->setTextKeepingCaret(title, -1);
         ToastUtil::showError(QStringLiteral("标题不能超过250个字符"));
     }
-    m_titleEdited = true;
-    DetailFieldSaver::instance().save(m_shownId, [title](Todo &row) { row.title = title; });
+    m_titleFollower->edited(title);
 }
 
 void MemoDetailPage::bodyEdited(const QString &text)
@@ -150,8 +148,7 @@ void MemoDetailPage::bodyEdited(const QString &text)
         m_body->setTextKeepingCaret(body, -1);
         ToastUtil::showError(QStringLiteral("内容不能超过10000个字符"));
     }
-    m_bodyEdited = true;
-    DetailFieldSaver::instance().save(m_shownId, [body](Todo &row) { row.content = body; });
+    m_bodyFollower->edited(body);
 }
 
 void MemoDetailPage::addSubImages()

@@ -12,12 +12,13 @@ namespace tarnwick {
 
 class DescBottomBarWidget;
 class DetailImageStrip;
+class DetailFieldFollower;
 class DetailItemWatch;
 class DetailPageFrame;
 class DetailTitleEdit;
 
 // The detail page of a memo: a plain-text title and body, saved on every change, its attached
-// images and its actions. Changes made elsewhere reach a field until the user types in it.
+// images and its actions. Each field shows what is stored, unless the user is typing in it.
 class MemoDetailPage : public QWidget
 {
     Q_OBJECT
@@ -37,11 +38,11 @@ private:
     DetailItemWatch *m_watch;
     std::optional<TodoWithCategory> m_item;
     QString m_shownId;
-    bool m_titleEdited = false;
-    bool m_bodyEdited = false;
     DetailPageFrame *m_frame;
     DetailTitleEdit *m_title;
     DetailTitleEdit *m_body;
+    DetailFieldFollower *m_titleFollower;
+    DetailFieldFollower *m_bodyFollower;
     DetailImageStrip *m_strip;
     DescBottomBarWidget *m_info;
 };

@@ -49,6 +49,10 @@ protected:
 QScrollArea *sidewaysScroller(QWidget *content)
 {
     auto *scroll = new QScrollArea;
+    // A press on a button passes the focus to the nearest parent that takes it on a click, which a
+    // scroll area does: the text lost its caret, and the keys typed next went to the row (or, once
+    // the row was rebuilt, to whatever came next in the window). The toolbar never takes the focus.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -259,6 +263,14 @@ QuillToolbarButton *QuillToolbarWidget::toggleInline(
     return b;
 }
 
+void QuillToolbarWidget::keepTyping()
+{
+    // A line format rebuilds the line's list; the text keeps the focus and shows its caret where
+    // it was, so the next key lands in the (new) list item.
+    m_editor->setFocus(Qt::OtherFocusReason);
+    m_editor->ensureCursorVisible();
+}
+
 QuillToolbarButton *QuillToolbarWidget::toggleLine(
     const QString &glyph, const QString &tooltip, const QString &key, const QJsonValue &value)
 {
@@ -268,6 +280,7 @@ QuillToolbarButton *QuillToolbarWidget::toggleLine(
     auto *b = new QuillToolbarButton(glyph, tooltip, [this, key, value, isOn] {
         if (m_editor) {
             RichTextFormatting::setLine(m_editor, key, isOn() ? QJsonValue(QJsonValue::Undefined) : value);
+            keepTyping();
         }
     });
     b->setActiveRule(isOn);
@@ -326,6 +339,7 @@ QList<QuillToolbarButton *> QuillToolbarWidget::_buildMenuButtons(const QString 
             if (m_editor) {
                 RichTextFormatting::setLine(m_editor, QStringLiteral("list"),
                     isTask() ? QJsonValue(QJsonValue::Undefined) : QJsonValue(QStringLiteral("unchecked")));
+                keepTyping();
             }
         });
         task->setActiveRule(isTask);

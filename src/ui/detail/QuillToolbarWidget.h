@@ -63,6 +63,7 @@ private:
     QList<QuillToolbarButton *> _buildColorButtons(bool background);
     QuillToolbarButton *toggleInline(const QString &glyph, const QString &tooltip, const QString &key,
         const QJsonValue &value);
+    void keepTyping();
     QuillToolbarButton *toggleLine(const QString &glyph, const QString &tooltip, const QString &key,
         const QJsonValue &value);
     QuillToolbarButton *menuButton(const QString &glyph, const QString &tooltip, const QString &menu,

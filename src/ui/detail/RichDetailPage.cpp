@@ -44,9 +44,11 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedLayout>
+#include <QTextCursor>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -337,6 +339,10 @@ RichDetailPage::RichDetailPage(bool task, QWidget *parent)
     bodyColumn->addSpacing(200);
     bodyColumn->addStretch(1);
     scroll->setWidget(body);
+    // The empty room under the text belongs to the text: a click there puts the caret at its end,
+    // so what is typed next goes into it instead of nowhere.
+    body->installEventFilter(this);
+    m_body = body;
     column->addWidget(scroll, 1);
 
     m_state = new DetailEditorState(m_title, m_content, !m_task, this);
@@ -353,6 +359,21 @@ RichDetailPage::RichDetailPage(bool task, QWidget *parent)
 }
 
 RichDetailPage::~RichDetailPage() = default;
+
+bool RichDetailPage::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_body && event->type() == QEvent::MouseButtonPress
+        && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton && m_item && m_content->isEnabled()
+        && static_cast<QMouseEvent *>(event)->position().y() > m_content->mapTo(m_body, QPoint(0, 0)).y()) {
+        m_content->setFocus(Qt::MouseFocusReason);
+        QTextCursor end = m_content->textCursor();
+        end.movePosition(QTextCursor::End);
+        m_content->setTextCursor(end);
+        event->accept();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
 
 void RichDetailPage::buildAppBar()
 {

@@ -56,6 +56,9 @@ public:
     static QColor importanceColor(qint64 level);
     static QString importanceLabel(qint64 level);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void followCurrent();
     void render();
@@ -89,6 +92,7 @@ private:
     std::optional<QString> m_rootFor;
     QString m_rootCategoryId;
     RichTextEdit *m_content;
+    QWidget *m_body = nullptr;
     SubTaskSection *m_subTasks = nullptr;
     DetailFloatingBottomWidget *m_bottom;
     DetailEditorState *m_state;

@@ -6,6 +6,7 @@
 #include "core/conflicts/TodoHistoryListProvider.h"
 #include "core/conflicts/TodoHistoryRestore.h"
 #include "core/lists/TodoSettingNotifier.h"
+#include "core/net/ErrorText.h"
 #include "ui/toolkit/BottomSheetUtil.h"
 #include "ui/toolkit/DialogUtil.h"
 #include "ui/toolkit/ModalHost.h"
@@ -407,7 +408,7 @@ void TodoHistoryListView::rebuild()
     }
     case TodoHistoryListEntry::State::error:
         m_column->addWidget(TT::label(
-            QStringLiteral("加载失败：") + m_entry->errorText(), &ThemeData::bodyMedium, variant, this));
+            QStringLiteral("加载失败：") + ErrorText::forUser(m_entry->errorText()), &ThemeData::bodyMedium, variant, this));
         return;
     case TodoHistoryListEntry::State::data:
         break;

@@ -472,7 +472,7 @@ void MyInputWidget::openTemplatePage()
 void MyInputWidget::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    // The free area lets the page below show through (the route frame fills pages by default).
+    // The panel paints its own surface (the route frame would fill it with the window's colour).
     setAutoFillBackground(false);
     if (m_shownOnce) {
         return;
@@ -506,6 +506,11 @@ void MyInputWidget::mousePressEvent(QMouseEvent *event)
 
 void MyInputWidget::paintEvent(QPaintEvent *)
 {
+    // The whole panel is the surface: the page behind showed through its free area, under the
+    // mode switch and the header, which read as if they were on that page. A press there still
+    // closes the panel.
+    QPainter painter(this);
+    painter.fillRect(rect(), TT::color(TT::scheme().surface));
 }
 
 } // namespace tarnwick

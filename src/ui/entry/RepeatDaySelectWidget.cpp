@@ -46,7 +46,7 @@ RepeatDaySelectWidget *RepeatDaySelectWidget::months(
     QStringList labels;
     for (int d = 1; d <= 32; ++d) {
         values << d;
-        labels << (d == 32 ? QStringLiteral("🔚") : QString::number(d));
+        labels << (d == 32 ? kLastDayLabel : QString::number(d));
     }
     auto *w = new RepeatDaySelectWidget(values, labels, 10, std::move(selected), std::move(onChanged), parent);
     w->setObjectName(QStringLiteral("monthSelect"));
@@ -99,8 +99,37 @@ void RepeatDaySelectWidget::paintEvent(QPaintEvent *)
         }
         p.drawEllipse(r);
         p.setPen(on ? TT::color(TT::scheme().onPrimary) : TT::color(TT::data().paint.text));
-        p.drawText(r, Qt::AlignCenter, m_labels[i]);
+        if (m_labels[i] == kLastDayLabel) {
+            paintLastDayMark(p, r);
+        } else {
+            p.drawText(r, Qt::AlignCenter, m_labels[i]);
+        }
     }
+}
+
+void RepeatDaySelectWidget::paintLastDayMark(QPainter &p, const QRectF &circle)
+{
+    // The "END" sign with its arrow, drawn from glyphs every font has: few desktops carry an
+    // emoji font, and without one the sign shows as an empty box.
+    p.save();
+    QFont font = p.font();
+    font.setPixelSize(std::max(6, int(circle.height() * 0.22)));
+    font.setBold(true);
+    p.setFont(font);
+    const QFontMetricsF fm(font);
+    const double lineHeight = fm.height() * 0.85;
+    const QRectF text(circle.left(), circle.center().y(), circle.width(), lineHeight);
+    p.drawText(text, Qt::AlignHCenter | Qt::AlignTop, QStringLiteral("END"));
+    const double w = fm.horizontalAdvance(QStringLiteral("END")) * 0.8;
+    const double y = circle.center().y() - lineHeight * 0.35;
+    const QPointF tip(circle.center().x() - w / 2, y);
+    QPen pen(p.pen().color(), std::max(1.0, font.pixelSize() / 6.0));
+    pen.setCapStyle(Qt::RoundCap);
+    p.setPen(pen);
+    p.drawLine(tip, QPointF(circle.center().x() + w / 2, y));
+    p.drawLine(tip, tip + QPointF(lineHeight * 0.3, -lineHeight * 0.3));
+    p.drawLine(tip, tip + QPointF(lineHeight * 0.3, lineHeight * 0.3));
+    p.restore();
 }
 
 void RepeatDaySelectWidget::mousePressEvent(QMouseEvent *event)

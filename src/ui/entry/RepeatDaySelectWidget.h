@@ -6,6 +6,8 @@
 
 #include <functional>
 
+class QPainter;
+
 namespace tarnwick {
 
 // Round toggles for the days of a repeat rule, spread over rows of `perRow`: the weekdays
@@ -15,6 +17,9 @@ class RepeatDaySelectWidget : public QWidget
 {
     Q_OBJECT
 public:
+    // The label of the last day of the month (value 32).
+    static inline const QString kLastDayLabel = QStringLiteral("🔚");
+
     static RepeatDaySelectWidget *weeks(QList<qint64> selected, std::function<void(const QList<qint64> &)> onChanged,
         QWidget *parent = nullptr);
     static RepeatDaySelectWidget *months(QList<qint64> selected, std::function<void(const QList<qint64> &)> onChanged,
@@ -35,6 +40,7 @@ private:
     RepeatDaySelectWidget(QList<qint64> values, QStringList labels, int perRow, QList<qint64> selected,
         std::function<void(const QList<qint64> &)> onChanged, QWidget *parent);
     double cell() const;
+    static void paintLastDayMark(QPainter &p, const QRectF &circle);
 
     QList<qint64> m_values;
     QStringList m_labels;

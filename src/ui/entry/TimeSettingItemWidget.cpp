@@ -4,6 +4,7 @@
 #include "ui/toolkit/HarmonyRectangleBorder.h"
 #include "ui/toolkit/SmallIconButton.h"
 #include "ui/toolkit/ToolkitTheme.h"
+#include "ui/toolkit/ToolTipUtil.h"
 
 #include <QPainter>
 
@@ -57,7 +58,7 @@ void TimeSettingItemWidget::setValue(const QString &value, bool active)
 {
     m_valueText = value;
     m_active = active;
-    setToolTip(value);
+    ToolTipUtil::setPlainToolTip(this, value);
     restyle();
 }
 

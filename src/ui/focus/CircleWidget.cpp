@@ -52,7 +52,7 @@ void CircleWidget::paintEvent(QPaintEvent *)
     const double stroke = FocusRingGeometry::kStroke;
     const QRectF circle = box.adjusted(stroke / 2, stroke / 2, -stroke / 2, -stroke / 2);
 
-    if (r > stroke) {
+    if (r > stroke && !m_textOnly) {
         QPen track(ToolkitTheme::color(scheme.outline, 0.1), stroke);
         p.setPen(track);
         p.drawEllipse(circle);
@@ -87,6 +87,26 @@ void CircleWidget::paintEvent(QPaintEvent *)
         }
     }
 
+    p.setFont(timeFont());
+    p.setPen(ToolkitTheme::color(scheme.onSurface));
+    p.drawText(rect(), Qt::AlignCenter, timeText());
+}
+
+void CircleWidget::setTextOnly(bool textOnly)
+{
+    if (textOnly != m_textOnly) {
+        m_textOnly = textOnly;
+        update();
+    }
+}
+
+double CircleWidget::timeRoom() const
+{
+    return m_textOnly ? width() - 16.0 : FocusRingGeometry::timeRoomInRing(std::min(width(), height()));
+}
+
+QFont CircleWidget::timeFont() const
+{
     const double windowWidth = Responsive::windowSize(this).width();
     const int pixel = Responsive::isLargeWidth(windowWidth) ? 80
         : Responsive::isMediumWidth(windowWidth)            ? 64
@@ -94,9 +114,16 @@ void CircleWidget::paintEvent(QPaintEvent *)
     QFont font(QStringLiteral("HarmonyOS_Sans_Condensed"));
     font.setPixelSize(pixel);
     font.setBold(true);
-    p.setFont(font);
-    p.setPen(ToolkitTheme::color(scheme.onSurface));
-    p.drawText(rect(), Qt::AlignCenter, timeText());
+    // The widest text of the period's kind (hours come in front past an hour), so the size does
+    // not change from second to second.
+    QString widest = timeText();
+    for (QChar &c : widest) {
+        if (c.isDigit()) {
+            c = QLatin1Char('8');
+        }
+    }
+    font.setPixelSize(FocusRingGeometry::timePixelSize(pixel, QFontMetricsF(font).horizontalAdvance(widest), timeRoom()));
+    return font;
 }
 
 void CircleWidget::mouseReleaseEvent(QMouseEvent *event)

@@ -17,6 +17,13 @@ public:
     // The progress drawn, 0..1.
     double progress() const;
     QString timeText() const;
+    // Only the time, without the ring (the small width class in landscape).
+    void setTextOnly(bool textOnly);
+    bool textOnly() const { return m_textOnly; }
+    // The time's font as painted now: the width class's size, smaller where it would not fit.
+    QFont timeFont() const;
+    // The width the time may take: inside the ring, or the whole widget without it.
+    double timeRoom() const;
 
 Q_SIGNALS:
     void tapped();
@@ -27,6 +34,7 @@ protected:
 
 private:
     TomatoController &m_controller;
+    bool m_textOnly = false;
 };
 
 } // namespace tarnwick

@@ -5,6 +5,7 @@
 #include "core/base/ProviderContainer.h"
 #include "core/calendar/MyTimeUtil.h"
 #include "core/focus/FocusHistoryNotifier.h"
+#include "core/net/ErrorText.h"
 #include "core/toolkit/ToastUtil.h"
 #include "ui/focus/FocusHistoryAddRecordDialog.h"
 #include "ui/focus/FocusHistoryListModel.h"
@@ -300,7 +301,8 @@ QString FocusHistoryPage::totalText() const
 
 QString FocusHistoryPage::errorText() const
 {
-    return m_notifier.value().errorMessage.value_or(QString());
+    const std::optional<QString> &error = m_notifier.value().errorMessage;
+    return error ? QStringLiteral("加载失败：") + ErrorText::forUser(*error) : QString();
 }
 
 bool FocusHistoryPage::todayButtonShown() const

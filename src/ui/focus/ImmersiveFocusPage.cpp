@@ -4,7 +4,9 @@
 #include "core/calendar/MyTimeUtil.h"
 #include "core/focus/FocusRingGeometry.h"
 #include "core/focus/TomatoController.h"
+#include "core/shell/ReadableColors.h"
 #include "ui/shell/Navigator.h"
+#include "ui/toolkit/RealWindowButtons.h"
 #include "ui/toolkit/ToolkitTheme.h"
 #include "ui/toolkit/LeaveGesture.h"
 
@@ -39,11 +41,39 @@ QColor ImmersiveFocusPage::timeColor() const
 {
     const bool dark = ToolkitTheme::data().dark();
     if (m_controller.value().phase == TomatoPhase::working) {
-        return ToolkitTheme::color(ToolkitTheme::scheme().primary, dark ? 0.6 : 1.0);
+        // The theme colour as far as it reads on the black page (dimmed in dark mode): a dark seed
+        // such as grape would otherwise vanish into the black.
+        return ToolkitTheme::color(ReadableColors::of(ToolkitTheme::scheme()).accentOnBlack);
     }
     QColor white(Qt::white);
     white.setAlphaF(dark ? 0.54 : 0.7);
     return white;
+}
+
+ImmersiveFocusPage::~ImmersiveFocusPage()
+{
+    setCaptionOverBlack(false);
+}
+
+void ImmersiveFocusPage::setCaptionOverBlack(bool overBlack)
+{
+    if (RealWindowButtons *buttons = overBlack ? RealWindowButtons::of(this) : m_buttons.data()) {
+        buttons->setOverBlack(overBlack);
+        m_buttons = overBlack ? buttons : nullptr;
+    }
+}
+
+void ImmersiveFocusPage::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // The page's black reaches under the window's caption buttons.
+    setCaptionOverBlack(true);
+}
+
+void ImmersiveFocusPage::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    setCaptionOverBlack(false);
 }
 
 void ImmersiveFocusPage::move()

@@ -2,10 +2,12 @@
 
 #include "core/base/ClockTimer.h"
 
+#include <QPointer>
 #include <QWidget>
 
 namespace tarnwick {
 
+class RealWindowButtons;
 class TomatoController;
 
 // The whole window in black with only the period's time in large digits, moved to a random place
@@ -18,21 +20,26 @@ public:
     static constexpr qint64 kMoveMs = 300 * 1000;
 
     explicit ImmersiveFocusPage(QWidget *parent = nullptr);
+    ~ImmersiveFocusPage() override;
     QPointF timePosition() const { return m_position; }
     QString timeText() const;
     QColor timeColor() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
     void move();
+    void setCaptionOverBlack(bool overBlack);
 
     TomatoController &m_controller;
     ClockTimer m_mover;
     QPointF m_position;
+    QPointer<RealWindowButtons> m_buttons;
 };
 
 } // namespace tarnwick

@@ -2,6 +2,7 @@
 
 #include "core/calendar/MyTimeUtil.h"
 #include "ui/toolkit/ToolkitTheme.h"
+#include "ui/toolkit/ToolTipUtil.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -91,11 +92,11 @@ void StatisticsRankedList::setItems(const QList<StatisticsChartModel::RankedItem
             QString(), 13, [] { return ToolkitTheme::color(ToolkitTheme::data().paint.text); }, row);
         const int titleWidth = std::max(40, int(windowWidth / 3));
         title->setText(QFontMetrics(title->font()).elidedText(item.title, Qt::ElideRight, titleWidth));
-        title->setToolTip(item.title);
+        ToolTipUtil::setPlainToolTip(title, item.title);
         line->addWidget(title);
         QLabel *share = rankedRowLabel(
             StatisticsChartModel::shareText(item.share), 10,
-            [] { return ToolkitTheme::color(ToolkitTheme::data().paint.text, 0.3); }, row);
+            [] { return ToolkitTheme::color(ToolkitTheme::data().paint.hint); }, row);
         share->setObjectName(QStringLiteral("statisticsShare"));
         line->addWidget(share, 0, Qt::AlignBaseline);
         line->addStretch(1);

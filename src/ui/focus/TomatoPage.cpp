@@ -20,6 +20,7 @@
 #include "ui/toolkit/BottomSheetUtil.h"
 #include "ui/toolkit/PageUtil.h"
 #include "ui/toolkit/ToolkitTheme.h"
+#include "ui/toolkit/ToolTipUtil.h"
 
 #include <QBoxLayout>
 #include <QButtonGroup>
@@ -76,18 +77,25 @@ private:
     QColor m_ink;
 };
 
-// The task card: a tap anywhere on it chooses the task.
+// The task card: a tap anywhere on it chooses the task; its lines are cut to its width anew
+// whenever that changes.
 class FocusTaskCard : public QWidget
 {
 public:
-    FocusTaskCard(std::function<void()> onTap, QWidget *parent)
+    FocusTaskCard(std::function<void()> onTap, std::function<void()> onResize, QWidget *parent)
         : QWidget(parent)
         , m_onTap(std::move(onTap))
+        , m_onResize(std::move(onResize))
     {
         setObjectName(QStringLiteral("focusTaskCard"));
     }
 
 protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QWidget::resizeEvent(event);
+        m_onResize();
+    }
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
@@ -105,11 +113,25 @@ protected:
 
 private:
     std::function<void()> m_onTap;
+    std::function<void()> m_onResize;
 };
 
 FocusControlButton *asControl(QToolButton *b)
 {
     return static_cast<FocusControlButton *>(b);
+}
+
+// An icon button of the timer's title bar.
+QToolButton *focusBarButton(const QString &name, const QString &tip, std::function<void()> onClick, QWidget *parent)
+{
+    auto *b = new QToolButton(parent);
+    b->setObjectName(name);
+    b->setToolTip(tip);
+    b->setAutoRaise(true);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setIconSize(QSize(24, 24));
+    QObject::connect(b, &QToolButton::clicked, parent, std::move(onClick));
+    return b;
 }
 
 } // namespace
@@ -149,16 +171,12 @@ TomatoPage::TomatoPage(QWidget *parent)
 
     // Title bar: the type switch (stopped) or what runs; the settings button (stopped).
     auto *bar = new QHBoxLayout;
+    m_titleBar = bar;
     bar->setSpacing(8);
     // The window's caption buttons sit over the top right corner.
     bar->setContentsMargins(0, 0, 136, 0);
-    m_history = new QToolButton(this);
-    m_history->setObjectName(QStringLiteral("focusHistoryButton"));
-    m_history->setToolTip(QStringLiteral("专注记录"));
-    m_history->setAutoRaise(true);
-    m_history->setCursor(Qt::PointingHandCursor);
-    m_history->setIconSize(QSize(24, 24));
-    connect(m_history, &QToolButton::clicked, this, [this] { openHistory(); });
+    m_history = focusBarButton(QStringLiteral("focusHistoryButton"), QStringLiteral("专注记录"),
+        [this] { openHistory(); }, this);
     bar->addWidget(m_history);
     m_title = new QStackedWidget(this);
     auto *switcher = new QWidget(m_title);
@@ -184,21 +202,19 @@ TomatoPage::TomatoPage(QWidget *parent)
     m_title->addWidget(m_status);
     m_title->setFixedHeight(40);
     bar->addWidget(m_title, 1);
-    m_settings = new QToolButton(this);
-    m_settings->setObjectName(QStringLiteral("focusSettings"));
-    m_settings->setToolTip(QStringLiteral("专注设置"));
-    m_settings->setAutoRaise(true);
-    m_settings->setCursor(Qt::PointingHandCursor);
-    m_settings->setIconSize(QSize(24, 24));
-    connect(m_settings, &QToolButton::clicked, this,
-        [this] { PageUtil::openPage(this, RouteTable::nameOf(QStringLiteral("TomatoSettingPage"))); });
+    m_settings = focusBarButton(QStringLiteral("focusSettings"), QStringLiteral("专注设置"),
+        [this] { PageUtil::openPage(this, RouteTable::nameOf(QStringLiteral("TomatoSettingPage"))); }, this);
     bar->addWidget(m_settings);
+    // Small windows reach the statistics from here, while stopped.
+    m_stats = focusBarButton(QStringLiteral("focusStatistics"), QStringLiteral("统计"),
+        [this] { PageUtil::openPage(this, RouteTable::nameOf(QStringLiteral("StatisticsSettingPage"))); }, this);
+    bar->addWidget(m_stats);
     m_whiteNoise = new WhiteNoiseWidget(this);
     bar->addWidget(m_whiteNoise);
     outer->addLayout(bar);
 
     // The task card.
-    m_taskCard = new FocusTaskCard([this] { chooseTask(); }, this);
+    m_taskCard = new FocusTaskCard([this] { chooseTask(); }, [this] { followTask(); }, this);
     m_taskCard->setFixedHeight(72);
     auto *card = new QHBoxLayout(m_taskCard);
     card->setContentsMargins(16, 10, 16, 10);
@@ -241,6 +257,8 @@ TomatoPage::TomatoPage(QWidget *parent)
     connect(m_skip, &QToolButton::clicked, this, [this] { pressSkip(); });
     connect(m_main, &QToolButton::clicked, this, [this] { pressMain(); });
     connect(m_stop, &QToolButton::clicked, this, [this] { pressStop(); });
+    // The ring is sized from the area the body gets, once the page's layout has given it.
+    m_body->installEventFilter(this);
     m_bodyLayout->addWidget(m_ring, 0, Qt::AlignCenter);
     m_bodyLayout->addWidget(controls, 1, Qt::AlignCenter);
     outer->addWidget(m_body, 1);
@@ -285,6 +303,9 @@ void TomatoPage::watchBoundTask()
 
 void TomatoPage::followTask()
 {
+    if (!m_taskSubtitle) {
+        return; // the card is still being built
+    }
     const TomatoState &s = m_controller.value();
     const ColorScheme &scheme = ToolkitTheme::scheme();
     QString icon = QStringLiteral("task_off");
@@ -316,7 +337,7 @@ void TomatoPage::followTask()
             : IconUtil::pixmap(icon, ToolkitTheme::color(scheme.onSurface), 28, devicePixelRatioF()));
     const int textWidth = std::max(80, m_taskCard->width() - 90);
     m_taskTitle->setText(m_taskTitle->fontMetrics().elidedText(title, Qt::ElideRight, textWidth));
-    m_taskTitle->setToolTip(title);
+    ToolTipUtil::setPlainToolTip(m_taskTitle, title);
     m_taskSubtitle->setText(m_taskSubtitle->fontMetrics().elidedText(subtitle, Qt::ElideRight, textWidth));
     m_taskTitle->setProperty("fullText", title);
     m_taskSubtitle->setProperty("fullText", subtitle);
@@ -343,9 +364,11 @@ void TomatoPage::follow()
             ToolkitTheme::color(on ? scheme.onPrimary : scheme.onSurface)));
     }
     m_settings->setVisible(stopped);
+    m_stats->setVisible(stopped && Responsive::isSmall(this));
     m_whiteNoise->setVisible(!stopped);
     m_settings->setIcon(
         IconUtil::icon(QStringLiteral("settings"), ToolkitTheme::color(scheme.onSurfaceVariant)));
+    m_stats->setIcon(IconUtil::icon(QStringLiteral("stats_off"), ToolkitTheme::color(scheme.onSurfaceVariant)));
     m_history->setIcon(
         IconUtil::icon(QStringLiteral("history"), ToolkitTheme::color(scheme.onSurfaceVariant)));
 
@@ -405,6 +428,19 @@ bool TomatoPage::whiteNoiseShown() const
     return !m_whiteNoise->isHidden();
 }
 
+bool TomatoPage::statisticsButtonShown() const
+{
+    return !m_stats->isHidden();
+}
+
+int TomatoPage::timerMinimumWidth() const
+{
+    // The title bar in full (the type switch, a button, the caption buttons' room) beside the
+    // page's margins: the timer never gets less, so nothing of it is cut.
+    const QMargins outer = m_timerArea->layout()->contentsMargins();
+    return outer.left() + outer.right() + m_titleBar->sizeHint().width();
+}
+
 void TomatoPage::layoutHistory()
 {
     // Narrow portrait windows open the history as a page of its own instead of the panel.
@@ -412,8 +448,12 @@ void TomatoPage::layoutHistory()
     m_historyPanel->setVisible(panel);
     m_divider->setVisible(panel);
     m_history->setVisible(!panel);
-    m_historyPanel->setFixedWidth(
-        static_cast<int>(globalProviderContainer().read(focusHistoryPanelWidthProvider).value()));
+    // The panel keeps its chosen width where the window has room for it beside the timer, and
+    // gives way where it has not (the chosen width stays for wider windows).
+    const int chosen = static_cast<int>(globalProviderContainer().read(focusHistoryPanelWidthProvider).value());
+    const int room = width() - HistoryDragDivider::kWidth - timerMinimumWidth();
+    m_historyPanel->setFixedWidth(std::max(0, std::min(chosen, room)));
+    m_stats->setVisible(m_controller.value().isStopped() && Responsive::isSmall(this));
 }
 
 void TomatoPage::openHistory()
@@ -511,6 +551,14 @@ void TomatoPage::resizeEvent(QResizeEvent *event)
     followTask();
 }
 
+bool TomatoPage::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_body && event->type() == QEvent::Resize) {
+        layoutBody();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void TomatoPage::layoutBody()
 {
     const QSize area = m_body->size().isEmpty() ? size() : m_body->size();
@@ -522,8 +570,19 @@ void TomatoPage::layoutBody()
     const QSizeF timer = m_historyPanel->isHidden()
         ? window
         : QSizeF(window.width() - m_historyPanel->width() - HistoryDragDivider::kWidth, window.height());
-    const double r = FocusRingGeometry::radius(timer, portrait);
-    const int side = std::max(120, static_cast<int>(2 * r));
+    // In the small width class in landscape the ring gives way to the time alone.
+    const bool textOnly = Responsive::isSmall(this) && !portrait;
+    m_ring->setTextOnly(textOnly);
+    if (textOnly) {
+        m_ring->setFixedSize(std::max(120, area.width() / 2), std::max(60, std::min(area.height(), 120)));
+        return;
+    }
+    // A column (the area taller than wide, also beside the panel in a landscape window) has the
+    // controls under the ring, not beside it: it is measured as in a portrait window. The ring
+    // never leaves the area: the controls (80 high, or 3 × 80 wide with their gaps) keep their room.
+    const double r = FocusRingGeometry::radius(timer, portrait || tall);
+    const int room = tall ? std::min(area.width(), area.height() - 96) : std::min(area.height(), area.width() - 320);
+    const int side = std::max(120, std::min(static_cast<int>(2 * r), room));
     m_ring->setFixedSize(side, side);
 }
 

@@ -9,6 +9,7 @@
 #include <optional>
 
 class QBoxLayout;
+class QLayout;
 class QLabel;
 class QPushButton;
 class QStackedWidget;
@@ -40,6 +41,8 @@ public:
     bool historyPanelShown() const;
     bool historyButtonShown() const;
     bool whiteNoiseShown() const;
+    // The statistics button of the small width class's title bar.
+    bool statisticsButtonShown() const;
     QWidget *historyPanel() const { return m_historyPanel; }
     WhiteNoiseWidget *whiteNoise() const { return m_whiteNoise; }
     CircleWidget *ring() const { return m_ring; }
@@ -52,6 +55,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void follow();
@@ -62,12 +66,15 @@ private:
     void chooseTask();
     void openHistory();
     void layoutHistory();
+    int timerMinimumWidth() const;
 
     TomatoController &m_controller;
     QStackedWidget *m_title = nullptr;
     QPushButton *m_typeButtons[2] = { nullptr, nullptr };
     QLabel *m_status = nullptr;
     QToolButton *m_settings = nullptr;
+    QToolButton *m_stats = nullptr;
+    QLayout *m_titleBar = nullptr;
     WhiteNoiseWidget *m_whiteNoise = nullptr;
     QToolButton *m_history = nullptr;
     QWidget *m_historyPanel = nullptr;

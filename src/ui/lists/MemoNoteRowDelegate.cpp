@@ -1,6 +1,7 @@
 #include "ui/lists/MemoNoteRowDelegate.h"
 
 #include "core/calendar/MyTimeUtil.h"
+#include "core/shell/ReadableColors.h"
 #include "core/toolkit/ColorUtil.h"
 #include "core/toolkit/RichTextUtil.h"
 #include "ui/lists/MemoNoteSectionModel.h"
@@ -26,6 +27,14 @@ constexpr int kMemoChipGap = 4;
 
 const ThemeData &theme() { return ToolkitTheme::data(); }
 QColor col(Argb argb, double opacity = 1.0) { return ToolkitTheme::color(argb, opacity); }
+
+// The card's ink at `opacity` (the quiet look of the meta lines), yet readable on the card:
+// secondary lines at 3:1, text at 4.5:1.
+QColor memoMetaInk(double opacity, double minRatio)
+{
+    const ColorScheme &s = ToolkitTheme::scheme();
+    return QColor::fromRgba(ReadableColors::fadedOver(s.onSurface, opacity, s.surface, minRatio));
+}
 
 QPainterPath card(const QRectF &r, bool roundTop, bool roundBottom)
 {
@@ -385,7 +394,7 @@ void MemoNoteRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
             drawCard(painter, rect, false, last, hovered, true);
             const qreal x = rect.left() + kPad;
             painter->setFont(createdFont());
-            painter->setPen(col(scheme.onSurface, 0.3));
+            painter->setPen(memoMetaInk(0.3, PaintColors::kIconContrast));
             painter->drawText(QRectF(x, rect.top() + m.created, inner, lineHeight(createdFont())),
                 Qt::AlignLeft | Qt::AlignVCenter, createdLine(item));
             if (m.title > 0) {
@@ -415,7 +424,7 @@ void MemoNoteRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
             drawCard(painter, body, separate, separate || last, hovered, !separate);
             const qreal x = body.left() + kPad;
             painter->setFont(createdFont());
-            painter->setPen(col(scheme.onSurface, 0.4));
+            painter->setPen(memoMetaInk(0.4, PaintColors::kIconContrast));
             painter->drawText(QRectF(x, body.top() + n.created, inner - 20, lineHeight(createdFont())),
                 Qt::AlignLeft | Qt::AlignVCenter, createdLine(item));
             if (item.todo.top == 1) {
@@ -428,7 +437,7 @@ void MemoNoteRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
             painter->drawText(QRectF(x, body.top() + n.title, inner, lineHeight(memoTitleFont())),
                 Qt::AlignLeft | Qt::AlignVCenter,
                 QFontMetricsF(memoTitleFont()).elidedText(item.todo.title, Qt::ElideRight, inner));
-            drawParagraph(painter, n.paragraph, QPointF(x, body.top() + n.text), col(scheme.onSurface, 0.5));
+            drawParagraph(painter, n.paragraph, QPointF(x, body.top() + n.text), memoMetaInk(0.5, PaintColors::kTextContrast));
             if (n.chips > 0) {
                 drawChips(
                     painter, chipsOf(item, m_options.showCategory), QPointF(x, body.top() + n.chips), inner);

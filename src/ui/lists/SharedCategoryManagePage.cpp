@@ -31,6 +31,8 @@
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
 
+#include <utility>
+
 namespace tarnwick {
 
 namespace {
@@ -425,7 +427,11 @@ QCoro::Task<void> SharedCategoryManagePage::fetchAvatar(QPointer<SharedCategoryM
 
 void SharedCategoryManagePage::loadMembers()
 {
-    if (m_rootId.isEmpty() || m_loading || m_currentUserId < 1) {
+    if (m_rootId.isEmpty() || m_currentUserId < 1) {
+        return;
+    }
+    if (m_loading) {
+        m_reloadAfterLoad = true;
         return;
     }
     load(QPointer<SharedCategoryManagePage>(this));
@@ -448,6 +454,9 @@ QCoro::Task<void> SharedCategoryManagePage::load(QPointer<SharedCategoryManagePa
     if (page) {
         page->m_loading = false;
         page->showMembers();
+        if (std::exchange(page->m_reloadAfterLoad, false)) {
+            page->loadMembers();
+        }
     }
 }
 
@@ -571,9 +580,11 @@ void SharedCategoryManagePage::invite()
 QCoro::Task<void> SharedCategoryManagePage::fetchInviteCode(QPointer<SharedCategoryManagePage> page)
 {
     SharedCategoryUsecase *usecase = page->m_usecase;
-    const std::optional<QString> code = co_await usecase->getInviteCode(page->m_rootId);
+    const SharedCategoryUsecase::InviteCodeOutcome outcome = co_await usecase->inviteCodeOrReason(page->m_rootId);
+    const std::optional<QString> &code = outcome.code;
     if (!code || code->isEmpty()) {
-        ToastUtil::showError(QStringLiteral("未知错误"));
+        // The server's reason when it refused (a viewer may not invite), else "未知错误".
+        ToastUtil::showError(outcome.failure.isEmpty() ? QStringLiteral("未知错误") : outcome.failure);
         co_return;
     }
     if (!page) {

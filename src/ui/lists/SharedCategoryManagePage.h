@@ -46,7 +46,8 @@ public:
     QWidget *inviteRow() const { return m_invite; }
     QLabel *headerTitle() const { return m_headerTitle; }
 
-    // Reloads the members unless a load runs or there is no root.
+    // Reloads the members where there is a root; asked while a load runs, loads again once it is
+    // done (its reply may predate the change that asked).
     void loadMembers();
     // Runs a member row's button as the user's press would.
     void runAction(int memberIndex, MemberAction action);
@@ -83,6 +84,7 @@ private:
     // and is not asked for again while the page lives.
     QHash<QString, QPixmap> m_avatars;
     bool m_loading = false;
+    bool m_reloadAfterLoad = false;
     std::optional<CategoryEntity> m_root;
     std::unique_ptr<LiveQueryBase> m_rootQuery;
     quint64 m_debounce = 0;

@@ -13,6 +13,7 @@
 #include "ui/lists/SidePageTitleBar.h"
 #include "ui/lists/TaskItemDelegate.h"
 #include "ui/lists/TaskRowInput.h"
+#include "ui/lists/TrashItemSheet.h"
 #include "ui/toolkit/DialogUtil.h"
 #include "ui/toolkit/EmptyWidget.h"
 #include "ui/toolkit/LoadingWidget.h"
@@ -183,7 +184,11 @@ SidePage::SidePage(SidePageKind kind, QWidget *parent)
     m_input->setItemRows({ .activate =
                                [this](int row) {
                                    if (const TodoWithCategory *item = m_model->itemAt(row)) {
-                                       MemoNoteItemActions::open(this, *item);
+                                       if (m_kind == SidePageKind::deleted) {
+                                           TrashItemSheet::show(this, *item);
+                                       } else {
+                                           MemoNoteItemActions::open(this, *item);
+                                       }
                                    }
                                },
         .menu =

@@ -105,6 +105,15 @@ TaskRowPainter::RowState TaskItemDelegate::stateOf(const QModelIndex &index, con
     return s;
 }
 
+TaskItemOptions TaskItemDelegate::optionsAt(const QModelIndex &index) const
+{
+    TaskItemOptions options = m_options;
+    if (index.data(TaskListModel::LaterRepeatRole).toBool()) {
+        options.isLaterRepeat = true;
+    }
+    return options;
+}
+
 void TaskItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     if (isTitleRow(index)) {
@@ -119,7 +128,8 @@ void TaskItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     const double fade = fadeOf(index);
     painter->save();
     painter->setOpacity(painter->opacity() * fade);
-    const auto paintRow = [&] { TaskRowPainter::paintTask(painter, option.rect, *task, m_options, state, m_settings); };
+    const TaskItemOptions options = optionsAt(index);
+    const auto paintRow = [&] { TaskRowPainter::paintTask(painter, option.rect, *task, options, state, m_settings); };
     if (!m_swipe || !m_swipe->paintSwiped(painter, option.rect, *task, state.isLast, paintRow)) {
         paintRow();
     }
@@ -174,7 +184,7 @@ QSize TaskItemDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex
     if (!task) {
         return QSize(m_width, 0);
     }
-    return QSize(m_width, TaskRowPainter::taskRowHeight(*task, m_options, stateOf(index), m_settings, m_width));
+    return QSize(m_width, TaskRowPainter::taskRowHeight(*task, optionsAt(index), stateOf(index), m_settings, m_width));
 }
 
 } // namespace tarnwick

@@ -47,6 +47,9 @@ public:
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
     const TaskItemOptions &options() const { return m_options; }
+    // The options of one row: the list's, with the repeat mark of a row the model marks as a
+    // later occurrence (TaskListModel::LaterRepeatRole).
+    TaskItemOptions optionsAt(const QModelIndex &index) const;
     // The width rows are laid out for (the list's width).
     void setRowWidth(int width) { m_width = width; }
     void setOnListPage(bool onListPage) { m_onListPage = onListPage; }

@@ -8,6 +8,7 @@
 #include "ui/lists/TaskItemDelegate.h"
 #include "ui/lists/TaskRowActions.h"
 #include "ui/lists/TaskRowSwipe.h"
+#include "ui/lists/TrashItemSheet.h"
 #include "ui/toolkit/ToolkitTheme.h"
 
 #include <QContextMenuEvent>
@@ -87,7 +88,7 @@ void TaskRowInput::clickAt(const QPoint &pos)
     }
     if (TaskRowPainter::boxRect(rect, m_delegate.options(), m_delegate.stateOf(index)).contains(pos)) {
         if (!m_delegate.options().inDeletedPage) {
-            TaskRowActions::completeFromBox(m_context, m_access, *task, m_delegate.options());
+            TaskRowActions::completeFromBox(m_context, m_access, *task, m_delegate.optionsAt(index));
         }
         return;
     }
@@ -96,6 +97,10 @@ void TaskRowInput::clickAt(const QPoint &pos)
 
 void TaskRowInput::open(const TodoWithCategory &task)
 {
+    if (m_delegate.options().inDeletedPage) {
+        TrashItemSheet::show(m_context, task);
+        return;
+    }
     if (m_onOpen) {
         m_onOpen(task);
     } else {
@@ -178,7 +183,7 @@ bool TaskRowInput::eventFilter(QObject *watched, QEvent *event)
     }
     if (e->modifiers() == Qt::NoModifier && e->key() == Qt::Key_Space && task) {
         if (!m_delegate.options().inDeletedPage) {
-            TaskRowActions::completeFromBox(m_context, m_access, *task, m_delegate.options());
+            TaskRowActions::completeFromBox(m_context, m_access, *task, m_delegate.optionsAt(current));
         }
         return true;
     }

@@ -3,6 +3,7 @@
 #include "core/base/SpUtil.h"
 #include "core/calendar/MyTimeUtil.h"
 #include "core/lists/TodoSettingNotifier.h"
+#include "core/shell/ReadableColors.h"
 #include "core/toolkit/ColorUtil.h"
 #include "core/toolkit/RichTextUtil.h"
 #include "ui/shell/IconUtil.h"
@@ -24,6 +25,65 @@ namespace {
 QColor onSurface(double opacity = 1.0)
 {
     return ToolkitTheme::color(ToolkitTheme::scheme().onSurface, opacity);
+}
+
+// The inks of one row on its opaque background. A finished or abandoned row keeps its faded look
+// (its parts at 30 % of their colour) only as far as each part still reads: its title as text, its
+// lines, marks and chips as secondary text and icons.
+struct RowInks
+{
+    QColor background;
+    bool dimmed = false;
+
+    QColor faded(const QColor &ink, double opacity, double minRatio) const
+    {
+        return QColor::fromRgba(ReadableColors::fadedOver(ink.rgba(), dimmed ? opacity * 0.3 : opacity,
+            background.rgba(), dimmed ? std::min(minRatio, PaintColors::kIconContrast) : minRatio));
+    }
+    QColor title() const
+    {
+        return QColor::fromRgba(ReadableColors::fadedOver(ToolkitTheme::scheme().onSurface, dimmed ? 0.3 : 1.0,
+            background.rgba(), PaintColors::kTextContrast));
+    }
+    // A fixed colour of the theme (an overdue date, a warning mark): a tone of its hue that reads
+    // on the row, faded like the rest of a finished row.
+    QColor fixed(Argb color, double minRatio) const
+    {
+        return faded(QColor::fromRgba(readableTone(color, background.rgba(), minRatio)), 1.0, minRatio);
+    }
+    // The colour itself where it reads on `surface` at `minRatio` with some room (small glyphs
+    // draw their thin strokes partly blended), else the nearest tone of its hue that does.
+    static Argb readableTone(Argb color, Argb surface, double minRatio)
+    {
+        const Argb solid = color | 0xFF000000u;
+        const Argb under = surface | 0xFF000000u;
+        if (PaintColors::contrast(solid, under) >= minRatio * 1.1) {
+            return color;
+        }
+        const Hct h = Hct::fromArgb(solid);
+        return PaintColors::toneWithContrast(h.hue(), h.chroma(), h.tone(), { under }, minRatio * 1.1);
+    }
+    // Secondary lines and marks: the date line, the parent's title, the row's small icons.
+    QColor muted() const { return faded(onSurface(), 0.3, PaintColors::kTextContrast); }
+    QColor mark() const { return faded(onSurface(), 0.3, PaintColors::kIconContrast); }
+    QColor content() const { return faded(onSurface(), 0.5, PaintColors::kTextContrast); }
+    // A chip's pill (its colour at 10 %) and the ink of its text and icon on it. A category or tag
+    // colour that does not read on its pill (a dark one in dark mode, a pale one in light mode)
+    // is drawn in a tone of its hue that does.
+    std::pair<QColor, QColor> chip(const QColor &color) const
+    {
+        const Argb pill = ExtraColors::lerpColor(background.rgba(), color.rgba() | 0xFF000000u, dimmed ? 0.03 : 0.1);
+        const double ratio = dimmed ? PaintColors::kIconContrast : PaintColors::kTextContrast;
+        const Argb ink = ReadableColors::fadedOver(readableTone(color.rgba(), pill, ratio), dimmed ? 0.3 : 1.0, pill, ratio);
+        return { QColor::fromRgba(pill), QColor::fromRgba(ink) };
+    }
+};
+
+// What the row's parts are painted on: its fill over the surface below when the fill lets it show.
+QColor opaqueBackground(const QColor &fill)
+{
+    const Argb under = ToolkitTheme::scheme().surface | 0xFF000000u;
+    return QColor::fromRgba(ExtraColors::lerpColor(under, fill.rgba() | 0xFF000000u, fill.alphaF()));
 }
 
 int linesFor(qint64 setting)
@@ -258,10 +318,8 @@ void paintBox(QPainter *p, const QRect &r, const Todo &t, const TaskItemOptions 
     p->restore();
 }
 
-void paintPill(QPainter *p, const QRect &r, const QColor &color)
+void paintPillFill(QPainter *p, const QRect &r, const QColor &fill)
 {
-    QColor fill = color;
-    fill.setAlphaF(0.1);
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
     p->setPen(Qt::NoPen);
@@ -270,8 +328,16 @@ void paintPill(QPainter *p, const QRect &r, const QColor &color)
     p->restore();
 }
 
+void paintPill(QPainter *p, const QRect &r, const QColor &color)
+{
+    QColor fill = color;
+    fill.setAlphaF(0.1);
+    paintPillFill(p, r, fill);
+}
+
 // The chips of category, assignee and tags from `left`, clipped at `right`.
-void paintChips(QPainter *p, int left, int top, int right, const TodoWithCategory &item, const TaskItemOptions &o)
+void paintChips(QPainter *p, int left, int top, int right, const TodoWithCategory &item, const TaskItemOptions &o,
+    const RowInks &inks)
 {
     const RowFont chips = chipFont();
     const QFont &font = chips.font;
@@ -282,11 +348,11 @@ void paintChips(QPainter *p, int left, int top, int right, const TodoWithCategor
         if (x >= right) {
             return;
         }
-        const QColor color = ToolkitTheme::inkFor(chipColor);
+        const auto [pill, color] = inks.chip(ToolkitTheme::inkFor(chipColor));
         const int iconW = icon.isEmpty() ? 0 : 12 + 4;
         const int textW = std::min(fm.horizontalAdvance(text) + 2, 160);
         const QRect r(x, top, std::min(8 + iconW + textW + 8, right - x), h);
-        paintPill(p, r, color);
+        paintPillFill(p, r, pill);
         if (!icon.isEmpty()) {
             paintIcon(p, icon, color, QRect(r.left() + 8, r.center().y() - 6, 12, 12));
         }
@@ -463,8 +529,7 @@ void TaskRowPainter::paintTask(QPainter *p, const QRect &rowRect, const TodoWith
     const QRect rect = indented(rowRect, state);
     const bool subsOpen = state.subCount > 0;
     p->save();
-    // A row fading in is painted at the opacity it was handed.
-    const double base = p->opacity();
+    // A row fading in is painted at the opacity it was handed (the painter's own, left alone).
     // Background, with the rounded bottom of the last row of a group.
     QColor bg = o.color ? *o.color : ToolkitTheme::color(scheme.surface);
     if (state.selected || state.hovered) {
@@ -490,26 +555,22 @@ void TaskRowPainter::paintTask(QPainter *p, const QRect &rowRect, const TodoWith
     p->setPen(ToolkitTheme::color(scheme.outlineVariant, 0.5));
     p->drawLine(rect.left() + m.leadInset, rect.top(), rect.right() - m.trailInset, rect.top());
 
-    const double opacity = dimmed(t) ? 0.3 : 1.0;
+    const RowInks inks { opaqueBackground(bg), dimmed(t) };
     int y = rect.top() + 1;
     if (!state.parentTitle.isEmpty() && o.showParent) {
         const RowFont parent = parentFont();
         const QFont &f = parent.font;
         const QFontMetrics &fm = parent.metrics;
-        p->setOpacity(base * opacity);
         p->setFont(f);
-        p->setPen(onSurface(0.3));
+        p->setPen(inks.muted());
         const QRect r(rect.left() + m.parentLead, y + 8, rect.width() - m.parentLead - m.parentTrail, fm.height());
         p->drawText(r, Qt::AlignVCenter, fm.elidedText(QStringLiteral("上级任务：") + state.parentTitle, Qt::ElideRight, r.width()));
         y += 8 + fm.height();
     }
 
     // Main line.
-    p->setOpacity(base * opacity);
-    QColor boxColor = importanceColor(t.importantLevel);
-    if (o.inDeletedPage) {
-        boxColor.setAlphaF(0.35);
-    }
+    const QColor boxColor = inks.faded(importanceColor(t.importantLevel), o.inDeletedPage ? 0.35 : 1.0,
+        PaintColors::kIconContrast);
     const QRect box(rect.left() + 4, y, m.box, m.mainLine);
     paintBox(p, box, t, o, boxColor);
     const RowFont title = titleFont(o);
@@ -520,7 +581,7 @@ void TaskRowPainter::paintTask(QPainter *p, const QRect &rowRect, const TodoWith
     const QStringList titleLines = layoutLines(t.title, title, tw, s.titleMaxLines);
     const int mainHeight = std::max(m.mainLine, static_cast<int>(std::max<qsizetype>(1, titleLines.size())) * tfm.lineSpacing() + 16);
     p->setFont(tf);
-    p->setPen(onSurface());
+    p->setPen(inks.title());
     int ty = y + (mainHeight - static_cast<int>(std::max<qsizetype>(1, titleLines.size())) * tfm.lineSpacing()) / 2;
     for (const QString &line : titleLines) {
         p->drawText(QRect(box.right() + 1, ty, tw, tfm.lineSpacing()), Qt::AlignVCenter, line);
@@ -528,7 +589,7 @@ void TaskRowPainter::paintTask(QPainter *p, const QRect &rowRect, const TodoWith
     }
     const int markRight = arrow.isEmpty() ? rect.right() - 8 : arrow.left() - 1;
     if (t.top == 1 && !state.onListPage) {
-        paintIcon(p, QStringLiteral("trob_on"), QColor::fromRgba(ToolkitTheme::extra().pin),
+        paintIcon(p, QStringLiteral("trob_on"), inks.fixed(ToolkitTheme::extra().pin, PaintColors::kIconContrast),
             QRect(markRight + 1 - m.markSize, y + (mainHeight - m.markSize) / 2, m.markSize, m.markSize));
     }
     if (!arrow.isEmpty()) {
@@ -538,7 +599,7 @@ void TaskRowPainter::paintTask(QPainter *p, const QRect &rowRect, const TodoWith
         p->translate(QRectF(glyph).center());
         p->rotate(RowAnimations::arrowAngle(state.expanded, state.arrowProgress));
         p->translate(-QRectF(glyph).center());
-        paintIcon(p, QStringLiteral("right"), onSurface(0.5), glyph);
+        paintIcon(p, QStringLiteral("right"), inks.faded(onSurface(), 0.5, PaintColors::kIconContrast), glyph);
         p->restore();
     }
     y += mainHeight;
@@ -550,7 +611,7 @@ void TaskRowPainter::paintTask(QPainter *p, const QRect &rowRect, const TodoWith
         const RowFont content = contentFont();
         const QFontMetrics &cfm = content.metrics;
         p->setFont(content.font);
-        p->setPen(onSurface(0.5));
+        p->setPen(inks.content());
         for (const QString &line : layoutLines(shown.content, content, lineWidth, s.contentMaxLines)) {
             p->drawText(QRect(lead, y, lineWidth, cfm.lineSpacing()), Qt::AlignVCenter, line);
             y += cfm.lineSpacing();
@@ -565,7 +626,7 @@ void TaskRowPainter::paintTask(QPainter *p, const QRect &rowRect, const TodoWith
             && MyTimeUtil::isDateExpired(t.dateYear, t.dateMonth, t.dateDay, t.dateYear2, t.dateMonth2, t.dateDay2,
                 t.isPeriod == 1);
         p->setFont(df);
-        p->setPen(expired ? QColor::fromRgba(ToolkitTheme::extra().dateExpired) : onSurface(0.3));
+        p->setPen(expired ? inks.fixed(ToolkitTheme::extra().dateExpired, PaintColors::kTextContrast) : inks.muted());
         int x = lead;
         if (!shown.date.isEmpty()) {
             const int w = std::min(dfm.horizontalAdvance(shown.date), lineWidth);
@@ -573,20 +634,22 @@ void TaskRowPainter::paintTask(QPainter *p, const QRect &rowRect, const TodoWith
             x += w + 8;
         }
         if (t.dateYear != 0 && t.todoNoticeList != QLatin1String("[]") && !t.todoNoticeList.isEmpty()) {
-            const QColor c = t.syncState != 100 ? QColor::fromRgba(ToolkitTheme::extra().deleteColor) : onSurface(0.3);
+            const QColor c = t.syncState != 100
+                ? inks.fixed(ToolkitTheme::extra().deleteColor, PaintColors::kIconContrast)
+                : inks.mark();
             paintIcon(p, QStringLiteral("info"), c, QRect(x, y + (dfm.height() - m.markSize) / 2, m.markSize, m.markSize));
             x += m.markSize + 8;
         }
         if (t.repeatMode != 0) {
-            paintIcon(p, QStringLiteral("sync"), onSurface(0.3), QRect(x, y + (dfm.height() - m.markSize) / 2, m.markSize, m.markSize));
+            paintIcon(p, QStringLiteral("sync"), inks.mark(), QRect(x, y + (dfm.height() - m.markSize) / 2, m.markSize, m.markSize));
             x += m.markSize + 8;
         }
         if (state.subCount > 0) {
-            paintIcon(p, QStringLiteral("sub_task"), onSurface(0.3),
+            paintIcon(p, QStringLiteral("sub_task"), inks.mark(),
                 QRect(x, y + (dfm.height() - m.markSize) / 2, m.markSize, m.markSize));
             x += m.markSize + 8;
             if (!o.small()) {
-                p->setPen(onSurface(0.3));
+                p->setPen(inks.muted());
                 p->drawText(QRect(x, y, std::max(0, lead + lineWidth - x), dfm.height()), Qt::AlignVCenter,
                     subTaskCountText(state));
             }
@@ -594,7 +657,7 @@ void TaskRowPainter::paintTask(QPainter *p, const QRect &rowRect, const TodoWith
         y += dfm.height() + 8;
     }
     if (shown.chips) {
-        paintChips(p, lead, y, rect.right() - m.trailInset, item, o);
+        paintChips(p, lead, y, rect.right() - m.trailInset, item, o, inks);
     }
     p->restore();
 }

@@ -127,13 +127,18 @@ const TodoWithCategory *TaskRowSwipe::shiftedItem() const
 
 int TaskRowSwipe::shiftedRow() const
 {
-    if (!m_task || !m_view->model()) {
+    return m_task ? rowOf(*m_task) : -1;
+}
+
+int TaskRowSwipe::rowOf(const Todo &todo) const
+{
+    if (!m_view->model()) {
         return -1;
     }
     const int rows = m_view->model()->rowCount();
     for (int r = 0; r < rows; ++r) {
         const TodoWithCategory *t = m_access.itemAt(r);
-        if (t && t->todo == *m_task) {
+        if (t && t->todo == todo) {
             return r;
         }
     }
@@ -451,8 +456,12 @@ bool TaskRowSwipe::complete(const TodoWithCategory &item)
         return false;
     }
     m_busy.insert(id);
+    // The row's own options: a later occurrence of a repeating task refuses, as its box does.
+    const int row = rowOf(item.todo);
+    const TaskItemOptions options
+        = row >= 0 ? m_delegate.optionsAt(m_view->model()->index(row, 0)) : m_delegate.options();
     QPointer<TaskRowSwipe> self(this);
-    const bool started = TaskRowActions::completeFromSwipe(m_access, item, m_delegate.options(), [self, id] {
+    const bool started = TaskRowActions::completeFromSwipe(m_access, item, options, [self, id] {
         if (self) {
             self->m_busy.remove(id);
         }

@@ -86,6 +86,8 @@ public:
     bool isSliding() const;
     // The row that is shifted; -1 when none.
     int shiftedRow() const;
+    // The first row showing `todo`; -1 when none.
+    int rowOf(const Todo &todo) const;
     Side side() const { return m_offset >= 0 ? Side::leading : Side::trailing; }
     // The shift of the row, positive towards the trailing side.
     qreal offset() const { return m_offset; }

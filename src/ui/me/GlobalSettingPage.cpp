@@ -3,12 +3,14 @@
 #include "core/base/ProviderContainer.h"
 #include "core/me/GlobalSetting.h"
 #include "ui/shell/ThemeController.h"
+#include "ui/shell/TrayService.h"
 #include "ui/toolkit/BottomSheetUtil.h"
 #include "ui/toolkit/MySwitch.h"
 #include "ui/toolkit/ToolkitTheme.h"
 
 #include <QBoxLayout>
 #include <QLabel>
+#include <QSystemTrayIcon>
 
 namespace tarnwick {
 
@@ -84,6 +86,12 @@ QString GlobalSettingPage::trayModeLabel(qint64 value, const QString &otherLabel
     return value == 1 ? kTrayLabel : otherLabel;
 }
 
+bool GlobalSettingPage::hasTray()
+{
+    const TrayService *tray = TrayService::instance();
+    return tray ? tray->isAvailable() : QSystemTrayIcon::isSystemTrayAvailable();
+}
+
 GlobalSettingPage::GlobalSettingPage(QWidget *parent)
     : MeScrollPage(QStringLiteral("GlobalSettingPage"), QStringLiteral("全局设置"), parent)
 {
@@ -141,10 +149,15 @@ void GlobalSettingPage::follow()
     m_rows[kRowOpenTrob].toggle->setValue(s.openTrob);
     m_rows[kRowOpenTomato].toggle->setValue(s.openTomato);
     m_rows[kRowLaunchAtStartup].toggle->setValue(s.desktopLaunchAtStartup);
-    m_rows[kRowAutostartShowMode].value->setText(
-        trayModeLabel(s.desktopAutostartShowMode, QStringLiteral("显示主窗口")));
-    m_rows[kRowCloseButton].value->setText(
-        trayModeLabel(s.desktopCloseButtonBehavior, QStringLiteral("退出应用")));
+    // Without a system tray nothing may run out of reach: the close button quits and a start at
+    // login opens minimised, whatever is chosen, so the rows say what happens on this desktop.
+    const bool tray = hasTray();
+    m_rows[kRowAutostartShowMode].value->setText(tray || s.desktopAutostartShowMode != 1
+            ? trayModeLabel(s.desktopAutostartShowMode, QStringLiteral("显示主窗口"))
+            : QStringLiteral("最小化启动（此桌面没有系统托盘）"));
+    m_rows[kRowCloseButton].value->setText(tray || s.desktopCloseButtonBehavior != 1
+            ? trayModeLabel(s.desktopCloseButtonBehavior, QStringLiteral("退出应用"))
+            : QStringLiteral("退出应用（此桌面没有系统托盘）"));
 }
 
 QString GlobalSettingPage::valueOf(const QString &rowLabel) const

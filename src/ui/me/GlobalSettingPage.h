@@ -25,6 +25,8 @@ public:
     static QString fontFamilyLabel(qint64 value);
     static QString fontSizeLabel(qint64 value);
     static QString trayModeLabel(qint64 value, const QString &otherLabel);
+    // Whether this desktop shows a system tray (the tray service's answer once it runs).
+    static bool hasTray();
 
     // The value a row shows ("on"/"off" for a switch), by the row's label.
     QString valueOf(const QString &rowLabel) const;

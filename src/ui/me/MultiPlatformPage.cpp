@@ -3,6 +3,7 @@
 #include "core/me/SiteConfig.h"
 #include "ui/me/AboutPage.h"
 #include "ui/toolkit/ToolkitTheme.h"
+#include "ui/toolkit/ToolTipUtil.h"
 
 #include <QLabel>
 
@@ -30,7 +31,7 @@ QLabel *siteHint()
     // A long address is cut with an ellipsis rather than widening the page.
     hint->setMaximumWidth(260);
     hint->setText(hint->fontMetrics().elidedText(text, Qt::ElideRight, 250));
-    hint->setToolTip(text);
+    ToolTipUtil::setPlainToolTip(hint, text);
     return hint;
 }
 

@@ -8,6 +8,8 @@
 
 #include <QBoxLayout>
 #include <QLabel>
+#include <QApplication>
+#include <QEvent>
 #include <QPushButton>
 
 namespace tarnwick {
@@ -87,6 +89,40 @@ WelcomeWidget *WelcomeWidget::page(int n, QWidget *parent)
         [index] { globalProviderContainer().read(welcomeStateProvider).setPageDone(index + 1); }, parent);
     w->setObjectName(QStringLiteral("WelcomePage%1").arg(index + 1));
     return w;
+}
+
+namespace {
+// Swallows the double-click event (the second press of a double click) aimed at its page.
+class SingleClickFilter : public QObject
+{
+public:
+    explicit SingleClickFilter(QWidget *page)
+        : QObject(page)
+        , m_page(page)
+    {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::MouseButtonDblClick) {
+            auto *target = qobject_cast<QWidget *>(watched);
+            if (target && (target == m_page || m_page->isAncestorOf(target))) {
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWidget *m_page;
+};
+} // namespace
+
+void acceptSingleClicksOnly(QWidget *page)
+{
+    new SingleClickFilter(page);
 }
 
 } // namespace tarnwick

@@ -30,4 +30,8 @@ private:
 // The title and the text under it, as every welcome page starts.
 void addWelcomeHeading(QWidget *page, QVBoxLayout *column, const QString &title, const QString &text);
 
+// A welcome page takes single clicks only: the second click of a double click on one page's button
+// would otherwise land on the next page's button at the same place and pass that page unseen.
+void acceptSingleClicksOnly(QWidget *page);
+
 } // namespace tarnwick

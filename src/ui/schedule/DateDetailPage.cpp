@@ -7,7 +7,7 @@
 #include "core/schedule/ScheduleDataStream.h"
 #include "core/schedule/ScheduleEntryPreset.h"
 #include "core/schedule/ScheduleEventSortUtil.h"
-#include "ui/schedule/ScheduleEventRows.h"
+#include "ui/schedule/ScheduleEventList.h"
 #include "ui/shell/IconUtil.h"
 #include "ui/toolkit/AppBarRightCloseWidget.h"
 #include "ui/toolkit/CaptionRoom.h"
@@ -17,7 +17,6 @@
 
 #include <QBoxLayout>
 #include <QLabel>
-#include <QScrollArea>
 
 namespace tarnwick {
 
@@ -33,6 +32,7 @@ DateDetailPage::DateDetailPage(const QDate &targetDate, QWidget *parent)
     : QWidget(parent)
     , m_date(targetDate)
     , m_stream(globalProviderContainer().read(scheduleDataStreamProvider))
+    , m_settings(globalProviderContainer().read(scheduleSettingProvider))
 {
     setObjectName(QStringLiteral("DateDetailPage"));
     auto *bar = new QWidget(this);
@@ -80,31 +80,32 @@ DateDetailPage::DateDetailPage(const QDate &targetDate, QWidget *parent)
     }
     ev->addStretch(1);
 
-    auto *scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    m_eventRows = new ScheduleEventRows(&m_list, scroll);
-    m_rows = scroll;
-    scroll->setWidget(m_eventRows);
+    m_list = new ScheduleEventList(QStringLiteral("date_detail_item_"), 16, this);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(bar);
     layout->addWidget(m_empty, 1);
-    layout->addWidget(m_rows, 1);
+    layout->addWidget(m_list, 1);
     connect(&m_stream, &StreamStateBase::changed, this, &DateDetailPage::follow);
+    connect(&m_settings, &NotifierBase::changed, this, &DateDetailPage::follow);
     follow();
+}
+
+const MyEventList &DateDetailPage::events() const
+{
+    return m_list->events();
 }
 
 void DateDetailPage::follow()
 {
     // While the events load or after a failure the day shows as empty, not as an error.
-    m_list = m_stream.value() ? ScheduleEventSortUtil::eventsStartingOn(*m_stream.value(), m_date)
-                              : MyEventList {};
-    m_empty->setVisible(m_list.isEmpty());
-    m_rows->setVisible(!m_list.isEmpty());
-    m_eventRows->refresh();
+    m_list->setEvents(m_stream.value()
+            ? ScheduleEventSortUtil::eventsStartingOn(*m_stream.value(), m_date, m_settings.value())
+            : MyEventList {});
+    m_empty->setVisible(events().isEmpty());
+    m_list->setVisible(!events().isEmpty());
 }
 
 void DateDetailPage::addTask()

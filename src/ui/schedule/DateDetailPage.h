@@ -10,10 +10,11 @@ class QLabel;
 namespace tarnwick {
 
 class ScheduleDataStream;
-class ScheduleEventRows;
+class ScheduleEventList;
+class ScheduleSettingNotifier;
 
-// The events that start on one date, and an add button that adds a task on it. Later
-// occurrences of a repeating task show the repeat mark and offer no completion: ticking one
+// The events that start on one date as task rows, and an add button that adds a task on it.
+// Later occurrences of a repeating task show the repeat mark and offer no completion: ticking one
 // would complete the stored task, not that day's occurrence.
 class DateDetailPage : public QWidget
 {
@@ -22,22 +23,21 @@ public:
     explicit DateDetailPage(const QDate &targetDate, QWidget *parent = nullptr);
 
     const QDate &targetDate() const { return m_date; }
-    const MyEventList &events() const { return m_list; }
+    const MyEventList &events() const;
     static QString titleOf(const QDate &date);
     // Presets the pending entry on the page's date and opens the entry panel.
     void addTask();
-    ScheduleEventRows *eventRows() const { return m_eventRows; }
+    ScheduleEventList *eventList() const { return m_list; }
 
 private:
     void follow();
 
     QDate m_date;
     ScheduleDataStream &m_stream;
-    MyEventList m_list;
+    ScheduleSettingNotifier &m_settings;
     QLabel *m_title;
     QWidget *m_empty;
-    QWidget *m_rows;
-    ScheduleEventRows *m_eventRows;
+    ScheduleEventList *m_list;
 };
 
 } // namespace tarnwick

@@ -10,6 +10,7 @@
 #include "ui/toolkit/ToolkitTheme.h"
 
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -34,6 +35,9 @@ GridWeekWidget::GridWeekWidget(QWidget *parent)
 
 void GridWeekWidget::setWeek(const QDate &weekStart)
 {
+    if (weekStart != m_weekStart) {
+        std::fill(std::begin(m_scroll), std::end(m_scroll), 0.0);
+    }
     m_weekStart = weekStart;
     m_summaryCell->setWeek(weekStart);
     update();
@@ -42,6 +46,7 @@ void GridWeekWidget::setWeek(const QDate &weekStart)
 void GridWeekWidget::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    clampScroll();
     m_summaryCell->setGeometry(cardRect(7).adjusted(12, kGridTitleHeight, -8, -8).toRect());
 }
 
@@ -50,6 +55,7 @@ void GridWeekWidget::setEvents(const MyEventList *events, const CalendarLayout::
     m_events = events;
     m_index = index;
     m_ticks->setList(events);
+    clampScroll();
     update();
 }
 
@@ -91,22 +97,92 @@ QList<int> GridWeekWidget::eventsOfDay(int day) const
             out.append(e);
         }
     }
+    // In the order of the selected day's list: a repeat occurrence by its own time.
+    return ScheduleEventSortUtil::sortIndices(*m_events, std::move(out), m_setting);
+}
+
+QRectF GridWeekWidget::bodyRect(int day) const
+{
+    return cardRect(day).adjusted(8, kGridTitleHeight, -8, -6);
+}
+
+double GridWeekWidget::maxScroll(int day) const
+{
+    return std::max(0.0, eventsOfDay(day).size() * kGridRowHeight - bodyRect(day).height());
+}
+
+QList<std::pair<QRectF, int>> GridWeekWidget::rowsOf(int day) const
+{
+    // Laid out from the current events at each use, so a press between a change of the events
+    // and the next paint meets the rows as they are now.
+    QList<std::pair<QRectF, int>> out;
+    const QRectF body = bodyRect(day);
+    const QList<int> list = eventsOfDay(day);
+    for (int k = 0; k < list.size(); ++k) {
+        const QRectF row(body.left(), body.top() + k * kGridRowHeight - m_scroll[day], body.width(),
+            kGridRowHeight - 2);
+        if (row.intersects(body)) {
+            out.append({ row, list.at(k) });
+        }
+    }
     return out;
+}
+
+double GridWeekWidget::scrollOf(int day) const
+{
+    return day >= 0 && day < 7 ? m_scroll[day] : 0;
 }
 
 QRectF GridWeekWidget::rowRect(int event) const
 {
-    for (const auto &hit : m_rowHits) {
-        if (hit.second == event) {
-            return hit.first;
+    for (int day = 0; day < 7; ++day) {
+        for (const auto &[rect, e] : rowsOf(day)) {
+            if (e == event) {
+                return rect;
+            }
         }
     }
     return {};
 }
 
+void GridWeekWidget::clampScroll()
+{
+    for (int day = 0; day < 7; ++day) {
+        m_scroll[day] = std::clamp(m_scroll[day], 0.0, maxScroll(day));
+    }
+}
+
+bool GridWeekWidget::scrollDay(int day, double by)
+{
+    const double before = m_scroll[day];
+    m_scroll[day] = std::clamp(before + by, 0.0, maxScroll(day));
+    if (m_scroll[day] == before) {
+        return false;
+    }
+    update();
+    return true;
+}
+
+void GridWeekWidget::wheelEvent(QWheelEvent *event)
+{
+    const QPointF pos = event->position();
+    for (int day = 0; day < 7; ++day) {
+        if (bodyRect(day).contains(pos)) {
+            // A wheel notch moves three rows; a touchpad moves by its pixels.
+            const double by = !event->pixelDelta().isNull() ? -event->pixelDelta().y()
+                                                            : -event->angleDelta().y() / 120.0 * 3 * kGridRowHeight;
+            if (scrollDay(day, by)) {
+                event->accept();
+                return;
+            }
+            break;
+        }
+    }
+    event->ignore();
+}
+
 void GridWeekWidget::paintEvent(QPaintEvent *)
 {
-    m_rowHits.clear();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const ThemeData &theme = ToolkitTheme::data();
@@ -138,29 +214,29 @@ void GridWeekWidget::paintEvent(QPaintEvent *)
         p.drawPixmap(addButtonRect(i).adjusted(5, 5, -5, -5).topLeft(),
             IconUtil::pixmap(
                 QStringLiteral("add"), ToolkitTheme::color(s.onSurfaceVariant), 18, devicePixelRatioF()));
-        const QList<int> list = eventsOfDay(i);
-        const QRectF body = card.adjusted(8, kGridTitleHeight, -8, -6);
-        if (list.isEmpty()) {
+        const QRectF body = bodyRect(i);
+        if (eventsOfDay(i).isEmpty()) {
             p.setFont(hintFont);
             p.setPen(ToolkitTheme::color(theme.paint.hint));
             p.drawText(body, Qt::AlignCenter, QStringLiteral("无任务"));
             continue;
         }
-        const int fit = std::max(1, static_cast<int>(body.height() / kGridRowHeight));
-        const int shown = static_cast<int>(list.size() > fit ? fit - 1 : list.size());
-        for (int k = 0; k < shown; ++k) {
-            const MyEvent &e = m_events->at(list.at(k));
-            const QRectF row(body.left(), body.top() + k * kGridRowHeight, body.width(), kGridRowHeight - 2);
-            const Todo shown = m_ticks->shownTodo(e);
-            ScheduleTilePainter::paintEventRow(p, row, e, devicePixelRatioF(), &shown);
-            m_rowHits.append({ row, list.at(k) });
+        // The rows scroll inside the card's body; a thin bar shows where, when they do not fit.
+        p.save();
+        p.setClipRect(body);
+        for (const auto &[row, e] : rowsOf(i)) {
+            const Todo shown = m_ticks->shownTodo(m_events->at(e));
+            ScheduleTilePainter::paintEventRow(p, row, m_events->at(e), devicePixelRatioF(), &shown);
         }
-        if (shown < list.size()) {
-            p.setFont(hintFont);
-            p.setPen(ToolkitTheme::color(theme.paint.textVariant));
-            p.drawText(QRectF(body.left() + 22, body.top() + shown * kGridRowHeight, body.width() - 22,
-                           kGridRowHeight),
-                Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("还有 %1 项").arg(list.size() - shown));
+        p.restore();
+        const double most = maxScroll(i);
+        if (most > 0) {
+            const double content = body.height() + most;
+            const double length = std::max(16.0, body.height() * body.height() / content);
+            const double top = body.top() + (body.height() - length) * m_scroll[i] / most;
+            p.setPen(Qt::NoPen);
+            p.setBrush(ToolkitTheme::color(s.onSurfaceVariant, 0.4));
+            p.drawRoundedRect(QRectF(card.right() - 5, top, 3, length), 1.5, 1.5);
         }
     }
 }
@@ -168,14 +244,18 @@ void GridWeekWidget::paintEvent(QPaintEvent *)
 void GridWeekWidget::mousePressEvent(QMouseEvent *event)
 {
     const QPointF pos = event->position();
-    for (const auto &hit : m_rowHits) {
-        if (ScheduleTilePainter::rowBoxRect(hit.first).adjusted(-4, -4, 4, 4).contains(pos)
-            && m_ticks->tapBox(hit.second)) {
-            return;
+    for (int day = 0; day < 7; ++day) {
+        if (!bodyRect(day).contains(pos)) {
+            continue;
         }
-        if (hit.first.contains(pos)) {
-            Q_EMIT eventTapped(hit.second);
-            return;
+        for (const auto &[row, e] : rowsOf(day)) {
+            if (ScheduleTilePainter::rowBoxRect(row).adjusted(-4, -4, 4, 4).contains(pos) && m_ticks->tapBox(e)) {
+                return;
+            }
+            if (row.contains(pos)) {
+                Q_EMIT eventTapped(e);
+                return;
+            }
         }
     }
     for (int i = 0; i < 8; ++i) {

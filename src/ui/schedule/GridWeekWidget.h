@@ -11,9 +11,10 @@ class ScheduleRowTicks;
 class WeekSummaryCell;
 
 // The grid week: seven day cards and the week's summary card in four rows of two. A day card
-// lists the events that start on it, in the schedule's order; its title opens the day's page
-// and its add button adds a task on it. Cards and rows are painted, not widgets; only the
-// summary card's body (a live, scrollable preview) is one.
+// lists the events that start on it in the order of the selected day's list, scrolling with the
+// wheel when they do not fit; its title opens the day's page and its add button adds a task on
+// it. Cards and rows are painted, not widgets; only the summary card's body (a live, scrollable
+// preview) is one.
 class GridWeekWidget : public QWidget
 {
     Q_OBJECT
@@ -29,10 +30,14 @@ public:
     QRectF cardRect(int i) const;
     QRectF addButtonRect(int day) const;
     QRectF titleRect(int day) const;
-    // The events listed on day i, in order.
+    // The events listed on day i, in the order of the selected day's list.
     QList<int> eventsOfDay(int day) const;
-    // The painted row of an event (empty when it is not shown) and its completion box.
+    // The row of an event where it is shown now (empty when it is scrolled out of its card).
     QRectF rowRect(int event) const;
+    // A day card's rows scroll when they do not fit: how far, and a step of it (false when the
+    // card cannot move that way).
+    double scrollOf(int day) const;
+    bool scrollDay(int day, double by);
     ScheduleRowTicks &ticks() { return *m_ticks; }
     WeekSummaryCell *summaryCell() const { return m_summaryCell; }
 
@@ -46,13 +51,20 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
 
 private:
+    QRectF bodyRect(int day) const;
+    double maxScroll(int day) const;
+    // The rows of a day card that show now, at their places.
+    QList<std::pair<QRectF, int>> rowsOf(int day) const;
+    void clampScroll();
+
     QDate m_weekStart;
     const MyEventList *m_events = nullptr;
     const CalendarLayout::DateIndex *m_index = nullptr;
     ScheduleSetting m_setting;
-    QList<std::pair<QRectF, int>> m_rowHits;
+    double m_scroll[7] = {};
     ScheduleRowTicks *m_ticks;
     WeekSummaryCell *m_summaryCell;
 };

@@ -3,10 +3,9 @@
 #include "core/base/Clock.h"
 #include "core/schedule/CalendarUtil.h"
 #include "core/schedule/ScheduleEventSortUtil.h"
-#include "ui/schedule/ScheduleEventRows.h"
+#include "ui/schedule/ScheduleEventList.h"
 #include "ui/toolkit/EmptyWidget.h"
 
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace tarnwick {
@@ -17,22 +16,23 @@ ScheduleDayWidget::ScheduleDayWidget(QWidget *parent)
     setObjectName(QStringLiteral("schedule_day_list"));
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);
-    m_scroll = new QScrollArea(this);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_rows = new ScheduleEventRows(&m_list, m_scroll);
-    m_scroll->setWidget(m_rows);
-    m_layout->addWidget(m_scroll, 1);
+    m_rows = new ScheduleEventList(QStringLiteral("schedule_item_"), 80, this);
+    m_layout->addWidget(m_rows, 1);
+}
+
+const MyEventList &ScheduleDayWidget::events() const
+{
+    return m_rows->events();
 }
 
 void ScheduleDayWidget::setDay(const MyEventList &events, const QDate &day, const ScheduleSetting &setting)
 {
-    m_list = ScheduleEventSortUtil::selectedDateEvents(events, day, setting);
-    m_rows->refresh();
-    const QString title = m_list.isEmpty() ? CalendarUtil::getCurrentTitle(day, MyCalendarView::day,
-                                                 setting.startFrom, Clock::instance().today())
+    m_rows->setEvents(ScheduleEventSortUtil::selectedDateEvents(events, day, setting));
+    const bool none = m_rows->events().isEmpty();
+    const QString title = none ? CalendarUtil::getCurrentTitle(day, MyCalendarView::day, setting.startFrom,
+                                     Clock::instance().today())
             + QStringLiteral(" 没有日程")
-                                           : QString();
+                               : QString();
     if (title != m_emptyTitle || (!m_empty && !title.isEmpty())) {
         delete m_empty;
         m_empty = title.isEmpty() ? nullptr : new EmptyWidget(title, QString(), 0, 100, this);
@@ -41,7 +41,7 @@ void ScheduleDayWidget::setDay(const MyEventList &events, const QDate &day, cons
         }
     }
     m_emptyTitle = title;
-    m_scroll->setVisible(!m_list.isEmpty());
+    m_rows->setVisible(!none);
 }
 
 } // namespace tarnwick

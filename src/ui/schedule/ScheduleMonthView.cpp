@@ -1,6 +1,8 @@
 #include "ui/schedule/ScheduleMonthView.h"
 
 #include "core/base/Clock.h"
+#include "core/base/ProviderContainer.h"
+#include "core/calendar/ChineseHolidayNotifier.h"
 #include "core/schedule/CalendarUtil.h"
 #include "ui/schedule/ScheduleTilePainter.h"
 #include "ui/toolkit/ToolkitTheme.h"
@@ -25,6 +27,9 @@ ScheduleMonthView::ScheduleMonthView(QWidget *parent)
     setMouseTracking(false);
     setAttribute(Qt::WA_OpaquePaintEvent, false);
     ToolkitTheme::follow(this, [this] { update(); });
+    // The 休/班 badges come from the holiday calendar, which may arrive after the grid is shown.
+    connect(&globalProviderContainer().read(chineseHolidayProvider), &NotifierBase::changed, this,
+        qOverload<>(&QWidget::update));
 }
 
 void ScheduleMonthView::setState(const State &state)
@@ -94,7 +99,6 @@ void ScheduleMonthView::resizeEvent(QResizeEvent *event)
 void ScheduleMonthView::paintEvent(QPaintEvent *)
 {
     ++m_paints;
-    m_hits.clear();
     QPainter p(this);
     const ThemeData &theme = ToolkitTheme::data();
     const ColorScheme &s = theme.scheme;
@@ -132,55 +136,70 @@ void ScheduleMonthView::paintEvent(QPaintEvent *)
     }
     const auto tileSize = CalendarUtil::isListView(m_state.view) ? ScheduleTilePainter::listSize()
                                                                  : ScheduleTilePainter::compactSize();
-    const int laneCount = lanes();
-    for (int row = 0; row < m_rows.size(); ++row) {
-        const CalendarLayout::WeekRow &wr = m_rows.at(row);
-        const QRectF first = cellRect(row * 7);
-        const double lanesTop = first.top() + kMonthCellHead;
-        if (laneCount == 0) {
-            // Dots: one per event, at most four, under the day number.
+    if (lanes() == 0) {
+        // Dots: one per event, at most four, under the day number.
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(ToolkitTheme::color(s.primary));
+        for (int row = 0; row < m_rows.size(); ++row) {
             for (int c = 0; c < 7; ++c) {
-                const int n = std::min(4, wr.counts.value(c));
+                const int n = std::min(4, m_rows.at(row).counts.value(c));
                 const QRectF cell = cellRect(row * 7 + c);
-                p.setRenderHint(QPainter::Antialiasing);
-                p.setPen(Qt::NoPen);
-                p.setBrush(ToolkitTheme::color(s.primary));
                 const double x0 = cell.center().x() - (n * 6 - 2) / 2.0;
                 for (int k = 0; k < n; ++k) {
                     p.drawEllipse(QRectF(x0 + k * 6, cell.top() + kMonthCellHead, 4, 4));
                 }
             }
-            continue;
         }
+        return;
+    }
+    for (const Tile &t : tiles()) {
+        if (t.hidden > 0) {
+            ScheduleTilePainter::paintOverflowBadge(p, t.cellLane, t.hidden);
+        }
+        ScheduleTilePainter::paintTile(p, t.rect, m_events->at(t.event), tileSize, m_state.view, m_state.large,
+            m_setting, t.continuesBefore, t.continuesAfter);
+    }
+}
+
+QList<ScheduleMonthView::Tile> ScheduleMonthView::tiles() const
+{
+    QList<Tile> out;
+    const int laneCount = lanes();
+    if (!m_events || laneCount == 0) {
+        return out;
+    }
+    for (int row = 0; row < m_rows.size(); ++row) {
+        const CalendarLayout::WeekRow &wr = m_rows.at(row);
+        const double lanesTop = cellRect(row * 7).top() + kMonthCellHead;
         for (const CalendarLayout::Segment &seg : wr.segments) {
             const QRectF a = cellRect(row * 7 + seg.firstColumn);
             const QRectF b = cellRect(row * 7 + seg.lastColumn);
             const QRectF rect(a.left() + 1, lanesTop + seg.lane * kMonthLaneHeight + 1,
                 b.right() - a.left() - 2, kMonthLaneHeight - 2);
-            ScheduleTilePainter::paintTile(p, rect, m_events->at(seg.event), tileSize, m_state.view,
-                m_state.large, m_setting, seg.continuesBefore, seg.continuesAfter);
-            m_hits.append({ rect, seg.event });
+            out.append({ rect, {}, seg.event, 0, seg.continuesBefore, seg.continuesAfter });
         }
         for (const CalendarLayout::Overflow &o : wr.overflows) {
             const QRectF cell = cellRect(row * 7 + o.column);
-            QRectF rect(cell.left() + 1, lanesTop + (laneCount - 1) * kMonthLaneHeight + 1, cell.width() - 2,
-                kMonthLaneHeight - 2);
-            if (m_state.view == MyCalendarView::month) {
-                const double w = ScheduleTilePainter::paintOverflowBadge(p, rect, o.hidden);
-                rect.setRight(rect.right() - w);
-            }
-            ScheduleTilePainter::paintTile(
-                p, rect, m_events->at(o.event), tileSize, m_state.view, m_state.large, m_setting);
-            m_hits.append({ rect, o.event });
+            const QRectF lane(cell.left() + 1, lanesTop + (laneCount - 1) * kMonthLaneHeight + 1,
+                cell.width() - 2, kMonthLaneHeight - 2);
+            // The month view counts the rest beside the tile.
+            const int hidden = m_state.view == MyCalendarView::month ? o.hidden : 0;
+            QRectF rect = lane;
+            rect.setRight(rect.right() - ScheduleTilePainter::overflowBadgeWidth(hidden));
+            out.append({ rect, lane, o.event, hidden, false, false });
         }
     }
+    return out;
 }
 
 int ScheduleMonthView::eventAt(const QPointF &point) const
 {
-    for (const HitTile &h : m_hits) {
-        if (h.rect.contains(point)) {
-            return h.event;
+    // From the current layout, never from the last paint: a press that comes between a change
+    // of the events and the next paint must not find another event at the old place.
+    for (const Tile &t : tiles()) {
+        if (t.rect.contains(point)) {
+            return t.event;
         }
     }
     return -1;

@@ -60,12 +60,18 @@ private:
     const CalendarLayout::DateIndex *m_index = nullptr;
     ScheduleSetting m_setting;
     QList<CalendarLayout::WeekRow> m_rows;
-    struct HitTile
+    // A painted tile: its place, the event, and for a cell's overflow the whole lane with the
+    // number of events it stands for.
+    struct Tile
     {
         QRectF rect;
-        int event;
+        QRectF cellLane;
+        int event = -1;
+        int hidden = 0;
+        bool continuesBefore = false;
+        bool continuesAfter = false;
     };
-    mutable QList<HitTile> m_hits;
+    QList<Tile> tiles() const;
     int m_paints = 0;
 };
 

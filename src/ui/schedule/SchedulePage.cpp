@@ -3,6 +3,7 @@
 #include "core/base/Clock.h"
 #include "core/base/ProviderContainer.h"
 #include "core/calendar/CalendarCellRule.h"
+#include "core/calendar/ChineseHolidayNotifier.h"
 #include "core/entry/InputtingCoreDataNotifier.h"
 #include "core/schedule/CalendarUtil.h"
 #include "core/schedule/ScheduleDataStream.h"
@@ -28,6 +29,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace tarnwick {
@@ -67,12 +69,10 @@ constexpr ScheduleMenuEntry kScheduleMenu[] = {
     { MyCalendarView::listMultiLine, u"列表视图（多行）", "category_list" },
     { MyCalendarView::day, u"日视图", "date" },
     { MyCalendarView::week, u"周视图", "calendar_off" },
-    { MyCalendarView::workWeek, u"工作周视图", "task_off" },
     { MyCalendarView::month, u"月视图", "calendar_on" },
     { MyCalendarView::timelineDay, u"时间轴视图（日）", "history" },
     { MyCalendarView::timelineWeek, u"时间轴视图（周）", "history" },
     { MyCalendarView::timelineMonth, u"时间轴视图（月）", "history" },
-    { MyCalendarView::schedule, u"日程视图", "sort" },
     { MyCalendarView::gridWeek, u"方格周视图", "category" },
 };
 
@@ -226,6 +226,9 @@ SchedulePage::SchedulePage(QWidget *parent)
     m_running.popCalendarView();
     rebuildEvents();
     m_slots->scrollToHour(7);
+    // The 休/班 marks and the repeats that skip holidays need the holiday calendar; the cells
+    // repaint and the events are expanded again when it arrives.
+    QTimer::singleShot(0, this, [] { globalProviderContainer().read(chineseHolidayProvider).refreshInBackground(); });
 }
 
 SchedulePage::~SchedulePage()
@@ -303,21 +306,50 @@ QList<QDate> SchedulePage::currentVisibleDates() const
 void SchedulePage::applyVisibleDates()
 {
     const QList<QDate> dates = currentVisibleDates();
-    if (dates == m_running.value().visibleDates) {
+    const ScheduleRunning &r = m_running.value();
+    const bool list = CalendarUtil::isListView(r.myCalendarView);
+    if (dates != r.visibleDates) {
+        // Outside the list views a new period keeps the selected day only while it shows it; the
+        // first period shown starts without one.
+        const QDate selected = r.selectedDate.date();
+        if (!list && selected.isValid() && (r.visibleDates.isEmpty() || !dates.contains(selected))) {
+            setSelectedDay(QDate());
+        }
+        m_running.saveVisibleDates(dates);
+    }
+    // The list views always list a day: today when none is selected.
+    if (list && !m_running.value().selectedDate.isValid()) {
+        setSelectedDay(Clock::instance().today());
+    }
+}
+
+void SchedulePage::setSelectedDay(const QDate &day)
+{
+    m_running.saveSelectedDate(day.isValid() ? QDateTime(day, QTime(0, 0)) : QDateTime());
+}
+
+void SchedulePage::followSelection()
+{
+    const QDate day = m_running.value().selectedDate.date();
+    if (day == m_followedDay) {
         return;
     }
-    // A new period clears the keyboard selection, except in the list views, which always show
-    // a selected day.
-    const bool list = CalendarUtil::isListView(m_running.value().myCalendarView);
-    m_controller.update([list, &dates](CalendarController c) {
-        if (list && !c.selectedDate.isValid()) {
-            c.selectedDate = Clock::instance().today();
-        } else if (!list && !dates.contains(c.selectedDate)) {
-            c.selectedDate = QDate();
-        }
-        return c;
-    });
-    m_running.saveVisibleDates(dates);
+    m_followedDay = day;
+    auto &entry = globalProviderContainer().read(inputtingCoreDataProvider);
+    if (day.isValid()) {
+        entry.setDatePreselected(QDateTime(day, QTime(0, 0)));
+        m_presetDay = day;
+        return;
+    }
+    // The day went away: a new task no longer starts on it, unless a date was chosen since.
+    const Todo &pending = entry.value();
+    if (m_presetDay.isValid() && entry.timeSource() == TimeSource::preselected
+        && QDate(static_cast<int>(pending.dateYear), static_cast<int>(pending.dateMonth),
+               static_cast<int>(pending.dateDay))
+            == m_presetDay) {
+        entry.clearDateAndTimeAndNotice();
+    }
+    m_presetDay = QDate();
 }
 
 QString SchedulePage::titleText() const
@@ -331,6 +363,7 @@ void SchedulePage::refresh()
 {
     m_running.setOutsideScreen(outsideScreen());
     applyVisibleDates();
+    followSelection();
     const ScheduleRunning &r = m_running.value();
     const ScheduleSetting &setting = m_settings.value();
     const QDate today = Clock::instance().today();
@@ -381,7 +414,7 @@ void SchedulePage::refresh()
         ScheduleMonthView::State s;
         s.dates = r.visibleDates;
         s.displayDate = r.displayDate(today);
-        s.selectedDate = m_controller.value().selectedDate;
+        s.selectedDate = r.selectedDate.date();
         s.view = r.myCalendarView;
         s.large = isLarge;
         s.dots = list;
@@ -420,11 +453,14 @@ void SchedulePage::stepPeriod(bool forward)
 void SchedulePage::goToday()
 {
     const QDate today = Clock::instance().today();
-    const bool list = CalendarUtil::isListView(m_running.value().myCalendarView);
-    m_running.saveShowAndSelectedDate(Clock::instance().now());
-    m_controller.update([&today, list](CalendarController c) {
+    const MyCalendarView view = m_running.value().myCalendarView;
+    // The grid week only moves to this week; the list views select today, other views clear
+    // the selection.
+    if (view != MyCalendarView::gridWeek) {
+        setSelectedDay(CalendarUtil::isListView(view) ? today : QDate());
+    }
+    m_controller.update([&today](CalendarController c) {
         c.displayDate = today;
-        c.selectedDate = list ? today : QDate();
         return c;
     });
 }
@@ -434,13 +470,7 @@ void SchedulePage::selectDate(const QDate &date)
     if (!date.isValid()) {
         return;
     }
-    const QDateTime day(date, QTime(0, 0));
-    m_running.saveSelectedDate(day);
-    globalProviderContainer().read(inputtingCoreDataProvider).setDatePreselected(day);
-    m_controller.update([&date](CalendarController c) {
-        c.selectedDate = date;
-        return c;
-    });
+    setSelectedDay(date);
     if (m_running.value().myCalendarView == MyCalendarView::month) {
         m_controller.update([&date](CalendarController c) {
             c.displayDate = date;
@@ -453,10 +483,8 @@ void SchedulePage::selectDate(const QDate &date)
 void SchedulePage::tapSlot(const QDateTime &dateTime)
 {
     const MyCalendarView view = m_running.value().myCalendarView;
-    const QDateTime day(dateTime.date(), QTime(0, 0));
-    m_running.saveSelectedDate(day);
+    setSelectedDay(dateTime.date());
     auto &entry = globalProviderContainer().read(inputtingCoreDataProvider);
-    entry.setDatePreselected(day);
     if (presetsTime(view)) {
         entry.setDateTimePreselected(dateTime);
         // The end stays on the same day: an hour later, or 23:59 from 23:00.
@@ -498,16 +526,21 @@ void SchedulePage::openDatePicker()
     options.displayDateTime = r.displayDate(Clock::instance().today());
     options.selectDateTime = options.displayDateTime;
     options.firstDayOfWeek = m_settings.value().mondayFirst() ? 1 : 7;
-    DialogUtil::showDateSelectDialog(
-        this, false, monthly ? DateRangePickerView::year : DateRangePickerView::month,
-        [this, monthly](const QDate &picked) {
-            m_controller.update([&picked, monthly](CalendarController c) {
-                c.displayDate = picked;
-                c.selectedDate = monthly ? QDate() : picked;
-                return c;
-            });
-        },
-        options);
+    DialogUtil::showDateSelectDialog(this, false, monthly ? DateRangePickerView::year : DateRangePickerView::month,
+        [this](const QDate &picked) { pickDate(picked); }, options);
+}
+
+void SchedulePage::pickDate(const QDate &picked)
+{
+    // A picked month selects no day, and the grid week has no selected day.
+    const MyCalendarView view = m_running.value().myCalendarView;
+    const bool noDay = view == MyCalendarView::month || view == MyCalendarView::timelineMonth
+        || view == MyCalendarView::gridWeek;
+    setSelectedDay(noDay ? QDate() : picked);
+    m_controller.update([&picked](CalendarController c) {
+        c.displayDate = picked;
+        return c;
+    });
 }
 
 QList<MyCalendarView> SchedulePage::menuViews() const
@@ -551,24 +584,17 @@ void SchedulePage::openViewMenu()
 void SchedulePage::keyPressEvent(QKeyEvent *event)
 {
     const MyCalendarView view = m_running.value().myCalendarView;
-    QDate selected = m_controller.value().selectedDate;
+    const QDate selected = m_running.value().selectedDate.date();
     const QDate base = selected.isValid() ? selected : m_controller.value().displayDate;
     const auto moveSelection = [this](const QDate &date) {
-        m_controller.update([&date](CalendarController c) {
-            c.selectedDate = date;
-            if (!c.displayDate.isValid()) {
-                c.displayDate = date;
-            }
-            return c;
-        });
+        // The day first, then the period that shows it: the new period keeps it.
+        setSelectedDay(date);
         if (!m_running.value().visibleDates.contains(date)) {
             m_controller.update([&date](CalendarController c) {
                 c.displayDate = date;
                 return c;
             });
         }
-        m_running.saveSelectedDate(QDateTime(date, QTime(0, 0)));
-        refresh();
     };
     switch (event->key()) {
     case Qt::Key_Left:

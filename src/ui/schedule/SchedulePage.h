@@ -49,6 +49,7 @@ public:
     ScheduleDayWidget *dayList() const { return m_dayList; }
     // The event list the views paint and its index by date (rebuilt once per change).
     const MyEventList &events() const { return m_events; }
+    const CalendarLayout::DateIndex &eventIndex() const { return m_index; }
     QString titleText() const;
     // Eases the calendar area to its new height after a change of view; the change completes
     // (popCalendarView) when it ends.
@@ -62,6 +63,8 @@ public:
     void selectDate(const QDate &date);
     void tapSlot(const QDateTime &dateTime);
     void changeView(MyCalendarView view);
+    // A date picked in the title's date picker.
+    void pickDate(const QDate &picked);
     void openAddTask();
     // Presets the pending entry on the day and opens the entry panel.
     void addTaskOn(const QDate &date);
@@ -76,6 +79,12 @@ private:
     void applyCalendarAreaHeight();
     void finishViewChange();
     void applyVisibleDates();
+    // The one way the page changes the selected day (none: an invalid date). The month grid's
+    // mark, the list under the list views and the new task's date all follow from it.
+    void setSelectedDay(const QDate &day);
+    // Presets the new task's date on the selected day, or takes back the page's own preset once
+    // no day is selected.
+    void followSelection();
     QList<QDate> currentVisibleDates() const;
     void openViewMenu();
     void openDatePicker();
@@ -112,6 +121,9 @@ private:
     GridWeekWidget *m_gridWeek;
     QLabel *m_status;
     double m_lastHeight = 0;
+    // The selected day the pending entry last followed, and the date the page preset on it.
+    QDate m_followedDay;
+    QDate m_presetDay;
     // The view the calendar area was last laid out for: a different one starts the animation.
     std::optional<MyCalendarView> m_shownView;
 };

@@ -2,9 +2,11 @@
 
 #include "core/calendar/FestivalUtil.h"
 #include "core/schedule/ScheduleCellRule.h"
+#include "core/shell/ReadableColors.h"
 #include "core/toolkit/ColorUtil.h"
 #include "ui/lists/TaskRowPainter.h"
 #include "ui/shell/IconUtil.h"
+#include "ui/toolkit/CalendarCellWidget.h"
 #include "ui/toolkit/ToolkitTheme.h"
 
 #include <QPainter>
@@ -27,6 +29,18 @@ QColor importanceColor(int level)
     }
 }
 
+// `ink` at `opacity` (a finished event's faded look) on the opaque `under`, never below the
+// contrast its kind needs: text 4.5:1, faded text and icons 3:1.
+QColor readable(const QColor &ink, double opacity, const QColor &under, double minRatio)
+{
+    return QColor::fromRgba(ReadableColors::fadedOver(ink.rgba(), opacity, under.rgba() | 0xFF000000u, minRatio));
+}
+
+double tileMinRatio(double opacity)
+{
+    return opacity < 1.0 ? PaintColors::kIconContrast : PaintColors::kTextContrast;
+}
+
 } // namespace
 
 void ScheduleTilePainter::paintTile(QPainter &p, const QRectF &rect, const MyEvent &event,
@@ -45,8 +59,10 @@ void ScheduleTilePainter::paintTile(QPainter &p, const QRectF &rect, const MyEve
     p.setClipPath(shape);
     const QColor background = QColor::fromRgba(ToolkitTheme::scheme().surface);
     p.fillRect(box, event.color);
-    QColor ink = ColorUtil::getFgColor(event.color, background);
-    ink.setAlphaF(ink.alphaF() * tile.opacity);
+    // The tile as it shows: its colour over the surface.
+    const QColor fill = QColor::fromRgba(
+        ExtraColors::lerpColor(background.rgba() | 0xFF000000u, event.color.rgba() | 0xFF000000u, event.color.alphaF()));
+    const QColor ink = readable(ColorUtil::getFgColor(event.color, background), tile.opacity, fill, tileMinRatio(tile.opacity));
     double left = box.left();
     if (setting.showImportantColor) {
         QColor bar = importanceColor(tile.importance);
@@ -96,12 +112,14 @@ void ScheduleTilePainter::paintEventRow(
     const ColorScheme &s = theme.scheme;
     const Todo &t = shown ? *shown : e.todo();
     const double fade = t.complete == 1 || t.deprecated == 1 ? 0.45 : 1.0;
+    const QColor under = QColor::fromRgba(s.surface);
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = rowBoxRect(row);
     if (e.isRepeatCopy) {
         p.drawPixmap(QPointF(box.left() + 3, box.center().y() - 7),
-            IconUtil::pixmap(QStringLiteral("repeat"), ToolkitTheme::color(s.onSurfaceVariant, fade), 14,
+            IconUtil::pixmap(QStringLiteral("repeat"),
+                readable(QColor::fromRgba(s.onSurfaceVariant), fade, under, PaintColors::kIconContrast), 14,
                 devicePixelRatio));
     } else {
         TaskItemOptions small;
@@ -126,14 +144,14 @@ void ScheduleTilePainter::paintEventRow(
     const QFontMetricsF fm(font);
     const double timeW = time.isEmpty() ? 0 : fm.horizontalAdvance(time) + 8;
     if (!time.isEmpty()) {
-        p.setPen(ToolkitTheme::color(s.onSurfaceVariant, fade));
+        p.setPen(readable(QColor::fromRgba(s.onSurfaceVariant), fade, under, tileMinRatio(fade)));
         p.drawText(QRectF(row.right() - timeW, row.top(), timeW, row.height()),
             Qt::AlignVCenter | Qt::AlignRight, time);
     }
     QFont titleFont = font;
     titleFont.setStrikeOut(t.complete == 1);
     p.setFont(titleFont);
-    p.setPen(ToolkitTheme::color(s.onSurface, fade));
+    p.setPen(readable(QColor::fromRgba(s.onSurface), fade, under, PaintColors::kTextContrast));
     const double lead = box.width() + 16;
     const QRectF text(row.left() + lead, row.top(), row.width() - lead - timeW, row.height());
     p.drawText(
@@ -141,16 +159,30 @@ void ScheduleTilePainter::paintEventRow(
     p.restore();
 }
 
+namespace {
+QFont overflowBadgeFont()
+{
+    QFont font(QStringLiteral("HarmonyOS_Sans_Condensed"));
+    font.setPixelSize(10);
+    font.setWeight(QFont::Medium);
+    return font;
+}
+} // namespace
+
+double ScheduleTilePainter::overflowBadgeWidth(int hidden)
+{
+    return hidden <= 0 ? 0
+                       : QFontMetricsF(overflowBadgeFont()).horizontalAdvance(QStringLiteral("+%1").arg(hidden)) + 4;
+}
+
 double ScheduleTilePainter::paintOverflowBadge(QPainter &p, const QRectF &rect, int hidden)
 {
     if (hidden <= 0) {
         return 0;
     }
-    QFont font(QStringLiteral("HarmonyOS_Sans_Condensed"));
-    font.setPixelSize(10);
-    font.setWeight(QFont::Medium);
+    const QFont font = overflowBadgeFont();
     const QString text = QStringLiteral("+%1").arg(hidden);
-    const double w = QFontMetricsF(font).horizontalAdvance(text) + 4;
+    const double w = overflowBadgeWidth(hidden);
     p.save();
     p.setFont(font);
     p.setPen(ToolkitTheme::color(ToolkitTheme::data().paint.textVariant));
@@ -188,16 +220,19 @@ void ScheduleTilePainter::paintMonthCellHead(QPainter &p, const QRectF &cell, co
     const double lunarH = hasLabel ? QFontMetricsF(lunarFont).height() : 0;
     const double top = box.center().y() - (dayH + lunarH) / 2;
     p.setFont(dayFont);
-    p.setPen(ToolkitTheme::color(onPrimary ? s.onPrimary : s.onSurface, c.opacity));
+    const QColor under = QColor::fromRgba(s.surface);
+    p.setPen(onPrimary ? ToolkitTheme::color(s.onPrimary, c.opacity)
+                       : readable(QColor::fromRgba(s.onSurface), c.opacity, under, tileMinRatio(c.opacity)));
     p.drawText(QRectF(box.left(), top, box.width(), dayH), Qt::AlignCenter, QString::number(c.day));
     if (hasLabel) {
         QColor lunar;
         if (onPrimary) {
             lunar = ToolkitTheme::color(s.onPrimary, c.opacity);
         } else if (c.label.kind == CalendarCellRule::LabelKind::festival) {
-            lunar = ToolkitTheme::color(theme.paint.accentText, c.opacity);
+            lunar = readable(QColor::fromRgba(theme.paint.accentText), c.opacity, under, tileMinRatio(c.opacity));
         } else {
-            lunar = ToolkitTheme::color(s.onSurface, 0.5 * c.opacity);
+            // A plain lunar day is secondary: greyed, as far as it reads.
+            lunar = readable(QColor::fromRgba(s.onSurface), 0.5 * c.opacity, under, PaintColors::kIconContrast);
         }
         p.setFont(lunarFont);
         p.setPen(lunar);
@@ -206,17 +241,8 @@ void ScheduleTilePainter::paintMonthCellHead(QPainter &p, const QRectF &cell, co
             QFontMetricsF(lunarFont).elidedText(c.label.text, Qt::ElideRight, line.width()));
     }
     if (c.badge != CalendarCellRule::Badge::none) {
-        const QRectF badge(cell.right() - 4 - 12, cell.top() + 4, 12, 12);
-        const ExtraColors &x = theme.extraColors;
-        p.setPen(Qt::NoPen);
-        p.setBrush(
-            ToolkitTheme::color(c.badge == CalendarCellRule::Badge::rest ? x.restDay : x.workday, c.opacity));
-        p.drawEllipse(badge);
-        TextStyle badgeStyle = theme.labelSmall;
-        badgeStyle.weight = 700;
-        p.setFont(ToolkitTheme::font(badgeStyle));
-        p.setPen(ToolkitTheme::color(s.onPrimary, c.opacity));
-        p.drawText(badge, Qt::AlignCenter, CalendarCellRule::badgeText(c.badge));
+        CalendarCellWidget::paintBadge(
+            p, QRectF(cell.right() - 4 - 16, cell.top() + 4, 16, 16), c.badge, c.opacity);
     }
     p.restore();
 }

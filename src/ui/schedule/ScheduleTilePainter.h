@@ -39,6 +39,7 @@ public:
     static QRectF rowBoxRect(const QRectF &row);
     // The "+n" badge of a month cell's overflow, right-aligned in `rect`; returns its width.
     static double paintOverflowBadge(QPainter &p, const QRectF &rect, int hidden);
+    static double overflowBadgeWidth(int hidden);
     // The day number with the lunar line and the 休/班 badge at the top of a month cell.
     static void paintMonthCellHead(QPainter &p, const QRectF &cell, const QDate &date,
         const QDate &displayDate, const QDate &today, bool selected, const ScheduleSetting &setting);

@@ -55,15 +55,49 @@ public:
     }
     void refresh()
     {
-        m_hits.clear();
         setFixedHeight(sizeHint().height());
         update();
+    }
+    // The all-day band's tiles of the current events (the last one of a full column beside the
+    // number of those that do not fit), so that a press always meets what the events are now.
+    struct BandTile
+    {
+        QRectF rect;
+        QRectF lane;
+        int event = -1;
+        int hidden = 0;
+    };
+    QList<BandTile> tiles() const
+    {
+        QList<BandTile> out;
+        if (!m_view->m_events || !m_view->m_index) {
+            return out;
+        }
+        const int days = static_cast<int>(m_view->m_dates.size());
+        const double w = dayColumnWidth(width(), days);
+        for (int i = 0; i < days; ++i) {
+            QList<int> band;
+            for (int e : m_view->m_index->value(m_view->m_dates.at(i))) {
+                if (CalendarLayout::isAllDayBand(m_view->m_events->at(e))) {
+                    band.append(e);
+                }
+            }
+            const int shown = static_cast<int>(std::min<qsizetype>(band.size(), kSlotBandMaxLanes));
+            const double left = ScheduleTimeSlotView::kTimeGutter + i * w;
+            for (int k = 0; k < shown; ++k) {
+                const QRectF lane(left + 2, kSlotTitleHeight + k * kSlotBandLane + 1, w - 4, kSlotBandLane - 2);
+                const int hidden = k == shown - 1 ? static_cast<int>(band.size() - shown) : 0;
+                QRectF rect = lane;
+                rect.setRight(rect.right() - ScheduleTilePainter::overflowBadgeWidth(hidden));
+                out.append({ rect, lane, band.at(k), hidden });
+            }
+        }
+        return out;
     }
 
 protected:
     void paintEvent(QPaintEvent *) override
     {
-        m_hits.clear();
         QPainter p(this);
         const ThemeData &theme = ToolkitTheme::data();
         const ColorScheme &s = theme.scheme;
@@ -88,38 +122,20 @@ protected:
             p.setFont(ToolkitTheme::font(theme.titleSmall));
             p.setPen(ToolkitTheme::color(isToday ? s.onPrimary : s.onSurface));
             p.drawText(num, Qt::AlignCenter, QString::number(d.day()));
-            if (!m_view->m_events || !m_view->m_index) {
-                continue;
-            }
-            QList<int> band;
-            for (int e : m_view->m_index->value(d)) {
-                if (CalendarLayout::isAllDayBand(m_view->m_events->at(e))) {
-                    band.append(e);
-                }
-            }
-            const int shown = static_cast<int>(std::min<qsizetype>(band.size(), kSlotBandMaxLanes));
-            for (int k = 0; k < shown; ++k) {
-                QRectF tile(col.left() + 2, kSlotTitleHeight + k * kSlotBandLane + 1, col.width() - 4,
-                    kSlotBandLane - 2);
-                const bool last = k == shown - 1 && band.size() > shown;
-                if (last) {
-                    tile.setRight(tile.right()
-                        - ScheduleTilePainter::paintOverflowBadge(
-                            p, tile, static_cast<int>(band.size() - shown)));
-                }
-                ScheduleTilePainter::paintTile(p, tile, m_view->m_events->at(band.at(k)),
-                    ScheduleTilePainter::compactSize(), m_view->m_view, m_view->m_large, m_view->m_setting);
-                m_hits.append({ tile, band.at(k) });
-            }
+        }
+        for (const BandTile &t : tiles()) {
+            ScheduleTilePainter::paintOverflowBadge(p, t.lane, t.hidden);
+            ScheduleTilePainter::paintTile(p, t.rect, m_view->m_events->at(t.event),
+                ScheduleTilePainter::compactSize(), m_view->m_view, m_view->m_large, m_view->m_setting);
         }
         p.setPen(QPen(ToolkitTheme::color(s.outlineVariant, 0.6), 1));
         p.drawLine(QPointF(0, height() - 0.5), QPointF(width(), height() - 0.5));
     }
     void mousePressEvent(QMouseEvent *event) override
     {
-        for (const auto &h : m_hits) {
-            if (h.first.contains(event->position())) {
-                Q_EMIT m_view->eventTapped(h.second);
+        for (const BandTile &t : tiles()) {
+            if (t.rect.contains(event->position())) {
+                Q_EMIT m_view->eventTapped(t.event);
                 return;
             }
         }
@@ -134,7 +150,6 @@ protected:
 
 private:
     ScheduleTimeSlotView *m_view;
-    QList<std::pair<QRectF, int>> m_hits;
 };
 
 // The hours with the timed events.
@@ -148,15 +163,38 @@ public:
         setFixedHeight(static_cast<int>(24 * ScheduleTimeSlotView::kHourHeight) + 8);
     }
 
+    // The timed events' tiles, laid out from the current events (presses are matched against
+    // these, not against the last paint).
+    QList<std::pair<QRectF, int>> tiles() const
+    {
+        QList<std::pair<QRectF, int>> out;
+        if (!m_view->m_events || !m_view->m_index) {
+            return out;
+        }
+        const double hh = ScheduleTimeSlotView::kHourHeight;
+        const int days = static_cast<int>(m_view->m_dates.size());
+        const double w = dayColumnWidth(width(), days);
+        for (int i = 0; i < days; ++i) {
+            const QDate d = m_view->m_dates.at(i);
+            const double left = ScheduleTimeSlotView::kTimeGutter + i * w;
+            for (const auto &it : CalendarLayout::layoutDaySlots(*m_view->m_events, m_view->m_index->value(d), d)) {
+                const double cw = (w - 4) / it.columns;
+                out.append({ QRectF(left + 2 + it.column * cw, kTop + it.top * hh / 60.0 + 1, cw - 1,
+                                 (it.bottom - it.top) * hh / 60.0 - 2),
+                    it.event });
+            }
+        }
+        return out;
+    }
+
 protected:
     void paintEvent(QPaintEvent *event) override
     {
-        m_hits.clear();
         QPainter p(this);
         const ThemeData &theme = ToolkitTheme::data();
         const ColorScheme &s = theme.scheme;
         const double hh = ScheduleTimeSlotView::kHourHeight;
-        const double top = 4;
+        const double top = kTop;
         p.setFont(ToolkitTheme::font(theme.labelMedium));
         for (int h = 0; h <= 24; ++h) {
             const double y = std::round(top + h * hh) + 0.5;
@@ -176,24 +214,10 @@ protected:
             const double x = std::round(ScheduleTimeSlotView::kTimeGutter + i * w) + 0.5;
             p.drawLine(QPointF(x, 0), QPointF(x, height()));
         }
-        if (m_view->m_events && m_view->m_index) {
-            for (int i = 0; i < days; ++i) {
-                const QDate d = m_view->m_dates.at(i);
-                const auto items
-                    = CalendarLayout::layoutDaySlots(*m_view->m_events, m_view->m_index->value(d), d);
-                const double left = ScheduleTimeSlotView::kTimeGutter + i * w;
-                for (const auto &it : items) {
-                    const double cw = (w - 4) / it.columns;
-                    const QRectF r(left + 2 + it.column * cw, top + it.top * hh / 60.0 + 1, cw - 1,
-                        (it.bottom - it.top) * hh / 60.0 - 2);
-                    if (!r.intersects(event->rect())) {
-                        continue;
-                    }
-                    ScheduleTilePainter::paintTile(p, r, m_view->m_events->at(it.event),
-                        ScheduleTilePainter::compactSize(), m_view->m_view, m_view->m_large,
-                        m_view->m_setting);
-                    m_hits.append({ r, it.event });
-                }
+        for (const auto &[r, e] : tiles()) {
+            if (r.intersects(event->rect())) {
+                ScheduleTilePainter::paintTile(p, r, m_view->m_events->at(e), ScheduleTilePainter::compactSize(),
+                    m_view->m_view, m_view->m_large, m_view->m_setting);
             }
         }
         // The current time.
@@ -208,9 +232,9 @@ protected:
     }
     void mousePressEvent(QMouseEvent *event) override
     {
-        for (const auto &h : m_hits) {
-            if (h.first.contains(event->position())) {
-                Q_EMIT m_view->eventTapped(h.second);
+        for (const auto &[r, e] : tiles()) {
+            if (r.contains(event->position())) {
+                Q_EMIT m_view->eventTapped(e);
                 return;
             }
         }
@@ -225,8 +249,8 @@ protected:
     }
 
 private:
+    static constexpr double kTop = 4;
     ScheduleTimeSlotView *m_view;
-    QList<std::pair<QRectF, int>> m_hits;
 };
 
 ScheduleTimeSlotView::ScheduleTimeSlotView(QWidget *parent)

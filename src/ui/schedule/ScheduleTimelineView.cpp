@@ -9,15 +9,20 @@
 #include <QPainter>
 #include <QScrollBar>
 
+#include <cmath>
+
 namespace tarnwick {
 
 namespace {
 
 constexpr double kTimelineHourWidth = 64;
 constexpr double kTimelineMinDayWidth = 56;
-// A short event is drawn an hour and a half long on the hour axis, wide enough for a few
-// characters of its title.
-constexpr int kTimelineMinMinutes = 90;
+// The shortest an event is drawn on the hour axis: 30 minutes, as in the time-slot views, and
+// never narrower than a few characters of its title.
+constexpr int kTimelineMinMinutes = 30;
+constexpr double kTimelineMinBarWidth = 48;
+// Hour labels stand at least this far apart; between them the hours have no label.
+constexpr double kTimelineHourLabelSpacing = 40;
 
 } // namespace
 
@@ -73,9 +78,27 @@ double ScheduleTimelineView::pixelsPerMinute() const
         const double days = std::max<qsizetype>(1, m_dates.size());
         return std::max(kTimelineMinDayWidth, viewport()->width() / days) / 1440.0;
     }
-    // A single day fills the width when the window is wider than 24 hours at the usual scale.
-    const double hours = std::max<qsizetype>(1, m_dates.size()) * 24.0;
-    return std::max(kTimelineHourWidth, viewport()->width() / hours) / 60.0;
+    // A single day fills the width when the window is wider than 24 hours at the usual scale; a
+    // week shows whole, all of its days side by side.
+    if (m_dates.size() > 1) {
+        return std::max(1, viewport()->width()) / (m_dates.size() * 1440.0);
+    }
+    return std::max(kTimelineHourWidth, viewport()->width() / 24.0) / 60.0;
+}
+
+int ScheduleTimelineView::shortestMinutes() const
+{
+    return std::max(kTimelineMinMinutes, static_cast<int>(std::ceil(kTimelineMinBarWidth / pixelsPerMinute())));
+}
+
+int ScheduleTimelineView::hourStep() const
+{
+    for (int step : { 1, 2, 3, 4, 6, 12 }) {
+        if (step * 60 * pixelsPerMinute() >= kTimelineHourLabelSpacing) {
+            return step;
+        }
+    }
+    return 24;
 }
 
 double ScheduleTimelineView::contentWidth() const
@@ -86,7 +109,7 @@ double ScheduleTimelineView::contentWidth() const
 void ScheduleTimelineView::relayout()
 {
     m_items = m_events && m_index && !m_dates.isEmpty()
-        ? CalendarLayout::layoutTimeline(*m_events, *m_index, m_dates, wholeDays(), kTimelineMinMinutes)
+        ? CalendarLayout::layoutTimeline(*m_events, *m_index, m_dates, wholeDays(), shortestMinutes())
         : QList<CalendarLayout::TimelineItem> {};
     m_lanes = 0;
     for (const auto &item : m_items) {
@@ -115,7 +138,18 @@ void ScheduleTimelineView::scrollToMinute(int minuteFromFirstDay)
 void ScheduleTimelineView::resizeEvent(QResizeEvent *event)
 {
     QAbstractScrollArea::resizeEvent(event);
-    updateScrollBars();
+    // The scale, and with it the shortest bar, follows the width.
+    relayout();
+}
+
+QRectF ScheduleTimelineView::shownBarRect(const CalendarLayout::TimelineItem &item) const
+{
+    // The part in view: a bar that starts before the view (an all-day event seen at its working
+    // hours) shows its title at the view's left edge instead of off screen.
+    const QRectF bar = barRect(item);
+    const double left = std::max(bar.left(), 0.0);
+    const double right = std::min(bar.right(), static_cast<double>(viewport()->width()));
+    return right > left ? QRectF(left, bar.top(), right - left, bar.height()) : QRectF();
 }
 
 QRectF ScheduleTimelineView::barRect(const CalendarLayout::TimelineItem &item) const
@@ -142,7 +176,7 @@ void ScheduleTimelineView::paintEvent(QPaintEvent *)
     // The bars under the header, clipped to the area below it.
     p.save();
     p.setClipRect(QRectF(0, kHeaderHeight, w, h - kHeaderHeight));
-    const double unit = wholeDays() ? 1440 : 60;
+    const double unit = wholeDays() ? 1440 : 60 * hourStep();
     const qint64 firstUnit = static_cast<qint64>(scrollX / (unit * ppm));
     const qint64 units = m_dates.size() * 1440 / static_cast<qint64>(unit);
     for (qint64 u = firstUnit; u <= units; ++u) {
@@ -172,9 +206,11 @@ void ScheduleTimelineView::paintEvent(QPaintEvent *)
         for (const auto &item : m_items) {
             const QRectF bar = barRect(item);
             if (bar.intersects(visible)) {
-                ScheduleTilePainter::paintTile(p, bar, m_events->at(item.event),
-                    ScheduleTilePainter::compactSize(), m_view, m_large, m_setting, item.continuesBefore,
-                    item.continuesAfter);
+                const QRectF shown = shownBarRect(item);
+                ScheduleTilePainter::paintTile(p, shown, m_events->at(item.event),
+                    ScheduleTilePainter::compactSize(), m_view, m_large, m_setting,
+                    item.continuesBefore || shown.left() > bar.left(),
+                    item.continuesAfter || shown.right() < bar.right());
             }
         }
     }
@@ -212,12 +248,13 @@ void ScheduleTimelineView::paintEvent(QPaintEvent *)
         p.drawText(QRectF(labelX, 4, 160, 26), Qt::AlignVCenter | Qt::AlignLeft, label);
         p.setFont(hourFont);
         p.setPen(ToolkitTheme::color(s.onSurfaceVariant));
-        for (int hour = 0; hour < 24; ++hour) {
+        const int step = hourStep();
+        for (int hour = 0; hour < 24; hour += step) {
             const double x = x0 + hour * 60 * ppm;
-            if (x > w || x + 60 * ppm < 0) {
+            if (x > w || x + step * 60 * ppm < 0) {
                 continue;
             }
-            p.drawText(QRectF(x + 4, 30, 60 * ppm - 4, 22), Qt::AlignVCenter | Qt::AlignLeft,
+            p.drawText(QRectF(x + 4, 30, step * 60 * ppm - 4, 22), Qt::AlignVCenter | Qt::AlignLeft,
                 QStringLiteral("%1:00").arg(hour, 2, 10, QLatin1Char('0')));
         }
     }

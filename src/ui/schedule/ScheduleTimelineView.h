@@ -9,7 +9,8 @@ namespace tarnwick {
 
 // The timeline views: the shown days on one horizontal time axis (hours for a day, a week or a
 // work week; whole days for a month) under a header of days and hours, with the events as
-// painted bars in lanes. It scrolls sideways through the period and down through the lanes.
+// painted bars in lanes. A day scrolls sideways through its hours, a week shows whole, a month
+// scrolls sideways through its days where they do not fit; the lanes scroll down.
 class ScheduleTimelineView : public QAbstractScrollArea
 {
     Q_OBJECT
@@ -24,8 +25,14 @@ public:
     // Whether the axis counts whole days (the month timeline) rather than hours.
     bool wholeDays() const { return m_view == MyCalendarView::timelineMonth; }
     double pixelsPerMinute() const;
-    // The bar of an item in viewport coordinates.
+    // The shortest length an event is drawn with at this scale (minutes), and the hours between
+    // two hour labels.
+    int shortestMinutes() const;
+    int hourStep() const;
+    // The bar of an item in viewport coordinates, and the part of it in view (where its title is
+    // drawn).
     QRectF barRect(const CalendarLayout::TimelineItem &item) const;
+    QRectF shownBarRect(const CalendarLayout::TimelineItem &item) const;
     // Scrolls so that the moment is at the left edge.
     void scrollToMinute(int minuteFromFirstDay);
 

@@ -1,6 +1,8 @@
 #include "ui/shell/IconUtil.h"
 
+#include <QFile>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QSvgRenderer>
 
 static void initTarnwickAssets()
@@ -19,13 +21,41 @@ void IconUtil::initAssets()
     (void)done;
 }
 
-QPixmap IconUtil::pixmap(const QString &name, const QColor &color, int size, qreal devicePixelRatio)
+QByteArray IconUtil::svgFor(const QString &name, int devicePixels)
 {
     initAssets();
+    QFile file(QStringLiteral(":/icons/") + name + QStringLiteral(".svg"));
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    QByteArray svg = file.readAll();
+    // The outlines are drawn for 24 pixels. Smaller, a stroke of 2 becomes a pixel or less, which
+    // anti-aliasing spreads over two half-covered pixels: a 12-pixel icon painted in the text's
+    // colour read at about half its contrast. Strokes keep at least kMinStrokePixels.
+    const double scale = kMinStrokePixels / (2.0 * devicePixels / 24.0);
+    if (scale <= 1.0) {
+        return svg;
+    }
+    static const QRegularExpression strokeWidth(QStringLiteral("stroke-width=\"([0-9.]+)\""));
+    QString text = QString::fromUtf8(svg);
+    QString out;
+    qsizetype from = 0;
+    for (auto it = strokeWidth.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        out += QStringView(text).mid(from, m.capturedStart() - from);
+        out += QStringLiteral("stroke-width=\"%1\"").arg(m.captured(1).toDouble() * scale);
+        from = m.capturedEnd();
+    }
+    out += QStringView(text).mid(from);
+    return out.toUtf8();
+}
+
+QPixmap IconUtil::pixmap(const QString &name, const QColor &color, int size, qreal devicePixelRatio)
+{
     const int px = qRound(size * devicePixelRatio);
     QPixmap pm(px, px);
     pm.fill(Qt::transparent);
-    QSvgRenderer renderer(QStringLiteral(":/icons/") + name + QStringLiteral(".svg"));
+    QSvgRenderer renderer(svgFor(name, px));
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
     renderer.render(&p);

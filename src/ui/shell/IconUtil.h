@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QColor>
 #include <QIcon>
 #include <QPixmap>
@@ -15,6 +16,14 @@ public:
     static void initAssets();
     static QPixmap pixmap(const QString &name, const QColor &color, int size, qreal devicePixelRatio = 1.0);
     static QIcon icon(const QString &name, const QColor &color, int size = 24);
+
+    // The thinnest stroke an outline is drawn with, in device pixels.
+    static constexpr double kMinStrokePixels = 1.5;
+
+private:
+    // The icon's SVG as drawn at `devicePixels`: its strokes made heavier where they would be
+    // thinner than kMinStrokePixels.
+    static QByteArray svgFor(const QString &name, int devicePixels);
 };
 
 } // namespace tarnwick

@@ -436,6 +436,21 @@ void IndexPage::initSocketIOOnLogin()
     }
 }
 
+QCoro::Task<void> IndexPage::startServerWorkWhenSaved()
+{
+    // A sign-in publishes the user before it stores the token; a connection made at once would
+    // carry the token of before (none) and be refused until a restart.
+    UserInfoNotifier &user = globalProviderContainer().read(userInfoProvider);
+    co_await user.waitSaved();
+    if (user.value().userId == -1) {
+        co_return; // signed out again meanwhile
+    }
+    initSocketIOOnLogin();
+    if (shellHooks().scheduleServerConnectionProbe) {
+        shellHooks().scheduleServerConnectionProbe();
+    }
+}
+
 void IndexPage::runUserEffect()
 {
     const qint64 current = globalProviderContainer().read(userInfoProvider).value().userId;
@@ -454,10 +469,7 @@ void IndexPage::runUserEffect()
         if (previous) {
             LogUtil::d(QStringLiteral("检测到用户登录: ") + QString::number(current));
         }
-        initSocketIOOnLogin();
-        if (hooks.scheduleServerConnectionProbe) {
-            hooks.scheduleServerConnectionProbe();
-        }
+        startServerWorkWhenSaved();
     } else if (wasSignedIn && !isSignedIn) {
         LogUtil::d(QStringLiteral("检测到用户登出: ") + QString::number(*previous) + QStringLiteral(" -> ")
             + QString::number(current));

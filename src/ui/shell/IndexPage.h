@@ -56,6 +56,9 @@ private:
     void runUndoEffect();
     void runPageGuardEffect();
     void runUserEffect();
+    // The live connection and the health probe of a user who has just signed in, once the new
+    // sign-in is stored: both read the user and token they send from the store.
+    static QCoro::Task<void> startServerWorkWhenSaved();
     void runLifecycleEffect(Qt::ApplicationState state);
     void runSyncSpinEffect();
     void placeFloating();

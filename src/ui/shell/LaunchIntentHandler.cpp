@@ -186,10 +186,10 @@ void LaunchIntentHandler::perform(const LaunchIntent &intent)
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(),
                 [date] {
+                    globalProviderContainer().read(scheduleRunningProvider).saveSelectedDate(QDateTime(date, QTime(0, 0)));
                     globalProviderContainer()
                         .read(calendarControllerProvider)
                         .update([date](CalendarController cc) {
-                            cc.selectedDate = date;
                             cc.displayDate = date;
                             return cc;
                         });

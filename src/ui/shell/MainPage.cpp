@@ -108,6 +108,7 @@ void MainPage::chooseView()
         welcome = WelcomeWidget::page(n, this);
         break;
     }
+    acceptSingleClicksOnly(welcome);
     m_welcome = welcome;
     m_stack->addWidget(welcome);
     m_stack->setCurrentWidget(welcome);

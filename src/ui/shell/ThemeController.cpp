@@ -3,6 +3,7 @@
 #include "ui/shell/ThemeCrossFade.h"
 
 #include "core/me/GlobalSetting.h"
+#include "core/shell/ReadableColors.h"
 
 #include <QApplication>
 #include <QStyleFactory>
@@ -151,8 +152,8 @@ QPalette ThemeController::paletteFor(const ColorScheme &s, const PaintColors &pa
     set(QPalette::HighlightedText, s.onPrimary);
     set(QPalette::Link, paint.accentText);
     set(QPalette::LinkVisited, s.tertiary);
-    set(QPalette::ToolTipBase, s.inverseSurface);
-    set(QPalette::ToolTipText, s.onInverseSurface);
+    set(QPalette::ToolTipBase, ReadableColors::of(s).toolTip);
+    set(QPalette::ToolTipText, ReadableColors::of(s).onToolTip);
     set(QPalette::PlaceholderText, paint.hint);
     set(QPalette::Light, s.surfaceContainerLowest);
     set(QPalette::Midlight, s.surfaceContainerHigh);
@@ -171,7 +172,7 @@ QString ThemeController::styleSheetFor(const ThemeData &t)
 {
     const ColorScheme &s = t.scheme;
     return QStringLiteral(
-               "QToolTip { color: %1; background: %2; border: none; padding: 4px 8px; border-radius: 6px; }"
+               "QToolTip { color: %1; background: %2; border: 1px solid %5; padding: 4px 8px; border-radius: 6px; }"
                "QMenu { background: %3; color: %4; border: 1px solid %5; border-radius: 12px; padding: 6px; }"
                "QMenu::item { padding: 6px 18px; border-radius: 8px; }"
                "QMenu::item:selected { background: %6; }"
@@ -182,7 +183,7 @@ QString ThemeController::styleSheetFor(const ThemeData &t)
                "QScrollBar:vertical { width: 8px; background: transparent; }"
                "QScrollBar::handle:vertical { background: %10; border-radius: 4px; min-height: 24px; }"
                "QScrollBar::add-line, QScrollBar::sub-line { height: 0; width: 0; }")
-        .arg(hex(s.onInverseSurface), hex(s.inverseSurface), hex(s.surface), hex(s.onSurface),
+        .arg(hex(ReadableColors::of(s).onToolTip), hex(ReadableColors::of(s).toolTip), hex(s.surface), hex(s.onSurface),
              hex(s.outlineVariant), rgba(s.primary, 0.12), hex(s.primary), hex(s.onPrimary),
              rgba(s.primary, 0.85))
         .arg(rgba(s.onSurface, 0.25));

@@ -44,15 +44,23 @@ void SyncUploadDialogs::install(QWidget *window)
 {
     QPointer<QWidget> fixed(window);
     const bool hasFixed = window != nullptr;
-    SyncUploadUi::setAsker([fixed, hasFixed](SyncDialogRequest request) -> QCoro::Task<std::optional<bool>> {
-        QWidget *context = nullptr;
+    const auto context = [fixed, hasFixed]() -> QWidget * {
         if (hasFixed) {
-            context = fixed.data();
-        } else if (Navigator *nav = Navigator::root()) {
-            context = nav->window();
+            return fixed.data();
         }
-        return SyncUploadDialogs::ask(context, std::move(request));
-    });
+        Navigator *nav = Navigator::root();
+        return nav ? nav->window() : nullptr;
+    };
+    // A window hidden in the tray cannot be answered: the refusal waits for a later run instead of
+    // holding the sync queue until the window is opened again.
+    SyncUploadUi::setAsker(
+        [context](SyncDialogRequest request) -> QCoro::Task<std::optional<bool>> {
+            return SyncUploadDialogs::ask(context(), std::move(request));
+        },
+        [context] {
+            QWidget *shown = context();
+            return shown && shown->isVisible();
+        });
 }
 
 } // namespace tarnwick

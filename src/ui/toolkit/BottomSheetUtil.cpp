@@ -7,6 +7,7 @@
 #include "ui/toolkit/DateRangePicker.h"
 #include "ui/toolkit/FitScrollArea.h"
 #include "ui/toolkit/ModalHost.h"
+#include "ui/toolkit/RealWindowButtons.h"
 #include "ui/toolkit/SurfaceFrame.h"
 #include "ui/toolkit/TextButton.h"
 #include "ui/toolkit/ToolkitTheme.h"
@@ -73,8 +74,9 @@ private:
     int m_startY = 0;
 };
 
+// `sizeFor`, when given, sizes a rising sheet from the window's size (its content keeps an aspect).
 ModalLayer *present(QWidget *context, QWidget *content, bool rising, double maxWidth,
-    std::function<void(const QVariant &)> onClosed, std::function<int(int)> heightFor = {})
+    std::function<void(const QVariant &)> onClosed, std::function<QSize(const QSize &)> sizeFor = {})
 {
     ModalHost *host = ModalHost::of(context);
     if (!host) {
@@ -88,13 +90,18 @@ ModalLayer *present(QWidget *context, QWidget *content, bool rising, double maxW
     QPointer<SheetFrame> guard(frame);
     ModalHost::Options options;
     options.entrance = rising ? ModalHost::Options::Entrance::rise : ModalHost::Options::Entrance::fade;
-    options.place = [guard, rising, maxWidth, heightFor](const QSize &window) -> QRect {
+    options.place = [guard, rising, maxWidth, sizeFor](const QSize &window) -> QRect {
         if (!guard) {
             return QRect();
         }
+        if (rising && sizeFor) {
+            const QSize size = sizeFor(window);
+            return QRect((window.width() - size.width()) / 2, window.height() - size.height(), size.width(),
+                size.height());
+        }
         if (rising) {
             const int w = std::min(window.width(), kRisingMaxWidth);
-            const int wanted = heightFor ? heightFor(w) : preferredHeight(guard, w);
+            const int wanted = preferredHeight(guard, w);
             const int h = std::min(wanted, window.height() - int(ScreenUtil::getStatusBarHeight()));
             return QRect((window.width() - w) / 2, window.height() - h, w, h);
         }
@@ -312,8 +319,11 @@ ModalLayer *BottomSheetUtil::showDateSelectDialog(QWidget *context, bool allowVi
                 onSelected(result.toDate());
             }
         },
-        // Width to height 0.85, plus the room around the calendar.
-        [](int width) { return int((width - 24) / 0.85) + 24; });
+        // The calendar keeps its aspect and stays below the caption buttons.
+        [](const QSize &window) {
+            return DialogGeometry::risingCalendarSize(QSizeF(window), kRisingMaxWidth, RealWindowButtons::kSize.height())
+                .toSize();
+        });
 }
 
 } // namespace tarnwick

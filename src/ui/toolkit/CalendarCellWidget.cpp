@@ -6,6 +6,7 @@
 #include "core/base/ProviderContainer.h"
 #include "core/calendar/ChineseHolidayNotifier.h"
 #include "core/calendar/FestivalUtil.h"
+#include "core/shell/ReadableColors.h"
 
 #include <QLocale>
 #include <QPainter>
@@ -16,7 +17,8 @@ namespace tarnwick {
 namespace {
 constexpr int kFadeMs = 300;
 constexpr int kMargin = 2;
-constexpr int kBadgeSize = 14;
+constexpr int kBadgeSize = 16;
+constexpr int kBadgeFontPixels = 10;
 constexpr double kLunarFontSize = 8;
 
 bool chineseInterface()
@@ -88,7 +90,7 @@ void CalendarCellWidget::paintDay(QPainter &p)
     if (m_circle > 0) {
         const double d = std::min(width(), height()) - 4.0;
         p.setPen(Qt::NoPen);
-        p.setBrush(ToolkitTheme::color(s.primaryContainer, cell.opacity * m_circle));
+        p.setBrush(ToolkitTheme::color(ReadableColors::of(s).today, cell.opacity * m_circle));
         p.drawEllipse(QRectF(width() / 2.0 - d / 2, height() / 2.0 - d / 2, d, d));
     }
 
@@ -107,7 +109,7 @@ void CalendarCellWidget::paintDay(QPainter &p)
     if (cell.selected) {
         dayColor = ToolkitTheme::color(s.onPrimary, cell.opacity);
     } else if (cell.today) {
-        dayColor = ToolkitTheme::color(s.onPrimaryContainer, cell.opacity);
+        dayColor = ToolkitTheme::color(ReadableColors::of(s).onToday, cell.opacity);
     }
     p.setFont(dayFont);
     p.setPen(dayColor);
@@ -119,7 +121,7 @@ void CalendarCellWidget::paintDay(QPainter &p)
         if (cell.selected) {
             lunarColor = ToolkitTheme::color(s.onPrimary, cell.opacity);
         } else if (cell.today) {
-            lunarColor = ToolkitTheme::color(s.onPrimaryContainer, cell.opacity);
+            lunarColor = ToolkitTheme::color(ReadableColors::of(s).onToday, cell.opacity);
         } else if (cell.label.kind == CalendarCellRule::LabelKind::lunarDay) {
             lunarColor = ToolkitTheme::color(ToolkitTheme::data().paint.hint, cell.opacity);
         } else {
@@ -132,19 +134,25 @@ void CalendarCellWidget::paintDay(QPainter &p)
     }
 
     if (cell.badge != CalendarCellRule::Badge::none) {
-        const ExtraColors &extra = ToolkitTheme::data().extraColors;
-        const QRectF badge(width() - 2 - kBadgeSize, 2, kBadgeSize, kBadgeSize);
-        p.setPen(Qt::NoPen);
-        p.setBrush(ToolkitTheme::color(
-            cell.badge == CalendarCellRule::Badge::rest ? extra.restDay : extra.workday, cell.opacity));
-        p.drawEllipse(badge);
-        TextStyle badgeStyle = ToolkitTheme::data().labelSmall;
-        badgeStyle.size = kLunarFontSize;
-        badgeStyle.weight = 700;
-        p.setFont(ToolkitTheme::font(badgeStyle));
-        p.setPen(ToolkitTheme::color(0xFFFFFFFF, cell.opacity));
-        p.drawText(badge, Qt::AlignCenter, CalendarCellRule::badgeText(cell.badge));
+        paintBadge(p, QRectF(width() - 2 - kBadgeSize, 2, kBadgeSize, kBadgeSize), cell.badge, cell.opacity);
     }
+}
+
+void CalendarCellWidget::paintBadge(
+    QPainter &p, const QRectF &box, CalendarCellRule::Badge badge, double opacity)
+{
+    const ReadableColors &paint = ReadableColors::of(ToolkitTheme::scheme());
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(ToolkitTheme::color(badge == CalendarCellRule::Badge::rest ? paint.restBadge : paint.workBadge, opacity));
+    p.drawEllipse(box);
+    QFont font = ToolkitTheme::font(ToolkitTheme::data().labelMedium, 700);
+    font.setPixelSize(kBadgeFontPixels);
+    p.setFont(font);
+    p.setPen(ToolkitTheme::color(0xFFFFFFFF, opacity));
+    p.drawText(box, Qt::AlignCenter, CalendarCellRule::badgeText(badge));
+    p.restore();
 }
 
 void CalendarCellWidget::paintPeriodCell(QPainter &p)

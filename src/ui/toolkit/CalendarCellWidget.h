@@ -22,6 +22,10 @@ public:
     // How far today's circle has faded in (0..1); it fades over 300 ms when it comes or goes.
     double todayCircleOpacity() const { return m_circle; }
 
+    // The "休"/"班" badge in the circle `box` (its side 14 at least, so that the bold glyph of 10
+    // pixels reads), white on a fill that white text reads on; the calendars share it.
+    static void paintBadge(QPainter &p, const QRectF &box, CalendarCellRule::Badge badge, double opacity);
+
 protected:
     void contextChanged(const DatePickerCellContext &previous) override;
     void paintEvent(QPaintEvent *event) override;

@@ -5,9 +5,12 @@
 
 #include "core/base/Clock.h"
 
+#include <QAbstractScrollArea>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QTransform>
 #include <QWheelEvent>
@@ -431,6 +434,19 @@ void DateRangePicker::paintEvent(QPaintEvent *)
 
 void DateRangePicker::wheelEvent(QWheelEvent *event)
 {
+    // Inside a sheet that scrolls (a low window), the wheel scrolls the sheet, so that what lies
+    // below the calendar can be reached; the arrows still turn the months. The wheel is handed to
+    // the sheet's scroll area itself: a card between them keeps mouse events from going further.
+    for (QWidget *w = parentWidget(); w; w = w->parentWidget()) {
+        if (auto *area = qobject_cast<QAbstractScrollArea *>(w); area && area->verticalScrollBar()->maximum() > 0) {
+            QWheelEvent forwarded(area->viewport()->mapFromGlobal(event->globalPosition()), event->globalPosition(),
+                event->pixelDelta(), event->angleDelta(), event->buttons(), event->modifiers(), event->phase(),
+                event->inverted());
+            QCoreApplication::sendEvent(area->viewport(), &forwarded);
+            event->accept();
+            return;
+        }
+    }
     const int dy = event->angleDelta().y();
     if (dy != 0) {
         goToPage(dy > 0 ? -1 : 1);

@@ -13,21 +13,6 @@
 
 namespace tarnwick {
 
-namespace {
-// Asks for fresh holiday data without waiting; a failure is the notifier's to log and retry.
-QCoro::Task<void> refreshHolidays()
-{
-    try {
-        co_await globalProviderContainer().read(chineseHolidayProvider).refreshIfNeeded();
-    } catch (const std::exception &e) {
-        LogUtil::w(
-            QStringLiteral("MonthCalendarWidget: 节假日数据刷新失败 %1").arg(QString::fromUtf8(e.what())));
-    } catch (...) {
-        LogUtil::w(QStringLiteral("MonthCalendarWidget: 节假日数据刷新失败"));
-    }
-}
-} // namespace
-
 MonthCalendarWidget::MonthCalendarWidget(Options options, QWidget *parent)
     : QWidget(parent)
     , m_options(std::move(options))
@@ -58,7 +43,7 @@ MonthCalendarWidget::MonthCalendarWidget(Options options, QWidget *parent)
     setSizePolicy(policy);
 
     // Once per picker, after it was built.
-    QTimer::singleShot(0, this, [] { refreshHolidays(); });
+    QTimer::singleShot(0, this, [] { globalProviderContainer().read(chineseHolidayProvider).refreshInBackground(); });
 }
 
 int MonthCalendarWidget::heightForWidth(int width) const

@@ -72,10 +72,30 @@ QRect RealWindowButtons::areaIn(const QWidget *window)
     return QRect(QPoint(window->width() - buttons->width(), 0), buttons->size());
 }
 
-void RealWindowButtons::refresh()
+void RealWindowButtons::setOverBlack(bool overBlack)
+{
+    if (m_overBlack != overBlack) {
+        m_overBlack = overBlack;
+        refresh();
+    }
+}
+
+RealWindowButtons *RealWindowButtons::of(const QWidget *widget)
+{
+    const QWidget *window = widget ? widget->window() : nullptr;
+    return window ? window->findChild<RealWindowButtons *>() : nullptr;
+}
+
+QColor RealWindowButtons::foreground() const
 {
     const ThemeData &t = ThemeController::instance().current();
-    const QColor fg = ThemeController::color(t.scheme.onSurface);
+    // Dark mode's text on black reads there in either mode.
+    return m_overBlack ? QColor(0xE3, 0xE3, 0xE3) : ThemeController::color(t.scheme.onSurface);
+}
+
+void RealWindowButtons::refresh()
+{
+    const QColor fg = foreground();
     const bool maximized = m_window && m_window->isMaximized();
     m_min->setIcon(IconUtil::icon(QStringLiteral("win_min"), fg, 20));
     m_max->setIcon(

@@ -17,6 +17,12 @@ class RealWindowButtons : public QWidget
 public:
     static constexpr QSize kSize { 138, 50 };
     explicit RealWindowButtons(WindowManager *window, QWidget *parent = nullptr);
+    // While a page paints the caption area black (the immersive focus page), the buttons draw in
+    // a light grey that reads on it; false returns them to the theme's colour.
+    void setOverBlack(bool overBlack);
+    // The buttons of `widget`'s window; nullptr where the window has none.
+    static RealWindowButtons *of(const QWidget *widget);
+    QColor foreground() const;
 
     // Where the caption buttons of `window` are, in its coordinates; empty when it shows none.
     // Pages, sheets and cards keep their controls out of this area.
@@ -28,6 +34,7 @@ private:
     QToolButton *m_min;
     QToolButton *m_max;
     QToolButton *m_close;
+    bool m_overBlack = false;
 };
 
 } // namespace tarnwick

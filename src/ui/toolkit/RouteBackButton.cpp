@@ -31,9 +31,11 @@ RouteBackButton::RouteBackButton(QWidget *parent)
 
 QIcon RouteBackButton::arrowIcon(qreal devicePixelRatio)
 {
-    // The icon set's arrow points right; the back arrow is it turned round.
+    // The icon set's arrow points right; the back arrow is it turned round. Its thin strokes take
+    // the full text colour: at 70 % it read at about 2.5:1 on the pressed or focused button in
+    // dark mode.
     const QPixmap arrow = IconUtil::pixmap(QStringLiteral("right"),
-        ToolkitTheme::color(ToolkitTheme::scheme().onSurface, 0.7), 20, devicePixelRatio);
+        ToolkitTheme::color(ToolkitTheme::scheme().onSurface), 20, devicePixelRatio);
     return QIcon(arrow.transformed(QTransform().rotate(180)));
 }
 

@@ -283,6 +283,8 @@ void TrobHeatMapWidget::resizeEvent(QResizeEvent *event)
 void TrobHeatMapWidget::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    // Shown again after a day change: the grid moves on to today.
+    m_stream->refresh();
     reportWidth();
 }
 

@@ -15,6 +15,7 @@
 #include "core/net/TokenStore.h"
 #include "core/sync/SyncEpoch.h"
 #include "core/sync/SyncV2All.h"
+#include "core/sync/UnsentChanges.h"
 #include "core/toolkit/ToastUtil.h"
 
 #include <QFile>
@@ -226,7 +227,7 @@ TEST_F(SignOutTest, AnExpiredSessionKeepsUnsentRowsForTheSameAccount)
 TEST_F(SignOutTest, AnotherAccountNeverReceivesKeptRows)
 {
     signIn(12);
-    putRows(12, -1, QStringLiteral("a"));
+    putRows(12, 1, QStringLiteral("a"));
     putPending(QStringLiteral("m12"), 12);
     drive(user().logoutExpired());
     putRows(-1, 0, QStringLiteral("g"));
@@ -244,6 +245,76 @@ TEST_F(SignOutTest, AnotherAccountNeverReceivesKeptRows)
     ASSERT_EQ(toastTexts(ToastType::warning).size(), 1);
     EXPECT_TRUE(toastTexts(ToastType::warning).first().contains(QStringLiteral("7")));
     EXPECT_EQ(toastTexts(ToastType::success), QStringList { QStringLiteral("登录成功") });
+}
+
+// Only what the upload would send counts as not yet sent, for the sync mark as for the sign-out
+// warning: a fresh profile's sample data, a deletion the server never saw and a deleted focus
+// record are nothing that could be lost. An expired session with nothing else is a plain
+// sign-out, with no rows kept and no loss reported.
+TEST_F(SignOutTest, OnlyWhatTheUploadWouldSendCountsAsUnsent)
+{
+    signIn(12);
+    struct Row
+    {
+        const char *what;
+        QString sql;
+        qint64 unsent;
+    };
+    const QList<Row> rows {
+        { "five sample tasks",
+            QStringLiteral(
+                "INSERT INTO Todo (todoIndexId, userId, isSample, syncState) VALUES ('s1', 12, 1, 0), "
+                "('s2', 12, 1, 0), ('s3', 12, 1, 1), ('s4', 12, 1, 0), ('s5', 12, 1, 0)"),
+            0 },
+        { "a sample category",
+            QStringLiteral("INSERT INTO Category (categoryIndexId, userId, isSample, syncState) VALUES "
+                           "('sc', 12, 1, 0)"),
+            0 },
+        { "a tag made and deleted before it was sent",
+            QStringLiteral(
+                "INSERT INTO Tag (tagIndexId, title, userId, syncState, serverRev) VALUES ('tg', 'tg', "
+                "12, -1, 0)"),
+            0 },
+        { "a deleted focus record",
+            QStringLiteral(
+                "INSERT INTO Tomato (tomatoIndexId, userId, syncState, serverRev) VALUES ('f', 12, -1, 5)"),
+            0 },
+        { "a task in step with the server",
+            QStringLiteral(
+                "INSERT INTO Todo (todoIndexId, userId, syncState, serverRev) VALUES ('t', 12, 100, 3)"),
+            0 },
+        { "a task edited here",
+            QStringLiteral(
+                "INSERT INTO Todo (todoIndexId, userId, syncState, serverRev) VALUES ('e', 12, 1, 3)"),
+            1 },
+        { "a tag deleted here that the server has",
+            QStringLiteral(
+                "INSERT INTO Tag (tagIndexId, title, userId, syncState, serverRev) VALUES ('td', 'td', "
+                "12, -1, 4)"),
+            1 },
+        { "a template not yet sent (templates stay at sign-out)",
+            QStringLiteral("INSERT INTO Template (templateIndexId, userId, syncState) VALUES ('tp', 12, 0)"),
+            0 },
+    };
+    qint64 expected = 0;
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        exec(row.sql);
+        expected += row.unsent;
+        EXPECT_EQ(drive(UserDataReset::countUnsentChanges(12)), expected);
+    }
+    EXPECT_TRUE(drive(UnsentChanges::any(12)));
+    exec(QStringLiteral("DELETE FROM Todo WHERE todoIndexId = 'e'"));
+    exec(QStringLiteral("DELETE FROM Tag WHERE tagIndexId = 'td'"));
+    // The template alone keeps the mark on: it is still to be sent, though sign-out keeps it.
+    EXPECT_TRUE(drive(UnsentChanges::any(12)));
+    exec(QStringLiteral("DELETE FROM Template"));
+    EXPECT_FALSE(drive(UnsentChanges::any(12)));
+
+    EXPECT_EQ(drive(user().logoutExpired()), LogoutOutcome::done);
+    EXPECT_EQ(rowsOf(12), 0);
+    EXPECT_EQ(UserInfoNotifier::keptUserId(), -1);
+    EXPECT_TRUE(toastTexts(ToastType::warning).isEmpty());
 }
 
 // An expired session without unsent changes is a plain sign-out.

@@ -3,15 +3,19 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 
 #include <sqlite3.h>
-#include <unistd.h>
 
 using namespace tarnwick;
 using namespace tarnwick::test;
 
 namespace {
 using DatabaseProblem = DbTest;
+
+// Set in the process that runs a test again without the capability to override file permissions.
+constexpr const char *kWithoutOverride = "TARNWICK_TEST_WITHOUT_FILE_OVERRIDE";
 
 QByteArray readAll(const QString &path)
 {
@@ -199,15 +203,36 @@ TEST_F(DatabaseProblem, UnwritableFolder)
     EXPECT_EQ(failure->problem, DbProblem::folderUnwritable);
 }
 
-// A file the user may not write is reported before anything works with it (not checkable as
-// root, who may write any file).
+// A file the user may not write is reported before anything works with it. Root may write any
+// file, so as root the test runs again in a process that has given that right up (its capability
+// to override file permissions dropped): the file's permissions then hold as they do for a user.
 TEST_F(DatabaseProblem, ReadOnlyFile)
 {
-    if (geteuid() == 0) {
-        GTEST_SKIP() << "root writes read-only files";
-    }
     makeDatabaseAtVersion(dbPath(), DBHelper::kVersion);
     QFile::setPermissions(dbPath(), QFile::ReadOwner);
+    if (QFileInfo(dbPath()).isWritable()) {
+        QFile::setPermissions(dbPath(), QFile::ReadOwner | QFile::WriteOwner);
+        ASSERT_TRUE(qEnvironmentVariableIsEmpty(kWithoutOverride))
+            << "the process still writes read-only files after dropping its capabilities";
+        const QString filter = QStringLiteral("--gtest_filter=DatabaseProblem.ReadOnlyFile");
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromLatin1(kWithoutOverride), QStringLiteral("1"));
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QStringLiteral("setpriv"),
+            { QStringLiteral("--inh-caps=-all"), QStringLiteral("--bounding-set=-dac_override,-dac_read_search"),
+                QCoreApplication::applicationFilePath(), filter });
+        ASSERT_TRUE(child.waitForStarted(30000))
+            << "setpriv (util-linux) runs this test without root's file rights: "
+            << child.errorString().toStdString();
+        ASSERT_TRUE(child.waitForFinished(300000));
+        const QString output = QString::fromUtf8(child.readAll());
+        EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+        EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test."))) << output.toStdString();
+        return;
+    }
     const std::optional<DbOpenFailure> failure = drive(DBHelper::tryOpen());
     ASSERT_TRUE(failure.has_value());
     EXPECT_EQ(failure->problem, DbProblem::fileReadOnly);

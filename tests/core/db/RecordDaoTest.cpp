@@ -245,7 +245,8 @@ TEST_F(RecordDaos, MembershipUpsertAndCounts)
 }
 
 // Handing guest rows over moves only unowned rows of the seven tables, and nothing while
-// signed out; focus records go to the user only when no other owner is present.
+// signed out, and a live list of the user shows them at once; focus records go to the user only
+// when no other owner is present.
 TEST_F(RecordDaos, GuestDataHandOver)
 {
     drive(CoreDataDao::instance().insertList(
@@ -256,7 +257,14 @@ TEST_F(RecordDaos, GuestDataHandOver)
     EXPECT_FALSE(drive(DataMigrationUtil::migrateLocalDataToUser()));
     DbDependencies::isGuestMode = [] { return false; };
     DbDependencies::currentUserId = [] { return qint64(12); };
+    // A list that already follows the signed-in user shows the rows handed over to them.
+    auto live = CoreDataDao::instance().watchTodoWithCategoryList({ .userId = 12 });
+    QObject context;
+    qsizetype shown = -1;
+    live->listen(&context, [&](const QList<TodoWithCategory> &rows) { shown = rows.size(); });
+    ASSERT_TRUE(processEventsUntil([&] { return shown == 0; }));
     EXPECT_TRUE(drive(DataMigrationUtil::migrateLocalDataToUser()));
+    EXPECT_TRUE(processEventsUntil([&] { return shown == 1; })) << "the list still shows " << shown << " rows";
     EXPECT_EQ(scalar("SELECT userId FROM Todo WHERE todoIndexId = 'mine'"), 12);
     EXPECT_EQ(scalar("SELECT ownerId FROM Todo WHERE todoIndexId = 'mine'"), -1);
     EXPECT_EQ(scalar("SELECT userId FROM Todo WHERE todoIndexId = 'seven'"), 7);

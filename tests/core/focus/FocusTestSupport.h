@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStringList>
+#include <QTest>
 
 namespace tarnwick::test {
 
@@ -84,8 +85,9 @@ protected:
             m_controller = std::make_unique<TomatoController>(
                 globalProviderContainer().read(tomatoSettingProvider),
                 globalProviderContainer().read(restMessageProvider),
-                [this](qint64 end, qint64 start, qint64 seconds, TomatoType type) {
-                    records.append({ end, start, seconds, type });
+                [this](FocusRecordRequest r) {
+                    records.append({ r.endTime, r.startTime, r.focusSeconds, r.type });
+                    return recorded();
                 },
                 [this](bool workEnd) {
                     sounds.append(workEnd ? QStringLiteral("work") : QStringLiteral("rest"));
@@ -94,6 +96,13 @@ protected:
         return *m_controller;
     }
     const TomatoState &state() { return controller().value(); }
+    // A record is asked for once the state holding its request is on disk: waits until every
+    // request of the controller has been recorded.
+    bool settleRecords()
+    {
+        return QTest::qWaitFor([this] { return controller().pendingRecords().isEmpty(); }, 10000);
+    }
+    static QCoro::Task<void> recorded() { co_return; }
 
     QList<RecordedPeriod> records;
     QStringList sounds;

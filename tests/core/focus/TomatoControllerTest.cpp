@@ -59,6 +59,7 @@ TEST_F(FocusTest, RestoreTable)
         EXPECT_EQ(state().runningState, c.expectState);
         EXPECT_EQ(state().phase, c.expectPhase);
         EXPECT_EQ(state().elapsed, c.expectElapsed);
+        ASSERT_TRUE(settleRecords());
         if (c.expectRecorded) {
             ASSERT_EQ(records.size(), 1);
             EXPECT_EQ(records[0],
@@ -75,6 +76,7 @@ TEST_F(FocusTest, RestoreTable)
             m_controller.reset();
             records.clear();
             EXPECT_TRUE(state().isStopped());
+            ASSERT_TRUE(settleRecords());
             EXPECT_TRUE(records.isEmpty());
         }
     }
@@ -132,6 +134,7 @@ TEST_F(FocusTest, SixtySecondBoundaryForStopSkipAndReset)
             controller().reset();
             break;
         }
+        ASSERT_TRUE(settleRecords());
         if (c.recorded) {
             ASSERT_EQ(records.size(), 1);
             EXPECT_EQ(records[0].seconds, c.seconds);
@@ -154,6 +157,7 @@ TEST_F(FocusTest, CountDownCyclesWorkAndRest)
     controller().start();
     const qint64 start = clock->nowMs();
     clock->advance(kWork * 1000);
+    ASSERT_TRUE(settleRecords());
     ASSERT_EQ(records.size(), 1);
     EXPECT_EQ(records[0], (RecordedPeriod { start + kWork * 1000, start, kWork, TomatoType::tomato }));
     EXPECT_EQ(sounds, QStringList { QStringLiteral("work") });
@@ -170,6 +174,7 @@ TEST_F(FocusTest, CountDownCyclesWorkAndRest)
     clock->advance(100);
     clock->advance(10000);
     controller().stopAndSwitchToWork();
+    ASSERT_TRUE(settleRecords());
     EXPECT_EQ(records.size(), 1);
     EXPECT_EQ(state().phase, TomatoPhase::working);
     EXPECT_TRUE(state().isStopped());
@@ -183,6 +188,7 @@ TEST_F(FocusTest, RingSettingSilencesEndSounds)
     globalProviderContainer().read(tomatoSettingProvider).saveTomatoRingWhenFinish(false);
     controller().start();
     clock->advance((kWork + kRest) * 1000 + 200);
+    ASSERT_TRUE(settleRecords());
     EXPECT_EQ(records.size(), 1);
     EXPECT_TRUE(sounds.isEmpty());
 }
@@ -196,6 +202,7 @@ TEST_F(FocusTest, SleepPastTheEndIsNotFocus)
     clock->advance(60000);
     clock->jumpTo(start + 3 * 3600 * 1000);
     clock->advance(1000);
+    ASSERT_TRUE(settleRecords());
     ASSERT_EQ(records.size(), 1);
     EXPECT_EQ(records[0], (RecordedPeriod { start + kWork * 1000, start, kWork, TomatoType::tomato }));
 
@@ -227,6 +234,7 @@ TEST_F(FocusTest, PausedTimeNeverCounts)
     EXPECT_EQ(state().elapsed, 150);
     controller().pause();
     controller().stopAndSwitchToWork();
+    ASSERT_TRUE(settleRecords());
     ASSERT_EQ(records.size(), 1);
     EXPECT_EQ(records[0].seconds, 150);
     EXPECT_EQ(records[0].endTime - records[0].startTime, 150 * 1000);
@@ -263,6 +271,7 @@ TEST_F(FocusTest, LengthChangeAppliesToTheRunningPeriod)
     globalProviderContainer().read(tomatoSettingProvider).saveTomatoWorkLength(25);
     EXPECT_TRUE(state().isStopped());
     EXPECT_EQ(state().phase, TomatoPhase::resting);
+    ASSERT_TRUE(settleRecords());
     ASSERT_EQ(records.size(), 1);
     EXPECT_EQ(records[0].seconds, kWork);
 

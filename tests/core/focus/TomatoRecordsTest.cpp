@@ -2,7 +2,12 @@
 
 #include "core/db/DaoSupport.h"
 #include "core/focus/CurrentFocusTodoNotifier.h"
+#include "core/db/SqlConnection.h"
 #include "core/focus/TomatoOperations.h"
+
+#include <QFile>
+
+#include <atomic>
 
 using namespace tarnwick;
 using namespace tarnwick::test;
@@ -99,4 +104,118 @@ TEST_F(TomatoRecordsTest, TrashedTaskStillCountsAndEmptyBindingRemovesKey)
     bind(QString());
     EXPECT_FALSE(SpUtil::contains(CurrentFocusTodoNotifier::kKey).value_or(true));
     EXPECT_EQ(CurrentFocusTodoNotifier().value(), QString());
+}
+
+namespace {
+
+// The focus timer with its real recorder, across restarts of the application: each restart reads
+// the settings store back from its file, as a new process does.
+class TomatoRecordRestartTest : public TomatoRecordsTest
+{
+protected:
+    void TearDown() override
+    {
+        SqlConnection::setStatementHook({});
+        timer.reset();
+        TomatoRecordsTest::TearDown();
+    }
+    static QString settingsPath() { return processTempDir() + QStringLiteral("/task-settings.json"); }
+    // A new run of the application: the settings as the file holds them, a new timer.
+    TomatoController &restart()
+    {
+        timer.reset();
+        SpUtil::resetForTests();
+        EXPECT_NE(QCoro::waitFor(SpUtil::initAt(settingsPath())), nullptr);
+        timer = std::make_unique<TomatoController>(
+            globalProviderContainer().read(tomatoSettingProvider), globalProviderContainer().read(restMessageProvider));
+        return *timer;
+    }
+    bool recordsSettle()
+    {
+        return QTest::qWaitFor([this] { return timer && timer->pendingRecords().isEmpty(); }, 10000);
+    }
+    std::unique_ptr<TomatoController> timer;
+};
+
+} // namespace
+
+// A stop followed at once by a quit: nothing reaches the database any more (the process is gone),
+// but the stopped state that went to disk holds the period, and the next start records it once,
+// linked to the task that was bound when it stopped.
+TEST_F(TomatoRecordRestartTest, StopThenQuitRecordsAtTheNextStart)
+{
+    put(Todo { .todoIndexId = QStringLiteral("T"), .title = QStringLiteral("写报告") });
+    bind(QStringLiteral("T"));
+    TomatoController &first = restart();
+    first.start();
+    clock->advance(600 * 1000);
+    first.stopAndSwitchToWork();
+    // The quit: every later statement fails, the settings are written out, the process ends.
+    SqlConnection::setStatementHook([](const QString &) { throw std::runtime_error("the process has ended"); });
+    SpUtil::flush();
+    timer.reset();
+    for (int i = 0; i < 50; ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    SqlConnection::setStatementHook({});
+    EXPECT_TRUE(allRecords().isEmpty());
+
+    bind(QString());
+    restart();
+    ASSERT_TRUE(recordsSettle());
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !allRecords().isEmpty(); }, 10000));
+    const QList<Tomato> rows = allRecords();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].focusLength, 600);
+    EXPECT_EQ(rows[0].todoIndexId, QStringLiteral("T"));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return stored(QStringLiteral("T")).focusLength == 600; }, 10000));
+    EXPECT_TRUE(timer->value().isStopped());
+}
+
+// A period that ended while the application was closed is recorded at the next start. A crash
+// right when its record is written (the settings file then holds what it held at that moment)
+// leads the start after to the same period again, but never to a second record or a second
+// addition to the task's focus time.
+TEST_F(TomatoRecordRestartTest, CrashWhileRecordingARestoredPeriodRecordsItOnce)
+{
+    put(Todo { .todoIndexId = QStringLiteral("T"), .title = QStringLiteral("写报告") });
+    bind(QStringLiteral("T"));
+    saveRun(0, 0, 900, 0, 3 * 3600 * 1000);
+    SpUtil::flush();
+    const QString atCrash = m_dir.filePath(QStringLiteral("settings-at-crash.json"));
+    SqlConnection::setStatementHook([atCrash](const QString &sql) {
+        if (sql.startsWith(QLatin1String("INSERT")) && sql.contains(QLatin1String("Tomato"))
+            && !QFile::exists(atCrash)) {
+            QFile::copy(settingsPath(), atCrash);
+        }
+    });
+    restart();
+    ASSERT_TRUE(recordsSettle());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return allRecords().size() == 1; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return stored(QStringLiteral("T")).focusLength == 1500; }, 10000));
+    ASSERT_TRUE(QFile::exists(atCrash));
+
+    timer.reset();
+    SpUtil::flush();
+    QFile::remove(settingsPath());
+    ASSERT_TRUE(QFile::copy(atCrash, settingsPath()));
+    std::atomic<int> inserts = 0;
+    SqlConnection::setStatementHook([&inserts](const QString &sql) {
+        if (sql.startsWith(QLatin1String("INSERT")) && sql.contains(QLatin1String("Tomato"))) {
+            ++inserts;
+        }
+    });
+    restart();
+    // The period is asked for again; what reads the table afterwards runs after that insert on the
+    // one connection.
+    ASSERT_TRUE(QTest::qWaitFor([&inserts] { return inserts.load() >= 1; }, 10000));
+    ASSERT_TRUE(recordsSettle());
+    const QList<Tomato> rows = allRecords();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].focusLength, 1500);
+    for (int i = 0; i < 20; ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    EXPECT_EQ(stored(QStringLiteral("T")).focusLength, 1500);
+    EXPECT_TRUE(timer->value().isStopped());
 }

@@ -244,6 +244,11 @@ TEST_F(CategorySharingServiceTest, InviteCodeAndMembers)
     EXPECT_EQ(drive(service.getInviteCode(QStringLiteral("root"))), std::nullopt);
     dio.replyEnvelope(200, "ok", QJsonObject { { "code", 5 } });
     EXPECT_THROW(drive(service.getInviteCode(QStringLiteral("root"))), std::runtime_error);
+    // A refusal keeps the server's reason for the user to read.
+    dio.replyEnvelope(403, "仅管理员可以邀请成员");
+    const CategorySharingService::InviteCodeReply refused = drive(service.requestInviteCode(QStringLiteral("root")));
+    EXPECT_EQ(refused.code, std::nullopt);
+    EXPECT_EQ(refused.refusal, QStringLiteral("仅管理员可以邀请成员"));
 
     const QJsonArray members { QJsonObject { { "userId", 12 }, { "username", "甲" }, { "isOwner", true } },
         QJsonObject { { "userId", 34 }, { "canWrite", false } } };

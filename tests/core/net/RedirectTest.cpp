@@ -97,9 +97,8 @@ TEST_F(NetTest, ApiRequestsNeverFollowARedirectOffTheirHost)
     RedirectTestListener api(QHostAddress(QStringLiteral("127.0.0.1")));
     RedirectTestListener elsewhere(QHostAddress(QStringLiteral("127.0.0.2")));
     ASSERT_TRUE(api.listening);
-    if (!elsewhere.listening) {
-        GTEST_SKIP() << "no second loopback address to listen on";
-    }
+    // Linux answers on the whole of 127.0.0.0/8.
+    ASSERT_TRUE(elsewhere.listening) << "no second loopback address to listen on";
     ApiConfig::setCurrent(testConfig(api.base()));
     signIn(12, QStringLiteral("secret-token"));
     elsewhere.answers["/landing"] = { 200, {}, kOkEnvelope };

@@ -207,7 +207,7 @@ TEST_F(ScheduleEventsTest, EventsCoveringADay)
     EXPECT_EQ(ScheduleEventSortUtil::eventsCovering(events, QDate(2026, 3, 3)).size(), 2);
     EXPECT_EQ(ScheduleEventSortUtil::eventsCovering(events, QDate(2026, 3, 4)).size(), 1);
     EXPECT_EQ(ScheduleEventSortUtil::eventsCovering(events, QDate(2026, 3, 5)).size(), 0);
-    EXPECT_EQ(ScheduleEventSortUtil::eventsStartingOn(events, QDate(2026, 3, 3)).size(), 1);
+    EXPECT_EQ(ScheduleEventSortUtil::eventsStartingOn(events, QDate(2026, 3, 3), ScheduleSetting {}).size(), 1);
 }
 
 // The order of a day's events: pinned, open before done, done by completion, importance when
@@ -340,6 +340,45 @@ TEST_F(ScheduleEventsTest, ViewChangesAndTheirRows)
     EXPECT_EQ(SpUtil::getInt(QStringLiteral("schedule_mode"), -1), 2);
     running.saveVisibleDates({ QDate(2026, 3, 1), QDate(2026, 3, 2), QDate(2026, 3, 3) });
     EXPECT_EQ(running.value().displayDate(QDate(2000, 1, 1)), QDate(2026, 3, 2));
+}
+
+// The month grid's week rows follow the window's size from the first layout on: a window below
+// 500 × 500 shows two rows in every view but the list views, also when the page first learns its
+// size after the state was made; a view waiting for the animation takes the rows when it lands.
+TEST_F(ScheduleEventsTest, WeekRowsFollowTheWindowSize)
+{
+    using V = MyCalendarView;
+    const struct
+    {
+        V view;
+        bool outside;
+        int weekLine;
+    } cases[] = {
+        { V::month, true, 2 },
+        { V::month, false, 6 },
+        { V::gridWeek, true, 2 },
+        { V::day, true, 2 },
+        { V::list1Line, true, 1 },
+        { V::listMultiLine, true, 6 },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.view));
+        QCoro::waitFor(SpUtil::putInt(QStringLiteral("schedule_mode"), static_cast<qint64>(c.view)));
+        Notifier<CalendarController> controller;
+        ScheduleRunningNotifier running(controller, QDate(2026, 3, 2));
+        running.setOutsideScreen(c.outside);
+        EXPECT_EQ(running.value().weekLine, c.weekLine);
+        EXPECT_EQ(running.value().weekLine, CalendarUtil::getViewLine(c.view, c.outside));
+    }
+    Notifier<CalendarController> controller;
+    ScheduleRunningNotifier running(controller, QDate(2026, 3, 2));
+    running.changeCalendarView(V::list1Line);
+    running.changeCalendarView(V::month);
+    ASSERT_TRUE(running.hasPendingView());
+    running.setOutsideScreen(true);
+    EXPECT_EQ(running.value().weekLine, 1);
+    running.popCalendarView();
+    EXPECT_EQ(running.value().weekLine, 2);
 }
 
 // Each step of a view change, with the height animation's end (pop) between them: a view with

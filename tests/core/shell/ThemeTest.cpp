@@ -1,6 +1,7 @@
 #include "ShellTestSupport.h"
 
 #include "core/shell/HomeWidgetUtil.h"
+#include "core/shell/ReadableColors.h"
 #include "core/shell/ThemeInfo.h"
 #include "core/shell/Translations.h"
 
@@ -92,8 +93,21 @@ TEST_F(ThemeTest, PaintedPairsContrast)
             [](const ThemeData &t) { return t.scheme.primary; }},
         {"onPrimaryContainer on primaryContainer", [](const ThemeData &t) { return t.scheme.onPrimaryContainer; },
             [](const ThemeData &t) { return t.scheme.primaryContainer; }},
-        {"tooltip", [](const ThemeData &t) { return t.scheme.onInverseSurface; },
-            [](const ThemeData &t) { return t.scheme.inverseSurface; }},
+        {"tooltip", [](const ThemeData &t) { return ReadableColors::of(t.scheme).onToolTip; },
+            [](const ThemeData &t) { return ReadableColors::of(t.scheme).toolTip; }},
+        {"immersive digits on black", [](const ThemeData &t) { return ReadableColors::of(t.scheme).accentOnBlack; },
+            [](const ThemeData &) { return 0xFF000000u; }},
+        {"today's day on its mark", [](const ThemeData &t) { return ReadableColors::of(t.scheme).onToday; },
+            [](const ThemeData &t) { return ReadableColors::of(t.scheme).today; }},
+        {"休 on its badge", [](const ThemeData &) { return 0xFFFFFFFFu; },
+            [](const ThemeData &t) { return ReadableColors::of(t.scheme).restBadge; }},
+        {"班 on its badge", [](const ThemeData &) { return 0xFFFFFFFFu; },
+            [](const ThemeData &t) { return ReadableColors::of(t.scheme).workBadge; }},
+    };
+    // Hovered and selected rows are tinted with the theme colour; secondary lines still read there.
+    const std::vector<std::pair<const char *, Get>> rowSurfaces {
+        {"hovered row", [](const ThemeData &t) { return ExtraColors::lerpColor(t.scheme.surface, t.scheme.primary, 0.05); }},
+        {"selected row", [](const ThemeData &t) { return ExtraColors::lerpColor(t.scheme.surface, t.scheme.primary, 0.10); }},
     };
     for (int i = 0; i < 14; ++i) {
         for (bool dark : {false, true}) {
@@ -112,11 +126,56 @@ TEST_F(ThemeTest, PaintedPairsContrast)
             for (const auto &[name, fg, bg] : onFills) {
                 EXPECT_GE(contrastRatio(fg(t), bg(t)), 4.5) << name;
             }
+            for (const auto &[surfaceName, bg] : rowSurfaces) {
+                EXPECT_GE(contrastRatio(t.paint.hint, bg(t)), 4.5) << "hint on " << surfaceName;
+            }
+            // No tooltip flashes a light block over a dark window.
+            if (dark) {
+                EXPECT_LT(Hct::lstarFromArgb(ReadableColors::of(t.scheme).toolTip), 50) << "tooltip box";
+            }
+            // Today's mark is told apart from the selected day's seed fill at a glance.
+            EXPECT_GE(contrastRatio(ReadableColors::of(t.scheme).today, t.scheme.primary), 2.0) << "today beside the selection";
             // The rail's unselected icons stay quieter than the selected one.
             EXPECT_LT(contrastRatio(t.paint.iconUnselected, t.scheme.surface),
                 contrastRatio(t.paint.iconSelected, t.scheme.surface));
         }
     }
+}
+
+// A faded ink keeps its look where it reads and is brought back only as far as the floor asks; an
+// ink that cannot reach the floor (a user's pale colour) is left as it is.
+TEST_F(ThemeTest, FadedInkStaysAboveItsFloor)
+{
+    struct Case
+    {
+        const char *what;
+        Argb ink, background;
+        double opacity, floor;
+    };
+    const Case cases[] {
+        { "finished title, light", 0xFF1B1B1Fu, 0xFFFFFFFFu, 0.3, 4.5 },
+        { "finished date line, light", 0xFF1B1B1Fu, 0xFFFFFFFFu, 0.09, 3.0 },
+        { "finished title, dark", 0xFFE4E2E6u, 0xFF1E1E1Eu, 0.3, 4.5 },
+        { "faded white on a green tile", 0xFFFFFFFFu, 0xFF3C9566u, 0.3, 3.0 },
+        { "already readable at full strength", 0xFF000000u, 0xFFFFFFFFu, 1.0, 4.5 },
+        { "half-opaque ink, half faded", 0x80000000u, 0xFFFFFFFFu, 0.5, 3.0 },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const Argb out = ReadableColors::fadedOver(c.ink, c.opacity, c.background, c.floor);
+        EXPECT_EQ(out >> 24, 0xFFu) << "opaque";
+        EXPECT_GE(contrastRatio(out, c.background), c.floor - 0.01);
+        // No stronger than needed: the plain blend where it reads, else within a step of the floor.
+        const Argb blend = ExtraColors::lerpColor(c.background, c.ink | 0xFF000000u, c.opacity * ((c.ink >> 24) / 255.0));
+        if (contrastRatio(blend, c.background) >= c.floor) {
+            EXPECT_EQ(out, blend);
+        } else {
+            EXPECT_LT(contrastRatio(out, c.background), c.floor * 1.2 + 0.2);
+        }
+    }
+    // A pale ink that reads less than the floor even at full strength stays the user's colour,
+    // at full strength, never paler.
+    EXPECT_EQ(ReadableColors::fadedOver(0xFFFFEB3Bu, 0.3, 0xFFFFFFFFu, 3.0), 0xFFFFEB3Bu);
 }
 
 namespace {

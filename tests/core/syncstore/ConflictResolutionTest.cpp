@@ -188,45 +188,31 @@ TEST_F(ConflictResolutionTest, UnusableRowsAreDroppedSilently)
     EXPECT_EQ(forcedDownloads, 0);
 }
 
-// 稍后 (or a dialog closed without a choice) writes nothing and asks for no download; the
-// conflict stays for the next start, and the conflicts after it are offered meanwhile, also past
-// a row that has no record id.
-TEST_F(ConflictResolutionTest, PostponedConflictsDoNotBlockLaterOnes)
+// 稍后 (or a dialog closed without a choice) writes nothing and asks for no download; the conflict
+// is offered again at the end of the next run, not held back until the application starts again.
+// A row that has no record id cannot be offered and holds back nothing.
+TEST_F(ConflictResolutionTest, APutOffConflictComesBackAtTheNextRun)
 {
     insertTodo(QStringLiteral("t1"), QStringLiteral("一"));
-    insertTodo(QStringLiteral("t2"), QStringLiteral("二"));
-    conflict(QStringLiteral("todo"), QStringLiteral("t1"), QStringLiteral("m1"),
-        jsonObject(R"({"todoIndexId":"t1","title":"云一","syncState":100})"));
-    clock->advance(1);
     exec(QStringLiteral(
              "INSERT INTO SyncV2PendingMutation (mutationId, userId, entityType, entityId, action, baseRev, "
              "payloadJson, serverSnapshotJson, state, createdAt, updatedAt) VALUES ('nameless', 7, 'todo', "
              "'', 'upsert', 0, '{}', '{\"title\":\"?\"}', 'conflict', ?, ?)"),
         { clock->nowMs(), clock->nowMs() });
-    conflict(QStringLiteral("todo"), QStringLiteral("t2"), QStringLiteral("m2"),
-        jsonObject(R"({"todoIndexId":"t2","title":"云二","syncState":100})"));
+    clock->advance(1);
+    conflict(QStringLiteral("todo"), QStringLiteral("t1"), QStringLiteral("m1"),
+        jsonObject(R"({"todoIndexId":"t1","title":"云一","syncState":100})"));
 
     answers = { SyncConflictResolveAction::later, std::nullopt };
     step();
     step();
-    step();
     ASSERT_EQ(shown.size(), 2);
     EXPECT_EQ(shown[0].local.value(QStringLiteral("todoIndexId")), QStringLiteral("t1"));
-    EXPECT_EQ(shown[1].local.value(QStringLiteral("todoIndexId")), QStringLiteral("t2"));
-    EXPECT_TRUE(row(QStringLiteral("m1")) && row(QStringLiteral("m2")) && row(QStringLiteral("nameless")));
+    EXPECT_EQ(shown[1].local.value(QStringLiteral("todoIndexId")), QStringLiteral("t1"));
+    EXPECT_TRUE(row(QStringLiteral("m1")) && row(QStringLiteral("nameless")));
     EXPECT_EQ(todo(QStringLiteral("t1"))->title, QStringLiteral("一"));
     EXPECT_EQ(forcedDownloads, 0);
     EXPECT_FALSE(SyncConflictResolution::conflictDialogShowing());
-
-    // The next start offers them again.
-    SyncConflictResolution::resetForTests();
-    SyncConflictResolution::setPrompter({ [] { return true; },
-        [this](QList<SyncConflictFieldDiff> diffs, QString type, QJsonObject local, QJsonObject server) {
-            return answer(this, std::move(diffs), std::move(type), local, server);
-        } });
-    step();
-    EXPECT_EQ(shown.size(), 3);
-    EXPECT_EQ(shown[2].local.value(QStringLiteral("todoIndexId")), QStringLiteral("t1"));
 }
 
 // 保留云端 writes the server's version whole over the task: this copy's row id, user and sample

@@ -20,8 +20,7 @@ QJsonObject titled(const QString &title)
 // action, base revision and payload (replaced whole).
 TEST_F(SyncStoreTest, TwoMergesLeaveOnePendingRowKeepingIdAndCreation)
 {
-    const QString first
-        = merge(QStringLiteral("t1"), QJsonObject { { QStringLiteral("assignedToUserId"), 42 } });
+    const QString first = merge(QStringLiteral("t1"), titled(QStringLiteral("a")));
     ASSERT_FALSE(first.isEmpty());
     EXPECT_EQ(first.split(QLatin1Char(':')).mid(0, 5).join(QLatin1Char(':')),
         QStringLiteral("D:7:todo:t1:1700000000000"));
@@ -39,6 +38,26 @@ TEST_F(SyncStoreTest, TwoMergesLeaveOnePendingRowKeepingIdAndCreation)
     EXPECT_EQ(
         SyncV2PendingMutationDao::safeDecodePayloadJson(rows[0].payloadJson), titled(QStringLiteral("b")));
     EXPECT_EQ(rows[0].state, QStringLiteral("pending"));
+}
+
+// An assignment waiting in a task's pending payload survives every later merge, also one built
+// before it on an older read of the task: the key stays, with the task's assignee as stored now.
+// Without a waiting assignment no merge adds the key.
+TEST_F(SyncStoreTest, AnAssignmentWaitingToBeSentSurvivesLaterMerges)
+{
+    exec(QStringLiteral("INSERT INTO Todo (todoIndexId, assignedToUserId, userId) VALUES ('t1', 42, 7), ('t2', 5, 7)"));
+    const QString id = merge(QStringLiteral("t1"),
+        QJsonObject { { QStringLiteral("title"), QStringLiteral("a") }, { QStringLiteral("assignedToUserId"), 42 } });
+    merge(QStringLiteral("t1"), titled(QStringLiteral("b")));
+    EXPECT_EQ(SyncV2PendingMutationDao::safeDecodePayloadJson(row(id)->payloadJson),
+        (QJsonObject { { QStringLiteral("title"), QStringLiteral("b") }, { QStringLiteral("assignedToUserId"), 42 } }));
+    exec(QStringLiteral("UPDATE Todo SET assignedToUserId = 43 WHERE todoIndexId = 't1'"));
+    merge(QStringLiteral("t1"),
+        QJsonObject { { QStringLiteral("title"), QStringLiteral("c") }, { QStringLiteral("assignedToUserId"), 42 } });
+    EXPECT_EQ(SyncV2PendingMutationDao::safeDecodePayloadJson(row(id)->payloadJson).value(QStringLiteral("assignedToUserId")),
+        43);
+    const QString other = merge(QStringLiteral("t2"), titled(QStringLiteral("x")));
+    EXPECT_EQ(SyncV2PendingMutationDao::safeDecodePayloadJson(row(other)->payloadJson), titled(QStringLiteral("x")));
 }
 
 // An edit while the record's mutation is in flight makes a second row with a new id and never

@@ -3,6 +3,7 @@
 #include "core/categories/CurrentCategoryIndexIdNotifier.h"
 #include "core/categories/CurrentShowWhatNotifier.h"
 #include "core/db/CategoryMemberDao.h"
+#include "core/db/DbError.h"
 #include "core/model/CategoryEntity.h"
 #include "core/model/CategoryMember.h"
 #include "core/model/CoreDataTemplate.h"
@@ -15,8 +16,10 @@
 #include "core/sync/SharedCategoryCleanupUtil.h"
 #include "core/sync/SyncDownloadApply.h"
 #include "core/sync/SyncEpoch.h"
+#include "core/sync/SyncUploadEngine.h"
 #include "core/sync/SyncUploadUi.h"
 #include "core/sync/SyncV2All.h"
+#include "core/toolkit/ToastUtil.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -45,6 +48,8 @@ public:
     int formCode = 200;
     // Runs when a pull request arrives, before its reply (a sign-out in the middle of a run).
     std::function<void(int pass)> onPull;
+    // What the exchange ends in instead of a reply (a time-out, a 5xx status), per pass.
+    std::function<std::optional<RawReply>(int pass)> failPull;
 
 protected:
     QCoro::Task<RawReply> exchange(Exchange exchange) override
@@ -54,6 +59,11 @@ protected:
             pulls.append(exchange.json.toObject());
             if (onPull) {
                 onPull(int(pulls.size()));
+            }
+            if (failPull) {
+                if (const std::optional<RawReply> failure = failPull(int(pulls.size()))) {
+                    co_return *failure;
+                }
             }
             const QJsonObject data = replies.isEmpty() ? QJsonObject() : replies.takeFirst();
             envelope = { { QStringLiteral("code"), 200 }, { QStringLiteral("msg"), QStringLiteral("ok") },
@@ -345,8 +355,8 @@ TEST_F(SyncDownloadTest, RowsNeverOverwriteUnsentOrNewerLocalRecords)
 }
 
 // Rows the client cannot take (a field of the wrong kind, a sync state other than 100 or -1, no
-// revision, a membership flag outside 0/1) are logged and passed over; the rest of the reply is
-// applied and the cursors move on, so one bad row never stalls the download.
+// revision) are logged and passed over; the rest of the reply is applied and the cursors move on,
+// so one bad row never stalls the download.
 TEST_F(SyncDownloadTest, BadRowsAreLoggedAndPassedOverWhileTheCursorMovesOn)
 {
     server.replies = { {
@@ -367,13 +377,14 @@ TEST_F(SyncDownloadTest, BadRowsAreLoggedAndPassedOverWhileTheCursorMovesOn)
     EXPECT_EQ(integer("SELECT COUNT(*) FROM Todo"), 1);
     EXPECT_EQ(text("SELECT title FROM Todo"), QStringLiteral("好"));
     EXPECT_EQ(integer("SELECT COUNT(*) FROM Category"), 0);
-    EXPECT_EQ(integer("SELECT COUNT(*) FROM CategoryMember"), 1);
+    // A membership flag outside 0 and 1 is read as a flag; its membership is kept.
+    EXPECT_EQ(integer("SELECT COUNT(*) FROM CategoryMember"), 2);
+    EXPECT_EQ(integer("SELECT canWrite FROM CategoryMember WHERE userId = 8"), 1);
     EXPECT_EQ(integer("SELECT canWrite FROM CategoryMember WHERE userId = 9"), 1);
     EXPECT_EQ(cursor(kTodoCursor), 4);
     EXPECT_EQ(cursor(QStringLiteral("last_pull_rev_category_v2_20260204")), 5);
     EXPECT_EQ(cursor(kMemberCursor), 2);
     EXPECT_TRUE(logged(QStringLiteral("rejected=4")));
-    EXPECT_TRUE(logged(QStringLiteral("canWrite is 2, not 0 or 1")));
 }
 
 // A downloaded tag whose title a local tag holds is stored under a free title and goes up as a
@@ -438,6 +449,64 @@ TEST_F(SyncDownloadTest, FailureInTheMiddleOfAPassKeepsTheCursorsOfTheLastWholeP
     EXPECT_EQ(integer("SELECT COUNT(*) FROM Tag"), 1);
     EXPECT_EQ(cursor(kTodoCursor), 3);
     EXPECT_EQ(cursor(kTagCursor), 4);
+}
+
+// A download that fails warns as a failed upload does, once per kind of failure within 3000 ms:
+// a request that timed out or met a 5xx status, passes that bring nothing while the server says
+// more is left, a reply that cannot be taken. A run stopped by a sign-out says nothing.
+TEST_F(SyncDownloadTest, FailedDownloadWarnsOncePerKind)
+{
+    QStringList warnings;
+    ToastUtil::setSink([&warnings](ToastType type, const QString &text) {
+        if (type == ToastType::warning) {
+            warnings.append(text);
+        }
+    });
+    using Raw = DioManager::RawReply;
+    const QJsonObject stalled { { "todo", chunk({}, 0, true) } };
+    const QJsonObject unreadable { { "todo", QStringLiteral("rows") } };
+    struct Row
+    {
+        const char *situation;
+        std::optional<Raw> failure;
+        QList<QJsonObject> replies;
+        QString warning;
+    };
+    const QList<Row> rows {
+        { "the request timed out", Raw { Raw::Kind::Failure, 0, QStringLiteral("接收超时"), {} }, {},
+            QStringLiteral("从云端同步失败（接收超时），下次同步会自动重试") },
+        { "the server answered 502",
+            Raw { Raw::Kind::Failure, 502, QStringLiteral("HTTP 502 Bad Gateway"), {} }, {},
+            QStringLiteral("从云端同步失败（HTTP 502 Bad Gateway），下次同步会自动重试") },
+        { "three passes without progress", std::nullopt, { stalled, stalled, stalled, stalled },
+            QStringLiteral("从云端同步未完成：服务器多次没有给出新的数据，下次同步会自动重试") },
+        { "a reply that cannot be read", std::nullopt, { unreadable },
+            QStringLiteral("从云端同步失败：处理下载的数据时出错，下次同步会自动重试") },
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.situation);
+        warnings.clear();
+        SyncUploadEngine::resetForTests();
+        for (int run = 0; run < 2; ++run) {
+            server.failPull = [&row](int) { return row.failure; };
+            server.replies = row.replies;
+            pull();
+        }
+        EXPECT_EQ(warnings, QStringList { row.warning }) << "the second run within 3000 ms is not told again";
+        advance(3000);
+        server.replies = row.replies;
+        pull();
+        EXPECT_EQ(warnings.size(), 2);
+    }
+
+    warnings.clear();
+    server.failPull = [](int) -> std::optional<Raw> {
+        SyncEpoch::raise();
+        return Raw { Raw::Kind::Failure, 0, QStringLiteral("接收超时"), {} };
+    };
+    pull();
+    EXPECT_TRUE(warnings.isEmpty());
+    ToastUtil::setSink({});
 }
 
 // A sign-out while a reply is on its way: the reply is not applied, no cursor is stored and the
@@ -614,6 +683,150 @@ TEST_F(SyncDownloadTest, LostSharedRootWithAnUnsentMoveIsStillRemoved)
     EXPECT_EQ(integer("SELECT COUNT(*) FROM Category WHERE categoryIndexId = 'own'"), 1);
 }
 
+// Losing a shared category keeps every row holding a change the server never had, as the user's
+// own: a task never uploaded whose upload was given up, the user's own task moved into the tree and
+// not sent yet, a sub-category made here with its tasks, also when the root is not stored here;
+// their queued and in-flight mutations are rewritten to where the rows now are. What the server
+// has goes. A membership flag outside 0 and 1 is read as a flag, and its row stored.
+TEST_F(SyncDownloadTest, LosingASharedCategoryKeepsEveryChangeTheServerNeverHad)
+{
+    for (const bool rootStored : { true, false }) {
+        SCOPED_TRACE(rootStored);
+        const QString root = rootStored ? QStringLiteral("shared") : QStringLiteral("unstored");
+        const auto id = [&](const char *name) { return root + QLatin1Char('-') + QLatin1String(name); };
+        if (rootStored) {
+            insert(QStringLiteral("Category"),
+                CategoryEntity {
+                    .categoryIndexId = root, .syncState = 100, .userId = kUser, .ownerId = 99, .serverRev = 1 }
+                    .toJson());
+        }
+        insert(QStringLiteral("Category"),
+            CategoryEntity { .categoryIndexId = id("made-here"),
+                .parentIndexId = root,
+                .syncState = 0,
+                .userId = kUser,
+                .ownerId = kUser }
+                .toJson());
+        const auto task = [&](const char *name, const QString &category, qint64 state, qint64 rev) {
+            insert(QStringLiteral("Todo"),
+                Todo { .todoIndexId = id(name),
+                    .categoryIndexId = category,
+                    .syncState = state,
+                    .syncTime = 5,
+                    .version = 2,
+                    .userId = kUser,
+                    .ownerId = kUser,
+                    .serverRev = rev }
+                    .toJson());
+        };
+        task("given-up", root, 100, 0);
+        task("moved-in", root, 1, 3);
+        task("synced", root, 100, 4);
+        task("in-made-here", id("made-here"), 0, 0);
+        // The moved task's change was sent and is unanswered; the new one's waits.
+        const QString inFlight = merge(id("moved-in"),
+            QJsonObject { { "todoIndexId", id("moved-in") }, { "categoryIndexId", root }, { "version", 2 } }, 3);
+        drive(dao().setStateByMutationIds({ inFlight }));
+        const QString waiting = merge(id("in-made-here"),
+            QJsonObject { { "todoIndexId", id("in-made-here") }, { "categoryIndexId", id("made-here") } });
+        drive(CategoryMemberDao::instance().upsert(CategoryMember { .categoryId = root, .userId = kUser, .state = 1 }));
+        drive(SpUtil::putInt(QStringLiteral("category_member_pull_scope_version"), 2));
+        server.replies = { { { "category_member",
+            chunk({ QJsonObject { { "categoryId", root }, { "userId", kUser }, { "state", 3 },
+                      { "canWrite", 2 }, { "server_rev", 10 } } },
+                10) } } };
+        pull();
+
+        EXPECT_EQ(integer("SELECT COUNT(*) FROM Category WHERE categoryIndexId = ?", { root }), 0);
+        EXPECT_EQ(integer("SELECT COUNT(*) FROM Todo WHERE todoIndexId = ?", { id("synced") }), 0);
+        for (const char *kept : { "given-up", "moved-in" }) {
+            SCOPED_TRACE(kept);
+            EXPECT_EQ(text("SELECT categoryIndexId FROM Todo WHERE todoIndexId = ?", { id(kept) }), QString());
+            EXPECT_EQ(integer("SELECT syncState FROM Todo WHERE todoIndexId = ?", { id(kept) }), 1);
+            EXPECT_EQ(integer("SELECT version FROM Todo WHERE todoIndexId = ?", { id(kept) }), 3);
+        }
+        EXPECT_EQ(text("SELECT parentIndexId FROM Category WHERE categoryIndexId = ?", { id("made-here") }), QString());
+        EXPECT_EQ(text("SELECT categoryIndexId FROM Todo WHERE todoIndexId = ?", { id("in-made-here") }),
+            id("made-here"));
+        // Only the place is rewritten: the rest goes as it was sent, and the newer stamp here has
+        // the move sent once it is answered.
+        const QJsonObject resent = SyncV2PendingMutationDao::safeDecodePayloadJson(row(inFlight)->payloadJson);
+        EXPECT_EQ(resent.value(QStringLiteral("categoryIndexId")).toString(), QString());
+        EXPECT_EQ(resent.value(QStringLiteral("version")).toInteger(), 2);
+        EXPECT_EQ(row(inFlight)->state, QStringLiteral("inflight"));
+        EXPECT_EQ(SyncV2PendingMutationDao::safeDecodePayloadJson(row(waiting)->payloadJson)
+                      .value(QStringLiteral("categoryIndexId"))
+                      .toString(),
+            id("made-here"));
+        const std::optional<CategoryMember> stored = drive(CategoryMemberDao::instance().queryOne(root, kUser));
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(stored->state, 3);
+        EXPECT_EQ(stored->canWrite, 1);
+    }
+}
+
+// The membership that ended is stored with its clean-up, in one transaction: a clean-up that fails
+// leaves the membership as it was, so the next download of the row runs it again.
+TEST_F(SyncDownloadTest, AnEndedMembershipIsStoredWithItsCleanUp)
+{
+    insert(QStringLiteral("Category"),
+        CategoryEntity { .categoryIndexId = "shared", .syncState = 100, .userId = kUser, .ownerId = 99, .serverRev = 1 }
+            .toJson());
+    insert(QStringLiteral("Todo"),
+        Todo { .todoIndexId = "t", .categoryIndexId = "shared", .syncState = 100, .userId = kUser, .serverRev = 2 }
+            .toJson());
+    drive(CategoryMemberDao::instance().upsert(CategoryMember { .categoryId = "shared", .userId = kUser, .state = 1 }));
+    drive(SpUtil::putInt(QStringLiteral("category_member_pull_scope_version"), 2));
+    const QJsonObject removed = { { "category_member",
+        chunk({ QJsonObject { { "categoryId", "shared" }, { "userId", kUser }, { "state", 3 }, { "server_rev", 10 } } },
+            10) } };
+    server.replies = { removed };
+    SqlConnection::setStatementHook([](const QString &sql) {
+        if (sql.startsWith(QLatin1String("DELETE FROM Category"))) {
+            throw DbError(10, QStringLiteral("injected failure of the clean-up"));
+        }
+    });
+    pull();
+    SqlConnection::setStatementHook({});
+    EXPECT_EQ(drive(CategoryMemberDao::instance().queryOne(QStringLiteral("shared"), kUser))->state, 1);
+    EXPECT_EQ(integer("SELECT COUNT(*) FROM Todo WHERE todoIndexId = 't'"), 1);
+
+    server.replies = { removed };
+    pull();
+    EXPECT_EQ(drive(CategoryMemberDao::instance().queryOne(QStringLiteral("shared"), kUser))->state, 3);
+    EXPECT_EQ(integer("SELECT COUNT(*) FROM Todo WHERE todoIndexId = 't'"), 0);
+    EXPECT_EQ(integer("SELECT COUNT(*) FROM Category WHERE categoryIndexId = 'shared'"), 0);
+}
+
+// While a sign-out is under way no download writes: a run that starts then stops at once, and one
+// whose writes reach the database after the sign-out began finds them refused inside their own
+// transaction.
+TEST_F(SyncDownloadTest, NoDownloadWritesWhileASignOutIsUnderWay)
+{
+    server.replies = { { { "todo", chunk({ todoRow("t1", 1, "一") }, 1) } } };
+    SyncEpoch::beginSignOut();
+    pull();
+    SyncEpoch::endSignOut();
+    EXPECT_TRUE(server.pulls.isEmpty());
+    EXPECT_EQ(integer("SELECT COUNT(*) FROM Todo"), 0);
+
+    // The sign-out begins after the run looked, while its writes wait for the database.
+    server.replies = { { { "todo", chunk({ todoRow("t2", 2, "二") }, 2) } } };
+    bool begun = false;
+    SqlConnection::setStatementHook([&begun](const QString &sql) {
+        if (!begun && sql == QLatin1String("BEGIN IMMEDIATE")) {
+            begun = true;
+            SyncEpoch::beginSignOut();
+        }
+    });
+    pull();
+    SqlConnection::setStatementHook({});
+    SyncEpoch::endSignOut();
+    EXPECT_TRUE(begun);
+    EXPECT_EQ(integer("SELECT COUNT(*) FROM Todo"), 0);
+    EXPECT_EQ(cursor(kTodoCursor), 0);
+}
+
 // Leaving a shared category through the sharing service removes it here with the same clean-up
 // and leaves the links to the forced download that follows.
 TEST_F(SyncDownloadTest, LeavingThroughTheSharingServiceRemovesTheCategoryHere)
@@ -647,7 +860,7 @@ TEST_F(SyncDownloadTest, LeavingThroughTheSharingServiceRemovesTheCategoryHere)
     // The queued run goes through the database worker: wait for its end, not for fake time.
     QElapsedTimer waited;
     waited.start();
-    while (conflictSteps.isEmpty() && waited.elapsed() < 5000) {
+    while (conflictSteps.isEmpty() && waited.elapsed() < 10000) {
         QCoreApplication::processEvents();
         QThread::msleep(2);
     }

@@ -1,11 +1,17 @@
 #include "SyncSessionSupport.h"
 
 #include "core/base/ClockTimer.h"
+#include "core/db/DbError.h"
+#include "core/net/ApiConfig.h"
+#include "core/net/ServerConnectionNotifier.h"
+#include "core/net/SocketIOHelper.h"
 #include "core/sync/SyncAll.h"
 #include "core/sync/SyncProvider.h"
+#include "core/sync/SyncRunCapture.h"
 #include "core/sync/SyncState.h"
 #include "core/sync/TaskQueueUtils.h"
 
+#include <QFile>
 #include <QSignalSpy>
 
 #include <stdexcept>
@@ -235,7 +241,7 @@ TEST_F(SyncSchedulingTest, UnsentChangesIndicatorChangesOnlyOnChange)
     auto &indicator = globalProviderContainer().read(hasUnsyncedChangesProvider);
     int queries = 0;
     SqlConnection::setStatementHook([&queries](const QString &sql) {
-        queries += sql.startsWith(QLatin1String("SELECT 1 FROM SyncV2PendingMutation")) ? 1 : 0;
+        queries += sql.startsWith(QLatin1String("SELECT EXISTS")) ? 1 : 0;
     });
     // Waits for the questions already out: the database answers in order.
     const auto settle = [this] {
@@ -250,10 +256,9 @@ TEST_F(SyncSchedulingTest, UnsentChangesIndicatorChangesOnlyOnChange)
         EXPECT_EQ(changes.count(), 0);
         EXPECT_FALSE(indicator.value());
 
-        // Rows count only for records the upload sends.
+        // What counts is what the upload would send, queued or not.
         exec(QStringLiteral(
             "INSERT INTO Todo (todoIndexId, userId, syncState) VALUES ('t1', 7, 1), ('t2', 7, 1)"));
-        const QString id = merge(QStringLiteral("t1"), {});
         advance(1000);
         settle();
         EXPECT_TRUE(indicator.value());
@@ -263,13 +268,13 @@ TEST_F(SyncSchedulingTest, UnsentChangesIndicatorChangesOnlyOnChange)
             settle();
         }
         EXPECT_EQ(changes.count(), 1);
-        drive(dao().deleteByMutationId(id));
+        exec(QStringLiteral("UPDATE Todo SET syncState = 100"));
         advance(1000);
         settle();
         EXPECT_FALSE(indicator.value());
         EXPECT_EQ(changes.count(), 2);
 
-        merge(QStringLiteral("t2"), {});
+        exec(QStringLiteral("UPDATE Todo SET syncState = 1 WHERE todoIndexId = 't2'"));
         signIn(-1);
         advance(3000);
         settle();
@@ -284,4 +289,62 @@ TEST_F(SyncSchedulingTest, UnsentChangesIndicatorChangesOnlyOnChange)
     advance(5000);
     settle();
     EXPECT_EQ(queries, asked);
+}
+
+// A database file found damaged while the application runs stops sync with the rest: the run
+// under way stops at its next check, the run waiting behind it and every later request are
+// dropped, the live connection is closed and the server probe stops.
+TEST_F(SyncSchedulingTest, DamagedDatabaseStopsSyncAndTheLiveConnection)
+{
+    ApiConfig config;
+    config.baseUrl = QUrl(QStringLiteral("http://127.0.0.1:9"));
+    config.signingConstant = QStringLiteral("TESTCONSTANT0123456789ABCDEFGH");
+    ApiConfig::setCurrent(config);
+    SocketIOHelper live;
+    live.init();
+    ASSERT_TRUE(live.hasSocket());
+    ServerConnectionNotifier &probe = globalProviderContainer().read(serverConnectionProvider);
+    probe.startPeriodicProbe();
+    // Rows enough for the task table to take pages of its own.
+    exec(QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400) "
+        "INSERT INTO Todo (todoIndexId, title) SELECT 'd' || i, printf('%.300c', 'x') FROM n"));
+    const qint64 pageSize = drive(db()->rawQuery(QStringLiteral("PRAGMA page_size"))).at(0, 0).integer();
+    const qint64 rootPage
+        = drive(db()->rawQuery(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = 'Todo'")))
+              .at(0, 0)
+              .integer();
+
+    runRecord().pushMs = 5000;
+    SyncV2All::startPushTask();
+    advance(1000);
+    drive(SyncV2All::startPullTask());
+    advance(1000);
+    ASSERT_EQ(events(), QStringList { QStringLiteral("push@1000") });
+    const SyncRunCapture running = SyncRunCapture::capture();
+
+    // The task table's first page overwritten, as a failing disk would; the next read meets it.
+    DBHelper::resetForTests();
+    {
+        QFile file(m_dir.filePath(QStringLiteral("tarnwick.db")));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        file.seek((rootPage - 1) * pageSize);
+        file.write(QByteArray(pageSize, '\x5a'));
+    }
+    ASSERT_FALSE(drive(DBHelper::tryOpen()).has_value());
+    EXPECT_THROW(drive(db()->rawQuery(QStringLiteral("SELECT title FROM Todo ORDER BY title"))), DbError);
+    ASSERT_TRUE(DBHelper::damage().has_value());
+
+    EXPECT_TRUE(running.shouldAbort()) << "the run under way goes on over a damaged file";
+    EXPECT_FALSE(live.hasSocket()) << "the live connection stays open";
+    EXPECT_FALSE(probe.isPeriodicProbeActive()) << "the server probe goes on";
+    SyncV2All::startPushTask();
+    drive(SyncV2All::startPullTask({ .force = true }));
+    bool queuedDone = false;
+    SyncV2All::queuePushNow([&queuedDone] { queuedDone = true; });
+    advance(10000);
+    EXPECT_EQ(events(), (QStringList { QStringLiteral("push@1000"), QStringLiteral("push end@6000") }))
+        << "sync work went on after the damage";
+    EXPECT_TRUE(queuedDone) << "a caller waiting for an upload is released";
+    ApiConfig::setCurrent(ApiConfig {});
 }

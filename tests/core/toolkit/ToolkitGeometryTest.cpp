@@ -59,6 +59,30 @@ TEST(DialogGeometry, FrameMarginsAndBox)
 }
 
 // The corner setting: 0..3, anything else top right.
+// The calendar sheet keeps its aspect and stays below the caption strip: a low window gets a
+// narrower calendar rather than one cut off at the bottom or covering the caption buttons.
+TEST(DialogGeometry, RisingCalendarFitsBelowTheCaption)
+{
+    const struct
+    {
+        QSizeF window;
+        QSizeF expected;
+    } cases[] = {
+        { { 600, 1000 }, { 600, (600 - 24) / 0.85 + 24 } }, // room enough: the width rules
+        { { 1280, 800 }, { 640, (640 - 24) / 0.85 + 24 } }, // 749 high: just fits
+        { { 1280, 700 }, { (650 - 24) * 0.85 + 24, 650 } }, // 640 wide would be 749 high
+        { { 800, 600 }, { (550 - 24) * 0.85 + 24, 550 } },
+        { { 360, 300 }, { (250 - 24) * 0.85 + 24, 250 } },
+    };
+    for (const auto &c : cases) {
+        const QSizeF size = DialogGeometry::risingCalendarSize(c.window, 640, 50);
+        EXPECT_NEAR(size.width(), c.expected.width(), 0.01) << c.window.width() << "x" << c.window.height();
+        EXPECT_NEAR(size.height(), c.expected.height(), 0.01) << c.window.width() << "x" << c.window.height();
+        EXPECT_LE(size.height(), c.window.height() - 50);
+        EXPECT_LE(size.width(), c.window.width());
+    }
+}
+
 TEST(ToastGeometry, CornerFromSetting)
 {
     EXPECT_EQ(ToastGeometry::cornerFromSetting(0), ToastCorner::topLeft);

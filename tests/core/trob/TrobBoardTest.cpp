@@ -325,6 +325,29 @@ TEST_F(TrobBoardTest, HeatMapQueriesOnlyWhenNeeded)
     EXPECT_FALSE(selectedHeatItem(stream, QStringLiteral("2025-03-08")));
 }
 
+// The grid moves on at midnight: a key task completed on the new day gets that day's cell at
+// once, without a change of width.
+TEST_F(TrobBoardTest, HeatMapMovesOnAtTheDayChange)
+{
+    HeatmapContainerWidthNotifier &width = globalProviderContainer().read(heatmapContainerWidthProvider);
+    TrobHeatMapStream stream(globalProviderContainer());
+    width.setWidth(800);
+    settle(stream);
+    ASSERT_TRUE(stream.value());
+    EXPECT_EQ(stream.value()->items.last().dateKey, QStringLiteral("2025-03-07"));
+
+    clock->advance(QDateTime(QDate(2025, 3, 7), QTime(10, 0)).msecsTo(QDateTime(QDate(2025, 3, 8), QTime(0, 30))));
+    keyTask(QStringLiteral("after midnight"), clock->nowMs());
+    mark(QStringLiteral("after midnight"), 1);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const auto day = selectedHeatItem(stream, QStringLiteral("2025-03-08"));
+            return day && day->count == 1;
+        },
+        5000));
+    EXPECT_EQ(stream.value()->items.last().dateKey, QStringLiteral("2025-03-08"));
+}
+
 // The chosen day's key tasks are read for that day alone, follow a completion on it, and leave
 // out a task completed at the next midnight; without a day nothing is read.
 TEST_F(TrobBoardTest, DayStreamListsTheChosenDay)

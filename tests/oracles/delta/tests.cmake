@@ -8,12 +8,5 @@ target_compile_definitions(oracle_delta PRIVATE TARNWICK_DELTA_FIXTURE="${delta_
 gtest_discover_tests(oracle_delta DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
   PROPERTIES LABELS oracle)
 
-if(TARNWICK_NODE)
-  add_test(NAME delta_oracle_fixture_current
-    COMMAND ${TARNWICK_NODE} ${delta_oracle_dir}/write-fixture.mjs --check)
-else()
-  add_test(NAME delta_oracle_fixture_current
-    COMMAND ${CMAKE_COMMAND} -E echo "delta oracle: node was not found when the build was configured")
-  set_tests_properties(delta_oracle_fixture_current PROPERTIES WILL_FAIL TRUE)
-endif()
+tarnwick_add_node_test(delta_oracle_fixture_current ${delta_oracle_dir}/write-fixture.mjs --check)
 set_tests_properties(delta_oracle_fixture_current PROPERTIES LABELS oracle TIMEOUT 60)

@@ -8,12 +8,5 @@ target_compile_definitions(oracle_hct PRIVATE TARNWICK_HCT_FIXTURE="${hct_oracle
 gtest_discover_tests(oracle_hct DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
   PROPERTIES LABELS oracle)
 
-if(TARNWICK_NODE)
-  add_test(NAME hct_oracle_fixture_current
-    COMMAND ${TARNWICK_NODE} ${hct_oracle_dir}/write-fixture.mjs --check)
-else()
-  add_test(NAME hct_oracle_fixture_current
-    COMMAND ${CMAKE_COMMAND} -E echo "hct oracle: node was not found when the build was configured")
-  set_tests_properties(hct_oracle_fixture_current PROPERTIES WILL_FAIL TRUE)
-endif()
+tarnwick_add_node_test(hct_oracle_fixture_current ${hct_oracle_dir}/write-fixture.mjs --check)
 set_tests_properties(hct_oracle_fixture_current PROPERTIES LABELS oracle TIMEOUT 60)

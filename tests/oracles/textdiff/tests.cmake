@@ -1,7 +1,7 @@
 # Character and line differences against the reference diff library (label "oracle"). The pairs
 # and the library's answers are committed (textdiff-fixture.jsonl, written by write-fixture.mjs);
 # a second test reruns the generator and fails when the committed file no longer matches what the
-# library computes. That check is skipped where node or the library is missing.
+# library computes.
 set(textdiff_oracle_dir ${CMAKE_CURRENT_SOURCE_DIR}/oracles/textdiff)
 add_executable(oracle_textdiff ${textdiff_oracle_dir}/TextDiffOracleTest.cpp)
 tarnwick_test_binary(oracle_textdiff tarnwick_test_main)
@@ -10,13 +10,5 @@ target_compile_definitions(oracle_textdiff PRIVATE
 gtest_discover_tests(oracle_textdiff DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
   PROPERTIES LABELS oracle)
 
-if(TARNWICK_NODE)
-  add_test(NAME textdiff_oracle_fixture_current
-    COMMAND ${TARNWICK_NODE} ${textdiff_oracle_dir}/write-fixture.mjs --check)
-else()
-  add_test(NAME textdiff_oracle_fixture_current
-    COMMAND ${CMAKE_COMMAND} -E echo "textdiff oracle: node was not found when the build was configured")
-  set_tests_properties(textdiff_oracle_fixture_current PROPERTIES SKIP_REGULAR_EXPRESSION "node was not found")
-endif()
-set_tests_properties(textdiff_oracle_fixture_current PROPERTIES
-  LABELS oracle TIMEOUT 60 SKIP_RETURN_CODE 77)
+tarnwick_add_node_test(textdiff_oracle_fixture_current ${textdiff_oracle_dir}/write-fixture.mjs --check)
+set_tests_properties(textdiff_oracle_fixture_current PROPERTIES LABELS oracle TIMEOUT 60)

@@ -6,7 +6,7 @@
 //   node write-fixture.mjs           rewrites textdiff-fixture.jsonl beside this script
 //   node write-fixture.mjs --check   exits 1 when the committed file differs from a fresh one
 //
-// Exits 77 (a skip for ctest) when the library is not installed (scripts/install-node-deps.sh).
+// Exits 2 when the library is not installed (scripts/install-node-deps.sh installs it).
 //
 // One JSON object per line: {"name", "a", "b" (the texts), "runs": [{"checkLines", "halfMatch",
 // "diff" (diff_main) and "semantic" (diff_main then diff_cleanupSemantic)}…]}. A difference is written as
@@ -31,7 +31,7 @@ try {
 } catch (error) {
   console.error('textdiff oracle: diff-match-patch is not installed in ' + here +
     '. Run scripts/install-node-deps.sh (npm ci in tests/oracles/textdiff) first.');
-  process.exit(77);
+  process.exit(2);
 }
 const target = path.join(here, 'textdiff-fixture.jsonl');
 

@@ -74,12 +74,14 @@ TEST_F(LiveConnectionServerTest, RegisterHeartbeatAndMessages)
 }
 
 // A lost transport: the socket reconnects 5 s later by itself and registers again, with one
-// connection at a time.
+// connection at a time. What other devices announced meanwhile never came: the connection that
+// is back asks for one download (the first connection asks for none).
 TEST_F(LiveConnectionServerTest, TransportCloseReconnects)
 {
     ScopedFakeClock clock(1700000000000);
     connectAndRegister();
     socketState({ { "registers", 1 } });
+    EXPECT_TRUE(pulls.isEmpty()) << "the first connection downloads nothing by itself";
 
     control(QStringLiteral("/__test/socket/close-transport"), { { "userId", user } });
     ASSERT_TRUE(processEventsUntil([&] { return !helper.isConnected(); }));
@@ -93,6 +95,9 @@ TEST_F(LiveConnectionServerTest, TransportCloseReconnects)
     EXPECT_EQ(state.value("registers").toArray().size(), 2);
     EXPECT_EQ(state.value("connected").toInt(), 1) << "one connection, never two";
     EXPECT_EQ(helper.socket()->transportsOpened(), 2);
+    ASSERT_EQ(pulls.size(), 1) << "the connection that came back asks for what it missed";
+    EXPECT_FALSE(pulls.at(0).force);
+    EXPECT_FALSE(pulls.at(0).resetCategoryMemberCursorOnce);
 }
 
 // The server ends the session: the socket does not reconnect by itself; the 30 s timer does.

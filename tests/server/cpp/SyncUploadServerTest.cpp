@@ -1,5 +1,8 @@
 #include "ServerTestSupport.h"
 
+#include "core/account/UserDataReset.h"
+#include "core/base/FakeClock.h"
+#include "core/base/LogUtil.h"
 #include "core/db/CategoryDao.h"
 #include "core/db/CoreDataDao.h"
 #include "core/db/CoreDataTemplateDao.h"
@@ -8,11 +11,16 @@
 #include "core/db/TagDao.h"
 #include "core/db/TomatoDao.h"
 #include "core/db/TrobDao.h"
+#include "core/net/ServerConnectionNotifier.h"
+#include "core/net/SocketIOHelper.h"
 #include "core/sync/SyncEpoch.h"
 #include "core/sync/SyncUploadEngine.h"
 #include "core/sync/SyncUploadUi.h"
 #include "core/sync/SyncV2All.h"
+#include "core/sync/SyncV2PendingIntentService.h"
 #include "core/sync/SyncV2PendingMutationDao.h"
+#include "core/sync/UnsentChanges.h"
+#include "core/tasks/CoreDataService.h"
 
 #include <QJsonArray>
 
@@ -134,11 +142,19 @@ public:
             QStringLiteral("upsert"), std::nullopt, deviceId, id, type, QJsonObject {}, userId));
     }
     void script(const QString &mutationId, int code, const QString &status = QStringLiteral("error"),
-        const QString &message = {})
+        const QString &message = {}, bool withSnapshot = true)
     {
         control(QStringLiteral("/__test/sync/script"),
             { { "mutationId", mutationId }, { "errorCode", code }, { "status", status },
-                { "errorMessage", message } });
+                { "errorMessage", message }, { "noSnapshot", !withSnapshot } });
+    }
+    // The server refuses records whose parent it never stored (and logs every refusal).
+    void strictParents() { control(QStringLiteral("/__test/sync/mode"), { { "strictParents", true } }); }
+    QJsonArray refusals()
+    {
+        return control(QStringLiteral("/__test/sync/applied"), { { "userId", userId } })
+            .value(QStringLiteral("refused"))
+            .toArray();
     }
     void syncFault(const QString &mode, QJsonObject extra = {})
     {
@@ -228,8 +244,8 @@ TEST_F(SyncUploadServerTest, TaskResultTable)
             1, QStringLiteral("conflict"), {} },
         { "an error retried waits as pending", scripted(40300, error, true, {}), 1, QStringLiteral("pending"),
             QStringLiteral("待办同步失败") },
-        { "an error given up is settled and not sent again", scripted(40300, error, false, {}), 100, {},
-            QStringLiteral("待办同步失败") },
+        { "an error given up stays unsent here, its mutation kept as refused",
+            scripted(40300, error, false, {}), 1, QStringLiteral("refused"), QStringLiteral("待办同步失败") },
         { "an error without a window is retried", scripted(40300, error, std::nullopt, {}), 1,
             QStringLiteral("pending"), QStringLiteral("待办同步失败") },
         { "a refused move goes again without the category",
@@ -260,6 +276,83 @@ TEST_F(SyncUploadServerTest, TaskResultTable)
         EXPECT_EQ(left ? left->state : QString(), row.pendingState);
         EXPECT_EQ(dialogs.isEmpty() ? QString() : dialogs.first().title, row.dialogTitle);
         EXPECT_EQ(pushRequests > 0, row.repush);
+    }
+}
+
+// A change the server refuses for good and the user gives up (the notice of 40202, "放弃", a
+// closed dialog) stays on this device as it is and counts as not sent, while the server keeps its
+// own version; it is neither sent nor asked about again until the record is edited, and then the
+// edit goes up.
+TEST_F(SyncUploadServerTest, GivenUpRefusalStaysUnsentUntilTheRecordChanges)
+{
+    struct Row
+    {
+        const char *situation;
+        QString type;
+        int code;
+        std::optional<bool> answer;
+    };
+    const QList<Row> rows {
+        { "a category rename refused with 40202, the notice closed", QStringLiteral("category"), 40202,
+            true },
+        { "a task edit refused, 放弃 pressed", QStringLiteral("todo"), 40300, false },
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.situation);
+        const bool isCategory = row.type == QStringLiteral("category");
+        const QString id = uid(isCategory ? "renamed" : "edited");
+        const auto title = [&]() { return isCategory ? category(id)->title : todo(id)->title; };
+        const auto serverTitle = [&]() {
+            return serverRow(
+                row.type, isCategory ? QStringLiteral("categoryIndexId") : QStringLiteral("todoIndexId"), id)
+                .value(QStringLiteral("title"))
+                .toString();
+        };
+        const auto rename = [&](const QString &to) {
+            if (isCategory) {
+                CategoryEntity c = *category(id);
+                c.title = to;
+                c.syncState = 1;
+                c.version += 1;
+                saveCategory(c);
+            } else {
+                editHere(id, [&to](Todo &t) { t.title = to; });
+            }
+        };
+        if (isCategory) {
+            newCategory(id, {}, QStringLiteral("旧名"));
+            push();
+        } else {
+            uploaded(id);
+        }
+        const QString before = serverTitle();
+        dialogs.clear();
+        answers.clear();
+        answers.push_back(row.answer);
+        script(queue(row.type, id), row.code, QStringLiteral("error"), QStringLiteral("不允许"));
+        rename(QStringLiteral("新名"));
+        push();
+
+        const qint64 state = isCategory ? category(id)->syncState : todo(id)->syncState;
+        EXPECT_EQ(state, 1) << "the record must not show as in step with the server";
+        EXPECT_EQ(title(), QStringLiteral("新名"));
+        EXPECT_EQ(serverTitle(), before);
+        EXPECT_TRUE(drive(UnsentChanges::any(userId))) << "the mark must show the change as unsent";
+        EXPECT_EQ(drive(UserDataReset::countUnsentChanges(userId)), 1);
+        EXPECT_EQ(dialogs.size(), 1);
+
+        const int sent = arrivals(kMutate);
+        push();
+        EXPECT_EQ(arrivals(kMutate), sent) << "a change given up is not sent again unchanged";
+        EXPECT_EQ(dialogs.size(), 1) << "nor asked about again";
+        EXPECT_EQ(pending(row.type, id)->state, QStringLiteral("refused"));
+
+        rename(QStringLiteral("再改"));
+        push();
+        EXPECT_EQ(isCategory ? category(id)->syncState : todo(id)->syncState, 100);
+        EXPECT_EQ(serverTitle(), QStringLiteral("再改"));
+        EXPECT_FALSE(pending(row.type, id));
+        EXPECT_FALSE(drive(UnsentChanges::any(userId)));
     }
 }
 
@@ -324,9 +417,9 @@ TEST_F(SyncUploadServerTest, CategoryAndTagResults)
     EXPECT_EQ(category(uid("moved"))->parentIndexId, QString());
     EXPECT_EQ(pending(QStringLiteral("category"), uid("moved"))->state, QStringLiteral("inflight"));
     EXPECT_EQ(pushRequests, 1);
-    // A refusal for good is settled: not sent again, its dialog not shown again.
-    EXPECT_EQ(category(uid("refused"))->syncState, 100);
-    EXPECT_FALSE(pending(QStringLiteral("category"), uid("refused")));
+    // A refusal for good stays unsent here: not sent again, its dialog not shown again.
+    EXPECT_EQ(category(uid("refused"))->syncState, 1);
+    EXPECT_EQ(pending(QStringLiteral("category"), uid("refused"))->state, QStringLiteral("refused"));
     EXPECT_EQ(category(uid("never-seen"))->syncState, -2);
     EXPECT_FALSE(pending(QStringLiteral("category"), uid("never-seen")));
     EXPECT_TRUE(serverRow(QStringLiteral("category"), QStringLiteral("categoryIndexId"), uid("never-seen"))
@@ -344,6 +437,62 @@ TEST_F(SyncUploadServerTest, CategoryAndTagResults)
     push();
     EXPECT_EQ(category(uid("moved"))->syncState, 100);
     EXPECT_EQ(dialogs.size(), 2);
+}
+
+// A refusal is applied to the record only as it was sent: an edit made here while the request was
+// out (a new title after a change refused for good, a new place after a refused move) is neither
+// marked as on the server nor undone, and goes up with the next run.
+TEST_F(SyncUploadServerTest, AnEditMadeWhileARefusedChangeWasOutIsStillSent)
+{
+    const QString id = uid("edited-meanwhile");
+    newCategory(id, {});
+    push();
+    CategoryEntity c = *category(id);
+    c.title = QStringLiteral("被拒的修改");
+    c.syncState = 1;
+    c.syncTime += 1;
+    c.version += 1;
+    saveCategory(c);
+    script(queue(QStringLiteral("category"), id), 40202);
+    fault(kMutate, QStringLiteral("hold"), 1);
+    QCoro::Task<void> run = SyncV2All::push();
+    held(kMutate, 1);
+    c = *category(id);
+    c.title = QStringLiteral("其间的修改");
+    c.syncTime += 1;
+    c.version += 1;
+    saveCategory(c);
+    queue(QStringLiteral("category"), id);
+    release(kMutate);
+    drive(std::move(run));
+    EXPECT_EQ(category(id)->syncState, 1);
+    push();
+    EXPECT_EQ(category(id)->syncState, 100);
+    EXPECT_EQ(serverRow(QStringLiteral("category"), QStringLiteral("categoryIndexId"), id)
+                  .value(QStringLiteral("title"))
+                  .toString(),
+        QStringLiteral("其间的修改"));
+
+    const QString task = uid("moved-meanwhile");
+    newCategory(uid("first-place"), {});
+    newCategory(uid("second-place"), {});
+    uploaded(task);
+    editWithIntent(task, [this](Todo &t) { t.categoryIndexId = uid("first-place"); });
+    script(pending(QStringLiteral("todo"), task)->mutationId, 40112);
+    fault(kMutate, QStringLiteral("hold"), 1);
+    run = SyncV2All::push();
+    held(kMutate, 1);
+    editWithIntent(task, [this](Todo &t) { t.categoryIndexId = uid("second-place"); });
+    release(kMutate);
+    drive(std::move(run));
+    EXPECT_EQ(todo(task)->categoryIndexId, uid("second-place"));
+    push();
+    push();
+    EXPECT_EQ(todo(task)->syncState, 100);
+    EXPECT_EQ(serverRow(QStringLiteral("todo"), QStringLiteral("todoIndexId"), task)
+                  .value(QStringLiteral("categoryIndexId"))
+                  .toString(),
+        uid("second-place"));
 }
 
 // A deletion the server refuses (a shared root only its creator may delete) brings the server's
@@ -525,6 +674,95 @@ TEST_F(SyncUploadServerTest, UploadRuleTable)
     EXPECT_FALSE(drive(SyncV2PendingMutationDao::instance().hasPendingOrInflightMutations(userId)));
 }
 
+// Every queued mutation is sent or dropped with its reason in the log: a row queued for a record
+// the upload never sends (a tag in step with the server that tagging a task queued, sample data,
+// a record gone since) goes at the next run instead of waiting for ever.
+TEST_F(SyncUploadServerTest, QueuedMutationsNeverSentAreDroppedWithTheirReason)
+{
+    QStringList logged;
+    LogUtil::setSink([&logged](LogUtil::Level, const QString &line) { logged.append(line); });
+    drive(TagDao::instance().insert(
+        Tag { .tagIndexId = uid("tag"), .title = QStringLiteral("工作"), .syncState = 0, .userId = userId },
+        false));
+    push();
+    ASSERT_EQ(drive(TagDao::instance().getTagWithTagIndexId(uid("tag")))->syncState, 100);
+    // Tagging a task with a tag that exists asks for an upload of that tag, changed or not.
+    SyncV2PendingIntentService intents;
+    drive(intents.enqueueUpsert(uid("tag"), QStringLiteral("tag")));
+    ASSERT_GE(pending(QStringLiteral("tag"), uid("tag"))->baseRev, 1);
+    drive(CoreDataDao::instance().insert(
+        Todo { .todoIndexId = uid("sample"), .syncState = 0, .userId = userId, .isSample = 1 }, false));
+    const struct
+    {
+        QString type;
+        QString id;
+        QString mutationId;
+        QString reason;
+    } rows[] = {
+        { QStringLiteral("tag"), uid("tag"), pending(QStringLiteral("tag"), uid("tag"))->mutationId,
+            QStringLiteral("its record is in step with the server") },
+        { QStringLiteral("todo"), uid("sample"), queue(QStringLiteral("todo"), uid("sample")),
+            QStringLiteral("its record is not one this upload sends (syncState 0)") },
+        { QStringLiteral("category"), uid("gone"), queue(QStringLiteral("category"), uid("gone")),
+            QStringLiteral("its record is gone") },
+    };
+    const int sent = arrivals(kMutate);
+    push();
+    EXPECT_EQ(arrivals(kMutate), sent);
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.id.toStdString());
+        EXPECT_FALSE(pending(row.type, row.id));
+        EXPECT_TRUE(
+            logged.contains(QStringLiteral("sync v2 mutate(%1) dropped a queued mutation that is never "
+                                           "sent, %2: mutationId=%3")
+                                .arg(row.type, row.reason, row.mutationId)))
+            << qPrintable(logged.join(QLatin1Char('\n')));
+    }
+    LogUtil::setSink({});
+}
+
+// Changes whose upload failed while the server did not answer go as soon as it answers again (a
+// request that succeeds, the live connection back), not with the next edit or a press of sync.
+TEST_F(SyncUploadServerTest, ChangesWaitingGoWhenTheServerAnswersAgain)
+{
+    ScopedFakeClock clock(1700000000000);
+    SyncV2All::setPushJob({});
+    SocketIOHelper live;
+    struct Regain
+    {
+        const char *situation;
+        std::function<void()> regain;
+    };
+    const QList<Regain> ways {
+        { "a request answered", [] { drive(ServerHealthService::probe(CancelToken())); } },
+        { "the live connection back",
+            [&live] {
+                live.init();
+                ASSERT_TRUE(processEventsUntil([&live] { return live.isConnected(); }));
+            } },
+    };
+    int n = 0;
+    for (const auto &[situation, regain] : ways) {
+        SCOPED_TRACE(situation);
+        live.dispose();
+        const QString id = uid("outage") + QString::number(++n);
+        newTodo(id);
+        syncFault(QStringLiteral("status"), { { "status", 503 } });
+        push();
+        ASSERT_EQ(todo(id)->syncState, 1);
+        ASSERT_TRUE(DioManager::isServerUnreachable());
+
+        const int asked = pushRequests;
+        regain();
+        ASSERT_TRUE(processEventsUntil([&] { return pushRequests > asked; }))
+            << "no upload was asked for when the server answered again";
+        clock->advance(SyncV2All::kDebounceMs);
+        EXPECT_TRUE(processEventsUntil([&] { return todo(id)->syncState == 100; }));
+        EXPECT_FALSE(serverRow(QStringLiteral("todo"), QStringLiteral("todoIndexId"), id).isEmpty());
+    }
+    live.dispose();
+}
+
 // A sign-out between a request and its reply: nothing of the reply is written here, and the
 // conflict step that ends a complete run is skipped.
 TEST_F(SyncUploadServerTest, SignOutDuringTheRequestAppliesNothing)
@@ -567,6 +805,215 @@ TEST_F(SyncUploadServerTest, MalformedResultDoesNotHoldTheQueue)
     push();
     EXPECT_EQ(todo(uid("a"))->syncState, 100);
     EXPECT_EQ(todo(uid("b"))->syncState, 100);
+}
+
+// An assignment made between any two database steps of an upload run (the task's pending
+// mutation merged while the run reads, merges and marks it in flight) reaches the server, and so
+// does the title edited before the run.
+TEST_F(SyncUploadServerTest, AnAssignmentMergedBetweenAnyTwoStepsOfARunReachesTheServer)
+{
+    for (int at = 1;; ++at) {
+        SCOPED_TRACE(at);
+        ASSERT_LT(at, 200);
+        const QString id = uid("assign") + QString::number(at);
+        newTodo(id);
+        push();
+        ASSERT_EQ(todo(id)->syncState, 100);
+        editWithIntent(id, [](Todo &t) { t.title = QStringLiteral("新标题"); });
+        const qint64 assignee = 9000000 + at;
+        int accesses = 0;
+        bool merging = false;
+        bool assigned = false;
+        Database::setAccessHookForTests([&] {
+            if (merging || ++accesses != at) {
+                return;
+            }
+            // Queued on the database before the step whose call is being made.
+            merging = true;
+            assigned = true;
+            [](QString taskId, qint64 to, bool *flag) -> QCoro::Task<void> {
+                const std::optional<Todo> stored
+                    = co_await CoreDataDao::instance().queryCoreDataWithIndexId(taskId);
+                QCoro::Task<void> assigning = CoreDataService::instance().updateTodoAssignedTo(to, *stored);
+                co_await assigning;
+                *flag = false;
+            }(id, assignee, &merging);
+        });
+        push();
+        Database::setAccessHookForTests({});
+        while (merging) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }
+        // The runs the application asks for afterwards.
+        for (int i = 0; i < 3 && todo(id)->syncState != 100; ++i) {
+            push();
+        }
+        const QJsonObject there = serverRow(QStringLiteral("todo"), QStringLiteral("todoIndexId"), id);
+        EXPECT_EQ(there.value(QStringLiteral("title")).toString(), QStringLiteral("新标题"));
+        if (assigned) {
+            EXPECT_EQ(there.value(QStringLiteral("assignedToUserId")).toInteger(), assignee);
+            EXPECT_EQ(todo(id)->syncState, 100);
+        }
+        if (!assigned) {
+            break;
+        }
+    }
+}
+
+// Focus records stored before an account existed here (owner -1) become the user's and are sent
+// by the next upload run.
+TEST_F(SyncUploadServerTest, FocusRecordsWithoutAnOwnerAreSent)
+{
+    drive(TomatoDao::instance().insertTomato(
+        Tomato { .tomatoIndexId = uid("legacy"), .focusLength = 1500, .syncState = 0, .userId = -1 }));
+    push();
+    const std::optional<Tomato> after = drive(TomatoDao::instance().getTomatoWithIndexId(uid("legacy")));
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->userId, userId);
+    EXPECT_EQ(after->syncState, 100);
+    EXPECT_FALSE(serverRow(QStringLiteral("tomato"), QStringLiteral("tomatoIndexId"), uid("legacy")).isEmpty());
+}
+
+// A deletion answered by a conflict that carries no server version is sent again on the revision
+// it was made on, and reaches the server, for the types that settle here a deletion the server
+// never saw.
+TEST_F(SyncUploadServerTest, ADeletionAnsweredByAConflictWithoutServerCopyStillReachesTheServer)
+{
+    const QString tagId = uid("gone-tag");
+    const QString categoryId = uid("gone-category");
+    drive(TagDao::instance().insert(
+        Tag { .tagIndexId = tagId, .title = tagId, .syncState = 0, .syncTime = 1, .version = 1, .userId = userId },
+        false));
+    newCategory(categoryId, {});
+    push();
+    Tag tag = *drive(TagDao::instance().getTagWithTagIndexId(tagId));
+    tag.syncState = -1;
+    tag.syncTime += 1;
+    tag.version += 1;
+    drive(TagDao::instance().update(tag, false));
+    CategoryEntity category = *this->category(categoryId);
+    category.syncState = -1;
+    category.syncTime += 1;
+    category.version += 1;
+    saveCategory(category);
+    script(queue(QStringLiteral("tag"), tagId), 0, QStringLiteral("conflict"), {}, false);
+    script(queue(QStringLiteral("category"), categoryId), 0, QStringLiteral("conflict"), {}, false);
+    push();
+    push();
+    EXPECT_EQ(serverRow(QStringLiteral("tag"), QStringLiteral("tagIndexId"), tagId).value(QStringLiteral("syncState")).toInt(), -1);
+    EXPECT_EQ(serverRow(QStringLiteral("category"), QStringLiteral("categoryIndexId"), categoryId)
+                  .value(QStringLiteral("syncState"))
+                  .toInt(),
+        -1);
+    EXPECT_FALSE(drive(TagDao::instance().getTagWithTagIndexId(tagId)));
+    EXPECT_EQ(this->category(categoryId)->syncState, -2);
+}
+
+// A deletion refused and given up at the dialog removes the record only as it was sent: a record
+// brought back while the dialog was open stays, and goes up with its edit.
+TEST_F(SyncUploadServerTest, AGivenUpDeletionKeepsARecordBroughtBackMeanwhile)
+{
+    const QString id = uid("revived");
+    drive(TagDao::instance().insert(
+        Tag { .tagIndexId = id, .title = id, .syncState = 0, .syncTime = 1, .version = 1, .userId = userId },
+        false));
+    push();
+    Tag gone = *drive(TagDao::instance().getTagWithTagIndexId(id));
+    gone.syncState = -1;
+    gone.syncTime += 1;
+    gone.version += 1;
+    drive(TagDao::instance().update(gone, false));
+    script(queue(QStringLiteral("tag"), id), 40300);
+    // While the question is open the user brings the tag back.
+    SyncUploadUi::setAsker([this, id](SyncDialogRequest request) -> QCoro::Task<std::optional<bool>> {
+        dialogs.append(request);
+        Tag back = *co_await TagDao::instance().getTagWithTagIndexId(id);
+        back.syncState = 1;
+        back.title = QStringLiteral("回来了");
+        back.syncTime += 1;
+        back.version += 1;
+        co_await TagDao::instance().update(back, false);
+        co_return false;
+    });
+    push();
+    ASSERT_EQ(dialogs.size(), 1);
+    const std::optional<Tag> kept = drive(TagDao::instance().getTagWithTagIndexId(id));
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->title, QStringLiteral("回来了"));
+    push();
+    EXPECT_EQ(serverRow(QStringLiteral("tag"), QStringLiteral("tagIndexId"), id).value(QStringLiteral("title")).toString(),
+        QStringLiteral("回来了"));
+}
+
+// A refusal that needs the user while the window is hidden (in the tray) asks nothing and holds no
+// run: it comes back at a later run, and is asked about once the window shows.
+TEST_F(SyncUploadServerTest, RefusalsWaitForAWindowThatCanAsk)
+{
+    bool visible = false;
+    SyncUploadUi::setAsker([this](SyncDialogRequest request) { return answer(this, std::move(request)); },
+        [&visible] { return visible; });
+    const QString id = uid("hidden");
+    uploaded(id);
+    editHere(id, [](Todo &t) { t.title = QStringLiteral("等一等"); });
+    script(queue(QStringLiteral("todo"), id), 40300, QStringLiteral("error"), {}, true);
+    answers.push_back(false);
+    push();
+    EXPECT_TRUE(dialogs.isEmpty());
+    EXPECT_EQ(todo(id)->syncState, 1);
+    EXPECT_EQ(todo(id)->title, QStringLiteral("等一等"));
+    EXPECT_EQ(pending(QStringLiteral("todo"), id)->state, QStringLiteral("pending"));
+
+    visible = true;
+    script(pending(QStringLiteral("todo"), id)->mutationId, 40300);
+    push();
+    ASSERT_EQ(dialogs.size(), 1);
+    EXPECT_EQ(dialogs.first().title, QStringLiteral("待办同步失败"));
+}
+
+// Parents reach the server before their children, also when the children's mutations wait in
+// flight from an earlier run, when a sub-task is older than its parent, or when the upload of a
+// task's category failed in this run: a server that refuses children of unknown parents refuses
+// nothing.
+TEST_F(SyncUploadServerTest, ParentsReachTheServerFirst)
+{
+    strictParents();
+    // Child categories whose mutations are in flight from a run whose reply was lost, queued
+    // before their parent's.
+    newCategory(uid("child"), {});
+    const QString childMutation = queue(QStringLiteral("category"), uid("child"));
+    // Queued long before its parent's: resent in the order of queuing, it would go first.
+    drive(drive(DBHelper::getDB())
+              ->execute(QStringLiteral("UPDATE SyncV2PendingMutation SET createdAt = 1 WHERE mutationId = ?"),
+                  { childMutation }));
+    newCategory(uid("parent"), {});
+    CategoryEntity child = *category(uid("child"));
+    child.parentIndexId = uid("parent");
+    saveCategory(child);
+    syncFault(QStringLiteral("status"), { { "status", 503 } });
+    push();
+    ASSERT_EQ(pending(QStringLiteral("category"), uid("child"))->state, QStringLiteral("inflight"));
+    push();
+    EXPECT_EQ(category(uid("child"))->syncState, 100);
+    EXPECT_EQ(category(uid("parent"))->syncState, 100);
+
+    // A sub-task made before its parent; tasks in a category whose upload fails in this run.
+    newTodo(uid("sub"));
+    newTodo(uid("top"));
+    Todo sub = *todo(uid("sub"));
+    sub.parentIndexId = uid("top");
+    saveTodo(sub);
+    newCategory(uid("later"), {});
+    newTodo(uid("in-later"));
+    Todo inLater = *todo(uid("in-later"));
+    inLater.categoryIndexId = uid("later");
+    saveTodo(inLater);
+    syncFault(QStringLiteral("status"), { { "status", 500 } });
+    push();
+    EXPECT_EQ(todo(uid("sub"))->syncState, 100);
+    EXPECT_EQ(todo(uid("in-later"))->syncState, 1);
+    push();
+    EXPECT_EQ(todo(uid("in-later"))->syncState, 100);
+    EXPECT_TRUE(refusals().isEmpty()) << QJsonDocument(refusals()).toJson().toStdString();
 }
 
 // Only results of mutations in the request, naming the record sent, are taken.

@@ -2,9 +2,12 @@
 
 #include "common/TestEnvironment.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
+
+#include <algorithm>
 
 namespace tarnwick::test {
 
@@ -47,23 +50,32 @@ bool PeerProcess::start(const QString &base, qint64 userId, const QString &token
     return nextAnswer(60000).value(QStringLiteral("started")).toBool();
 }
 
-QJsonObject PeerProcess::nextAnswer(int timeoutMs)
+QJsonObject PeerProcess::nextAnswer(int timeoutMs, qint64 seq)
 {
-    processEventsUntil(
-        [this] { return m_out.contains('\n') || m_process.state() == QProcess::NotRunning; }, timeoutMs);
-    const qsizetype end = m_out.indexOf('\n');
-    if (end < 0) {
-        return {};
+    QDeadlineTimer deadline(timeoutMs);
+    while (true) {
+        processEventsUntil([this] { return m_out.contains('\n') || m_process.state() == QProcess::NotRunning; },
+            int(std::max<qint64>(deadline.remainingTime(), 0)));
+        const qsizetype end = m_out.indexOf('\n');
+        if (end < 0) {
+            return {};
+        }
+        QJsonObject answer = QJsonDocument::fromJson(m_out.left(end)).object();
+        m_out.remove(0, end + 1);
+        // The answer of a command that timed out earlier arrives late: it is not this one's.
+        if (seq < 0 || answer.take(QStringLiteral("seq")).toInteger(-1) == seq) {
+            return answer;
+        }
     }
-    const QJsonObject answer = QJsonDocument::fromJson(m_out.left(end)).object();
-    m_out.remove(0, end + 1);
-    return answer;
 }
 
 QJsonObject PeerProcess::call(const QJsonObject &command, int timeoutMs)
 {
-    m_process.write(QJsonDocument(command).toJson(QJsonDocument::Compact) + '\n');
-    return nextAnswer(timeoutMs);
+    QJsonObject numbered = command;
+    const qint64 seq = ++m_lastSeq;
+    numbered.insert(QStringLiteral("seq"), seq);
+    m_process.write(QJsonDocument(numbered).toJson(QJsonDocument::Compact) + '\n');
+    return nextAnswer(timeoutMs, seq);
 }
 
 QJsonObject PeerProcess::waitFor(

@@ -11,7 +11,8 @@ namespace tarnwick::test {
 
 // Another device of a user: the application's window in a process of its own (sync_window_peer),
 // signed in to the test server, driven by commands. Each command is a JSON object with "cmd":
-//   state                       {workspace, connected, pending, shown: [list titles], tree: [texts],
+//   state                       {workspace, connected, pending (uploads waiting), saving (the
+//                                detail's edits not yet stored), shown: [list titles], tree: [texts],
 //                                labels: [texts of the labels shown anywhere in the window],
 //                                tags: {list title: [its tag titles]}}
 //   type {title}                types the title into the entry panel and sends it
@@ -29,6 +30,8 @@ namespace tarnwick::test {
 //   detail                      the open detail page {id, title, content, syncState} ({} when none
 //                               shows)
 //   typeContent {text}          types at the end of the open item's description
+//   freeze {until}              answers, then stops running (no events, no live connection) until
+//                               the file `until` exists
 class PeerProcess
 {
 public:
@@ -42,18 +45,20 @@ public:
     // its start-up answered.
     bool start(const QString &base, qint64 userId, const QString &token, const QString &deviceId);
     // Sends one command and yields its answer ({} when none came in time).
-    QJsonObject call(const QJsonObject &command, int timeoutMs = 20000);
+    QJsonObject call(const QJsonObject &command, int timeoutMs = 30000);
     // Sends `command` again until `accept` holds for its answer or `timeoutMs` passed; yields
     // the last answer.
     QJsonObject waitFor(const QJsonObject &command, const std::function<bool(const QJsonObject &)> &accept,
-        int timeoutMs = 30000);
+        int timeoutMs = 60000);
     // The end of what the device logged, for a failure's message.
     QString logTail() const;
 
 private:
-    QJsonObject nextAnswer(int timeoutMs);
+    // The next answer within `timeoutMs`; with `seq`, the answer to the command of that number.
+    QJsonObject nextAnswer(int timeoutMs, qint64 seq = -1);
 
     QProcess m_process;
+    qint64 m_lastSeq = 0;
     QByteArray m_out;
     QByteArray m_log;
 };

@@ -15,6 +15,7 @@
 #include "core/db/CategoryMemberDao.h"
 #include "core/db/CoreDataDao.h"
 #include "core/detail/CurrentTodoIndexIdProvider.h"
+#include "core/detail/DetailFieldSaver.h"
 #include "core/lists/TaskListModel.h"
 #include "core/me/WelcomeState.h"
 #include "core/net/ApiConfig.h"
@@ -37,12 +38,16 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QCoroTask>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QPointer>
 #include <QSocketNotifier>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
 #include <QToolButton>
 
 #include <cstdio>
@@ -200,6 +205,7 @@ QCoro::Task<QJsonObject> runPeerCommand(QJsonObject command)
         const bool pending = co_await asking;
         co_return QJsonObject { { "workspace", workspace },
             { "connected", tarnwick::SocketIOHelper::instance().isConnected() }, { "pending", pending },
+            { "saving", tarnwick::DetailFieldSaver::instance().busy() },
             { "shown", shownTitles() }, { "tree", treeTexts() }, { "labels", shownLabels() },
             { "tags", shownTags() } };
     }
@@ -328,6 +334,19 @@ QCoro::Task<QJsonObject> runPeerCommand(QJsonObject command)
         QTest::keyClicks(page->contentEdit(), command.value(QStringLiteral("text")).toString());
         co_return QJsonObject { { "ok", true } };
     }
+    if (name == QLatin1StringView("freeze")) {
+        // Right after this answer the device stops running, as on a machine too busy to give it
+        // the processor, until the file `until` exists (at most a minute).
+        const QString until = command.value(QStringLiteral("until")).toString();
+        QTimer::singleShot(0, [until] {
+            QElapsedTimer frozen;
+            frozen.start();
+            while (!QFile::exists(until) && frozen.elapsed() < 60000) {
+                QThread::msleep(20);
+            }
+        });
+        co_return QJsonObject { { "ok", !until.isEmpty() } };
+    }
     if (name == QLatin1StringView("section")) {
         // Which tree of the side panel holds the category: "personal", "mine" (我共享的), "toMe"
         // (共享给我), or "" when none does.
@@ -376,6 +395,10 @@ QCoro::Task<void> runPeerCommands(QList<QJsonObject> *queue, bool *running)
             answer = co_await running;
         } catch (const std::exception &e) {
             answer = QJsonObject { { "error", QString::fromUtf8(e.what()) } };
+        }
+        // The test matches answers to its commands by this number.
+        if (command.contains(QStringLiteral("seq"))) {
+            answer.insert(QStringLiteral("seq"), command.value(QStringLiteral("seq")));
         }
         answerLine(answer);
     }

@@ -2,7 +2,9 @@
 #include "../peer/PeerProcess.h"
 
 #include <QJsonArray>
+#include <QFile>
 #include <QJsonDocument>
+#include <QTemporaryDir>
 #include <QUuid>
 
 using namespace tarnwick;
@@ -51,13 +53,15 @@ protected:
             return holdsText(s.value(QStringLiteral("shown")), title) == shown;
         });
     }
-    // The stored task once nothing of it waits for upload on that device.
+    // The stored task once nothing of it waits on that device: no edit of the open detail still
+    // to be stored, none still to be uploaded.
     static QJsonObject settledTask(PeerProcess &device, const QJsonObject &which)
     {
         QJsonObject ask = which;
         ask.insert(QStringLiteral("cmd"), QStringLiteral("task"));
-        device.waitFor(stateCommand(),
-            [](const QJsonObject &s) { return !s.value(QStringLiteral("pending")).toBool(); });
+        device.waitFor(stateCommand(), [](const QJsonObject &s) {
+            return !s.value(QStringLiteral("saving")).toBool() && !s.value(QStringLiteral("pending")).toBool();
+        });
         return device.call(ask);
     }
 };
@@ -223,9 +227,21 @@ TEST_F(DeviceConvergenceTest, OpenDetailTakesTheOtherDevicesEditAndLosesNeither)
     EXPECT_EQ(storedA.value(QStringLiteral("serverRev")), storedB.value(QStringLiteral("serverRev")))
         << text(storedA) << text(storedB);
 
-    // Deleted on the other device, the open task is shown as lying in the trash (as the trash
-    // page opens it), no longer as a live task.
+    // Deleted on the other device while this one was starved of the processor past the server's
+    // ping timeout (as on a busy machine), so that the server dropped its live connection and the
+    // deletion was announced while it was away: once it runs again and is back, the open task is
+    // shown as lying in the trash (as the trash page opens it), no longer as a live task.
+    const QJsonObject sockets = control(QStringLiteral("/__test/socket/state"), { { "userId", user.first } });
+    const QTemporaryDir thaw;
+    const QString thawFile = thaw.filePath(QStringLiteral("thaw"));
+    ASSERT_TRUE(a.call({ { "cmd", "freeze" }, { "until", thawFile } }).value(QStringLiteral("ok")).toBool());
+    const QJsonObject dropped = control(QStringLiteral("/__test/socket/state"),
+        { { "userId", user.first }, { "disconnects", sockets.value(QStringLiteral("disconnects")).toInt() + 1 } });
+    ASSERT_GT(dropped.value(QStringLiteral("disconnects")).toInt(), sockets.value(QStringLiteral("disconnects")).toInt())
+        << text(dropped);
     ASSERT_TRUE(b.call({ { "cmd", "delete" }, { "id", id } }).value(QStringLiteral("ok")).toBool());
+    EXPECT_EQ(settledTask(b, { { "id", id } }).value(QStringLiteral("syncState")).toInt(), -2);
+    QFile(thawFile).open(QIODevice::WriteOnly);
     const QJsonObject trashed = a.waitFor({ { "cmd", "detail" } },
         [&](const QJsonObject &d) { return d.value(QStringLiteral("syncState")).toInt() == -2; });
     EXPECT_EQ(trashed.value(QStringLiteral("syncState")).toInt(), -2)

@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QJsonArray>
 #include <QTest>
+#include <QUuid>
 
 using namespace tarnwick;
 using namespace tarnwick::test;
@@ -53,9 +54,12 @@ protected:
         ServerTest::TearDown();
     }
 
+    // Signed in as the sign-in pages do it: the server knows the session, and the new user is
+    // published before it is stored (nothing of it stored beforehand).
     void signInHere()
     {
-        signInOnServer(userId);
+        token = QStringLiteral("token-") + QUuid::createUuid().toString(QUuid::Id128);
+        control(QStringLiteral("/__test/user"), { { "userId", userId }, { "token", token } });
         UserInfo info;
         info.userId = userId;
         info.username = QStringLiteral("专注的人");
@@ -106,9 +110,10 @@ protected:
 
 } // namespace
 
-// Signed out, the page is the sign-in placeholder and asks the server nothing; after a sign-in it
-// shows today's records from the server, with the task titles of the synced tasks and the day's
-// total, and follows a day picked in the calendar and the today button back.
+// Signed out, the page is the sign-in placeholder and asks the server nothing; after a sign-in
+// made while it is open (the token stored a moment after the user is published) it shows today's
+// records from the server, with the task titles of the synced tasks and the day's total, and
+// follows a day picked in the calendar and the today button back.
 TEST_F(FocusHistoryServerTest, ShowsTheDaysRecordsOfTheSignedInUser)
 {
     const QDate today = clock.clock.today();

@@ -227,6 +227,26 @@ TEST_F(LoginPageServerTest, AnExpiredCodeIsRefreshedByATap)
     ASSERT_TRUE(until([&] { return panel()->tempToken() == second && panel()->qrState() == 0; }));
 }
 
+// A new code is nobody's yet: the phone that scanned the previous one is not taken for its scanner.
+TEST_F(LoginPageServerTest, ARefreshedCodeForgetsThePreviousScanner)
+{
+    open();
+    const QString first = latestTempToken();
+    ASSERT_TRUE(until([&] { return panel()->tempToken() == first; }));
+    const qint64 phoneUserId = phoneUser();
+    ASSERT_TRUE(phone("scan", first, phoneUserId));
+    ASSERT_TRUE(until([&] { return panel()->qrState() == 1; }));
+    EXPECT_EQ(panel()->scanUserId(), phoneUserId);
+    control("/__test/qr/expire", { { "tempToken", first } });
+    ASSERT_TRUE(until([&] { return panel()->qrState() == 3; }));
+    QrCodeView *qr = page->findChild<QrCodeView *>();
+    QWidget *tapTarget = qr->findChildren<QWidget *>(Qt::FindDirectChildrenOnly).first();
+    QTest::mouseClick(tapTarget, Qt::LeftButton, {}, tapTarget->rect().center());
+    const QString second = latestTempToken(first);
+    ASSERT_TRUE(until([&] { return panel()->tempToken() == second && panel()->qrState() == 0; }));
+    EXPECT_EQ(panel()->scanUserId(), -1);
+}
+
 // A failing scan-state request shows the error and the next one waits, longer after each
 // failure, instead of asking again at once.
 TEST_F(LoginPageServerTest, ScanStateFailuresBackOff)

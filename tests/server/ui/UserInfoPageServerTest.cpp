@@ -52,12 +52,7 @@ protected:
         userId = uniqueUserId();
         number = uniquePhone();
         control("/__test/account", { { "userId", userId }, { "username", "旧名字" }, { "phone", number } });
-        signInOnServer(userId);
-        UserInfo info;
-        info.userId = userId;
-        info.username = QStringLiteral("旧名字");
-        info.token = token;
-        drive(user().saveUserInfo(info));
+        signInAs(userId, QStringLiteral("旧名字"));
         window = new QWidget;
         window->resize(1280, 800);
         window->show();
@@ -176,6 +171,16 @@ protected:
     }
 
     ScopedFakeClock clock { QDateTime::currentDateTime() };
+    // Signs in here and on the server as `id`, named `name`.
+    void signInAs(qint64 id, const QString &name)
+    {
+        signInOnServer(id);
+        UserInfo info;
+        info.userId = id;
+        info.username = name;
+        info.token = token;
+        drive(user().saveUserInfo(info));
+    }
     qint64 userId = -1;
     QString number;
     QPointer<QWidget> window;
@@ -235,6 +240,23 @@ TEST_F(UserInfoPageServerTest, ShowsAndChangesTheProfile)
         EXPECT_EQ(account().value("gender").toInt(), choice.gender);
     }
     EXPECT_TRUE(settled());
+}
+
+// A profile reply belongs to the user who asked: arriving after another account signed in, it is
+// not shown as that account's.
+TEST_F(UserInfoPageServerTest, AProfileReplyIsShownOnlyToTheUserWhoAsked)
+{
+    fault("/account/queryUserInfo/v1", "hold", 1);
+    page = new UserInfoPage;
+    page->setFixedSize(900, 640);
+    DialogUtil::showCustomDialog(window.data(), page);
+    ASSERT_TRUE(processEventsUntil([this] { return held("/account/queryUserInfo/v1") >= 1; }));
+    const qint64 next = uniqueUserId();
+    control("/__test/account", { { "userId", next }, { "username", "新账号" } });
+    signInAs(next, QStringLiteral("新账号"));
+    release("/account/queryUserInfo/v1");
+    EXPECT_TRUE(settled());
+    EXPECT_NE(data().value().username, QStringLiteral("旧名字"));
 }
 
 // A new number is checked before anything is sent (the same number, a wrong length), then bound

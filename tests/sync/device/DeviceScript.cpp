@@ -7,8 +7,7 @@
 #include "core/categories/TagService.h"
 #include "core/categories/TodoTagService.h"
 #include "core/db/DBHelper.h"
-#include "core/db/SummaryDao.h"
-#include "core/db/TomatoDao.h"
+#include "core/focus/TomatoService.h"
 #include "core/model/CategoryEntity.h"
 #include "core/model/CoreDataTemplate.h"
 #include "core/model/Summary.h"
@@ -17,7 +16,8 @@
 #include "core/model/TodoTag.h"
 #include "core/model/Tomato.h"
 #include "core/model/Trob.h"
-#include "core/sync/SyncV2IntentEnqueueService.h"
+#include "core/schedule/SummaryService.h"
+#include "core/schedule/WeekSummaryRange.h"
 #include "core/tasks/CoreDataService.h"
 #include "core/trob/TrobService.h"
 
@@ -61,15 +61,6 @@ qint64 nowMs()
     return Clock::instance().nowMs();
 }
 
-// What an edit of a row without a service does to its stamps: a synced row becomes "changed",
-// a new one stays "new".
-template <typename R> void stampEdited(R &row)
-{
-    row.syncState = row.syncState == 100 ? 1 : row.syncState;
-    row.version += 1;
-    row.syncTime = nowMs();
-}
-
 const QStringList kScriptColors { QStringLiteral("#ff6b6b"), QStringLiteral("#4dabf7"),
     QStringLiteral("#51cf66"), QStringLiteral("#fcc419") };
 } // namespace
@@ -94,10 +85,10 @@ QCoro::Task<void> DeviceScript::step()
         fake->advance(1 + below(3000));
     }
     // Tasks and categories are what users touch most; every type gets its share.
-    static const int kWeights[] = { 14, 30, 10, 12, 8, 8, 8, 10 };
+    static const int kWeights[] = { 14, 26, 8, 12, 8, 8, 8, 6, 6, 4 };
     int pick = below(100);
     int kind = 0;
-    while (kind < 7 && pick >= kWeights[kind]) {
+    while (kind < 9 && pick >= kWeights[kind]) {
         pick -= kWeights[kind];
         ++kind;
     }
@@ -123,10 +114,94 @@ QCoro::Task<void> DeviceScript::step()
     case 6:
         co_await templateRecord();
         break;
-    default:
+    case 7:
         co_await focus();
         break;
+    case 8:
+        co_await assign();
+        break;
+    default:
+        co_await reviveTag();
+        break;
     }
+}
+
+QCoro::Task<void> DeviceScript::taskEdit()
+{
+    if (chance(60)) {
+        co_await assign();
+        co_return;
+    }
+    const QList<Todo> live
+        = co_await liveRows<Todo>(QStringLiteral("Todo"), m_userId, QStringLiteral("deleteTime = 0"));
+    if (live.isEmpty()) {
+        co_return;
+    }
+    Todo t = live.at(below(live.size()));
+    t.title = QStringLiteral("插 %1").arg(++m_counter);
+    note(QStringLiteral("retitle task"), t.todoIndexId);
+    co_await CoreDataService::instance().update(t);
+}
+
+QCoro::Task<void> DeviceScript::taskIn(QString categoryId)
+{
+    Todo t;
+    t.todoIndexId = newId("todo");
+    t.title = QStringLiteral("共享待办 %1").arg(m_counter);
+    t.categoryIndexId = categoryId;
+    t.userId = m_userId;
+    t.ownerId = m_userId;
+    t.generateTime = nowMs();
+    note(QStringLiteral("create task in '%1'").arg(categoryId), t.todoIndexId);
+    co_await CoreDataService::instance().insert(t);
+}
+
+QCoro::Task<void> DeviceScript::renameCategory()
+{
+    const QList<CategoryEntity> live
+        = co_await liveRows<CategoryEntity>(QStringLiteral("Category"), m_userId);
+    if (live.isEmpty()) {
+        co_return;
+    }
+    CategoryEntity c = live.at(below(live.size()));
+    c.title = QStringLiteral("离线改名 %1").arg(++m_counter);
+    note(QStringLiteral("rename category"), c.categoryIndexId);
+    co_await CategoryService::instance().update(c);
+}
+
+QCoro::Task<void> DeviceScript::assign()
+{
+    // Only the creator assigns: the user's own live tasks.
+    QList<Todo> own
+        = co_await liveRows<Todo>(QStringLiteral("Todo"), m_userId, QStringLiteral("deleteTime = 0"));
+    own.removeIf([this](const Todo &t) { return t.ownerId != m_userId; });
+    if (own.isEmpty()) {
+        co_return;
+    }
+    const Todo t = own.at(below(own.size()));
+    const qint64 assignee = assignees.isEmpty() || chance(25) ? 0 : assignees.at(below(assignees.size()));
+    note(QStringLiteral("assign to %1").arg(assignee), t.todoIndexId);
+    QCoro::Task<void> assigning = CoreDataService::instance().updateTodoAssignedTo(assignee, t);
+    co_await assigning;
+}
+
+QCoro::Task<void> DeviceScript::reviveTag()
+{
+    // A tag deleted here and not yet uploaded comes back when a tag of its title is made again.
+    const QString sql = QStringLiteral("SELECT * FROM Tag WHERE userId = ? AND syncState = -1 ORDER BY id");
+    const QList<FieldValue> args { m_userId };
+    QCoro::Task<QList<Tag>> reading = scriptRows<Tag>(sql, args);
+    const QList<Tag> deleted = co_await reading;
+    if (deleted.isEmpty()) {
+        co_await tag();
+        co_return;
+    }
+    Tag t;
+    t.title = deleted.at(below(deleted.size())).title;
+    t.userId = m_userId;
+    note(QStringLiteral("make again the deleted tag titled"), t.title);
+    QCoro::Task<std::optional<Tag>> inserting = TagService::instance().insert(t);
+    co_await inserting;
 }
 
 QCoro::Task<void> DeviceScript::category()
@@ -341,36 +416,23 @@ QCoro::Task<void> DeviceScript::keyTask()
 
 QCoro::Task<void> DeviceScript::summary()
 {
-    const QList<Summary> live = co_await liveRows<Summary>(QStringLiteral("Summary"), m_userId);
-    const int action = live.isEmpty() ? 0 : below(3);
-    QString id;
-    if (action == 0) {
-        Summary s;
-        s.summaryIndexId = newId("sum");
-        s.title = QStringLiteral("周总结 %1").arg(m_counter);
-        s.content = QStringLiteral("本周完成 %1 项").arg(below(50));
-        s.generateTime = nowMs();
-        s.startDate = nowMs() - 7 * 86400000LL;
-        s.endDate = nowMs();
-        s.userId = m_userId;
-        s.version = 1;
-        s.syncTime = nowMs();
-        co_await SummaryDao::instance().insert(s, true);
-        id = s.summaryIndexId;
-    } else {
-        Summary s = live.at(below(live.size()));
-        if (action == 1) {
-            s.content = QStringLiteral("改写 %1").arg(++m_counter);
-            stampEdited(s);
-        } else {
-            stampEdited(s);
-            s.syncState = -1;
-        }
-        co_await SummaryDao::instance().update(s, true);
-        id = s.summaryIndexId;
+    // The summary of this week or one of the three before, written or deleted as the week page
+    // does.
+    const QDateTime weekStart = Clock::instance().now().addDays(-7 * below(4));
+    const WeekSummaryRange range = WeekSummaryRange::of(weekStart);
+    QCoro::Task<std::optional<Summary>> finding
+        = SummaryService::instance().findByTypeAndDateRange(range.start, range.end);
+    const std::optional<Summary> found = co_await finding;
+    if (found && chance(25)) {
+        note(QStringLiteral("delete summary"), found->summaryIndexId);
+        QCoro::Task<int> removing = SummaryService::instance().removeWeekSummary(weekStart, *found);
+        co_await removing;
+        co_return;
     }
-    note(QStringLiteral("summary action %1 (0 create, 1 edit, 2 delete) of").arg(action), id);
-    co_await SyncV2IntentEnqueueService::instance().enqueueUpsert(id, QStringLiteral("summary"));
+    const QString content = QStringLiteral("本周完成 %1 项").arg(++m_counter);
+    QCoro::Task<Summary> writing = SummaryService::instance().createOrUpdateWeekSummary(weekStart, content);
+    const Summary written = co_await writing;
+    note(QStringLiteral("write summary"), written.summaryIndexId);
 }
 
 QCoro::Task<void> DeviceScript::templateRecord()
@@ -400,35 +462,16 @@ QCoro::Task<void> DeviceScript::templateRecord()
 
 QCoro::Task<void> DeviceScript::focus()
 {
-    const QList<Tomato> live = co_await liveRows<Tomato>(QStringLiteral("Tomato"), m_userId);
-    const int action = live.isEmpty() ? 0 : below(3);
-    QString id;
-    if (action == 0) {
-        const QList<Todo> tasks = co_await liveRows<Todo>(QStringLiteral("Todo"), m_userId);
-        Tomato t;
-        t.tomatoIndexId = newId("tomato");
-        t.todoIndexId = tasks.isEmpty() ? QString() : tasks.at(below(tasks.size())).todoIndexId;
-        t.focusLength = 25 * 60;
-        t.startTime = nowMs() - 25 * 60000;
-        t.endTime = nowMs();
-        t.userId = m_userId;
-        t.version = 1;
-        t.syncTime = nowMs();
-        co_await TomatoDao::instance().insertTomato(t);
-        id = t.tomatoIndexId;
-    } else {
-        Tomato t = live.at(below(live.size()));
-        stampEdited(t);
-        if (action == 1) {
-            t.focusLength += 60;
-        } else {
-            t.syncState = -1;
-        }
-        co_await TomatoDao::instance().updateTomato(t);
-        id = t.tomatoIndexId;
-    }
-    note(QStringLiteral("focus record action %1 (0 create, 1 edit, 2 delete) of").arg(action), id);
-    co_await SyncV2IntentEnqueueService::instance().enqueueUpsert(id, QStringLiteral("tomato"));
+    // A finished focus period, stored as the focus page stores it.
+    const QList<Todo> tasks = co_await liveRows<Todo>(QStringLiteral("Todo"), m_userId);
+    Tomato t;
+    t.todoIndexId = tasks.isEmpty() || chance(30) ? QString() : tasks.at(below(tasks.size())).todoIndexId;
+    t.focusLength = (5 + below(40)) * 60;
+    t.startTime = nowMs() - t.focusLength * 1000;
+    t.endTime = nowMs();
+    note(QStringLiteral("focus period on"), t.todoIndexId);
+    QCoro::Task<qint64> inserting = TomatoService::instance().insert(t);
+    co_await inserting;
 }
 
 } // namespace tarnwick::syncharness

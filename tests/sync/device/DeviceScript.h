@@ -8,10 +8,10 @@
 
 namespace tarnwick::syncharness {
 
-// A seeded user at work: creations, edits, moves and deletions of every record type, made
-// through the services the window uses (so each leaves its upload intent as an edit there
-// would). Summaries and focus records have no service yet; for them the script stamps the row
-// as those writes do and queues the intent itself.
+// A seeded user at work: creations, edits, moves, assignments and deletions of every record
+// type, made through the services the window uses (so each leaves its upload intent as an edit
+// there would): categories, tasks, tags (a deleted one brought back by its title), task-tag links,
+// key-task marks, week summaries and focus records.
 class DeviceScript
 {
 public:
@@ -19,6 +19,16 @@ public:
 
     // One random edit; advances the clock a little before it, as a user would.
     QCoro::Task<void> step();
+    // An edit of a task that is likely to be on its way to the server: an assignment (or its
+    // withdrawal) or a new title.
+    QCoro::Task<void> taskEdit();
+    // A new task in `categoryId` (a shared category the user may lose).
+    QCoro::Task<void> taskIn(QString categoryId);
+    // A new title for one of the user's categories.
+    QCoro::Task<void> renameCategory();
+
+    // Whom tasks are assigned to besides nobody: other users of the test server.
+    QList<qint64> assignees;
 
     // Where each edit is described (the device's --verbose log).
     std::function<void(const QString &)> trace;
@@ -38,6 +48,8 @@ private:
     QCoro::Task<void> category();
     QCoro::Task<void> task();
     QCoro::Task<void> tag();
+    QCoro::Task<void> reviveTag();
+    QCoro::Task<void> assign();
     QCoro::Task<void> link();
     QCoro::Task<void> keyTask();
     QCoro::Task<void> summary();

@@ -6,6 +6,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <optional>
 
 namespace tarnwick::syncharness {
 
@@ -31,6 +32,9 @@ QString textOf(const QJsonValue &value)
     }
     if (value.isDouble()) {
         return QString::number(value.toInteger(qint64(value.toDouble())));
+    }
+    if (value.isBool()) {
+        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
     }
     return value.isNull() ? QStringLiteral("null") : QStringLiteral("(other)");
 }
@@ -161,98 +165,396 @@ QList<Divergence> compareWithServer(const QHash<QString, QList<QJsonObject>> &lo
     return out;
 }
 
-QList<Divergence> lostEdits(const QList<PendingEdit> &edits, const QString &deviceId,
-    const QJsonArray &applied, const QJsonObject &serverRecords, const EditExcuses &excuses)
+QJsonObject RecordedEdit::toJson() const
 {
-    // What this device's applied mutations stored, per record.
-    QHash<QString, QList<QJsonObject>> upserts;
-    QSet<QString> deletions;
-    QSet<QString> ownDeletions;
-    const QString ownPrefix = deviceId + QLatin1Char(':');
-    for (const QJsonValue &v : applied) {
-        const QJsonObject entry = v.toObject();
-        const QString key = editKey(
-            entry.value(QStringLiteral("type")).toString(), entry.value(QStringLiteral("id")).toString());
-        const bool own = entry.value(QStringLiteral("mutation_id")).toString().startsWith(ownPrefix);
-        if (entry.value(QStringLiteral("action")).toString() == QLatin1String("delete")) {
-            deletions.insert(key);
-            if (own) {
-                ownDeletions.insert(key);
-            }
-        } else if (own) {
-            upserts[key].append(
-                QJsonDocument::fromJson(entry.value(QStringLiteral("data")).toString().toUtf8()).object());
+    return { { "entity", entity }, { "id", id }, { "seq", seq }, { "syncTime", syncTime }, { "fields", fields } };
+}
+
+RecordedEdit RecordedEdit::fromJson(const QJsonObject &o)
+{
+    return { o.value(QStringLiteral("entity")).toString(), o.value(QStringLiteral("id")).toString(),
+        o.value(QStringLiteral("seq")).toInteger(), o.value(QStringLiteral("syncTime")).toInteger(),
+        o.value(QStringLiteral("fields")).toObject() };
+}
+
+QList<RecordedEdit> detectEdits(SeenRows *seen, const QHash<QString, QList<QJsonObject>> &rows,
+    const QString &deviceId, qint64 *seq, bool byUser)
+{
+    QList<RecordedEdit> out;
+    QSet<QString> present;
+    for (const UploadedType &type : uploadedTypes()) {
+        for (const QJsonObject &row : rows.value(type.entity)) {
+            present.insert(editKey(type.entity, row.value(type.localIdKey).toString()));
         }
     }
-    QHash<QString, QJsonObject> server;
+    for (auto it = seen->begin(); it != seen->end();) {
+        if (present.contains(it.key())) {
+            ++it;
+            continue;
+        }
+        const qint64 state = stateOf(*it, QStringLiteral("syncState"));
+        if (byUser && state != -1 && state != -2) {
+            const QString entity = it.key().section(QLatin1Char('\n'), 0, 0);
+            const QString id = it.key().section(QLatin1Char('\n'), 1);
+            out.append({ entity, id, ++*seq, stateOf(*it, QStringLiteral("syncTime")), { { liveField(), false } } });
+        }
+        it = seen->erase(it);
+    }
     for (const UploadedType &type : uploadedTypes()) {
-        for (const QJsonValue &v : serverRecords.value(type.entity).toArray()) {
+        for (const QJsonObject &row : rows.value(type.entity)) {
+            const QString id = row.value(type.localIdKey).toString();
+            const QString key = editKey(type.entity, id);
+            const auto before = seen->constFind(key);
+            const bool isNew = before == seen->constEnd();
+            const qint64 state = stateOf(row, QStringLiteral("syncState"));
+            const bool stampMoved = isNew
+                || stateOf(*before, QStringLiteral("syncTime")) != stateOf(row, QStringLiteral("syncTime"))
+                || stateOf(*before, QStringLiteral("version")) != stateOf(row, QStringLiteral("version"));
+            const bool unsent = state == 0 || state == 1 || state == -1;
+            // A deletion confirmed by the time of the look is settled (-2) without a stamp of the
+            // device's own; one that came with a download needs nothing anyway.
+            const bool ours = unsent || state == -2
+                || row.value(QStringLiteral("lastModifiedDeviceId")).toString() == deviceId;
+            const bool sample = type.hasSampleFlag && stateOf(row, QStringLiteral("isSample")) != 0;
+            if (stampMoved && ours && !sample) {
+                RecordedEdit edit { type.entity, id, ++*seq, stateOf(row, QStringLiteral("syncTime")), {} };
+                for (auto field = row.constBegin(); field != row.constEnd(); ++field) {
+                    if (isUploadedField(type, field.key())
+                        && (isNew || !sameValue(before->value(field.key()), field.value()))) {
+                        edit.fields.insert(field.key(), field.value());
+                    }
+                }
+                const bool deletedNow = state == -1 || state == -2;
+                const bool deletedBefore = !isNew
+                    && (stateOf(*before, QStringLiteral("syncState")) == -1
+                        || stateOf(*before, QStringLiteral("syncState")) == -2);
+                if (isNew || deletedNow != deletedBefore) {
+                    edit.fields.insert(liveField(), !deletedNow);
+                }
+                if (!edit.fields.isEmpty()) {
+                    out.append(edit);
+                }
+            }
+            seen->insert(key, row);
+        }
+    }
+    return out;
+}
+
+namespace {
+struct LogEntry
+{
+    QString mutationId;
+    QString type;
+    QString id;
+    bool own = false;
+    bool applied = false;
+    qint64 at = 0;
+    qint64 code = 0;
+    QString action;
+    bool deleted = false;
+    QJsonObject data;
+};
+
+QList<LogEntry> logEntries(const QString &deviceId, const ServerLog &log)
+{
+    QList<LogEntry> out;
+    const QString ownPrefix = deviceId + QLatin1Char(':');
+    for (const auto &[list, applied] : { std::pair { &log.applied, true }, std::pair { &log.refused, false } }) {
+        for (const QJsonValue &v : *list) {
+            const QJsonObject e = v.toObject();
+            out.append({ e.value(QStringLiteral("mutation_id")).toString(), e.value(QStringLiteral("type")).toString(),
+                e.value(QStringLiteral("id")).toString(),
+                e.value(QStringLiteral("mutation_id")).toString().startsWith(ownPrefix), applied,
+                e.value(QStringLiteral("at")).toInteger(), e.value(QStringLiteral("code")).toInteger(),
+                e.value(QStringLiteral("action")).toString(),
+                e.value(QStringLiteral("deleted")).toBool(
+                    e.value(QStringLiteral("action")).toString() == QLatin1String("delete")),
+                QJsonDocument::fromJson(e.value(QStringLiteral("data")).toString().toUtf8()).object() });
+        }
+    }
+    std::sort(out.begin(), out.end(), [](const LogEntry &a, const LogEntry &b) { return a.at < b.at; });
+    return out;
+}
+
+// The value an applied or refused mutation carried for `field` of a local row, if it carried one.
+std::optional<QJsonValue> carried(const UploadedType &type, const LogEntry &e, const QString &field)
+{
+    if (field == liveField()) {
+        return QJsonValue(!(e.deleted || e.action == QLatin1String("delete")));
+    }
+    const QString wireKey = field == type.localIdKey ? type.wireIdKey : field;
+    if (!e.data.contains(wireKey)) {
+        return std::nullopt;
+    }
+    return e.data.value(wireKey);
+}
+
+// A refusal the client settles for good with the user: the change stays on the device, unsent.
+bool settledForGood(const LogEntry &e)
+{
+    switch (e.code) {
+    case 40202: // a category where it cannot be (or a shared root deleted by a member)
+    case 40300: // no right to the record where it is
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A refusal of one field that the client settles with the user (the category or parent restored
+// to the server's, the assignment withdrawn or left here): the field may differ here too.
+bool refusedField(const LogEntry &e, const QString &field)
+{
+    switch (e.code) {
+    case 40112:
+        return field == QLatin1String("categoryIndexId");
+    case 40205:
+        return field == QLatin1String("parentIndexId");
+    case 40116:
+        return field == QLatin1String("assignedToUserId");
+    default:
+        return false;
+    }
+}
+} // namespace
+
+QSet<QString> refusedForGood(const QString &deviceId, const ServerLog &log, const QSet<QString> &forgiven)
+{
+    QHash<QString, LogEntry> last;
+    for (const LogEntry &e : logEntries(deviceId, log)) {
+        if (e.own) {
+            last.insert(editKey(e.type, e.id), e);
+        }
+    }
+    QSet<QString> out;
+    for (auto it = last.constBegin(); it != last.constEnd(); ++it) {
+        if (!it->applied && (settledForGood(*it) || forgiven.contains(it->mutationId))) {
+            out.insert(it.key());
+        }
+    }
+    return out;
+}
+
+QSet<QString> refusalsOfRefusedParents(const QString &deviceId, const ServerLog &log)
+{
+    // The parents a record names, per type: the field and the parent's type.
+    static const QHash<QString, QList<std::pair<QString, QString>>> parents {
+        { QStringLiteral("category"), { { QStringLiteral("parentIndexId"), QStringLiteral("category") } } },
+        { QStringLiteral("todo"),
+            { { QStringLiteral("categoryIndexId"), QStringLiteral("category") },
+                { QStringLiteral("parentIndexId"), QStringLiteral("todo") } } },
+        { QStringLiteral("todo_tag"),
+            { { QStringLiteral("todoIndexId"), QStringLiteral("todo") },
+                { QStringLiteral("tagIndexId"), QStringLiteral("tag") } } },
+        { QStringLiteral("trob"), { { QStringLiteral("todoIndexId"), QStringLiteral("todo") } } },
+    };
+    // What the server last said to this device about each record before a moment; grows until
+    // nothing more follows (a link of a task whose category was refused for good).
+    const QList<LogEntry> entries = logEntries(deviceId, log);
+    QSet<QString> forgiven;
+    for (qsizetype before = -1; before != forgiven.size();) {
+        before = forgiven.size();
+        for (const LogEntry &e : entries) {
+            if (!e.own || e.applied || e.code != 40400) {
+                continue;
+            }
+            for (const auto &[field, type] : parents.value(e.type)) {
+                const QString parent = e.data.value(field).toString();
+                const LogEntry *last = nullptr;
+                for (const LogEntry &p : entries) {
+                    if (p.at < e.at && p.own && p.type == type && p.id == parent) {
+                        last = &p;
+                    }
+                }
+                if (last && !last->applied && (settledForGood(*last) || forgiven.contains(last->mutationId))) {
+                    forgiven.insert(e.mutationId);
+                }
+            }
+        }
+    }
+    return forgiven;
+}
+
+QList<Divergence> lostEdits(const QList<RecordedEdit> &edits, const QString &deviceId, const ServerLog &log,
+    const QJsonObject &server, const QHash<QString, QList<QJsonObject>> &local, const EditExcuses &excuses)
+{
+    QHash<QString, QJsonObject> localRows;
+    for (const UploadedType &type : uploadedTypes()) {
+        for (const QJsonObject &row : local.value(type.entity)) {
+            localRows.insert(editKey(type.entity, row.value(type.localIdKey).toString()), row);
+        }
+    }
+    QHash<QString, QList<LogEntry>> entriesOf;
+    for (const LogEntry &e : logEntries(deviceId, log)) {
+        entriesOf[editKey(e.type, e.id)].append(e);
+    }
+    QHash<QString, QJsonObject> serverRows;
+    for (const UploadedType &type : uploadedTypes()) {
+        for (const QJsonValue &v : server.value(type.entity).toArray()) {
             const QJsonObject row = v.toObject();
-            server.insert(editKey(type.entity, row.value(type.wireIdKey).toString()), row);
+            serverRows.insert(editKey(type.entity, row.value(type.wireIdKey).toString()), row);
+        }
+    }
+    // The later edits of each record, to tell a field changed again here; and the task of each
+    // link and mark, as the edits, this device or the server name it.
+    QHash<QString, QList<const RecordedEdit *>> editsOf;
+    QHash<QString, QString> taskOf;
+    for (const RecordedEdit &edit : edits) {
+        const QString key = editKey(edit.entity, edit.id);
+        editsOf[key].append(&edit);
+        if (edit.fields.contains(QStringLiteral("todoIndexId"))) {
+            taskOf.insert(key, edit.fields.value(QStringLiteral("todoIndexId")).toString());
+        }
+    }
+    for (const auto *rows : { &localRows, &serverRows }) {
+        for (auto it = rows->constBegin(); it != rows->constEnd(); ++it) {
+            if (it->contains(QStringLiteral("todoIndexId")) && !it.key().startsWith(QLatin1String("todo\n"))) {
+                taskOf.insert(it.key(), it->value(QStringLiteral("todoIndexId")).toString());
+            }
         }
     }
     QList<Divergence> out;
-    for (const PendingEdit &edit : edits) {
+    for (const RecordedEdit &edit : edits) {
         const auto type = std::find_if(uploadedTypes().cbegin(), uploadedTypes().cend(),
             [&](const UploadedType &t) { return t.entity == edit.entity; });
         if (type == uploadedTypes().cend()) {
             continue;
         }
         const QString key = editKey(edit.entity, edit.id);
-        if (excuses.keptServerAt.value(key, -1) >= edit.checkpoint || excuses.unseenOnServer.contains(key)) {
+        if (excuses.keptServerAt.value(key, -1) >= edit.seq || excuses.lostRoots.contains(key)) {
             continue;
         }
-        const auto there = server.constFind(key);
-        // Made and removed again here before any of it was sent: nothing to keep. A focus record
-        // deleted here is dropped without upload, so its edits before that go with it.
-        if (!excuses.heldHere.contains(key) && (there == server.constEnd() || type->deletionsStayLocal)) {
-            continue;
-        }
-        const qint64 state = stateOf(edit.row, QStringLiteral("syncState"));
-        if (state == -1) {
-            const bool gone = deletions.contains(key)
-                || (there != server.constEnd() && stateOf(*there, QStringLiteral("syncState")) == -1);
-            if (!gone && !type->deletionsStayLocal && !excuses.undeletable.contains(key)) {
-                out.append({ edit.entity, edit.id,
-                    QStringLiteral("a deletion made here (checkpoint %1) never reached the server")
-                        .arg(edit.checkpoint) });
+        // A link or mark goes with its task: when the user no longer sees the task, or the task is
+        // deleted (or was never anywhere but here and is gone).
+        if (edit.entity == QLatin1String("todo_tag") || edit.entity == QLatin1String("trob")) {
+            QString task = taskOf.value(key);
+            const QString taskKey = editKey(QStringLiteral("todo"), task);
+            const auto here = localRows.constFind(taskKey);
+            const auto there = serverRows.constFind(taskKey);
+            const bool liveHere = here != localRows.constEnd() && stateOf(*here, QStringLiteral("syncState")) != -1
+                && stateOf(*here, QStringLiteral("syncState")) != -2;
+            const bool liveThere
+                = there != serverRows.constEnd() && stateOf(*there, QStringLiteral("syncState")) != -1;
+            if (!task.isEmpty() && (excuses.unseen.contains(taskKey) || (!liveHere && !liveThere))) {
+                continue;
             }
+        }
+        // The record's last change on the server is another device's deletion: that overrules
+        // whatever of this device's edits had not reached it.
+        const QList<LogEntry> &history = entriesOf[key];
+        const auto lastApplied = std::find_if(
+            history.crbegin(), history.crend(), [](const LogEntry &e) { return e.applied; });
+        if (lastApplied != history.crend() && !lastApplied->own
+            && (lastApplied->deleted || lastApplied->action == QLatin1String("delete"))) {
             continue;
         }
-        const qint64 editTime = stateOf(edit.row, QStringLiteral("syncTime"));
-        // A later deletion of this device's reached the server: the record was meant to go.
-        bool kept = ownDeletions.contains(key);
-        for (const QJsonObject &data : upserts.value(key)) {
-            if (stateOf(data, QStringLiteral("syncTime")) > editTime) {
-                kept = true; // a later edit of this device, made on top of this one, reached the server
-                break;
+        const auto there = serverRows.constFind(key);
+        const bool serverHas = there != serverRows.constEnd();
+        const auto serverValue = [&](const QString &field) -> QJsonValue {
+            if (field == liveField()) {
+                return serverHas && stateOf(*there, QStringLiteral("syncState")) != -1;
             }
-            bool same = true;
-            for (auto field = edit.row.constBegin(); same && field != edit.row.constEnd(); ++field) {
-                const QString wireKey = field.key() == type->localIdKey ? type->wireIdKey : field.key();
-                if (isUploadedField(*type, field.key()) && data.contains(wireKey)) {
-                    same = sameValue(field.value(), data.value(wireKey));
+            if (!serverHas) {
+                return QJsonValue(QJsonValue::Undefined);
+            }
+            return there->value(field == type->localIdKey ? type->wireIdKey : field);
+        };
+        QStringList lost;
+        // A deletion is kept once the record is deleted there, whatever its stamps, or once the
+        // user no longer sees it at all.
+        const bool deletion = edit.fields.value(liveField()) == QJsonValue(false);
+        if (deletion && excuses.unseen.contains(key)) {
+            continue;
+        }
+        // A new record's fields at their defaults that its upload leaves out (a task's assignee)
+        // are no change to send.
+        const bool creation = edit.fields.value(liveField()) == QJsonValue(true);
+        for (auto field = edit.fields.constBegin(); field != edit.fields.constEnd(); ++field) {
+            const QString &name = field.key();
+            const QJsonValue &value = field.value();
+            if (deletion && name != liveField()) {
+                continue;
+            }
+            // Changed again here, or deleted here since: the later edit answers for it.
+            bool kept = false;
+            for (const RecordedEdit *later : editsOf.value(key)) {
+                if (later->seq > edit.seq
+                    && (later->fields.contains(name) || later->fields.value(liveField()) == QJsonValue(false))) {
+                    kept = true;
+                    break;
                 }
             }
-            if (same) {
-                kept = true;
-                break;
+            if (kept) {
+                continue;
             }
-        }
-        if (!kept) {
-            QStringList values;
-            for (const QString field :
-                { QStringLiteral("title"), QStringLiteral("parentIndexId"), QStringLiteral("categoryIndexId"),
-                    QStringLiteral("deleteTime"), QStringLiteral("syncTime"), QStringLiteral("version") }) {
-                if (edit.row.contains(field)) {
-                    values.append(field + QLatin1Char('=') + textOf(edit.row.value(field)));
+            const bool ownDeletionFocus = type->deletionsStayLocal && name == liveField() && !value.toBool();
+            if (ownDeletionFocus || sameValue(value, serverValue(name))) {
+                continue;
+            }
+            const QList<LogEntry> &entries = history;
+            const bool isDefault = value.isNull() || (value.isDouble() && value.toDouble() == 0)
+                || (value.isString() && value.toString().isEmpty());
+            if (creation && isDefault
+                && std::any_of(entries.cbegin(), entries.cend(), [&](const LogEntry &e) {
+                       return e.own && e.action == QLatin1String("upsert") && !carried(*type, e, name);
+                   })) {
+                continue;
+            }
+            for (qsizetype i = 0; i < entries.size() && !kept; ++i) {
+                const LogEntry &e = entries.at(i);
+                if (!e.own) {
+                    continue;
+                }
+                const std::optional<QJsonValue> v = carried(*type, e, name);
+                const bool madeOnTheEdit = !e.data.contains(QStringLiteral("syncTime"))
+                    || stateOf(e.data, QStringLiteral("syncTime")) >= edit.syncTime;
+                if (!v || !sameValue(*v, value) || !madeOnTheEdit) {
+                    continue;
+                }
+                if (!e.applied) {
+                    // Refused for good: the change stays on this device.
+                    const auto here = localRows.constFind(key);
+                    const QJsonValue held = here == localRows.constEnd() ? QJsonValue(QJsonValue::Undefined)
+                        : name == liveField()
+                        ? QJsonValue(stateOf(*here, QStringLiteral("syncState")) != -1
+                              && stateOf(*here, QStringLiteral("syncState")) != -2)
+                        : here->value(name);
+                    // A member's deletion of a shared root is refused and the category comes back.
+                    const bool forGood = settledForGood(e) || excuses.forgivenRefusals.contains(e.mutationId);
+                    // Held here, or no longer the device's to hold: a change applied on the server
+                    // after the refusal, or made after the edit (another device's, downloaded here),
+                    // changed the field.
+                    const bool changedAfter = std::any_of(entries.cbegin(), entries.cend(), [&](const LogEntry &b) {
+                        if (!b.applied || (b.at < e.at && stateOf(b.data, QStringLiteral("syncTime")) <= edit.syncTime)) {
+                            return false;
+                        }
+                        const std::optional<QJsonValue> w = carried(*type, b, name);
+                        return (w && !sameValue(*w, value)) || b.deleted;
+                    });
+                    kept = (forGood && (sameValue(held, value) || changedAfter)) || refusedField(e, name)
+                        || (e.code == 40202 && e.action == QLatin1String("delete"));
+                    continue;
+                }
+                // Applied: then changed on the server by a later applied mutation of anyone.
+                for (qsizetype j = i + 1; j < entries.size() && !kept; ++j) {
+                    const LogEntry &b = entries.at(j);
+                    if (!b.applied) {
+                        continue;
+                    }
+                    const std::optional<QJsonValue> w = carried(*type, b, name);
+                    kept = (w && !sameValue(*w, value)) || b.deleted;
                 }
             }
+            if (!kept) {
+                lost.append(QStringLiteral("%1=%2 (server %3)").arg(name, textOf(value), textOf(serverValue(name))));
+            }
+        }
+        if (!lost.isEmpty()) {
             out.append({ edit.entity, edit.id,
-                QStringLiteral("an edit made here (checkpoint %1, syncState %2: %3) never reached the server")
-                    .arg(edit.checkpoint)
-                    .arg(state)
-                    .arg(values.join(QLatin1Char(' '))) });
+                QStringLiteral("an edit made here (#%1) never reached the server: %2")
+                    .arg(edit.seq)
+                    .arg(lost.join(QStringLiteral(", "))) });
         }
     }
     return out;

@@ -49,43 +49,93 @@ struct Divergence
 QList<Divergence> compareWithServer(const QHash<QString, QList<QJsonObject>> &localRows,
     const QJsonObject &serverRecords, const QSet<QString> &keptHere = {});
 
-// The last version of a record that a device held unsent at one of its checkpoints (the moments
-// before each sync run): an edit the rules may have to keep.
-struct PendingEdit
-{
-    QString entity;
-    QString id;
-    QJsonObject row;
-    qint64 checkpoint = 0;
-};
-
-// What excuses an edit's absence from the server.
-struct EditExcuses
-{
-    // "entity\nid" of records whose conflict this device settled with the server's version, with
-    // the checkpoint count at that moment: the edits noted up to then were overruled by the user.
-    QHash<QString, qint64> keptServerAt;
-    // "entity\nid" of records the server holds that this user may no longer see (a shared tree
-    // the user left or was removed from): unsent edits of them go with the tree.
-    QSet<QString> unseenOnServer;
-    // "entity\nid" of records this user may not delete: shared roots of another user's, which
-    // only their creator deletes (the server refuses the deletion and keeps the category).
-    QSet<QString> undeletable;
-    // "entity\nid" of every record this device still holds, in any state.
-    QSet<QString> heldHere;
-};
-
-// The edits this device lost: each pending edit must have reached the server, as a mutation of
-// this device (`deviceId`) applied with the edit's values, or a later upsert of this device built
-// on it (a newer "syncTime"), or for a deletion a tombstone there; unless excused.
-QList<Divergence> lostEdits(const QList<PendingEdit> &edits, const QString &deviceId,
-    const QJsonArray &applied, const QJsonObject &serverRecords, const EditExcuses &excuses);
-
-// The key of a record in EditExcuses.
+// The key of a record in the sets and maps below ("entity\nid").
 inline QString editKey(const QString &entity, const QString &id)
 {
     return entity + QLatin1Char('\n') + id;
 }
+
+// One edit of this device, as recorded right after it was made: the record, the order of the
+// recording, the row's edit stamp and the values of the uploaded fields it changed. "(live)" is
+// among them when the edit made the record (false: deleted here) or brought it back (true).
+struct RecordedEdit
+{
+    QString entity;
+    QString id;
+    qint64 seq = 0;
+    qint64 syncTime = 0;
+    QJsonObject fields;
+    QJsonObject toJson() const;
+    static RecordedEdit fromJson(const QJsonObject &object);
+};
+
+// The pseudo-field of a record's existence in RecordedEdit::fields.
+inline const QString &liveField()
+{
+    static const QString key = QStringLiteral("(live)");
+    return key;
+}
+
+// What this device last saw of each record ("entity\nid" -> row), so the next look tells its
+// own edits from what downloads brought.
+using SeenRows = QHash<QString, QJsonObject>;
+
+// The edits this device made since `seen` was taken: a row whose edit stamp (syncTime, version)
+// moved while it is unsent here (0, 1, -1), settled as deleted (-2) or was last stored by this
+// device (`deviceId`), which a download of another device's change never is. With `byUser` (a look right after the user's own
+// edit) a row that is gone was deleted by the user (a record the server never had is removed at
+// once); otherwise a download or a clean-up removed it, which is no edit of the user's. Updates
+// `seen`, and numbers the edits from `*seq`.
+QList<RecordedEdit> detectEdits(SeenRows *seen, const QHash<QString, QList<QJsonObject>> &rows,
+    const QString &deviceId, qint64 *seq, bool byUser);
+
+// The server's account of one user's mutations: every applied one and every refusal, each with
+// the data it carried and its place in one order ("at").
+struct ServerLog
+{
+    QJsonArray applied;
+    QJsonArray refused;
+};
+
+// What excuses an edit's absence from the server, beyond what the server's log shows.
+struct EditExcuses
+{
+    // "entity\nid" -> the number of edits recorded when this device settled a conflict of the
+    // record with the server's version: the edits up to then were overruled by the user.
+    QHash<QString, qint64> keptServerAt;
+    // "entity\nid" of shared roots this user no longer belongs to: the list itself goes from the
+    // device with the membership, and a change of it that had not reached the server with it.
+    QSet<QString> lostRoots;
+    // Mutation ids of refusals that are not the client's fault: a record refused because its
+    // parent, refused for good before, never reached the server. They count as refused for good.
+    QSet<QString> forgivenRefusals;
+    // "entity\nid" of records the server keeps that this user can no longer see (a shared tree
+    // the user lost): their deletion here stands, and links and marks of such a task go with it.
+    QSet<QString> unseen;
+};
+
+// The edits this device lost. A deletion needs only that the record is deleted on the server; any
+// edit of a record whose last change on the server is another device's deletion was overruled by
+// it. Otherwise an edit is kept, field by field (its existence included), when a
+// later edit of this device changed the field again or deleted the record; or a mutation of this
+// device carrying the field's value, made on the edit (its syncTime not older), was applied and
+// the server holds the value still or a later applied mutation changed it; or the server holds the
+// value anyway; or the user kept the server's version; or the server refused that value for good
+// (a refusal the user was told of) and this device still holds it. A refusal for an unknown parent
+// is never an excuse: the client sent a record before its parent. `server` is every record of the
+// server, of every user; `local` this device's rows.
+QList<Divergence> lostEdits(const QList<RecordedEdit> &edits, const QString &deviceId, const ServerLog &log,
+    const QJsonObject &server, const QHash<QString, QList<QJsonObject>> &local, const EditExcuses &excuses);
+
+// Records this device holds as it chose, apart from the server: the last word of the server on
+// them, for this device, was a refusal for good (a change given up or refused where it is, or one
+// of `forgiven`).
+QSet<QString> refusedForGood(const QString &deviceId, const ServerLog &log, const QSet<QString> &forgiven = {});
+
+// The refusals of records sent before a parent that never reached the server (40400) whose
+// parent this device holds as refused for good: they follow from that refusal, not from the
+// upload order. Gives their mutation ids.
+QSet<QString> refusalsOfRefusedParents(const QString &deviceId, const ServerLog &log);
 
 // Mutations the server applied twice: the same record with the same stored data under two
 // applications. `applied` is the server's log of applied mutations, in order.

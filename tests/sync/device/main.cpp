@@ -4,6 +4,12 @@
 // Exit status 0 when the device and the server agree, 1 with the differences on stderr, 2 for a
 // broken set-up. tests/sync/harness.js runs many of them against one server.
 //
+// Every edit is recorded when it is made (also one made while an upload run is under way), field
+// by field; at the end each must be on the server or overruled by a later edit of the same field
+// (UploadedFields.h says what counts). The faults end, the device syncs once as the sync button
+// does and lets the application make the runs it asks for itself; then nothing may be left to
+// send. The server refuses any record sent before its parent.
+//
 // With --serve the device takes its steps one line at a time from the harness (edits, sync runs,
 // faults, sharing, settling, the final check) and answers each with one JSON line, so that two
 // devices can be interleaved; conflicts are then settled by a seeded choice through the conflict
@@ -31,10 +37,10 @@
 #include "core/sync/CategorySharingService.h"
 #include "core/sync/SyncAll.h"
 #include "core/sync/SyncConflictResolution.h"
+#include "core/sync/SyncEntityDesc.h"
 #include "core/sync/SyncUploadUi.h"
 #include "core/sync/SyncV2All.h"
 #include "core/sync/SyncV2PendingIntentService.h"
-#include "core/sync/SyncV2PendingMutationDao.h"
 #include "core/sync/TaskQueueUtils.h"
 #include "core/toolkit/ToastUtil.h"
 
@@ -43,11 +49,12 @@
 #include <QCoro/QCoroNetworkReply>
 #include <QCoro/QCoroTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QRegularExpression>
 #include <QTimer>
 
 #include <csignal>
@@ -60,11 +67,52 @@ using namespace tarnwick::syncharness;
 
 namespace {
 
-// The network is always there; the server's faults are what fails.
+// The network is there unless the schedule takes the device offline; the server's faults are
+// what fails.
 class DeviceNetwork : public NetworkChecker
 {
 public:
-    QCoro::Task<Answer> check() override { co_return Answer { true, QStringLiteral("harness"), QString() }; }
+    bool connected = true;
+    QCoro::Task<Answer> check() override
+    {
+        co_return Answer { connected, QStringLiteral("harness"), QString() };
+    }
+};
+
+// The network client, counting the requests out so that the fake clock never runs while one is
+// on its way (a reply that is merely slow on a loaded machine must not time out).
+class HarnessDio : public DioManager
+{
+public:
+    HarnessDio()
+    {
+        QObject::connect(this, &DioManager::retryScheduled, this,
+            [this](const QString &, int, qint64 waitMs) { m_delays.append(Clock::instance().nowMs() + waitMs); });
+    }
+    // Requests out and not waiting for a retry's delay.
+    int onWire()
+    {
+        const qint64 now = Clock::instance().nowMs();
+        m_delays.removeIf([now](qint64 until) { return until <= now; });
+        return m_exchanges - int(m_delays.size());
+    }
+
+protected:
+    QCoro::Task<RawReply> exchange(Exchange sent) override
+    {
+        ++m_exchanges;
+        struct Out
+        {
+            int *count;
+            ~Out() { --*count; }
+        } out { &m_exchanges };
+        QCoro::Task<RawReply> answering = DioManager::exchange(std::move(sent));
+        co_return co_await answering;
+    }
+
+private:
+    int m_exchanges = 0;
+    QList<qint64> m_delays;
 };
 
 struct DeviceOptions
@@ -74,13 +122,16 @@ struct DeviceOptions
     qint64 userId = 0;
     QString profile;
     // "faults": server faults during the edits; "dbfaults": every database access of an upload
-    // run failed in turn; "kill": the process ends itself in the middle of an upload run.
+    // run failed in turn; "kill": the process ends itself in the middle of an upload run;
+    // "interleave": edits (assignments most of all) land between the database steps of upload
+    // runs; "refusals": the server also refuses about one change in twenty (moves, assignments,
+    // places in the tree).
     QString mode = QStringLiteral("faults");
     bool resume = false;
     bool verbose = false;
     // Two-device schedules: steps come from the harness; the device's name ends its device id;
     // the user's token is the harness's (both devices of one user share it); the other user of
-    // a shared category, whose view holds what this user may have lost.
+    // a shared category (whose changes may overrule this user's, and to whom tasks are assigned).
     bool serve = false;
     QString name;
     QString token;
@@ -133,73 +184,24 @@ private:
     QNetworkAccessManager m_network;
 };
 
-// --- running work on the fake clock ----------------------------------------------------------
-
-// Runs `task` to its end. Every 20 ms of real time with no database call out, the fake clock
-// moves 2.5 s on, so time-outs, retry delays and debounces fire without costing real seconds
-// (a request the server holds times out after two of them).
-template <typename T> T pump(FakeClock &clock, QCoro::Task<T> task)
-{
-    bool done = false;
-    auto watched = [](QCoro::Task<T> inner, bool *flag) -> QCoro::Task<T> {
-        struct Finish
-        {
-            bool *flag;
-            ~Finish() { *flag = true; }
-        } finish { flag };
-        co_return co_await std::move(inner);
-    }(std::move(task), &done);
-    QEventLoop loop;
-    QTimer tick;
-    tick.setSingleShot(true);
-    bool ticked = false;
-    QObject::connect(&tick, &QTimer::timeout, [&ticked] { ticked = true; });
-    while (!done) {
-        ticked = false;
-        tick.start(20);
-        while (!done && !ticked) {
-            loop.processEvents(QEventLoop::WaitForMoreEvents);
-        }
-        if (!done && detail::workerCallsInFlight.load() == 0) {
-            clock.advance(2500);
-        }
-    }
-    return test::drive(std::move(watched));
-}
-
-// Waits until no sync run is under way, waiting or asked for: twice in a row the queue is idle
-// with no upload waiting even after the debounce has had time to fire.
-QCoro::Task<void> untilSyncIdle(FakeClock *clock)
-{
-    int quiet = 0;
-    while (quiet < 2) {
-        co_await QCoro::sleepFor(std::chrono::milliseconds(2));
-        TaskQueueUtils &queue = SyncV2All::syncQueue();
-        if (queue.isRunning() || queue.waitingCount() > 0 || SyncV2All::pushRequestedWhileBusy()) {
-            quiet = 0;
-            continue;
-        }
-        clock->advance(SyncV2All::kDebounceMs + 1);
-        ++quiet;
-    }
-}
-
 // --- what the device holds -------------------------------------------------------------------
 
-QHash<QString, QList<QJsonObject>> localRowsOf(qint64 userId)
+QCoro::Task<QHash<QString, QList<QJsonObject>>> localRowsAsync(qint64 userId)
 {
     QHash<QString, QList<QJsonObject>> out;
-    const std::shared_ptr<Database> db = test::drive(DBHelper::getDB());
+    const std::shared_ptr<Database> db = co_await DBHelper::getDB();
     for (const UploadedType &type : uploadedTypes()) {
-        const ResultSet rows = test::drive(db->rawQuery(
-            QStringLiteral("SELECT * FROM %1 WHERE userId = ? ORDER BY id").arg(type.table), { userId }));
+        const QString sql = QStringLiteral("SELECT * FROM %1 WHERE userId = ? ORDER BY id").arg(type.table);
+        QList<FieldValue> args { userId };
+        QCoro::Task<ResultSet> reading = db->rawQuery(sql, args);
+        const ResultSet rows = co_await reading;
         QList<QJsonObject> list;
         for (int i = 0; i < rows.rowCount(); ++i) {
             list.append(rows.rowMap(i).toJsonObject());
         }
         out.insert(type.entity, list);
     }
-    return out;
+    co_return out;
 }
 
 qint64 countOf(const QString &sql, qint64 userId)
@@ -209,13 +211,6 @@ qint64 countOf(const QString &sql, qint64 userId)
     return rows.isEmpty() ? 0 : rows.at(0, 0).integer();
 }
 
-// Whether the queue still holds something to send, by the rule of the "unsynced changes"
-// indicator: a pending row whose record is gone (a row never sent and then deleted here) does not
-// count. Rows in conflict are counted apart.
-bool queueHoldsWork(qint64 userId)
-{
-    return test::drive(SyncV2PendingMutationDao::instance().hasPendingOrInflightMutations(userId));
-}
 qint64 conflictRows(qint64 userId)
 {
     return countOf(
@@ -223,20 +218,40 @@ qint64 conflictRows(qint64 userId)
         userId);
 }
 
-// Records whose state still asks for an upload (the queue may have lost its row; the record's
-// own state decides).
-qint64 unsyncedRecords(qint64 userId)
+// What is still to be sent, by the upload's own rules: pending or in-flight rows whose record is
+// one the upload sends, and records whose state asks for an upload. Records in `keptHere` (a
+// change the server refused for good stays on this device) are passed over.
+QStringList leftToSend(qint64 userId, const QSet<QString> &keptHere)
 {
-    qint64 n = 0;
-    for (const UploadedType &type : uploadedTypes()) {
-        QString sql = QStringLiteral("SELECT count(*) FROM %1 WHERE userId = ? AND syncState IN (0, 1%2)")
-                          .arg(type.table, type.deletionsStayLocal ? QString() : QStringLiteral(", -1"));
-        if (type.hasSampleFlag) {
-            sql += QStringLiteral(" AND isSample = 0");
+    QStringList out;
+    const std::shared_ptr<Database> db = test::drive(DBHelper::getDB());
+    const ResultSet rows = test::drive(db->rawQuery(
+        QStringLiteral("SELECT entityType, entityId, state FROM SyncV2PendingMutation p WHERE p.userId = ? AND "
+                       "p.state IN ('pending', 'inflight') AND ")
+            + SyncEntityDesc::pendingRowCountsSql(),
+        { userId }));
+    for (int i = 0; i < rows.rowCount(); ++i) {
+        if (!keptHere.contains(editKey(rows.at(i, 0).text(), rows.at(i, 1).text()))) {
+            out.append(QStringLiteral("%1 %2 (%3 mutation)")
+                           .arg(rows.at(i, 0).text(), rows.at(i, 1).text(), rows.at(i, 2).text()));
         }
-        n += countOf(sql, userId);
     }
-    return n;
+    for (const SyncEntityDesc &desc : SyncEntityDesc::all()) {
+        QString sql = QStringLiteral("SELECT r.%1, r.syncState FROM %2 r WHERE r.userId = ? AND (%3)")
+                          .arg(QString::fromLatin1(desc.idField), desc.table, desc.selectRule);
+        if (!desc.dropRule.isEmpty()) {
+            sql += QStringLiteral(" AND NOT (%1)").arg(desc.dropRule);
+        }
+        const ResultSet records = test::drive(db->rawQuery(sql, { userId }));
+        for (int i = 0; i < records.rowCount(); ++i) {
+            if (!keptHere.contains(editKey(desc.entityType, records.at(i, 0).text()))) {
+                out.append(QStringLiteral("%1 %2 (syncState %3)")
+                               .arg(desc.entityType, records.at(i, 0).text())
+                               .arg(records.at(i, 1).integer()));
+            }
+        }
+    }
+    return out;
 }
 
 // --- the device ------------------------------------------------------------------------------
@@ -267,28 +282,48 @@ private:
                 o.name.isEmpty() ? "" : " ", qPrintable(o.name), qPrintable(line));
         }
     }
+    // Runs `task` to its end. While nothing is on its way (no database call, no request out),
+    // every 20 ms of real time moves the fake clock 2.5 s on, so time-outs, retry delays and
+    // debounces fire without costing real seconds. A request out moves it only once the server
+    // says it holds the request (a held reply times out, as it must), never for one that is merely
+    // slow on a loaded machine.
+    template <typename T> T pump(QCoro::Task<T> task);
+    bool serverHoldsEveryRequestOut();
+    // Waits until no sync run is under way, waiting or asked for: twice in a row the queue is idle
+    // with no upload waiting even after the debounce has had time to fire.
+    static QCoro::Task<void> untilSyncIdle(Device *self);
     // One upload run as the scheduler runs it.
     QCoro::Task<void> uploadRun();
-    // A full sync as the sync button asks for it, with `editsMeanwhile` edits made while the
-    // upload is under way; returns once no sync work is left.
-    void upload(int editsMeanwhile = 0);
+    // A full sync as the sync button asks for it, with `editsMeanwhile` edits made while it runs;
+    // returns once the application has no sync work left (the runs it asks for itself included).
+    void sync(int editsMeanwhile = 0);
+    // One scripted edit, recorded as soon as it is made.
+    static QCoro::Task<void> edit(Device *self);
+    // Notes the edits this device made since the last look (see detectEdits); `byUser`: right
+    // after the user's own edit, whose deletions may remove rows outright.
+    static QCoro::Task<void> recordEdits(Device *self, bool byUser);
+    void record() { pump(recordEdits(this, false)); }
+    void saveEdits() const;
+    void loadEdits();
+    // An edit started between two database steps of an upload run (interleave mode).
+    static QCoro::Task<void> interleavedEdit(Device *self);
     void setFault();
     void sweepDatabaseFaults();
-    bool drain();
     int compare();
-    // Notes every record held unsent now: the edits the rules may have to keep.
-    void checkpoint();
     QJsonObject command(const QStringList &words);
     QJsonObject share();
-    void settle();
     // The scripted answer to the conflict dialog: keep this device's version or the server's.
     static QCoro::Task<std::optional<SyncConflictResolveAction>> answerConflict(
         Device *self, QString entityType, QJsonObject local);
+    // The user's answer to the upload's questions: notices are acknowledged, a refused
+    // assignment withdrawn, any other refused change given up (it stays on this device).
+    static QCoro::Task<std::optional<bool>> answerQuestion(Device *self, SyncDialogRequest request);
 
     DeviceOptions o;
     ScopedFakeClock clock;
     std::optional<ScopedProviderContainer> providers;
     DeviceNetwork network;
+    HarnessDio dio;
     ServerControl control;
     DeviceScript script;
     // Database calls made by upload runs so far, and the one at which the process ends itself.
@@ -297,32 +332,92 @@ private:
     qint64 runAccesses = 0;
     qint64 killAt = 0;
     bool inUpload = false;
+    // An edit started between the steps of a run has not ended yet; how many more the current sync
+    // may start (each asks for another run).
+    bool interleaving = false;
+    int interleaveBudget = 0;
     std::mt19937_64 choices;
-    qint64 checkpoints = 0;
-    QHash<QString, PendingEdit> pendingEdits;
+    QList<RecordedEdit> edits;
+    SeenRows seen;
+    qint64 editSeq = 0;
     QHash<QString, qint64> keptServerAt;
-    // The record of the refusal the upload is about to ask about ("entity\nid").
-    QString lastRefused;
-    // Records whose upload this device gave up: they stay here as they are, whatever the server
-    // holds ("entity\nid").
-    QSet<QString> gaveUp;
 };
+
+template <typename T> T Device::pump(QCoro::Task<T> task)
+{
+    bool done = false;
+    auto watched = [](QCoro::Task<T> inner, bool *flag) -> QCoro::Task<T> {
+        struct Finish
+        {
+            bool *flag;
+            ~Finish() { *flag = true; }
+        } finish { flag };
+        co_return co_await std::move(inner);
+    }(std::move(task), &done);
+    QEventLoop loop;
+    QTimer tick;
+    tick.setSingleShot(true);
+    bool ticked = false;
+    QObject::connect(&tick, &QTimer::timeout, [&ticked] { ticked = true; });
+    QElapsedTimer waitingOnWire;
+    while (!done) {
+        ticked = false;
+        tick.start(20);
+        while (!done && !ticked) {
+            loop.processEvents(QEventLoop::WaitForMoreEvents);
+        }
+        if (done || detail::workerCallsInFlight.load() != 0) {
+            continue;
+        }
+        if (dio.onWire() == 0) {
+            waitingOnWire.invalidate();
+            clock->advance(2500);
+            continue;
+        }
+        if (!waitingOnWire.isValid()) {
+            waitingOnWire.start();
+        }
+        // A request out for a while: the server holds it (its reply is to come late), or it is
+        // slow. A minute without an answer is a hang: the time-out then ends it.
+        if ((waitingOnWire.elapsed() >= 100 && serverHoldsEveryRequestOut()) || waitingOnWire.elapsed() > 60000) {
+            waitingOnWire.invalidate();
+            clock->advance(2500);
+        }
+    }
+    return test::drive(std::move(watched));
+}
+
+bool Device::serverHoldsEveryRequestOut()
+{
+    const QJsonObject held = control.call(QStringLiteral("/__test/sync/holding"), { { "deviceId", deviceIdOf(o) } });
+    return held.value(QStringLiteral("open")).toInt() >= dio.onWire();
+}
+
+QCoro::Task<void> Device::untilSyncIdle(Device *self)
+{
+    int quiet = 0;
+    while (quiet < 2) {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(2));
+        TaskQueueUtils &queue = SyncV2All::syncQueue();
+        if (queue.isRunning() || queue.waitingCount() > 0 || SyncV2All::pushRequestedWhileBusy()) {
+            quiet = 0;
+            continue;
+        }
+        self->clock->advance(SyncV2All::kDebounceMs + 1);
+        ++quiet;
+    }
+}
 
 void Device::setUp()
 {
     QDir().mkpath(o.profile);
     // The log and the toasts only with --verbose: a failing seed's report stays short.
     ToastUtil::setSink([this](ToastType, const QString &text) { say(QStringLiteral("toast: ") + text); });
-    LogUtil::setSink([this](LogUtil::Level level, const QString &line) {
-        if (level >= LogUtil::Level::Warning) {
+    // TARNWICK_HARNESS_DEBUG_LOG=1 with --verbose shows the debug lines too.
+    const bool debugLog = qEnvironmentVariableIntValue("TARNWICK_HARNESS_DEBUG_LOG") == 1;
+    LogUtil::setSink([this, debugLog](LogUtil::Level level, const QString &line) {
+        if (level >= LogUtil::Level::Warning || debugLog) {
             say(QStringLiteral("log: ") + line);
-        }
-        // The upload names a refused mutation in its warning just before it asks the user what
-        // to do: "…error: mutationId=device:user:type:id:time:nonce, errorCode=…".
-        static const QRegularExpression refused(
-            QStringLiteral("error: mutationId=[^:,]*:[^:,]*:([^:,]+):([^:,]+):[^,]*, errorCode="));
-        if (const QRegularExpressionMatch m = refused.match(line); m.hasMatch()) {
-            lastRefused = editKey(m.captured(1), m.captured(2));
         }
     });
     SpUtil::resetForTests();
@@ -334,22 +429,19 @@ void Device::setUp()
     config.signingConstant = QStringLiteral("TESTCONSTANT0123456789ABCDEFGH");
     ApiConfig::setCurrent(config);
     NetworkChecker::setInstance(&network);
-    // Short waits: a request held by the server times out after a few (fake) seconds and is
-    // tried again.
-    DioManager::Options dio;
-    dio.retryDelaysMs = { 500 };
-    dio.connectTimeoutMs = 5000;
-    dio.receiveTimeoutMs = 5000;
-    // Two devices run at once, and a download of the other's changes can take a while on a
-    // loaded machine: a longer wait, so a reply that is merely slow is not taken for a lost one.
-    if (o.serve) {
-        dio.connectTimeoutMs = 20000;
-        dio.receiveTimeoutMs = 20000;
-    }
-    DioManager::instance().setOptions(dio);
+    DioManager::setInstance(&dio);
+    // Short waits on the fake clock: a request the server holds times out after a few (fake)
+    // seconds and is tried again. The clock does not run while a request is merely slow.
+    DioManager::Options options;
+    options.retryDelaysMs = { 500 };
+    options.connectTimeoutMs = 5000;
+    options.receiveTimeoutMs = 5000;
+    dio.setOptions(options);
     DBHelper::resetForTests();
     DBHelper::setPathForTests(o.profile + QStringLiteral("/tarnwick.db"));
     script.trace = [this](const QString &line) { say(line); };
+    // Assignees: another user of the test server (the peer of a shared category), or none.
+    script.assignees = { o.peerUserId > 0 ? o.peerUserId : o.userId + 1 };
     // Edits become pending mutations as in the application, and the scheduler runs the uploads
     // they ask for (debounced on the fake clock, one run at a time). Every database call while
     // an upload run is under way counts as the run's.
@@ -357,6 +449,7 @@ void Device::setUp()
     SyncV2IntentEnqueueService::setInstance(&intents);
     SyncV2All::resetSchedulerForTests();
     SyncV2All::setPushJob([this] { return uploadRun(); });
+    SyncUploadUi::setAsker([this](SyncDialogRequest request) { return answerQuestion(this, std::move(request)); });
     if (o.serve) {
         SyncV2All::installDownload();
         SyncConflictResolution::resetForTests();
@@ -365,38 +458,56 @@ void Device::setUp()
             [this](QList<SyncConflictFieldDiff>, QString entityType, QJsonObject local, QJsonObject) {
                 return answerConflict(this, std::move(entityType), std::move(local));
             } });
-        // A refusal the server keeps giving (no right to a record of a category this user has
-        // left) is given up at the dialog, as a user would: the change stays on this device and
-        // is no longer sent. Without an answer it would be retried for ever.
-        SyncUploadUi::setAsker([this](SyncDialogRequest request) -> QCoro::Task<std::optional<bool>> {
-            say(QStringLiteral("gave up: ") + request.title + QStringLiteral(" ") + request.content);
-            // Giving up overrules the record's edits so far, as keeping the server's version does.
-            if (!lastRefused.isEmpty()) {
-                keptServerAt.insert(lastRefused, checkpoints);
-                gaveUp.insert(lastRefused);
-                lastRefused.clear();
-            }
-            co_return false;
-        });
     }
     if (!o.resume) {
         const QString token = o.token.isEmpty() ? QStringLiteral("harness-token-%1").arg(o.seed) : o.token;
         control.call(QStringLiteral("/__test/user"), { { "userId", o.userId }, { "token", token } });
         control.call(QStringLiteral("/__test/sync/clear"), { { "deviceId", deviceIdOf(o) } });
+        // The server is strict about parents for every schedule: a record sent before its parent
+        // is a fault of the upload order, whatever else happens.
+        control.call(QStringLiteral("/__test/sync/mode"),
+            { { "deviceId", deviceIdOf(o) }, { "strictParents", true },
+                { "refuseOneIn", o.mode == QLatin1String("refusals") ? 20 : 0 },
+                { "seed", qint64(o.seed % 100000) } });
         test::drive(SpUtil::putString(QStringLiteral("device_id"), deviceIdOf(o)));
         test::drive(SpUtil::putInt(QStringLiteral("userId"), o.userId));
         test::drive(TokenStore::setToken(token));
+    } else {
+        loadEdits();
     }
     Database::setAccessHookForTests([this] {
         if (!inUpload) {
             return;
         }
         ++uploadAccesses;
+        ++runAccesses;
         if (killAt > 0 && uploadAccesses == killAt) {
             std::fflush(stderr);
             std::raise(SIGKILL);
         }
+        // An edit lands between two steps of the run: its first call is queued before the step
+        // whose call is being made.
+        if (o.mode == QLatin1String("interleave") && !interleaving && interleaveBudget > 0 && script.chance(35)) {
+            interleaving = true;
+            --interleaveBudget;
+            interleavedEdit(this);
+        }
     });
+}
+
+QCoro::Task<void> Device::interleavedEdit(Device *self)
+{
+    struct Done
+    {
+        Device *self;
+        ~Done() { self->interleaving = false; }
+    } done { self };
+    try {
+        co_await self->script.taskEdit();
+        co_await recordEdits(self, true);
+    } catch (const std::exception &e) {
+        self->say(QStringLiteral("an edit between the steps failed: ") + QString::fromUtf8(e.what()));
+    }
 }
 
 QCoro::Task<void> Device::uploadRun()
@@ -413,17 +524,77 @@ QCoro::Task<void> Device::uploadRun()
     co_await std::move(push);
 }
 
-void Device::upload(int editsMeanwhile)
+QCoro::Task<void> Device::edit(Device *self)
 {
-    checkpoint();
-    // The sync button's way in: a download (nothing is installed for it yet) and an upload, each
-    // after its debounce.
-    pump(clock.clock, SyncAll::doAllWork());
+    co_await self->script.step();
+    co_await recordEdits(self, true);
+}
+
+QCoro::Task<void> Device::recordEdits(Device *self, bool byUser)
+{
+    QCoro::Task<QHash<QString, QList<QJsonObject>>> reading = localRowsAsync(self->o.userId);
+    const QHash<QString, QList<QJsonObject>> rows = co_await reading;
+    const QList<RecordedEdit> found
+        = detectEdits(&self->seen, rows, deviceIdOf(self->o), &self->editSeq, byUser);
+    for (const RecordedEdit &e : found) {
+        self->say(QStringLiteral("edit #%1 of %2 %3: %4")
+                      .arg(e.seq)
+                      .arg(e.entity, e.id, QStringList(e.fields.keys()).join(QLatin1Char(' '))));
+    }
+    self->edits += found;
+    if (self->o.mode == QLatin1String("kill") && !found.isEmpty()) {
+        self->saveEdits();
+    }
+}
+
+// The edits and the rows seen, kept in the profile so that the process that finishes the work of
+// a killed one checks them too.
+void Device::saveEdits() const
+{
+    QJsonArray list;
+    for (const RecordedEdit &e : edits) {
+        list.append(e.toJson());
+    }
+    QJsonObject rows;
+    for (auto it = seen.constBegin(); it != seen.constEnd(); ++it) {
+        rows.insert(it.key(), it.value());
+    }
+    QFile file(o.profile + QStringLiteral("/edits.json"));
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        file.write(QJsonDocument(QJsonObject { { "edits", list }, { "seen", rows }, { "seq", editSeq } })
+                       .toJson(QJsonDocument::Compact));
+    }
+}
+
+void Device::loadEdits()
+{
+    QFile file(o.profile + QStringLiteral("/edits.json"));
+    if (!file.open(QIODevice::ReadOnly)) {
+        return;
+    }
+    const QJsonObject saved = QJsonDocument::fromJson(file.readAll()).object();
+    for (const QJsonValue &v : saved.value(QStringLiteral("edits")).toArray()) {
+        edits.append(RecordedEdit::fromJson(v.toObject()));
+    }
+    const QJsonObject rows = saved.value(QStringLiteral("seen")).toObject();
+    for (auto it = rows.constBegin(); it != rows.constEnd(); ++it) {
+        seen.insert(it.key(), it.value().toObject());
+    }
+    editSeq = saved.value(QStringLiteral("seq")).toInteger();
+}
+
+void Device::sync(int editsMeanwhile)
+{
+    record();
+    interleaveBudget = editsMeanwhile > 0 ? 6 : 0;
+    // The sync button's way in: a download and an upload, each after its debounce.
+    pump(SyncAll::doAllWork());
     clock->advance(SyncV2All::kDebounceMs + 1);
     for (int i = 0; i < editsMeanwhile; ++i) {
-        pump(clock.clock, script.step());
+        pump(edit(this));
     }
-    pump(clock.clock, untilSyncIdle(&clock.clock));
+    pump(untilSyncIdle(this));
+    record();
 }
 
 void Device::setFault()
@@ -473,7 +644,7 @@ void Device::sweepDatabaseFaults()
         });
         // The run itself, without the scheduler's waits around it.
         try {
-            pump(clock.clock, uploadRun());
+            pump(uploadRun());
         } catch (const std::exception &e) {
             say(QStringLiteral("the run ended with: ") + QString::fromUtf8(e.what()));
         }
@@ -487,122 +658,110 @@ void Device::sweepDatabaseFaults()
     Database::setAccessHookForTests({});
 }
 
-// Upload runs until nothing is left to send (or a run changes nothing more).
-bool Device::drain()
-{
-    for (int i = 0; i < 12; ++i) {
-        if (!queueHoldsWork(o.userId) && unsyncedRecords(o.userId) == 0) {
-            return true;
-        }
-        upload();
-    }
-    return !queueHoldsWork(o.userId) && unsyncedRecords(o.userId) == 0;
-}
-
 int Device::compare()
 {
+    record();
     QList<Divergence> found;
-    if (!drain()) {
+    const QJsonObject log = control.call(QStringLiteral("/__test/sync/applied"), { { "userId", o.userId } });
+    const ServerLog serverLog { log.value(QStringLiteral("applied")).toArray(),
+        log.value(QStringLiteral("refused")).toArray() };
+    const QSet<QString> forgiven = refusalsOfRefusedParents(deviceIdOf(o), serverLog);
+    const QSet<QString> keptHere = refusedForGood(deviceIdOf(o), serverLog, forgiven);
+    if (const QStringList left = leftToSend(o.userId, keptHere); !left.isEmpty()) {
         found.append({ QStringLiteral("queue"), QString(),
-            QStringLiteral("not drained after 12 upload runs: queue %1, %2 records waiting")
-                .arg(queueHoldsWork(o.userId) ? QStringLiteral("not empty") : QStringLiteral("empty"))
-                .arg(unsyncedRecords(o.userId)) });
+            QStringLiteral("not drained by the application's own runs: ") + left.mid(0, 8).join(QStringLiteral(", "))
+                + (left.size() > 8 ? QStringLiteral(" … (%1 in all)").arg(left.size()) : QString()) });
     }
     if (const qint64 conflicts = conflictRows(o.userId); conflicts > 0) {
         found.append(
             { QStringLiteral("queue"), QString(), QStringLiteral("%1 conflict rows").arg(conflicts) });
     }
+    for (const QJsonValue &v : serverLog.refused) {
+        const QJsonObject r = v.toObject();
+        if (r.value(QStringLiteral("code")).toInteger() == 40400
+            && r.value(QStringLiteral("mutation_id")).toString().startsWith(deviceIdOf(o) + QLatin1Char(':'))
+            && !forgiven.contains(r.value(QStringLiteral("mutation_id")).toString())) {
+            found.append({ r.value(QStringLiteral("type")).toString(), r.value(QStringLiteral("id")).toString(),
+                QStringLiteral("sent before its parent was on the server (%1)")
+                    .arg(r.value(QStringLiteral("data")).toString().left(200)) });
+        }
+    }
     const QJsonObject records
         = control.call(QStringLiteral("/__test/sync/records"), { { "userId", o.userId } });
-    found += compareWithServer(localRowsOf(o.userId), records, gaveUp);
-    const QJsonObject applied
-        = control.call(QStringLiteral("/__test/sync/applied"), { { "userId", o.userId } });
-    found += appliedTwice(applied.value(QStringLiteral("applied")).toArray());
-    if (o.serve) {
-        EditExcuses excuses;
-        excuses.keptServerAt = keptServerAt;
-        const QHash<QString, QList<QJsonObject>> local = localRowsOf(o.userId);
-        for (const UploadedType &type : uploadedTypes()) {
-            for (const QJsonObject &row : local.value(type.entity)) {
-                excuses.heldHere.insert(editKey(type.entity, row.value(type.localIdKey).toString()));
-            }
+    const QHash<QString, QList<QJsonObject>> local = pump(localRowsAsync(o.userId));
+    found += compareWithServer(local, records, keptHere);
+    found += appliedTwice(serverLog.applied);
+    // The edits are judged against every record of the server and what both users of a shared
+    // category did to them.
+    const QJsonObject everything
+        = control.call(QStringLiteral("/__test/sync/records"), { { "userId", o.userId }, { "all", true } });
+    ServerLog bothLogs = serverLog;
+    if (o.peerUserId > 0) {
+        const QJsonObject peer
+            = control.call(QStringLiteral("/__test/sync/applied"), { { "userId", o.peerUserId } });
+        for (const QJsonValue &v : peer.value(QStringLiteral("applied")).toArray()) {
+            bothLogs.applied.append(v);
         }
-        for (const QJsonValue &v : records.value(QStringLiteral("category_member")).toArray()) {
-            const QString root = v.toObject().value(QStringLiteral("categoryId")).toString();
-            for (const QJsonValue &c : records.value(QStringLiteral("category")).toArray()) {
-                const QJsonObject category = c.toObject();
-                if (category.value(QStringLiteral("categoryIndexId")).toString() == root
-                    && category.value(QStringLiteral("ownerId")).toInteger() != o.userId) {
-                    excuses.undeletable.insert(editKey(QStringLiteral("category"), root));
-                }
-            }
+        for (const QJsonValue &v : peer.value(QStringLiteral("refused")).toArray()) {
+            bothLogs.refused.append(v);
         }
-        if (o.peerUserId > 0) {
-            // What the other user sees and this one does not: a shared tree this user lost.
-            QSet<QString> mine;
-            for (const UploadedType &type : uploadedTypes()) {
-                for (const QJsonValue &v : records.value(type.entity).toArray()) {
-                    mine.insert(editKey(type.entity, v.toObject().value(type.wireIdKey).toString()));
-                }
-            }
-            const QJsonObject theirs
-                = control.call(QStringLiteral("/__test/sync/records"), { { "userId", o.peerUserId } });
-            for (const UploadedType &type : uploadedTypes()) {
-                for (const QJsonValue &v : theirs.value(type.entity).toArray()) {
-                    const QString key = editKey(type.entity, v.toObject().value(type.wireIdKey).toString());
-                    if (!mine.contains(key)) {
-                        excuses.unseenOnServer.insert(key);
-                    }
-                }
-            }
-        }
-        found += lostEdits(pendingEdits.values(), deviceIdOf(o),
-            applied.value(QStringLiteral("applied")).toArray(), records, excuses);
     }
+    EditExcuses excuses;
+    excuses.keptServerAt = keptServerAt;
+    excuses.forgivenRefusals = forgiven;
+    QSet<QString> visible;
+    for (const UploadedType &type : uploadedTypes()) {
+        for (const QJsonValue &v : records.value(type.entity).toArray()) {
+            visible.insert(editKey(type.entity, v.toObject().value(type.wireIdKey).toString()));
+        }
+    }
+    for (const UploadedType &type : uploadedTypes()) {
+        for (const QJsonValue &v : everything.value(type.entity).toArray()) {
+            const QString key = editKey(type.entity, v.toObject().value(type.wireIdKey).toString());
+            if (!visible.contains(key)) {
+                excuses.unseen.insert(key);
+            }
+        }
+    }
+    for (const QJsonValue &v : records.value(QStringLiteral("category_member")).toArray()) {
+        const QJsonObject member = v.toObject();
+        if (member.value(QStringLiteral("userId")).toInteger() == o.userId
+            && member.value(QStringLiteral("state")).toInteger() != 1) {
+            excuses.lostRoots.insert(editKey(QStringLiteral("category"), member.value(QStringLiteral("categoryId")).toString()));
+        }
+    }
+    found += lostEdits(edits, deviceIdOf(o), bothLogs, everything, local, excuses);
     if (found.isEmpty()) {
         return 0;
     }
     std::fprintf(stderr, "seed %llu (%s%s%s): the device and the server differ:\n",
         static_cast<unsigned long long>(o.seed), qPrintable(o.mode), o.name.isEmpty() ? "" : ", device ",
         qPrintable(o.name));
-    // What the server applied of each record concerned, to read the story from.
-    QHash<QString, QStringList> appliedOf;
-    for (const QJsonValue &v : applied.value(QStringLiteral("applied")).toArray()) {
-        const QJsonObject e = v.toObject();
-        appliedOf[e.value(QStringLiteral("id")).toString()].append(
-            QStringLiteral("rev %1 %2 (%3)")
-                .arg(e.value(QStringLiteral("rev")).toInteger())
-                .arg(e.value(QStringLiteral("action")).toString(),
-                    e.value(QStringLiteral("mutation_id")).toString().section(QLatin1Char(':'), -2)));
+    // What the server did with each record concerned, to read the story from.
+    QHash<QString, QStringList> storyOf;
+    for (const auto &[list, applied] :
+        { std::pair { &bothLogs.applied, true }, std::pair { &bothLogs.refused, false } }) {
+        for (const QJsonValue &v : *list) {
+            const QJsonObject e = v.toObject();
+            storyOf[e.value(QStringLiteral("id")).toString()].append(
+                QStringLiteral("#%1 %2 %3 (%4)")
+                    .arg(e.value(QStringLiteral("at")).toInteger())
+                    .arg(applied ? QStringLiteral("rev %1").arg(e.value(QStringLiteral("rev")).toInteger())
+                                 : QStringLiteral("refused %1").arg(e.value(QStringLiteral("code")).toInteger()),
+                        e.value(QStringLiteral("action")).toString(),
+                        e.value(QStringLiteral("mutation_id")).toString().section(QLatin1Char(':'), -2)));
+        }
     }
     for (const Divergence &d : found.mid(0, 40)) {
         std::fprintf(stderr, "  %s %s: %s\n", qPrintable(d.entity), qPrintable(d.id), qPrintable(d.what));
-        if (appliedOf.contains(d.id)) {
-            std::fprintf(stderr, "    server applied: %s\n",
-                qPrintable(appliedOf.value(d.id).join(QStringLiteral(", "))));
+        if (storyOf.contains(d.id)) {
+            std::fprintf(stderr, "    server: %s\n", qPrintable(storyOf.value(d.id).join(QStringLiteral(", "))));
         }
     }
     if (found.size() > 40) {
         std::fprintf(stderr, "  … and %lld more\n", static_cast<long long>(found.size() - 40));
     }
     return 1;
-}
-
-void Device::checkpoint()
-{
-    ++checkpoints;
-    const QHash<QString, QList<QJsonObject>> local = localRowsOf(o.userId);
-    for (const UploadedType &type : uploadedTypes()) {
-        for (const QJsonObject &row : local.value(type.entity)) {
-            const qint64 state = row.value(QStringLiteral("syncState")).toInteger();
-            if ((state == 0 || state == 1 || state == -1)
-                && !(type.hasSampleFlag && row.value(QStringLiteral("isSample")).toInteger() != 0)) {
-                const QString id = row.value(type.localIdKey).toString();
-                pendingEdits.insert(
-                    editKey(type.entity, id), PendingEdit { type.entity, id, row, checkpoints });
-            }
-        }
-    }
 }
 
 QCoro::Task<std::optional<SyncConflictResolveAction>> Device::answerConflict(
@@ -618,9 +777,20 @@ QCoro::Task<std::optional<SyncConflictResolveAction>> Device::answerConflict(
     self->say(QStringLiteral("conflict of %1 %2: keep %3")
                   .arg(entityType, id, keepLocal ? QStringLiteral("local") : QStringLiteral("server")));
     if (!keepLocal) {
-        self->keptServerAt.insert(editKey(entityType, id), self->checkpoints);
+        self->keptServerAt.insert(editKey(entityType, id), self->editSeq);
     }
     co_return keepLocal ? SyncConflictResolveAction::keepLocal : SyncConflictResolveAction::keepServer;
+}
+
+QCoro::Task<std::optional<bool>> Device::answerQuestion(Device *self, SyncDialogRequest request)
+{
+    // A question has a cancel button; a notice only its confirm button.
+    const bool question = !request.cancelText.isEmpty();
+    const bool withdrawAssignment = request.okText == QStringLiteral("取消指派");
+    self->say(QStringLiteral("asked: %1 %2 -> %3")
+                  .arg(request.title, request.content,
+                      !question || withdrawAssignment ? request.okText : request.cancelText));
+    co_return !question || withdrawAssignment;
 }
 
 // Makes a category of this user's own, uploads it and shares it: the test server learns it as a
@@ -633,8 +803,8 @@ QJsonObject Device::share()
     c.color = QStringLiteral("#4dabf7");
     c.userId = o.userId;
     c.ownerId = o.userId;
-    pump(clock.clock, CategoryService::instance().insert(c));
-    drain();
+    pump(CategoryService::instance().insert(c));
+    sync();
     const QString code = QStringLiteral("invite-%1").arg(o.seed);
     control.call(QStringLiteral("/__test/category"),
         { { "categoryId", c.categoryIndexId }, { "ownerId", o.userId }, { "inviteCode", code },
@@ -644,29 +814,38 @@ QJsonObject Device::share()
     return { { "categoryId", c.categoryIndexId }, { "code", asked.value_or(QString()) } };
 }
 
-// Quiescence for this device: uploads until nothing is left to send, then a download.
-void Device::settle()
-{
-    drain();
-    checkpoint();
-    pump(clock.clock, SyncV2All::startPullTask());
-    pump(clock.clock, untilSyncIdle(&clock.clock));
-}
-
 QJsonObject Device::command(const QStringList &words)
 {
     const QString verb = words.value(0);
     say(QStringLiteral("step: ") + words.join(QLatin1Char(' ')));
     if (verb == QLatin1String("edit")) {
         for (int i = 0, n = words.value(1).toInt(); i < n; ++i) {
-            pump(clock.clock, script.step());
+            pump(edit(this));
+        }
+    } else if (verb == QLatin1String("offline")) {
+        // Edits made without a network, a category renamed among them; the sync comes later.
+        network.connected = false;
+        pump(script.renameCategory());
+        pump(recordEdits(this, true));
+        for (int i = 0, n = words.value(1).toInt(); i < n; ++i) {
+            pump(edit(this));
+        }
+        network.connected = true;
+        // The network is back: what waits is sent, as when the application regains the server.
+        SyncV2All::startPushTask();
+    } else if (verb == QLatin1String("shared-task")) {
+        // Tasks made in a shared category and not yet sent when the category is lost.
+        for (int i = 0, n = words.value(2).toInt(); i < n; ++i) {
+            pump(script.taskIn(words.value(1)));
+            pump(recordEdits(this, true));
         }
     } else if (verb == QLatin1String("sync")) {
-        upload(script.chance(30) ? 1 + script.below(3) : 0);
+        sync(script.chance(30) ? 1 + script.below(3) : 0);
     } else if (verb == QLatin1String("pull")) {
-        checkpoint();
-        pump(clock.clock, SyncV2All::startPullTask());
-        pump(clock.clock, untilSyncIdle(&clock.clock));
+        record();
+        pump(SyncV2All::startPullTask());
+        pump(untilSyncIdle(this));
+        record();
     } else if (verb == QLatin1String("fault")) {
         setFault();
     } else if (verb == QLatin1String("clear")) {
@@ -678,16 +857,30 @@ QJsonObject Device::command(const QStringList &words)
         // load is not taken for a time-out by the fast fake clock.
         const std::optional<QJsonObject> joined
             = test::drive(CategorySharingService::instance().joinByCode(words.value(1)));
-        pump(clock.clock, untilSyncIdle(&clock.clock));
+        pump(untilSyncIdle(this));
+        record();
         return { { "joined", joined.has_value() } };
     } else if (verb == QLatin1String("unshare")) {
         // The signed-in user leaves, or the owner removes a member.
         const bool done = test::drive(
             CategorySharingService::instance().quit(words.value(1), words.value(2).toLongLong()));
-        pump(clock.clock, untilSyncIdle(&clock.clock));
+        pump(untilSyncIdle(this));
+        record();
         return { { "done", done } };
+    } else if (verb == QLatin1String("role")) {
+        // The owner makes a member a viewer, or an editor again.
+        test::drive(CategorySharingService::instance().updateMemberRole(
+            words.value(1), words.value(3), words.value(2).toLongLong()));
+        pump(untilSyncIdle(this));
+        record();
+    } else if (verb == QLatin1String("refusals")) {
+        control.call(QStringLiteral("/__test/sync/mode"),
+            { { "deviceId", deviceIdOf(o) }, { "strictParents", true }, { "refuseOneIn", 20 },
+                { "seed", qint64(o.seed % 100000) } });
     } else if (verb == QLatin1String("settle")) {
-        settle();
+        // What the application does when it is resumed, or told by the live connection that
+        // something changed: one sync, and the runs that asks for.
+        sync();
     } else if (verb == QLatin1String("check")) {
         return { { "same", compare() == 0 } };
     } else {
@@ -727,24 +920,31 @@ int Device::run()
         }
         const int rounds = 2 + script.below(4);
         for (int round = 0; round < rounds; ++round) {
-            const int edits = 3 + script.below(10);
-            for (int i = 0; i < edits; ++i) {
-                pump(clock.clock, script.step());
+            const int count = 3 + script.below(10);
+            for (int i = 0; i < count; ++i) {
+                pump(edit(this));
             }
-            if (o.mode == QLatin1String("faults") && script.chance(75)) {
+            if ((o.mode == QLatin1String("faults") || o.mode == QLatin1String("refusals")) && script.chance(75)) {
                 setFault();
             }
-            upload(script.chance(40) ? 1 + script.below(4) : 0);
+            sync(script.chance(40) ? 1 + script.below(4) : 0);
         }
-        control.call(QStringLiteral("/__test/sync/clear"), { { "deviceId", deviceIdOf(o) } });
         if (o.mode == QLatin1String("dbfaults")) {
             for (int i = 0, n = 2 + script.below(6); i < n; ++i) {
-                pump(clock.clock, script.step());
+                pump(edit(this));
             }
             sweepDatabaseFaults();
         }
     }
     killAt = 0;
+    if (o.resume) {
+        // What the ended process did after its last look: its user's edits (a record deleted
+        // before it was ever sent is gone outright).
+        pump(recordEdits(this, true));
+    }
+    // The faults end; the device syncs as the sync button (or a start of the application) does.
+    control.call(QStringLiteral("/__test/sync/clear"), { { "deviceId", deviceIdOf(o) } });
+    sync();
     return compare();
 }
 
@@ -760,7 +960,7 @@ int main(int argc, char **argv)
     QCommandLineParser parser;
     parser.addOptions({ { "server", "test server address", "url" }, { "seed", "schedule seed", "n" },
         { "user", "test-server user id", "id" }, { "profile", "profile folder", "dir" },
-        { "mode", "faults | dbfaults | kill", "mode", "faults" },
+        { "mode", "faults | dbfaults | kill | interleave | refusals", "mode", "faults" },
         { "resume", "continue a profile left by an ended process: upload until drained, then compare" },
         { "verbose", "log what the schedule does" },
         { "serve", "take the steps from stdin, one a line, and answer each with a JSON line" },

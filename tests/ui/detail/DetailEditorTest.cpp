@@ -10,6 +10,7 @@
 #include "ui/detail/DetailBottomWidgets.h"
 #include "ui/detail/TaskDetailPage.h"
 
+#include <QScrollArea>
 #include <QTextBlock>
 #include <QRegularExpression>
 
@@ -37,6 +38,53 @@ protected:
         settleSaves();
     }
 };
+
+// A click on the empty room under the text puts the caret at the text's end, so what is typed
+// next goes into it instead of nowhere.
+TEST_F(DetailEditorTest, ClickUnderTheTextFocusesIt)
+{
+    task(QStringLiteral("t1"), QStringLiteral("标题"), QStringLiteral("[{\"insert\":\"abc\\n\"}]"));
+    TaskDetailPage *p = openTask(QStringLiteral("t1"));
+    RichTextEdit *edit = p->contentEdit();
+    ASSERT_EQ(edit->toPlainText(), QStringLiteral("abc"));
+    auto *scroll = p->findChild<QScrollArea *>(QStringLiteral("detail_scroll"));
+    ASSERT_NE(scroll, nullptr);
+    QWidget *body = scroll->widget();
+    const QPoint under(body->width() / 2, edit->mapTo(body, QPoint(0, edit->height())).y() + 60);
+    ASSERT_LT(under.y(), body->height());
+    ASSERT_EQ(body->childAt(under), nullptr) << "not an empty spot";
+    QTest::mouseClick(body, Qt::LeftButton, {}, under);
+    settle();
+    EXPECT_TRUE(edit->hasFocus());
+    EXPECT_EQ(edit->textCursor().position(), 3);
+    QTest::keyClicks(QApplication::focusWidget() ? QApplication::focusWidget() : window, QStringLiteral("d"));
+    settleSaves();
+    EXPECT_EQ(edit->toPlainText(), QStringLiteral("abcd"));
+}
+
+// On the open task, the list buttons on an empty new line keep the caret there through the save
+// that follows, so what is typed next is neither lost nor written over by the stored text.
+TEST_F(DetailEditorTest, ListButtonOnAnEmptyLineKeepsWhatIsTypedNext)
+{
+    task(QStringLiteral("t1"), QStringLiteral("标题"), QStringLiteral("[{\"insert\":\"abc\\n\"}]"));
+    TaskDetailPage *p = openTask(QStringLiteral("t1"));
+    RichTextEdit *edit = p->contentEdit();
+    ASSERT_EQ(edit->toPlainText(), QStringLiteral("abc"));
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_End);
+    QTest::keyClick(edit, Qt::Key_Return);
+    QuillToolbarWidget *bar = p->bottom()->toolbar();
+    ASSERT_NE(bar, nullptr);
+    bar->setOpenMenu(QStringLiteral("numbering"));
+    ASSERT_TRUE(bar->press(QStringLiteral("任务列表")));
+    settleSaves();
+    EXPECT_TRUE(edit->hasFocus()) << "the text lost the focus";
+    // Typed where the keyboard's input goes: the focused widget.
+    QTest::keyClicks(QApplication::focusWidget() ? QApplication::focusWidget() : window, QStringLiteral("xyz"));
+    settleSaves();
+    EXPECT_EQ(edit->toPlainText(), QStringLiteral("abc\nxyz"));
+    EXPECT_TRUE(stored(QStringLiteral("t1")).content.contains(QStringLiteral("xyz")));
+}
 
 // Typing, formatting and caret moves: each change of the document is one stored update of its
 // content, and moving the caret or selecting stores nothing.
@@ -110,6 +158,108 @@ TEST_F(DetailEditorTest, ChangesFromElsewhereAreTakenInAndKept)
     EXPECT_EQ(row.content, QStringLiteral("[{\"insert\":\"hello world!?!\\n\"}]"));
 }
 
+// Each field of an open page shows what is stored: a change made elsewhere (sync, the conflict
+// dialog) reaches a field the user edited before and has left, and while the user is typing in
+// that very field their text stays and is saved on top of the change, so page and store agree.
+TEST_F(DetailEditorTest, FieldsShowWhatIsStoredUnlessTheUserTypesThere)
+{
+    const auto delta = [](const QString &text) { return QStringLiteral("[{\"insert\":\"%1\\n\"}]").arg(text); };
+    const auto plain = [](const QString &text) { return text; };
+    const auto shown = [](QWidget *w) {
+        auto *title = qobject_cast<DetailTitleEdit *>(w);
+        return (title ? title->text() : static_cast<RichTextEdit *>(w)->toPlainText()).toStdString();
+    };
+    struct Case
+    {
+        const char *name;
+        qint64 type;
+        QString Todo::*member;
+        std::function<QString(const QString &)> stored;
+        // The field and another editor of the page, to leave the field for.
+        std::function<std::pair<QWidget *, QWidget *>(QWidget *)> editors;
+    };
+    const auto taskEditors = [](bool title) {
+        return [title](QWidget *page) {
+            auto *p = static_cast<TaskDetailPage *>(page);
+            return title ? std::pair<QWidget *, QWidget *>(p->titleEdit(), p->contentEdit())
+                         : std::pair<QWidget *, QWidget *>(p->contentEdit(), p->titleEdit());
+        };
+    };
+    const auto memoEditors = [](bool title) {
+        return [title](QWidget *page) {
+            auto *p = static_cast<MemoDetailPage *>(page);
+            return title ? std::pair<QWidget *, QWidget *>(p->titleEdit(), p->bodyEdit())
+                         : std::pair<QWidget *, QWidget *>(p->bodyEdit(), p->titleEdit());
+        };
+    };
+    const QList<Case> cases {
+        { "task title", 1, &Todo::title, plain, taskEditors(true) },
+        { "task content", 1, &Todo::content, delta, taskEditors(false) },
+        { "memo title", 2, &Todo::title, plain, memoEditors(true) },
+        { "memo body", 2, &Todo::content, plain, memoEditors(false) },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString id = QStringLiteral("f-") + QString::fromLatin1(c.name).replace(u' ', u'-');
+        Todo row { .todoIndexId = id, .title = QStringLiteral("t"), .type = c.type };
+        row.*c.member = c.stored(QStringLiteral("a"));
+        put(row);
+        QWidget *p = c.type == 1 ? static_cast<QWidget *>(show(new TaskDetailPage)) : show(new MemoDetailPage);
+        open(id, c.type);
+        const auto [field, other] = c.editors(p);
+        const auto storedField = [&] { return stored(id).*c.member; };
+
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_End);
+        typeInto(field, QStringLiteral("1"));
+        other->setFocus();
+        changeElsewhere(id, [&](Todo &r) { r.*c.member = c.stored(QStringLiteral("b")); });
+        settleSaves();
+        EXPECT_EQ(shown(field), "b") << "a field the user left shows what is stored";
+
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_End);
+        typeInto(field, QStringLiteral("2"));
+        changeElsewhere(id, [&](Todo &r) { r.*c.member = c.stored(QStringLiteral("c")); });
+        settleSaves();
+        EXPECT_EQ(shown(field), "b2") << "the text the user is typing stays";
+        EXPECT_EQ(storedField().toStdString(), c.stored(QStringLiteral("b2")).toStdString())
+            << "and is saved on top of the change";
+        EXPECT_EQ(updatesOf(id), 3);
+    }
+}
+
+// Deleted elsewhere while it is open (sync stores the trash state after the page's own upload
+// was answered), the item is shown as the trash shows it and nothing is written back; typing on
+// in it keeps it deleted.
+TEST_F(DetailEditorTest, ADeletionFromElsewhereReachesThePageAndStays)
+{
+    task(QStringLiteral("d1"), QStringLiteral("标题"), QStringLiteral("[{\"insert\":\"x\\n\"}]"));
+    TaskDetailPage *p = openTask(QStringLiteral("d1"));
+    p->contentEdit()->setFocus();
+    QTest::keyClick(p->contentEdit(), Qt::Key_End);
+    typeInto(p->contentEdit(), QStringLiteral("y"));
+    changeElsewhere(QStringLiteral("d1"), [](Todo &row) {
+        row.syncState = 100;
+        row.serverRev = 5;
+    });
+    changeElsewhere(QStringLiteral("d1"), [](Todo &row) {
+        row.syncState = -2;
+        row.deleteTime = 1741312800000;
+        row.serverRev = 6;
+    });
+    settleSaves();
+    ASSERT_TRUE(p->item());
+    EXPECT_EQ(p->item()->todo.syncState, -2);
+    EXPECT_EQ(updatesOf(QStringLiteral("d1")), 1) << "only the typed character was written";
+
+    typeInto(p->contentEdit(), QStringLiteral("z"));
+    const Todo row = stored(QStringLiteral("d1"));
+    EXPECT_EQ(row.content, QStringLiteral("[{\"insert\":\"xyz\\n\"}]"));
+    EXPECT_EQ(row.syncState, -2);
+    EXPECT_EQ(row.deleteTime, 1741312800000);
+}
+
 // A quick title edit followed by a content edit, faster than the stored row comes back: both
 // survive.
 TEST_F(DetailEditorTest, QuickEditsOfTwoFieldsBothStay)
@@ -148,30 +298,42 @@ TEST_F(DetailEditorTest, ViewingLegacyContentWritesNothing)
 }
 
 // Titles over 250 units are cut in the field, never inside a surrogate pair, with the error
-// toast; the field and the stored title agree.
+// toast; the field and the stored title agree, on the task page as on the memo page, and a title
+// cut back to what is stored writes nothing.
 TEST_F(DetailEditorTest, LongTitlesAreCutOnACharacterBoundary)
 {
     struct Case
     {
         QString typed;
         QString kept;
+        bool written;
     };
     const QString face = QStringLiteral("😀"); // two UTF-16 units
     const QList<Case> cases {
-        { QString(250, u'a'), QString(250, u'a') },
-        { QString(251, u'b'), QString(250, u'b') },
-        { QString(249, u'c') + face, QString(249, u'c') },
+        { QString(250, u'a'), QString(250, u'a'), true },
+        { QString(251, u'b'), QString(250, u'b'), true },
+        { QString(249, u'c') + face, QString(249, u'c'), true },
+        { QString(249, u'c') + face + face, QString(249, u'c'), false },
     };
-    task(QStringLiteral("t5"), QString(), QString());
-    TaskDetailPage *p = openTask(QStringLiteral("t5"));
-    for (const Case &c : cases) {
-        toasts.clear();
-        p->titleEdit()->selectAll();
-        p->titleEdit()->insertPlainText(c.typed);
-        settleSaves();
-        EXPECT_EQ(p->titleEdit()->text(), c.kept);
-        EXPECT_EQ(stored(QStringLiteral("t5")).title, c.kept);
-        EXPECT_EQ(toastTexts().contains(QStringLiteral("标题不能超过250个字符")), c.typed.size() > 250);
+    for (const qint64 type : { 1, 2 }) {
+        const QString id = QStringLiteral("long%1").arg(type);
+        task(id, QString(), QString(), type);
+        QWidget *p = type == 1 ? static_cast<QWidget *>(show(new TaskDetailPage)) : show(new MemoDetailPage);
+        open(id, type);
+        DetailTitleEdit *title = type == 1 ? static_cast<TaskDetailPage *>(p)->titleEdit()
+                                           : static_cast<MemoDetailPage *>(p)->titleEdit();
+        for (const Case &c : cases) {
+            SCOPED_TRACE(type == 1 ? "task page" : "memo page");
+            toasts.clear();
+            const int before = updatesOf(id);
+            title->selectAll();
+            title->insertPlainText(c.typed);
+            settleSaves();
+            EXPECT_EQ(title->text(), c.kept);
+            EXPECT_EQ(stored(id).title, c.kept);
+            EXPECT_EQ(toastTexts().contains(QStringLiteral("标题不能超过250个字符")), c.typed.size() > 250);
+            EXPECT_EQ(updatesOf(id) > before, c.written) << c.typed.size();
+        }
     }
 }
 

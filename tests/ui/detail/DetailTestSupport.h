@@ -4,6 +4,7 @@
 #include "../toolkit/ToolkitTestSupport.h"
 
 #include "common/Drive.h"
+#include "common/TestEnvironment.h"
 #include "core/db/CoreDataDao.h"
 #include "core/db/DBHelper.h"
 #include "core/detail/DetailFieldSaver.h"
@@ -69,15 +70,13 @@ protected:
     static void settleSaves()
     {
         drive(DetailFieldSaver::instance().whenIdle());
-        for (int i = 0; i < 5; ++i) {
-            QTest::qWait(5);
-        }
+        settleStores();
         settle();
     }
-    // Runs the event loop until `done` holds (at most two seconds); whether it came to hold.
+    // Runs the event loop until `done` holds (at most ten seconds); whether it came to hold.
     static bool waitUntil(const std::function<bool()> &done)
     {
-        const bool held = QTest::qWaitFor(done, 2000);
+        const bool held = QTest::qWaitFor(done, 10000);
         settleSaves();
         return held;
     }

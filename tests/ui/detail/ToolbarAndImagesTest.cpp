@@ -108,6 +108,27 @@ TEST_F(ToolbarTest, LineFormats)
     EXPECT_TRUE(bar->button(QStringLiteral("任务列表"))->isActive());
 }
 
+// On an empty new line the list buttons leave the caret on that line with the focus in the text,
+// so what is typed next lands in the new list item.
+TEST_F(ToolbarTest, ListButtonsOnAnEmptyLineKeepTheCaret)
+{
+    for (const char *button : { "任务列表", "无序列表" }) {
+        SCOPED_TRACE(button);
+        load(QStringLiteral("[{\"insert\":\"abc\\n\"}]"));
+        edit->setFocus();
+        select(3, 3);
+        QTest::keyClick(edit, Qt::Key_Return);
+        bar->setOpenMenu(QStringLiteral("numbering"));
+        ASSERT_TRUE(bar->press(QString::fromUtf8(button)));
+        QApplication::processEvents();
+        EXPECT_TRUE(edit->hasFocus()) << "the text lost the focus";
+        EXPECT_EQ(edit->textCursor().blockNumber(), 1) << "the caret left the new line";
+        QTest::keyClicks(edit, QStringLiteral("xyz"));
+        EXPECT_EQ(edit->document()->findBlockByNumber(1).text(), QStringLiteral("xyz"));
+        EXPECT_NE(edit->document()->findBlockByNumber(1).textList(), nullptr);
+    }
+}
+
 // Colours: a swatch colours exactly the selection and marks itself active there; clearing the
 // background keeps the text colour; stored texts follow the rounding rule.
 TEST_F(ToolbarTest, Colours)

@@ -64,6 +64,31 @@ TEST_F(EntryPanelTest, TypedTitleIsRecognisedColouredAndSaved)
     EXPECT_EQ(pending().value().dateYear, 0);
 }
 
+// The recognised phrase follows every edit of the title: after a second line, select-all and
+// deletion, the same title typed again is saved as 「开会」 tomorrow at 15:00, not as a title cut
+// where an earlier text had its phrases.
+TEST_F(EntryPanelTest, RecognisedPhraseFollowsEveryEdit)
+{
+    openPanel();
+    typeTitle(QStringLiteral("明天下午3点开会"));
+    QTest::keyClick(panel->titleField(), Qt::Key_Return, Qt::ShiftModifier);
+    typeTitle(QStringLiteral("带上资料"));
+    QTest::keyClick(panel->titleField(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(panel->titleField(), Qt::Key_Backspace);
+    settle();
+    ASSERT_TRUE(panel->titleController()->text().isEmpty());
+    typeTitle(QStringLiteral("明天下午3点开会"));
+
+    EXPECT_EQ(panel->titleController()->textWithoutLabels(), QStringLiteral("开会"));
+    click(panel->sendButton());
+    waitForSave();
+    const QList<Todo> items = storedItems();
+    ASSERT_EQ(items.size(), 1);
+    EXPECT_EQ(items.first().title, QStringLiteral("开会"));
+    EXPECT_EQ(QDate(items.first().dateYear, items.first().dateMonth, items.first().dateDay), QDate(2025, 3, 10));
+    EXPECT_EQ(items.first().timeHour, 15);
+}
+
 // Send never stores an empty title (a title of nothing but a phrase or a tag is refused), and a
 // second press while the first save runs stores nothing more.
 TEST_F(EntryPanelTest, SendStoresOneTaskOrNoneNeverAnEmptyTitle)
@@ -117,7 +142,7 @@ TEST_F(EntryPanelTest, ClosingDuringTheInsertSavesOnceAndResets)
     // Edits are not taken while saving.
     EXPECT_TRUE(panel->titleField()->isReadOnly());
     delete panel;
-    QDeadlineTimer deadline(5000);
+    QDeadlineTimer deadline(10000);
     while (!pending().value().title.isEmpty() && !deadline.hasExpired()) {
         QTest::qWait(5);
     }

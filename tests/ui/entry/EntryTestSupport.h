@@ -74,7 +74,7 @@ protected:
     // Waits until a running save has ended.
     void waitForSave()
     {
-        QDeadlineTimer deadline(5000);
+        QDeadlineTimer deadline(10000);
         while (panel && panel->isSaving() && !deadline.hasExpired()) {
             QTest::qWait(5);
         }

@@ -6,6 +6,14 @@
 #include "ui/entry/RepeatDaySelectWidget.h"
 #include "ui/entry/RepeatListWidget.h"
 #include "ui/toolkit/MySwitch.h"
+#include "ui/toolkit/ToolkitTheme.h"
+#include "common/PixelContrast.h"
+
+#include <QGlyphRun>
+#include <QPainter>
+#include <QRawFont>
+#include <QTextLayout>
+#include <array>
 
 #include <QAbstractButton>
 
@@ -125,7 +133,46 @@ TEST_F(EditorTest, RepeatModesKeepTheirDays)
     EXPECT_EQ(reported.selectedMonths, (QList<qint64> { 9, 32 }));
     ASSERT_FALSE(toasts.isEmpty());
     EXPECT_EQ(toasts.last().second, QStringLiteral("“🔚”代表每月的最后一天"));
+    // Every character of it has a glyph in the application's fonts, an emoji font among them: the
+    // sign showed as an empty box where none was installed.
+    QTextLayout layout(toasts.last().second, ToolkitTheme::font(ToolkitTheme::data().bodyMedium));
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    for (const QGlyphRun &run : layout.glyphRuns()) {
+        for (const quint32 glyph : run.glyphIndexes()) {
+            EXPECT_NE(glyph, 0u) << "a character with no glyph in " << run.rawFont().familyName().toStdString();
+        }
+    }
     click(shown(editor, QStringLiteral("repeatMode2")));
     EXPECT_EQ(reported.repeatMode, 2);
     EXPECT_EQ(reported.selectedWeeks, (QList<qint64> { 1, 7 }));
+}
+
+// The last-day toggle after "31" shows its sign, not the empty box of a glyph no font has: its
+// middle differs from the same circle with a character no font carries (most desktops have no
+// emoji font, this machine included).
+TEST_F(EditorTest, LastDayToggleShowsItsSign)
+{
+    auto *months = RepeatDaySelectWidget::months({}, {}, window);
+    months->resize(420, months->heightForWidth(420));
+    months->show();
+    settle();
+    const QRect circle = months->circleRect(32).toAlignedRect();
+    const QImage shown = months->grab(circle).toImage();
+    // The same circle with a character that no font has: what a missing glyph looks like.
+    QImage missing(shown.size(), shown.format());
+    missing.fill(shown.pixelColor(1, 1));
+    {
+        QPainter p(&missing);
+        p.setFont(ToolkitTheme::font(ToolkitTheme::data().bodySmall));
+        p.setPen(ToolkitTheme::color(ToolkitTheme::data().paint.text));
+        p.drawText(QRectF(QPointF(0, 0), months->circleRect(32).size()), Qt::AlignCenter,
+            QString::fromUcs4(std::array<char32_t, 1> { U'\U000F0000' }.data(), 1));
+    }
+    // The middle of the circle, clear of its ring.
+    const QRect middle = shown.rect().adjusted(circle.width() / 4, circle.height() / 4, -circle.width() / 4,
+        -circle.height() / 4);
+    EXPECT_NE(shown.copy(middle), missing.copy(middle)) << "the last-day toggle shows an empty box";
+    EXPECT_GT(glyphContrast(shown, middle, shown.pixelColor(1, 1)), 3.0) << "nothing drawn";
 }

@@ -27,13 +27,12 @@ protected:
         DBHelper::resetForTests();
         DBHelper::setPathForTests({});
     }
-    // Lets the database thread answer until `done` holds (at most a second).
-    static void waitUntil(const std::function<bool()> &done)
+    // Lets the database thread answer until `done` holds (at most ten seconds); whether it holds.
+    static bool waitUntil(const std::function<bool()> &done)
     {
-        for (int i = 0; i < 200 && !done(); ++i) {
-            QTest::qWait(5);
-        }
+        const bool held = QTest::qWaitFor(done, 10000);
         settle();
+        return held;
     }
 
     RecordingIntents intents;

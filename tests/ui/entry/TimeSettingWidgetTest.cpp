@@ -5,9 +5,14 @@
 #include "ui/entry/TimeSettingItemWidget.h"
 #include "ui/entry/TimeSettingWidget.h"
 #include "ui/toolkit/BottomSheetUtil.h"
+#include "ui/toolkit/DateRangePicker.h"
+#include "ui/toolkit/MonthCalendarWidget.h"
 #include "ui/toolkit/SmallIconButton.h"
 
+#include <QAbstractScrollArea>
 #include <QLabel>
+#include <QToolButton>
+#include <QWheelEvent>
 
 using namespace tarnwick;
 using namespace tarnwick::test;
@@ -105,4 +110,46 @@ TEST_F(TimeSettingWidgetTest, UnsavedReminderGuardsTheClose)
     pressEscape();
     EXPECT_EQ(top(), nullptr);
     EXPECT_FALSE(changed);
+}
+
+// In the smallest window the date sheet stays inside it and scrolls: the wheel over its calendar
+// scrolls the sheet down to the reminder and repeat rows instead of turning the month, and its
+// rows and buttons can all be reached.
+TEST_F(TimeSettingWidgetTest, SheetScrollsToItsRowsInTheSmallestWindow)
+{
+    openWindow(800, 600);
+    BottomSheetUtil::showSelectTaskDateTime(window, [](const Todo &) {}, existingTask());
+    settle();
+    ASSERT_NE(sheet(), nullptr);
+    QWidget *panel = top()->panel();
+    const QRect shown(panel->mapTo(window, QPoint(0, 0)), panel->size());
+    EXPECT_TRUE(window->rect().contains(shown)) << shown.top() << " " << shown.bottom();
+    QAbstractScrollArea *area = nullptr;
+    for (QWidget *w = sheet(); w && !area; w = w->parentWidget()) {
+        area = qobject_cast<QAbstractScrollArea *>(w);
+    }
+    ASSERT_NE(area, nullptr);
+    auto *calendar = find<MonthCalendarWidget>("dateCalendar");
+    ASSERT_NE(calendar, nullptr);
+    auto *repeat = find<QWidget>("repeatRow");
+    ASSERT_NE(repeat, nullptr);
+    const auto reachable = [&](QWidget *w) {
+        const QRect r(w->mapTo(area->viewport(), QPoint(0, 0)), w->size());
+        return area->viewport()->rect().contains(r);
+    };
+    if (reachable(repeat)) {
+        GTEST_SKIP() << "the sheet fits without scrolling";
+    }
+    const QDate month = calendar->picker()->controller()->displayDate();
+    for (int i = 0; i < 20 && !reachable(repeat); ++i) {
+        // Over the month's days (the day cells leave the wheel to the month grid).
+        QWidget *days = calendar->picker();
+        const QPointF at = QRectF(days->rect()).center();
+        QWheelEvent wheel(at, days->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+            Qt::NoScrollPhase, false);
+        QApplication::sendEvent(days, &wheel);
+        settle();
+    }
+    EXPECT_TRUE(reachable(repeat)) << "the wheel never brought the repeat row into view";
+    EXPECT_EQ(calendar->picker()->controller()->displayDate(), month) << "the wheel turned the month";
 }

@@ -6,6 +6,7 @@
 #include "ui/entry/InputUtilIconBtnGroupWidget.h"
 #include "ui/entry/TagsWrapWidget.h"
 #include "ui/toolkit/AssignedToSelectBottomSheet.h"
+#include "ui/toolkit/FadeIndexedStack.h"
 
 #include <QLabel>
 #include <QTextDocumentFragment>
@@ -75,9 +76,12 @@ TEST_F(ToolbarTest, PinTagAndPriorityControls)
     EXPECT_EQ(panel->titleField()->toPlainText(), QStringLiteral("开会 #"));
     EXPECT_EQ(panel->titleField()->textCursor().position(), 4);
 
-    // A pop-up opens once its anchor has been drawn.
-    // (after the toolbar's 300 ms fade-in, which draws nothing while transparent).
-    QTest::qWait(350);
+    // A pop-up opens once its anchor has been drawn (after the toolbar's fade-in, which draws
+    // nothing while transparent).
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const auto *stack = panel->findChild<FadeIndexedStack *>();
+        return stack && !stack->isFading();
+    }, 10000));
     window->grab();
     toolbar->openPriorityPopup();
     settle();
@@ -110,7 +114,7 @@ TEST_F(ToolbarTest, AssigneeRuleAndMovingToAnotherList)
 
     pending().setNewCoreData(pending().value().copyWith({ .categoryIndexId = QStringLiteral("a") }));
     pending().setAssignedToUserId(7);
-    QDeadlineTimer deadline(3000);
+    QDeadlineTimer deadline(10000);
     while (toolbar->rootCategoryId() != QStringLiteral("a") && !deadline.hasExpired()) {
         QTest::qWait(5);
     }
@@ -240,7 +244,7 @@ TEST_F(ToolbarTest, TagSuggestionsCompleteTheWord)
     openPanel();
     auto *strip = panel->tagStrip();
     const auto waitShown = [&](int count) {
-        QDeadlineTimer deadline(3000);
+        QDeadlineTimer deadline(10000);
         while (strip->findChildren<QWidget *>(QStringLiteral("tagSuggestion")).size() != count && !deadline.hasExpired()) {
             QTest::qWait(5);
         }

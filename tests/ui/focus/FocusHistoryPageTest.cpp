@@ -5,6 +5,7 @@
 #include "ui/focus/TomatoPage.h"
 
 #include <QBoxLayout>
+#include <QLabel>
 
 namespace tarnwick::test {
 namespace {
@@ -74,6 +75,30 @@ TEST_F(FocusHistoryPageTest, SmallWindowsOpenTheHistoryAsAPage)
     EXPECT_EQ(window->width(), 700);
     EXPECT_FALSE(page->historyPanelShown());
     EXPECT_TRUE(page->historyButtonShown());
+}
+
+// A refused load shows the server's message, never the description kept for the log
+// ("Exception: …"); a refusal without a message asks to try again.
+TEST_F(FocusHistoryPageTest, RefusedLoadShowsTheServersMessage)
+{
+    auto *page = new FocusHistoryPage(false, window);
+    page->show();
+    settle();
+    const struct
+    {
+        const char *description, *shown;
+    } cases[] = { { "Exception: 服务繁忙", "加载失败：服务繁忙" }, { "Exception: ", "加载失败：请稍后重试" } };
+    for (const auto &c : cases) {
+        FocusHistoryState s = globalProviderContainer().read(focusHistoryProvider).value();
+        s.isLoggedIn = true;
+        s.errorMessage = QString::fromUtf8(c.description);
+        globalProviderContainer().read(focusHistoryProvider).set(s);
+        settle();
+        EXPECT_EQ(page->errorText(), QString::fromUtf8(c.shown));
+        auto *shown = page->findChild<QLabel *>(QStringLiteral("focusHistoryError"));
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->text(), QString::fromUtf8(c.shown));
+    }
 }
 
 } // namespace tarnwick::test

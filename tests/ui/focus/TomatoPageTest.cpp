@@ -2,13 +2,21 @@
 
 #include "core/focus/TomatoController.h"
 #include "core/focus/TomatoSetting.h"
+#include "core/shell/ReadableColors.h"
 #include "ui/focus/CircleWidget.h"
 #include "ui/focus/ImmersiveFocusPage.h"
 #include "ui/focus/TomatoPage.h"
 #include "ui/focus/TomatoSettingPage.h"
+#include "ui/shell/Navigator.h"
+#include "core/shell/PackageUtil.h"
+#include "ui/shell/RouteTable.h"
+#include "ui/toolkit/RealWindowButtons.h"
 #include "ui/toolkit/ToolkitTheme.h"
+#include "common/PixelContrast.h"
 
+#include <QPushButton>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace tarnwick::test {
 namespace {
@@ -81,8 +89,8 @@ TEST_F(TomatoPageTest, CountUpTurnsOncePerMinute)
     EXPECT_EQ(timer().value().type, TomatoType::forward);
 }
 
-// The immersive page shows the period's time in the primary colour while working and in a
-// grey-white while resting, and stays inside a small page.
+// The immersive page shows the period's time in the theme colour while working (a tone of it
+// that reads on the black page) and in a grey-white while resting, and stays inside a small page.
 TEST_F(TomatoPageTest, ImmersivePageShowsThePeriod)
 {
     timer().start();
@@ -93,7 +101,7 @@ TEST_F(TomatoPageTest, ImmersivePageShowsThePeriod)
     settle();
     EXPECT_EQ(page->timeText(), QStringLiteral("24:59"));
     EXPECT_EQ(page->timePosition(), QPointF(0, 0));
-    EXPECT_EQ(page->timeColor(), ToolkitTheme::color(ToolkitTheme::scheme().primary));
+    EXPECT_EQ(page->timeColor(), ToolkitTheme::color(ReadableColors::of(ToolkitTheme::scheme()).accentOnBlack));
     timer().switchToRestAndReset();
     clock->advance(100);
     EXPECT_EQ(page->timeText(), QStringLiteral("05:00"));
@@ -102,6 +110,32 @@ TEST_F(TomatoPageTest, ImmersivePageShowsThePeriod)
     settle();
     EXPECT_LE(page->timePosition().x(), 1000);
     EXPECT_LE(page->timePosition().y(), 780);
+}
+
+// The digits of the immersive page read on its black, for every theme in light and dark: the raw
+// seed read at about 1.2:1 (grape, dark) and stayed below 3:1 for most themes in dark.
+TEST_F(TomatoPageTest, ImmersiveDigitsReadOnBlackForEveryTheme)
+{
+    timer().start();
+    clock->advance(1000);
+    auto *buttons = new RealWindowButtons(nullptr, window);
+    auto *page = new ImmersiveFocusPage(window);
+    page->resize(420, 140);
+    page->show();
+    settle();
+    // The window's caption buttons lie over the page's black while it shows.
+    EXPECT_GE(contrastRatio(buttons->foreground().rgb(), qRgb(0, 0, 0)), 3.0);
+    for (int theme = 0; theme < 14; ++theme) {
+        for (bool dark : { false, true }) {
+            SCOPED_TRACE(testing::Message() << theme << (dark ? " dark" : " light"));
+            ToolkitTheme::setDataForTests(ThemeInfoNotifier::buildThemeData(ThemeInfo { dark ? 2 : 1, theme }, dark));
+            const QImage picture = page->grab().toImage();
+            EXPECT_GE(glyphContrast(picture, picture.rect(), Qt::black), 4.5);
+        }
+    }
+    ToolkitTheme::setDataForTests(std::nullopt);
+    delete page;
+    EXPECT_EQ(buttons->foreground(), ToolkitTheme::color(ToolkitTheme::scheme().onSurface));
 }
 
 // The settings page shows the lengths in minutes and the ring switch; a tap on the ring row turns
@@ -119,6 +153,94 @@ TEST_F(TomatoPageTest, SettingsPageShowsAndSavesChoices)
     EXPECT_FALSE(SpUtil::getBool(TomatoSettingState::kRingWhenFinish, true));
     globalProviderContainer().read(tomatoSettingProvider).saveTomatoWorkLength(90);
     EXPECT_EQ(page->valueOf(QStringLiteral("番茄时长")), QStringLiteral("90 分钟"));
+}
+
+} // namespace tarnwick::test
+
+namespace tarnwick::test {
+
+// At every size the window allows, from its smallest (800 × 600) up, the timer fits: the time
+// stays inside the ring at a size that fits it, the type switch shows both of its segments whole
+// beside the caption buttons' room, and the history panel gives way where the window has no room
+// for it beside the timer.
+TEST_F(TomatoPageTest, TimerFitsEveryWindowSize)
+{
+    for (const QSize size : { QSize(800, 600), QSize(1024, 700), QSize(1280, 800), QSize(1920, 1080) }) {
+        SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height());
+        openWindow(size.width(), size.height());
+        // The page has the window less the workspace's side rail.
+        auto *page = new TomatoPage(window);
+        page->setGeometry(64, 0, size.width() - 64, size.height());
+        page->show();
+        settle();
+        CircleWidget *ring = page->ring();
+        EXPECT_LE(QFontMetricsF(ring->timeFont()).horizontalAdvance(ring->timeText()), ring->timeRoom());
+        EXPECT_TRUE(page->rect().contains(QRect(ring->mapTo(page, QPoint()), ring->size())));
+        for (QPushButton *segment : page->findChildren<QPushButton *>()) {
+            if (segment->isVisible() && (segment->text() == QStringLiteral("番茄钟") || segment->text() == QStringLiteral("正计时"))) {
+                // Whole: as wide as its text asks, and not cut by the title area it sits in.
+                EXPECT_GE(segment->width(), segment->sizeHint().width()) << segment->text().toStdString();
+                EXPECT_EQ(segment->visibleRegion().boundingRect(), segment->rect()) << segment->text().toStdString();
+                EXPECT_LE(segment->mapTo(page, QPoint(segment->width(), 0)).x(), page->width() - 136);
+            }
+        }
+        EXPECT_TRUE(page->historyPanelShown());
+        delete page;
+    }
+}
+
+// A window in the small width class (narrower than 768, on a small screen) reaches the statistics
+// from the focus page's title bar while the timer is stopped; in landscape the ring gives way to
+// the time alone. Wider windows reach the statistics from the side rail instead.
+TEST_F(TomatoPageTest, SmallWindowsReachTheStatistics)
+{
+    const struct
+    {
+        QSize size;
+        bool statistics;
+        bool textOnly;
+        bool historyPanel;
+    } cases[] = {
+        { QSize(700, 900), true, false, false },
+        { QSize(740, 520), true, true, true },
+        { QSize(1280, 800), false, false, true },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.size.width() << "x" << c.size.height());
+        openWindow(c.size.width(), c.size.height());
+        auto *layout = new QVBoxLayout(window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto *nav = new Navigator(RouteTable::routes(), window);
+        layout->addWidget(nav);
+        PackageUtil::setGlobalContext(nav);
+        nav->go(QStringLiteral("/aboutPage"));
+        settle();
+        auto *page = new TomatoPage(window);
+        page->resize(window->size());
+        page->show();
+        settle();
+        EXPECT_EQ(page->statisticsButtonShown(), c.statistics);
+        EXPECT_EQ(page->ring()->textOnly(), c.textOnly);
+        EXPECT_EQ(page->historyPanelShown(), c.historyPanel);
+        EXPECT_LE(QFontMetricsF(page->ring()->timeFont()).horizontalAdvance(page->ring()->timeText()),
+            page->ring()->timeRoom());
+        if (c.statistics) {
+            page->pressMain();
+            EXPECT_FALSE(page->statisticsButtonShown());
+            page->pressStop();
+            ASSERT_TRUE(page->statisticsButtonShown());
+            auto *button = page->findChild<QToolButton *>(QStringLiteral("focusStatistics"));
+            ASSERT_NE(button, nullptr);
+            QTest::mouseClick(button, Qt::LeftButton);
+            settle();
+            ASSERT_NE(nav->currentPage(), nullptr);
+            EXPECT_EQ(nav->currentPage()->objectName(), QStringLiteral("StatisticsSettingPage"));
+        }
+        PackageUtil::setGlobalContext(nullptr);
+        delete page;
+        delete nav;
+        delete layout;
+    }
 }
 
 } // namespace tarnwick::test

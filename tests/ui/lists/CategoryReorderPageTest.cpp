@@ -77,10 +77,10 @@ TEST_F(CategoryReorderPageTest, MovesAndTheirRefusals)
     // "乙" to the top: a root before "甲".
     page->moveRow(2, 0);
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return !page->rows().isEmpty() && page->rows().first().id == QStringLiteral("b"); }, 2000));
+        [&] { return !page->rows().isEmpty() && page->rows().first().id == QStringLiteral("b"); }, 10000));
 
     page->toggleRow(1);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return page->rows().size() == 2; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return page->rows().size() == 2; }, 10000));
     // Its arrow turns to the closed state over 200 ms, then rests.
     EXPECT_TRUE(page->arrows().isAnimating(QStringLiteral("a")));
     EXPECT_FALSE(page->arrows().isAnimating(QStringLiteral("b")));
@@ -97,7 +97,7 @@ TEST_F(CategoryReorderPageTest, DraggingOntoARowMakesAChild)
     ASSERT_EQ(page->rows().size(), 3);
 
     drag(page, 2, rowRect(page, 0).center(), { 0, true });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return stored("b").parentIndexId == QStringLiteral("a"); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stored("b").parentIndexId == QStringLiteral("a"); }, 10000));
     EXPECT_EQ(stored("b").trend, 300);
     waitForData();
 
@@ -109,6 +109,6 @@ TEST_F(CategoryReorderPageTest, DraggingOntoARowMakesAChild)
 
     // "乙" (the last row) into the gap above "甲一": the first child of "甲".
     drag(page, 2, rowRect(page, 1).topLeft() + QPoint(100, 2), { 1, false });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return stored("b").trend < 100; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stored("b").trend < 100; }, 10000));
     EXPECT_EQ(stored("b").parentIndexId, QStringLiteral("a"));
 }

@@ -285,8 +285,9 @@ TEST_F(ListViewsTest, ParentTitlesArriveInOneChange)
         EXPECT_EQ(cache.titleOf(QStringLiteral("p%1").arg(i)), QString());
     }
     EXPECT_EQ(cache.titleOf(QStringLiteral("missing")), QString());
-    ASSERT_TRUE(QTest::qWaitFor([&cache] { return !cache.titleOf(QStringLiteral("p4")).isEmpty(); }, 2000));
-    QTest::qWait(20);
+    ASSERT_TRUE(QTest::qWaitFor([&cache] { return !cache.titleOf(QStringLiteral("p4")).isEmpty(); }, 10000));
+    // A second change would come from a look-up still queued: let every one answer first.
+    settleStores();
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(cache.titleOf(QStringLiteral("p0")), QStringLiteral("上级0"));
 }

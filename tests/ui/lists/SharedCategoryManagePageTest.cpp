@@ -2,6 +2,7 @@
 
 #include "core/categories/SharedCategoryMemberRole.h"
 #include "core/categories/SharedCategoryUsecase.h"
+#include "core/base/Clock.h"
 #include "core/db/ChangeHub.h"
 #include "core/toolkit/ImageUtil.h"
 #include "ui/lists/SharedCategoryManagePage.h"
@@ -21,10 +22,22 @@ class FakeUsecase : public SharedCategoryUsecase
 {
 public:
     QCoro::Task<std::optional<QString>> getInviteCode(QString) override { co_return inviteCode; }
+    QCoro::Task<InviteCodeOutcome> inviteCodeOrReason(QString rootId) override
+    {
+        if (!refusal.isEmpty()) {
+            co_return InviteCodeOutcome { std::nullopt, refusal };
+        }
+        QCoro::Task<InviteCodeOutcome> plain = SharedCategoryUsecase::inviteCodeOrReason(rootId);
+        co_return co_await plain;
+    }
     QCoro::Task<QList<SharedCategoryMember>> getMembers(QString) override
     {
         ++loads;
+        // The reply tells the members as they were when asked.
         QList<SharedCategoryMember> copy = members;
+        if (replyDelayMs > 0) {
+            co_await ClockDelay { replyDelayMs };
+        }
         co_return copy;
     }
     QCoro::Task<QuitCategoryOutcome> quit(qint64 userId, QString) override
@@ -39,9 +52,11 @@ public:
     }
 
     std::optional<QString> inviteCode;
+    QString refusal;
     QList<SharedCategoryMember> members;
     QList<qint64> quits;
     int loads = 0;
+    qint64 replyDelayMs = 0;
 };
 
 SharedCategoryMember member(qint64 id, const char *name, SharedCategoryMemberRole role)
@@ -136,7 +151,7 @@ TEST_F(SharedCategoryManagePageTest, RightsFollowTheSignedInUser)
 }
 
 // Member changes from a download reload the list once, 600 ms after the last; an invite reply
-// without a code shows "未知错误" and no sheet.
+// without a code shows "未知错误" and no sheet, a refused one the server's reason.
 TEST_F(SharedCategoryManagePageTest, DebouncedReloadAndInviteWithoutCode)
 {
     signIn(7);
@@ -158,6 +173,39 @@ TEST_F(SharedCategoryManagePageTest, DebouncedReloadAndInviteWithoutCode)
     EXPECT_EQ(top(), nullptr);
     ASSERT_FALSE(toasts.isEmpty());
     EXPECT_EQ(toasts.last().second, QStringLiteral("未知错误"));
+
+    // A refusal shows the server's reason.
+    usecase.refusal = QStringLiteral("仅管理员可以邀请成员");
+    page->invite();
+    waitForData();
+    EXPECT_EQ(top(), nullptr);
+    EXPECT_EQ(toasts.last().second, QStringLiteral("仅管理员可以邀请成员"));
+}
+
+// A member change while a load is under way loads again once it is done: the reply under way,
+// asked before the change (just after a join), told of no one, and the list kept saying 暂无成员.
+TEST_F(SharedCategoryManagePageTest, AChangeDuringALoadLoadsAgain)
+{
+    signIn(7);
+    usecase.replyDelayMs = 1000;
+    SharedCategoryManagePage *page = open(7);
+    ASSERT_EQ(usecase.loads, 1);
+    ASSERT_TRUE(page->isLoading());
+    usecase.members = { member(7, "我", SharedCategoryMemberRole::owner), member(8, "新人", SharedCategoryMemberRole::editor) };
+    ChangeHub::instance().notify(ChangeHub::Table::CategoryMember);
+    settle();
+    clock->advance(600);
+    waitForData();
+    clock->advance(400);
+    waitForData();
+    clock->advance(1000);
+    waitForData();
+    EXPECT_EQ(usecase.loads, 2);
+    EXPECT_FALSE(page->isLoading());
+    EXPECT_EQ(page->members().size(), 2);
+    auto *none = page->findChild<QLabel *>(QStringLiteral("noMembers"));
+    ASSERT_NE(none, nullptr);
+    EXPECT_TRUE(none->isHidden());
 }
 
 // Signed out: only the sign-in text, and the sign-in prompt once.

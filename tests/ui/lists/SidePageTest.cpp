@@ -13,6 +13,7 @@
 #include "ui/toolkit/ProxyDropableReorderableListView.h"
 
 #include <QDir>
+#include <QLabel>
 #include <QListView>
 #include <QStackedWidget>
 
@@ -209,15 +210,24 @@ TEST_F(SidePageTest, RowsActLikeTheListRows)
     waitForData();
     EXPECT_EQ(stored("gone").complete, 0);
     EXPECT_EQ(shownIds(page), QStringList { QStringLiteral("gone") });
+    // A deleted item opens over the trash, to read, never as an editable detail behind it.
     clickRow(page, QStringLiteral("gone"), false);
-    EXPECT_EQ(c.read(currentTodoIndexIdProvider).value(), QStringLiteral("gone"));
-    EXPECT_EQ(c.read(currentDetailTypeProvider).value(), 1);
+    EXPECT_EQ(c.read(currentTodoIndexIdProvider).value(), QString());
+    ASSERT_NE(top()->findChild<QWidget *>(QStringLiteral("trashItemSheet")), nullptr);
+    EXPECT_EQ(top()->findChild<QLabel *>(QStringLiteral("trashItemTitle"))->text(), QStringLiteral("删掉的"));
+    pressEscape();
+    ASSERT_NE(top()->findChild<SidePage *>(), nullptr) << "Escape closed the trash instead of the item";
 
     c.read(listTabIndexProvider).setTabIndex(1);
     ASSERT_TRUE(QTest::qWaitFor([&] { return shownIds(page) == QStringList { QStringLiteral("memo") }; }, 3000));
     clickRow(page, QStringLiteral("memo"), false);
-    EXPECT_EQ(c.read(currentTodoIndexIdProvider).value(), QStringLiteral("memo"));
-    EXPECT_EQ(c.read(currentDetailTypeProvider).value(), 2);
+    EXPECT_EQ(c.read(currentTodoIndexIdProvider).value(), QString());
+    ASSERT_NE(top()->findChild<QWidget *>(QStringLiteral("trashItemSheet")), nullptr);
+    // Restored from its sheet, the memo leaves the trash.
+    click(top()->findChild<QWidget *>(QStringLiteral("trashItemRestore")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return stored("memo").syncState >= 0; }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shownIds(page).isEmpty(); }, 3000));
+    EXPECT_TRUE(toasts.contains({ ToastType::success, QStringLiteral("已恢复") }));
 }
 
 // A deleted task in the trash unfolds the live sub-tasks left under it (its arrow turning, the
@@ -281,8 +291,11 @@ TEST_F(SidePageTest, TrashRowsUnfoldTheirSubTasks)
     clickRow(page, firstSub, true);
     waitForData();
     EXPECT_EQ(stored(firstSub.toLatin1().constData()).complete, 0);
+    // A sub-task in the trash opens as the trash opens its items, over it.
     clickRow(page, firstSub, false);
-    EXPECT_EQ(globalProviderContainer().read(currentTodoIndexIdProvider).value(), firstSub);
+    EXPECT_EQ(globalProviderContainer().read(currentTodoIndexIdProvider).value(), QString());
+    ASSERT_NE(top()->findChild<QWidget *>(QStringLiteral("trashItemSheet")), nullptr);
+    pressEscape();
 
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, arrowOf(page, 1).center());
     EXPECT_EQ(rowIds(page), QStringList { QStringLiteral("gone") });

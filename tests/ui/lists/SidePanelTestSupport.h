@@ -3,6 +3,7 @@
 #include "../toolkit/ToolkitTestSupport.h"
 
 #include "common/Drive.h"
+#include "common/TestEnvironment.h"
 #include "core/account/UserInfo.h"
 #include "core/db/CategoryDao.h"
 #include "core/db/CoreDataDao.h"
@@ -84,10 +85,8 @@ protected:
     // Lets live queries run and their results arrive.
     static void waitForData()
     {
-        for (int i = 0; i < 20; ++i) {
-            settle();
-            QTest::qWait(5);
-        }
+        settleStores();
+        settle();
     }
     // The text of the top dialog's title, if any.
     QString topTitle()

@@ -4,6 +4,7 @@
 #include "core/net/DioManager.h"
 #include "core/shell/ThemeInfo.h"
 #include "ui/me/GlobalSettingPage.h"
+#include "ui/shell/TrayService.h"
 #include "ui/me/MePage.h"
 #include "ui/me/NotificationPage.h"
 #include "ui/me/ThemePage.h"
@@ -58,6 +59,22 @@ protected:
     }
 };
 
+// A desktop's tray as the settings page asks about it.
+class TrayOfTest : public TrayService
+{
+public:
+    explicit TrayOfTest(bool available) : m_available(available) { TrayService::setInstance(this); }
+    ~TrayOfTest() override { TrayService::setInstance(nullptr); }
+    bool isAvailable() const override { return m_available; }
+    void setIcon(const QIcon &) override {}
+    void setMenu(const QList<TrayMenuItem> &) override {}
+    void setToolTip(const QString &) override {}
+    void popUpContextMenu() override {}
+
+private:
+    bool m_available;
+};
+
 class MePagesTest : public ListsFixture
 {
 protected:
@@ -101,6 +118,7 @@ protected:
 // changes nothing; each switch row turns its value over.
 TEST_F(MePagesTest, GlobalSettingRowsStoreWhatIsPicked)
 {
+    TrayOfTest tray(true);
     auto *page = show<GlobalSettingPage>();
     const struct
     {
@@ -151,6 +169,36 @@ TEST_F(MePagesTest, GlobalSettingRowsStoreWhatIsPicked)
     EXPECT_FALSE(SpUtil::getBool(GlobalSetting::kOpenTomato, true));
     // A stored corner outside the four shows as top-right.
     EXPECT_EQ(GlobalSettingPage::toastPositionLabel(7), QStringLiteral("右上角"));
+}
+
+// On a desktop without a system tray the close button quits and a start at login opens minimised
+// whatever is stored, so the two rows say that instead of promising the tray; the choice is kept
+// for a desktop that has one.
+TEST_F(MePagesTest, TrayRowsSayWhatHappensWithoutATray)
+{
+    TrayOfTest tray(false);
+    auto *page = show<GlobalSettingPage>();
+    const struct
+    {
+        const char *row;
+        const char *key;
+        const char *shown;
+    } cases[] = {
+        { "点击关闭按钮（X）时", "setting_desktop_close_button_behavior_20260108", "退出应用（此桌面没有系统托盘）" },
+        { "开机自启动时显示方式", "setting_desktop_autostart_show_mode_20260108", "最小化启动（此桌面没有系统托盘）" },
+    };
+    for (const auto &c : cases) {
+        const QString row = QString::fromUtf8(c.row);
+        page->tapRow(row);
+        settle();
+        pickSheetItem(1);
+        EXPECT_EQ(page->valueOf(row), QString::fromUtf8(c.shown)) << c.row;
+        EXPECT_EQ(SpUtil::getInt(QString::fromLatin1(c.key), -1), 1) << c.row;
+    }
+    page->tapRow(QStringLiteral("点击关闭按钮（X）时"));
+    settle();
+    pickSheetItem(0);
+    EXPECT_EQ(page->valueOf(QStringLiteral("点击关闭按钮（X）时")), QStringLiteral("退出应用"));
 }
 
 // A font or size choice reaches the whole application at once: its font family and text scale.

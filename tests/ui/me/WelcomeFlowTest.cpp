@@ -48,6 +48,15 @@ protected:
         return QTest::qWaitFor(
             [&] { return roots().size() == categories && repeatingTasks().size() == tasks; }, 10000);
     }
+    // The main page of a profile that has passed welcome pages 1 to 4: it shows page 7.
+    MainPage *showFromPage7()
+    {
+        for (int n : { 1, 2, 3, 4 }) {
+            drive(SpUtil::putBool(WelcomeState::key(n), true));
+        }
+        globalProviderContainer().read(welcomeStateProvider).set(WelcomeState::load());
+        return showMain();
+    }
     static void resetWelcome(std::initializer_list<int> pages)
     {
         for (int n : pages) {
@@ -132,11 +141,7 @@ TEST_F(WelcomeFlowTest, FirstStartWalksThroughTheWelcomePages)
 // "跳过" passes a page and creates nothing; a restart resumes at the first page not yet passed.
 TEST_F(WelcomeFlowTest, SkipCreatesNothingAndARestartResumes)
 {
-    for (int n : { 1, 2, 3, 4 }) {
-        drive(SpUtil::putBool(WelcomeState::key(n), true));
-    }
-    globalProviderContainer().read(welcomeStateProvider).set(WelcomeState::load());
-    MainPage *main = showMain();
+    MainPage *main = showFromPage7();
     ASSERT_EQ(shownName(main), QStringLiteral("WelcomePage7"));
     click(static_cast<WelcomePage7 *>(main->currentView())->skipButton());
     ASSERT_EQ(shownName(main), QStringLiteral("WelcomePage8"));
@@ -144,5 +149,31 @@ TEST_F(WelcomeFlowTest, SkipCreatesNothingAndARestartResumes)
     waitForData();
     EXPECT_TRUE(roots().isEmpty());
     EXPECT_TRUE(repeatingTasks().isEmpty());
+    EXPECT_NE(qobject_cast<IndexPage *>(main->currentView()), nullptr);
+}
+
+// A double click on page 7's "确认添加" passes page 7 only: its second click, which the window
+// system hands to whatever lies under the pointer once page 8 shows (its own "确认添加"), does not
+// pass page 8 unseen.
+TEST_F(WelcomeFlowTest, DoubleClickPassesOnePageOnly)
+{
+    MainPage *main = showFromPage7();
+    ASSERT_EQ(shownName(main), QStringLiteral("WelcomePage7"));
+    QTest::mouseClick(static_cast<WelcomePage7 *>(main->currentView())->confirmButton(), Qt::LeftButton);
+    settle();
+    ASSERT_EQ(shownName(main), QStringLiteral("WelcomePage8"));
+    // The second press of the double click, as a widget receives it, then its release.
+    QWidget *under = static_cast<WelcomePage8 *>(main->currentView())->confirmButton();
+    const QPointF at = QRectF(under->rect()).center();
+    for (QEvent::Type type : { QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease }) {
+        QMouseEvent event(type, at, under->mapToGlobal(at), Qt::LeftButton,
+            type == QEvent::MouseButtonDblClick ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(under, &event);
+    }
+    settle();
+    EXPECT_EQ(shownName(main), QStringLiteral("WelcomePage8"));
+    // A single click still passes it.
+    QTest::mouseClick(under, Qt::LeftButton);
+    settle();
     EXPECT_NE(qobject_cast<IndexPage *>(main->currentView()), nullptr);
 }

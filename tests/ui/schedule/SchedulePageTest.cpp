@@ -1,4 +1,5 @@
 #include "../lists/SidePanelTestSupport.h"
+#include "../toolkit/CountingHolidayFetcher.h"
 
 #include "core/entry/InputtingCoreDataNotifier.h"
 #include "core/schedule/CalendarUtil.h"
@@ -7,7 +8,7 @@
 #include "ui/schedule/GridWeekWidget.h"
 #include "ui/schedule/ScheduleAgendaView.h"
 #include "ui/schedule/ScheduleDayWidget.h"
-#include "ui/schedule/ScheduleEventRows.h"
+#include "ui/schedule/ScheduleEventList.h"
 #include "ui/schedule/ScheduleMonthView.h"
 #include "ui/schedule/SchedulePage.h"
 #include "ui/schedule/ScheduleRowTicks.h"
@@ -15,10 +16,19 @@
 #include "ui/schedule/ScheduleTilePainter.h"
 #include "ui/schedule/ScheduleTimeSlotView.h"
 #include "ui/schedule/ScheduleTimelineView.h"
+#include "core/calendar/ChineseHolidayNotifier.h"
+#include "core/lists/TaskRowsModel.h"
+#include "core/shell/ThemeInfo.h"
+#include "ui/lists/TaskItemDelegate.h"
+#include "ui/lists/TaskRowInput.h"
+#include "ui/lists/TaskRowPainter.h"
+#include "ui/lists/TaskRowSwipe.h"
 #include "ui/toolkit/HeightTransition.h"
 
 #include <QScrollBar>
 #include <QStackedWidget>
+
+#include <cmath>
 
 using namespace tarnwick;
 using namespace tarnwick::test;
@@ -54,6 +64,16 @@ protected:
         return t;
     }
     ScheduleRunningNotifier &running() { return globalProviderContainer().read(scheduleRunningProvider); }
+    // Every day at 07:00 from 10 March, `count` times, skipping statutory holidays.
+    static Todo dailySkippingHolidays(int count)
+    {
+        Todo t = task(QStringLiteral("晨读"), 2025, 3, 10, 7);
+        t.repeatMode = 1;
+        t.festivalMode = 2;
+        t.endMode = 1;
+        t.endCount = count;
+        return t;
+    }
     const Todo &entry() { return globalProviderContainer().read(inputtingCoreDataProvider).value(); }
     // A period from 9 March 22:00 to 10 March 06:00.
     static Todo nightShift()
@@ -73,6 +93,19 @@ protected:
     static QPoint boxCentre(const QRectF &row)
     {
         return ScheduleTilePainter::rowBoxRect(row).center().toPoint();
+    }
+    // The completion box of a task row of a day's list, in its rows view.
+    static QPoint listBox(ScheduleEventList *list, int row)
+    {
+        const QModelIndex index = list->rowsView()->model()->index(row, 0);
+        return TaskRowPainter::boxRect(list->rowRect(row), list->delegate()->optionsAt(index),
+            list->delegate()->stateOf(index))
+            .center();
+    }
+    static qint64 shownComplete(ScheduleEventList *list, int row)
+    {
+        const TodoWithCategory *t = list->rows()->taskAt(row);
+        return t ? t->todo.complete : -1;
     }
     // Waits until a tick on the task is stored and has ended, and the rows show the stored state:
     // only then does a further tap on its box count. A write may take long on a busy machine.
@@ -254,14 +287,33 @@ TEST_F(SchedulePageTest, TickingCompletesTheCurrentOccurrenceOnly)
     window->layout()->addWidget(day);
     day->show();
     ASSERT_TRUE(QTest::qWaitFor([day] { return day->events().size() == 1; }, 10000));
-    ScheduleEventRows *rows = day->eventRows();
-    rows->grab();
-    QTest::mouseClick(rows, Qt::LeftButton, {}, boxCentre(rows->rowRect(0)));
-    EXPECT_TRUE(tickSettled(rows->ticks(), day->events(), QStringLiteral("取快递"), 1));
-    rows->grab();
-    QTest::mouseClick(rows, Qt::LeftButton, {}, boxCentre(rows->rowRect(0)));
-    EXPECT_TRUE(tickSettled(rows->ticks(), day->events(), QStringLiteral("取快递"), 0));
+    ScheduleEventList *rows = day->eventList();
+    for (const qint64 complete : { 1, 0 }) {
+        rows->grab();
+        QTest::mouseClick(rows->rowsView()->viewport(), Qt::LeftButton, {}, listBox(rows, 0));
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                return storedComplete(QStringLiteral("取快递")) == complete && day->events().size() == 1
+                    && day->events().first().todo().complete == complete && shownComplete(rows, 0) == complete;
+            },
+            10000))
+            << complete;
+    }
     delete day;
+
+    // A later occurrence on its day page refuses, saying why.
+    auto *later = new DateDetailPage(QDate(2025, 3, 13), window);
+    window->layout()->addWidget(later);
+    later->show();
+    ASSERT_TRUE(QTest::qWaitFor([later] { return later->events().size() == 1; }, 10000));
+    ASSERT_TRUE(later->events().first().isRepeatCopy);
+    later->eventList()->grab();
+    QTest::mouseClick(later->eventList()->rowsView()->viewport(), Qt::LeftButton, {}, listBox(later->eventList(), 0));
+    ASSERT_FALSE(toasts.isEmpty());
+    EXPECT_EQ(toasts.last().second, QStringLiteral("重复任务需要按时间顺序完成"));
+    waitForData();
+    EXPECT_EQ(storedComplete(QStringLiteral("背单词")), 0);
+    delete later;
 
     // The grid week: Thursday's occurrence is a later one and has no box; Wednesday's has.
     SchedulePage *page = openPage(MyCalendarView::gridWeek);
@@ -383,8 +435,8 @@ TEST_F(SchedulePageTest, ViewChangeCompletesWhenTheAreaAnimationEnds)
 
 // The timeline lays the week's events on one hour axis and a tap on an empty hour presets the
 // new task there; the month timeline counts whole days; the agenda lists the shown month under
-// its header with week lines and the days that have events; the wide window's menu offers the
-// work week and the agenda but not the list views, and the work week shows Monday to Friday.
+// its header with week lines and the days that have events; the wide window's menu offers neither
+// the work week, the agenda nor the list views, and the work week shows Monday to Friday.
 TEST_F(SchedulePageTest, TimelineAgendaAndWorkWeek)
 {
     putTodo(task(QStringLiteral("周会"), 2025, 3, 11, 10));
@@ -395,9 +447,12 @@ TEST_F(SchedulePageTest, TimelineAgendaAndWorkWeek)
     EXPECT_EQ(timeline->dates().first(), QDate(2025, 3, 9));
     ASSERT_EQ(timeline->items().size(), 1);
     EXPECT_EQ(timeline->items().first().from, 2 * 1440 + 600);
+    // The whole week shows, without scrolling; its shortest bars keep room for their titles.
+    EXPECT_LE(timeline->dates().size() * 1440 * timeline->pixelsPerMinute(), timeline->viewport()->width() + 0.5);
+    EXPECT_GE(timeline->barRect(timeline->items().first()).width(), 47.5);
     // Wednesday 14:00, in the empty area under the lanes.
-    timeline->scrollToMinute(3 * 1440 + 14 * 60);
-    const QPoint empty(3, static_cast<int>(ScheduleTimelineView::kHeaderHeight + 120));
+    const QPoint empty(static_cast<int>(std::ceil((3 * 1440 + 14 * 60) * timeline->pixelsPerMinute())) + 1,
+        static_cast<int>(ScheduleTimelineView::kHeaderHeight + 120));
     QTest::mouseClick(timeline->viewport(), Qt::LeftButton, {}, empty);
     EXPECT_EQ(QDate(entry().dateYear, entry().dateMonth, entry().dateDay), QDate(2025, 3, 12));
     EXPECT_EQ(entry().timeHour, 14);
@@ -429,15 +484,27 @@ TEST_F(SchedulePageTest, TimelineAgendaAndWorkWeek)
     EXPECT_EQ(days, (QList<QDate> { QDate(2025, 3, 11), QDate(2025, 4, 2) }));
     EXPECT_EQ(months, ScheduleAgendaView::kMonths);
 
+    // The desktop's menu offers neither the work week nor the agenda; a stored view still opens.
     const QList<MyCalendarView> menu = page->menuViews();
-    EXPECT_TRUE(menu.contains(MyCalendarView::workWeek));
-    EXPECT_TRUE(menu.contains(MyCalendarView::schedule));
+    EXPECT_FALSE(menu.contains(MyCalendarView::workWeek));
+    EXPECT_FALSE(menu.contains(MyCalendarView::schedule));
     EXPECT_FALSE(menu.contains(MyCalendarView::list1Line));
     page->changeView(MyCalendarView::workWeek);
     settle();
     EXPECT_EQ(page->timeSlotView()->dates(),
         (QList<QDate> { QDate(2025, 3, 10), QDate(2025, 3, 11), QDate(2025, 3, 12), QDate(2025, 3, 13),
             QDate(2025, 3, 14) }));
+
+    // A day's timeline opens at its working hours: an all-day event that began off screen shows
+    // its title at the view's left edge.
+    drive(CoreDataDao::instance().insert(task(QStringLiteral("全天的事"), 2025, 3, 9), true));
+    page->changeView(MyCalendarView::timelineDay);
+    waitForData();
+    timeline->scrollToMinute(8 * 60);
+    ASSERT_EQ(timeline->items().size(), 1);
+    EXPECT_LT(timeline->barRect(timeline->items().first()).left(), 0);
+    EXPECT_EQ(timeline->shownBarRect(timeline->items().first()).left(), 0);
+    EXPECT_GT(timeline->shownBarRect(timeline->items().first()).width(), 100);
 }
 
 // Tapping a switch row toggles its setting; the order and week-start rows show their choices.
@@ -456,20 +523,22 @@ TEST_F(SchedulePageTest, SettingsPageRows)
 
 } // namespace
 
-// After each kind of edit (a title, a date, a repeat rule, a completion, a deletion, a new task),
-// the page's events equal the full expansion of the whole list read anew, though the schedule
-// reads and expands only the tasks that changed.
+// After each kind of edit (a title, a date, a repeat rule, a completion, a deletion, a new task)
+// and each change of what an expansion reads besides the task (the week start, the holiday
+// calendar, the theme colour), the page's events equal the full expansion of the whole list read
+// anew, though the schedule reads and expands only the tasks that changed.
 TEST_F(SchedulePageTest, EventsAfterEditsEqualTheFullExpansion)
 {
     const auto describe = [](const MyEventList &events) {
         QStringList out;
         for (const MyEvent &e : events) {
-            out << QStringLiteral("%1 %2 %3 %4 %5 %6")
+            out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7")
                        .arg(e.id(), e.subject())
                        .arg(e.startTime)
                        .arg(e.endTime)
                        .arg(e.isAllDay)
-                       .arg(e.isRepeatCopy);
+                       .arg(e.isRepeatCopy)
+                       .arg(e.color.name(QColor::HexArgb));
         }
         return out.join('\n').toStdString();
     };
@@ -490,6 +559,13 @@ TEST_F(SchedulePageTest, EventsAfterEditsEqualTheFullExpansion)
     for (int d = 1; d <= 12; ++d) {
         putTodo(task(QStringLiteral("事%1").arg(d), 2025, 3, d, d % 2 ? 9 : -1));
     }
+    // Every other Sunday from a Saturday: which Sundays depends on the week start.
+    Todo fortnightly = task(QStringLiteral("双周日"), 2025, 3, 1, 20);
+    fortnightly.repeatMode = 2;
+    fortnightly.repeatPeriod = 2;
+    fortnightly.selectedWeeks = QStringLiteral("[7]");
+    putTodo(fortnightly);
+    putTodo(dailySkippingHolidays(5));
     SchedulePage *page = openPage(MyCalendarView::month);
     ASSERT_EQ(describe(page->events()), describe(fullExpansion()));
 
@@ -504,10 +580,215 @@ TEST_F(SchedulePageTest, EventsAfterEditsEqualTheFullExpansion)
         [&] { drive(dao.update(stored("事7").copyWith({ .completeTime = 1, .complete = 1 }), true)); },
         [&] { drive(dao.update(stored("事9").copyWith({ .syncState = -1 }), true)); },
         [&] { drive(dao.insert(task(QStringLiteral("新事"), 2025, 3, 1, 8), true)); },
+        [&] { globalProviderContainer().read(scheduleSettingProvider).saveStartFrom(1); },
+        [&] {
+            ChineseHolidayState holidays;
+            holidays.holidays = { 20250312 };
+            globalProviderContainer().read(chineseHolidayProvider).set(holidays);
+        },
+        [&] { drive(globalProviderContainer().read(themeInfoProvider).setThemeIndex(3)); },
     };
     for (qsizetype i = 0; i < edits.size(); ++i) {
         edits[i]();
-        waitForData();
-        ASSERT_EQ(describe(page->events()), describe(fullExpansion())) << "edit " << i;
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return describe(page->events()) == describe(fullExpansion()); }, 10000))
+            << "edit " << i << "\n"
+            << describe(page->events()) << "\n-- should be --\n"
+            << describe(fullExpansion());
+    }
+}
+
+// One selected day, whatever sets it (the title's date picker, today): the month grid marks it,
+// the list views list it and a new task starts on it. A picked month selects no day, and the
+// date the page gave the new task goes with it.
+TEST_F(SchedulePageTest, OneSelectedDayDrivesTheGridTheListAndTheNewTask)
+{
+    const auto pendingDate = [this] {
+        return QDate(static_cast<int>(entry().dateYear), static_cast<int>(entry().dateMonth),
+            static_cast<int>(entry().dateDay));
+    };
+    const auto finishViewChange = [](SchedulePage *page) {
+        page->calendarTransition()->finish();
+        settle();
+    };
+    SchedulePage *page = openPage(MyCalendarView::day);
+    page->pickDate(QDate(2027, 10, 13));
+    settle();
+    EXPECT_EQ(running().value().selectedDate.date(), QDate(2027, 10, 13));
+    EXPECT_EQ(page->timeSlotView()->dates(), QList<QDate> { QDate(2027, 10, 13) });
+    EXPECT_EQ(pendingDate(), QDate(2027, 10, 13));
+
+    page->changeView(MyCalendarView::month);
+    finishViewChange(page);
+    EXPECT_EQ(page->monthView()->state().selectedDate, QDate(2027, 10, 13));
+    page->pickDate(QDate(2027, 6, 1));
+    settle();
+    EXPECT_EQ(page->titleText(), QStringLiteral("2027年6月"));
+    EXPECT_FALSE(page->monthView()->state().selectedDate.isValid());
+    EXPECT_FALSE(pendingDate().isValid());
+
+    page->changeView(MyCalendarView::list2Line);
+    finishViewChange(page);
+    page->pickDate(QDate(2027, 1, 8));
+    settle();
+    EXPECT_EQ(page->monthView()->state().selectedDate, QDate(2027, 1, 8));
+    EXPECT_EQ(page->dayList()->emptyTitle(), QStringLiteral("2027年1月8日 没有日程"));
+    EXPECT_EQ(pendingDate(), QDate(2027, 1, 8));
+
+    page->goToday();
+    settle();
+    EXPECT_EQ(page->monthView()->state().selectedDate, QDate(2025, 3, 9));
+    EXPECT_EQ(page->dayList()->emptyTitle(), QStringLiteral("3月9日（今天） 没有日程"));
+    EXPECT_EQ(pendingDate(), QDate(2025, 3, 9));
+}
+
+// The page asks for the holiday calendar when it is first built; what arrives repaints the month
+// cells (their 休/班 marks) and takes the holidays out of a repeat that skips them.
+TEST_F(SchedulePageTest, HolidayCalendarComesToThePage)
+{
+    for (const QString &key : { ChineseHolidayNotifier::kLastFetchDayKey, ChineseHolidayNotifier::kLastFailDayKey,
+             ChineseHolidayNotifier::kHolidaysJsonKey, ChineseHolidayNotifier::kWorkdaysJsonKey }) {
+        drive(SpUtil::remove(key));
+    }
+    CountingHolidayFetcher fetcher;
+    ChineseHolidayData data;
+    data.holidays = { { QStringLiteral("2025-03-12"), QStringLiteral("测试") } };
+    fetcher.reply = { 200, QStringLiteral("ok"), data };
+    HolidayFetcher::install(&fetcher);
+    putTodo(dailySkippingHolidays(4));
+
+    SchedulePage *page = openPage(MyCalendarView::month);
+    const auto days = [page] {
+        QList<QDate> out;
+        for (const MyEvent &e : page->events()) {
+            out << e.startDate();
+        }
+        return out;
+    };
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return days() == QList<QDate> { QDate(2025, 3, 10), QDate(2025, 3, 11), QDate(2025, 3, 13), QDate(2025, 3, 14) };
+        },
+        10000))
+        << fetcher.calls;
+    EXPECT_EQ(fetcher.calls, 1);
+    HolidayFetcher::install(nullptr);
+
+    // Cells repaint when the holiday calendar changes, with nothing else changed.
+    settle();
+    const int paints = page->monthView()->paints();
+    ChineseHolidayState more = globalProviderContainer().read(chineseHolidayProvider).value();
+    more.workdays.insert(20250315);
+    globalProviderContainer().read(chineseHolidayProvider).set(more);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return page->monthView()->paints() > paints; }, 5000));
+}
+
+// A day's list of the grid week and of the day page reads in the order of the selected day's list:
+// a repeat occurrence takes its place by its own time, not by its first date's.
+TEST_F(SchedulePageTest, DayListsFollowTheSelectedDaysOrder)
+{
+    Todo daily = task(QStringLiteral("下午茶"), 2025, 3, 1, 14);
+    daily.repeatMode = 1;
+    putTodo(daily);
+    putTodo(task(QStringLiteral("全天"), 2025, 3, 12));
+    putTodo(task(QStringLiteral("上午会"), 2025, 3, 12, 10));
+    Todo early = task(QStringLiteral("早起"), 2025, 3, 12, 7);
+    early.timeMinute = 30;
+    putTodo(early);
+    const QStringList expected { QStringLiteral("全天"), QStringLiteral("早起"), QStringLiteral("上午会"),
+        QStringLiteral("下午茶") };
+
+    SchedulePage *page = openPage(MyCalendarView::gridWeek);
+    QStringList grid;
+    for (int e : page->gridWeek()->eventsOfDay(3)) {
+        grid << page->events().at(e).subject();
+    }
+    EXPECT_EQ(grid, expected);
+
+    auto *day = new DateDetailPage(QDate(2025, 3, 12), window);
+    waitForData();
+    QStringList listed;
+    for (const MyEvent &e : day->events()) {
+        listed << e.subject();
+    }
+    EXPECT_EQ(listed, expected);
+    delete day;
+}
+
+// A grid-week card whose events do not fit scrolls them (the wheel moves the card under the
+// pointer) instead of hiding the rest; the rows that show are those a click meets.
+TEST_F(SchedulePageTest, GridWeekCardScrollsItsRows)
+{
+    for (int i = 0; i < 12; ++i) {
+        putTodo(task(QStringLiteral("事项%1").arg(i, 2, 10, QLatin1Char('0')), 2025, 3, 12, 8 + i));
+    }
+    SchedulePage *page = openPage(MyCalendarView::gridWeek);
+    GridWeekWidget *grid = page->gridWeek();
+    grid->grab();
+    const QList<int> rows = grid->eventsOfDay(3);
+    ASSERT_EQ(rows.size(), 12);
+    EXPECT_FALSE(grid->rowRect(rows.first()).isEmpty());
+    EXPECT_TRUE(grid->rowRect(rows.last()).isEmpty()) << "the card is expected to be too short for 12 rows";
+
+    const QPointF inCard = grid->rowRect(rows.first()).center();
+    for (int notch = 0; notch < 10; ++notch) {
+        QWheelEvent wheel(inCard, grid->mapToGlobal(inCard), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+            Qt::NoScrollPhase, false);
+        QApplication::sendEvent(grid, &wheel);
+    }
+    EXPECT_GT(grid->scrollOf(3), 0);
+    EXPECT_EQ(grid->scrollOf(2), 0);
+    const QRectF last = grid->rowRect(rows.last());
+    ASSERT_FALSE(last.isEmpty());
+    EXPECT_TRUE(grid->cardRect(3).contains(last.center()));
+    EXPECT_TRUE(grid->rowRect(rows.first()).isEmpty());
+
+    QSignalSpy opened(grid, &GridWeekWidget::eventTapped);
+    QTest::mouseClick(grid, Qt::LeftButton, {}, QPoint(static_cast<int>(last.right() - 20), static_cast<int>(last.center().y())));
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened.first().first().toInt(), rows.last());
+    for (int i = 0; i < 5 && top(); ++i) {
+        pressEscape();
+    }
+}
+
+// A press is matched against the events as they are now, not as the last paint saw them: after
+// the list changed and before the next paint, the place of a tile finds the event shown there in
+// the new list.
+TEST_F(SchedulePageTest, PressesMeetTheCurrentEvents)
+{
+    putTodo(task(QStringLiteral("周三"), 2025, 3, 12, 9));
+    SchedulePage *page = openPage(MyCalendarView::month);
+    ScheduleMonthView *month = page->monthView();
+    month->grab();
+    const QRectF wednesday = month->cellRect(17); // the grid starts on Sunday 23 February
+    const QPointF tile(wednesday.center().x(), wednesday.top() + 38 + 8);
+    ASSERT_EQ(month->eventAt(tile), 0);
+
+    // The same task now second in the list, behind another day's.
+    MyEventList moved = page->events();
+    Todo other = task(QStringLiteral("周五"), 2025, 3, 14, 9);
+    moved.prepend(MyEvent { toLocalMinutes(QDate(2025, 3, 14), 540), toLocalMinutes(QDate(2025, 3, 14), 570), false,
+        QColor(Qt::red), false, std::make_shared<const TodoWithCategory>(TodoWithCategory { other }) });
+    const CalendarLayout::DateIndex index = CalendarLayout::indexByDate(moved);
+    month->setEvents(&moved, &index);
+    EXPECT_EQ(month->eventAt(tile), 1);
+
+    GridWeekWidget *grid = page->gridWeek();
+    grid->setWeek(QDate(2025, 3, 9));
+    grid->resize(page->size());
+    grid->setEvents(&page->events(), &page->eventIndex());
+    grid->grab();
+    const QRectF row = grid->rowRect(0);
+    ASSERT_FALSE(row.isEmpty());
+    grid->setEvents(&moved, &index);
+    QSignalSpy opened(grid, &GridWeekWidget::eventTapped);
+    QTest::mouseClick(grid, Qt::LeftButton, {}, QPoint(static_cast<int>(row.right() - 20), static_cast<int>(row.center().y())));
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened.first().first().toInt(), 1);
+    month->setEvents(&page->events(), &page->eventIndex());
+    grid->setEvents(&page->events(), &page->eventIndex());
+    for (int i = 0; i < 5 && top(); ++i) {
+        pressEscape();
     }
 }

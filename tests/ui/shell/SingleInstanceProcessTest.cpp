@@ -64,9 +64,7 @@ private:
 TEST(SingleInstanceProcessTest, SecondStartOnAProfileGivesWay)
 {
     const QString program = QCoreApplication::applicationDirPath() + "/../tarnwick";
-    if (!QFileInfo(program).isExecutable()) {
-        GTEST_SKIP() << "the application is not built next to the tests";
-    }
+    ASSERT_TRUE(QFileInfo(program).isExecutable()) << "the application is not built next to the tests";
     QTemporaryDir profile;
     QTemporaryDir otherProfile;
     AppProcess first(program, profile.path());

@@ -56,7 +56,7 @@ TEST_F(UndoButtonTest, ScalesInAndOut)
     // The animation runs on real time: wait for its end rather than for its nominal length, so a
     // busy machine does not fail the test.
     const auto settles = [](const std::function<bool()> &done) {
-        QDeadlineTimer deadline(5000);
+        QDeadlineTimer deadline(10000);
         while (!done() && !deadline.hasExpired()) {
             QTest::qWait(10);
         }

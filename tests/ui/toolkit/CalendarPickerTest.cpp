@@ -1,6 +1,7 @@
 // The month picker and its cells: picking dates and ranges, moving between views and pages,
 // today's circle, and the 休/班 badges once holiday data arrive.
 #include "ToolkitTestSupport.h"
+#include "CountingHolidayFetcher.h"
 
 #include "common/TestEnvironment.h"
 
@@ -8,7 +9,6 @@
 #include "ui/toolkit/MonthCalendarWidget.h"
 
 #include "core/calendar/ChineseHolidayNotifier.h"
-#include "core/calendar/HolidayFetcher.h"
 
 #include <QLocale>
 
@@ -16,17 +16,7 @@ using namespace tarnwick;
 
 namespace {
 
-class CountingHolidayFetcher : public HolidayFetcher
-{
-public:
-    int calls = 0;
-    Reply reply;
-    QCoro::Task<Reply> fetchChineseHoliday() override
-    {
-        ++calls;
-        co_return reply;
-    }
-};
+using test::CountingHolidayFetcher;
 
 class CalendarPickerTest : public test::ToolkitFixture
 {

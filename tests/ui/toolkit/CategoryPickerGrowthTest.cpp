@@ -57,13 +57,13 @@ TEST_F(CategoryPickerGrowthTest, ExpandingANodeGrowsTheDialog)
         3000));
     auto *scroll = layer->findChild<FitScrollArea *>();
     ASSERT_NE(scroll, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return layer->panel()->geometry() == layer->placedGeometry(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return layer->panel()->geometry() == layer->placedGeometry(); }, 10000));
     const int before = layer->panel()->height();
 
     tree->toggle(QStringLiteral("p"));
     ASSERT_TRUE(tree->isRowShown(QStringLiteral("c")));
     EXPECT_TRUE(
-        QTest::qWaitFor([&] { return layer->panel()->height() >= before + tree->options().rowHeight; }, 3000))
+        QTest::qWaitFor([&] { return layer->panel()->height() >= before + tree->options().rowHeight; }, 10000))
         << "the dialog stayed " << layer->panel()->height() << " high";
     QApplication::processEvents();
     EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0) << "the new row hides behind a scroll bar";

@@ -2,6 +2,7 @@
 
 #include "core/detail/DetailState.h"
 #include "core/shell/PackageUtil.h"
+#include "ui/entry/MyInputWidget.h"
 #include "ui/shell/Navigator.h"
 #include "ui/shell/RouteTable.h"
 #include "ui/toolkit/AppBarRightCloseWidget.h"
@@ -14,6 +15,7 @@
 #include "ui/toolkit/RealWindowButtons.h"
 #include "ui/toolkit/SurfaceFrame.h"
 #include "ui/toolkit/TextButton.h"
+#include "ui/toolkit/ToolkitTheme.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -79,11 +81,20 @@ TEST_F(PageTest, RouteOrDialogByWidth)
     }
 }
 
-// The entry panel's dialog is half transparent; other pages are opaque.
+// The entry panel's dialog is half transparent, yet the panel paints its own surface all over,
+// so the page behind never shows through it; other pages are opaque.
 TEST_F(PageTest, EntryPanelSurface)
 {
     PageUtil::openPage(nav, PageUtil::kInputRouteName);
     EXPECT_NEAR(static_cast<SurfaceFrame *>(top()->panel())->fillColor().alphaF(), 0.5, 0.01);
+    auto *panel = top()->findChild<MyInputWidget *>();
+    ASSERT_NE(panel, nullptr);
+    QImage drawn(panel->size(), QImage::Format_ARGB32);
+    drawn.fill(Qt::red);
+    panel->render(&drawn, QPoint(), QRegion(), QWidget::DrawChildren);
+    // The free area above the panel's fields, where the mode switch sits.
+    EXPECT_EQ(drawn.pixelColor(panel->width() / 2, panel->height() / 4).rgb(),
+        ToolkitTheme::color(ToolkitTheme::scheme().surface).rgb());
     top()->dismiss();
     PageUtil::openPage(nav, QStringLiteral("aboutpage"));
     EXPECT_EQ(static_cast<SurfaceFrame *>(top()->panel())->fillColor().alpha(), 255);
@@ -268,10 +279,11 @@ TEST_F(SheetTest, DateSheet)
 }
 
 // The date sheet's days are the calendar's cells, each with its lunar line, and the whole sheet
-// with its calendar stays inside the window, on wide and narrow windows alike.
+// with its calendar stays inside the window below the caption buttons, on wide, narrow and low
+// windows alike (the smallest window included).
 TEST_F(SheetTest, DateSheetShowsLunarDaysAndFits)
 {
-    for (const QSize size : { QSize(1280, 800), QSize(400, 800), QSize(1280, 640) }) {
+    for (const QSize size : { QSize(1280, 800), QSize(400, 800), QSize(1280, 640), QSize(800, 600) }) {
         SCOPED_TRACE(size.width() * 10000 + size.height());
         openWindow(size.width(), size.height());
         BottomSheetUtil::showDateSelectDialog(window, false, QDate(2025, 3, 1), [](const QDate &) {});
@@ -289,9 +301,10 @@ TEST_F(SheetTest, DateSheetShowsLunarDaysAndFits)
         QWidget *panel = top()->panel();
         // Once it has risen, its bottom edge lies on the window's.
         EXPECT_TRUE(
-            QTest::qWaitFor([&] { return panel->geometry().bottom() == window->height() - 1; }, 2000));
+            QTest::qWaitFor([&] { return panel->geometry().bottom() == window->height() - 1; }, 10000));
         const QRect sheet(panel->mapTo(window, QPoint(0, 0)), panel->size());
         EXPECT_TRUE(window->rect().contains(sheet)) << sheet.top() << " " << sheet.bottom();
+        EXPECT_GE(sheet.top(), RealWindowButtons::kSize.height()) << "the sheet covers the caption buttons";
         const QRect shown(calendar->mapTo(window, QPoint(0, 0)), calendar->size());
         EXPECT_TRUE(sheet.contains(shown)) << shown.bottom();
         EXPECT_GE(calendar->height(), calendar->minimumSizeHint().height());

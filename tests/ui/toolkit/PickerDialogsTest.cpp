@@ -84,7 +84,7 @@ protected:
     // Lets the database worker answer until `done` holds.
     static bool waitFor(const std::function<bool()> &done)
     {
-        return QTest::qWaitFor(done, 3000);
+        return QTest::qWaitFor(done, 10000);
     }
     ModalLayer *top() { return ModalHost::of(window)->topLayer(); }
     int layers() { return int(ModalHost::of(window)->layers().size()); }

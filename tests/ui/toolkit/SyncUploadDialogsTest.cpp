@@ -51,3 +51,17 @@ TEST_F(SyncUploadDialogsTest, AnswersOnceWhenTheClosedDialogIsDeletedFirst)
     EXPECT_EQ(drive(std::move(asked)), std::optional<bool>(true));
     settle();
 }
+
+// Installed for a window, the upload asks only while that window is shown: hidden in the tray it
+// cannot be answered, and the upload leaves its question for a later run.
+TEST_F(SyncUploadDialogsTest, AHiddenWindowIsAwayForTheUpload)
+{
+    SyncUploadDialogs::install(window);
+    EXPECT_FALSE(SyncUploadUi::isUserAway());
+    window->hide();
+    EXPECT_TRUE(SyncUploadUi::isUserAway());
+    window->show();
+    EXPECT_FALSE(SyncUploadUi::isUserAway());
+    SyncUploadUi::setAsker({});
+    EXPECT_FALSE(SyncUploadUi::isUserAway());
+}

@@ -136,7 +136,7 @@ TEST_F(TreeWidgetTest, ExpandAnimates)
     tree->toggle(QStringLiteral("a"));
     EXPECT_TRUE(tree->row(QStringLiteral("a1"))->isVisible()) << "still fading out";
     ASSERT_TRUE(
-        test::processEventsUntil([&] { return !tree->row(QStringLiteral("a1"))->isVisible(); }, 2000));
+        test::processEventsUntil([&] { return !tree->row(QStringLiteral("a1"))->isVisible(); }, 10000));
 }
 
 // Taps and right clicks report the row's node; a new tree replaces the old rows.

@@ -1,10 +1,8 @@
 #include "../RealWindow.h"
 #include "WindowServerSupport.h"
 
-#include "core/account/UserInfo.h"
 #include "core/base/ProviderContainer.h"
 #include "core/model/Todo.h"
-#include "core/net/ApiConfig.h"
 #include "core/sync/SyncV2PendingMutationDao.h"
 #include "core/tasks/CoreDataOperations.h"
 #include "ui/shell/IndexPage.h"
@@ -20,43 +18,6 @@ using namespace tarnwick;
 using namespace tarnwick::test;
 
 namespace {
-
-// The window signed in as a fresh user of the test server; nullptr when this process already has
-// a window of another kind.
-MainWindow *signedInWindow(qint64 userId)
-{
-    ApiConfig config;
-    config.baseUrl = QUrl(windowServerBase());
-    config.signingConstant = QStringLiteral("TESTCONSTANT0123456789ABCDEFGH");
-    ApiConfig::setCurrent(config);
-    MainWindow *window = startWindow(
-        { .returning = true, .size = QSize(1200, 800), .prepareProfile = seenTheServerStartDialogs });
-    if (!window || !passWelcomePages(window)) {
-        return window;
-    }
-    const QString token = QStringLiteral("conflict-%1").arg(userId);
-    windowServerCall(QStringLiteral("/__test/account"), { { "userId", userId }, { "username", "冲突" } });
-    windowServerCall(QStringLiteral("/__test/user"), { { "userId", userId }, { "token", token } });
-    UserInfo user;
-    user.userId = userId;
-    user.username = QStringLiteral("冲突");
-    user.token = token;
-    QCoro::waitFor(globalProviderContainer().read(userInfoProvider).saveUserInfo(user));
-    return window;
-}
-
-QJsonObject serverTodo(qint64 userId, const QString &id)
-{
-    const QJsonArray rows = windowServerCall(QStringLiteral("/__test/sync/records"), { { "userId", userId } })
-                                .value(QStringLiteral("todo"))
-                                .toArray();
-    for (const QJsonValue &row : rows) {
-        if (row.toObject().value(QStringLiteral("todoIndexId")).toString() == id) {
-            return row.toObject();
-        }
-    }
-    return {};
-}
 
 Todo localTodo(const QString &id)
 {
@@ -121,7 +82,7 @@ TEST(ConflictJourney, ConflictSettledFromTheDialogEitherWay)
     ASSERT_FALSE(windowServerBase().isEmpty())
         << "the test server is not running (TARNWICK_TEST_SERVER_STATE)";
     const qint64 userId = freshServerUserId();
-    MainWindow *window = signedInWindow(userId);
+    MainWindow *window = signedInWindow(userId, QStringLiteral("conflict"), QStringLiteral("冲突"));
     if (!window) {
         GTEST_SKIP() << kOwnProcess;
     }

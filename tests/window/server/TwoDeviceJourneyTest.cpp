@@ -47,21 +47,6 @@ IndexPage *signedInWorkspace(MainWindow **window, qint64 userId, const QString &
     return *window ? passWelcomePages(*window) : nullptr;
 }
 
-bool listShows(MainWindow *window, const QString &title)
-{
-    TaskListWidget *list = findShown<TaskListWidget>(window);
-    if (!list) {
-        return false;
-    }
-    for (int row = 0; row < list->model()->rowCount(); ++row) {
-        const TodoWithCategory *task = list->model()->taskAt(row);
-        if (task && task->todo.title == title) {
-            return true;
-        }
-    }
-    return false;
-}
-
 } // namespace
 
 // A task typed into this window's entry panel shows in the list of the user's other device, and
@@ -82,19 +67,8 @@ TEST(TwoDeviceJourney, TaskTypedHereShowsThereAndTheEditThereShowsHere)
     ASSERT_NE(index, nullptr);
 
     PeerProcess other;
-    ASSERT_TRUE(other.start(windowServerBase(), userId, token,
-        QStringLiteral("other-") + QUuid::createUuid().toString(QUuid::WithoutBraces)))
-        << qPrintable(other.logTail());
+    ASSERT_TRUE(startConnectedPeer(other, userId, token)) << qPrintable(other.logTail());
     const QJsonObject state { { "cmd", "state" } };
-    ASSERT_TRUE(other
-                    .waitFor(state,
-                        [](const QJsonObject &s) {
-                            return s.value(QStringLiteral("workspace")).toBool()
-                                && s.value(QStringLiteral("connected")).toBool();
-                        })
-                    .value(QStringLiteral("connected"))
-                    .toBool())
-        << qPrintable(other.logTail());
 
     auto *add = findShown<QToolButton>(window, QStringLiteral("listAdd"));
     ASSERT_NE(add, nullptr);

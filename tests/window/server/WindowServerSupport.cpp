@@ -1,16 +1,25 @@
 #include "WindowServerSupport.h"
 
+#include "../../server/peer/PeerProcess.h"
 #include "../RealWindow.h"
 
+#include "core/account/UserInfo.h"
+#include "core/base/ProviderContainer.h"
 #include "core/base/SpUtil.h"
+#include "core/net/ApiConfig.h"
+#include "core/lists/TaskListModel.h"
+#include "ui/lists/TaskListWidget.h"
+#include "ui/shell/MainWindow.h"
 #include "ui/toolkit/CheckUtil.h"
 
 #include <QCoroTask>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QRandomGenerator>
+#include <QUuid>
 #include <gtest/gtest.h>
 
 namespace tarnwick::test {
@@ -36,6 +45,19 @@ QJsonObject windowServerCall(const QString &path, const QJsonObject &args)
     return answer;
 }
 
+QJsonObject serverTodo(qint64 userId, const QString &todoIndexId)
+{
+    const QJsonArray rows = windowServerCall(QStringLiteral("/__test/sync/records"), { { "userId", userId } })
+                                .value(QStringLiteral("todo"))
+                                .toArray();
+    for (const QJsonValue &row : rows) {
+        if (row.toObject().value(QStringLiteral("todoIndexId")).toString() == todoIndexId) {
+            return row.toObject();
+        }
+    }
+    return {};
+}
+
 qint64 freshServerUserId()
 {
     return QRandomGenerator::global()->bounded(qint64(1000000), qint64(2000000000));
@@ -45,6 +67,60 @@ void seenTheServerStartDialogs()
 {
     QCoro::waitFor(SpUtil::putInt(CheckUtil::kJumpVersion, 90909));
     QCoro::waitFor(SpUtil::putInt(CheckUtil::kLaunchDialogId, 1));
+}
+
+MainWindow *signedInWindow(qint64 userId, const QString &tokenPrefix, const QString &username)
+{
+    ApiConfig config;
+    config.baseUrl = QUrl(windowServerBase());
+    config.signingConstant = QStringLiteral("TESTCONSTANT0123456789ABCDEFGH");
+    ApiConfig::setCurrent(config);
+    MainWindow *window = startWindow(
+        { .returning = true, .size = QSize(1200, 800), .prepareProfile = seenTheServerStartDialogs });
+    if (!window || !passWelcomePages(window)) {
+        return window;
+    }
+    const QString token = QStringLiteral("%1-%2").arg(tokenPrefix).arg(userId);
+    windowServerCall(QStringLiteral("/__test/account"), { { "userId", userId }, { "username", username } });
+    windowServerCall(QStringLiteral("/__test/user"), { { "userId", userId }, { "token", token } });
+    UserInfo user;
+    user.userId = userId;
+    user.username = username;
+    user.token = token;
+    QCoro::waitFor(globalProviderContainer().read(userInfoProvider).saveUserInfo(user));
+    return window;
+}
+
+bool listShows(MainWindow *window, const QString &title)
+{
+    TaskListWidget *list = findShown<TaskListWidget>(window);
+    if (!list) {
+        return false;
+    }
+    for (int row = 0; row < list->model()->rowCount(); ++row) {
+        const TodoWithCategory *task = list->model()->taskAt(row);
+        if (task && task->todo.title == title) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool startConnectedPeer(PeerProcess &peer, qint64 userId, const QString &token)
+{
+    if (!peer.start(windowServerBase(), userId, token,
+            QStringLiteral("other-") + QUuid::createUuid().toString(QUuid::WithoutBraces))) {
+        return false;
+    }
+    const QJsonObject state { { "cmd", "state" } };
+    return peer
+        .waitFor(state,
+            [](const QJsonObject &s) {
+                return s.value(QStringLiteral("workspace")).toBool()
+                    && s.value(QStringLiteral("connected")).toBool();
+            })
+        .value(QStringLiteral("connected"))
+        .toBool();
 }
 
 } // namespace tarnwick::test
