@@ -14,6 +14,8 @@ if(TARNWICK_BUILD_UI)
   # The self-check: every picture is taken (offscreen, nothing written) and must show what its
   # name says, and no two names may come out the same.
   add_test(NAME screenshot_self_check COMMAND tarnwick_screenshots --check)
-  set_tests_properties(screenshot_self_check PROPERTIES LABELS ui_screenshots TIMEOUT 600
+  # The longest test of its stage: a high cost makes a cold ctest start it first, beside the
+  # short ones, instead of last and alone.
+  set_tests_properties(screenshot_self_check PROPERTIES LABELS ui_screenshots TIMEOUT 600 COST 1000
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=Asia/Shanghai;LC_ALL=C.UTF-8")
 endif()
