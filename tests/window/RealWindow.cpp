@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSet>
+#include <QStyleHints>
 #include <QToolButton>
 #include <QWindow>
 #include <gtest/gtest.h>
@@ -291,6 +292,18 @@ void moveMouse(QPoint global)
 
 void clickAt(QPoint global, Qt::MouseButton button)
 {
+    // Two clicks at one spot within the double-click time are a double click to the application
+    // (the welcome pages take it as one click, as they should for a user): a new click there waits
+    // until that time has passed, as a person reading the page before pressing would.
+    static QElapsedTimer lastClick;
+    static QPoint lastAt;
+    const int interval = QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50;
+    if (lastClick.isValid() && (global - lastAt).manhattanLength() <= 16 && lastClick.elapsed() < interval) {
+        QDeadlineTimer pause(interval - lastClick.elapsed());
+        waitUntil([&] { return pause.hasExpired(); });
+    }
+    lastClick.start();
+    lastAt = global;
     xdotool({ QStringLiteral("mousemove"), number(global.x()), number(global.y()), QStringLiteral("click"),
         buttonNumber(button) });
 }
