@@ -3,6 +3,7 @@
 #include "common/TestEnvironment.h"
 #include "core/account/UserInfo.h"
 #include "core/base/FakeClock.h"
+#include "core/base/FunctionProxy.h"
 #include "core/base/ProviderContainer.h"
 #include "core/base/SpUtil.h"
 #include "core/db/DBHelper.h"
@@ -52,9 +53,14 @@ protected:
         info.userId = kUser;
         info.token = QStringLiteral("tok");
         drive(globalProviderContainer().read(userInfoProvider).saveUserInfo(info));
+        // A sync the sign-in (or an earlier test) asked for must not run the test's upload job
+        // later, as it does on a loaded machine where its debounce ends inside the test.
+        FunctionProxy::cancelAll();
+        SyncV2All::resetSchedulerForTests();
     }
     void TearDown() override
     {
+        FunctionProxy::cancelAll();
         SyncUploadUi::setAsker({});
         SyncV2All::resetSchedulerForTests();
         providers.reset();
