@@ -77,11 +77,19 @@ SocketIOHelper &SocketIOHelper::instance()
 
 void SocketIOHelper::init()
 {
+    const ApiConfig &config = ApiConfig::current();
+    const Identity identity { SocketIOClient::endpointFor(config.baseUrl), LoginCheckUtil::getCurrentUserId(),
+        TokenStore::token() };
+    if (m_socket && (m_connected || m_socket->isActive()) && identity == m_socketIdentity) {
+        // The workspace built after a sign-in starts the connection again; closing it here would
+        // only throw away a working connection (or one about to work).
+        LogUtil::d(QStringLiteral("SocketIO已在连接，无需重建"));
+        return;
+    }
     if (m_socket) {
         disconnect();
         m_socket.reset();
     }
-    const ApiConfig &config = ApiConfig::current();
     if (!config.isConfigured()) {
         LogUtil::d(QStringLiteral("SocketIO初始化错误: ") + config.problem);
         return;
@@ -91,7 +99,7 @@ void SocketIOHelper::init()
         return;
     }
     SocketIOClient::Options options = m_socketOptions;
-    options.url = SocketIOClient::endpointFor(config.baseUrl);
+    options.url = identity.url;
     // "register" only names the user; the token in the connect packet lets the server check it.
     auto auth = [] {
         return QJsonObject { { QStringLiteral("userId"), QString::number(LoginCheckUtil::getCurrentUserId()) },
@@ -99,6 +107,7 @@ void SocketIOHelper::init()
     };
     m_socket = std::make_unique<SocketIOClient>(options, auth);
     m_wasConnected = false;
+    m_socketIdentity = identity;
     SocketIOClient *socket = m_socket.get();
     QObject::connect(socket, &SocketIOClient::connected, &m_context, [this] { onConnected(); });
     QObject::connect(socket, &SocketIOClient::disconnected, &m_context,

@@ -36,7 +36,9 @@ public:
     // The one instance of the application.
     static SocketIOHelper &instance();
 
-    // Creates the socket for the configured server (disconnecting one that exists) and connects.
+    // Creates the socket for the configured server and connects. A socket that is connected,
+    // connecting or about to reconnect for the same server, user and token is kept as it is;
+    // any other is disconnected and replaced.
     void init();
     // Connects when someone is signed in, a socket exists and it is not connected already.
     void connect();
@@ -66,7 +68,17 @@ private:
     void handleSyncMessage(const QJsonObject &message);
     void handleNotificationMessage(const QJsonObject &message);
 
+    // Who the socket connects as: a start for the same keeps it.
+    struct Identity
+    {
+        QUrl url;
+        qint64 userId = -1;
+        QString token;
+        bool operator==(const Identity &) const = default;
+    };
+
     std::unique_ptr<SocketIOClient> m_socket;
+    Identity m_socketIdentity;
     SocketIOClient::Options m_socketOptions;
     bool m_connected = false;
     // Whether the current socket has been connected before.

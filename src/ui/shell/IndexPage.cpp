@@ -143,9 +143,12 @@ QWidget *IndexPage::buildMainPage(PageIndex page)
     return nullptr;
 }
 
+int IndexPage::s_liveWorkspaces = 0;
+
 IndexPage::IndexPage(QWidget *parent)
     : QWidget(parent)
 {
+    ++s_liveWorkspaces;
     auto &c = globalProviderContainer();
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -305,7 +308,9 @@ IndexPage::IndexPage(QWidget *parent)
 
 IndexPage::~IndexPage()
 {
-    if (shellHooks().disposeSocketIO) {
+    // The connection is the application's, not this page's: the workspace built after a sign-in
+    // has started it for the new user by the time the one it replaces is deleted.
+    if (--s_liveWorkspaces == 0 && shellHooks().disposeSocketIO) {
         shellHooks().disposeSocketIO();
     }
 }

@@ -84,6 +84,10 @@ private:
     std::optional<bool> m_lastUndo;
     std::optional<std::pair<bool, int>> m_lastGuard;
     std::optional<std::pair<bool, int>> m_lastSpin;
+
+    // Workspaces alive now. A new one is built (and starts the live connection) before the one it
+    // replaces is gone, so only the last one to go may drop the connection.
+    static int s_liveWorkspaces;
 };
 
 } // namespace tarnwick

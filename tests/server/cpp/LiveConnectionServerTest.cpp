@@ -137,3 +137,28 @@ TEST_F(LiveConnectionServerTest, RejectedConnect)
     ASSERT_TRUE(processEventsUntil([&] { return helper.isConnected(); }));
     EXPECT_EQ(socketState({ { "registers", 1 } }).value("registers").toArray().size(), 1);
 }
+
+// A workspace built after a sign-in starts the connection again, sometimes while the first start
+// is still connecting. A start for the same user and token keeps the one connection; a new token
+// replaces it with a connection that carries the new token.
+TEST_F(LiveConnectionServerTest, StartedAgain)
+{
+    helper.init();
+    helper.init(); // while the first start is still connecting
+    ASSERT_TRUE(processEventsUntil([&] { return helper.isConnected(); })) << "no connection after two starts";
+    socketState({ { "registers", 1 } });
+
+    helper.init(); // connected, same user and token
+    EXPECT_TRUE(helper.isConnected()) << "the working connection was closed";
+    EXPECT_EQ(helper.socket()->transportsOpened(), 1);
+    QJsonObject state = socketState({ { "registers", 1 } });
+    EXPECT_EQ(state.value("connects").toInt(), 1);
+    EXPECT_EQ(state.value("connected").toInt(), 1);
+
+    signInOnServer(user); // a new token; the server takes only that one from now on
+    helper.init();
+    ASSERT_TRUE(processEventsUntil([&] { return helper.isConnected(); })) << "no connection with the new token";
+    state = socketState({ { "connects", 2 }, { "registers", 2 }, { "disconnects", 1 } });
+    EXPECT_EQ(state.value("connected").toInt(), 1) << "one connection, never two";
+    EXPECT_EQ(state.value("rejects").toInt(), 0);
+}

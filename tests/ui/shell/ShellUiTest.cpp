@@ -5,6 +5,7 @@
 #include "core/me/WelcomeState.h"
 #include "core/shell/PackageUtil.h"
 #include "core/shell/PageIndex.h"
+#include "core/shell/ShellHooks.h"
 #include "ui/detail/TaskDetailPage.h"
 #include "ui/focus/FocusHistoryPage.h"
 #include "ui/focus/TomatoPage.h"
@@ -185,6 +186,22 @@ TEST_F(WorkspaceTest, DetailPageIsMadeWhenAnItemIsFirstOpened)
     current.clear();
     settle();
     EXPECT_EQ(index->findChild<TaskDetailPage *>(), page);
+}
+
+// After a sign-in the window builds a new workspace, which starts the live connection for the new
+// user, and then deletes the one it replaces: the connection stays until the last workspace goes.
+TEST_F(WorkspaceTest, LiveConnectionOutlivesAReplacedWorkspace)
+{
+    int disposed = 0;
+    shellHooks().disposeSocketIO = [&disposed] { ++disposed; };
+    QWidget window;
+    auto *replaced = new IndexPage(&window);
+    auto *current = new IndexPage(&window);
+    delete replaced;
+    EXPECT_EQ(disposed, 0) << "the replaced workspace dropped the new user's connection";
+    delete current;
+    EXPECT_EQ(disposed, 1);
+    shellHooks().disposeSocketIO = {};
 }
 
 // The welcome pages come one after the other (flags 5 and 6 never matter), then the workspace.

@@ -1,9 +1,11 @@
+#include "../../server/peer/PeerProcess.h"
 #include "../RealWindow.h"
 #include "WindowServerSupport.h"
 
 #include "core/account/UserInfo.h"
 #include "core/base/ProviderContainer.h"
 #include "core/net/ApiConfig.h"
+#include "core/net/SocketIOHelper.h"
 #include "core/sync/SyncV2PendingMutationDao.h"
 #include "ui/account/LoginPage.h"
 #include "ui/account/QrCodeView.h"
@@ -194,7 +196,9 @@ TEST(SignInJourney, QrCodeScannedAndConfirmedOnThePhone)
 }
 
 // A guest switches to the text-message page, types the number, asks for a code, types the code
-// the phone received and signs in to the number's account.
+// the phone received and signs in to the number's account. From then on the live connection runs
+// with the new sign-in: a task made on the user's other device arrives in this window's list by
+// itself, without a restart or a press of the sync button.
 TEST(SignInJourney, TextMessageCodeTypedIn)
 {
     MainWindow *window = nullptr;
@@ -206,6 +210,23 @@ TEST(SignInJourney, TextMessageCodeTypedIn)
     const qint64 owner = signInByTextMessage(window);
     ASSERT_NE(owner, 0);
     expectSignedInAs(window, owner);
+
+    ASSERT_TRUE(waitUntil([] { return SocketIOHelper::instance().isConnected(); }, 20000))
+        << "the live connection never reached the server after the sign-in";
+    // Registered as this user: the server knows where to announce the other device's changes.
+    EXPECT_EQ(
+        windowServerCall(QStringLiteral("/__test/socket/state"), { { "userId", owner }, { "registers", 1 } })
+            .value(QStringLiteral("connected"))
+            .toInt(),
+        1);
+    PeerProcess other;
+    ASSERT_TRUE(startConnectedPeer(other, owner, currentUser().token.value())) << qPrintable(other.logTail());
+    const QString title = QStringLiteral("Pick up the parcel q4");
+    ASSERT_TRUE(other.call({ { "cmd", "type" }, { "title", title } }).value(QStringLiteral("ok")).toBool())
+        << qPrintable(other.logTail());
+    EXPECT_TRUE(waitUntil([&] { return listShows(window, title); }, 30000))
+        << "the task made on the other device did not arrive: "
+        << qPrintable(keepPicture(grabScreen(globalRect(window)), "after-task-elsewhere"));
 }
 
 // Signed in, a task typed into the entry panel reaches the server, and the sync mark is green once
