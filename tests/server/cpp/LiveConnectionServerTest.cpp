@@ -1,6 +1,7 @@
 #include "ServerTestSupport.h"
 
 #include "core/base/FakeClock.h"
+#include "core/db/DBHelper.h"
 #include "core/net/SocketIOHelper.h"
 
 #include <QJsonArray>
@@ -16,6 +17,9 @@ protected:
     void SetUp() override
     {
         ServerTest::SetUp();
+        // A connection that comes back after a loss looks for unsent changes in the database:
+        // the test's own file, closed before the test ends, not one still opening at exit.
+        DBHelper::setPathForTests(dir.filePath(QStringLiteral("tarnwick.db")));
         user = uniqueUserId();
         signInOnServer(user);
         SyncV2All::setPullRequestObserver([this](SyncPullRequest r) { pulls.append(r); });
@@ -24,6 +28,8 @@ protected:
     {
         helper.dispose();
         SyncV2All::setPullRequestObserver({});
+        DBHelper::resetForTests();
+        DBHelper::setPathForTests({});
         ServerTest::TearDown();
     }
     // What the server saw of this user's sockets, once it saw at least `atLeast`.
