@@ -557,7 +557,9 @@ QCoro::Task<void> applyCategoryRefused(ResultScope *s)
     const std::optional<QJsonObject> &server = s->result.server;
     const bool serverKeepsIt = server && !server->isEmpty()
         && SyncJson::asInt(server->value(QStringLiteral("syncState")), 100) != -1;
-    if (s->record.integer("syncState") == -1 && serverKeepsIt) {
+    // Only a refused deletion: a change refused while the category was deleted here since (its
+    // request out) leaves that deletion to go up next.
+    if (s->row.action == kDelete && s->record.integer("syncState") == -1 && serverKeepsIt) {
         // A refused deletion (a shared root only its creator may delete) leaves the category on
         // the server: its version comes back here, where a tombstone would hide it for good.
         forgetBackOff(s->desc, s->run->userId, s->row.entityId);
