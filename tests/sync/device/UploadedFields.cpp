@@ -425,6 +425,14 @@ QList<Divergence> lostEdits(const QList<RecordedEdit> &edits, const QString &dev
         if (excuses.keptServerAt.value(key, -1) >= edit.seq || excuses.lostRoots.contains(key)) {
             continue;
         }
+        const QJsonValue editVersion = edit.fields.value(QStringLiteral("version"));
+        const auto shown = excuses.keptServerOver.equal_range(key);
+        if (std::any_of(shown.first, shown.second, [&](const std::pair<qint64, qint64> &stamps) {
+                return stamps.first == edit.syncTime
+                    && (editVersion.isUndefined() || editVersion.toInteger() == stamps.second);
+            })) {
+            continue;
+        }
         // A link or mark goes with its task: when the user no longer sees the task, or the task is
         // deleted (or was never anywhere but here and is gone).
         if (edit.entity == QLatin1String("todo_tag") || edit.entity == QLatin1String("trob")) {

@@ -341,6 +341,7 @@ private:
     SeenRows seen;
     qint64 editSeq = 0;
     QHash<QString, qint64> keptServerAt;
+    QMultiHash<QString, std::pair<qint64, qint64>> keptServerOver;
 };
 
 template <typename T> T Device::pump(QCoro::Task<T> task)
@@ -708,6 +709,7 @@ int Device::compare()
     }
     EditExcuses excuses;
     excuses.keptServerAt = keptServerAt;
+    excuses.keptServerOver = keptServerOver;
     excuses.forgivenRefusals = forgiven;
     QSet<QString> visible;
     for (const UploadedType &type : uploadedTypes()) {
@@ -774,10 +776,14 @@ QCoro::Task<std::optional<SyncConflictResolveAction>> Device::answerConflict(
             id = local.value(type.localIdKey).toString();
         }
     }
-    self->say(QStringLiteral("conflict of %1 %2: keep %3")
-                  .arg(entityType, id, keepLocal ? QStringLiteral("local") : QStringLiteral("server")));
+    self->say(QStringLiteral("conflict of %1 %2 (here syncTime %4 version %5): keep %3")
+                  .arg(entityType, id, keepLocal ? QStringLiteral("local") : QStringLiteral("server"))
+                  .arg(local.value(QStringLiteral("syncTime")).toInteger())
+                  .arg(local.value(QStringLiteral("version")).toInteger()));
     if (!keepLocal) {
         self->keptServerAt.insert(editKey(entityType, id), self->editSeq);
+        self->keptServerOver.insert(editKey(entityType, id),
+            { local.value(QStringLiteral("syncTime")).toInteger(), local.value(QStringLiteral("version")).toInteger() });
     }
     co_return keepLocal ? SyncConflictResolveAction::keepLocal : SyncConflictResolveAction::keepServer;
 }
