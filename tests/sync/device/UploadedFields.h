@@ -118,7 +118,14 @@ struct EditExcuses
     // "entity\nid" of records the server keeps that this user can no longer see (a shared tree
     // the user lost): their deletion here stands, and links and marks of such a task go with it.
     QSet<QString> unseen;
+    // "entity\nid" of links and marks that wait here for their task (see waitingForHeldTask).
+    QSet<QString> waitingForTask;
 };
+
+// Links and marks never sent (unsent, no server revision) of a task in `heldHere` (refused for
+// good and held on this device): the upload sends no record before its task, so they wait here
+// with it and go up once it does.
+QSet<QString> waitingForHeldTask(const QHash<QString, QList<QJsonObject>> &localRows, const QSet<QString> &heldHere);
 
 // The edits this device lost. A deletion needs only that the record is deleted on the server; any
 // edit of a record whose last change on the server is another device's deletion was overruled by

@@ -667,7 +667,10 @@ int Device::compare()
     const ServerLog serverLog { log.value(QStringLiteral("applied")).toArray(),
         log.value(QStringLiteral("refused")).toArray() };
     const QSet<QString> forgiven = refusalsOfRefusedParents(deviceIdOf(o), serverLog);
-    const QSet<QString> keptHere = refusedForGood(deviceIdOf(o), serverLog, forgiven);
+    const QHash<QString, QList<QJsonObject>> local = pump(localRowsAsync(o.userId));
+    const QSet<QString> heldHere = refusedForGood(deviceIdOf(o), serverLog, forgiven);
+    const QSet<QString> waitingForTask = waitingForHeldTask(local, heldHere);
+    const QSet<QString> keptHere = heldHere | waitingForTask;
     if (const QStringList left = leftToSend(o.userId, keptHere); !left.isEmpty()) {
         found.append({ QStringLiteral("queue"), QString(),
             QStringLiteral("not drained by the application's own runs: ") + left.mid(0, 8).join(QStringLiteral(", "))
@@ -689,7 +692,6 @@ int Device::compare()
     }
     const QJsonObject records
         = control.call(QStringLiteral("/__test/sync/records"), { { "userId", o.userId } });
-    const QHash<QString, QList<QJsonObject>> local = pump(localRowsAsync(o.userId));
     found += compareWithServer(local, records, keptHere);
     found += appliedTwice(serverLog.applied);
     // The edits are judged against every record of the server and what both users of a shared
@@ -711,6 +713,7 @@ int Device::compare()
     excuses.keptServerAt = keptServerAt;
     excuses.keptServerOver = keptServerOver;
     excuses.forgivenRefusals = forgiven;
+    excuses.waitingForTask = waitingForTask;
     QSet<QString> visible;
     for (const UploadedType &type : uploadedTypes()) {
         for (const QJsonValue &v : records.value(type.entity).toArray()) {
