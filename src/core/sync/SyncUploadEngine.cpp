@@ -618,6 +618,12 @@ QCoro::Task<void> applyTodoMoveRefused(ResultScope *s)
 
 QCoro::Task<void> applyTodoAssignRefused(ResultScope *s)
 {
+    // An assignee chosen here since the refused one was sent is not what was refused: it stays,
+    // and goes up next.
+    const QJsonValue refused
+        = SyncV2PendingMutationDao::safeDecodePayloadJson(s->row.payloadJson).value(QStringLiteral("assignedToUserId"));
+    const bool reassigned = editedSinceSent(s) && !refused.isUndefined()
+        && SyncJson::asInt(refused, s->record.integer("assignedToUserId")) != s->record.integer("assignedToUserId");
     QStringList assignKeys { QStringLiteral("assignedToUserId") };
     co_await resendWithout(s, std::move(assignKeys));
     SyncDialogRequest question { QStringLiteral("无法指派"),
@@ -625,7 +631,7 @@ QCoro::Task<void> applyTodoAssignRefused(ResultScope *s)
         reasonLine(s->result.errorMessage) + QStringLiteral("取消指派后，仍会继续同步你对其它内容的修改。"),
         QStringLiteral("取消指派"), QStringLiteral("稍后") };
     const std::optional<bool> answer = co_await SyncUploadUi::ask(std::move(question));
-    if (answer && !*answer) {
+    if ((answer && !*answer) || reassigned) {
         co_return;
     }
     // Withdraw the assignment here: the server's, or none.

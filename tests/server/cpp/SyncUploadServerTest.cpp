@@ -440,9 +440,9 @@ TEST_F(SyncUploadServerTest, CategoryAndTagResults)
 }
 
 // A refusal is applied to the record only as it was sent: an edit made here while the request was
-// out (a new title after a change refused for good, a new place after a refused move, a deletion
-// after a change refused where it is) is neither marked as on the server nor undone, and goes up
-// with the next run.
+// out (a new title after a change refused for good, a new place after a refused move, a new
+// assignee after a refused assignment, a deletion after a change refused where it is) is neither
+// marked as on the server nor undone, and goes up with the next run.
 TEST_F(SyncUploadServerTest, AnEditMadeWhileARefusedChangeWasOutIsStillSent)
 {
     // An uploaded category's new title, refused where it is, with the run held at its request.
@@ -499,6 +499,30 @@ TEST_F(SyncUploadServerTest, AnEditMadeWhileARefusedChangeWasOutIsStillSent)
                   .value(QStringLiteral("categoryIndexId"))
                   .toString(),
         uid("second-place"));
+
+    // A new assignee chosen while a refused assignment was out is not withdrawn with it.
+    const QString assigned = uid("assigned-meanwhile");
+    uploaded(assigned);
+    const auto assign = [this, &assigned](qint64 who) {
+        editHere(assigned, [who](Todo &t) { t.assignedToUserId = who; });
+        return drive(SyncV2PendingMutationDao::instance().upsertOrMergeLatestPendingIntent(QStringLiteral("upsert"),
+            todo(assigned)->serverRev, deviceId, assigned, QStringLiteral("todo"),
+            QJsonObject { { "assignedToUserId", who } }, userId));
+    };
+    script(assign(42), 40116);
+    fault(kMutate, QStringLiteral("hold"), 1);
+    run = SyncV2All::push();
+    held(kMutate, 1);
+    assign(userId);
+    release(kMutate);
+    drive(std::move(run));
+    EXPECT_EQ(todo(assigned)->assignedToUserId, userId);
+    push();
+    push();
+    EXPECT_EQ(serverRow(QStringLiteral("todo"), QStringLiteral("todoIndexId"), assigned)
+                  .value(QStringLiteral("assignedToUserId"))
+                  .toInteger(),
+        userId);
 
     // A category deleted here while a change of it was out, refused where it is: the refusal is
     // no refused deletion, so the category does not come back and its deletion goes up.
