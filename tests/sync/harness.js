@@ -25,7 +25,7 @@
 // - nothing left to send: the queue drained within the application's own runs;
 // - agreement: every record the server lets the user see is held by the device with the same
 //   uploaded fields, and the device holds nothing else live, except a change the server refused
-//   for good, which stays on the device;
+//   for good, which stays on the device (with the unsent links and marks of such a task);
 // - nothing lost: every edit, recorded when it was made (also during a run), is on the server, or
 //   overruled by a later edit of the same field (here or on another device), by the user's
 //   choice of the server's version, or by a refusal for good that the device still holds;

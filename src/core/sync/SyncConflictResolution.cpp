@@ -468,7 +468,10 @@ QCoro::Task<void> conflictMarkLocalResolvedApplied(const SyncEntityDesc *desc, q
             }
         }
         record.insert(QByteArrayView("syncConflictState"), qint64(0));
-        const bool deletedHere = stored->value(QByteArrayView("syncState")).integer() == -1;
+        // A tombstone kept (the server's deletion taken here before) is a deletion too: the
+        // server stores the version sent as deleted, and the record must not come back here.
+        const qint64 storedState = stored->value(QByteArrayView("syncState")).integer();
+        const bool deletedHere = storedState == -1 || storedState == -2;
         const bool isTomato = desc->entityType == QLatin1String("tomato");
         if (deletedHere && !isTomato && !desc->keepsTombstone) {
             // A confirmed deletion of a record that keeps no tombstone, as the upload settles it.

@@ -557,7 +557,9 @@ QCoro::Task<void> applyCategoryRefused(ResultScope *s)
     const std::optional<QJsonObject> &server = s->result.server;
     const bool serverKeepsIt = server && !server->isEmpty()
         && SyncJson::asInt(server->value(QStringLiteral("syncState")), 100) != -1;
-    if (s->record.integer("syncState") == -1 && serverKeepsIt) {
+    // Only a refused deletion: a change refused while the category was deleted here since (its
+    // request out) leaves that deletion to go up next.
+    if (s->row.action == kDelete && s->record.integer("syncState") == -1 && serverKeepsIt) {
         // A refused deletion (a shared root only its creator may delete) leaves the category on
         // the server: its version comes back here, where a tombstone would hide it for good.
         forgetBackOff(s->desc, s->run->userId, s->row.entityId);
@@ -616,6 +618,12 @@ QCoro::Task<void> applyTodoMoveRefused(ResultScope *s)
 
 QCoro::Task<void> applyTodoAssignRefused(ResultScope *s)
 {
+    // An assignee chosen here since the refused one was sent is not what was refused: it stays,
+    // and goes up next.
+    const QJsonValue refused
+        = SyncV2PendingMutationDao::safeDecodePayloadJson(s->row.payloadJson).value(QStringLiteral("assignedToUserId"));
+    const bool reassigned = editedSinceSent(s) && !refused.isUndefined()
+        && SyncJson::asInt(refused, s->record.integer("assignedToUserId")) != s->record.integer("assignedToUserId");
     QStringList assignKeys { QStringLiteral("assignedToUserId") };
     co_await resendWithout(s, std::move(assignKeys));
     SyncDialogRequest question { QStringLiteral("无法指派"),
@@ -623,7 +631,7 @@ QCoro::Task<void> applyTodoAssignRefused(ResultScope *s)
         reasonLine(s->result.errorMessage) + QStringLiteral("取消指派后，仍会继续同步你对其它内容的修改。"),
         QStringLiteral("取消指派"), QStringLiteral("稍后") };
     const std::optional<bool> answer = co_await SyncUploadUi::ask(std::move(question));
-    if (answer && !*answer) {
+    if ((answer && !*answer) || reassigned) {
         co_return;
     }
     // Withdraw the assignment here: the server's, or none.

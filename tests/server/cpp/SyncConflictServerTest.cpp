@@ -181,6 +181,24 @@ TEST_F(SyncConflictServerTest, KeepLocalWinsOnTheServer)
     EXPECT_EQ(todo(id)->syncState, 100);
 }
 
+// 保留本机 on a version deleted here (a tombstone this device keeps, as a 保留云端 of the other
+// device's deletion leaves it) keeps it deleted on both sides: it never comes back here as a live
+// task the server no longer has.
+TEST_F(SyncConflictServerTest, KeepLocalOfADeletedVersionStaysDeleted)
+{
+    const QString id = conflictOn("keep-local-deleted");
+    Todo gone = *todo(id);
+    gone.syncState = -2;
+    gone.deleteTime = 1;
+    drive(CoreDataDao::instance().update(gone, false));
+    answers = { SyncConflictResolveAction::keepLocal };
+    step();
+    EXPECT_EQ(serverTodo(id).value(QStringLiteral("syncState")).toInt(), -1);
+    ASSERT_TRUE(todo(id));
+    EXPECT_EQ(todo(id)->syncState, -2);
+    EXPECT_FALSE(conflictRow(id).has_value());
+}
+
 // The same conflict settled with 保留云端: the other device's version is written here and
 // nothing goes up.
 TEST_F(SyncConflictServerTest, KeepServerTakesTheOtherDevicesVersion)

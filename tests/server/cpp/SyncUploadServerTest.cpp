@@ -440,24 +440,30 @@ TEST_F(SyncUploadServerTest, CategoryAndTagResults)
 }
 
 // A refusal is applied to the record only as it was sent: an edit made here while the request was
-// out (a new title after a change refused for good, a new place after a refused move) is neither
+// out (a new title after a change refused for good, a new place after a refused move, a new
+// assignee after a refused assignment, a deletion after a change refused where it is) is neither
 // marked as on the server nor undone, and goes up with the next run.
 TEST_F(SyncUploadServerTest, AnEditMadeWhileARefusedChangeWasOutIsStillSent)
 {
+    // An uploaded category's new title, refused where it is, with the run held at its request.
+    const auto refusedChangeOut = [this](const QString &id) {
+        newCategory(id, {});
+        push();
+        CategoryEntity c = *category(id);
+        c.title = QStringLiteral("被拒的修改");
+        c.syncState = 1;
+        c.syncTime += 1;
+        c.version += 1;
+        saveCategory(c);
+        script(queue(QStringLiteral("category"), id), 40202);
+        fault(kMutate, QStringLiteral("hold"), 1);
+        QCoro::Task<void> run = SyncV2All::push();
+        held(kMutate, 1);
+        return run;
+    };
     const QString id = uid("edited-meanwhile");
-    newCategory(id, {});
-    push();
+    QCoro::Task<void> run = refusedChangeOut(id);
     CategoryEntity c = *category(id);
-    c.title = QStringLiteral("被拒的修改");
-    c.syncState = 1;
-    c.syncTime += 1;
-    c.version += 1;
-    saveCategory(c);
-    script(queue(QStringLiteral("category"), id), 40202);
-    fault(kMutate, QStringLiteral("hold"), 1);
-    QCoro::Task<void> run = SyncV2All::push();
-    held(kMutate, 1);
-    c = *category(id);
     c.title = QStringLiteral("其间的修改");
     c.syncTime += 1;
     c.version += 1;
@@ -493,6 +499,51 @@ TEST_F(SyncUploadServerTest, AnEditMadeWhileARefusedChangeWasOutIsStillSent)
                   .value(QStringLiteral("categoryIndexId"))
                   .toString(),
         uid("second-place"));
+
+    // A new assignee chosen while a refused assignment was out is not withdrawn with it.
+    const QString assigned = uid("assigned-meanwhile");
+    uploaded(assigned);
+    const auto assign = [this, &assigned](qint64 who) {
+        editHere(assigned, [who](Todo &t) { t.assignedToUserId = who; });
+        return drive(SyncV2PendingMutationDao::instance().upsertOrMergeLatestPendingIntent(QStringLiteral("upsert"),
+            todo(assigned)->serverRev, deviceId, assigned, QStringLiteral("todo"),
+            QJsonObject { { "assignedToUserId", who } }, userId));
+    };
+    script(assign(42), 40116);
+    fault(kMutate, QStringLiteral("hold"), 1);
+    run = SyncV2All::push();
+    held(kMutate, 1);
+    assign(userId);
+    release(kMutate);
+    drive(std::move(run));
+    EXPECT_EQ(todo(assigned)->assignedToUserId, userId);
+    push();
+    push();
+    EXPECT_EQ(serverRow(QStringLiteral("todo"), QStringLiteral("todoIndexId"), assigned)
+                  .value(QStringLiteral("assignedToUserId"))
+                  .toInteger(),
+        userId);
+
+    // A category deleted here while a change of it was out, refused where it is: the refusal is
+    // no refused deletion, so the category does not come back and its deletion goes up.
+    const QString doomed = uid("deleted-meanwhile");
+    run = refusedChangeOut(doomed);
+    c = *category(doomed);
+    c.syncState = -1;
+    c.syncTime += 1;
+    c.deleteTime = c.syncTime;
+    c.version += 1;
+    saveCategory(c);
+    queue(QStringLiteral("category"), doomed);
+    release(kMutate);
+    drive(std::move(run));
+    push();
+    const std::optional<CategoryEntity> left = category(doomed);
+    EXPECT_TRUE(!left || left->syncState == -2) << "state here " << (left ? left->syncState : 0);
+    EXPECT_EQ(serverRow(QStringLiteral("category"), QStringLiteral("categoryIndexId"), doomed)
+                  .value(QStringLiteral("syncState"))
+                  .toInt(),
+        -1);
 }
 
 // A deletion the server refuses (a shared root only its creator may delete) brings the server's

@@ -376,6 +376,24 @@ QSet<QString> refusalsOfRefusedParents(const QString &deviceId, const ServerLog 
     return forgiven;
 }
 
+QSet<QString> waitingForHeldTask(const QHash<QString, QList<QJsonObject>> &localRows, const QSet<QString> &heldHere)
+{
+    QSet<QString> out;
+    for (const UploadedType &type : uploadedTypes()) {
+        if (type.entity != QLatin1String("todo_tag") && type.entity != QLatin1String("trob")) {
+            continue;
+        }
+        for (const QJsonObject &row : localRows.value(type.entity)) {
+            const qint64 state = stateOf(row, QStringLiteral("syncState"));
+            if ((state == 0 || state == 1) && stateOf(row, QStringLiteral("serverRev")) < 1
+                && heldHere.contains(editKey(QStringLiteral("todo"), row.value(QStringLiteral("todoIndexId")).toString()))) {
+                out.insert(editKey(type.entity, row.value(type.localIdKey).toString()));
+            }
+        }
+    }
+    return out;
+}
+
 QList<Divergence> lostEdits(const QList<RecordedEdit> &edits, const QString &deviceId, const ServerLog &log,
     const QJsonObject &server, const QHash<QString, QList<QJsonObject>> &local, const EditExcuses &excuses)
 {
@@ -422,7 +440,16 @@ QList<Divergence> lostEdits(const QList<RecordedEdit> &edits, const QString &dev
             continue;
         }
         const QString key = editKey(edit.entity, edit.id);
-        if (excuses.keptServerAt.value(key, -1) >= edit.seq || excuses.lostRoots.contains(key)) {
+        if (excuses.keptServerAt.value(key, -1) >= edit.seq || excuses.lostRoots.contains(key)
+            || excuses.waitingForTask.contains(key)) {
+            continue;
+        }
+        const QJsonValue editVersion = edit.fields.value(QStringLiteral("version"));
+        const auto shown = excuses.keptServerOver.equal_range(key);
+        if (std::any_of(shown.first, shown.second, [&](const std::pair<qint64, qint64> &stamps) {
+                return stamps.first == edit.syncTime
+                    && (editVersion.isUndefined() || editVersion.toInteger() == stamps.second);
+            })) {
             continue;
         }
         // A link or mark goes with its task: when the user no longer sees the task, or the task is

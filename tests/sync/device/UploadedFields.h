@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <utility>
+
 namespace tarnwick::syncharness {
 
 // One record type as the upload sends it: its entity name, its local table and id column, the
@@ -103,6 +105,10 @@ struct EditExcuses
     // "entity\nid" -> the number of edits recorded when this device settled a conflict of the
     // record with the server's version: the edits up to then were overruled by the user.
     QHash<QString, qint64> keptServerAt;
+    // "entity\nid" -> the stamps (syncTime, version) of the versions of this device the user
+    // was shown when keeping the server's: an edit in one of them was overruled too, though it
+    // was noted only after the choice (it landed while the question was being put).
+    QMultiHash<QString, std::pair<qint64, qint64>> keptServerOver;
     // "entity\nid" of shared roots this user no longer belongs to: the list itself goes from the
     // device with the membership, and a change of it that had not reached the server with it.
     QSet<QString> lostRoots;
@@ -112,7 +118,14 @@ struct EditExcuses
     // "entity\nid" of records the server keeps that this user can no longer see (a shared tree
     // the user lost): their deletion here stands, and links and marks of such a task go with it.
     QSet<QString> unseen;
+    // "entity\nid" of links and marks that wait here for their task (see waitingForHeldTask).
+    QSet<QString> waitingForTask;
 };
+
+// Links and marks never sent (unsent, no server revision) of a task in `heldHere` (refused for
+// good and held on this device): the upload sends no record before its task, so they wait here
+// with it and go up once it does.
+QSet<QString> waitingForHeldTask(const QHash<QString, QList<QJsonObject>> &localRows, const QSet<QString> &heldHere);
 
 // The edits this device lost. A deletion needs only that the record is deleted on the server; any
 // edit of a record whose last change on the server is another device's deletion was overruled by

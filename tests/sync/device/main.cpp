@@ -341,6 +341,7 @@ private:
     SeenRows seen;
     qint64 editSeq = 0;
     QHash<QString, qint64> keptServerAt;
+    QMultiHash<QString, std::pair<qint64, qint64>> keptServerOver;
 };
 
 template <typename T> T Device::pump(QCoro::Task<T> task)
@@ -666,7 +667,10 @@ int Device::compare()
     const ServerLog serverLog { log.value(QStringLiteral("applied")).toArray(),
         log.value(QStringLiteral("refused")).toArray() };
     const QSet<QString> forgiven = refusalsOfRefusedParents(deviceIdOf(o), serverLog);
-    const QSet<QString> keptHere = refusedForGood(deviceIdOf(o), serverLog, forgiven);
+    const QHash<QString, QList<QJsonObject>> local = pump(localRowsAsync(o.userId));
+    const QSet<QString> heldHere = refusedForGood(deviceIdOf(o), serverLog, forgiven);
+    const QSet<QString> waitingForTask = waitingForHeldTask(local, heldHere);
+    const QSet<QString> keptHere = heldHere | waitingForTask;
     if (const QStringList left = leftToSend(o.userId, keptHere); !left.isEmpty()) {
         found.append({ QStringLiteral("queue"), QString(),
             QStringLiteral("not drained by the application's own runs: ") + left.mid(0, 8).join(QStringLiteral(", "))
@@ -688,7 +692,6 @@ int Device::compare()
     }
     const QJsonObject records
         = control.call(QStringLiteral("/__test/sync/records"), { { "userId", o.userId } });
-    const QHash<QString, QList<QJsonObject>> local = pump(localRowsAsync(o.userId));
     found += compareWithServer(local, records, keptHere);
     found += appliedTwice(serverLog.applied);
     // The edits are judged against every record of the server and what both users of a shared
@@ -708,7 +711,9 @@ int Device::compare()
     }
     EditExcuses excuses;
     excuses.keptServerAt = keptServerAt;
+    excuses.keptServerOver = keptServerOver;
     excuses.forgivenRefusals = forgiven;
+    excuses.waitingForTask = waitingForTask;
     QSet<QString> visible;
     for (const UploadedType &type : uploadedTypes()) {
         for (const QJsonValue &v : records.value(type.entity).toArray()) {
@@ -774,10 +779,14 @@ QCoro::Task<std::optional<SyncConflictResolveAction>> Device::answerConflict(
             id = local.value(type.localIdKey).toString();
         }
     }
-    self->say(QStringLiteral("conflict of %1 %2: keep %3")
-                  .arg(entityType, id, keepLocal ? QStringLiteral("local") : QStringLiteral("server")));
+    self->say(QStringLiteral("conflict of %1 %2 (here syncTime %4 version %5): keep %3")
+                  .arg(entityType, id, keepLocal ? QStringLiteral("local") : QStringLiteral("server"))
+                  .arg(local.value(QStringLiteral("syncTime")).toInteger())
+                  .arg(local.value(QStringLiteral("version")).toInteger()));
     if (!keepLocal) {
         self->keptServerAt.insert(editKey(entityType, id), self->editSeq);
+        self->keptServerOver.insert(editKey(entityType, id),
+            { local.value(QStringLiteral("syncTime")).toInteger(), local.value(QStringLiteral("version")).toInteger() });
     }
     co_return keepLocal ? SyncConflictResolveAction::keepLocal : SyncConflictResolveAction::keepServer;
 }
