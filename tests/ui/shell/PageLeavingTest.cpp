@@ -1,4 +1,5 @@
 #include "../../core/shell/ShellTestSupport.h"
+#include "common/LeaveKeys.h"
 
 #include "core/shell/PackageUtil.h"
 #include "ui/shell/MainWindow.h"
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 using namespace tarnwick;
+using namespace tarnwick::test;
 
 namespace {
 // The application's window with a router of three pages: the first one, a page with a field and
@@ -89,19 +91,7 @@ protected:
 // nothing has the focus, and the first page stays; a field keeps Backspace for its text.
 TEST_F(PageLeavingTest, EveryBackKeyLeavesThePageOnTop)
 {
-    const struct
-    {
-        const char *name;
-        Qt::Key key;
-        Qt::KeyboardModifiers modifiers;
-    } rows[] = {
-        { "Escape", Qt::Key_Escape, Qt::NoModifier },
-        { "Back", Qt::Key_Back, Qt::NoModifier },
-        { "Alt+Left", Qt::Key_Left, Qt::AltModifier },
-        { "Ctrl+W", Qt::Key_W, Qt::ControlModifier },
-        { "Backspace", Qt::Key_Backspace, Qt::NoModifier },
-    };
-    for (const auto &row : rows) {
+    for (const LeaveKey &row : kLeaveKeys) {
         for (const bool focusInList : { true, false }) {
             SCOPED_TRACE(std::string(row.name) + (focusInList ? " in the list" : " with no focus"));
             ASSERT_TRUE(nav->pushNamed(QStringLiteral("form")));

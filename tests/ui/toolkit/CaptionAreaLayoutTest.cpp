@@ -1,4 +1,5 @@
 #include "ToolkitTestSupport.h"
+#include "common/LeaveKeys.h"
 
 #include "ui/toolkit/CaptionRoom.h"
 #include "ui/toolkit/ModalHost.h"
@@ -108,19 +109,7 @@ TEST_F(CaptionAreaLayoutTest, BarsMakeRoomOnlyWhereTheButtonsAre)
 // The keys that leave a page close a dialog as Escape does; a field keeps Backspace for itself.
 TEST_F(CaptionAreaLayoutTest, LeaveKeysCloseADialog)
 {
-    const struct
-    {
-        const char *name;
-        Qt::Key key;
-        Qt::KeyboardModifiers modifiers;
-    } rows[] = {
-        { "Escape", Qt::Key_Escape, Qt::NoModifier },
-        { "Back", Qt::Key_Back, Qt::NoModifier },
-        { "Alt+Left", Qt::Key_Left, Qt::AltModifier },
-        { "Ctrl+W", Qt::Key_W, Qt::ControlModifier },
-        { "Backspace", Qt::Key_Backspace, Qt::NoModifier },
-    };
-    for (const auto &row : rows) {
+    for (const LeaveKey &row : kLeaveKeys) {
         SCOPED_TRACE(row.name);
         auto *content = new QWidget;
         auto *field = new QLineEdit(QStringLiteral("ab"), content);
