@@ -83,7 +83,8 @@ function createSync({ categories, io, waitFor, notify, accountOf = () => null })
   // Per device: { strictParents, refuseOneIn } (see the control endpoint "mode").
   const modes = new Map();
   let eventCount = 0; // orders the applied and the refused log together
-  const refusedOnce = new Set(); // userId \n mutation_id of the refusals the "refuseOneIn" mode made
+  // userId \n mutation_id -> { request, answer } of the refusals the "refuseOneIn" mode made
+  const seededRefusals = new Map();
 
   // ---------------------------------------------------------------- shared trees
   function roleOf(rootId, userId) {
@@ -220,20 +221,28 @@ function createSync({ categories, io, waitFor, notify, accountOf = () => null })
   }
   // The "refuseOneIn" mode: about one upsert of a stored task or category in n is refused with
   // one of the codes the client settles with the user, as a real server refuses a move, an
-  // assignment or a place in the tree. The same mutation id is never refused twice this way.
-  function seededRefusal(userId, deviceId, mutationId, type, action, existing) {
+  // assignment or a place in the tree. As a real server would, it refuses the same request again
+  // (a retry after a lost or late answer) the same way; the mutation sent again with other data
+  // (without the refused move or assignment) is not refused this way.
+  function seededRefusal(userId, deviceId, mutationId, type, action, existing, payload) {
+    const memo = `${userId}\n${mutationId}`;
+    const request = `${action}\n${canonical(payload)}`;
+    const before = seededRefusals.get(memo);
+    if (before) return before.request === request ? before.answer : null;
     const mode = modes.get(deviceId);
     if (!mode || !mode.refuseOneIn || !existing || existing.deleted || action !== 'upsert') return null;
     if (type !== 'todo' && type !== 'category') return null;
-    const memo = `${userId}\n${mutationId}`;
     const h = hashOf(`${mode.seed || 0}:${mutationId}`);
-    if (refusedOnce.has(memo) || h % mode.refuseOneIn !== 0) return null;
-    refusedOnce.add(memo);
+    if (h % mode.refuseOneIn !== 0) return null;
     const second = (h >>> 16) % 2 === 1;
+    let answer;
     if (type === 'todo') {
-      return second ? [CODE.notCreator, '只有创建者可以指派'] : [CODE.todoOtherRoot, '不支持跨清单移动待办'];
+      answer = second ? [CODE.notCreator, '只有创建者可以指派'] : [CODE.todoOtherRoot, '不支持跨清单移动待办'];
+    } else {
+      answer = second ? [CODE.categoryRefused, '分类不能放在这里'] : [CODE.categoryOtherRoot, '不支持跨清单移动分类'];
     }
-    return second ? [CODE.categoryRefused, '分类不能放在这里'] : [CODE.categoryOtherRoot, '不支持跨清单移动分类'];
+    seededRefusals.set(memo, { request, answer });
+    return answer;
   }
   // The strict mode: a parent the server has never stored (tombstones count as stored).
   function unknownParent(deviceId, type, action, data) {
@@ -307,7 +316,7 @@ function createSync({ categories, io, waitFor, notify, accountOf = () => null })
       result.status = script.status || 'error';
       return { result };
     }
-    const seeded = seededRefusal(userId, deviceId, mutationId, type, action, existing);
+    const seeded = seededRefusal(userId, deviceId, mutationId, type, action, existing, payload);
     if (seeded) return { result: refused(mutationId, seeded[0], seeded[1], existing) };
 
     if (existing) {

@@ -584,7 +584,8 @@ test('the strict mode refuses a record whose parent was never stored, and logs e
 });
 
 test('the refusing mode answers some upserts of stored tasks and categories with the codes the client settles', async () => {
-  // About one in n, never the same mutation id twice, always with the server record; "clear" ends it.
+  // About one in n, always with the server record; the same request sent again (a retry) is
+  // refused again, the mutation sent again with other data is not; "clear" ends it.
   const user = await newUser();
   const d = user.device(uid('refused'));
   const ids = Array.from({ length: 40 }, () => uid('todo'));
@@ -598,7 +599,11 @@ test('the refusing mode answers some upserts of stored tasks and categories with
     assert.ok([40112, 40116].includes(r.error_code));
     assert.equal(r.serverSnapshotBefore.title, r.serverSnapshotBefore.todoIndexId);
   }
-  const again = await d.mutate(...edits.filter((e, i) => first[i].status === 'error'));
+  const refusedEdits = edits.filter((e, i) => first[i].status === 'error');
+  const retried = await d.mutate(...refusedEdits);
+  assert.deepEqual(retried.map((r) => r.error_code), refusedNow.map((r) => r.error_code));
+  const resent = refusedEdits.map((e) => ({ ...e, payload: { ...e.payload, title: '改过' } }));
+  const again = await d.mutate(...resent);
   assert.ok(again.every((r) => r.status === 'applied'));
   await control('sync/clear', { deviceId: d.deviceId });
   const rows = await records(user, 'todo');

@@ -21,6 +21,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRandomGenerator>
+#include <QSet>
 
 #include <algorithm>
 #include <limits>
@@ -38,6 +39,10 @@ struct ConflictResolutionState
     SyncConflictPrompter prompter;
     bool showing = false;
     std::optional<qint64> heldSeq;
+    // Conflicts the user settled with "keep this device's version" whose record waits for a
+    // parent to reach the server first ("mutationId\nserverRev" of the question answered): the
+    // answer is carried out once the parent is there, without asking again.
+    QSet<QString> keepLocalAfterParents;
 };
 
 ConflictResolutionState &resolutionState()
@@ -120,6 +125,33 @@ QCoro::Task<std::optional<FieldMap>> conflictLoadRecord(const SyncEntityDesc *de
         co_return std::nullopt;
     }
     co_return desc->normalize(rows.rowMap(0));
+}
+
+// Whether `local` names a parent the server has never had that this device is still to send
+// (its upsert waits in the queue or is out). A parent the user gave up on, or one in a conflict
+// of its own, is not waited for: the record then goes as it is.
+QCoro::Task<bool> conflictParentOnItsWay(const SyncEntityDesc *desc, QJsonObject local, qint64 userId)
+{
+    for (const SyncEntityDesc::ParentRef &ref : desc->parents) {
+        const QString parentId
+            = SyncConflictDiffUtil::textForm(local.value(QString::fromLatin1(ref.field))).trimmed();
+        const SyncEntityDesc *parent = SyncEntityDesc::byType(ref.entityType);
+        if (parentId.isEmpty() || !parent) {
+            continue;
+        }
+        const QString sql
+            = QStringLiteral("SELECT 1 FROM %1 p WHERE p.%2 = ? AND p.userId = ? AND p.serverRev < 1 AND EXISTS "
+                             "(SELECT 1 FROM SyncV2PendingMutation m WHERE m.userId = p.userId AND "
+                             "m.entityType = ? AND m.entityId = p.%2 AND m.action = 'upsert' AND "
+                             "m.state IN ('pending', 'inflight')) LIMIT 1")
+                  .arg(parent->table, QString::fromLatin1(parent->idField));
+        QList<FieldValue> args { parentId, userId, parent->entityType };
+        const ResultSet rows = co_await conflictQuery(sql, std::move(args));
+        if (!rows.isEmpty()) {
+            co_return true;
+        }
+    }
+    co_return false;
 }
 
 // Whether the stored record is still the one the user decided on (no edit since).
@@ -521,6 +553,10 @@ QCoro::Task<SyncConflictResolution::KeepLocalOutcome> SyncConflictResolution::re
     if (deviceId.isEmpty() || !desc) {
         co_return KeepLocalOutcome::NotSent;
     }
+    // Sent now, it would reach the server before its parent and be refused.
+    if (co_await conflictParentOnItsWay(desc, local, userId)) {
+        co_return KeepLocalOutcome::WaitsForParent;
+    }
     const SyncRunCapture capture = SyncRunCapture::capture();
     const QString mutationId = buildResolutionMutationId(deviceId, entityId, entityType, userId);
     const QJsonObject mutation = buildResolutionMutation(entityId, entityType, local, mutationId, server);
@@ -667,13 +703,20 @@ QCoro::Task<void> SyncConflictResolution::maybeResolveOneConflictAfterSync(qint6
     }
     diffs = co_await describeReferences(row.entityType, diffs, userId);
 
+    const QString answered = row.mutationId + QLatin1Char('\n')
+        + QString::number(SyncJson::asInt(server.value(QStringLiteral("serverRev"))));
     state.showing = true;
     bool settled = false;
     bool keepLocalFailed = false;
     try {
-        SyncConflictPrompter::Show show = state.prompter.show;
-        const std::optional<SyncConflictResolveAction> action
-            = co_await show(diffs, row.entityType, local, server);
+        std::optional<SyncConflictResolveAction> action;
+        if (state.keepLocalAfterParents.contains(answered)) {
+            action = SyncConflictResolveAction::keepLocal;
+        } else {
+            SyncConflictPrompter::Show show = state.prompter.show;
+            action = co_await show(diffs, row.entityType, local, server);
+        }
+        resolutionState().keepLocalAfterParents.remove(answered);
         if (capture.shouldAbort()) {
             LogUtil::w(QStringLiteral("sync v2 conflict answer dropped: session changed, ")
                 + conflictLogIds(userId, row));
@@ -694,6 +737,11 @@ QCoro::Task<void> SyncConflictResolution::maybeResolveOneConflictAfterSync(qint6
             const KeepLocalOutcome outcome = co_await keep;
             settled = outcome == KeepLocalOutcome::Applied || outcome == KeepLocalOutcome::ConflictAgain;
             keepLocalFailed = outcome == KeepLocalOutcome::Failed;
+            if (outcome == KeepLocalOutcome::WaitsForParent) {
+                // The parent goes up first; this answer is carried out after that run.
+                resolutionState().keepLocalAfterParents.insert(answered);
+                SyncV2All::startPushTask();
+            }
         }
     } catch (...) {
         resolutionState().showing = false;

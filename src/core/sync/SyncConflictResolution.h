@@ -66,6 +66,7 @@ public:
         Applied, // the server took this device's version
         ConflictAgain, // the server holds a newer version; the conflict row now keeps it
         Unsettled, // refused without a newer version
+        WaitsForParent, // not sent: a parent it names is still to reach the server from here
     };
     static QCoro::Task<KeepLocalOutcome> resolveConflictByKeepingLocal(QString entityId, QString entityType,
         QJsonObject local, QString conflictMutationId, QJsonObject server, qint64 userId);

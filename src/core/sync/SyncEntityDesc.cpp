@@ -9,6 +9,8 @@
 #include "core/model/Tomato.h"
 #include "core/model/Trob.h"
 
+#include <algorithm>
+
 namespace tarnwick {
 
 namespace {
@@ -20,14 +22,37 @@ template <typename R> FieldMap normalizeAs(const FieldMap &row)
 const QString kChangedRule = QStringLiteral("r.syncState IN (0, 1, -1)");
 const QString kNeverSeenDeletion = QStringLiteral("r.syncState = -1 AND r.serverRev < 1");
 
-// A record of `table` (alias p) with the text id `r.column` that the upload is to send and the
-// server has never had: new here and not sent yet, or its upload failed.
-QString unsentParent(const char *table, const char *idColumn, const char *column, const char *states)
+// A record of the `parent` type (alias p) with the text id `r.column` that the upload is to send
+// and the server has never had: new here and not sent yet, or its upload failed. A deletion the
+// server never saw counts where the type sends such deletions (a task's), not where they are
+// settled here.
+QString unsentParent(const SyncEntityDesc &parent, const QByteArray &column)
 {
     return QStringLiteral("EXISTS (SELECT 1 FROM %1 p WHERE p.%2 = r.%3 AND p.userId = r.userId AND "
                           "p.serverRev < 1 AND p.syncState IN (%4)%5)")
-        .arg(QLatin1String(table), QLatin1String(idColumn), QLatin1String(column), QLatin1String(states),
-            QLatin1String(table) == QLatin1String("Tag") ? QString() : QStringLiteral(" AND p.isSample = 0"));
+        .arg(parent.table, QString::fromLatin1(parent.idField), QString::fromLatin1(column),
+            parent.dropRule.isEmpty() ? QStringLiteral("0, 1, -1") : QStringLiteral("0, 1"),
+            parent.table == QLatin1String("Tag") ? QString() : QStringLiteral(" AND p.isSample = 0"));
+}
+
+// The parent rules of every type, from the parents it names: a parent of its own type may go
+// before it in the same request; one of another (earlier) type must already be there.
+void makeParentRules(QList<SyncEntityDesc> &list)
+{
+    for (SyncEntityDesc &desc : list) {
+        for (const SyncEntityDesc::ParentRef &ref : desc.parents) {
+            const auto parent = std::find_if(list.cbegin(), list.cend(),
+                [&ref](const SyncEntityDesc &d) { return d.entityType == ref.entityType; });
+            Q_ASSERT(parent != list.cend());
+            const QString rule = unsentParent(*parent, ref.field);
+            if (ref.entityType == desc.entityType) {
+                desc.parentField = ref.field;
+                desc.parentUnsentRule = rule;
+            } else {
+                desc.parentWaitRule += (desc.parentWaitRule.isEmpty() ? QString() : QStringLiteral(" OR ")) + rule;
+            }
+        }
+    }
 }
 
 QList<SyncEntityDesc> makeDescriptions()
@@ -46,8 +71,7 @@ QList<SyncEntityDesc> makeDescriptions()
         // Sample rows stay on this device.
         .selectRule = kChangedRule + QStringLiteral(" AND r.isSample = 0"),
         .dropRule = kNeverSeenDeletion,
-        .parentField = "parentIndexId",
-        .parentUnsentRule = unsentParent("Category", "categoryIndexId", "parentIndexId", "0, 1"),
+        .parents = { { "parentIndexId", QStringLiteral("category") } },
         .drop = D::Drop::Tombstone,
         .order = D::Order::CategoryDepth,
         .keepsTombstone = true,
@@ -67,10 +91,8 @@ QList<SyncEntityDesc> makeDescriptions()
         .clientIdKeys = { QStringLiteral("todoIndexId"), QStringLiteral("todo_index_id") },
         .serverIdKeys = { QStringLiteral("todo_index_id"), QStringLiteral("todoIndexId") },
         .selectRule = kChangedRule + QStringLiteral(" AND r.isSample = 0"),
-        // Every deleted task is sent, also one the server never saw.
-        .parentWaitRule = unsentParent("Category", "categoryIndexId", "categoryIndexId", "0, 1"),
-        .parentField = "parentIndexId",
-        .parentUnsentRule = unsentParent("Todo", "todoIndexId", "parentIndexId", "0, 1, -1"),
+        // Every deleted task is sent, also one the server never saw (there is no drop rule).
+        .parents = { { "categoryIndexId", QStringLiteral("category") }, { "parentIndexId", QStringLiteral("todo") } },
         .order = D::Order::TodoOrder,
         .payload = D::Payload::Todo,
         .keepsTombstone = true,
@@ -107,8 +129,7 @@ QList<SyncEntityDesc> makeDescriptions()
         .serverIdKeys = { QStringLiteral("todo_tags_index_id"), QStringLiteral("todoTagsIndexId") },
         .selectRule = kChangedRule,
         .dropRule = kNeverSeenDeletion,
-        .parentWaitRule = unsentParent("Todo", "todoIndexId", "todoIndexId", "0, 1, -1") + QStringLiteral(" OR ")
-            + unsentParent("Tag", "tagIndexId", "tagIndexId", "0, 1"),
+        .parents = { { "todoIndexId", QStringLiteral("todo") }, { "tagIndexId", QStringLiteral("tag") } },
         .drop = D::Drop::Remove,
         .payload = D::Payload::TodoTag,
         .cursorKey = QStringLiteral("last_pull_rev_todo_tag_v2_20260204"),
@@ -128,7 +149,7 @@ QList<SyncEntityDesc> makeDescriptions()
             + QStringLiteral(" AND r.isSample = 0 AND NOT EXISTS (SELECT 1 FROM Todo st WHERE "
                              "st.todoIndexId = r.todoIndexId AND st.isSample = 1)"),
         .dropRule = kNeverSeenDeletion,
-        .parentWaitRule = unsentParent("Todo", "todoIndexId", "todoIndexId", "0, 1, -1"),
+        .parents = { { "todoIndexId", QStringLiteral("todo") } },
         .drop = D::Drop::Remove,
         .cursorKey = QStringLiteral("last_pull_rev_trob_v2_20260204"),
         .downloadDefaults = FieldMap({ "trobType" }, { FieldValue(0) }),
@@ -183,6 +204,7 @@ QList<SyncEntityDesc> makeDescriptions()
         .alwaysUpsert = true,
         .normalize = &normalizeAs<Tomato>,
     });
+    makeParentRules(list);
     return list;
 }
 } // namespace

@@ -40,6 +40,14 @@ struct SyncEntityDesc
     // passes the first and not the second, so both answer from one table.
     QString selectRule {};
     QString dropRule {};
+    // A parent a record names: the field that holds its id, and its type.
+    struct ParentRef
+    {
+        QByteArray field;
+        QString entityType;
+    };
+    // Every parent a record of this type names; the rules below are made from them.
+    QList<ParentRef> parents {};
     // Parents that must reach the server before the record (a server may refuse a record whose
     // parent it has never stored), as SQL conditions over r: `parentWaitRule` holds while a
     // record of an earlier type that this one names (a task's category, a link's task or tag, a

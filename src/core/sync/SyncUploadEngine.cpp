@@ -619,11 +619,19 @@ QCoro::Task<void> applyTodoMoveRefused(ResultScope *s)
 QCoro::Task<void> applyTodoAssignRefused(ResultScope *s)
 {
     // An assignee chosen here since the refused one was sent is not what was refused: it stays,
-    // and goes up next.
+    // and goes up next. Choosing the same person again is a new choice too: its edit waits in a
+    // pending row of its own, which carries the assignment.
     const QJsonValue refused
         = SyncV2PendingMutationDao::safeDecodePayloadJson(s->row.payloadJson).value(QStringLiteral("assignedToUserId"));
-    const bool reassigned = editedSinceSent(s) && !refused.isUndefined()
+    bool reassigned = editedSinceSent(s) && !refused.isUndefined()
         && SyncJson::asInt(refused, s->record.integer("assignedToUserId")) != s->record.integer("assignedToUserId");
+    if (!reassigned && editedSinceSent(s)) {
+        const std::optional<SyncV2PendingMutation> later = co_await SyncV2PendingMutationDao::instance()
+            .queryPendingByEntity(s->row.entityId, s->desc.entityType, s->run->userId);
+        reassigned = later && later->mutationId != s->row.mutationId
+            && SyncV2PendingMutationDao::safeDecodePayloadJson(later->payloadJson)
+                   .contains(QStringLiteral("assignedToUserId"));
+    }
     QStringList assignKeys { QStringLiteral("assignedToUserId") };
     co_await resendWithout(s, std::move(assignKeys));
     SyncDialogRequest question { QStringLiteral("无法指派"),

@@ -485,6 +485,58 @@ TEST_F(ConflictResolutionTest, FailedKeepLocalForcesNoDownload)
     EXPECT_EQ(SpUtil::getInt(QStringLiteral("device_mutation_seq"), 0), seqBefore);
 }
 
+// "Keep this device's version" of a task under a parent still on its way up waits for that
+// parent without asking again (sent first, the server would refuse it); a parent the user gave
+// up on is not waited for. The keep-local request fails here (no server): that shows it was sent.
+TEST_F(ConflictResolutionTest, KeepLocalWaitsForAParentOnItsWay)
+{
+    const char *const sentFailed = "保留本机版本未能同步，下次同步后会再次询问";
+    const struct
+    {
+        const char *parentState; // the parent's upsert in the queue
+        bool waits;
+    } rows[] = { { "pending", true }, { "inflight", true }, { "refused", false } };
+    int n = 0;
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.parentState);
+        const QString parent = QStringLiteral("p%1").arg(n);
+        const QString child = QStringLiteral("c%1").arg(n);
+        const QString mutation = QStringLiteral("m%1").arg(n++);
+        insertTodo(parent, QStringLiteral("新的上级"), 0);
+        drive(db()->rawQuery(QStringLiteral("UPDATE Todo SET serverRev = 0 WHERE todoIndexId = ?"), { parent }));
+        drive(dao().upsertPending(QStringLiteral("upsert"), std::nullopt, parent, QStringLiteral("todo"),
+            QStringLiteral("up-") + parent, QJsonObject { { "todoIndexId", parent } }, 7));
+        drive(db()->rawQuery(QStringLiteral("UPDATE SyncV2PendingMutation SET state = ? WHERE entityId = ?"),
+            { QString::fromLatin1(r.parentState), parent }));
+        insertTodo(child, QStringLiteral("本机"));
+        drive(db()->rawQuery(
+            QStringLiteral("UPDATE Todo SET parentIndexId = ? WHERE todoIndexId = ?"), { parent, child }));
+        conflict(QStringLiteral("todo"), child, mutation,
+            QJsonObject { { "todoIndexId", child }, { "title", "云端" }, { "syncState", 100 }, { "server_rev", 9 } });
+        shown.clear();
+        toasts.clear();
+        answers = { SyncConflictResolveAction::keepLocal };
+        step();
+        EXPECT_EQ(shown.size(), 1);
+        EXPECT_TRUE(row(mutation).has_value());
+        EXPECT_EQ(toasts, r.waits ? QStringList() : QStringList { QString::fromUtf8(sentFailed) });
+        if (!r.waits) {
+            drive(dao().deleteByMutationId(mutation));
+            continue;
+        }
+        // Still on its way: nothing is asked or sent.
+        step();
+        EXPECT_EQ(shown.size(), 1);
+        EXPECT_TRUE(toasts.isEmpty());
+        // The parent is on the server: the answer given is carried out.
+        drive(db()->rawQuery(QStringLiteral("UPDATE Todo SET serverRev = 5 WHERE todoIndexId = ?"), { parent }));
+        step();
+        EXPECT_EQ(shown.size(), 1);
+        EXPECT_EQ(toasts, QStringList { QString::fromUtf8(sentFailed) });
+        drive(dao().deleteByMutationId(mutation));
+    }
+}
+
 // An error while a choice is applied (a server value of the wrong kind) clears the dialog flag and
 // reaches the run; the conflict stays.
 TEST_F(ConflictResolutionTest, ErrorsClearTheFlagAndKeepTheConflict)

@@ -500,29 +500,32 @@ TEST_F(SyncUploadServerTest, AnEditMadeWhileARefusedChangeWasOutIsStillSent)
                   .toString(),
         uid("second-place"));
 
-    // A new assignee chosen while a refused assignment was out is not withdrawn with it.
-    const QString assigned = uid("assigned-meanwhile");
-    uploaded(assigned);
-    const auto assign = [this, &assigned](qint64 who) {
-        editHere(assigned, [who](Todo &t) { t.assignedToUserId = who; });
-        return drive(SyncV2PendingMutationDao::instance().upsertOrMergeLatestPendingIntent(QStringLiteral("upsert"),
-            todo(assigned)->serverRev, deviceId, assigned, QStringLiteral("todo"),
-            QJsonObject { { "assignedToUserId", who } }, userId));
-    };
-    script(assign(42), 40116);
-    fault(kMutate, QStringLiteral("hold"), 1);
-    run = SyncV2All::push();
-    held(kMutate, 1);
-    assign(userId);
-    release(kMutate);
-    drive(std::move(run));
-    EXPECT_EQ(todo(assigned)->assignedToUserId, userId);
-    push();
-    push();
-    EXPECT_EQ(serverRow(QStringLiteral("todo"), QStringLiteral("todoIndexId"), assigned)
-                  .value(QStringLiteral("assignedToUserId"))
-                  .toInteger(),
-        userId);
+    // An assignee chosen while a refused assignment was out is not withdrawn with it: another
+    // person, or the same person chosen again.
+    for (const qint64 again : { userId, qint64(42) }) {
+        const QString assigned = uid(again == userId ? "assigned-meanwhile" : "assigned-again");
+        uploaded(assigned);
+        const auto assign = [this, &assigned](qint64 who) {
+            editHere(assigned, [who](Todo &t) { t.assignedToUserId = who; });
+            return drive(SyncV2PendingMutationDao::instance().upsertOrMergeLatestPendingIntent(QStringLiteral("upsert"),
+                todo(assigned)->serverRev, deviceId, assigned, QStringLiteral("todo"),
+                QJsonObject { { "assignedToUserId", who } }, userId));
+        };
+        script(assign(42), 40116);
+        fault(kMutate, QStringLiteral("hold"), 1);
+        run = SyncV2All::push();
+        held(kMutate, 1);
+        assign(again);
+        release(kMutate);
+        drive(std::move(run));
+        EXPECT_EQ(todo(assigned)->assignedToUserId, again);
+        push();
+        push();
+        EXPECT_EQ(serverRow(QStringLiteral("todo"), QStringLiteral("todoIndexId"), assigned)
+                      .value(QStringLiteral("assignedToUserId"))
+                      .toInteger(),
+            again);
+    }
 
     // A category deleted here while a change of it was out, refused where it is: the refusal is
     // no refused deletion, so the category does not come back and its deletion goes up.

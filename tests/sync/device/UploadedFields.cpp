@@ -216,7 +216,14 @@ QList<RecordedEdit> detectEdits(SeenRows *seen, const QHash<QString, QList<QJson
             const bool ours = unsent || state == -2
                 || row.value(QStringLiteral("lastModifiedDeviceId")).toString() == deviceId;
             const bool sample = type.hasSampleFlag && stateOf(row, QStringLiteral("isSample")) != 0;
-            if (stampMoved && ours && !sample) {
+            const bool deletedNow = state == -1 || state == -2;
+            const bool deletedBefore = !isNew
+                && (stateOf(*before, QStringLiteral("syncState")) == -1
+                    || stateOf(*before, QStringLiteral("syncState")) == -2);
+            // A row deleted here and still deleted is a tombstone: a change to it (a sub-task
+            // carried along when its parent moves) is nothing the user sees or the server needs.
+            const bool tombstone = deletedBefore && deletedNow;
+            if (stampMoved && ours && !sample && !tombstone) {
                 RecordedEdit edit { type.entity, id, ++*seq, stateOf(row, QStringLiteral("syncTime")), {} };
                 for (auto field = row.constBegin(); field != row.constEnd(); ++field) {
                     if (isUploadedField(type, field.key())
@@ -224,10 +231,6 @@ QList<RecordedEdit> detectEdits(SeenRows *seen, const QHash<QString, QList<QJson
                         edit.fields.insert(field.key(), field.value());
                     }
                 }
-                const bool deletedNow = state == -1 || state == -2;
-                const bool deletedBefore = !isNew
-                    && (stateOf(*before, QStringLiteral("syncState")) == -1
-                        || stateOf(*before, QStringLiteral("syncState")) == -2);
                 if (isNew || deletedNow != deletedBefore) {
                     edit.fields.insert(liveField(), !deletedNow);
                 }
