@@ -234,13 +234,17 @@ function createSync({ categories, io, waitFor, notify, accountOf = () => null })
     if (type !== 'todo' && type !== 'category') return null;
     const h = hashOf(`${mode.seed || 0}:${mutationId}`);
     if (h % mode.refuseOneIn !== 0) return null;
-    const second = (h >>> 16) % 2 === 1;
-    let answer;
-    if (type === 'todo') {
-      answer = second ? [CODE.notCreator, '只有创建者可以指派'] : [CODE.todoOtherRoot, '不支持跨清单移动待办'];
-    } else {
-      answer = second ? [CODE.categoryRefused, '分类不能放在这里'] : [CODE.categoryOtherRoot, '不支持跨清单移动分类'];
-    }
+    // Only what the upsert carries is refused (an assignment, a category, a parent), so the
+    // mutation sent again without it goes through.
+    const carries = (key) => isObject(payload) && key in payload;
+    const answers = type === 'todo'
+      ? [carries('assignedToUserId') && [CODE.notCreator, '只有创建者可以指派'],
+          carries('categoryIndexId') && [CODE.todoOtherRoot, '不支持跨清单移动待办']]
+      : [[CODE.categoryRefused, '分类不能放在这里'],
+          carries('parentIndexId') && [CODE.categoryOtherRoot, '不支持跨清单移动分类']];
+    const possible = answers.filter(Boolean);
+    if (possible.length === 0) return null;
+    const answer = possible[(h >>> 16) % possible.length];
     seededRefusals.set(memo, { request, answer });
     return answer;
   }

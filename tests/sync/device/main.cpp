@@ -332,6 +332,10 @@ private:
     qint64 runAccesses = 0;
     qint64 killAt = 0;
     bool inUpload = false;
+    // Upload runs started, and whether one sync's runs went on without end (each asking for the
+    // next): a livelock is reported as a failing seed rather than left to hang the harness.
+    qint64 runsStarted = 0;
+    bool runsNeverEnded = false;
     // An edit started between the steps of a run has not ended yet; how many more the current sync
     // may start (each asks for another run).
     bool interleaving = false;
@@ -397,8 +401,13 @@ bool Device::serverHoldsEveryRequestOut()
 QCoro::Task<void> Device::untilSyncIdle(Device *self)
 {
     int quiet = 0;
+    const qint64 firstRun = self->runsStarted;
     while (quiet < 2) {
         co_await QCoro::sleepFor(std::chrono::milliseconds(2));
+        if (self->runsStarted - firstRun > 300) {
+            self->runsNeverEnded = true;
+            co_return;
+        }
         TaskQueueUtils &queue = SyncV2All::syncQueue();
         if (queue.isRunning() || queue.waitingCount() > 0 || SyncV2All::pushRequestedWhileBusy()) {
             quiet = 0;
@@ -521,6 +530,7 @@ QCoro::Task<void> Device::uploadRun()
         ~Finish() { self->inUpload = false; }
     } finish { this };
     say(QStringLiteral("upload run"));
+    ++runsStarted;
     QCoro::Task<void> push = SyncV2All::push();
     co_await std::move(push);
 }
@@ -675,6 +685,10 @@ int Device::compare()
         found.append({ QStringLiteral("queue"), QString(),
             QStringLiteral("not drained by the application's own runs: ") + left.mid(0, 8).join(QStringLiteral(", "))
                 + (left.size() > 8 ? QStringLiteral(" … (%1 in all)").arg(left.size()) : QString()) });
+    }
+    if (runsNeverEnded) {
+        found.append({ QStringLiteral("queue"), QString(),
+            QStringLiteral("one sync's upload runs never ended (each asked for another)") });
     }
     if (const qint64 conflicts = conflictRows(o.userId); conflicts > 0) {
         found.append(
