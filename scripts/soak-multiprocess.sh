@@ -6,8 +6,9 @@
 #   scripts/soak-multiprocess.sh RUNS [ctest arguments...]     (e.g. 20, or 5 -R Convergence)
 # Builds the development build's application and test binaries first (build/dev, or
 # SOAK_BUILD_DIR). Each run is one ctest inside its own window session
-# (scripts/with-window-session.sh), pinned to cores 0 and 1 with everything it starts. The log of
-# a failed run is kept and named; the exit status is 1 when any run failed.
+# (scripts/with-window-session.sh), pinned to two cores with everything it starts (0 and 1, or
+# SOAK_CORES, e.g. 2,3, so that soaks of two build trees can run side by side). The log of a
+# failed run is kept and named; the exit status is 1 when any run failed.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 runs=${1:?usage: scripts/soak-multiprocess.sh RUNS [ctest arguments...]}
@@ -15,6 +16,7 @@ shift
 [[ "$runs" =~ ^[1-9][0-9]*$ ]] || { echo "RUNS must be a positive number, not '$runs'" >&2; exit 2; }
 command -v taskset >/dev/null || { echo "taskset (util-linux) is missing" >&2; exit 2; }
 build=${SOAK_BUILD_DIR:-$root/build/dev}
+cores=${SOAK_CORES:-0,1}
 
 "$root/scripts/install-node-deps.sh"
 # Line tables only where this configures the tree (as CI does): full debug information would
@@ -28,7 +30,7 @@ declare -A failures=()
 for run in $(seq 1 "$runs"); do
   log=$logs/run-$run.log
   started=$(date +%s)
-  if (cd "$build" && taskset -c 0,1 "$root/scripts/with-window-session.sh" \
+  if (cd "$build" && taskset -c "$cores" "$root/scripts/with-window-session.sh" \
       ctest --parallel 2 --output-on-failure -L '^(ui_sync|window|sync_harness)$' "$@") >"$log" 2>&1; then
     echo "run $run/$runs passed in $(($(date +%s) - started)) s"
     rm -f "$log"
