@@ -4,7 +4,7 @@
 //   SyncUploadEngine.cpp   the run of one record type and its chunks, the payloads, the warnings
 //   SyncUploadOrder.cpp    the order records and resent mutations go in (parents first)
 //   SyncUploadReplies.cpp  reading a reply's results and checking them against the request
-//   SyncUploadSettle.cpp   settling applied and conflicting answers
+//   SyncUploadSettle.cpp   settling applied and conflicting answers (the table of applied answers)
 //   SyncUploadRefusals.cpp settling refusals: the user's answer, partial resends, the back-off
 //   SyncUploadStore.cpp    the SQL of records and of pending rows the store's interface does not list
 
@@ -96,6 +96,26 @@ struct CheckedResult
     SyncV2PendingMutation row;
 };
 
+// --- the settlement of an applied answer, as a table ---
+// What the server said: applied now, a duplicate (the answer to an earlier delivery of the same
+// mutation id), or a duplicate whose first delivery was an upsert (its snapshot says so).
+enum class AppliedAnswer { Applied, Duplicate, DuplicateOfUpsert };
+// The record here when the answer is taken: live (changed or not), deleted and not yet confirmed
+// (-1), or a deletion an earlier answer confirmed (-2).
+enum class RecordHere { Live, Deleted, Confirmed };
+// What becomes of the record: its deletion confirmed (a tombstone for types that keep one, removed
+// otherwise); in step with the server (the answer's snapshot written); kept as it is (its change
+// is not what the server took); kept and its confirmed deletion undone (sent again).
+enum class AppliedRecord { Confirmed, InStep, Kept, Unconfirmed };
+// The pending row is deleted with the settlement, always; whether another upload run is asked
+// for at once (the record's change goes up under a new mutation id).
+enum class AppliedPending { Deleted, DeletedUploadAgain };
+
+// What an applied result says, as the table reads it.
+AppliedAnswer appliedAnswerOf(const MutationResult &result);
+// Whether the settlement of this applied result asks for a full download (the table's column).
+bool appliedAnswerAsksDownload(const MutationResult &result);
+
 // An applied mutation, settled: the record as it is to be stored (or removed) and the pending
 // row that goes with it.
 struct AppliedSettle
@@ -130,7 +150,8 @@ QCoro::Task<QList<SyncV2PendingMutation>> rowsInState(qint64 userId, QString ent
 QCoro::Task<QList<SyncV2PendingMutation>> inflightRows(qint64 userId, QString entityType);
 QCoro::Task<void> dropRowsNeverSent(const SyncEntityDesc &desc, qint64 userId);
 QCoro::Task<void> commitApplied(const SyncEntityDesc &desc, qint64 userId, QList<AppliedSettle> settles);
-QCoro::Task<QList<SyncV2PendingMutation>> markInFlight(const SyncEntityDesc &desc, QList<SyncV2PendingMutation> rows);
+QCoro::Task<QList<SyncV2PendingMutation>> markInFlight(
+    const SyncEntityDesc &desc, QList<SyncV2PendingMutation> rows);
 
 // --- back-off of mutations the server refused and the user (or the default) retries ---
 struct SyncBackOff
@@ -146,6 +167,7 @@ QCoro::Task<void> applyError(ResultScope *s);
 
 AppliedSettle settleForApplied(const ResultScope &s);
 
-QList<SyncV2PendingMutation> inUploadOrder(const SyncEntityDesc &desc, const QList<SyncV2PendingMutation> &rows);
+QList<SyncV2PendingMutation> inUploadOrder(
+    const SyncEntityDesc &desc, const QList<SyncV2PendingMutation> &rows);
 
 } // namespace tarnwick::syncupload

@@ -8,12 +8,129 @@
 #include "core/sync/SyncV2All.h"
 
 #include <algorithm>
+#include <array>
 
 namespace tarnwick {
 
 namespace syncupload {
 
 namespace {
+struct AppliedRule
+{
+    AppliedAnswer answer;
+    RecordHere here;
+    // The mutation answered was a deletion.
+    bool sentDeletion;
+    // The record here is newer than what was sent, or (live, answered by a duplicate of an
+    // upsert) than that upsert.
+    bool newerHere;
+    AppliedRecord record;
+    AppliedPending pending;
+    // A duplicate says nothing of what the server took since: a full download is asked for.
+    bool download;
+};
+
+// The settlement of every applied answer, one row per combination of what the server said, the
+// record here, the mutation answered and whether the record changed since. Derived from these:
+// a deletion is confirmed when the record is deleted here and the answer is to its deletion (not
+// to an upsert first delivered under the same id); otherwise the record keeps its own state when
+// it is deleted here or newer than what the server took, and is in step only when it is neither.
+// A duplicate whose record keeps its change asks for another upload at once.
+constexpr std::array<AppliedRule, 36> appliedRules()
+{
+    using A = AppliedAnswer;
+    using H = RecordHere;
+    using R = AppliedRecord;
+    using P = AppliedPending;
+    // sent: the mutation answered was a deletion; newer: the record here changed since.
+    // clang-format off
+    return { {
+        // answer              here          sent   newer  record          pending                download
+        { A::Applied,           H::Live,      false, false, R::InStep,      P::Deleted,            false },
+        { A::Applied,           H::Live,      false, true,  R::Kept,        P::Deleted,            false },
+        { A::Applied,           H::Live,      true,  false, R::InStep,      P::Deleted,            false },
+        { A::Applied,           H::Live,      true,  true,  R::Kept,        P::Deleted,            false },
+        { A::Applied,           H::Deleted,   false, false, R::Kept,        P::Deleted,            false },
+        { A::Applied,           H::Deleted,   false, true,  R::Kept,        P::Deleted,            false },
+        { A::Applied,           H::Deleted,   true,  false, R::Confirmed,   P::Deleted,            false },
+        { A::Applied,           H::Deleted,   true,  true,  R::Confirmed,   P::Deleted,            false },
+        { A::Applied,           H::Confirmed, false, false, R::Kept,        P::Deleted,            false },
+        { A::Applied,           H::Confirmed, false, true,  R::Kept,        P::Deleted,            false },
+        { A::Applied,           H::Confirmed, true,  false, R::Confirmed,   P::Deleted,            false },
+        { A::Applied,           H::Confirmed, true,  true,  R::Confirmed,   P::Deleted,            false },
+        { A::Duplicate,         H::Live,      false, false, R::InStep,      P::Deleted,            true },
+        { A::Duplicate,         H::Live,      false, true,  R::Kept,        P::DeletedUploadAgain, true },
+        { A::Duplicate,         H::Live,      true,  false, R::InStep,      P::Deleted,            true },
+        { A::Duplicate,         H::Live,      true,  true,  R::Kept,        P::DeletedUploadAgain, true },
+        { A::Duplicate,         H::Deleted,   false, false, R::Kept,        P::DeletedUploadAgain, true },
+        { A::Duplicate,         H::Deleted,   false, true,  R::Kept,        P::DeletedUploadAgain, true },
+        { A::Duplicate,         H::Deleted,   true,  false, R::Confirmed,   P::Deleted,            true },
+        { A::Duplicate,         H::Deleted,   true,  true,  R::Confirmed,   P::Deleted,            true },
+        { A::Duplicate,         H::Confirmed, false, false, R::Unconfirmed, P::DeletedUploadAgain, true },
+        { A::Duplicate,         H::Confirmed, false, true,  R::Unconfirmed, P::DeletedUploadAgain, true },
+        { A::Duplicate,         H::Confirmed, true,  false, R::Confirmed,   P::Deleted,            true },
+        { A::Duplicate,         H::Confirmed, true,  true,  R::Confirmed,   P::Deleted,            true },
+        { A::DuplicateOfUpsert, H::Live,      false, false, R::InStep,      P::Deleted,            true },
+        { A::DuplicateOfUpsert, H::Live,      false, true,  R::Kept,        P::DeletedUploadAgain, true },
+        { A::DuplicateOfUpsert, H::Live,      true,  false, R::InStep,      P::Deleted,            true },
+        { A::DuplicateOfUpsert, H::Live,      true,  true,  R::Kept,        P::DeletedUploadAgain, true },
+        { A::DuplicateOfUpsert, H::Deleted,   false, false, R::Kept,        P::DeletedUploadAgain, true },
+        { A::DuplicateOfUpsert, H::Deleted,   false, true,  R::Kept,        P::DeletedUploadAgain, true },
+        { A::DuplicateOfUpsert, H::Deleted,   true,  false, R::Kept,        P::DeletedUploadAgain, true },
+        { A::DuplicateOfUpsert, H::Deleted,   true,  true,  R::Kept,        P::DeletedUploadAgain, true },
+        { A::DuplicateOfUpsert, H::Confirmed, false, false, R::Unconfirmed, P::DeletedUploadAgain, true },
+        { A::DuplicateOfUpsert, H::Confirmed, false, true,  R::Unconfirmed, P::DeletedUploadAgain, true },
+        { A::DuplicateOfUpsert, H::Confirmed, true,  false, R::Unconfirmed, P::DeletedUploadAgain, true },
+        { A::DuplicateOfUpsert, H::Confirmed, true,  true,  R::Unconfirmed, P::DeletedUploadAgain, true },
+    } };
+    // clang-format on
+}
+
+constexpr std::array<AppliedRule, 36> kAppliedRules = appliedRules();
+
+// The row of a combination; the checks below make sure every combination has exactly one.
+constexpr const AppliedRule *findAppliedRule(
+    AppliedAnswer answer, RecordHere here, bool sentDeletion, bool newerHere)
+{
+    const AppliedRule *found = nullptr;
+    for (const AppliedRule &rule : kAppliedRules) {
+        if (rule.answer == answer && rule.here == here && rule.sentDeletion == sentDeletion
+            && rule.newerHere == newerHere) {
+            if (found) {
+                return nullptr;
+            }
+            found = &rule;
+        }
+    }
+    return found;
+}
+
+constexpr bool everyCombinationHasOneRule()
+{
+    for (const AppliedAnswer answer :
+        { AppliedAnswer::Applied, AppliedAnswer::Duplicate, AppliedAnswer::DuplicateOfUpsert }) {
+        for (const RecordHere here : { RecordHere::Live, RecordHere::Deleted, RecordHere::Confirmed }) {
+            for (const bool sentDeletion : { false, true }) {
+                for (const bool newerHere : { false, true }) {
+                    const AppliedRule *rule = findAppliedRule(answer, here, sentDeletion, newerHere);
+                    // The download is asked by the answer alone: applyResults asks it per result.
+                    const AppliedRule *first = findAppliedRule(answer, RecordHere::Live, false, false);
+                    if (!rule || !first || rule->download != first->download) {
+                        return false;
+                    }
+                }
+            }
+        }
+    }
+    return true;
+}
+static_assert(everyCombinationHasOneRule());
+
+const AppliedRule &appliedRule(AppliedAnswer answer, RecordHere here, bool sentDeletion, bool newerHere)
+{
+    return *findAppliedRule(answer, here, sentDeletion, newerHere);
+}
+
 QCoro::Task<void> applyApplied(ResultScope *s)
 {
     QList<AppliedSettle> settles;
@@ -72,6 +189,20 @@ QCoro::Task<void> applyOneResult(
 }
 } // namespace
 
+AppliedAnswer appliedAnswerOf(const MutationResult &result)
+{
+    if (result.status != QStringLiteral("duplicate")) {
+        return AppliedAnswer::Applied;
+    }
+    const std::optional<QJsonObject> &first = result.client;
+    return first && !first->isEmpty() ? AppliedAnswer::DuplicateOfUpsert : AppliedAnswer::Duplicate;
+}
+
+bool appliedAnswerAsksDownload(const MutationResult &result)
+{
+    return appliedRule(appliedAnswerOf(result), RecordHere::Live, false, false).download;
+}
+
 AppliedSettle settleForApplied(const ResultScope &s)
 {
     SyncRecord record = s.record;
@@ -79,43 +210,43 @@ AppliedSettle settleForApplied(const ResultScope &s)
     // A deletion already confirmed (-2) counts too: its mutation is answered again when the
     // pending row outlived the first answer, and that answer must not bring the record back.
     const qint64 localState = record.integer("syncState");
-    const bool deletedHere = localState == -1 || localState == -2;
+    const RecordHere here = localState == -2 ? RecordHere::Confirmed
+        : localState == -1                   ? RecordHere::Deleted
+                                             : RecordHere::Live;
     // A duplicate repeats the answer to this id's first delivery. A row whose reply was lost is
     // sent again under its id with what the record holds by then, so the first delivery may have
     // been an older version: an upsert (its snapshot says so) before this deletion, or an older
     // edit. What is here then never reached the server; it stays unsent and goes again under a
     // new id, on top of the revision the first delivery made.
-    const bool duplicate = s.result.status == QStringLiteral("duplicate");
-    const std::optional<QJsonObject> &first = s.result.client;
-    const bool firstWasUpsert = duplicate && first && !first->isEmpty();
-    bool newerThanFirst = false;
-    if (firstWasUpsert && !deletedHere) {
-        const std::optional<qint64> firstTime = snapshotInteger(*first, QStringLiteral("syncTime"));
-        const std::optional<qint64> firstVersion = snapshotInteger(*first, QStringLiteral("version"));
-        newerThanFirst = (firstTime && record.integer("syncTime") > *firstTime)
+    const AppliedAnswer answer = appliedAnswerOf(s.result);
+    bool newerHere = false;
+    if (answer == AppliedAnswer::DuplicateOfUpsert && here == RecordHere::Live) {
+        const QJsonObject &first = *s.result.client;
+        const std::optional<qint64> firstTime = snapshotInteger(first, QStringLiteral("syncTime"));
+        const std::optional<qint64> firstVersion = snapshotInteger(first, QStringLiteral("version"));
+        newerHere = (firstTime && record.integer("syncTime") > *firstTime)
             || (firstVersion && record.integer("version") > *firstVersion);
+    }
+    newerHere = newerHere
+        || isLocalNewerThanSentPayload(
+            record.integer("syncTime"), record.integer("version"), s.row.payloadJson);
+    const AppliedRule &rule = appliedRule(answer, here, s.row.action == kDelete, newerHere);
+    if (rule.pending == AppliedPending::DeletedUploadAgain) {
+        s.run->repush = true;
+    }
+    if (rule.record == AppliedRecord::Unconfirmed) {
+        record.set("syncState", qint64(-1)); // not confirmed after all: sent again
     }
     // A deletion the server applied is confirmed, whatever snapshot came with it (a delete
     // answered with a snapshot would otherwise be resent for ever).
-    const bool deletionConfirmed = deletedHere && s.row.action == kDelete && !firstWasUpsert;
-    const bool keepLocal = !deletionConfirmed
-        && (deletedHere || newerThanFirst
-            || isLocalNewerThanSentPayload(
-                record.integer("syncTime"), record.integer("version"), s.row.payloadJson));
-    if (duplicate && keepLocal) {
-        if (localState == -2) {
-            record.set("syncState", qint64(-1)); // not confirmed after all: sent again
-        }
-        s.run->repush = true;
-    }
-    if (deletionConfirmed && !s.desc.keepsTombstone) {
+    if (rule.record == AppliedRecord::Confirmed && !s.desc.keepsTombstone) {
         return { record, true, s.row.mutationId, s.row.entityId };
     }
     record.set("serverRev", rev);
     record.set("syncConflictState", qint64(0));
-    if (deletionConfirmed) {
+    if (rule.record == AppliedRecord::Confirmed) {
         record.set("syncState", qint64(-2));
-    } else if (!keepLocal) {
+    } else if (rule.record == AppliedRecord::InStep) {
         record.set("syncState", qint64(100));
         if (const std::optional<QJsonObject> &client = s.result.client) {
             const std::pair<QByteArray, QString> fields[]
@@ -206,7 +337,7 @@ QCoro::Task<void> SyncUploadEngine::applyResults(const SyncEntityDesc &desc, QLi
     // since. A download that met a newer version while this change was unsent here passed over
     // it and moved its cursor on, so only a full download brings that version back.
     const bool duplicate = std::any_of(checked.cbegin(), checked.cend(), [](const CheckedResult &c) {
-        return c.kind == Kind::Applied && c.result.status == QStringLiteral("duplicate");
+        return c.kind == Kind::Applied && appliedAnswerAsksDownload(c.result);
     });
     if (duplicate && !run->capture.shouldAbort()) {
         co_await SyncV2All::startPullTask(SyncPullRequest { .force = true });
