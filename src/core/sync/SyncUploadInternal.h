@@ -1,0 +1,173 @@
+#pragma once
+
+// What the files of the upload engine share, and nothing outside them uses (tests aside):
+//   SyncUploadEngine.cpp   the run of one record type and its chunks, the payloads, the warnings
+//   SyncUploadOrder.cpp    the order records and resent mutations go in (parents first)
+//   SyncUploadReplies.cpp  reading a reply's results and checking them against the request
+//   SyncUploadSettle.cpp   settling applied and conflicting answers (the table of applied answers)
+//   SyncUploadRefusals.cpp settling refusals: the user's answer, partial resends, the back-off
+//   SyncUploadStore.cpp    the SQL of records and of pending rows the store's interface does not list
+
+#include "core/db/ResultSet.h"
+#include "core/model/FieldMap.h"
+#include "core/sync/SyncEntityDesc.h"
+#include "core/sync/SyncUploadEngine.h"
+#include "core/sync/SyncV2PendingMutationDao.h"
+
+#include <QCoroTask>
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <stdexcept>
+
+namespace tarnwick {
+class SqlConnection;
+}
+
+namespace tarnwick::syncupload {
+
+inline const QString kInflight = QStringLiteral("inflight");
+inline const QString kRefused = QStringLiteral("refused");
+inline const QString kUpsert = QStringLiteral("upsert");
+inline const QString kDelete = QStringLiteral("delete");
+
+// A result whose fields have the wrong JSON types: it is logged and skipped, the others of the
+// reply are still taken.
+class SyncResultShapeError : public std::runtime_error
+{
+public:
+    explicit SyncResultShapeError(const QString &what)
+        : std::runtime_error(what.toStdString())
+    {
+    }
+};
+
+struct MutationResult
+{
+    QString mutationId;
+    QString status;
+    qint64 appliedRev = 0;
+    std::optional<QJsonObject> client;
+    std::optional<QJsonObject> server;
+    qint64 errorCode = 0;
+    QString errorMessage;
+    QJsonObject raw;
+};
+
+// --- records as their map form ---
+struct SyncRecord
+{
+    FieldMap map;
+    // The drop rule of its type holds: settled here, never sent.
+    bool dropped = false;
+    // A parent of an earlier type has not reached the server; its parent of the same type has
+    // not, and must go before it.
+    bool waitsForParent = false;
+    bool parentUnsent = false;
+    // The row's edit stamp as read, so that a write can tell a local edit made since.
+    qint64 readSyncTime = 0;
+    qint64 readVersion = 0;
+
+    qint64 integer(QByteArrayView key) const { return map.value(key).integer(); }
+    QString text(QByteArrayView key) const { return map.value(key).text(); }
+    void set(QByteArrayView key, FieldValue value) { map.insert(key, std::move(value)); }
+};
+
+// --- what a result does ---
+struct ResultScope
+{
+    const SyncEntityDesc &desc;
+    SyncUploadEngine::Run *run;
+    MutationResult result;
+    SyncV2PendingMutation row;
+    SyncRecord record;
+};
+
+// A result checked against the request: which mutation it answers and what it says.
+struct CheckedResult
+{
+    enum class Kind { Ignored, Unhandled, Applied, Conflict, Error };
+    Kind kind = Kind::Ignored;
+    MutationResult result;
+    SyncV2PendingMutation row;
+};
+
+// --- the settlement of an applied answer, as a table ---
+// What the server said: applied now, a duplicate (the answer to an earlier delivery of the same
+// mutation id), or a duplicate whose first delivery was an upsert (its snapshot says so).
+enum class AppliedAnswer { Applied, Duplicate, DuplicateOfUpsert };
+// The record here when the answer is taken: live (changed or not), deleted and not yet confirmed
+// (-1), or a deletion an earlier answer confirmed (-2).
+enum class RecordHere { Live, Deleted, Confirmed };
+// What becomes of the record: its deletion confirmed (a tombstone for types that keep one, removed
+// otherwise); in step with the server (the answer's snapshot written); kept as it is (its change
+// is not what the server took); kept and its confirmed deletion undone (sent again).
+enum class AppliedRecord { Confirmed, InStep, Kept, Unconfirmed };
+// The pending row is deleted with the settlement, always; whether another upload run is asked
+// for at once (the record's change goes up under a new mutation id).
+enum class AppliedPending { Deleted, DeletedUploadAgain };
+
+// What an applied result says, as the table reads it.
+AppliedAnswer appliedAnswerOf(const MutationResult &result);
+// Whether the settlement of this applied result asks for a full download (the table's column).
+bool appliedAnswerAsksDownload(const MutationResult &result);
+
+// An applied mutation, settled: the record as it is to be stored (or removed) and the pending
+// row that goes with it.
+struct AppliedSettle
+{
+    SyncRecord record;
+    bool remove = false;
+    QString mutationId;
+    QString entityId;
+};
+
+enum class ChunkEnd { Taken, Failed, Aborted };
+
+// --- shared between the files of the engine ---
+QString logHead(const SyncEntityDesc &desc);
+QString resultText(const QJsonObject &object, const QString &key);
+std::optional<qint64> snapshotInteger(const QJsonObject &snapshot, const QString &key);
+QString compactJson(const QJsonObject &object);
+bool isLocalNewerThanSentPayload(qint64 syncTime, qint64 version, const QString &payloadJson);
+void logResultsSummary(const SyncEntityDesc &desc, const QList<QJsonObject> &results);
+CheckedResult checkResult(
+    const SyncEntityDesc &desc, const QJsonObject &object, const QHash<QString, SyncV2PendingMutation> &sent);
+
+QString recordColumns(const SyncEntityDesc &desc);
+QCoro::Task<ResultSet> syncQuery(QString sql, QList<FieldValue> args);
+QList<SyncRecord> decodeRecords(const SyncEntityDesc &desc, const ResultSet &rows);
+QCoro::Task<std::optional<SyncRecord>> loadRecord(const SyncEntityDesc &desc, QString id);
+QCoro::Task<QHash<QString, SyncRecord>> loadRecords(const SyncEntityDesc &desc, QStringList ids);
+void logKeptEdit(const SyncEntityDesc &desc, const SyncRecord &record);
+QCoro::Task<void> writeRecord(const SyncEntityDesc &desc, SyncRecord record);
+QCoro::Task<void> removeRecord(const SyncEntityDesc &desc, SyncRecord record);
+QCoro::Task<QList<SyncV2PendingMutation>> rowsInState(qint64 userId, QString entityType, QString state);
+QCoro::Task<QList<SyncV2PendingMutation>> inflightRows(qint64 userId, QString entityType);
+QCoro::Task<void> dropRowsNeverSent(const SyncEntityDesc &desc, qint64 userId);
+QCoro::Task<void> commitApplied(const SyncEntityDesc &desc, qint64 userId, QList<AppliedSettle> settles);
+QCoro::Task<QList<SyncV2PendingMutation>> markInFlight(
+    const SyncEntityDesc &desc, QList<SyncV2PendingMutation> rows);
+
+// --- back-off of mutations the server refused and the user (or the default) retries ---
+struct SyncBackOff
+{
+    int failures = 0;
+    qint64 nextAttemptMs = 0;
+};
+
+QHash<QString, SyncBackOff> &backOffs();
+bool isBackingOff(const SyncEntityDesc &desc, qint64 userId, const QString &id);
+void forgetBackOff(const SyncEntityDesc &desc, qint64 userId, const QString &id);
+QCoro::Task<void> applyError(ResultScope *s);
+
+AppliedSettle settleForApplied(const ResultScope &s);
+
+QList<SyncV2PendingMutation> inUploadOrder(
+    const SyncEntityDesc &desc, const QList<SyncV2PendingMutation> &rows);
+
+} // namespace tarnwick::syncupload

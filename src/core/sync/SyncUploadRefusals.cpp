@@ -1,0 +1,314 @@
+// The settlement of a result with an error: the refusals the user is told of or asked about (a
+// category or task moved across lists, a refused category change, an assignment by someone who
+// is not the creator), the retry or giving up of any other error, the resend of a change without
+// its refused part, and the growing back-off of retried mutations.
+
+#include "core/sync/SyncUploadInternal.h"
+
+#include "core/base/Clock.h"
+#include "core/base/LogUtil.h"
+#include "core/sync/SyncConflictResolution.h"
+#include "core/sync/SyncJson.h"
+#include "core/sync/SyncUploadUi.h"
+#include "core/sync/SyncV2SnapshotNormalizer.h"
+
+#include <algorithm>
+
+namespace tarnwick {
+
+namespace syncupload {
+
+namespace {
+constexpr qint64 kFirstBackOffMs = 60 * 1000;
+constexpr qint64 kLongestBackOffMs = 60 * 60 * 1000;
+
+QString backOffKey(const SyncEntityDesc &desc, qint64 userId, const QString &id)
+{
+    return desc.entityType + QLatin1Char(':') + QString::number(userId) + QLatin1Char(':') + id;
+}
+
+void backOff(const SyncEntityDesc &desc, qint64 userId, const QString &id)
+{
+    SyncBackOff &b = backOffs()[backOffKey(desc, userId, id)];
+    b.failures += 1;
+    const qint64 delay = std::min(kLongestBackOffMs, kFirstBackOffMs << std::min(b.failures - 1, 10));
+    b.nextAttemptMs = Clock::instance().nowMs() + delay;
+}
+
+// The record was edited here after the answered mutation was made (while its request was out):
+// that edit is not on the server yet, so the answer must not be written over it.
+bool editedSinceSent(const ResultScope *s)
+{
+    return isLocalNewerThanSentPayload(s->record.integer("syncTime"), s->record.integer("version"), s->row.payloadJson);
+}
+
+QString reasonLine(const QString &message)
+{
+    return message.isEmpty() ? QString() : QStringLiteral("原因：") + message + QLatin1Char('\n');
+}
+
+// The user gave a failed change up (or the server refused it for good): the change stays on
+// this device as it is, and the record keeps its sync state, so it still counts as not sent
+// (the server holds something else). Its mutation is kept as refused: the upload passes the
+// record over, and the same refusal is not asked about again, until the record is edited; then
+// the edit goes up as a new mutation.
+QCoro::Task<void> settleRefused(ResultScope *s)
+{
+    forgetBackOff(s->desc, s->run->userId, s->row.entityId);
+    SyncV2PendingMutationDao &store = SyncV2PendingMutationDao::instance();
+    if (s->record.integer("syncState") == -2) {
+        co_await store.deleteByMutationId(s->row.mutationId);
+        co_return; // a deletion settled by an earlier answer stays settled
+    }
+    // An edit made while the refused change was out is not what the user gave up: it goes up next.
+    if (editedSinceSent(s)) {
+        co_await store.deleteByMutationId(s->row.mutationId);
+        logKeptEdit(s->desc, s->record);
+        s->run->repush = true;
+        co_return;
+    }
+    co_await store.setRefused(s->row.mutationId);
+}
+
+// Sends the mutation again at the next run as the payload without `keys`, unchanged by later
+// merges (it is kept in flight), for a change the server refused only in part.
+QCoro::Task<void> resendWithout(ResultScope *s, QStringList keys)
+{
+    QJsonObject payload = SyncV2PendingMutationDao::safeDecodePayloadJson(s->row.payloadJson);
+    for (const QString &key : keys) {
+        payload.remove(key);
+    }
+    SyncV2PendingMutationDao &store = SyncV2PendingMutationDao::instance();
+    co_await store.updatePayloadAndState(s->row.mutationId, payload);
+    QStringList resent { s->row.mutationId };
+    co_await store.setStateByMutationIds(std::move(resent));
+    s->run->repush = true;
+}
+
+QCoro::Task<void> showNotice(ResultScope *s, SyncDialogRequest request, QString noUiWarning)
+{
+    const std::optional<bool> answer = co_await SyncUploadUi::ask(std::move(request));
+    if (!answer) {
+        LogUtil::w(logHead(s->desc) + noUiWarning + QStringLiteral(" without UI context: mutationId=")
+            + s->row.mutationId + QStringLiteral(", errorMessage=") + s->result.errorMessage);
+    }
+}
+
+QCoro::Task<void> applyCategoryMoveRefused(ResultScope *s)
+{
+    const std::optional<QJsonObject> &server = s->result.server;
+    // An empty snapshot names no parent: nothing is restored (the category never becomes a root
+    // by accident).
+    const bool known = server && !server->isEmpty();
+    QString serverParent;
+    if (known) {
+        const QString key = server->contains(QStringLiteral("parent_index_id"))
+            ? QStringLiteral("parent_index_id")
+            : QStringLiteral("parentIndexId");
+        serverParent = server->value(key).toVariant().toString().trimmed();
+    }
+    // A place chosen here since the move was sent goes up next, and is not undone.
+    const bool restored = known && s->record.text("parentIndexId") != serverParent && !editedSinceSent(s);
+    if (restored) {
+        SyncRecord record = s->record;
+        record.set("parentIndexId", serverParent);
+        co_await writeRecord(s->desc, record);
+    }
+    // The other changes still go, without the move.
+    QStringList moveKeys { QStringLiteral("parentIndexId"), QStringLiteral("parent_index_id") };
+    co_await resendWithout(s, std::move(moveKeys));
+    SyncDialogRequest notice { QStringLiteral("分类移动无法同步"), QStringLiteral("不支持跨清单移动分类。"),
+        reasonLine(s->result.errorMessage)
+            + (restored ? QStringLiteral("已为您恢复到原位置，其它修改会继续同步。")
+                        : QStringLiteral("该移动无法同步，其它修改会继续同步。")),
+        QStringLiteral("知道了"), QString() };
+    co_await showNotice(s, std::move(notice), QStringLiteral("rejected by 40205"));
+}
+
+QCoro::Task<void> applyCategoryRefused(ResultScope *s)
+{
+    const std::optional<QJsonObject> &server = s->result.server;
+    const bool serverKeepsIt = server && !server->isEmpty()
+        && SyncJson::asInt(server->value(QStringLiteral("syncState")), 100) != -1;
+    // Only a refused deletion: a change refused while the category was deleted here since (its
+    // request out) leaves that deletion to go up next.
+    if (s->row.action == kDelete && s->record.integer("syncState") == -1 && serverKeepsIt) {
+        // A refused deletion (a shared root only its creator may delete) leaves the category on
+        // the server: its version comes back here, where a tombstone would hide it for good.
+        forgetBackOff(s->desc, s->run->userId, s->row.entityId);
+        co_await SyncV2PendingMutationDao::instance().deleteByMutationId(s->row.mutationId);
+        const QJsonObject local
+            = co_await SyncConflictResolution::buildLocalSnapshot(s->row.entityId, s->desc.entityType);
+        co_await SyncConflictResolution::resolveConflictByKeepingServer(s->row.entityId, s->desc.entityType,
+            SyncV2SnapshotNormalizer::normalize(*server), s->run->userId, local);
+    } else {
+        co_await settleRefused(s);
+    }
+    SyncDialogRequest notice { QStringLiteral("分类同步异常"),
+        QStringLiteral("「") + s->record.text("title") + QStringLiteral("」同步失败：")
+            + s->result.errorMessage,
+        QStringLiteral("请尝试将该分类移到其它位置。"), QStringLiteral("知道了"), QString() };
+    co_await showNotice(s, std::move(notice), QStringLiteral("rejected by 40202"));
+}
+
+QCoro::Task<void> applyTodoMoveRefused(ResultScope *s)
+{
+    const std::optional<QJsonObject> &server = s->result.server;
+    QString serverCategory;
+    // An empty category in the server's record is the inbox, a place as good as any: the task is
+    // put back there too, or it would stay elsewhere here while the server keeps it in the inbox,
+    // marked as in step once the rest of the change is applied.
+    bool known = false;
+    if (server && !server->isEmpty()) {
+        const QString key = server->contains(QStringLiteral("category_index_id"))
+            ? QStringLiteral("category_index_id")
+            : QStringLiteral("categoryIndexId");
+        known = server->contains(key);
+        serverCategory = server->value(key).toVariant().toString().trimmed();
+    }
+    // A place chosen here since the move was sent goes up next, and is not undone.
+    const bool edited = editedSinceSent(s);
+    if (known && serverCategory != s->record.text("categoryIndexId") && !edited) {
+        SyncRecord record = s->record;
+        record.set("categoryIndexId", serverCategory);
+        co_await writeRecord(s->desc, record);
+    }
+    QStringList moveKeys { QStringLiteral("categoryIndexId"), QStringLiteral("category_index_id") };
+    co_await resendWithout(s, std::move(moveKeys));
+    SyncDialogRequest notice { QStringLiteral("无法同步移动"),
+        QStringLiteral("不支持跨清单移动待办（root 不一致）。"),
+        reasonLine(s->result.errorMessage)
+            + (!known || edited
+                    ? QStringLiteral(
+                        "该移动无法同步，其它修改会继续同步。请把待办移回原清单，或在目标清单新建/"
+                        "复制后删除原待办。")
+                    : QStringLiteral(
+                        "已为你恢复到原清单，其它修改会继续同步。若需要移动到目标清单，请在目标清单内"
+                        "新建/复制该待办。")),
+        QStringLiteral("知道了"), QString() };
+    co_await showNotice(s, std::move(notice), QStringLiteral("rejected by 40112"));
+}
+
+QCoro::Task<void> applyTodoAssignRefused(ResultScope *s)
+{
+    // An assignee chosen here since the refused one was sent is not what was refused: it stays,
+    // and goes up next. Choosing the same person again is a new choice too: its edit waits in a
+    // pending row of its own, which carries the assignment.
+    const QJsonValue refused
+        = SyncV2PendingMutationDao::safeDecodePayloadJson(s->row.payloadJson).value(QStringLiteral("assignedToUserId"));
+    bool reassigned = editedSinceSent(s) && !refused.isUndefined()
+        && SyncJson::asInt(refused, s->record.integer("assignedToUserId")) != s->record.integer("assignedToUserId");
+    if (!reassigned && editedSinceSent(s)) {
+        const std::optional<SyncV2PendingMutation> later = co_await SyncV2PendingMutationDao::instance()
+            .queryPendingByEntity(s->row.entityId, s->desc.entityType, s->run->userId);
+        reassigned = later && later->mutationId != s->row.mutationId
+            && SyncV2PendingMutationDao::safeDecodePayloadJson(later->payloadJson)
+                   .contains(QStringLiteral("assignedToUserId"));
+    }
+    QStringList assignKeys { QStringLiteral("assignedToUserId") };
+    co_await resendWithout(s, std::move(assignKeys));
+    SyncDialogRequest question { QStringLiteral("无法指派"),
+        QStringLiteral("你不是创建者，指派未同步成功。是否取消指派？"),
+        reasonLine(s->result.errorMessage) + QStringLiteral("取消指派后，仍会继续同步你对其它内容的修改。"),
+        QStringLiteral("取消指派"), QStringLiteral("稍后") };
+    const std::optional<bool> answer = co_await SyncUploadUi::ask(std::move(question));
+    if ((answer && !*answer) || reassigned) {
+        co_return;
+    }
+    // Withdraw the assignment here: the server's, or none.
+    SyncRecord record = s->record;
+    const std::optional<QJsonObject> &server = s->result.server;
+    const bool known = server && !server->isEmpty();
+    const std::pair<QByteArray, QStringList> trio[] = {
+        { "assignedToUserId", { QStringLiteral("assigned_to_user_id"), QStringLiteral("assignedToUserId") } },
+        { "assignedByUserId", { QStringLiteral("assigned_by_user_id"), QStringLiteral("assignedByUserId") } },
+        { "assignedTime", { QStringLiteral("assigned_time"), QStringLiteral("assignedTime") } },
+    };
+    for (const auto &[field, keys] : trio) {
+        qint64 value = 0;
+        if (known) {
+            value = record.integer(field);
+            for (const QString &key : keys) {
+                if (server->contains(key)) {
+                    value = SyncJson::asInt(server->value(key), value);
+                    break;
+                }
+            }
+        }
+        record.set(field, value);
+    }
+    co_await writeRecord(s->desc, record);
+}
+} // namespace
+
+QHash<QString, SyncBackOff> &backOffs()
+{
+    static QHash<QString, SyncBackOff> map;
+    return map;
+}
+
+bool isBackingOff(const SyncEntityDesc &desc, qint64 userId, const QString &id)
+{
+    const auto it = backOffs().constFind(backOffKey(desc, userId, id));
+    return it != backOffs().constEnd() && Clock::instance().nowMs() < it->nextAttemptMs;
+}
+
+void forgetBackOff(const SyncEntityDesc &desc, qint64 userId, const QString &id)
+{
+    backOffs().remove(backOffKey(desc, userId, id));
+}
+
+QCoro::Task<void> applyError(ResultScope *s)
+{
+    const QString &type = s->desc.entityType;
+    const qint64 code = s->result.errorCode;
+    if (SyncUploadUi::isUserAway()) {
+        // The window is hidden (in the tray): a question would hold every later run until it is
+        // opened. The refusal comes back at a later run, as a conflict does.
+        LogUtil::d(logHead(s->desc) + QStringLiteral("refusal left for a later run, no window to ask: mutationId=")
+            + s->row.mutationId + QStringLiteral(", errorCode=") + QString::number(code));
+        co_await SyncV2PendingMutationDao::instance().rollbackInflightToPending(s->row.mutationId);
+        co_return;
+    }
+    if (type == QStringLiteral("category") && code == 40205) {
+        co_await applyCategoryMoveRefused(s);
+        co_return;
+    }
+    if (type == QStringLiteral("category") && code == 40202) {
+        co_await applyCategoryRefused(s);
+        co_return;
+    }
+    if (type == QStringLiteral("todo") && code == 40112) {
+        co_await applyTodoMoveRefused(s);
+        co_return;
+    }
+    if (type == QStringLiteral("todo") && code == 40116) {
+        co_await applyTodoAssignRefused(s);
+        co_return;
+    }
+    const QString label = s->desc.dialogLabel;
+    SyncDialogRequest question { label + QStringLiteral("同步失败"),
+        s->result.errorMessage.isEmpty() ? QStringLiteral("错误码：") + QString::number(code)
+                                         : s->result.errorMessage,
+        QStringLiteral("选择「重试」将在下次同步时重新尝试；选择「放弃」将不再上传本次修改，它仍保留在本设备上，直到下次编辑时再同步。"),
+        QStringLiteral("重试"), QStringLiteral("放弃") };
+    const std::optional<bool> answer = co_await SyncUploadUi::ask(std::move(question));
+    if (!answer) {
+        LogUtil::w(QStringLiteral("sync v2 mutate(") + label
+            + QStringLiteral(") error without UI: mutationId=") + s->row.mutationId
+            + QStringLiteral(", code=") + QString::number(code) + QStringLiteral(", msg=")
+            + s->result.errorMessage);
+    }
+    if (answer.value_or(true)) {
+        // Retried, but not on every run: the record waits a growing while first.
+        backOff(s->desc, s->run->userId, s->row.entityId);
+        co_await SyncV2PendingMutationDao::instance().rollbackInflightToPending(s->row.mutationId);
+    } else {
+        co_await settleRefused(s);
+    }
+    LogUtil::d(logHead(s->desc) + QStringLiteral("error: resp=") + compactJson(s->result.raw));
+}
+
+} // namespace syncupload
+
+} // namespace tarnwick

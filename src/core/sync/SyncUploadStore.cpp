@@ -1,0 +1,344 @@
+// The SQL of the upload: records read with their upload flags and written back only while they
+// are as read (an edit made meanwhile is kept), the pending rows the store's interface does not
+// list (in flight, refused, never to be sent), the marking of a chunk in flight, and the
+// transaction that stores a chunk's applied answers with their pending rows.
+
+#include "core/sync/SyncUploadInternal.h"
+
+#include "core/base/Clock.h"
+#include "core/base/LogUtil.h"
+#include "core/db/DBHelper.h"
+#include "core/db/DaoSupport.h"
+#include "core/db/SqlBuilder.h"
+#include "core/db/SqlConnection.h"
+#include "core/model/RecordDecodeError.h"
+
+#include <QSet>
+
+namespace tarnwick {
+
+namespace syncupload {
+
+namespace {
+// Writes are made without change events: the step notifies its table once at its end. The row
+// is written whole only while it is as it was read: the user may have edited it since (the
+// record is read before the step's awaits), and that edit must neither be overwritten nor marked
+// synced. Then only the columns the server's answer owns are written, and the edit is uploaded
+// next, based on the revision written. Runs on the database's worker; true when the edit was kept.
+bool writeRecordOn(SqlConnection &c, const QString &table, const SyncRecord &record)
+{
+    const FieldValue rowId = record.map.value(QByteArrayView("id"));
+    const QString whole
+        = SqlBuilder::update(table, record.map, QStringLiteral("id = ? AND syncTime = ? AND version = ?"));
+    if (c.execute(whole,
+            SqlBuilder::valuesOf(record.map)
+                + QList<FieldValue> { rowId, record.readSyncTime, record.readVersion })
+        > 0) {
+        return false;
+    }
+    FieldMap answered;
+    for (const char *column :
+        { "serverRev", "syncConflictState", "lastModifiedBy", "lastModifiedDeviceId" }) {
+        if (record.map.contains(QByteArrayView(column))) {
+            answered.insert(QByteArrayView(column), record.map.value(QByteArrayView(column)));
+        }
+    }
+    if (answered.isEmpty()) {
+        return false;
+    }
+    c.execute(SqlBuilder::update(table, answered, QStringLiteral("id = ?")),
+        SqlBuilder::valuesOf(answered) + QList<FieldValue> { rowId });
+    return true;
+}
+} // namespace
+
+QString recordColumns(const SyncEntityDesc &desc)
+{
+    const auto flag = [](const QString &rule) { return rule.isEmpty() ? QStringLiteral("0") : rule; };
+    return QStringLiteral("r.*, CASE WHEN (%1) THEN 1 ELSE 0 END AS syncDropped, CASE WHEN (%2) THEN 1 ELSE 0 "
+                          "END AS syncWaits, CASE WHEN (%3) THEN 1 ELSE 0 END AS syncParentUnsent")
+        .arg(flag(desc.dropRule), flag(desc.parentWaitRule), flag(desc.parentUnsentRule));
+}
+
+QCoro::Task<ResultSet> syncQuery(QString sql, QList<FieldValue> args)
+{
+    std::shared_ptr<Database> db = co_await DBHelper::getDB();
+    QCoro::Task<ResultSet> task = db->rawQuery(std::move(sql), std::move(args));
+    co_return co_await task;
+}
+
+QList<SyncRecord> decodeRecords(const SyncEntityDesc &desc, const ResultSet &rows)
+{
+    QList<SyncRecord> records;
+    records.reserve(rows.rowCount());
+    const int droppedColumn = rows.columnIndex("syncDropped");
+    const int waitsColumn = rows.columnIndex("syncWaits");
+    const int parentColumn = rows.columnIndex("syncParentUnsent");
+    for (int r = 0; r < rows.rowCount(); ++r) {
+        try {
+            SyncRecord record { desc.normalize(rows.rowMap(r)),
+                droppedColumn >= 0 && rows.at(r, droppedColumn).integer() == 1,
+                waitsColumn >= 0 && rows.at(r, waitsColumn).integer() == 1,
+                parentColumn >= 0 && rows.at(r, parentColumn).integer() == 1 };
+            record.readSyncTime = record.integer("syncTime");
+            record.readVersion = record.integer("version");
+            records.append(std::move(record));
+        } catch (const RecordDecodeError &e) {
+            // One unreadable row must not hold back the others.
+            LogUtil::w(
+                logHead(desc) + QStringLiteral("skipped an unreadable row: ") + QString::fromUtf8(e.what()));
+        }
+    }
+    return records;
+}
+
+QCoro::Task<std::optional<SyncRecord>> loadRecord(const SyncEntityDesc &desc, QString id)
+{
+    const QString sql = QStringLiteral("SELECT %1 FROM %2 r WHERE r.%3 = ? ORDER BY r.id LIMIT 1")
+                            .arg(recordColumns(desc), desc.table, QString::fromLatin1(desc.idField));
+    QList<FieldValue> args { id };
+    const ResultSet rows = co_await syncQuery(sql, std::move(args));
+    const QList<SyncRecord> records = decodeRecords(desc, rows);
+    co_return records.isEmpty() ? std::nullopt : std::optional<SyncRecord>(records.first());
+}
+
+// The records with these text ids, keyed by id: the first row of each, as loadRecord reads it.
+QCoro::Task<QHash<QString, SyncRecord>> loadRecords(const SyncEntityDesc &desc, QStringList ids)
+{
+    QHash<QString, SyncRecord> byId;
+    QList<FieldValue> args;
+    for (const QString &id : ids) {
+        args.append(id);
+    }
+    const QString sql = QStringLiteral("SELECT %1 FROM %2 r WHERE r.%3 IN (%4) ORDER BY r.id")
+                            .arg(recordColumns(desc), desc.table, QString::fromLatin1(desc.idField),
+                                SqlBuilder::marks(args.size()));
+    const ResultSet rows = co_await syncQuery(sql, std::move(args));
+    for (SyncRecord &record : decodeRecords(desc, rows)) {
+        const QString id = record.text(desc.idField);
+        if (!byId.contains(id)) {
+            byId.insert(id, std::move(record));
+        }
+    }
+    co_return byId;
+}
+
+void logKeptEdit(const SyncEntityDesc &desc, const SyncRecord &record)
+{
+    LogUtil::d(logHead(desc) + QStringLiteral("edited while its answer was taken: kept the edit, id=")
+        + record.text(desc.idField));
+}
+
+QCoro::Task<void> writeRecord(const SyncEntityDesc &desc, SyncRecord record)
+{
+    std::shared_ptr<Database> db = co_await DBHelper::getDB();
+    std::function<bool(SqlConnection &)> job
+        = [table = desc.table, record](SqlConnection &c) { return writeRecordOn(c, table, record); };
+    QCoro::Task<bool> writing = db->run<bool>(std::move(job));
+    if (co_await writing) {
+        logKeptEdit(desc, record);
+    }
+}
+
+// Removes the row as `writeRecord` writes it: only while it is as it was read. A row edited since
+// (a deletion undone, a record brought back) stays, and its edit is uploaded next.
+QCoro::Task<void> removeRecord(const SyncEntityDesc &desc, SyncRecord record)
+{
+    const FieldValue rowId = record.map.value(QByteArrayView("id"));
+    QCoro::Task<int> task = DaoSupport::remove(desc.table, QStringLiteral("id = ? AND syncTime = ? AND version = ?"),
+        { rowId, record.readSyncTime, record.readVersion });
+    if (co_await task == 0) {
+        logKeptEdit(desc, record);
+    }
+}
+
+// --- pending rows the store's interface does not list ---
+// The user's mutations of one type in `state`, oldest first: those sent whose result is not
+// known yet ("inflight"), or the changes the server refused and the user gave up ("refused").
+QCoro::Task<QList<SyncV2PendingMutation>> rowsInState(qint64 userId, QString entityType, QString state)
+{
+    QList<FieldValue> args { userId, entityType, state };
+    const ResultSet rows = co_await syncQuery(
+        QStringLiteral(
+            "SELECT * FROM SyncV2PendingMutation WHERE userId = ? AND entityType = ? AND state = ? "
+            "ORDER BY createdAt, mutationId"),
+        std::move(args));
+    QList<SyncV2PendingMutation> list;
+    for (int r = 0; r < rows.rowCount(); ++r) {
+        list.append(SyncV2PendingMutationDao::rowAt(rows, r));
+    }
+    co_return list;
+}
+
+QCoro::Task<QList<SyncV2PendingMutation>> inflightRows(qint64 userId, QString entityType)
+{
+    return rowsInState(userId, std::move(entityType), kInflight);
+}
+
+// Rows waiting (pending, or refused and given up) that the upload would never send: their record
+// is gone, or it is no longer one its type's upload sends (in step with the server, a confirmed
+// deletion, sample data). An intent queues a row whatever the record's state (tagging a task
+// queues its tags, changed or not), and a settled conflict or a download can put a record in
+// step while a row still stands for it. Each is dropped here with its reason in the log, in one
+// transaction with the check, so a row whose record is edited meanwhile stays.
+QCoro::Task<void> dropRowsNeverSent(const SyncEntityDesc &desc, qint64 userId)
+{
+    const QString where = QStringLiteral(
+        "p.userId = ? AND p.entityType = ? AND p.state IN ('pending', 'refused') AND NOT EXISTS "
+        "(SELECT 1 FROM %1 r WHERE r.%2 = p.entityId AND r.userId = p.userId AND (%3))")
+                              .arg(desc.table, QString::fromLatin1(desc.idField), desc.selectRule);
+    const QString select
+        = QStringLiteral("SELECT p.mutationId, (SELECT r.syncState FROM %1 r WHERE r.%2 = p.entityId ORDER "
+                         "BY r.id LIMIT 1) AS recordState FROM SyncV2PendingMutation p WHERE %3")
+              .arg(desc.table, QString::fromLatin1(desc.idField), where);
+    const QString remove
+        = QStringLiteral("DELETE FROM SyncV2PendingMutation WHERE mutationId IN (SELECT p.mutationId FROM "
+                         "SyncV2PendingMutation p WHERE %1)")
+              .arg(where);
+    const QList<FieldValue> args { userId, desc.entityType };
+    std::shared_ptr<Database> db = co_await DBHelper::getDB();
+    std::function<ResultSet(SqlConnection &)> job = [select, remove, args](SqlConnection &c) {
+        return c.immediateTransaction([&] {
+            ResultSet found = c.query(select, args);
+            if (!found.isEmpty()) {
+                c.execute(remove, args);
+            }
+            return found;
+        });
+    };
+    QCoro::Task<ResultSet> dropping = db->run<ResultSet>(std::move(job));
+    const ResultSet dropped = co_await dropping;
+    for (int r = 0; r < dropped.rowCount(); ++r) {
+        const FieldValue state = dropped.value(r, "recordState");
+        QString reason;
+        if (state.isNull()) {
+            reason = QStringLiteral("its record is gone");
+        } else if (state.integer() == 100) {
+            reason = QStringLiteral("its record is in step with the server");
+        } else if (state.integer() == -2) {
+            reason = QStringLiteral("its record's deletion is confirmed");
+        } else {
+            reason = QStringLiteral("its record is not one this upload sends (syncState %1)")
+                         .arg(state.integer());
+        }
+        LogUtil::i(logHead(desc) + QStringLiteral("dropped a queued mutation that is never sent, ") + reason
+            + QStringLiteral(": mutationId=") + dropped.value(r, "mutationId").text());
+    }
+}
+
+// Stores the settled records and deletes their pending rows in one transaction: a record is
+// never marked synced while its pending row stays to be answered again, nor the other way round,
+// and a chunk's answers cost one write of the file, not three per record.
+QCoro::Task<void> commitApplied(const SyncEntityDesc &desc, qint64 userId, QList<AppliedSettle> settles)
+{
+    if (settles.isEmpty()) {
+        co_return;
+    }
+    std::shared_ptr<Database> db = co_await DBHelper::getDB();
+    std::function<QList<int>(SqlConnection &)> job = [table = desc.table, settles](SqlConnection &c) {
+        return c.immediateTransaction([&] {
+            QList<int> kept;
+            for (int i = 0; i < settles.size(); ++i) {
+                const AppliedSettle &settle = settles.at(i);
+                if (settle.remove) {
+                    c.execute(SqlBuilder::remove(table, QStringLiteral("id = ?")),
+                        { settle.record.map.value(QByteArrayView("id")) });
+                } else if (writeRecordOn(c, table, settle.record)) {
+                    kept.append(i);
+                }
+                c.execute(QStringLiteral("DELETE FROM SyncV2PendingMutation WHERE mutationId = ?"),
+                    { settle.mutationId });
+            }
+            return kept;
+        });
+    };
+    QCoro::Task<QList<int>> committing = db->run<QList<int>>(std::move(job));
+    const QList<int> kept = co_await committing;
+    for (const int i : kept) {
+        logKeptEdit(desc, settles.at(i).record);
+    }
+    for (const AppliedSettle &settle : settles) {
+        forgetBackOff(desc, userId, settle.entityId);
+    }
+}
+
+// Marks the chunk's mutations in flight in one statement, except those whose record is gone: a
+// record never sent can be removed here after its mutation was made, and the server must not
+// create it then. Those mutations are never sent and their pending rows are deleted. Mutations
+// already in flight stay as they are and are sent again. Gives the rows to send.
+QCoro::Task<QList<SyncV2PendingMutation>> markInFlight(
+    const SyncEntityDesc &desc, QList<SyncV2PendingMutation> rows)
+{
+    QList<FieldValue> ids;
+    for (const SyncV2PendingMutation &row : rows) {
+        ids.append(row.mutationId);
+    }
+    if (ids.isEmpty()) {
+        co_return rows;
+    }
+    const QString idList = QStringLiteral("(%1)").arg(SqlBuilder::marks(ids.size()));
+    std::shared_ptr<Database> db = co_await DBHelper::getDB();
+    QString markSql
+        = QStringLiteral("UPDATE SyncV2PendingMutation SET state = ?, updatedAt = ? WHERE mutationId IN %1 "
+                         "AND EXISTS (SELECT 1 FROM %2 r WHERE r.%3 = SyncV2PendingMutation.entityId)")
+              .arg(idList, desc.table, QString::fromLatin1(desc.idField));
+    QCoro::Task<int> marking
+        = db->rawUpdate(std::move(markSql), QList<FieldValue> { kInflight, Clock::instance().nowMs() } + ids);
+    co_await marking;
+    QString readSql
+        = QStringLiteral("SELECT mutationId FROM SyncV2PendingMutation WHERE state = ? AND mutationId IN ")
+        + idList;
+    QCoro::Task<ResultSet> reading = syncQuery(std::move(readSql), QList<FieldValue> { kInflight } + ids);
+    const ResultSet marked = co_await reading;
+    QSet<QString> inFlight;
+    for (int r = 0; r < marked.rowCount(); ++r) {
+        inFlight.insert(marked.at(r, 0).text());
+    }
+    QList<SyncV2PendingMutation> toSend;
+    QList<FieldValue> orphans;
+    for (const SyncV2PendingMutation &row : rows) {
+        if (inFlight.contains(row.mutationId)) {
+            toSend.append(row);
+        } else {
+            LogUtil::w(
+                logHead(desc) + QStringLiteral("not sent, its record is gone: mutationId=") + row.mutationId);
+            orphans.append(row.mutationId);
+        }
+    }
+    if (!orphans.isEmpty()) {
+        QString deleteSql = QStringLiteral(
+            "DELETE FROM SyncV2PendingMutation WHERE state = 'pending' AND mutationId IN (%1)")
+                                .arg(SqlBuilder::marks(orphans.size()));
+        QCoro::Task<int> deleting = db->rawDelete(std::move(deleteSql), orphans);
+        co_await deleting;
+    }
+    co_return toSend;
+}
+
+} // namespace syncupload
+
+QCoro::Task<void> SyncUploadEngine::resetRetryableConflicts(qint64 userId)
+{
+    using namespace syncupload;
+    if (userId <= 0) {
+        co_return;
+    }
+    SyncV2PendingMutationDao &store = SyncV2PendingMutationDao::instance();
+    const QList<SyncV2PendingMutation> rows = co_await store.queryConflictsWithoutSnapshot(userId);
+    for (const SyncV2PendingMutation &row : rows) {
+        if (row.mutationId.isEmpty() || row.entityType.isEmpty() || row.entityId.isEmpty()) {
+            continue;
+        }
+        co_await store.setState(row.mutationId);
+        const SyncEntityDesc *desc = SyncEntityDesc::byType(row.entityType);
+        if (!desc || desc->entityType == QStringLiteral("tomato")) {
+            continue;
+        }
+        if (std::optional<SyncRecord> record = co_await loadRecord(*desc, row.entityId)) {
+            record->set("syncConflictState", qint64(0));
+            co_await writeRecord(*desc, *record);
+        }
+    }
+}
+
+} // namespace tarnwick
