@@ -574,6 +574,11 @@ function createSync({ categories, io, waitFor, notify, accountOf = () => null })
     if (!Array.isArray(results)) return { ...results, todo: { rows: 'rows', next_cursor: 7, has_more: true } };
     if (shape === 'data') return { results };
     if (shape === 'items') return [7, ...results];
+    // An applied result whose snapshot holds a stamp of the wrong kind.
+    if (shape === 'snapshot') {
+      const at = results.findIndex((r) => r.status === 'applied' && r.clientAppliedSnapshot);
+      return results.map((r, i) => (i === at ? { ...r, clientAppliedSnapshot: { ...r.clientAppliedSnapshot, syncTime: 'later' } } : r));
+    }
     return results.map((r, i) => (i === 0 ? { ...r, status: 7, clientAppliedSnapshot: 'snapshot' } : r));
   }
 

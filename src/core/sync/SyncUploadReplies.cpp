@@ -175,6 +175,18 @@ CheckedResult checkResult(
     using Kind = CheckedResult::Kind;
     if (result.status == QStringLiteral("applied")
         || (result.status == QStringLiteral("duplicate") && result.appliedRev >= 1)) {
+        // What the settlement takes from the snapshot is read once here, where a value of the
+        // wrong kind skips this result only; found later, it would end the whole run, and every
+        // run after it that meets the same answer.
+        if (result.client) {
+            for (const char *key : { "syncTime", "version", "last_modified_by" }) {
+                snapshotInteger(*result.client, QString::fromLatin1(key));
+            }
+            for (const QByteArray &field : desc.appliedFields) {
+                snapshotInteger(*result.client, QString::fromLatin1(field));
+            }
+            resultText(*result.client, QStringLiteral("last_modified_device_id"));
+        }
         checked.kind = Kind::Applied;
     } else if (result.status == QStringLiteral("conflict")
         || (result.status == QStringLiteral("duplicate") && result.appliedRev < 1)) {

@@ -846,19 +846,25 @@ TEST_F(SyncUploadServerTest, SignOutDuringTheRequestAppliesNothing)
 // One malformed result is skipped and resent later; the other results and later types still go.
 TEST_F(SyncUploadServerTest, MalformedResultDoesNotHoldTheQueue)
 {
-    newTodo(uid("a"));
-    newTodo(uid("b"));
-    drive(TagDao::instance().insert(
-        Tag { .tagIndexId = uid("tag"), .title = QStringLiteral("标签"), .syncState = 0, .userId = userId },
-        false));
-    syncFault(QStringLiteral("malformed"), { { "shape", "fields" } });
-    push();
-    const int synced = (todo(uid("a"))->syncState == 100) + (todo(uid("b"))->syncState == 100);
-    EXPECT_EQ(synced, 1);
-    EXPECT_EQ(drive(TagDao::instance().getTagWithTagIndexId(uid("tag")))->syncState, 100);
-    push();
-    EXPECT_EQ(todo(uid("a"))->syncState, 100);
-    EXPECT_EQ(todo(uid("b"))->syncState, 100);
+    // A result of the wrong kinds, and an applied one whose snapshot holds a stamp that is text.
+    for (const char *shape : { "fields", "snapshot" }) {
+        SCOPED_TRACE(shape);
+        const QString a = uid("a") + QLatin1String(shape);
+        const QString b = uid("b") + QLatin1String(shape);
+        const QString tag = uid("tag") + QLatin1String(shape);
+        newTodo(a);
+        newTodo(b);
+        drive(TagDao::instance().insert(
+            Tag { .tagIndexId = tag, .title = QStringLiteral("标签"), .syncState = 0, .userId = userId }, false));
+        syncFault(QStringLiteral("malformed"), { { "shape", shape } });
+        push();
+        const int synced = (todo(a)->syncState == 100) + (todo(b)->syncState == 100);
+        EXPECT_EQ(synced, 1);
+        EXPECT_EQ(drive(TagDao::instance().getTagWithTagIndexId(tag))->syncState, 100);
+        push();
+        EXPECT_EQ(todo(a)->syncState, 100);
+        EXPECT_EQ(todo(b)->syncState, 100);
+    }
 }
 
 // An assignment made between any two database steps of an upload run (the task's pending
