@@ -346,17 +346,19 @@ TEST_P(SharedCategoryConvergenceTest, TwoUsersSharingACategoryConverge)
     const QJsonObject removed
         = ending.call({ { "cmd", "quit" }, { "id", categoryId }, { "userId", member.first } });
     ASSERT_TRUE(removed.value(QStringLiteral("ok")).toBool()) << text(removed);
+    // Only a member whom the owner removed is told so, by a notice that may come a little after
+    // the clean-up.
+    const QString notice = QStringLiteral("您已被创建者从『") + categoryTitle
+        + QStringLiteral("』移出共享清单，已为您清理本地数据。");
     const QJsonObject afterB = b.waitFor(stateCommand(), [&](const QJsonObject &s) {
         return !holdsText(s.value(QStringLiteral("tree")), categoryTitle)
-            && !holdsText(s.value(QStringLiteral("shown")), edited);
+            && !holdsText(s.value(QStringLiteral("shown")), edited)
+            && (memberLeaves || holdsText(s.value(QStringLiteral("labels")), notice));
     });
     EXPECT_FALSE(holdsText(afterB.value(QStringLiteral("tree")), categoryTitle))
         << "the former member still has the category: " << text(afterB) << qPrintable(b.logTail());
     EXPECT_FALSE(holdsText(afterB.value(QStringLiteral("shown")), edited)) << text(afterB);
     EXPECT_TRUE(b.call({ { "cmd", "category" }, { "id", categoryId } }).isEmpty());
-    // Only a member whom the owner removed is told so.
-    const QString notice = QStringLiteral("您已被创建者从『") + categoryTitle
-        + QStringLiteral("』移出共享清单，已为您清理本地数据。");
     EXPECT_EQ(holdsText(afterB.value(QStringLiteral("labels")), notice), !memberLeaves) << text(afterB);
     // The owner keeps the category and the member's edit.
     EXPECT_EQ(
