@@ -302,10 +302,12 @@ void clickAt(QPoint global, Qt::MouseButton button)
         QDeadlineTimer pause(interval - lastClick.elapsed());
         waitUntil([&] { return pause.hasExpired(); });
     }
-    lastClick.start();
-    lastAt = global;
     xdotool({ QStringLiteral("mousemove"), number(global.x()), number(global.y()), QStringLiteral("click"),
         buttonNumber(button) });
+    // Timed from when the click was sent: on a loaded machine the tool itself may take a while to
+    // start, and a click it sends late is still the one the next waits for.
+    lastClick.start();
+    lastAt = global;
 }
 
 void click(const QWidget *widget)
