@@ -196,9 +196,10 @@ QCoro::Task<void> applyTodoAssignRefused(ResultScope *s)
     // pending row of its own, which carries the assignment.
     const QJsonValue refused
         = SyncV2PendingMutationDao::safeDecodePayloadJson(s->row.payloadJson).value(QStringLiteral("assignedToUserId"));
-    bool reassigned = editedSinceSent(s) && !refused.isUndefined()
+    const bool edited = editedSinceSent(s);
+    bool reassigned = edited && !refused.isUndefined()
         && SyncJson::asInt(refused, s->record.integer("assignedToUserId")) != s->record.integer("assignedToUserId");
-    if (!reassigned && editedSinceSent(s)) {
+    if (!reassigned && edited) {
         const std::optional<SyncV2PendingMutation> later = co_await SyncV2PendingMutationDao::instance()
             .queryPendingByEntity(s->row.entityId, s->desc.entityType, s->run->userId);
         reassigned = later && later->mutationId != s->row.mutationId
