@@ -63,7 +63,7 @@ TEST(FocusJourney, StartFromATaskPauseAndResume)
     ASSERT_TRUE(waitUntil([&] { return focus->taskTitle() == QStringLiteral("Write the report fj7"); }));
     EXPECT_EQ(focus->titleText(), QStringLiteral("番茄钟专注中"));
     EXPECT_TRUE(focus->whiteNoiseShown());
-    const ColourCensus ring = census(grabSteadyScreen(globalRect(focus->ring())));
+    const ColourCensus ring = censusOncePainted(globalRect(focus->ring()));
     EXPECT_FALSE(isFlat(ring)) << keepPicture(ring.image, QStringLiteral("focus-ring")).toStdString();
 
     auto *main = findShown<QToolButton>(window, QStringLiteral("focusMain"));

@@ -35,12 +35,8 @@ QPoint tabCentre(const SimpleToggleSwitch *tabs, int index)
 // The shown page of the list pane is painted: not one flat colour on the screen.
 void expectPagePainted(QWidget *page, const QString &name)
 {
-    ColourCensus seen;
-    const bool painted = waitUntil([&] {
-        seen = census(grabScreen(globalRect(page)));
-        return !isFlat(seen);
-    });
-    EXPECT_TRUE(painted) << name.toStdString() << " is one flat colour ("
+    const ColourCensus seen = censusOncePainted(globalRect(page));
+    EXPECT_FALSE(isFlat(seen)) << name.toStdString() << " is one flat colour ("
                          << seen.dominant.name().toStdString() << "); picture "
                          << keepPicture(seen.image, name).toStdString();
 }

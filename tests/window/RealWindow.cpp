@@ -475,6 +475,16 @@ ColourCensus census(const QImage &picture)
     return c;
 }
 
+ColourCensus censusOncePainted(const QRect &global)
+{
+    ColourCensus seen;
+    waitUntil([&] {
+        seen = census(grabScreen(global));
+        return !isFlat(seen);
+    });
+    return seen;
+}
+
 bool isFlat(const ColourCensus &c)
 {
     return c.distinct <= 1 || c.dominantShare > 0.998;

@@ -156,6 +156,9 @@ ColourCensus census(const QImage &picture);
 
 // A picture that is one flat colour (a black, blank or unpainted area) has nothing drawn in it.
 bool isFlat(const ColourCensus &c);
+// The census of `global` on the screen once it is not one flat colour, or the last look when it
+// stays flat: a page can be shown before its first paint reaches the screen.
+ColourCensus censusOncePainted(const QRect &global);
 // Drawn content: more than one colour, and not only `background`.
 bool showsContentOn(const ColourCensus &c, const QColor &background);
 

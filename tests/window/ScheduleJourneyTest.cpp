@@ -59,7 +59,7 @@ TEST(ScheduleJourney, WeekViewDayAndAddTask)
     EXPECT_EQ(addedOn, day) << addedOn.toString(Qt::ISODate).toStdString();
     ASSERT_TRUE(waitUntil([&] { return !findShown<MyInputWidget>(window); }));
     EXPECT_TRUE(weekView->isVisible());
-    const ColourCensus seen = census(grabSteadyScreen(globalRect(weekView->header())));
+    const ColourCensus seen = censusOncePainted(globalRect(weekView->header()));
     EXPECT_FALSE(isFlat(seen))
         << keepPicture(seen.image, QStringLiteral("schedule-week-header")).toStdString();
 }

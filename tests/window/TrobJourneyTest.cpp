@@ -90,6 +90,6 @@ TEST(TrobJourney, MarkFromRowAndFindOnBoard)
     QListView *rows = board->center()->listView()->rowsView();
     const QRect rowRect = rows->visualRect(rows->model()->index(0, 0));
     const QRect onScreen(rows->viewport()->mapToGlobal(rowRect.topLeft()), rowRect.size());
-    const ColourCensus seen = census(grabSteadyScreen(onScreen));
+    const ColourCensus seen = censusOncePainted(onScreen);
     EXPECT_FALSE(isFlat(seen)) << keepPicture(seen.image, QStringLiteral("trob-board-row")).toStdString();
 }
