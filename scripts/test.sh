@@ -19,6 +19,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-node-deps.sh"
 "$root/scripts/build.sh" "$root/build/dev" RelWithDebInfo \
   -DTARNWICK_UNITY_BUILD="${TARNWICK_UNITY_BUILD:-OFF}" -DTARNWICK_DEBUG_INFO="${TARNWICK_DEBUG_INFO:-full}" \
+  -DTARNWICK_OPTIMIZE="${TARNWICK_OPTIMIZE:-default}" \
   -- tarnwick tarnwick_normal_stage_tests
 export TZ=Asia/Shanghai LC_ALL=C.UTF-8 LANG=C.UTF-8 QT_QPA_PLATFORM=offscreen
 (cd "$root/build/dev" && ctest --output-on-failure --parallel "$(nproc)" --timeout 600 -L '^(ui_|oracle$)' "$@")
