@@ -2,22 +2,12 @@
 # Builds the core library and its tests with AddressSanitizer and UndefinedBehaviorSanitizer
 # and runs them, each test in its own process and then each binary once as a whole: lifetime
 # faults of coroutines and callbacks fail here, not on users' machines.
-# Usage: scripts/test-sanitized.sh [--build-only | --built] [ctest arguments...]
-#   --build-only builds and runs nothing; --built runs the tests of a tree built before.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=1 run=1
-case "${1:-}" in
-  --build-only) run=0; shift ;;
-  --built) build=0; shift ;;
-esac
-if [ "$build" = 1 ]; then
-  "$root/scripts/install-deps.sh"
-  "$root/scripts/build.sh" "$root/build/sanitize" Debug \
-    -DTARNWICK_SANITIZE=ON -DTARNWICK_BUILD_UI=OFF -DTARNWICK_BUILD_BENCH=OFF \
-    -DTARNWICK_UNITY_BUILD="${TARNWICK_UNITY_BUILD:-OFF}" -- tarnwick_core_stage_tests
-fi
-[ "$run" = 1 ] || exit 0
+"$root/scripts/install-deps.sh"
+"$root/scripts/build.sh" "$root/build/sanitize" Debug \
+  -DTARNWICK_SANITIZE=ON -DTARNWICK_BUILD_UI=OFF -DTARNWICK_BUILD_BENCH=OFF \
+  -DTARNWICK_UNITY_BUILD="${TARNWICK_UNITY_BUILD:-OFF}" -- tarnwick_core_stage_tests
 export TZ=Asia/Shanghai LC_ALL=C.UTF-8 LANG=C.UTF-8 QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1
 export LSAN_OPTIONS=suppressions=$root/scripts/lsan.supp:print_suppressions=0

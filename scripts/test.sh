@@ -8,8 +8,7 @@
 #   server of its own; tests/sync, ctest label sync_harness), in the same ctest run as the
 #   real-window tests;
 # - the core library's tests built with AddressSanitizer and UndefinedBehaviorSanitizer
-#   (scripts/test-sanitized.sh, build/sanitize), where they run the same way; that build
-#   compiles in the background, at the lowest priority, while the development build's tests run.
+#   (scripts/test-sanitized.sh, build/sanitize), where they run the same way.
 # The core tests are compiled once, under the sanitizers, rather than once per build.
 # Arguments are handed to the ctest runs (e.g. -R Pattern).
 # TARNWICK_UNITY_BUILD=ON and TARNWICK_DEBUG_INFO=lines, when a build tree is first configured,
@@ -22,15 +21,6 @@ root=$(cd "$(dirname "$0")/.." && pwd)
   -DTARNWICK_UNITY_BUILD="${TARNWICK_UNITY_BUILD:-OFF}" -DTARNWICK_DEBUG_INFO="${TARNWICK_DEBUG_INFO:-full}" \
   -DTARNWICK_OPTIMIZE="${TARNWICK_OPTIMIZE:-default}" \
   -- tarnwick tarnwick_normal_stage_tests
-# The sanitizer build compiles while the development build's tests run, at the lowest priority:
-# it takes the processor time those tests leave idle (they wait on servers, timers and the X
-# server) and yields the rest to them.
-sanitize_log="$root/build/sanitize-build.log"
-set -m
-nice -n 19 "$root/scripts/test-sanitized.sh" --build-only >"$sanitize_log" 2>&1 &
-sanitize_build=$!
-set +m
-trap 'kill -- -"$sanitize_build" 2>/dev/null || true' EXIT
 export TZ=Asia/Shanghai LC_ALL=C.UTF-8 LANG=C.UTF-8 QT_QPA_PLATFORM=offscreen
 (cd "$root/build/dev" && ctest --output-on-failure --parallel "$(nproc)" --timeout 600 -L '^(ui_|oracle$)' "$@")
 "$root/scripts/test-whole-binaries.sh" "$root/build/dev/tests" 'test_ui_*'
@@ -40,11 +30,4 @@ export TZ=Asia/Shanghai LC_ALL=C.UTF-8 LANG=C.UTF-8 QT_QPA_PLATFORM=offscreen
 # it. scripts/soak-multiprocess.sh runs them the same way.
 (cd "$root/build/dev" && "$root/scripts/with-window-session.sh" \
   ctest --output-on-failure --parallel 2 --timeout 600 -L '^(sync_harness|window)$' "$@")
-if ! wait "$sanitize_build"; then
-  cat "$sanitize_log"
-  echo "test.sh: the sanitizer build failed" >&2
-  exit 1
-fi
-trap - EXIT
-tail -n 3 "$sanitize_log"
-"$root/scripts/test-sanitized.sh" --built "$@"
+"$root/scripts/test-sanitized.sh" "$@"
