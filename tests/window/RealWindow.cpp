@@ -116,8 +116,7 @@ MainWindow *startWindow(const WindowStart &options)
         EXPECT_TRUE(waitUntil([&] { return started->size() == options.size; }));
     }
     // Painted: something other than one colour on the screen where the window is.
-    EXPECT_TRUE(waitUntil([] { return !isFlat(census(grabScreen(globalRect(started)))); }))
-        << "the window was never painted";
+    EXPECT_FALSE(isFlat(censusOncePainted(globalRect(started)))) << "the window was never painted";
     return started;
 }
 
