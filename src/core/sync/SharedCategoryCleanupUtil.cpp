@@ -213,16 +213,27 @@ SubtreeJobResult deleteSubtreeOn(SqlConnection &c, const QString &rootId, qint64
     }
 
     out.result.keptCategoryCount = int(keptCategories.size());
+    // A moved record is the user's own from now on: a conflict with the shared version, which the
+    // user can no longer reach, is over, and the record goes up as it now is.
     out.result.keptTodoCount = executeInChunks(c,
-        QStringLiteral("UPDATE Todo SET categoryIndexId = '', syncState = 1, syncTime = ?, version = version + 1 "
-                       "WHERE userId = ? AND todoIndexId IN (%1)"),
+        QStringLiteral("UPDATE Todo SET categoryIndexId = '', syncState = 1, syncTime = ?, version = version + 1, "
+                       "syncConflictState = 0 WHERE userId = ? AND todoIndexId IN (%1)"),
         { nowMs, userId }, movedTasks);
     executeInChunks(c,
-        QStringLiteral("UPDATE Category SET parentIndexId = '', syncState = 1, syncTime = ?, version = version + 1 "
-                       "WHERE userId = ? AND categoryIndexId IN (%1)"),
+        QStringLiteral("UPDATE Category SET parentIndexId = '', syncState = 1, syncTime = ?, version = version + 1, "
+                       "syncConflictState = 0 WHERE userId = ? AND categoryIndexId IN (%1)"),
         { nowMs, userId }, movedCategories);
     rewriteMovedPayloads(c, userId, QStringLiteral("todo"), QStringLiteral("categoryIndexId"), movedTasks);
     rewriteMovedPayloads(c, userId, QStringLiteral("category"), QStringLiteral("parentIndexId"), movedCategories);
+    const QStringList goneTasks = queryIdsInChunks(c,
+        QStringLiteral("SELECT todoIndexId FROM Todo WHERE userId = ? AND categoryIndexId IN (%1)"), { userId }, gone);
+    // Neither a removed record's conflict nor a moved one's may be asked about later: the answer
+    // "keep the server's version" would bring the shared version back into a tree that is gone.
+    const QString dropConflicts = QStringLiteral(
+        "DELETE FROM SyncV2PendingMutation WHERE userId = ? AND state = 'conflict' AND entityType = ? "
+        "AND entityId IN (%1)");
+    executeInChunks(c, dropConflicts, { userId, QStringLiteral("todo") }, goneTasks + movedTasks);
+    executeInChunks(c, dropConflicts, { userId, QStringLiteral("category") }, gone + movedCategories);
     out.result.deletedTodoCount = executeInChunks(c,
         QStringLiteral("DELETE FROM Todo WHERE userId = ? AND categoryIndexId IN (%1)"), { userId }, gone);
     out.result.deletedCategoryCount = executeInChunks(c,

@@ -309,6 +309,15 @@ QCoro::Task<bool> SyncConflictResolution::resolveConflictByKeepingServer(
     }
     const QJsonObject snapshot = SyncV2SnapshotNormalizer::normalize(server);
     const std::optional<FieldMap> stored = co_await conflictLoadRecord(desc, entityId);
+    if (!stored && !local.isEmpty()) {
+        // The record was here when the user was asked and went since (the end of a shared
+        // category's membership removes its tree): the server's version must not bring it back
+        // to a device that may no longer hold its category. Nothing is left to settle.
+        LogUtil::w(QStringLiteral("sync v2 conflict keepServer: the record went while asking, entityType=")
+            + entityType + QStringLiteral(" entityId=") + entityId);
+        co_await conflictDropPending(desc, entityId, userId);
+        co_return true;
+    }
     if (stored && !conflictUnchangedSince(*stored, local)) {
         LogUtil::w(QStringLiteral(
                        "sync v2 conflict keepServer skipped: edited while the dialog was open, entityType=")
@@ -551,6 +560,16 @@ QCoro::Task<SyncConflictResolution::KeepLocalOutcome> SyncConflictResolution::re
     const SyncEntityDesc *desc = SyncEntityDesc::byType(entityType);
     const QString deviceId = SpUtil::getString(QStringLiteral("device_id"), QString());
     if (deviceId.isEmpty() || !desc) {
+        co_return KeepLocalOutcome::NotSent;
+    }
+    // Gone from this device since the user was asked (see resolveConflictByKeepingServer):
+    // nothing of this device's is left to keep, and the question is over.
+    if (!local.isEmpty() && !co_await conflictLoadRecord(desc, entityId)) {
+        LogUtil::w(QStringLiteral("sync v2 conflict keepLocal: the record went while asking, entityType=")
+            + entityType + QStringLiteral(" entityId=") + entityId);
+        if (!conflictMutationId.isEmpty()) {
+            co_await SyncV2PendingMutationDao::instance().deleteByMutationId(conflictMutationId);
+        }
         co_return KeepLocalOutcome::NotSent;
     }
     // Sent now, it would reach the server before its parent and be refused.

@@ -61,7 +61,7 @@ public:
         QString entityId, QString entityType, QJsonObject server, qint64 userId, QJsonObject local);
 
     enum class KeepLocalOutcome {
-        NotSent, // no device id, or signed out meanwhile
+        NotSent, // no device id, signed out meanwhile, or the record went while asking
         Failed, // no answer, an error status or an empty result
         Applied, // the server took this device's version
         ConflictAgain, // the server holds a newer version; the conflict row now keeps it

@@ -329,6 +329,35 @@ TEST_F(ConflictResolutionTest, KeepServerLeavesAnEditMadeWhileAsking)
 }
 
 // A move is a difference the user sees by the titles here, an unknown place as unknown, and a
+// A task removed from this device while the question was open (a shared category's tree goes
+// when the membership ends) is not brought back by either answer: 保留云端 writes nothing and
+// 保留本机 sends nothing (here it would fail, with its toast); the question and the task's queued
+// change go, and the task's tree stays gone.
+TEST_F(ConflictResolutionTest, ARecordGoneWhileAskingStaysGone)
+{
+    for (const SyncConflictResolveAction choice :
+        { SyncConflictResolveAction::keepServer, SyncConflictResolveAction::keepLocal }) {
+        SCOPED_TRACE(int(choice));
+        insertTodo(QStringLiteral("t1"), QStringLiteral("本机"), 100);
+        drive(dao().upsertOrMergeLatestPendingIntent(QStringLiteral("upsert"), 4, QStringLiteral("D"),
+            QStringLiteral("t1"), QStringLiteral("todo"), QJsonObject { { "title", "本机" } }, 7));
+        conflict(QStringLiteral("todo"), QStringLiteral("t1"), QStringLiteral("m1"),
+            jsonObject(R"({"todoIndexId":"t1","title":"云端","categoryIndexId":"shared","syncState":100,
+                          "server_rev":9})"));
+        duringDialog = [] { exec(QStringLiteral("DELETE FROM Todo WHERE todoIndexId = 't1'")); };
+        toasts.clear();
+        answers = { choice };
+        step();
+        EXPECT_FALSE(todo(QStringLiteral("t1")).has_value());
+        EXPECT_FALSE(row(QStringLiteral("m1")).has_value());
+        EXPECT_TRUE(toasts.isEmpty());
+        if (choice == SyncConflictResolveAction::keepServer) {
+            EXPECT_EQ(count(), 0);
+        }
+        exec(QStringLiteral("DELETE FROM SyncV2PendingMutation"));
+    }
+}
+
 // re-assignment by who it names.
 TEST_F(ConflictResolutionTest, MovesAreShownByTheirTitles)
 {

@@ -765,6 +765,42 @@ TEST_F(SyncDownloadTest, LosingASharedCategoryKeepsEveryChangeTheServerNeverHad)
     }
 }
 
+// A conflict with the shared version ends with the membership: a task that goes takes its
+// question with it, and a task kept as the user's own (its change never reached the server) is
+// no longer in conflict, so no later answer can write the shared version back into the lost tree.
+TEST_F(SyncDownloadTest, LosingASharedCategoryEndsItsConflicts)
+{
+    insert(QStringLiteral("Category"),
+        CategoryEntity { .categoryIndexId = QStringLiteral("shared"), .syncState = 100, .userId = kUser, .ownerId = 99,
+            .serverRev = 1 }
+            .toJson());
+    for (const auto &[name, state] : { std::pair { "edited", 1 }, std::pair { "synced", 100 } }) {
+        const QString id = QString::fromLatin1(name);
+        insert(QStringLiteral("Todo"),
+            Todo { .todoIndexId = id, .categoryIndexId = QStringLiteral("shared"), .syncState = state,
+                .syncTime = 5, .version = 2, .userId = kUser, .ownerId = 99, .serverRev = 4,
+                .syncConflictState = 1 }
+                .toJson());
+        drive(dao().setConflictSnapshot(id, QStringLiteral("todo"), QStringLiteral("m-") + id,
+            QJsonObject { { "todoIndexId", id }, { "categoryIndexId", "shared" }, { "server_rev", 6 } }, kUser));
+    }
+    drive(dao().setConflictSnapshot(QStringLiteral("shared"), QStringLiteral("category"), QStringLiteral("m-root"),
+        QJsonObject { { "categoryIndexId", "shared" }, { "server_rev", 7 } }, kUser));
+    drive(CategoryMemberDao::instance().upsert(
+        CategoryMember { .categoryId = QStringLiteral("shared"), .userId = kUser, .state = 1 }));
+    drive(SpUtil::putInt(QStringLiteral("category_member_pull_scope_version"), 2));
+    server.replies = { { { "category_member",
+        chunk({ QJsonObject { { "categoryId", "shared" }, { "userId", kUser }, { "state", 3 }, { "server_rev", 10 } } },
+            10) } } };
+    pull();
+
+    EXPECT_EQ(count(QStringLiteral("state = 'conflict'")), 0);
+    EXPECT_EQ(integer("SELECT COUNT(*) FROM Todo WHERE todoIndexId = 'synced'"), 0);
+    EXPECT_EQ(text("SELECT categoryIndexId FROM Todo WHERE todoIndexId = 'edited'"), QString());
+    EXPECT_EQ(integer("SELECT syncConflictState FROM Todo WHERE todoIndexId = 'edited'"), 0);
+    EXPECT_EQ(integer("SELECT syncState FROM Todo WHERE todoIndexId = 'edited'"), 1);
+}
+
 // The membership that ended is stored with its clean-up, in one transaction: a clean-up that fails
 // leaves the membership as it was, so the next download of the row runs it again.
 TEST_F(SyncDownloadTest, AnEndedMembershipIsStoredWithItsCleanUp)
