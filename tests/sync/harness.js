@@ -33,7 +33,9 @@
 //
 //   node harness.js --device PATH --from A --to B [--pairs] [--jobs N] [--work DIR] [--keep] [--verbose] [--timing]
 // --work: where the profiles go (default: a new folder under /dev/shm); --keep: keep passing
-// seeds' profiles too; --verbose: the devices' steps; --timing: each schedule's duration.
+// seeds' profiles too; --verbose: the devices' steps as they are taken; --timing: each schedule's
+// duration. A failing seed's report always carries its devices' steps: a fault that needs a loaded
+// machine to show may not show again.
 const { spawn } = require('child_process');
 const fs = require('fs');
 const os = require('os');
@@ -97,7 +99,8 @@ function runDevice(o, base, seed, profile, mode, resume) {
     const args = ['--server', base, '--seed', String(seed), '--user', String(7000000 + seed), '--profile', profile,
       '--mode', mode];
     if (resume) args.push('--resume');
-    if (o.verbose) args.push('--verbose');
+    // The device tells its steps always; they are shown only for a seed that fails.
+    args.push('--verbose');
     const child = spawn(o.device, args, { stdio: ['ignore', 'ignore', 'pipe'] });
     let err = '';
     child.stderr.on('data', (c) => { err += c; });
@@ -145,8 +148,7 @@ function controlCall(base, what, args) {
 // A device taking its steps from the harness: step(line) answers with the device's JSON line.
 function servedDevice(o, base, seed, mode, name, profile, userId, extra) {
   const args = ['--server', base, '--seed', String(seed), '--user', String(userId), '--profile', profile,
-    '--serve', '--mode', mode, '--name', name, ...extra];
-  if (o.verbose) args.push('--verbose');
+    '--serve', '--mode', mode, '--name', name, ...extra, '--verbose'];
   const child = spawn(o.device, args, { stdio: ['pipe', 'pipe', 'pipe'] });
   const device = { name, err: '', ended: null, waiting: [] };
   child.stderr.on('data', (c) => {

@@ -43,6 +43,14 @@ Todo CoreDataStamp::forUpdate(const Todo &given, const std::optional<Todo> &stor
     }
     protectSyncMeta(row, stored);
     row.syncState = editedSyncState(given.syncState);
+    // A copy read before the task was deleted (an open page, an edit racing the deletion of its
+    // category) keeps the deletion: its edit is stored on the deleted task. Only a restore takes a
+    // task out of the trash; brought back here, the task would also name a category that may
+    // never have reached the server.
+    if (stored && (stored->syncState == -1 || stored->syncState == -2) && row.syncState == 1) {
+        row.syncState = -1;
+        row.deleteTime = stored->deleteTime;
+    }
     return row;
 }
 

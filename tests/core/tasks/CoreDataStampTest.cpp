@@ -73,6 +73,24 @@ TEST(CoreDataStampTest, EditSyncStateTable)
     }
 }
 
+// A live copy read before the task was deleted (in the trash, or deleted for good, sent or not)
+// keeps the deletion and its time, with the copy's edit; a live row takes the edit as it is.
+TEST(CoreDataStampTest, AnEditFromBeforeADeletionKeepsIt)
+{
+    const struct
+    {
+        qint64 storedState, storedDeleteTime, wantState, wantDeleteTime;
+    } cases[] = { { -1, 500, -1, 500 }, { -2, 500, -1, 500 }, { -1, 1, -1, 1 }, { 100, 0, 1, 0 } };
+    for (const auto &c : cases) {
+        const Todo stored = storedRow().copyWith({ .syncState = c.storedState, .deleteTime = c.storedDeleteTime });
+        const Todo row = CoreDataStamp::forUpdate(
+            storedRow().copyWith({ .title = QStringLiteral("改"), .syncState = 100, .deleteTime = 0 }), stored, 1000);
+        EXPECT_EQ(std::tuple(row.syncState, row.deleteTime), std::tuple(c.wantState, c.wantDeleteTime))
+            << c.storedState;
+        EXPECT_EQ(row.title, QStringLiteral("改"));
+    }
+}
+
 // `syncTime` and `version` grow past every known value, also when the clock went back.
 TEST(CoreDataStampTest, EditSyncTimeAndVersionAlwaysGrow)
 {

@@ -20,6 +20,7 @@
 #include "core/sync/SyncV2PendingIntentService.h"
 #include "core/sync/SyncV2PendingMutationDao.h"
 #include "core/sync/UnsentChanges.h"
+#include "core/categories/CategoryService.h"
 #include "core/tasks/CoreDataService.h"
 
 #include <QJsonArray>
@@ -1098,3 +1099,28 @@ TEST_F(SyncUploadServerTest, ForeignResultsAreIgnored)
     EXPECT_TRUE(pending(QStringLiteral("todo"), uid("mine")));
 }
 } // namespace
+
+// A task deleted with a category that never reached the server (which goes without a trace) is
+// not brought back by an edit of a copy read before: it stays deleted, and the server is never
+// sent a live task naming a category it never had.
+TEST_F(SyncUploadServerTest, AnEditFromBeforeADeletionLeavesTheTaskDeleted)
+{
+    strictParents();
+    newCategory(uid("gone"), {});
+    newTodo(uid("in-gone"), 0);
+    Todo t = *todo(uid("in-gone"));
+    t.categoryIndexId = uid("gone");
+    saveTodo(t);
+    const Todo before = *todo(uid("in-gone"));
+    drive(CategoryService::instance().queryAndDeleteWithSubAndTodo(*category(uid("gone"))));
+    ASSERT_FALSE(category(uid("gone")).has_value());
+    Todo stale = before;
+    stale.title = QStringLiteral("删除前打开的修改");
+    drive(CoreDataService::instance().update(stale));
+    push();
+    EXPECT_TRUE(refusals().isEmpty()) << QJsonDocument(refusals()).toJson().toStdString();
+    const Todo after = *todo(uid("in-gone"));
+    EXPECT_EQ(after.syncState, -2);
+    EXPECT_NE(after.deleteTime, 0);
+    EXPECT_EQ(after.title, QStringLiteral("删除前打开的修改"));
+}
