@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/db/Batch.h"
+
 #include <QCoroTask>
 #include <QJsonObject>
 #include <QList>
@@ -70,6 +72,10 @@ public:
     // The merge above for several records in one transaction; gives their ids in order (an empty
     // text where nothing was written).
     QCoro::Task<QStringList> upsertOrMergeLatestPendingIntents(QList<Intent> intents);
+    // A record's own write (the statements of `write`) and the merge of its intent, in one
+    // transaction: both are stored or neither. The merge is made only when the write changed a
+    // row; gives the pending row's mutation id, or an empty text when nothing was merged.
+    QCoro::Task<QString> writeAndMergePendingIntent(Batch write, Intent intent);
     // What the upload sends of one chunk, and what it let go.
     struct MarkedChunk
     {

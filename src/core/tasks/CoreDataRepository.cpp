@@ -38,13 +38,19 @@ QCoro::Task<int> CoreDataRepository::update(Todo todo, bool notify, std::optiona
         LogUtil::d(QStringLiteral("update: ")
             + QString::fromUtf8(QJsonDocument(todo.toJson().toJsonObject()).toJson(QJsonDocument::Compact)));
     }
+    QCoro::Task<Todo> stamping = stampForUpdate(std::move(todo));
+    const Todo row = co_await stamping;
+    co_return co_await CoreDataDao::instance().update(row, notify, batch);
+}
+
+QCoro::Task<Todo> CoreDataRepository::stampForUpdate(Todo todo)
+{
     const qint64 now = Clock::instance().nowMs();
     std::optional<Todo> stored;
     if (!todo.todoIndexId.isEmpty()) {
         stored = co_await CoreDataDao::instance().queryCoreDataWithIndexId(todo.todoIndexId);
     }
-    const Todo row = CoreDataStamp::forUpdate(todo, stored, now);
-    co_return co_await CoreDataDao::instance().update(row, notify, batch);
+    co_return CoreDataStamp::forUpdate(todo, stored, now);
 }
 
 QCoro::Task<int> CoreDataRepository::deleteTodo(Todo todo, std::optional<Batch> batch)

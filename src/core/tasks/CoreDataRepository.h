@@ -31,6 +31,8 @@ public:
     // Rewrites every column of the row with the record's `todoIndexId`; the rows changed (0 when
     // missing or batched).
     QCoro::Task<int> update(Todo todo, bool notify, std::optional<Batch> batch = std::nullopt);
+    // The row that update() would write for the record, as it stands now.
+    QCoro::Task<Todo> stampForUpdate(Todo todo);
 
     // The trash, delete-for-good and restore writes of one row (see CoreDataStamp), never
     // notified; the rows changed (0 when missing or batched).

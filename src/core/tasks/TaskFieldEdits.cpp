@@ -1,8 +1,9 @@
 #include "core/tasks/TaskFieldEdits.h"
 
-#include "core/base/LogUtil.h"
 #include "core/base/SpUtil.h"
+#include "core/db/CoreDataDao.h"
 #include "core/db/DBHelper.h"
+#include "core/db/Database.h"
 #include "core/sync/SyncV2All.h"
 #include "core/sync/SyncV2PendingIntentService.h"
 #include "core/sync/SyncV2PendingMutationDao.h"
@@ -113,38 +114,36 @@ QCoro::Task<void> TaskFieldEdits::updateTodoAssignedTo(qint64 assigneeUserId, To
         ToastUtil::showWarning(QStringLiteral("仅创建者可修改指派"));
         co_return;
     }
-    const Todo edited = record.copyWith({ .assignedToUserId = assigneeUserId });
-    QCoro::Task<int> writing = repository().update(edited, true);
-    const int changed = co_await writing;
-    if (changed <= 0) {
+    QCoro::Task<Todo> stamping = repository().stampForUpdate(record.copyWith({ .assignedToUserId = assigneeUserId }));
+    const Todo row = co_await stamping;
+    // The assignee goes into the task's pending mutation: an ordinary edit of a task the server
+    // knows never sends "assignedToUserId", so the key in the pending payload is what carries the
+    // assignment (and keeps it through later merges) until it has been applied. The task and its
+    // pending row are written in one transaction: apart, an end of the process between the two
+    // would leave the task assigned here with nothing to send it, and its next download would
+    // quietly take the assignment back.
+    QJsonObject payload = SyncV2PendingIntentService::todoJsonForUpload(row);
+    payload.insert(QStringLiteral("assignedToUserId"), row.assignedToUserId);
+    std::optional<SyncV2PendingMutationDao::Intent> intent = SyncV2PendingMutationDao::Intent::make(
+        QStringLiteral("upsert"), row.serverRev >= 1 ? std::optional(row.serverRev) : std::nullopt,
+        SpUtil::getString(QStringLiteral("device_id"), QString()), row.todoIndexId, kTodo, payload, userId);
+    if (!intent) {
+        QCoro::Task<int> writing = CoreDataDao::instance().update(row, true);
+        if ((co_await writing) > 0) {
+            ToastUtil::showWarning(QStringLiteral("设备信息异常，暂无法同步指派"));
+        }
         co_return;
     }
-    QCoro::Task<std::optional<Todo>> reading = repository().queryCoreDataWithIndexId(record.todoIndexId);
-    const std::optional<Todo> stored = co_await reading;
-    if (!stored) {
+    std::shared_ptr<Database> db = co_await DBHelper::getDB();
+    Batch write = db->batch();
+    co_await CoreDataDao::instance().update(row, false, write);
+    QCoro::Task<QString> writing
+        = SyncV2PendingMutationDao::instance().writeAndMergePendingIntent(std::move(write), std::move(*intent));
+    if ((co_await writing).isEmpty()) {
+        // The task is gone: nothing was written.
         co_return;
     }
-    // The assignee goes into the task's pending mutation directly: an ordinary edit of a task the
-    // server knows never sends "assignedToUserId", so the key in the pending payload is what
-    // carries the assignment (and keeps it through later merges) until it has been applied.
-    QJsonObject payload = SyncV2PendingIntentService::todoJsonForUpload(*stored);
-    payload.insert(QStringLiteral("assignedToUserId"), stored->assignedToUserId);
-    const std::optional<qint64> baseRev
-        = stored->serverRev >= 1 ? std::optional(stored->serverRev) : std::nullopt;
-    QCoro::Task<QString> merging = SyncV2PendingMutationDao::instance().upsertOrMergeLatestPendingIntent(
-        QStringLiteral("upsert"), baseRev, SpUtil::getString(QStringLiteral("device_id"), QString()),
-        stored->todoIndexId, kTodo, payload, userId);
-    QString mutationId;
-    try {
-        mutationId = co_await merging;
-    } catch (const std::exception &e) {
-        LogUtil::w(
-            QStringLiteral("updateTodoAssignedTo pending merge failed: ") + QString::fromUtf8(e.what()));
-    }
-    if (mutationId.isEmpty()) {
-        ToastUtil::showWarning(QStringLiteral("设备信息异常，暂无法同步指派"));
-        co_return;
-    }
+    repository().refreshStream();
     SyncV2All::startPushTask();
 }
 

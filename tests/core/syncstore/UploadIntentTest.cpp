@@ -56,6 +56,18 @@ protected:
     {
         drive(SyncV2IntentEnqueueService::instance().enqueueUpsert(id, type));
     }
+    // Task "t", the user's own and in step with the server, as stored.
+    Todo syncedTaskOfMine()
+    {
+        drive(CoreDataDao::instance().insert(Todo { .todoIndexId = QStringLiteral("t"),
+                                                 .title = QStringLiteral("a"),
+                                                 .syncState = 100,
+                                                 .userId = 7,
+                                                 .ownerId = 7,
+                                                 .serverRev = 5 },
+            false));
+        return *drive(CoreDataDao::instance().queryCoreDataWithIndexId(QStringLiteral("t")));
+    }
 
     RecordingIntents intents;
 };
@@ -210,14 +222,7 @@ TEST_F(UploadIntentTest, AssignmentGoesIntoThePendingMutation)
     ToastUtil::setSink([&toastTexts](ToastType, const QString &text) { toastTexts.append(text); });
     int pushes = 0;
     SyncV2All::setPushRequestObserver([&pushes] { ++pushes; });
-    drive(CoreDataDao::instance().insert(Todo { .todoIndexId = QStringLiteral("t"),
-                                             .title = QStringLiteral("a"),
-                                             .syncState = 100,
-                                             .userId = 7,
-                                             .ownerId = 7,
-                                             .serverRev = 5 },
-        false));
-    const Todo stored = *drive(CoreDataDao::instance().queryCoreDataWithIndexId(QStringLiteral("t")));
+    const Todo stored = syncedTaskOfMine();
     drive(CoreDataService::instance().updateTodoAssignedTo(42, stored));
     EXPECT_TRUE(toastTexts.isEmpty());
     EXPECT_EQ(pushes, 1);
@@ -238,6 +243,30 @@ TEST_F(UploadIntentTest, AssignmentGoesIntoThePendingMutation)
     drive(CoreDataService::instance().updateTodoAssignedTo(43, stored));
     EXPECT_EQ(toastTexts, QList<QString> { QStringLiteral("设备信息异常，暂无法同步指派") });
     ToastUtil::setSink({});
+}
+
+// The task and the assignee in its pending mutation are stored together or not at all: a task
+// assigned here with nothing to send the assignment would have it taken back by its next
+// download, without a word.
+TEST_F(UploadIntentTest, AnAssignmentIsStoredWholeOrNotAtAll)
+{
+    const Todo stored = syncedTaskOfMine();
+    SqlConnection::setStatementHook([](const QString &sql) {
+        if (sql.startsWith(QLatin1String("INSERT OR REPLACE INTO SyncV2PendingMutation"))) {
+            throw DbError(1, QStringLiteral("disk full"));
+        }
+    });
+    EXPECT_THROW(drive(CoreDataService::instance().updateTodoAssignedTo(42, stored)), DbError);
+    SqlConnection::setStatementHook({});
+    const Todo after = *drive(CoreDataDao::instance().queryCoreDataWithIndexId(QStringLiteral("t")));
+    EXPECT_EQ(after.assignedToUserId, 0);
+    EXPECT_EQ(after.syncState, 100);
+    EXPECT_FALSE(pendingOf(QStringLiteral("todo"), QStringLiteral("t")));
+
+    drive(CoreDataService::instance().updateTodoAssignedTo(42, stored));
+    EXPECT_EQ(drive(CoreDataDao::instance().queryCoreDataWithIndexId(QStringLiteral("t")))->assignedToUserId, 42);
+    EXPECT_EQ(
+        payloadOf(QStringLiteral("todo"), QStringLiteral("t")).value(QStringLiteral("assignedToUserId")), 42);
 }
 
 // Intents that cannot be made queue nothing and log nothing: signed out, no device id, an
