@@ -101,10 +101,11 @@ void rewriteMovedPayloads(
 
 // Inside the caller's transaction. Removes the lost tree from this device, except what holds a
 // change the server never had: a category or task made here and never uploaded, or changed here
-// and not sent yet (with a task's sub-tasks, and every task of a category that stays). They exist
-// nowhere else, so they stay as the user's own: a kept category whose parent goes becomes a top
-// category, a kept task whose category goes moves to the inbox, and their queued mutations are
-// rewritten to that place in the same transaction. The shared root itself always goes.
+// and not sent yet (with a task's sub-tasks). They exist nowhere else, so they stay as the user's
+// own: a kept category whose parent goes becomes a top category, a kept task whose category goes
+// moves to the inbox, and their queued mutations are rewritten to that place in the same
+// transaction. A category that stays keeps only such tasks: the others are the shared tree's,
+// which the user can no longer reach and the server keeps. The shared root itself always goes.
 SubtreeJobResult deleteSubtreeOn(SqlConnection &c, const QString &rootId, qint64 userId, qint64 nowMs)
 {
     SubtreeJobResult out;
@@ -177,7 +178,7 @@ SubtreeJobResult deleteSubtreeOn(SqlConnection &c, const QString &rootId, qint64
     QStringList kept = queryIdsInChunks(c,
         QStringLiteral("SELECT todoIndexId FROM Todo WHERE userId = ? AND ") + holdsChange
             + QStringLiteral(" AND categoryIndexId IN (%1)"),
-        { userId }, gone);
+        { userId }, order);
     QSet<QString> keptSet(kept.cbegin(), kept.cend());
     for (QStringList level = kept; !level.isEmpty();) {
         QStringList next;
@@ -225,8 +226,14 @@ SubtreeJobResult deleteSubtreeOn(SqlConnection &c, const QString &rootId, qint64
         { nowMs, userId }, movedCategories);
     rewriteMovedPayloads(c, userId, QStringLiteral("todo"), QStringLiteral("categoryIndexId"), movedTasks);
     rewriteMovedPayloads(c, userId, QStringLiteral("category"), QStringLiteral("parentIndexId"), movedCategories);
-    const QStringList goneTasks = queryIdsInChunks(c,
-        QStringLiteral("SELECT todoIndexId FROM Todo WHERE userId = ? AND categoryIndexId IN (%1)"), { userId }, gone);
+    QStringList goneTasks;
+    for (const QString &id : queryIdsInChunks(c,
+             QStringLiteral("SELECT todoIndexId FROM Todo WHERE userId = ? AND categoryIndexId IN (%1)"), { userId },
+             order)) {
+        if (!keptSet.contains(id)) {
+            goneTasks.append(id);
+        }
+    }
     // Neither a removed record's conflict nor a moved one's may be asked about later: the answer
     // "keep the server's version" would bring the shared version back into a tree that is gone.
     const QString dropConflicts = QStringLiteral(
@@ -235,7 +242,7 @@ SubtreeJobResult deleteSubtreeOn(SqlConnection &c, const QString &rootId, qint64
     executeInChunks(c, dropConflicts, { userId, QStringLiteral("todo") }, goneTasks + movedTasks);
     executeInChunks(c, dropConflicts, { userId, QStringLiteral("category") }, gone + movedCategories);
     out.result.deletedTodoCount = executeInChunks(c,
-        QStringLiteral("DELETE FROM Todo WHERE userId = ? AND categoryIndexId IN (%1)"), { userId }, gone);
+        QStringLiteral("DELETE FROM Todo WHERE userId = ? AND todoIndexId IN (%1)"), { userId }, goneTasks);
     out.result.deletedCategoryCount = executeInChunks(c,
         QStringLiteral("DELETE FROM Category WHERE userId = ? AND categoryIndexId IN (%1)"), { userId }, gone);
     out.result.deletedCategoryIds = gone;

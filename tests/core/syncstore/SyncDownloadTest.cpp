@@ -687,7 +687,9 @@ TEST_F(SyncDownloadTest, LostSharedRootWithAnUnsentMoveIsStillRemoved)
 // own: a task never uploaded whose upload was given up, the user's own task moved into the tree and
 // not sent yet, a sub-category made here with its tasks, also when the root is not stored here;
 // their queued and in-flight mutations are rewritten to where the rows now are. What the server
-// has goes. A membership flag outside 0 and 1 is read as a flag, and its row stored.
+// has goes, also from a shared sub-category that stays for an unsent change of the user's: left
+// there, the shared tasks would be held here and nowhere else for the user, never to change again.
+// A membership flag outside 0 and 1 is read as a flag, and its row stored.
 TEST_F(SyncDownloadTest, LosingASharedCategoryKeepsEveryChangeTheServerNeverHad)
 {
     for (const bool rootStored : { true, false }) {
@@ -719,10 +721,20 @@ TEST_F(SyncDownloadTest, LosingASharedCategoryKeepsEveryChangeTheServerNeverHad)
                     .serverRev = rev }
                     .toJson());
         };
+        insert(QStringLiteral("Category"),
+            CategoryEntity { .categoryIndexId = id("renamed-here"),
+                .parentIndexId = root,
+                .syncState = 1,
+                .userId = kUser,
+                .ownerId = 99,
+                .serverRev = 2 }
+                .toJson());
         task("given-up", root, 100, 0);
         task("moved-in", root, 1, 3);
         task("synced", root, 100, 4);
         task("in-made-here", id("made-here"), 0, 0);
+        task("synced-in-renamed", id("renamed-here"), 100, 6);
+        task("edited-in-renamed", id("renamed-here"), 1, 7);
         // The moved task's change was sent and is unanswered; the new one's waits.
         const QString inFlight = merge(id("moved-in"),
             QJsonObject { { "todoIndexId", id("moved-in") }, { "categoryIndexId", root }, { "version", 2 } }, 3);
@@ -738,7 +750,12 @@ TEST_F(SyncDownloadTest, LosingASharedCategoryKeepsEveryChangeTheServerNeverHad)
         pull();
 
         EXPECT_EQ(integer("SELECT COUNT(*) FROM Category WHERE categoryIndexId = ?", { root }), 0);
-        EXPECT_EQ(integer("SELECT COUNT(*) FROM Todo WHERE todoIndexId = ?", { id("synced") }), 0);
+        for (const char *gone : { "synced", "synced-in-renamed" }) {
+            EXPECT_EQ(integer("SELECT COUNT(*) FROM Todo WHERE todoIndexId = ?", { id(gone) }), 0) << gone;
+        }
+        EXPECT_EQ(text("SELECT parentIndexId FROM Category WHERE categoryIndexId = ?", { id("renamed-here") }), QString());
+        EXPECT_EQ(text("SELECT categoryIndexId FROM Todo WHERE todoIndexId = ?", { id("edited-in-renamed") }),
+            id("renamed-here"));
         for (const char *kept : { "given-up", "moved-in" }) {
             SCOPED_TRACE(kept);
             EXPECT_EQ(text("SELECT categoryIndexId FROM Todo WHERE todoIndexId = ?", { id(kept) }), QString());
