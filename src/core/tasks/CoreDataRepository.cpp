@@ -34,17 +34,25 @@ QCoro::Task<int> CoreDataRepository::insert(Todo todo, bool notify, std::optiona
 
 QCoro::Task<int> CoreDataRepository::update(Todo todo, bool notify, std::optional<Batch> batch)
 {
-    if (LogUtil::enabled()) {
-        LogUtil::d(QStringLiteral("update: ")
-            + QString::fromUtf8(QJsonDocument(todo.toJson().toJsonObject()).toJson(QJsonDocument::Compact)));
-    }
     QCoro::Task<Todo> stamping = stampForUpdate(std::move(todo));
     const Todo row = co_await stamping;
     co_return co_await CoreDataDao::instance().update(row, notify, batch);
 }
 
+QCoro::Task<Todo> CoreDataRepository::joinUpdate(Todo todo, Batch batch)
+{
+    QCoro::Task<Todo> stamping = stampForUpdate(std::move(todo));
+    const Todo row = co_await stamping;
+    co_await CoreDataDao::instance().update(row, false, batch);
+    co_return row;
+}
+
 QCoro::Task<Todo> CoreDataRepository::stampForUpdate(Todo todo)
 {
+    if (LogUtil::enabled()) {
+        LogUtil::d(QStringLiteral("update: ")
+            + QString::fromUtf8(QJsonDocument(todo.toJson().toJsonObject()).toJson(QJsonDocument::Compact)));
+    }
     const qint64 now = Clock::instance().nowMs();
     std::optional<Todo> stored;
     if (!todo.todoIndexId.isEmpty()) {

@@ -31,8 +31,9 @@ public:
     // Rewrites every column of the row with the record's `todoIndexId`; the rows changed (0 when
     // missing or batched).
     QCoro::Task<int> update(Todo todo, bool notify, std::optional<Batch> batch = std::nullopt);
-    // The row that update() would write for the record, as it stands now.
-    QCoro::Task<Todo> stampForUpdate(Todo todo);
+    // The update above joining `batch`; gives the row it writes, for what the caller writes
+    // beside it in the same transaction.
+    QCoro::Task<Todo> joinUpdate(Todo todo, Batch batch);
 
     // The trash, delete-for-good and restore writes of one row (see CoreDataStamp), never
     // notified; the rows changed (0 when missing or batched).
@@ -54,6 +55,8 @@ public:
 
 private:
     CoreDataRepository() = default;
+    // The row an update writes for the record, as it stands now.
+    QCoro::Task<Todo> stampForUpdate(Todo todo);
     QCoro::Task<int> writeDeletionState(
         Todo todo, CoreDataStamp::DeletionState state, std::optional<Batch> batch);
 };

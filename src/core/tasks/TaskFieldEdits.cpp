@@ -1,7 +1,6 @@
 #include "core/tasks/TaskFieldEdits.h"
 
 #include "core/base/SpUtil.h"
-#include "core/db/CoreDataDao.h"
 #include "core/db/DBHelper.h"
 #include "core/db/Database.h"
 #include "core/sync/SyncV2All.h"
@@ -114,29 +113,33 @@ QCoro::Task<void> TaskFieldEdits::updateTodoAssignedTo(qint64 assigneeUserId, To
         ToastUtil::showWarning(QStringLiteral("仅创建者可修改指派"));
         co_return;
     }
-    QCoro::Task<Todo> stamping = repository().stampForUpdate(record.copyWith({ .assignedToUserId = assigneeUserId }));
-    const Todo row = co_await stamping;
+    const Todo edited = record.copyWith({ .assignedToUserId = assigneeUserId });
+    const QString deviceId = SpUtil::getString(QStringLiteral("device_id"), QString());
+    if (deviceId.isEmpty()) {
+        QCoro::Task<int> writing = repository().update(edited, true);
+        if ((co_await writing) > 0) {
+            ToastUtil::showWarning(QStringLiteral("设备信息异常，暂无法同步指派"));
+        }
+        co_return;
+    }
     // The assignee goes into the task's pending mutation: an ordinary edit of a task the server
     // knows never sends "assignedToUserId", so the key in the pending payload is what carries the
     // assignment (and keeps it through later merges) until it has been applied. The task and its
     // pending row are written in one transaction: apart, an end of the process between the two
     // would leave the task assigned here with nothing to send it, and its next download would
     // quietly take the assignment back.
+    std::shared_ptr<Database> db = co_await DBHelper::getDB();
+    Batch write = db->batch();
+    QCoro::Task<Todo> joining = repository().joinUpdate(edited, write);
+    const Todo row = co_await joining;
     QJsonObject payload = SyncV2PendingIntentService::todoJsonForUpload(row);
     payload.insert(QStringLiteral("assignedToUserId"), row.assignedToUserId);
     std::optional<SyncV2PendingMutationDao::Intent> intent = SyncV2PendingMutationDao::Intent::make(
-        QStringLiteral("upsert"), row.serverRev >= 1 ? std::optional(row.serverRev) : std::nullopt,
-        SpUtil::getString(QStringLiteral("device_id"), QString()), row.todoIndexId, kTodo, payload, userId);
+        QStringLiteral("upsert"), row.serverRev >= 1 ? std::optional(row.serverRev) : std::nullopt, deviceId,
+        row.todoIndexId, kTodo, payload, userId);
     if (!intent) {
-        QCoro::Task<int> writing = CoreDataDao::instance().update(row, true);
-        if ((co_await writing) > 0) {
-            ToastUtil::showWarning(QStringLiteral("设备信息异常，暂无法同步指派"));
-        }
         co_return;
     }
-    std::shared_ptr<Database> db = co_await DBHelper::getDB();
-    Batch write = db->batch();
-    co_await CoreDataDao::instance().update(row, false, write);
     QCoro::Task<QString> writing
         = SyncV2PendingMutationDao::instance().writeAndMergePendingIntent(std::move(write), std::move(*intent));
     if ((co_await writing).isEmpty()) {
