@@ -10,6 +10,7 @@
 #include "core/sync/SyncConflictResolution.h"
 #include "core/sync/SyncJson.h"
 #include "core/sync/SyncUploadUi.h"
+#include "core/sync/SyncV2All.h"
 #include "core/sync/SyncV2SnapshotNormalizer.h"
 
 #include <algorithm>
@@ -19,9 +20,6 @@ namespace tarnwick {
 namespace syncupload {
 
 namespace {
-constexpr qint64 kFirstBackOffMs = 60 * 1000;
-constexpr qint64 kLongestBackOffMs = 60 * 60 * 1000;
-
 QString backOffKey(const SyncEntityDesc &desc, qint64 userId, const QString &id)
 {
     return desc.entityType + QLatin1Char(':') + QString::number(userId) + QLatin1Char(':') + id;
@@ -31,8 +29,7 @@ void backOff(const SyncEntityDesc &desc, qint64 userId, const QString &id)
 {
     SyncBackOff &b = backOffs()[backOffKey(desc, userId, id)];
     b.failures += 1;
-    const qint64 delay = std::min(kLongestBackOffMs, kFirstBackOffMs << std::min(b.failures - 1, 10));
-    b.nextAttemptMs = Clock::instance().nowMs() + delay;
+    b.nextAttemptMs = Clock::instance().nowMs() + SyncV2All::retryBackOffMs(b.failures);
 }
 
 // The record was edited here after the answered mutation was made (while its request was out):

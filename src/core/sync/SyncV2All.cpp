@@ -1,5 +1,6 @@
 #include "core/sync/SyncV2All.h"
 
+#include "core/base/ClockTimer.h"
 #include "core/base/FunctionProxy.h"
 #include "core/base/LogUtil.h"
 #include "core/db/DBHelper.h"
@@ -13,14 +14,30 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 namespace tarnwick {
 
 namespace {
+constexpr qint64 kFirstBackOffMs = 60 * 1000;
+constexpr qint64 kLongestBackOffMs = 60 * 60 * 1000;
+
+// A download that failed and is to be asked for again.
+struct DownloadRetry
+{
+    bool due = false;
+    bool force = false;
+    int failures = 0;
+};
+
 struct SyncScheduleState
 {
     TaskQueueUtils queue;
     bool pushRequestedWhileBusy = false;
     bool pendingMemberCursorReset = false;
+    DownloadRetry downloadRetry;
+    // Never destroyed: it may fire while the process ends.
+    ClockTimer *downloadBackOff = nullptr;
     SyncV2All::PullJob pullJob;
     SyncV2All::PushJob pushJob;
     std::function<void()> pushObserver;
@@ -29,6 +46,7 @@ struct SyncScheduleState
 
 QCoro::Task<void> queueRememberedPush();
 QCoro::Task<void> uploadWhatWaits();
+void askForFailedDownload();
 void stopForDamage();
 
 SyncScheduleState &syncSchedule()
@@ -36,7 +54,14 @@ SyncScheduleState &syncSchedule()
     static SyncScheduleState state;
     static const bool installed = [] {
         state.queue.setAfterEachJob(&queueRememberedPush);
-        DioManager::setServerRegainedHandler([] { uploadWhatWaits(); });
+        state.downloadBackOff = new ClockTimer();
+        state.downloadBackOff->setSingleShot(true);
+        QObject::connect(
+            state.downloadBackOff, &ClockTimer::timeout, state.downloadBackOff, &askForFailedDownload);
+        DioManager::setServerRegainedHandler([] {
+            askForFailedDownload();
+            uploadWhatWaits();
+        });
         QObject::connect(&DbDamageEvents::instance(), &DbDamageEvents::damaged, &DbDamageEvents::instance(),
             &stopForDamage);
         return true;
@@ -54,6 +79,13 @@ bool stoppedByDamage()
     return DBHelper::damage().has_value();
 }
 
+void forgetFailedDownload()
+{
+    SyncScheduleState &state = syncSchedule();
+    state.downloadRetry = {};
+    state.downloadBackOff->stop();
+}
+
 void stopForDamage()
 {
     LogUtil::w(QStringLiteral("sync v2 stopped: the database file is damaged"));
@@ -61,6 +93,7 @@ void stopForDamage()
     state.queue.reset();
     state.pushRequestedWhileBusy = false;
     state.pendingMemberCursorReset = false;
+    forgetFailedDownload();
 }
 
 QCoro::Task<void> runPushJob()
@@ -153,6 +186,20 @@ QCoro::Task<void> requestPush()
     FunctionExtension::debounce (&startPushDebounce)();
 }
 
+// A failed download is asked for again: its back-off has passed, or the server answers again.
+// It stays due until a download reaches the end, so a request dropped here (offline, signed out)
+// comes back with the next trigger.
+void askForFailedDownload()
+{
+    const DownloadRetry retry = syncSchedule().downloadRetry;
+    if (!retry.due || stoppedByDamage()) {
+        return;
+    }
+    LogUtil::d(QStringLiteral("sync v2 pull requested again: the last download failed, force=")
+        + (retry.force ? QStringLiteral("true") : QStringLiteral("false")));
+    SyncV2All::startPullTask({ .force = retry.force });
+}
+
 // The server answers again after requests to it failed (a short outage, the live connection
 // back): what waits for upload goes now rather than with the next edit or sync.
 QCoro::Task<void> uploadWhatWaits()
@@ -174,6 +221,33 @@ QCoro::Task<void> uploadWhatWaits()
     }
 }
 } // namespace
+
+qint64 SyncV2All::retryBackOffMs(int failures)
+{
+    return std::min(kLongestBackOffMs, kFirstBackOffMs << std::clamp(failures - 1, 0, 10));
+}
+
+void SyncV2All::noteDownloadEnded(PullRequest ran, bool failed)
+{
+    SyncScheduleState &state = syncSchedule();
+    DownloadRetry &retry = state.downloadRetry;
+    if (!failed) {
+        // A plain download does not bring what a forced one was for (rows the server holds
+        // unchanged since the cursors).
+        if (retry.due && retry.force && !ran.force) {
+            return;
+        }
+        forgetFailedDownload();
+        return;
+    }
+    retry.due = true;
+    retry.force = retry.force || ran.force;
+    retry.failures += 1;
+    const qint64 wait = retryBackOffMs(retry.failures);
+    state.downloadBackOff->start(wait);
+    LogUtil::d(QStringLiteral("sync v2 pull will be tried again when the server answers again, or in %1 ms")
+                   .arg(wait));
+}
 
 void SyncV2All::startPushTask()
 {
@@ -277,6 +351,7 @@ void SyncV2All::resetSchedulerForTests()
     state.queue.reset();
     state.pushRequestedWhileBusy = false;
     state.pendingMemberCursorReset = false;
+    forgetFailedDownload();
     state.pullJob = {};
     state.pushJob = {};
     state.pushObserver = {};

@@ -42,10 +42,18 @@ struct CategoryMemberCursorDecision
 // whatever kind of run it was; one asked for while offline is kept too and queued at the end of
 // the next run or with the next request that finds the network, so an edit made offline or
 // during a run is never left waiting for a later resume or live message.
+//
+// Failed work comes back by itself: when the server answers again after it was found
+// unreachable, what waits for upload is sent and a failed download is asked for again; a failed
+// download is also asked for again after a growing back-off, the one refused uploads wait.
 class SyncV2All
 {
 public:
     static constexpr int kDebounceMs = 1000;
+
+    // How long a retry waits after `failures` failures in a row: 60 s, doubling with each
+    // further failure, at most an hour.
+    static qint64 retryBackOffMs(int failures);
 
     // Asks for one upload run; nothing while signed out. Returns at once.
     static void startPushTask();
@@ -81,6 +89,11 @@ public:
     // Told of every request as it is made, before any check: who asked for sync work.
     static void setPushRequestObserver(std::function<void()> observer);
     static void setPullRequestObserver(std::function<void(PullRequest)> observer);
+
+    // How a download run ended, told by the run itself: a failed one is asked for again (forced
+    // again when it was forced) once the server answers again or its back-off has passed; one
+    // that reached the end settles that, unless it was plain and a forced one still waits.
+    static void noteDownloadEnded(PullRequest ran, bool failed);
 
     // Forgets waiting requests, flags, jobs and observers (tests).
     static void resetSchedulerForTests();

@@ -647,6 +647,10 @@ QCoro::Task<void> SyncV2All::pull(bool force)
     if (run.failure) {
         SyncUploadEngine::maybeShowWarning(run.failure->first, run.failure->second);
     }
+    // The warning says the download is tried again by itself: the scheduler asks for it.
+    if (run.failure || run.reachedEnd) {
+        SyncV2All::noteDownloadEnded({ .force = force }, run.failure.has_value());
+    }
     if (run.reachedEnd) {
         try {
             co_await SharedCategoryCleanupUtil::runDueOrphanCleanup(userId);

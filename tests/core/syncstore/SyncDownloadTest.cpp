@@ -12,6 +12,7 @@
 #include "core/model/TodoTag.h"
 #include "core/model/Trob.h"
 #include "core/net/DioManager.h"
+#include "core/net/ServerConnectionNotifier.h"
 #include "core/sync/CategorySharingService.h"
 #include "core/sync/SharedCategoryCleanupUtil.h"
 #include "core/sync/SyncDownloadApply.h"
@@ -507,6 +508,67 @@ TEST_F(SyncDownloadTest, FailedDownloadWarnsOncePerKind)
     pull();
     EXPECT_TRUE(warnings.isEmpty());
     ToastUtil::setSink({});
+}
+
+// A failed download is asked for again by itself, as a failed upload is: when the server answers
+// again after it did not (a health probe, the live connection back), long before the back-off.
+TEST_F(SyncDownloadTest, FailedDownloadRunsAgainWhenTheServerAnswersAgain)
+{
+    using Raw = DioManager::RawReply;
+    SyncV2All::setPullJob(&SyncV2All::pull);
+    int requests = 0;
+    SyncV2All::setPullRequestObserver([&requests](SyncPullRequest) { ++requests; });
+    server.failPull = [](int) {
+        return std::optional(Raw { Raw::Kind::Failure, 0, QStringLiteral("连接超时"), {} });
+    };
+    pull();
+    ASSERT_TRUE(DioManager::isServerUnreachable());
+    server.failPull = {};
+    server.replies = { { { QStringLiteral("todo"), chunk({ todoRow("t1", 1, "一") }, 1) } } };
+    advance(30'000);
+    EXPECT_EQ(requests, 0) << "nothing asks while the server does not answer";
+
+    drive(ServerHealthService::probe(CancelToken()));
+    EXPECT_TRUE(processEventsUntil([&requests] { return requests == 1; }))
+        << "no download was asked for when the server answered again";
+    advance(SyncV2All::kDebounceMs);
+    EXPECT_TRUE(processEventsUntil([] { return cursor(kTodoCursor) == 1; }));
+    EXPECT_EQ(integer("SELECT COUNT(*) FROM Todo"), 1);
+}
+
+// A download that failed while the server answered (a refusal, a reply that cannot be read) runs
+// again once the back-off refused uploads wait has passed, as it was asked for (forced here).
+TEST_F(SyncDownloadTest, FailedDownloadRunsAgainAfterTheBackOff)
+{
+    using Raw = DioManager::RawReply;
+    SyncV2All::setPullJob(&SyncV2All::pull);
+    QList<SyncPullRequest> requests;
+    SyncV2All::setPullRequestObserver([&requests](SyncPullRequest request) { requests.append(request); });
+    DioManager::noteServerAnswered();
+    const QList<std::pair<const char *, QByteArray>> failures {
+        { "the server refused", R"({"code":50000,"msg":"服务繁忙"})" },
+        { "a reply that cannot be read", R"({"code":200,"msg":"ok","data":{)" },
+    };
+    for (const auto &[situation, body] : failures) {
+        SCOPED_TRACE(situation);
+        drive(SpUtil::putInt(kTodoCursor, 5));
+        requests.clear();
+        server.pulls.clear();
+        server.failPull = [body](int pass) {
+            return pass == 1 ? std::optional(Raw { Raw::Kind::Ok, 200, {}, body }) : std::nullopt;
+        };
+        pull(true);
+        ASSERT_EQ(server.pulls.size(), 1);
+        server.replies = { { { QStringLiteral("todo"), chunk({}, 6) } } };
+        advance(SyncV2All::retryBackOffMs(1) - 1);
+        EXPECT_TRUE(requests.isEmpty());
+        advance(1);
+        ASSERT_EQ(requests, QList<SyncPullRequest> { { .force = true } })
+            << "the failed download was not asked for again as it was";
+        advance(SyncV2All::kDebounceMs);
+        EXPECT_TRUE(processEventsUntil([] { return cursor(kTodoCursor) == 6; }));
+        EXPECT_EQ(server.pulls.size(), 2);
+    }
 }
 
 // A sign-out while a reply is on its way: the reply is not applied, no cursor is stored and the
