@@ -94,6 +94,9 @@ template <typename T> struct BaseEntity
     QString message;
     std::optional<T> data;
     bool isClientError = false;
+    // The client has shown this failure to the user itself (a reply it could not read), so the
+    // caller need not tell of it again.
+    bool shownToUser = false;
 
     bool isSuccess() const { return code == 200; }
     ErrorEntity toError() const { return { code, message }; }

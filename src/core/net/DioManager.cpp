@@ -213,8 +213,8 @@ RequestSigner::Headers DioManager::getHeader(
 ErrorEntity DioManager::decodeFailure(const QString &path, const QString &problem)
 {
     LogUtil::e(QStringLiteral("api reply unreadable: path=") + path + QStringLiteral(", error=") + problem);
-    ToastUtil::showError(problem);
-    return createErrorEntity(problem);
+    ToastUtil::showError(unreadableReplyText());
+    return createErrorEntity(unreadableReplyText());
 }
 
 void DioManager::logEnvelope(const QString &path, int code, const QString &message)

@@ -194,6 +194,8 @@ public:
         ApiMethod method, const QJsonObject &params, const QJsonObject &data) const;
 
     static ErrorEntity createErrorEntity(const QString &failureText) { return { -1, failureText }; }
+    // What the user is told of a reply that cannot be read; the log names the fault itself.
+    static QString unreadableReplyText() { return QStringLiteral("服务器返回的数据无法读取"); }
     static ErrorEntity buildNetworkUnavailableEntity() { return ErrorEntity::networkUnavailable(); }
 
     // A log text cut to 2000 characters followed by "...<truncated>".
@@ -252,7 +254,9 @@ private:
             const ErrorEntity failure = decodeFailure(path, problem);
             if (error)
                 error(failure);
-            return BaseEntity<T>::fromError(failure);
+            BaseEntity<T> shown = BaseEntity<T>::fromError(failure);
+            shown.shownToUser = true;
+            return shown;
         }
         logEnvelope(path, entity.code, entity.message);
         if (entity.code == 200) {
@@ -264,7 +268,8 @@ private:
         return entity;
     }
 
-    // Shows the error toast of an unreadable reply and makes its failure.
+    // Logs what made a reply unreadable, shows the error toast of an unreadable reply and makes
+    // its failure, both with the user's text (unreadableReplyText).
     static ErrorEntity decodeFailure(const QString &path, const QString &problem);
     static void noteReachability(const RawReply &raw);
     static void logEnvelope(const QString &path, int code, const QString &message);

@@ -274,8 +274,11 @@ QCoro::Task<void> runPullPasses(PullRunState *run)
         if (!reply.isSuccess()) {
             LogUtil::d(QStringLiteral("sync v2 pull failed: ") + QString::number(reply.code)
                 + QStringLiteral(", ") + reply.message);
+            // A reply the client could not read was told of by the client already: one failure,
+            // one message (an empty warning shows nothing).
             run->failure = std::pair { SyncUploadEngine::WarningKind::DownloadFailure,
-                SyncUploadEngine::downloadFailureWarning(reply.code, reply.message) };
+                reply.shownToUser ? QString()
+                                  : SyncUploadEngine::downloadFailureWarning(reply.code, reply.message) };
             break;
         }
         // A reply that arrives after a sign-out is not applied for the user who left.

@@ -98,10 +98,10 @@ TEST_F(ClientOutcomeTest, OutcomeTable)
         { "transport", { Kind::Failure, 502, "HTTP 502 Bad Gateway", {} }, -1, "HTTP 502 Bad Gateway", 0, 1,
             false },
         { "record missing", { Kind::Ok, 200, {}, R"({"code":200,"msg":"ok","data":null})" }, -1,
-            "reply has no data", 0, 1, true },
+            "服务器返回的数据无法读取", 0, 1, true },
         { "wrong record", { Kind::Ok, 200, {}, R"({"code":200,"msg":"ok","data":{"tempToken":1}})" }, -1,
-            "TempTokenEntity.tempToken: expected text, got a number", 0, 1, true },
-        { "not json", { Kind::Ok, 200, {}, "<html>" }, -1, "", 0, 1, true },
+            "服务器返回的数据无法读取", 0, 1, true },
+        { "not json", { Kind::Ok, 200, {}, "<html>" }, -1, "服务器返回的数据无法读取", 0, 1, true },
     };
     for (const Case &c : cases) {
         toasts.clear();
@@ -117,7 +117,11 @@ TEST_F(ClientOutcomeTest, OutcomeTable)
         if (!seen.errors.isEmpty()) {
             EXPECT_EQ(seen.errors.first(), result.toError()) << c.what;
         }
-        EXPECT_EQ(!toasts.isEmpty(), c.toast) << c.what;
+        // The user reads the failure in Chinese, as the message callers show.
+        const QList<std::pair<ToastType, QString>> expectedToasts = c.toast
+            ? QList<std::pair<ToastType, QString>> { { ToastType::error, c.message } }
+            : QList<std::pair<ToastType, QString>> {};
+        EXPECT_EQ(toasts, expectedToasts) << c.what;
         EXPECT_EQ(result.data.has_value(), c.code == 200) << c.what;
     }
 }

@@ -571,6 +571,24 @@ TEST_F(SyncDownloadTest, FailedDownloadRunsAgainAfterTheBackOff)
     }
 }
 
+// A reply that cannot be read is told of once, by the client's error toast, in the user's words.
+TEST_F(SyncDownloadTest, UnreadableReplyIsToldOnceInChinese)
+{
+    using Raw = DioManager::RawReply;
+    QStringList toasts;
+    ToastUtil::setSink([&toasts](ToastType type, const QString &text) {
+        toasts.append(
+            (type == ToastType::error ? QStringLiteral("error: ") : QStringLiteral("other: ")) + text);
+    });
+    server.failPull = [](int) {
+        return std::optional(Raw { Raw::Kind::Ok, 200, {}, R"({"code":200,"msg":"ok","data":{)" });
+    };
+    pull();
+    EXPECT_EQ(toasts, QStringList { QStringLiteral("error: 服务器返回的数据无法读取") })
+        << qPrintable(toasts.join(QStringLiteral(" | ")));
+    ToastUtil::setSink({});
+}
+
 // A sign-out while a reply is on its way: the reply is not applied, no cursor is stored and the
 // conflict step does not run for the user who left.
 TEST_F(SyncDownloadTest, SignOutDuringARunAppliesNothingMore)
