@@ -150,6 +150,7 @@ QCoro::Task<QList<SyncV2PendingMutation>> rowsInState(qint64 userId, QString ent
 QCoro::Task<QList<SyncV2PendingMutation>> inflightRows(qint64 userId, QString entityType);
 QCoro::Task<void> dropRowsNeverSent(const SyncEntityDesc &desc, qint64 userId);
 QCoro::Task<void> commitApplied(const SyncEntityDesc &desc, qint64 userId, QList<AppliedSettle> settles);
+QCoro::Task<void> keepInFlightAs(QString mutationId, QJsonObject payload);
 QCoro::Task<QList<SyncV2PendingMutation>> markInFlight(
     const SyncEntityDesc &desc, QList<SyncV2PendingMutation> rows);
 

@@ -78,10 +78,8 @@ QCoro::Task<void> resendWithout(ResultScope *s, QStringList keys)
     for (const QString &key : keys) {
         payload.remove(key);
     }
-    SyncV2PendingMutationDao &store = SyncV2PendingMutationDao::instance();
-    co_await store.updatePayloadAndState(s->row.mutationId, payload);
-    QStringList resent { s->row.mutationId };
-    co_await store.setStateByMutationIds(std::move(resent));
+    QCoro::Task<void> keeping = keepInFlightAs(s->row.mutationId, std::move(payload));
+    co_await keeping;
     s->run->repush = true;
 }
 

@@ -226,6 +226,22 @@ QCoro::Task<void> dropRowsNeverSent(const SyncEntityDesc &desc, qint64 userId)
     }
 }
 
+// Rewrites a mutation's payload and keeps it in flight, in one write: were it pending for a
+// moment, an intent merged then would rewrite it with the record as it is here, what the server
+// refused included, and send that again.
+QCoro::Task<void> keepInFlightAs(QString mutationId, QJsonObject payload)
+{
+    if (mutationId.isEmpty()) {
+        co_return;
+    }
+    std::shared_ptr<Database> db = co_await DBHelper::getDB();
+    QCoro::Task<int> writing
+        = db->rawUpdate(QStringLiteral("UPDATE SyncV2PendingMutation SET payloadJson = ?, state = ?, "
+                                       "updatedAt = ? WHERE mutationId = ?"),
+            { compactJson(payload), kInflight, Clock::instance().nowMs(), mutationId });
+    co_await writing;
+}
+
 // Stores the settled records and deletes their pending rows in one transaction: a record is
 // never marked synced while its pending row stays to be answered again, nor the other way round,
 // and a chunk's answers cost one write of the file, not three per record.

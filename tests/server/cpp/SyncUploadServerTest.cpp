@@ -34,6 +34,28 @@ using namespace tarnwick::test;
 namespace {
 const QString kMutate = QStringLiteral("/sync/v2/mutate");
 
+// Assigns the task as the task service does when the user picks an assignee; clears `busy` when
+// stored.
+QCoro::Task<void> assignTask(QString taskId, qint64 assignee, bool *busy)
+{
+    const std::optional<Todo> stored = co_await CoreDataDao::instance().queryCoreDataWithIndexId(taskId);
+    QCoro::Task<void> assigning = CoreDataService::instance().updateTodoAssignedTo(assignee, *stored);
+    co_await assigning;
+    *busy = false;
+}
+
+// Merges the intent of an edit of `task` into its pending mutation; clears `busy` when merged.
+QCoro::Task<void> mergeIntent(Todo task, QString deviceId, qint64 userId, bool *busy)
+{
+    QJsonObject payload = task.toJson().toJsonObject();
+    payload.remove(QStringLiteral("assignedToUserId"));
+    QCoro::Task<QString> merging
+        = SyncV2PendingMutationDao::instance().upsertOrMergeLatestPendingIntent(QStringLiteral("upsert"),
+            task.serverRev, deviceId, task.todoIndexId, QStringLiteral("todo"), payload, userId);
+    co_await merging;
+    *busy = false;
+}
+
 class SyncUploadServerTest : public ServerTest
 {
 public:
@@ -185,7 +207,38 @@ public:
         control(QStringLiteral("/__test/sync/apply"),
             { { "userId", userId }, { "deviceId", "other" }, { "mutations", QJsonArray { item } } });
     }
+    // A shared category on the server owned by `owner`, with `members` as user -> role.
+    void shareCategory(const QString &root, qint64 owner, QJsonObject members)
+    {
+        members.insert(QString::number(owner), QStringLiteral("owner"));
+        control(QStringLiteral("/__test/category"),
+            { { "categoryId", root }, { "ownerId", owner }, { "inviteCode", root + "-code" },
+                { "members", members } });
+    }
     void push() { drive(SyncV2All::push()); }
+    // Runs an upload during which `step` starts once, at the run's `at`-th database access (queued
+    // before the call being made), and waits until the step clears its flag; false when the run
+    // made fewer accesses, so that every moment of it has been tried.
+    bool pushWithStepAt(int at, const std::function<void(bool *busy)> &step)
+    {
+        int accesses = 0;
+        bool busy = false;
+        bool started = false;
+        Database::setAccessHookForTests([&] {
+            if (busy || ++accesses != at) {
+                return;
+            }
+            busy = true;
+            started = true;
+            step(&busy);
+        });
+        push();
+        Database::setAccessHookForTests({});
+        while (busy) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }
+        return started;
+    }
     // Record ids are the server's across tests: each test's own.
     QString uid(const char *name) const
     {
@@ -354,6 +407,47 @@ TEST_F(SyncUploadServerTest, GivenUpRefusalStaysUnsentUntilTheRecordChanges)
         EXPECT_EQ(serverTitle(), QStringLiteral("再改"));
         EXPECT_FALSE(pending(row.type, id));
         EXPECT_FALSE(drive(UnsentChanges::any(userId)));
+    }
+}
+
+// A change resent without the move the server refused stays in flight while its payload is
+// rewritten: an edit's intent merged at any moment of that run waits beside it, so the refused
+// move is not sent again and its notice comes once.
+TEST_F(SyncUploadServerTest, AnIntentMergedWhileARefusedMoveIsLeftOutDoesNotPutItBack)
+{
+    const QString root = uid("own-shared");
+    const QString other = uid("private");
+    shareCategory(root, userId, {});
+    newCategory(root, {});
+    newCategory(other, {});
+    push();
+    for (int at = 1;; ++at) {
+        SCOPED_TRACE(at);
+        ASSERT_LT(at, 200);
+        const QString id = uid("moved") + QString::number(at);
+        newTodo(id);
+        Todo created = *todo(id);
+        created.categoryIndexId = root;
+        saveTodo(created);
+        push();
+        ASSERT_EQ(todo(id)->syncState, 100);
+        // Out of the shared list: the server refuses it; the first time without its copy, so the
+        // place chosen here stays.
+        editHere(id, [&other](Todo &t) { t.categoryIndexId = other; });
+        const Todo moved = *todo(id);
+        script(queue(QStringLiteral("todo"), id), 40112, QStringLiteral("error"), {}, false);
+        dialogs.clear();
+        // What an intent of an edit merges: the task as it is here, with the refused place.
+        if (!pushWithStepAt(at, [&](bool *busy) { mergeIntent(moved, deviceId, userId, busy); })) {
+            break;
+        }
+        push();
+        push();
+        EXPECT_EQ(dialogs.size(), 1);
+        EXPECT_EQ(serverRow(QStringLiteral("todo"), QStringLiteral("todoIndexId"), id)
+                      .value(QStringLiteral("categoryIndexId"))
+                      .toString(),
+            root);
     }
 }
 
@@ -882,29 +976,7 @@ TEST_F(SyncUploadServerTest, AnAssignmentMergedBetweenAnyTwoStepsOfARunReachesTh
         ASSERT_EQ(todo(id)->syncState, 100);
         editWithIntent(id, [](Todo &t) { t.title = QStringLiteral("新标题"); });
         const qint64 assignee = 9000000 + at;
-        int accesses = 0;
-        bool merging = false;
-        bool assigned = false;
-        Database::setAccessHookForTests([&] {
-            if (merging || ++accesses != at) {
-                return;
-            }
-            // Queued on the database before the step whose call is being made.
-            merging = true;
-            assigned = true;
-            [](QString taskId, qint64 to, bool *flag) -> QCoro::Task<void> {
-                const std::optional<Todo> stored
-                    = co_await CoreDataDao::instance().queryCoreDataWithIndexId(taskId);
-                QCoro::Task<void> assigning = CoreDataService::instance().updateTodoAssignedTo(to, *stored);
-                co_await assigning;
-                *flag = false;
-            }(id, assignee, &merging);
-        });
-        push();
-        Database::setAccessHookForTests({});
-        while (merging) {
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        }
+        const bool assigned = pushWithStepAt(at, [&](bool *busy) { assignTask(id, assignee, busy); });
         // The runs the application asks for afterwards.
         for (int i = 0; i < 3 && todo(id)->syncState != 100; ++i) {
             push();
