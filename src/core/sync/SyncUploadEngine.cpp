@@ -127,7 +127,7 @@ QCoro::Task<std::optional<SyncV2PendingMutation>> prepareMutation(const SyncEnti
         co_return std::nullopt;
     }
     if (refused) {
-        if (!isLocalNewerThanSentPayload(
+        if (!SyncUploadEngine::isLocalNewerThanSentPayload(
                 record.integer("syncTime"), record.integer("version"), refused->payloadJson)) {
             // Still the change the user gave up: not sent, not asked about again. An intent made
             // without an edit (a task tagged with this tag) leaves nothing waiting beside it.
@@ -307,12 +307,15 @@ QCoro::Task<SyncUploadEngine::StepEnd> SyncUploadEngine::uploadType(const SyncEn
     for (const SyncV2PendingMutation &row : stillInflight) {
         waiting.insert(row.entityId);
     }
-    // Changes the user gave up after a refusal, by record: passed over until the record changes.
+    // Changes refused for good or given up, by record: passed over until the record changes.
     QHash<QString, SyncV2PendingMutation> refused;
-    const QList<SyncV2PendingMutation> refusedRows
-        = co_await rowsInState(run->userId, desc.entityType, kRefused);
-    for (const SyncV2PendingMutation &row : refusedRows) {
-        refused.insert(row.entityId, row);
+    const QStringList heldStates { kRefused, kGivenUp };
+    for (const QString &state : heldStates) {
+        QCoro::Task<QList<SyncV2PendingMutation>> reading = rowsInState(run->userId, desc.entityType, state);
+        const QList<SyncV2PendingMutation> refusedRows = co_await reading;
+        for (const SyncV2PendingMutation &row : refusedRows) {
+            refused.insert(row.entityId, row);
+        }
     }
     bool wrote = false;
     for (qsizetype start = 0; start < ordered.size(); start += kUploadChunkSize) {

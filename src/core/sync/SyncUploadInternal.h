@@ -32,6 +32,7 @@ namespace tarnwick::syncupload {
 
 inline const QString kInflight = QStringLiteral("inflight");
 inline const QString kRefused = QStringLiteral("refused");
+inline const QString kGivenUp = QStringLiteral("given_up");
 inline const QString kUpsert = QStringLiteral("upsert");
 inline const QString kDelete = QStringLiteral("delete");
 
@@ -133,7 +134,6 @@ QString logHead(const SyncEntityDesc &desc);
 QString resultText(const QJsonObject &object, const QString &key);
 std::optional<qint64> snapshotInteger(const QJsonObject &snapshot, const QString &key);
 QString compactJson(const QJsonObject &object);
-bool isLocalNewerThanSentPayload(qint64 syncTime, qint64 version, const QString &payloadJson);
 void logResultsSummary(const SyncEntityDesc &desc, const QList<QJsonObject> &results);
 CheckedResult checkResult(
     const SyncEntityDesc &desc, const QJsonObject &object, const QHash<QString, SyncV2PendingMutation> &sent);
@@ -150,6 +150,7 @@ QCoro::Task<QList<SyncV2PendingMutation>> rowsInState(qint64 userId, QString ent
 QCoro::Task<QList<SyncV2PendingMutation>> inflightRows(qint64 userId, QString entityType);
 QCoro::Task<void> dropRowsNeverSent(const SyncEntityDesc &desc, qint64 userId);
 QCoro::Task<void> commitApplied(const SyncEntityDesc &desc, qint64 userId, QList<AppliedSettle> settles);
+QCoro::Task<void> markGivenUp(QString mutationId);
 QCoro::Task<void> keepInFlightAs(QString mutationId, QJsonObject payload);
 QCoro::Task<QList<SyncV2PendingMutation>> markInFlight(
     const SyncEntityDesc &desc, QList<SyncV2PendingMutation> rows);

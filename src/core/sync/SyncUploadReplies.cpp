@@ -97,16 +97,6 @@ QString compactJson(const QJsonObject &object)
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 
-// --- the local record newer than what was sent ---
-bool isLocalNewerThanSentPayload(qint64 syncTime, qint64 version, const QString &payloadJson)
-{
-    const QJsonObject payload = SyncV2PendingMutationDao::safeDecodePayloadJson(payloadJson);
-    const qint64 sentTime = SyncJson::asInt(payload.value(QStringLiteral("syncTime")),
-        SyncJson::asInt(payload.value(QStringLiteral("sync_time")), 0));
-    const qint64 sentVersion = SyncJson::asInt(payload.value(QStringLiteral("version")), 0);
-    return syncTime > sentTime || version > sentVersion;
-}
-
 void logResultsSummary(const SyncEntityDesc &desc, const QList<QJsonObject> &results)
 {
     if (results.isEmpty()) {
@@ -204,5 +194,15 @@ CheckedResult checkResult(
 }
 
 } // namespace syncupload
+
+bool SyncUploadEngine::isLocalNewerThanSentPayload(
+    qint64 syncTime, qint64 version, const QString &payloadJson)
+{
+    const QJsonObject payload = SyncV2PendingMutationDao::safeDecodePayloadJson(payloadJson);
+    const qint64 sentTime = SyncJson::asInt(payload.value(QStringLiteral("syncTime")),
+        SyncJson::asInt(payload.value(QStringLiteral("sync_time")), 0));
+    const qint64 sentVersion = SyncJson::asInt(payload.value(QStringLiteral("version")), 0);
+    return syncTime > sentTime || version > sentVersion;
+}
 
 } // namespace tarnwick

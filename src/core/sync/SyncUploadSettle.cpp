@@ -228,7 +228,7 @@ AppliedSettle settleForApplied(const ResultScope &s)
             || (firstVersion && record.integer("version") > *firstVersion);
     }
     newerHere = newerHere
-        || isLocalNewerThanSentPayload(
+        || SyncUploadEngine::isLocalNewerThanSentPayload(
             record.integer("syncTime"), record.integer("version"), s.row.payloadJson);
     const AppliedRule &rule = appliedRule(answer, here, s.row.action == kDelete, newerHere);
     if (rule.pending == AppliedPending::DeletedUploadAgain) {

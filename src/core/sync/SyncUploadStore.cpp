@@ -1,6 +1,6 @@
 // The SQL of the upload: records read with their upload flags and written back only while they
 // are as read (an edit made meanwhile is kept), the pending rows the store's interface does not
-// list (in flight, refused, never to be sent), the marking of a chunk in flight, and the
+// list (in flight, refused, given up, never to be sent), the marking of a chunk in flight, and the
 // transaction that stores a chunk's applied answers with their pending rows.
 
 #include "core/sync/SyncUploadInternal.h"
@@ -154,7 +154,8 @@ QCoro::Task<void> removeRecord(const SyncEntityDesc &desc, SyncRecord record)
 
 // --- pending rows the store's interface does not list ---
 // The user's mutations of one type in `state`, oldest first: those sent whose result is not
-// known yet ("inflight"), or the changes the server refused and the user gave up ("refused").
+// known yet ("inflight"), the changes the server refused until the user acts ("refused"), or those
+// the user gave up ("given_up").
 QCoro::Task<QList<SyncV2PendingMutation>> rowsInState(qint64 userId, QString entityType, QString state)
 {
     QList<FieldValue> args { userId, entityType, state };
@@ -175,7 +176,7 @@ QCoro::Task<QList<SyncV2PendingMutation>> inflightRows(qint64 userId, QString en
     return rowsInState(userId, std::move(entityType), kInflight);
 }
 
-// Rows waiting (pending, or refused and given up) that the upload would never send: their record
+// Rows waiting (pending, refused or given up) that the upload would never send: their record
 // is gone, or it is no longer one its type's upload sends (in step with the server, a confirmed
 // deletion, sample data). An intent queues a row whatever the record's state (tagging a task
 // queues its tags, changed or not), and a settled conflict or a download can put a record in
@@ -184,7 +185,7 @@ QCoro::Task<QList<SyncV2PendingMutation>> inflightRows(qint64 userId, QString en
 QCoro::Task<void> dropRowsNeverSent(const SyncEntityDesc &desc, qint64 userId)
 {
     const QString where = QStringLiteral(
-        "p.userId = ? AND p.entityType = ? AND p.state IN ('pending', 'refused') AND NOT EXISTS "
+        "p.userId = ? AND p.entityType = ? AND p.state IN ('pending', 'refused', 'given_up') AND NOT EXISTS "
         "(SELECT 1 FROM %1 r WHERE r.%2 = p.entityId AND r.userId = p.userId AND (%3))")
                               .arg(desc.table, QString::fromLatin1(desc.idField), desc.selectRule);
     const QString select
@@ -224,6 +225,16 @@ QCoro::Task<void> dropRowsNeverSent(const SyncEntityDesc &desc, qint64 userId)
         LogUtil::i(logHead(desc) + QStringLiteral("dropped a queued mutation that is never sent, ") + reason
             + QStringLiteral(": mutationId=") + dropped.value(r, "mutationId").text());
     }
+}
+
+// Keeps the mutation as the record's change the user gave up ("given_up"), whatever its state.
+QCoro::Task<void> markGivenUp(QString mutationId)
+{
+    std::shared_ptr<Database> db = co_await DBHelper::getDB();
+    QCoro::Task<int> writing = db->rawUpdate(
+        QStringLiteral("UPDATE SyncV2PendingMutation SET state = ?, updatedAt = ? WHERE mutationId = ?"),
+        { kGivenUp, Clock::instance().nowMs(), mutationId });
+    co_await writing;
 }
 
 // Rewrites a mutation's payload and keeps it in flight, in one write: were it pending for a

@@ -28,9 +28,10 @@ struct SyncV2PendingMutation
     QString payloadJson = QStringLiteral("{}");
     // The server's version of the record that came back with a conflict; "{}" while there is none.
     QString serverSnapshotJson = QStringLiteral("{}");
-    // "pending", "inflight", "conflict" or "refused" (a change the server refused for good and the
-    // user gave up: the row keeps the payload as sent, and the upload passes the record over until
-    // it is edited again).
+    // "pending", "inflight", "conflict", "refused" (a change the server refused until the user acts
+    // on it) or "given_up" (a refused change the user gave up, which yields to the server's row when
+    // that is downloaded). Both keep the payload as sent, and the upload passes the record over
+    // until it is edited again.
     QString state = QStringLiteral("pending");
     qint64 createdAt = 0;
     qint64 updatedAt = 0;

@@ -3,6 +3,8 @@
 #include "core/account/UserDataReset.h"
 #include "core/base/FakeClock.h"
 #include "core/base/LogUtil.h"
+#include "core/base/SpUtil.h"
+#include "core/categories/CategoryService.h"
 #include "core/db/CategoryDao.h"
 #include "core/db/CoreDataDao.h"
 #include "core/db/CoreDataTemplateDao.h"
@@ -13,6 +15,7 @@
 #include "core/db/TrobDao.h"
 #include "core/net/ServerConnectionNotifier.h"
 #include "core/net/SocketIOHelper.h"
+#include "core/sync/SyncEntityDesc.h"
 #include "core/sync/SyncEpoch.h"
 #include "core/sync/SyncUploadEngine.h"
 #include "core/sync/SyncUploadUi.h"
@@ -20,13 +23,13 @@
 #include "core/sync/SyncV2PendingIntentService.h"
 #include "core/sync/SyncV2PendingMutationDao.h"
 #include "core/sync/UnsentChanges.h"
-#include "core/categories/CategoryService.h"
 #include "core/tasks/CoreDataService.h"
 
 #include <QJsonArray>
 
 #include <deque>
 #include <functional>
+#include <tuple>
 
 using namespace tarnwick;
 using namespace tarnwick::test;
@@ -207,6 +210,22 @@ public:
         control(QStringLiteral("/__test/sync/apply"),
             { { "userId", userId }, { "deviceId", "other" }, { "mutations", QJsonArray { item } } });
     }
+    // Records another user stores on the server (each with "syncTime" and "version" 1).
+    void storeAs(qint64 author, const QList<std::tuple<QString, QString, QJsonObject>> &records)
+    {
+        QJsonArray items;
+        for (auto [type, id, fields] : records) {
+            const SyncEntityDesc *desc = SyncEntityDesc::byType(type);
+            fields.insert(QString::fromLatin1(desc->idField), id);
+            fields.insert(QStringLiteral("syncTime"), 1);
+            fields.insert(QStringLiteral("version"), 1);
+            items.append(QJsonObject { { "entity_type", type }, { "action", "upsert" },
+                { "mutation_id", QStringLiteral("other:%1:%2:%3:1:1").arg(author).arg(type, id) },
+                { "payload", fields } });
+        }
+        control(QStringLiteral("/__test/sync/apply"),
+            { { "userId", author }, { "deviceId", "other" }, { "mutations", items } });
+    }
     // A shared category on the server owned by `owner`, with `members` as user -> role.
     void shareCategory(const QString &root, qint64 owner, QJsonObject members)
     {
@@ -298,8 +317,9 @@ TEST_F(SyncUploadServerTest, TaskResultTable)
             1, QStringLiteral("conflict"), {} },
         { "an error retried waits as pending", scripted(40300, error, true, {}), 1, QStringLiteral("pending"),
             QStringLiteral("待办同步失败") },
-        { "an error given up stays unsent here, its mutation kept as refused",
-            scripted(40300, error, false, {}), 1, QStringLiteral("refused"), QStringLiteral("待办同步失败") },
+        { "an error given up stays unsent until the server's version comes, its mutation kept as given up",
+            scripted(40300, error, false, {}), 1, QStringLiteral("given_up"),
+            QStringLiteral("待办同步失败") },
         { "an error without a window is retried", scripted(40300, error, std::nullopt, {}), 1,
             QStringLiteral("pending"), QStringLiteral("待办同步失败") },
         { "a refused move goes again without the category",
@@ -333,10 +353,10 @@ TEST_F(SyncUploadServerTest, TaskResultTable)
     }
 }
 
-// A change the server refuses for good and the user gives up (the notice of 40202, "放弃", a
-// closed dialog) stays on this device as it is and counts as not sent, while the server keeps its
-// own version; it is neither sent nor asked about again until the record is edited, and then the
-// edit goes up.
+// A change the server refuses for good (the notice of 40202 closed) or that the user gives up
+// ("放弃") stays on this device as it is and counts as not sent, while the server keeps its own
+// version (until that version is downloaded, for a change given up); it is neither sent nor asked
+// about again until the record is edited, and then the edit goes up.
 TEST_F(SyncUploadServerTest, GivenUpRefusalStaysUnsentUntilTheRecordChanges)
 {
     struct Row
@@ -345,11 +365,13 @@ TEST_F(SyncUploadServerTest, GivenUpRefusalStaysUnsentUntilTheRecordChanges)
         QString type;
         int code;
         std::optional<bool> answer;
+        QString keptAs;
     };
     const QList<Row> rows {
-        { "a category rename refused with 40202, the notice closed", QStringLiteral("category"), 40202,
-            true },
-        { "a task edit refused, 放弃 pressed", QStringLiteral("todo"), 40300, false },
+        { "a category rename refused with 40202, the notice closed", QStringLiteral("category"), 40202, true,
+            QStringLiteral("refused") },
+        { "a task edit refused, 放弃 pressed", QStringLiteral("todo"), 40300, false,
+            QStringLiteral("given_up") },
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.situation);
@@ -399,7 +421,7 @@ TEST_F(SyncUploadServerTest, GivenUpRefusalStaysUnsentUntilTheRecordChanges)
         push();
         EXPECT_EQ(arrivals(kMutate), sent) << "a change given up is not sent again unchanged";
         EXPECT_EQ(dialogs.size(), 1) << "nor asked about again";
-        EXPECT_EQ(pending(row.type, id)->state, QStringLiteral("refused"));
+        EXPECT_EQ(pending(row.type, id)->state, row.keptAs);
 
         rename(QStringLiteral("再改"));
         push();
@@ -408,6 +430,77 @@ TEST_F(SyncUploadServerTest, GivenUpRefusalStaysUnsentUntilTheRecordChanges)
         EXPECT_FALSE(pending(row.type, id));
         EXPECT_FALSE(drive(UnsentChanges::any(userId)));
     }
+}
+
+// Changes an editor made offline and gives up once made a viewer (a new title, a deleted task, a
+// deleted sub-list) yield to the server's version: the question says the change is dropped, the
+// types are downloaded again at once, and each record ends as the server holds it, in step, and
+// is never sent or asked about again.
+TEST_F(SyncUploadServerTest, ChangesAViewerGivesUpYieldToTheServersVersion)
+{
+    QList<SyncPullRequest> pulls;
+    SyncV2All::setPullRequestObserver([&pulls](SyncPullRequest request) { pulls.append(request); });
+    const qint64 owner = uniqueUserId();
+    const QString root = uid("shared");
+    const QString sub = uid("sub");
+    const QString retitled = uid("retitled");
+    const QString removed = uid("removed");
+    shareCategory(root, owner, { { QString::number(userId), "editor" } });
+    storeAs(owner,
+        { { QStringLiteral("category"), root, { { "title", "工作" } } },
+            { QStringLiteral("category"), sub, { { "title", "子清单" }, { "parentIndexId", root } } },
+            { QStringLiteral("todo"), retitled, { { "title", "原标题" }, { "categoryIndexId", root } } },
+            { QStringLiteral("todo"), removed, { { "title", "留着" }, { "categoryIndexId", sub } } } });
+    drive(SyncV2All::pull());
+    ASSERT_EQ(todo(retitled)->syncState, 100);
+    ASSERT_EQ(category(sub)->syncState, 100);
+
+    editHere(retitled, [](Todo &t) { t.title = QStringLiteral("改过的标题"); });
+    editHere(removed, [](Todo &t) {
+        t.syncState = -1;
+        t.deleteTime = 1;
+    });
+    CategoryEntity gone = *category(sub);
+    gone.syncState = -1;
+    gone.syncTime += 1;
+    gone.version += 1;
+    saveCategory(gone);
+    shareCategory(root, owner, { { QString::number(userId), "viewer" } });
+    answers = { false, false, false };
+    push();
+
+    ASSERT_EQ(dialogs.size(), 3);
+    for (const SyncDialogRequest &question : std::as_const(dialogs)) {
+        EXPECT_EQ(question.content, QStringLiteral("只读成员不能修改共享清单"));
+        EXPECT_EQ(question.subContent,
+            QStringLiteral("选择「重试」将在下次同步时重新尝试；选择「放弃」将丢弃本次未同步的修改。"));
+    }
+    // Until the server's version is here, what is here still differs from it.
+    EXPECT_EQ(todo(retitled)->title, QStringLiteral("改过的标题"));
+    EXPECT_TRUE(drive(UnsentChanges::any(userId)));
+    EXPECT_EQ(SpUtil::getInt(SyncEntityDesc::byType(QStringLiteral("todo"))->cursorKey, -1), 0);
+    EXPECT_EQ(SpUtil::getInt(SyncEntityDesc::byType(QStringLiteral("category"))->cursorKey, -1), 0);
+    ASSERT_FALSE(pulls.isEmpty());
+    const QList<SyncPullRequest> asked = pulls;
+    for (const SyncPullRequest &request : asked) {
+        drive(SyncV2All::pull(request.force));
+    }
+
+    EXPECT_EQ(todo(retitled)->title, QStringLiteral("原标题"));
+    EXPECT_EQ(todo(retitled)->syncState, 100);
+    EXPECT_EQ(todo(removed)->syncState, 100);
+    ASSERT_TRUE(category(sub));
+    EXPECT_EQ(category(sub)->syncState, 100);
+    EXPECT_EQ(category(sub)->title, QStringLiteral("子清单"));
+    EXPECT_FALSE(drive(UnsentChanges::any(userId)));
+    EXPECT_FALSE(pending(QStringLiteral("todo"), retitled));
+    EXPECT_FALSE(pending(QStringLiteral("todo"), removed));
+    EXPECT_FALSE(pending(QStringLiteral("category"), sub));
+    const int sent = arrivals(kMutate);
+    push();
+    EXPECT_EQ(arrivals(kMutate), sent);
+    EXPECT_EQ(dialogs.size(), 3);
+    SyncV2All::setPullRequestObserver({});
 }
 
 // A change resent without the move the server refused stays in flight while its payload is
