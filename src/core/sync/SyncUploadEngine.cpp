@@ -131,12 +131,8 @@ QCoro::Task<std::optional<SyncV2PendingMutation>> prepareMutation(const SyncEnti
                 record.integer("syncTime"), record.integer("version"), refused->payloadJson)) {
             // Still the change the user gave up: not sent, not asked about again. An intent made
             // without an edit (a task tagged with this tag) leaves nothing waiting beside it.
-            if (const auto pending = co_await store.queryPendingByEntity(id, desc.entityType, run->userId)) {
-                LogUtil::d(logHead(desc)
-                    + QStringLiteral("not sent, unchanged since its refusal: mutationId=")
-                    + pending->mutationId);
-                co_await store.deleteByMutationId(pending->mutationId);
-            }
+            QCoro::Task<void> dropping = dropPendingWhileAsRead(desc, record, run->userId);
+            co_await dropping;
             co_return std::nullopt;
         }
         // Edited since: the refused change is superseded by the record as it is now.
@@ -154,16 +150,8 @@ QCoro::Task<std::optional<SyncV2PendingMutation>> prepareMutation(const SyncEnti
         *wrote = true;
     }
     if (record.dropped) {
-        if (desc.drop == SyncEntityDesc::Drop::Tombstone) {
-            record.set("syncState", qint64(-2));
-            co_await writeRecord(desc, record);
-        } else {
-            co_await removeRecord(desc, record);
-        }
-        // Its queued mutation is never sent either.
-        if (const auto pending = co_await store.queryPendingByEntity(id, desc.entityType, run->userId)) {
-            co_await store.deleteByMutationId(pending->mutationId);
-        }
+        QCoro::Task<void> settling = settleDropped(desc, record, run->userId);
+        co_await settling;
         *wrote = true;
         co_return std::nullopt;
     }

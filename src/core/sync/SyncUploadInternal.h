@@ -145,11 +145,12 @@ QCoro::Task<std::optional<SyncRecord>> loadRecord(const SyncEntityDesc &desc, QS
 QCoro::Task<QHash<QString, SyncRecord>> loadRecords(const SyncEntityDesc &desc, QStringList ids);
 void logKeptEdit(const SyncEntityDesc &desc, const SyncRecord &record);
 QCoro::Task<void> writeRecord(const SyncEntityDesc &desc, SyncRecord record);
-QCoro::Task<void> removeRecord(const SyncEntityDesc &desc, SyncRecord record);
 QCoro::Task<QList<SyncV2PendingMutation>> rowsInState(qint64 userId, QString entityType, QString state);
 QCoro::Task<QList<SyncV2PendingMutation>> inflightRows(qint64 userId, QString entityType);
 QCoro::Task<void> dropRowsNeverSent(const SyncEntityDesc &desc, qint64 userId);
 QCoro::Task<void> commitApplied(const SyncEntityDesc &desc, qint64 userId, QList<AppliedSettle> settles);
+QCoro::Task<void> dropPendingWhileAsRead(const SyncEntityDesc &desc, SyncRecord record, qint64 userId);
+QCoro::Task<void> settleDropped(const SyncEntityDesc &desc, SyncRecord record, qint64 userId);
 QCoro::Task<void> markGivenUp(QString mutationId);
 QCoro::Task<void> keepInFlightAs(QString mutationId, QJsonObject payload);
 QCoro::Task<QList<SyncV2PendingMutation>> markInFlight(

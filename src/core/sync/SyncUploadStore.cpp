@@ -8,7 +8,6 @@
 #include "core/base/Clock.h"
 #include "core/base/LogUtil.h"
 #include "core/db/DBHelper.h"
-#include "core/db/DaoSupport.h"
 #include "core/db/SqlBuilder.h"
 #include "core/db/SqlConnection.h"
 #include "core/model/RecordDecodeError.h"
@@ -140,18 +139,6 @@ QCoro::Task<void> writeRecord(const SyncEntityDesc &desc, SyncRecord record)
     }
 }
 
-// Removes the row as `writeRecord` writes it: only while it is as it was read. A row edited since
-// (a deletion undone, a record brought back) stays, and its edit is uploaded next.
-QCoro::Task<void> removeRecord(const SyncEntityDesc &desc, SyncRecord record)
-{
-    const FieldValue rowId = record.map.value(QByteArrayView("id"));
-    QCoro::Task<int> task = DaoSupport::remove(desc.table, QStringLiteral("id = ? AND syncTime = ? AND version = ?"),
-        { rowId, record.readSyncTime, record.readVersion });
-    if (co_await task == 0) {
-        logKeptEdit(desc, record);
-    }
-}
-
 // --- pending rows the store's interface does not list ---
 // The user's mutations of one type in `state`, oldest first: those sent whose result is not
 // known yet ("inflight"), the changes the server refused until the user acts ("refused"), or those
@@ -224,6 +211,74 @@ QCoro::Task<void> dropRowsNeverSent(const SyncEntityDesc &desc, qint64 userId)
         }
         LogUtil::i(logHead(desc) + QStringLiteral("dropped a queued mutation that is never sent, ") + reason
             + QStringLiteral(": mutationId=") + dropped.value(r, "mutationId").text());
+    }
+}
+
+namespace {
+// The record's pending row, deleted only while the record is as it was read (its row id, sync
+// time and version): the condition and the delete are one statement. Runs on the worker.
+int dropPendingWhileAsReadOn(
+    SqlConnection &c, const SyncEntityDesc &desc, const SyncRecord &record, qint64 userId)
+{
+    return c.execute(
+        QStringLiteral("DELETE FROM SyncV2PendingMutation WHERE userId = ? AND entityType = ? AND "
+                       "entityId = ? AND state = 'pending' AND EXISTS (SELECT 1 FROM %1 r WHERE "
+                       "r.id = ? AND r.syncTime = ? AND r.version = ?)")
+            .arg(desc.table),
+        { userId, desc.entityType, record.text(desc.idField), record.map.value(QByteArrayView("id")),
+            record.readSyncTime, record.readVersion });
+}
+} // namespace
+
+// Deletes the pending row an intent made for a record that is not to be sent as it is, but only
+// while the record is as it was read: an edit stored since (an assignment, whose pending row alone
+// carries the assignee) keeps its row and goes up.
+QCoro::Task<void> dropPendingWhileAsRead(const SyncEntityDesc &desc, SyncRecord record, qint64 userId)
+{
+    std::shared_ptr<Database> db = co_await DBHelper::getDB();
+    std::function<int(SqlConnection &)> job = [&desc, record, userId](SqlConnection &c) {
+        return dropPendingWhileAsReadOn(c, desc, record, userId);
+    };
+    QCoro::Task<int> dropping = db->run<int>(std::move(job));
+    if (co_await dropping > 0) {
+        LogUtil::d(logHead(desc) + QStringLiteral("not sent, unchanged since its refusal: id=")
+            + record.text(desc.idField));
+    }
+}
+
+// A record its type settles here and never sends (a deletion the server never saw): kept as a
+// tombstone or removed, with its queued mutation, in one transaction and only while the record
+// is as it was read. A record edited since (a deletion undone) stays with its mutation, and its
+// edit is uploaded next.
+QCoro::Task<void> settleDropped(const SyncEntityDesc &desc, SyncRecord record, qint64 userId)
+{
+    std::shared_ptr<Database> db = co_await DBHelper::getDB();
+    std::function<bool(SqlConnection &)> job = [&desc, record, userId](SqlConnection &c) {
+        return c.immediateTransaction([&] {
+            const QList<FieldValue> asRead { record.map.value(QByteArrayView("id")), record.readSyncTime,
+                record.readVersion };
+            const QString where = QStringLiteral("id = ? AND syncTime = ? AND version = ?");
+            int settled = 0;
+            if (desc.drop == SyncEntityDesc::Drop::Tombstone) {
+                FieldMap tombstone = record.map;
+                tombstone.insert(QByteArrayView("syncState"), qint64(-2));
+                settled = c.execute(SqlBuilder::update(desc.table, tombstone, where),
+                    SqlBuilder::valuesOf(tombstone) + asRead);
+            } else {
+                settled = c.execute(SqlBuilder::remove(desc.table, where), asRead);
+            }
+            if (settled > 0) {
+                c.execute(
+                    QStringLiteral("DELETE FROM SyncV2PendingMutation WHERE userId = ? AND entityType = ? "
+                                   "AND entityId = ? AND state = 'pending'"),
+                    { userId, desc.entityType, record.text(desc.idField) });
+            }
+            return settled > 0;
+        });
+    };
+    QCoro::Task<bool> settling = db->run<bool>(std::move(job));
+    if (!co_await settling) {
+        logKeptEdit(desc, record);
     }
 }
 

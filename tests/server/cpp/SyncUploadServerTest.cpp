@@ -503,6 +503,36 @@ TEST_F(SyncUploadServerTest, ChangesAViewerGivesUpYieldToTheServersVersion)
     SyncV2All::setPullRequestObserver({});
 }
 
+// A change given up is passed over, and an intent queued beside it without an edit is dropped with
+// it; an assignment stored at any moment of that run keeps its pending mutation (the only carrier
+// of the assignee), so the assignment reaches the server.
+TEST_F(SyncUploadServerTest, AnAssignmentStoredWhileAGivenUpChangeIsPassedOverReachesTheServer)
+{
+    for (int at = 1;; ++at) {
+        SCOPED_TRACE(at);
+        ASSERT_LT(at, 200);
+        const QString id = uid("given-up") + QString::number(at);
+        uploaded(id);
+        editHere(id, [](Todo &t) { t.title = QStringLiteral("放弃的修改"); });
+        script(queue(QStringLiteral("todo"), id), 40000, QStringLiteral("error"), QStringLiteral("不允许"));
+        answers.push_back(false);
+        push();
+        ASSERT_EQ(pending(QStringLiteral("todo"), id)->state, QStringLiteral("given_up"));
+        queue(QStringLiteral("todo"), id);
+        const qint64 assignee = 9100000 + at;
+        if (!pushWithStepAt(at, [&](bool *busy) { assignTask(id, assignee, busy); })) {
+            break;
+        }
+        for (int i = 0; i < 3 && todo(id)->syncState != 100; ++i) {
+            push();
+        }
+        EXPECT_EQ(serverRow(QStringLiteral("todo"), QStringLiteral("todoIndexId"), id)
+                      .value(QStringLiteral("assignedToUserId"))
+                      .toInteger(),
+            assignee);
+    }
+}
+
 // A change resent without the move the server refused stays in flight while its payload is
 // rewritten: an edit's intent merged at any moment of that run waits beside it, so the refused
 // move is not sent again and its notice comes once.
