@@ -70,9 +70,6 @@ public:
         static std::optional<Intent> make(QString action, std::optional<qint64> baseRev, QString deviceId,
             QString entityId, QString entityType, QJsonObject payload, qint64 userId);
     };
-    // The merge above for several records in one transaction; gives their ids in order (an empty
-    // text where nothing was written).
-    QCoro::Task<QStringList> upsertOrMergeLatestPendingIntents(QList<Intent> intents);
     // A record's own write (the statements of `write`) and the merge of its intent, in one
     // transaction: both are stored or neither. The merge is made only when the write changed a
     // row; gives the pending row's mutation id, or an empty text when nothing was merged.
@@ -144,6 +141,9 @@ public:
 
 private:
     SyncV2PendingMutationDao() = default;
+    // The merge of upsertOrMergeLatestPendingIntent for several records in one transaction; gives
+    // their ids in order (an empty text where nothing was written).
+    QCoro::Task<QStringList> upsertOrMergeLatestPendingIntents(QList<Intent> intents);
 };
 
 } // namespace tarnwick
