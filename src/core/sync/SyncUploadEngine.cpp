@@ -102,12 +102,26 @@ QCoro::Task<ChunkEnd> sendMarkedChunk(
     co_return run->capture.shouldAbort() ? ChunkEnd::Aborted : ChunkEnd::Taken;
 }
 
+void logOrphans(const SyncEntityDesc &desc, const QStringList &orphans)
+{
+    for (const QString &orphan : orphans) {
+        LogUtil::w(logHead(desc) + QStringLiteral("not sent, its record is gone: mutationId=") + orphan);
+    }
+}
+
 QCoro::Task<ChunkEnd> sendInChunks(
     const SyncEntityDesc &desc, QList<SyncV2PendingMutation> rows, SyncUploadEngine::Run *run)
 {
     for (qsizetype start = 0; start < rows.size(); start += kUploadChunkSize) {
-        QList<SyncV2PendingMutation> marked = co_await markInFlight(desc, rows.mid(start, kUploadChunkSize));
-        const ChunkEnd end = co_await sendMarkedChunk(desc, std::move(marked), run);
+        QStringList ids;
+        for (const SyncV2PendingMutation &row : rows.mid(start, kUploadChunkSize)) {
+            ids.append(row.mutationId);
+        }
+        QCoro::Task<SyncV2PendingMutationDao::MarkedChunk> marking
+            = SyncV2PendingMutationDao::instance().markInFlight(std::move(ids), desc.table, desc.idField);
+        SyncV2PendingMutationDao::MarkedChunk marked = co_await marking;
+        logOrphans(desc, marked.orphans);
+        const ChunkEnd end = co_await sendMarkedChunk(desc, std::move(marked.inFlight), run);
         if (end != ChunkEnd::Taken) {
             co_return end;
         }
@@ -189,9 +203,7 @@ QCoro::Task<QList<SyncV2PendingMutation>> mergeAndMarkChunk(
     QCoro::Task<SyncV2PendingMutationDao::MarkedChunk> merging
         = SyncV2PendingMutationDao::instance().mergeAndMarkInFlight(std::move(intents), desc.table, desc.idField);
     const SyncV2PendingMutationDao::MarkedChunk marked = co_await merging;
-    for (const QString &orphan : marked.orphans) {
-        LogUtil::w(logHead(desc) + QStringLiteral("not sent, its record is gone: mutationId=") + orphan);
-    }
+    logOrphans(desc, marked.orphans);
     co_return marked.inFlight;
 }
 } // namespace

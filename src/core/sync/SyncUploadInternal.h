@@ -153,8 +153,6 @@ QCoro::Task<void> dropPendingWhileAsRead(const SyncEntityDesc &desc, SyncRecord 
 QCoro::Task<void> settleDropped(const SyncEntityDesc &desc, SyncRecord record, qint64 userId);
 QCoro::Task<void> markGivenUp(QString mutationId);
 QCoro::Task<void> keepInFlightAs(QString mutationId, QJsonObject payload);
-QCoro::Task<QList<SyncV2PendingMutation>> markInFlight(
-    const SyncEntityDesc &desc, QList<SyncV2PendingMutation> rows);
 
 // --- back-off of mutations the server refused and the user (or the default) retries ---
 struct SyncBackOff

@@ -1,7 +1,7 @@
 // The SQL of the upload: records read with their upload flags and written back only while they
 // are as read (an edit made meanwhile is kept), the pending rows the store's interface does not
-// list (in flight, refused, given up, never to be sent), the marking of a chunk in flight, and the
-// transaction that stores a chunk's applied answers with their pending rows.
+// list (in flight, refused, given up, never to be sent), and the transaction that stores a
+// chunk's applied answers with their pending rows.
 
 #include "core/sync/SyncUploadInternal.h"
 
@@ -11,8 +11,6 @@
 #include "core/db/SqlBuilder.h"
 #include "core/db/SqlConnection.h"
 #include "core/model/RecordDecodeError.h"
-
-#include <QSet>
 
 namespace tarnwick {
 
@@ -342,59 +340,6 @@ QCoro::Task<void> commitApplied(const SyncEntityDesc &desc, qint64 userId, QList
     for (const AppliedSettle &settle : settles) {
         forgetBackOff(desc, userId, settle.entityId);
     }
-}
-
-// Marks the chunk's mutations in flight in one statement, except those whose record is gone: a
-// record never sent can be removed here after its mutation was made, and the server must not
-// create it then. Those mutations are never sent and their pending rows are deleted. Mutations
-// already in flight stay as they are and are sent again. Gives the rows to send.
-QCoro::Task<QList<SyncV2PendingMutation>> markInFlight(
-    const SyncEntityDesc &desc, QList<SyncV2PendingMutation> rows)
-{
-    QList<FieldValue> ids;
-    for (const SyncV2PendingMutation &row : rows) {
-        ids.append(row.mutationId);
-    }
-    if (ids.isEmpty()) {
-        co_return rows;
-    }
-    const QString idList = QStringLiteral("(%1)").arg(SqlBuilder::marks(ids.size()));
-    std::shared_ptr<Database> db = co_await DBHelper::getDB();
-    QString markSql
-        = QStringLiteral("UPDATE SyncV2PendingMutation SET state = ?, updatedAt = ? WHERE mutationId IN %1 "
-                         "AND EXISTS (SELECT 1 FROM %2 r WHERE r.%3 = SyncV2PendingMutation.entityId)")
-              .arg(idList, desc.table, QString::fromLatin1(desc.idField));
-    QCoro::Task<int> marking
-        = db->rawUpdate(std::move(markSql), QList<FieldValue> { kInflight, Clock::instance().nowMs() } + ids);
-    co_await marking;
-    QString readSql
-        = QStringLiteral("SELECT mutationId FROM SyncV2PendingMutation WHERE state = ? AND mutationId IN ")
-        + idList;
-    QCoro::Task<ResultSet> reading = syncQuery(std::move(readSql), QList<FieldValue> { kInflight } + ids);
-    const ResultSet marked = co_await reading;
-    QSet<QString> inFlight;
-    for (int r = 0; r < marked.rowCount(); ++r) {
-        inFlight.insert(marked.at(r, 0).text());
-    }
-    QList<SyncV2PendingMutation> toSend;
-    QList<FieldValue> orphans;
-    for (const SyncV2PendingMutation &row : rows) {
-        if (inFlight.contains(row.mutationId)) {
-            toSend.append(row);
-        } else {
-            LogUtil::w(
-                logHead(desc) + QStringLiteral("not sent, its record is gone: mutationId=") + row.mutationId);
-            orphans.append(row.mutationId);
-        }
-    }
-    if (!orphans.isEmpty()) {
-        QString deleteSql = QStringLiteral(
-            "DELETE FROM SyncV2PendingMutation WHERE state = 'pending' AND mutationId IN (%1)")
-                                .arg(SqlBuilder::marks(orphans.size()));
-        QCoro::Task<int> deleting = db->rawDelete(std::move(deleteSql), orphans);
-        co_await deleting;
-    }
-    co_return toSend;
 }
 
 } // namespace syncupload

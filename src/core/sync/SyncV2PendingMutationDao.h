@@ -88,6 +88,9 @@ public:
     // what is stored. Rows whose record no longer exists in `recordTable` (its text id column
     // `idField`, constants of the record type) are deleted instead of being sent.
     QCoro::Task<MarkedChunk> mergeAndMarkInFlight(QList<Intent> intents, QString recordTable, QByteArray idField);
+    // The marking of that merge alone, for mutations sent before and not answered: marks them in
+    // flight (again) and reads them back in one transaction, by the same rule.
+    QCoro::Task<MarkedChunk> markInFlight(QStringList mutationIds, QString recordTable, QByteArray idField);
     QCoro::Task<void> upsertPending(QString action, std::optional<qint64> baseRev, QString entityId,
         QString entityType, QString mutationId, QJsonObject payload, qint64 userId);
     // Rewrites the row only while it is still pending.

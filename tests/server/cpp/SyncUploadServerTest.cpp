@@ -993,6 +993,29 @@ TEST_F(SyncUploadServerTest, QueuedMutationsNeverSentAreDroppedWithTheirReason)
     LogUtil::setSink({});
 }
 
+// A mutation sent and not answered whose record has gone from this device since (removed with a
+// shared list lost meanwhile) is not sent again and leaves the queue instead of waiting for ever.
+TEST_F(SyncUploadServerTest, AnUnansweredMutationWhoseRecordIsGoneLeavesTheQueue)
+{
+    const QString id = uid("gone-in-flight");
+    newTodo(id);
+    // Two lost deliveries: the network layer may itself resend a request whose connection dropped.
+    const int before = arrivals(kMutate);
+    syncFault(QStringLiteral("drop"), { { "count", 2 } });
+    while (arrivals(kMutate) < before + 2) {
+        push();
+    }
+    const std::optional<SyncV2PendingMutation> out = pending(QStringLiteral("todo"), id);
+    ASSERT_TRUE(out);
+    ASSERT_EQ(out->state, QStringLiteral("inflight"));
+    drive(drive(DBHelper::getDB())
+              ->rawDelete(QStringLiteral("DELETE FROM Todo WHERE todoIndexId = ?"), { id }));
+    const int sent = arrivals(kMutate);
+    push();
+    EXPECT_EQ(arrivals(kMutate), sent);
+    EXPECT_FALSE(pending(QStringLiteral("todo"), id));
+}
+
 // Changes whose upload failed while the server did not answer go as soon as it answers again (a
 // request that succeeds, the live connection back), not with the next edit or a press of sync.
 TEST_F(SyncUploadServerTest, ChangesWaitingGoWhenTheServerAnswersAgain)
