@@ -34,7 +34,8 @@ public:
         qint64 userId = -1;
         QString deviceId;
         SyncRunCapture capture;
-        // Set by results that ask for another upload run (refused moves and assignments).
+        // Set while a chunk's results are taken by those that ask for another upload run (refused
+        // moves and assignments, edits kept over an answer); the run is asked for after them.
         bool repush = false;
     };
     enum class StepEnd { Done, Aborted };

@@ -277,7 +277,6 @@ QCoro::Task<void> SyncUploadEngine::applyResults(const SyncEntityDesc &desc, QLi
     QHash<QString, SyncV2PendingMutation> sent, Run *run)
 {
     using namespace syncupload;
-    const bool repushBefore = run->repush;
     run->repush = false;
     using Kind = CheckedResult::Kind;
     QList<CheckedResult> checked;
@@ -345,7 +344,6 @@ QCoro::Task<void> SyncUploadEngine::applyResults(const SyncEntityDesc &desc, QLi
     if (run->repush) {
         SyncV2All::startPushTask();
     }
-    run->repush = run->repush || repushBefore;
 }
 
 } // namespace tarnwick
