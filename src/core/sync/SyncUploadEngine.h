@@ -76,6 +76,12 @@ public:
     static QCoro::Task<void> applyResults(const SyncEntityDesc &desc, QList<QJsonObject> results,
         QHash<QString, SyncV2PendingMutation> sent, Run *run);
 
+    // Settles a mutation the server applied outside an upload run (the resolution that keeps this
+    // device's version of a conflict) by the same table as the applied answers of an upload:
+    // `sent` is the mutation as sent (its payload the version sent), `result` the server's answer.
+    static QCoro::Task<void> settleAppliedElsewhere(
+        const SyncEntityDesc &desc, SyncV2PendingMutation sent, QJsonObject result);
+
     // Forgets the retry back-off of failed mutations and the warnings shown (tests).
     static void resetForTests();
 };

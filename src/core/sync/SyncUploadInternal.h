@@ -131,6 +131,8 @@ enum class ChunkEnd { Taken, Failed, Aborted };
 
 // --- shared between the files of the engine ---
 QString logHead(const SyncEntityDesc &desc);
+// The fields of one result as the handlers read them; throws SyncResultShapeError.
+MutationResult readResult(const QJsonObject &object);
 QString resultText(const QJsonObject &object, const QString &key);
 std::optional<qint64> snapshotInteger(const QJsonObject &snapshot, const QString &key);
 QString compactJson(const QJsonObject &object);

@@ -29,20 +29,6 @@ std::optional<QJsonObject> resultObject(const QJsonObject &object, const QString
     return v.toObject();
 }
 
-MutationResult readResult(const QJsonObject &object)
-{
-    MutationResult r;
-    r.raw = object;
-    r.mutationId = resultText(object, QStringLiteral("mutation_id"));
-    r.status = resultText(object, QStringLiteral("status"));
-    r.appliedRev = SyncJson::asInt(object.value(QStringLiteral("applied_rev")), 0);
-    r.client = resultObject(object, QStringLiteral("clientAppliedSnapshot"));
-    r.server = resultObject(object, QStringLiteral("serverSnapshotBefore"));
-    r.errorCode = SyncJson::asInt(object.value(QStringLiteral("error_code")), 0);
-    r.errorMessage = resultText(object, QStringLiteral("error_message"));
-    return r;
-}
-
 // The record id a snapshot names under the first of `keys` present; empty when none is.
 QString namedId(const std::optional<QJsonObject> &snapshot, const QStringList &keys)
 {
@@ -65,6 +51,20 @@ QString logHead(const SyncEntityDesc &desc)
 }
 
 // --- reading results ---
+MutationResult readResult(const QJsonObject &object)
+{
+    MutationResult r;
+    r.raw = object;
+    r.mutationId = resultText(object, QStringLiteral("mutation_id"));
+    r.status = resultText(object, QStringLiteral("status"));
+    r.appliedRev = SyncJson::asInt(object.value(QStringLiteral("applied_rev")), 0);
+    r.client = resultObject(object, QStringLiteral("clientAppliedSnapshot"));
+    r.server = resultObject(object, QStringLiteral("serverSnapshotBefore"));
+    r.errorCode = SyncJson::asInt(object.value(QStringLiteral("error_code")), 0);
+    r.errorMessage = resultText(object, QStringLiteral("error_message"));
+    return r;
+}
+
 QString resultText(const QJsonObject &object, const QString &key)
 {
     const QJsonValue v = object.value(key);

@@ -273,6 +273,26 @@ AppliedSettle settleForApplied(const ResultScope &s)
 
 } // namespace syncupload
 
+QCoro::Task<void> SyncUploadEngine::settleAppliedElsewhere(
+    const SyncEntityDesc &desc, SyncV2PendingMutation sent, QJsonObject result)
+{
+    using namespace syncupload;
+    const MutationResult read = readResult(result);
+    QCoro::Task<std::optional<SyncRecord>> loading = loadRecord(desc, sent.entityId);
+    const std::optional<SyncRecord> record = co_await loading;
+    if (!record) {
+        co_return;
+    }
+    Run run { sent.userId, QString(), SyncRunCapture::capture() };
+    QList<AppliedSettle> settles;
+    settles.append(settleForApplied(ResultScope { desc, &run, read, sent, *record }));
+    QCoro::Task<void> committing = commitApplied(desc, sent.userId, std::move(settles));
+    co_await committing;
+    if (run.repush) {
+        SyncV2All::startPushTask();
+    }
+}
+
 QCoro::Task<void> SyncUploadEngine::applyResults(const SyncEntityDesc &desc, QList<QJsonObject> results,
     QHash<QString, SyncV2PendingMutation> sent, Run *run)
 {
