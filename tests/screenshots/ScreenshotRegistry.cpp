@@ -115,7 +115,7 @@ void syncMutationErrorDialog(ShotContext &c)
 {
     SyncUploadDialogs::show(c.page(),
         { QStringLiteral("待办同步失败"), QStringLiteral("没有修改权限"),
-            QStringLiteral("选择「重试」将在下次同步时重新尝试；选择「放弃」将不再上传本次修改，它仍保留在本设备上，直到下次编辑时再同步。"),
+            QStringLiteral("选择「重试」将在下次同步时重新尝试；选择「放弃」将丢弃本次未同步的修改。"),
             QStringLiteral("重试"), QStringLiteral("放弃") },
         {});
 }

@@ -12,6 +12,7 @@
 #include "core/sync/SyncEntityDesc.h"
 #include "core/sync/SyncJson.h"
 #include "core/sync/SyncRunCapture.h"
+#include "core/sync/SyncUploadEngine.h"
 #include "core/sync/SyncUploadUi.h"
 #include "core/sync/SyncV2All.h"
 #include "core/sync/SyncV2PendingMutationDao.h"
@@ -24,7 +25,6 @@
 #include <QSet>
 
 #include <algorithm>
-#include <limits>
 #include <stdexcept>
 
 namespace tarnwick {
@@ -83,20 +83,6 @@ std::optional<QJsonObject> conflictReplyObject(const QJsonObject &object, const 
         throw ConflictReplyShapeError(QStringLiteral("\"%1\" is not an object").arg(key));
     }
     return v.toObject();
-}
-
-std::optional<qint64> conflictReplyInteger(const QJsonObject &object, const QString &key)
-{
-    const QJsonValue v = object.value(key);
-    if (v.isUndefined() || v.isNull()) {
-        return std::nullopt;
-    }
-    constexpr qint64 kNotWhole = std::numeric_limits<qint64>::min();
-    const qint64 n = v.toInteger(kNotWhole);
-    if (!v.isDouble() || n == kNotWhole) {
-        throw ConflictReplyShapeError(QStringLiteral("snapshot \"%1\" is not an integer").arg(key));
-    }
-    return n;
 }
 
 QString conflictLogIds(qint64 userId, const SyncV2PendingMutation &row)
@@ -471,75 +457,23 @@ bool SyncConflictResolution::isEffectivelyAppliedForResolution(qint64 appliedRev
 
 namespace {
 
-// The server took this device's version: the record is synced on the applied revision, unless
-// it was edited while the question was open; then only the revision and the cleared conflict
-// flag are written and the edit goes up next, on that revision.
-QCoro::Task<void> conflictMarkLocalResolvedApplied(const SyncEntityDesc *desc, qint64 appliedRev,
-    std::optional<QJsonObject> client, QString entityId, QJsonObject decidedOn)
+// The server took this device's version: settled as an upload's applied answer is (the record in
+// step on the applied revision, a deletion confirmed), unless the record was edited while the
+// question was open; then only the revision and the cleared conflict flag are written and the
+// edit goes up next, on that revision.
+QCoro::Task<void> conflictMarkLocalResolvedApplied(const SyncEntityDesc *desc, QJsonObject result,
+    QString mutationId, QString entityId, QJsonObject decidedOn, qint64 userId)
 {
-    const std::optional<FieldMap> stored = co_await conflictLoadRecord(desc, entityId);
-    if (!stored) {
-        co_return;
-    }
-    const qint64 storedRev = stored->value(QByteArrayView("serverRev")).integer();
-    const qint64 rev = appliedRev >= 1 ? std::max(appliedRev, storedRev) : storedRev;
-    bool whole = false;
-    if (conflictUnchangedSince(*stored, decidedOn)) {
-        FieldMap record = *stored;
-        record.insert(QByteArrayView("serverRev"), rev);
-        if (client) {
-            QList<QByteArray> fields { "syncTime", "version" };
-            fields += desc->appliedFields;
-            if (desc->entityType == QLatin1String("template")) {
-                fields.append("deleteTime");
-            }
-            for (const QByteArray &field : fields) {
-                if (const std::optional<qint64> v
-                    = conflictReplyInteger(*client, QString::fromLatin1(field))) {
-                    record.insert(QByteArrayView(field), *v);
-                }
-            }
-            if (const std::optional<qint64> by
-                = conflictReplyInteger(*client, QStringLiteral("last_modified_by"))) {
-                record.insert(QByteArrayView("lastModifiedBy"), *by);
-            }
-            const QString deviceKey = QStringLiteral("last_modified_device_id");
-            if (client->contains(deviceKey) && !client->value(deviceKey).isNull()) {
-                record.insert(QByteArrayView("lastModifiedDeviceId"), conflictReplyText(*client, deviceKey));
-            }
-        }
-        record.insert(QByteArrayView("syncConflictState"), qint64(0));
-        // A tombstone kept (the server's deletion taken here before) is a deletion too: the
-        // server stores the version sent as deleted, and the record must not come back here.
-        const qint64 storedState = stored->value(QByteArrayView("syncState")).integer();
-        const bool deletedHere = storedState == -1 || storedState == -2;
-        const bool isTomato = desc->entityType == QLatin1String("tomato");
-        if (deletedHere && !isTomato && !desc->keepsTombstone) {
-            // A confirmed deletion of a record that keeps no tombstone, as the upload settles it.
-            QList<FieldValue> where { stored->value(QByteArrayView("id")),
-                stored->value(QByteArrayView("syncTime")), stored->value(QByteArrayView("version")) };
-            QCoro::Task<int> removal = DaoSupport::remove(
-                desc->table, QStringLiteral("id = ? AND syncTime = ? AND version = ?"), std::move(where));
-            whole = co_await removal > 0;
-        } else {
-            record.insert(QByteArrayView("syncState"), qint64(deletedHere && !isTomato ? -2 : 100));
-            QCoro::Task<bool> write = conflictWriteIfUnchanged(desc, std::move(record), *stored);
-            whole = co_await write;
-        }
-    }
-    if (whole) {
-        const qint64 userId = stored->value(QByteArrayView("userId")).integer();
-        co_await conflictDropPending(desc, entityId, userId);
-    } else {
-        LogUtil::d(
-            QStringLiteral(
-                "sync v2 resolve keepLocal: edited while the dialog was open, kept the edit, entityType=")
-            + desc->entityType + QStringLiteral(" entityId=") + entityId);
-        FieldMap columns;
-        columns.insert(QByteArrayView("serverRev"), rev);
-        columns.insert(QByteArrayView("syncConflictState"), qint64(0));
-        co_await conflictWriteColumns(desc, entityId, std::move(columns));
-    }
+    SyncV2PendingMutation sent;
+    sent.mutationId = mutationId;
+    sent.userId = userId;
+    sent.entityType = desc->entityType;
+    sent.entityId = entityId;
+    sent.action = SyncConflictResolution::inferActionFromLocalSnapshot(decidedOn);
+    sent.payloadJson = QString::fromUtf8(QJsonDocument(decidedOn).toJson(QJsonDocument::Compact));
+    QCoro::Task<void> settling
+        = SyncUploadEngine::settleAppliedElsewhere(*desc, std::move(sent), std::move(result));
+    co_await settling;
     ChangeHub::instance().notify(desc->stream);
 }
 
@@ -599,8 +533,9 @@ QCoro::Task<SyncConflictResolution::KeepLocalOutcome> SyncConflictResolution::re
     const QJsonObject &first = results.first();
     const QString status = conflictReplyText(first, QStringLiteral("status"));
     const qint64 appliedRev = SyncJson::asInt(first.value(QStringLiteral("applied_rev")));
-    const std::optional<QJsonObject> client
-        = conflictReplyObject(first, QStringLiteral("clientAppliedSnapshot"));
+    // The answer's copy of the record, when there is one, must be an object (it is read when the
+    // answer is settled).
+    conflictReplyObject(first, QStringLiteral("clientAppliedSnapshot"));
     const std::optional<QJsonObject> before
         = conflictReplyObject(first, QStringLiteral("serverSnapshotBefore"));
     LogUtil::w(QStringLiteral("sync v2 resolve keepLocal resp: entityType=") + entityType
@@ -612,7 +547,7 @@ QCoro::Task<SyncConflictResolution::KeepLocalOutcome> SyncConflictResolution::re
         if (!conflictMutationId.isEmpty()) {
             co_await store.deleteByMutationId(conflictMutationId);
         }
-        co_await conflictMarkLocalResolvedApplied(desc, appliedRev, client, entityId, local);
+        co_await conflictMarkLocalResolvedApplied(desc, first, mutationId, entityId, local, userId);
         co_return KeepLocalOutcome::Applied;
     }
     if (status == QLatin1String("conflict") || status == QLatin1String("duplicate")) {

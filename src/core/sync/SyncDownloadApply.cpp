@@ -11,11 +11,13 @@
 #include "core/sync/SyncEntityDesc.h"
 #include "core/sync/SyncEpoch.h"
 #include "core/sync/SyncJson.h"
+#include "core/sync/SyncUploadEngine.h"
 
 #include <QCborMap>
 #include <QCborValue>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <cmath>
 
 #include <sqlite3.h>
@@ -123,6 +125,9 @@ struct DownloadLocalState
     qint64 syncState = 0;
     qint64 serverRev = 0;
     qint64 conflict = 0;
+    qint64 syncTime = 0;
+    qint64 version = 0;
+    bool unsent() const { return syncState == 0 || syncState == 1 || syncState == -1; }
 };
 
 QHash<QString, DownloadLocalState> readLocalStates(
@@ -138,16 +143,32 @@ QHash<QString, DownloadLocalState> readLocalStates(
         for (qsizetype i = 0; i < n; ++i) {
             args.append(ids.at(from + i));
         }
-        const QString sql
-            = QStringLiteral("SELECT %1, syncState, serverRev, syncConflictState FROM %2 WHERE %1 IN (%3)")
-                  .arg(idColumn, desc.table, SyncDownloadApply::_inPlaceholders(int(n)));
+        const QString sql = QStringLiteral(
+            "SELECT %1, syncState, serverRev, syncConflictState, syncTime, version FROM %2 WHERE %1 IN (%3)")
+                                .arg(idColumn, desc.table, SyncDownloadApply::_inPlaceholders(int(n)));
         c.queryRows(
             sql, args, [](const FieldMap::Keys &) {},
             [&](FieldValue *row) {
                 if (row[0].isText() && !row[0].text().isEmpty()) {
-                    found.insert(row[0].text(), { row[1].integer(), row[2].integer(), row[3].integer() });
+                    found.insert(row[0].text(),
+                        { row[1].integer(), row[2].integer(), row[3].integer(), row[4].integer(),
+                            row[5].integer() });
                 }
             });
+    }
+    return found;
+}
+
+// The payloads of the changes of this type the user gave up after a refusal, by record.
+QHash<QString, QString> readGivenUp(SqlConnection &c, const SyncEntityDesc &desc, qint64 userId)
+{
+    QHash<QString, QString> found;
+    const ResultSet rows
+        = c.query(QStringLiteral("SELECT entityId, payloadJson FROM SyncV2PendingMutation WHERE "
+                                 "userId = ? AND entityType = ? AND state = 'given_up'"),
+            { userId, desc.entityType });
+    for (int r = 0; r < rows.rowCount(); ++r) {
+        found.insert(rows.at(r, 0).text(), rows.at(r, 1).text());
     }
     return found;
 }
@@ -206,6 +227,10 @@ public:
         QStringList unique = ids;
         unique.removeDuplicates();
         const QHash<QString, DownloadLocalState> local = readLocalStates(m_c, *m_plan.desc, unique);
+        if (std::any_of(
+                local.cbegin(), local.cend(), [](const DownloadLocalState &l) { return l.unsent(); })) {
+            m_givenUp = readGivenUp(m_c, *m_plan.desc, m_userId);
+        }
         for (qsizetype r = 0; r < objects.size(); ++r) {
             const QString &id = ids.at(r);
             const QJsonObject &row = objects.at(r);
@@ -298,18 +323,27 @@ private:
         m_mappedRow = nullptr;
         const qint64 rev = readInt(row, m_plan.serverRevAt);
         const auto found = local.constFind(id);
+        bool givenUp = false;
         if (found != local.constEnd()) {
             if (found->conflict == 1) {
                 ++m_counts.skippedConflict;
                 return;
             }
-            // Changes made here and not yet sent stay; the upload reports the conflict.
-            if (found->syncState == 0 || found->syncState == 1 || found->syncState == -1) {
-                ++m_counts.skippedUnsent;
-                return;
+            // Changes made here and not yet sent stay; the upload reports the conflict. A change
+            // the user gave up after a refusal is not kept: it yields to the server's row, also
+            // to one of the revision it was based on (the server refused it and kept that one).
+            if (found->unsent()) {
+                const auto payload = m_givenUp.constFind(id);
+                givenUp = payload != m_givenUp.constEnd()
+                    && !SyncUploadEngine::isLocalNewerThanSentPayload(
+                        found->syncTime, found->version, *payload);
+                if (!givenUp) {
+                    ++m_counts.skippedUnsent;
+                    return;
+                }
             }
             const bool tombstoneYields = found->syncState == -2 && m_plan.desc->tombstoneYieldsToAnyRev;
-            if (!tombstoneYields && found->serverRev >= rev) {
+            if (!givenUp && !tombstoneYields && found->serverRev >= rev) {
                 ++m_counts.skippedServerRev;
                 return;
             }
@@ -323,6 +357,15 @@ private:
         if (rev < 1) {
             reject(id, QStringLiteral("server_rev %1").arg(rev));
             return;
+        }
+        if (givenUp) {
+            m_c.execute(
+                QStringLiteral("DELETE FROM SyncV2PendingMutation WHERE userId = ? AND entityType = ? AND "
+                               "entityId = ? AND state = 'given_up'"),
+                { m_userId, m_plan.desc->entityType, id });
+            m_outcome.logLines.append(QStringLiteral(
+                "sync v2 pull apply(%1): %2 takes the server's version over a change given up here")
+                                          .arg(m_plan.desc->entityType, id));
         }
         const qint64 deleteTime = m_plan.deleteTimeAt >= 0 ? readInt(row, m_plan.deleteTimeAt) : 0;
         const bool isNote = m_plan.typeAt >= 0 && m_plan.desc->entityType == QLatin1String("todo")
@@ -449,6 +492,8 @@ private:
     qint64 m_nowMs;
     SyncDownloadApply::Outcome &m_outcome;
     SyncApplyCounts m_counts;
+    // The payloads of the changes given up here, by record (read only when a record is unsent).
+    QHash<QString, QString> m_givenUp;
     // Where the fields sit among the members of the row last mapped.
     const QJsonObject *m_mappedRow = nullptr;
     QList<qsizetype> m_memberAt;

@@ -44,12 +44,13 @@ struct SyncApplyCounts
 //
 // Per row: a local record in conflict, or holding changes not yet sent (syncState 0, 1, -1), is
 // left alone, so a download never replaces an edit the user made here; the next upload carries
-// the revision it was made on and the server reports the conflict. A row that is unreadable or
-// out of range (a field of the wrong kind, a sync state other than 100 or -1, no revision) is
-// logged and passed over; so is a row the table refuses by a constraint. A downloaded tag whose
-// title another local tag holds is stored under a free title ("标题 (2)") and uploaded as a
-// rename, so it is never lost and links never point at a missing tag. Any other database failure
-// rolls the pass back and fails it.
+// the revision it was made on and the server reports the conflict. Only a change the user gave up
+// after a refusal (and has not edited since) yields: the server's row is written over it. A row
+// that is unreadable or out of range (a field of the wrong kind, a sync state other than 100 or
+// -1, no revision) is logged and passed over; so is a row the table refuses by a constraint. A
+// downloaded tag whose title another local tag holds is stored under a free title ("标题 (2)")
+// and uploaded as a rename, so it is never lost and links never point at a missing tag. Any other
+// database failure rolls the pass back and fails it.
 class SyncDownloadApply
 {
 public:

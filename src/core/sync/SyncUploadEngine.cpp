@@ -102,12 +102,30 @@ QCoro::Task<ChunkEnd> sendMarkedChunk(
     co_return run->capture.shouldAbort() ? ChunkEnd::Aborted : ChunkEnd::Taken;
 }
 
-QCoro::Task<ChunkEnd> sendInChunks(
-    const SyncEntityDesc &desc, QList<SyncV2PendingMutation> rows, SyncUploadEngine::Run *run)
+void logOrphans(const SyncEntityDesc &desc, const QStringList &orphans)
 {
+    for (const QString &orphan : orphans) {
+        LogUtil::w(logHead(desc) + QStringLiteral("not sent, its record is gone: mutationId=") + orphan);
+    }
+}
+
+// Sends the type's mutations whose answer is still unknown, exactly as they were sent, in
+// chunks, parents first; each chunk is marked in flight again before it goes.
+QCoro::Task<ChunkEnd> resendUnanswered(const SyncEntityDesc &desc, SyncUploadEngine::Run *run, bool *touched)
+{
+    QCoro::Task<QList<SyncV2PendingMutation>> reading = inflightRows(run->userId, desc.entityType);
+    const QList<SyncV2PendingMutation> rows = inUploadOrder(desc, co_await reading);
+    *touched = !rows.isEmpty();
     for (qsizetype start = 0; start < rows.size(); start += kUploadChunkSize) {
-        QList<SyncV2PendingMutation> marked = co_await markInFlight(desc, rows.mid(start, kUploadChunkSize));
-        const ChunkEnd end = co_await sendMarkedChunk(desc, std::move(marked), run);
+        QStringList ids;
+        for (const SyncV2PendingMutation &row : rows.mid(start, kUploadChunkSize)) {
+            ids.append(row.mutationId);
+        }
+        QCoro::Task<SyncV2PendingMutationDao::MarkedChunk> marking
+            = SyncV2PendingMutationDao::instance().markInFlight(std::move(ids), desc.table, desc.idField);
+        SyncV2PendingMutationDao::MarkedChunk marked = co_await marking;
+        logOrphans(desc, marked.orphans);
+        const ChunkEnd end = co_await sendMarkedChunk(desc, std::move(marked.inFlight), run);
         if (end != ChunkEnd::Taken) {
             co_return end;
         }
@@ -127,16 +145,12 @@ QCoro::Task<std::optional<SyncV2PendingMutation>> prepareMutation(const SyncEnti
         co_return std::nullopt;
     }
     if (refused) {
-        if (!isLocalNewerThanSentPayload(
+        if (!SyncUploadEngine::isLocalNewerThanSentPayload(
                 record.integer("syncTime"), record.integer("version"), refused->payloadJson)) {
             // Still the change the user gave up: not sent, not asked about again. An intent made
             // without an edit (a task tagged with this tag) leaves nothing waiting beside it.
-            if (const auto pending = co_await store.queryPendingByEntity(id, desc.entityType, run->userId)) {
-                LogUtil::d(logHead(desc)
-                    + QStringLiteral("not sent, unchanged since its refusal: mutationId=")
-                    + pending->mutationId);
-                co_await store.deleteByMutationId(pending->mutationId);
-            }
+            QCoro::Task<void> dropping = dropPendingWhileAsRead(desc, record, run->userId);
+            co_await dropping;
             co_return std::nullopt;
         }
         // Edited since: the refused change is superseded by the record as it is now.
@@ -154,16 +168,8 @@ QCoro::Task<std::optional<SyncV2PendingMutation>> prepareMutation(const SyncEnti
         *wrote = true;
     }
     if (record.dropped) {
-        if (desc.drop == SyncEntityDesc::Drop::Tombstone) {
-            record.set("syncState", qint64(-2));
-            co_await writeRecord(desc, record);
-        } else {
-            co_await removeRecord(desc, record);
-        }
-        // Its queued mutation is never sent either.
-        if (const auto pending = co_await store.queryPendingByEntity(id, desc.entityType, run->userId)) {
-            co_await store.deleteByMutationId(pending->mutationId);
-        }
+        QCoro::Task<void> settling = settleDropped(desc, record, run->userId);
+        co_await settling;
         *wrote = true;
         co_return std::nullopt;
     }
@@ -201,10 +207,111 @@ QCoro::Task<QList<SyncV2PendingMutation>> mergeAndMarkChunk(
     QCoro::Task<SyncV2PendingMutationDao::MarkedChunk> merging
         = SyncV2PendingMutationDao::instance().mergeAndMarkInFlight(std::move(intents), desc.table, desc.idField);
     const SyncV2PendingMutationDao::MarkedChunk marked = co_await merging;
-    for (const QString &orphan : marked.orphans) {
-        LogUtil::w(logHead(desc) + QStringLiteral("not sent, its record is gone: mutationId=") + orphan);
-    }
+    logOrphans(desc, marked.orphans);
     co_return marked.inFlight;
+}
+
+// The ids of the user's records of the type that the upload sends, in upload order. Only what the
+// order needs is read here: each chunk reads its records whole just before it is made, so an edit
+// made while an earlier chunk was out is what goes.
+QCoro::Task<QStringList> changedInUploadOrder(const SyncEntityDesc &desc, qint64 userId)
+{
+    QString columns = QStringLiteral("r.id, r.") + QString::fromLatin1(desc.idField);
+    if (!desc.parentField.isEmpty()) {
+        columns += QStringLiteral(", r.") + QString::fromLatin1(desc.parentField);
+    }
+    QString sql = QStringLiteral("SELECT %1 FROM %2 r WHERE r.userId = ? AND (%3)")
+                      .arg(columns, desc.table, desc.selectRule);
+    if (desc.order == SyncEntityDesc::Order::ById) {
+        sql += QStringLiteral(" ORDER BY r.id ASC");
+    }
+    QList<FieldValue> args { userId };
+    QCoro::Task<ResultSet> selecting = syncQuery(sql, std::move(args));
+    const ResultSet rows = co_await selecting;
+    QList<FieldMap> ordered;
+    ordered.reserve(rows.rowCount());
+    for (int r = 0; r < rows.rowCount(); ++r) {
+        ordered.append(rows.rowMap(r));
+    }
+    if (desc.order == SyncEntityDesc::Order::CategoryDepth) {
+        LogUtil::d(logHead(desc).trimmed() + QStringLiteral(" pending=") + QString::number(ordered.size()));
+        ordered = SyncUploadEngine::sortCategoriesByDepth(ordered);
+    } else if (desc.order == SyncEntityDesc::Order::TodoOrder) {
+        LogUtil::d(logHead(desc).trimmed() + QStringLiteral(" pending=") + QString::number(ordered.size()));
+        ordered = SyncUploadEngine::sortTodosForMutate(ordered);
+    }
+    QStringList ids;
+    ids.reserve(ordered.size());
+    for (const FieldMap &record : ordered) {
+        if (const QString id = record.value(desc.idField).text(); !id.isEmpty()) {
+            ids.append(id);
+        }
+    }
+    co_return ids;
+}
+
+// What holds a record of the type back in this run, by record id.
+struct HeldBack
+{
+    // An earlier mutation still unanswered: the record waits for that answer.
+    QSet<QString> waiting;
+    // A change refused for good or given up: passed over until the record changes.
+    QHash<QString, SyncV2PendingMutation> refused;
+};
+
+QCoro::Task<HeldBack> heldBack(const SyncEntityDesc &desc, qint64 userId)
+{
+    HeldBack held;
+    QCoro::Task<QList<SyncV2PendingMutation>> reading = inflightRows(userId, desc.entityType);
+    const QList<SyncV2PendingMutation> unanswered = co_await reading;
+    for (const SyncV2PendingMutation &row : unanswered) {
+        held.waiting.insert(row.entityId);
+    }
+    const QStringList heldStates { kRefused, kGivenUp };
+    for (const QString &state : heldStates) {
+        QCoro::Task<QList<SyncV2PendingMutation>> readingState = rowsInState(userId, desc.entityType, state);
+        const QList<SyncV2PendingMutation> refusedRows = co_await readingState;
+        for (const SyncV2PendingMutation &row : refusedRows) {
+            held.refused.insert(row.entityId, row);
+        }
+    }
+    co_return held;
+}
+
+// One chunk of records: read as they are now (an edit may have come since the selection), in one
+// read; their mutations prepared, merged into their pending rows and marked in flight. Gives the
+// rows to send.
+QCoro::Task<QList<SyncV2PendingMutation>> prepareChunk(const SyncEntityDesc &desc, QStringList ids,
+    const HeldBack *held, SyncUploadEngine::Run *run, bool *wrote)
+{
+    QCoro::Task<QHash<QString, SyncRecord>> loading = loadRecords(desc, ids);
+    const QHash<QString, SyncRecord> fresh = co_await loading;
+    QList<SyncV2PendingMutation> prepared;
+    QSet<QString> inThisChunk;
+    for (const QString &id : std::as_const(ids)) {
+        const auto record = fresh.constFind(id);
+        if (record == fresh.constEnd()) {
+            continue;
+        }
+        // A change waits for its parent to reach the server (a deletion never does).
+        const bool deletion = record->integer("syncState") == -1;
+        if (!deletion
+            && (record->waitsForParent
+                || (record->parentUnsent && !inThisChunk.contains(record->text(desc.parentField))))) {
+            LogUtil::d(logHead(desc) + QStringLiteral("waits for its parent to reach the server: id=") + id);
+            continue;
+        }
+        const auto refusal = held->refused.constFind(id);
+        QCoro::Task<std::optional<SyncV2PendingMutation>> preparing = prepareMutation(desc, *record,
+            refusal == held->refused.constEnd() ? std::nullopt : std::optional(*refusal), run, wrote);
+        if (const std::optional<SyncV2PendingMutation> row = co_await preparing) {
+            prepared.append(*row);
+            inThisChunk.insert(id);
+        }
+    }
+    QCoro::Task<QList<SyncV2PendingMutation>> merging
+        = mergeAndMarkChunk(desc, std::move(prepared), run->deviceId);
+    co_return co_await merging;
 }
 } // namespace
 
@@ -262,100 +369,34 @@ QCoro::Task<SyncUploadEngine::StepEnd> SyncUploadEngine::uploadType(const SyncEn
 {
     using namespace syncupload;
     // First the mutations whose result is still unknown, exactly as they were sent.
-    const QList<SyncV2PendingMutation> unanswered = co_await inflightRows(run->userId, desc.entityType);
-    const QList<SyncV2PendingMutation> inflight = inUploadOrder(desc, unanswered);
-    bool touched = !inflight.isEmpty();
-    if (!inflight.isEmpty()) {
-        const ChunkEnd end = co_await sendInChunks(desc, inflight, run);
-        if (end == ChunkEnd::Aborted) {
-            co_return StepEnd::Aborted;
-        }
-        if (end == ChunkEnd::Failed) {
-            co_return StepEnd::Done;
-        }
+    bool touched = false;
+    const ChunkEnd resent = co_await resendUnanswered(desc, run, &touched);
+    if (resent == ChunkEnd::Aborted) {
+        co_return StepEnd::Aborted;
     }
-
+    if (resent == ChunkEnd::Failed) {
+        co_return StepEnd::Done;
+    }
     QCoro::Task<void> sweeping = dropRowsNeverSent(desc, run->userId);
     co_await sweeping;
-
-    QString sql = QStringLiteral("SELECT %1 FROM %2 r WHERE r.userId = ? AND (%3)")
-                      .arg(recordColumns(desc), desc.table, desc.selectRule);
-    if (desc.order == SyncEntityDesc::Order::ById) {
-        sql += QStringLiteral(" ORDER BY r.id ASC");
-    }
-    QList<FieldValue> selectArgs { run->userId };
-    const ResultSet selectedRows = co_await syncQuery(sql, std::move(selectArgs));
-    const QList<SyncRecord> selected = decodeRecords(desc, selectedRows);
-    if (desc.order == SyncEntityDesc::Order::CategoryDepth
-        || desc.order == SyncEntityDesc::Order::TodoOrder) {
-        LogUtil::d(logHead(desc).trimmed() + QStringLiteral(" pending=") + QString::number(selected.size()));
-    }
-    QList<FieldMap> ordered;
-    ordered.reserve(selected.size());
-    for (const SyncRecord &r : selected) {
-        ordered.append(r.map);
-    }
-    if (desc.order == SyncEntityDesc::Order::CategoryDepth) {
-        ordered = sortCategoriesByDepth(ordered);
-    } else if (desc.order == SyncEntityDesc::Order::TodoOrder) {
-        ordered = sortTodosForMutate(ordered);
-    }
-
-    // Records whose earlier mutation is still unanswered wait for that answer.
-    QSet<QString> waiting;
-    const QList<SyncV2PendingMutation> stillInflight = co_await inflightRows(run->userId, desc.entityType);
-    for (const SyncV2PendingMutation &row : stillInflight) {
-        waiting.insert(row.entityId);
-    }
-    // Changes the user gave up after a refusal, by record: passed over until the record changes.
-    QHash<QString, SyncV2PendingMutation> refused;
-    const QList<SyncV2PendingMutation> refusedRows
-        = co_await rowsInState(run->userId, desc.entityType, kRefused);
-    for (const SyncV2PendingMutation &row : refusedRows) {
-        refused.insert(row.entityId, row);
-    }
+    QCoro::Task<QStringList> selecting = changedInUploadOrder(desc, run->userId);
+    const QStringList ordered = co_await selecting;
+    QCoro::Task<HeldBack> holding = heldBack(desc, run->userId);
+    const HeldBack held = co_await holding;
     bool wrote = false;
     for (qsizetype start = 0; start < ordered.size(); start += kUploadChunkSize) {
         QStringList ids;
-        const qsizetype end = std::min(ordered.size(), start + kUploadChunkSize);
-        for (qsizetype i = start; i < end; ++i) {
-            const QString id = ordered.at(i).value(desc.idField).text();
-            if (!id.isEmpty() && !waiting.contains(id) && !isBackingOff(desc, run->userId, id)) {
+        for (const QString &id : ordered.mid(start, kUploadChunkSize)) {
+            if (!held.waiting.contains(id) && !isBackingOff(desc, run->userId, id)) {
                 ids.append(id);
             }
         }
         if (ids.isEmpty()) {
             continue;
         }
-        // The records as they are now (an edit may have come since the selection), in one read.
-        QCoro::Task<QHash<QString, SyncRecord>> loading = loadRecords(desc, ids);
-        const QHash<QString, SyncRecord> fresh = co_await loading;
-        QList<SyncV2PendingMutation> prepared;
-        QSet<QString> inThisChunk;
-        for (const QString &id : ids) {
-            const auto record = fresh.constFind(id);
-            if (record == fresh.constEnd()) {
-                continue;
-            }
-            // A change waits for its parent to reach the server (a deletion never does).
-            const bool deletion = record->integer("syncState") == -1;
-            if (!deletion
-                && (record->waitsForParent
-                    || (record->parentUnsent && !inThisChunk.contains(record->text(desc.parentField))))) {
-                LogUtil::d(logHead(desc) + QStringLiteral("waits for its parent to reach the server: id=") + id);
-                continue;
-            }
-            const auto refusal = refused.constFind(id);
-            QCoro::Task<std::optional<SyncV2PendingMutation>> preparing = prepareMutation(desc, *record,
-                refusal == refused.constEnd() ? std::nullopt : std::optional(*refusal), run, &wrote);
-            if (const std::optional<SyncV2PendingMutation> row = co_await preparing) {
-                prepared.append(*row);
-                inThisChunk.insert(id);
-            }
-        }
-        QCoro::Task<QList<SyncV2PendingMutation>> merging
-            = mergeAndMarkChunk(desc, std::move(prepared), run->deviceId);
-        const QList<SyncV2PendingMutation> rows = co_await merging;
+        QCoro::Task<QList<SyncV2PendingMutation>> preparing
+            = prepareChunk(desc, std::move(ids), &held, run, &wrote);
+        const QList<SyncV2PendingMutation> rows = co_await preparing;
         if (rows.isEmpty()) {
             continue;
         }

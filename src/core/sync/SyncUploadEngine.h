@@ -34,7 +34,8 @@ public:
         qint64 userId = -1;
         QString deviceId;
         SyncRunCapture capture;
-        // Set by results that ask for another upload run (refused moves and assignments).
+        // Set while a chunk's results are taken by those that ask for another upload run (refused
+        // moves and assignments, edits kept over an answer); the run is asked for after them.
         bool repush = false;
     };
     enum class StepEnd { Done, Aborted };
@@ -66,10 +67,20 @@ public:
     static QCoro::Task<QJsonObject> buildPayload(
         const SyncEntityDesc &desc, FieldMap record, QString action, qint64 userId);
 
+    // Whether a record stamped `syncTime` and `version` here was edited after the mutation whose
+    // payload is `payloadJson` was made.
+    static bool isLocalNewerThanSentPayload(qint64 syncTime, qint64 version, const QString &payloadJson);
+
     // Results of one chunk. `sent` maps each mutation id of the chunk to its row as sent; only
     // results of those mutations that name the same record are taken.
     static QCoro::Task<void> applyResults(const SyncEntityDesc &desc, QList<QJsonObject> results,
         QHash<QString, SyncV2PendingMutation> sent, Run *run);
+
+    // Settles a mutation the server applied outside an upload run (the resolution that keeps this
+    // device's version of a conflict) by the same table as the applied answers of an upload:
+    // `sent` is the mutation as sent (its payload the version sent), `result` the server's answer.
+    static QCoro::Task<void> settleAppliedElsewhere(
+        const SyncEntityDesc &desc, SyncV2PendingMutation sent, QJsonObject result);
 
     // Forgets the retry back-off of failed mutations and the warnings shown (tests).
     static void resetForTests();

@@ -32,6 +32,7 @@ namespace tarnwick::syncupload {
 
 inline const QString kInflight = QStringLiteral("inflight");
 inline const QString kRefused = QStringLiteral("refused");
+inline const QString kGivenUp = QStringLiteral("given_up");
 inline const QString kUpsert = QStringLiteral("upsert");
 inline const QString kDelete = QStringLiteral("delete");
 
@@ -130,10 +131,11 @@ enum class ChunkEnd { Taken, Failed, Aborted };
 
 // --- shared between the files of the engine ---
 QString logHead(const SyncEntityDesc &desc);
+// The fields of one result as the handlers read them; throws SyncResultShapeError.
+MutationResult readResult(const QJsonObject &object);
 QString resultText(const QJsonObject &object, const QString &key);
 std::optional<qint64> snapshotInteger(const QJsonObject &snapshot, const QString &key);
 QString compactJson(const QJsonObject &object);
-bool isLocalNewerThanSentPayload(qint64 syncTime, qint64 version, const QString &payloadJson);
 void logResultsSummary(const SyncEntityDesc &desc, const QList<QJsonObject> &results);
 CheckedResult checkResult(
     const SyncEntityDesc &desc, const QJsonObject &object, const QHash<QString, SyncV2PendingMutation> &sent);
@@ -145,13 +147,14 @@ QCoro::Task<std::optional<SyncRecord>> loadRecord(const SyncEntityDesc &desc, QS
 QCoro::Task<QHash<QString, SyncRecord>> loadRecords(const SyncEntityDesc &desc, QStringList ids);
 void logKeptEdit(const SyncEntityDesc &desc, const SyncRecord &record);
 QCoro::Task<void> writeRecord(const SyncEntityDesc &desc, SyncRecord record);
-QCoro::Task<void> removeRecord(const SyncEntityDesc &desc, SyncRecord record);
 QCoro::Task<QList<SyncV2PendingMutation>> rowsInState(qint64 userId, QString entityType, QString state);
 QCoro::Task<QList<SyncV2PendingMutation>> inflightRows(qint64 userId, QString entityType);
 QCoro::Task<void> dropRowsNeverSent(const SyncEntityDesc &desc, qint64 userId);
 QCoro::Task<void> commitApplied(const SyncEntityDesc &desc, qint64 userId, QList<AppliedSettle> settles);
-QCoro::Task<QList<SyncV2PendingMutation>> markInFlight(
-    const SyncEntityDesc &desc, QList<SyncV2PendingMutation> rows);
+QCoro::Task<void> dropPendingWhileAsRead(const SyncEntityDesc &desc, SyncRecord record, qint64 userId);
+QCoro::Task<void> settleDropped(const SyncEntityDesc &desc, SyncRecord record, qint64 userId);
+QCoro::Task<void> markGivenUp(QString mutationId);
+QCoro::Task<void> keepInFlightAs(QString mutationId, QJsonObject payload);
 
 // --- back-off of mutations the server refused and the user (or the default) retries ---
 struct SyncBackOff

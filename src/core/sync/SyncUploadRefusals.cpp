@@ -7,6 +7,7 @@
 
 #include "core/base/Clock.h"
 #include "core/base/LogUtil.h"
+#include "core/base/SpUtil.h"
 #include "core/sync/SyncConflictResolution.h"
 #include "core/sync/SyncJson.h"
 #include "core/sync/SyncUploadUi.h"
@@ -20,6 +21,9 @@ namespace tarnwick {
 namespace syncupload {
 
 namespace {
+// The server refuses a change the user has no right to make where the record is.
+constexpr qint64 kNoRightCode = 40300;
+
 QString backOffKey(const SyncEntityDesc &desc, qint64 userId, const QString &id)
 {
     return desc.entityType + QLatin1Char(':') + QString::number(userId) + QLatin1Char(':') + id;
@@ -36,7 +40,8 @@ void backOff(const SyncEntityDesc &desc, qint64 userId, const QString &id)
 // that edit is not on the server yet, so the answer must not be written over it.
 bool editedSinceSent(const ResultScope *s)
 {
-    return isLocalNewerThanSentPayload(s->record.integer("syncTime"), s->record.integer("version"), s->row.payloadJson);
+    return SyncUploadEngine::isLocalNewerThanSentPayload(
+        s->record.integer("syncTime"), s->record.integer("version"), s->row.payloadJson);
 }
 
 QString reasonLine(const QString &message)
@@ -44,27 +49,64 @@ QString reasonLine(const QString &message)
     return message.isEmpty() ? QString() : QStringLiteral("原因：") + message + QLatin1Char('\n');
 }
 
-// The user gave a failed change up (or the server refused it for good): the change stays on
-// this device as it is, and the record keeps its sync state, so it still counts as not sent
-// (the server holds something else). Its mutation is kept as refused: the upload passes the
-// record over, and the same refusal is not asked about again, until the record is edited; then
-// the edit goes up as a new mutation.
-QCoro::Task<void> settleRefused(ResultScope *s)
+// Whether the refused mutation is what the record holds now. A deletion settled by an earlier
+// answer stays settled, and an edit made while the refused change was out is not what was
+// refused: it goes up next. Either way the mutation is done with.
+QCoro::Task<bool> stillTheRefusedChange(ResultScope *s)
 {
     forgetBackOff(s->desc, s->run->userId, s->row.entityId);
-    SyncV2PendingMutationDao &store = SyncV2PendingMutationDao::instance();
-    if (s->record.integer("syncState") == -2) {
-        co_await store.deleteByMutationId(s->row.mutationId);
-        co_return; // a deletion settled by an earlier answer stays settled
+    const bool settled = s->record.integer("syncState") == -2;
+    const bool edited = !settled && editedSinceSent(s);
+    if (!settled && !edited) {
+        co_return true;
     }
-    // An edit made while the refused change was out is not what the user gave up: it goes up next.
-    if (editedSinceSent(s)) {
-        co_await store.deleteByMutationId(s->row.mutationId);
+    QCoro::Task<void> deleting = SyncV2PendingMutationDao::instance().deleteByMutationId(s->row.mutationId);
+    co_await deleting;
+    if (edited) {
         logKeptEdit(s->desc, s->record);
         s->run->repush = true;
+    }
+    co_return false;
+}
+
+// A change the server refuses for good until the user acts on it (a category placed where the
+// server will not have it): the change stays on this device as it is, and the record keeps its
+// sync state, so it still counts as not sent (the server holds something else). Its mutation is
+// kept as refused: the upload passes the record over, and the same refusal is not asked about
+// again, until the record is edited; then the edit goes up as a new mutation.
+QCoro::Task<void> settleRefused(ResultScope *s)
+{
+    QCoro::Task<bool> checking = stillTheRefusedChange(s);
+    if (co_await checking) {
+        QCoro::Task<void> refusing = SyncV2PendingMutationDao::instance().setRefused(s->row.mutationId);
+        co_await refusing;
+    }
+}
+
+// A change the user gave up yields to the server's version. Until that version is here the
+// record keeps its change and its sync state (it differs from the server), and its mutation is
+// kept as given up: the upload passes the record over and the question is not asked again until
+// the record is edited; the download writes the server's row over it once the row comes. A
+// refusal about rights names no version, and the server's row of an unchanged record would never
+// come: that type is downloaded again from its start, as after a change of role.
+QCoro::Task<void> settleGivenUp(ResultScope *s)
+{
+    QCoro::Task<bool> checking = stillTheRefusedChange(s);
+    if (!co_await checking) {
         co_return;
     }
-    co_await store.setRefused(s->row.mutationId);
+    QCoro::Task<void> givingUp = markGivenUp(s->row.mutationId);
+    co_await givingUp;
+    if (s->result.errorCode != kNoRightCode || s->desc.cursorKey.isEmpty()) {
+        co_return;
+    }
+    LogUtil::d(logHead(s->desc)
+        + QStringLiteral("given up without the right to change it, downloaded again: id=") + s->row.entityId);
+    QCoro::Task<void> resetting = SpUtil::putInt(s->desc.cursorKey, 0);
+    co_await resetting;
+    const SyncPullRequest forced { .force = true };
+    QCoro::Task<void> asking = SyncV2All::startPullTask(forced);
+    co_await asking;
 }
 
 // Sends the mutation again at the next run as the payload without `keys`, unchanged by later
@@ -75,10 +117,8 @@ QCoro::Task<void> resendWithout(ResultScope *s, QStringList keys)
     for (const QString &key : keys) {
         payload.remove(key);
     }
-    SyncV2PendingMutationDao &store = SyncV2PendingMutationDao::instance();
-    co_await store.updatePayloadAndState(s->row.mutationId, payload);
-    QStringList resent { s->row.mutationId };
-    co_await store.setStateByMutationIds(std::move(resent));
+    QCoro::Task<void> keeping = keepInFlightAs(s->row.mutationId, std::move(payload));
+    co_await keeping;
     s->run->repush = true;
 }
 
@@ -288,7 +328,7 @@ QCoro::Task<void> applyError(ResultScope *s)
     SyncDialogRequest question { label + QStringLiteral("同步失败"),
         s->result.errorMessage.isEmpty() ? QStringLiteral("错误码：") + QString::number(code)
                                          : s->result.errorMessage,
-        QStringLiteral("选择「重试」将在下次同步时重新尝试；选择「放弃」将不再上传本次修改，它仍保留在本设备上，直到下次编辑时再同步。"),
+        QStringLiteral("选择「重试」将在下次同步时重新尝试；选择「放弃」将丢弃本次未同步的修改。"),
         QStringLiteral("重试"), QStringLiteral("放弃") };
     const std::optional<bool> answer = co_await SyncUploadUi::ask(std::move(question));
     if (!answer) {
@@ -302,7 +342,7 @@ QCoro::Task<void> applyError(ResultScope *s)
         backOff(s->desc, s->run->userId, s->row.entityId);
         co_await SyncV2PendingMutationDao::instance().rollbackInflightToPending(s->row.mutationId);
     } else {
-        co_await settleRefused(s);
+        co_await settleGivenUp(s);
     }
     LogUtil::d(logHead(s->desc) + QStringLiteral("error: resp=") + compactJson(s->result.raw));
 }

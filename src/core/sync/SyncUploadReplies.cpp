@@ -29,20 +29,6 @@ std::optional<QJsonObject> resultObject(const QJsonObject &object, const QString
     return v.toObject();
 }
 
-MutationResult readResult(const QJsonObject &object)
-{
-    MutationResult r;
-    r.raw = object;
-    r.mutationId = resultText(object, QStringLiteral("mutation_id"));
-    r.status = resultText(object, QStringLiteral("status"));
-    r.appliedRev = SyncJson::asInt(object.value(QStringLiteral("applied_rev")), 0);
-    r.client = resultObject(object, QStringLiteral("clientAppliedSnapshot"));
-    r.server = resultObject(object, QStringLiteral("serverSnapshotBefore"));
-    r.errorCode = SyncJson::asInt(object.value(QStringLiteral("error_code")), 0);
-    r.errorMessage = resultText(object, QStringLiteral("error_message"));
-    return r;
-}
-
 // The record id a snapshot names under the first of `keys` present; empty when none is.
 QString namedId(const std::optional<QJsonObject> &snapshot, const QStringList &keys)
 {
@@ -65,6 +51,20 @@ QString logHead(const SyncEntityDesc &desc)
 }
 
 // --- reading results ---
+MutationResult readResult(const QJsonObject &object)
+{
+    MutationResult r;
+    r.raw = object;
+    r.mutationId = resultText(object, QStringLiteral("mutation_id"));
+    r.status = resultText(object, QStringLiteral("status"));
+    r.appliedRev = SyncJson::asInt(object.value(QStringLiteral("applied_rev")), 0);
+    r.client = resultObject(object, QStringLiteral("clientAppliedSnapshot"));
+    r.server = resultObject(object, QStringLiteral("serverSnapshotBefore"));
+    r.errorCode = SyncJson::asInt(object.value(QStringLiteral("error_code")), 0);
+    r.errorMessage = resultText(object, QStringLiteral("error_message"));
+    return r;
+}
+
 QString resultText(const QJsonObject &object, const QString &key)
 {
     const QJsonValue v = object.value(key);
@@ -95,16 +95,6 @@ std::optional<qint64> snapshotInteger(const QJsonObject &snapshot, const QString
 QString compactJson(const QJsonObject &object)
 {
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
-}
-
-// --- the local record newer than what was sent ---
-bool isLocalNewerThanSentPayload(qint64 syncTime, qint64 version, const QString &payloadJson)
-{
-    const QJsonObject payload = SyncV2PendingMutationDao::safeDecodePayloadJson(payloadJson);
-    const qint64 sentTime = SyncJson::asInt(payload.value(QStringLiteral("syncTime")),
-        SyncJson::asInt(payload.value(QStringLiteral("sync_time")), 0));
-    const qint64 sentVersion = SyncJson::asInt(payload.value(QStringLiteral("version")), 0);
-    return syncTime > sentTime || version > sentVersion;
 }
 
 void logResultsSummary(const SyncEntityDesc &desc, const QList<QJsonObject> &results)
@@ -204,5 +194,15 @@ CheckedResult checkResult(
 }
 
 } // namespace syncupload
+
+bool SyncUploadEngine::isLocalNewerThanSentPayload(
+    qint64 syncTime, qint64 version, const QString &payloadJson)
+{
+    const QJsonObject payload = SyncV2PendingMutationDao::safeDecodePayloadJson(payloadJson);
+    const qint64 sentTime = SyncJson::asInt(payload.value(QStringLiteral("syncTime")),
+        SyncJson::asInt(payload.value(QStringLiteral("sync_time")), 0));
+    const qint64 sentVersion = SyncJson::asInt(payload.value(QStringLiteral("version")), 0);
+    return syncTime > sentTime || version > sentVersion;
+}
 
 } // namespace tarnwick

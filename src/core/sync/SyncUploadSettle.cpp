@@ -228,7 +228,7 @@ AppliedSettle settleForApplied(const ResultScope &s)
             || (firstVersion && record.integer("version") > *firstVersion);
     }
     newerHere = newerHere
-        || isLocalNewerThanSentPayload(
+        || SyncUploadEngine::isLocalNewerThanSentPayload(
             record.integer("syncTime"), record.integer("version"), s.row.payloadJson);
     const AppliedRule &rule = appliedRule(answer, here, s.row.action == kDelete, newerHere);
     if (rule.pending == AppliedPending::DeletedUploadAgain) {
@@ -273,11 +273,30 @@ AppliedSettle settleForApplied(const ResultScope &s)
 
 } // namespace syncupload
 
+QCoro::Task<void> SyncUploadEngine::settleAppliedElsewhere(
+    const SyncEntityDesc &desc, SyncV2PendingMutation sent, QJsonObject result)
+{
+    using namespace syncupload;
+    const MutationResult read = readResult(result);
+    QCoro::Task<std::optional<SyncRecord>> loading = loadRecord(desc, sent.entityId);
+    const std::optional<SyncRecord> record = co_await loading;
+    if (!record) {
+        co_return;
+    }
+    Run run { sent.userId, QString(), SyncRunCapture::capture() };
+    QList<AppliedSettle> settles;
+    settles.append(settleForApplied(ResultScope { desc, &run, read, sent, *record }));
+    QCoro::Task<void> committing = commitApplied(desc, sent.userId, std::move(settles));
+    co_await committing;
+    if (run.repush) {
+        SyncV2All::startPushTask();
+    }
+}
+
 QCoro::Task<void> SyncUploadEngine::applyResults(const SyncEntityDesc &desc, QList<QJsonObject> results,
     QHash<QString, SyncV2PendingMutation> sent, Run *run)
 {
     using namespace syncupload;
-    const bool repushBefore = run->repush;
     run->repush = false;
     using Kind = CheckedResult::Kind;
     QList<CheckedResult> checked;
@@ -345,7 +364,6 @@ QCoro::Task<void> SyncUploadEngine::applyResults(const SyncEntityDesc &desc, QLi
     if (run->repush) {
         SyncV2All::startPushTask();
     }
-    run->repush = run->repush || repushBefore;
 }
 
 } // namespace tarnwick

@@ -1,19 +1,16 @@
 // The SQL of the upload: records read with their upload flags and written back only while they
 // are as read (an edit made meanwhile is kept), the pending rows the store's interface does not
-// list (in flight, refused, never to be sent), the marking of a chunk in flight, and the
-// transaction that stores a chunk's applied answers with their pending rows.
+// list (in flight, refused, given up, never to be sent), and the transaction that stores a
+// chunk's applied answers with their pending rows.
 
 #include "core/sync/SyncUploadInternal.h"
 
 #include "core/base/Clock.h"
 #include "core/base/LogUtil.h"
 #include "core/db/DBHelper.h"
-#include "core/db/DaoSupport.h"
 #include "core/db/SqlBuilder.h"
 #include "core/db/SqlConnection.h"
 #include "core/model/RecordDecodeError.h"
-
-#include <QSet>
 
 namespace tarnwick {
 
@@ -140,21 +137,10 @@ QCoro::Task<void> writeRecord(const SyncEntityDesc &desc, SyncRecord record)
     }
 }
 
-// Removes the row as `writeRecord` writes it: only while it is as it was read. A row edited since
-// (a deletion undone, a record brought back) stays, and its edit is uploaded next.
-QCoro::Task<void> removeRecord(const SyncEntityDesc &desc, SyncRecord record)
-{
-    const FieldValue rowId = record.map.value(QByteArrayView("id"));
-    QCoro::Task<int> task = DaoSupport::remove(desc.table, QStringLiteral("id = ? AND syncTime = ? AND version = ?"),
-        { rowId, record.readSyncTime, record.readVersion });
-    if (co_await task == 0) {
-        logKeptEdit(desc, record);
-    }
-}
-
 // --- pending rows the store's interface does not list ---
 // The user's mutations of one type in `state`, oldest first: those sent whose result is not
-// known yet ("inflight"), or the changes the server refused and the user gave up ("refused").
+// known yet ("inflight"), the changes the server refused until the user acts ("refused"), or those
+// the user gave up ("given_up").
 QCoro::Task<QList<SyncV2PendingMutation>> rowsInState(qint64 userId, QString entityType, QString state)
 {
     QList<FieldValue> args { userId, entityType, state };
@@ -175,7 +161,7 @@ QCoro::Task<QList<SyncV2PendingMutation>> inflightRows(qint64 userId, QString en
     return rowsInState(userId, std::move(entityType), kInflight);
 }
 
-// Rows waiting (pending, or refused and given up) that the upload would never send: their record
+// Rows waiting (pending, refused or given up) that the upload would never send: their record
 // is gone, or it is no longer one its type's upload sends (in step with the server, a confirmed
 // deletion, sample data). An intent queues a row whatever the record's state (tagging a task
 // queues its tags, changed or not), and a settled conflict or a download can put a record in
@@ -184,7 +170,7 @@ QCoro::Task<QList<SyncV2PendingMutation>> inflightRows(qint64 userId, QString en
 QCoro::Task<void> dropRowsNeverSent(const SyncEntityDesc &desc, qint64 userId)
 {
     const QString where = QStringLiteral(
-        "p.userId = ? AND p.entityType = ? AND p.state IN ('pending', 'refused') AND NOT EXISTS "
+        "p.userId = ? AND p.entityType = ? AND p.state IN ('pending', 'refused', 'given_up') AND NOT EXISTS "
         "(SELECT 1 FROM %1 r WHERE r.%2 = p.entityId AND r.userId = p.userId AND (%3))")
                               .arg(desc.table, QString::fromLatin1(desc.idField), desc.selectRule);
     const QString select
@@ -226,6 +212,100 @@ QCoro::Task<void> dropRowsNeverSent(const SyncEntityDesc &desc, qint64 userId)
     }
 }
 
+namespace {
+// The record's pending row, deleted only while the record is as it was read (its row id, sync
+// time and version): the condition and the delete are one statement. Runs on the worker.
+int dropPendingWhileAsReadOn(
+    SqlConnection &c, const SyncEntityDesc &desc, const SyncRecord &record, qint64 userId)
+{
+    return c.execute(
+        QStringLiteral("DELETE FROM SyncV2PendingMutation WHERE userId = ? AND entityType = ? AND "
+                       "entityId = ? AND state = 'pending' AND EXISTS (SELECT 1 FROM %1 r WHERE "
+                       "r.id = ? AND r.syncTime = ? AND r.version = ?)")
+            .arg(desc.table),
+        { userId, desc.entityType, record.text(desc.idField), record.map.value(QByteArrayView("id")),
+            record.readSyncTime, record.readVersion });
+}
+} // namespace
+
+// Deletes the pending row an intent made for a record that is not to be sent as it is, but only
+// while the record is as it was read: an edit stored since (an assignment, whose pending row alone
+// carries the assignee) keeps its row and goes up.
+QCoro::Task<void> dropPendingWhileAsRead(const SyncEntityDesc &desc, SyncRecord record, qint64 userId)
+{
+    std::shared_ptr<Database> db = co_await DBHelper::getDB();
+    std::function<int(SqlConnection &)> job = [&desc, record, userId](SqlConnection &c) {
+        return dropPendingWhileAsReadOn(c, desc, record, userId);
+    };
+    QCoro::Task<int> dropping = db->run<int>(std::move(job));
+    if (co_await dropping > 0) {
+        LogUtil::d(logHead(desc) + QStringLiteral("not sent, unchanged since its refusal: id=")
+            + record.text(desc.idField));
+    }
+}
+
+// A record its type settles here and never sends (a deletion the server never saw): kept as a
+// tombstone or removed, with its queued mutation, in one transaction and only while the record
+// is as it was read. A record edited since (a deletion undone) stays with its mutation, and its
+// edit is uploaded next.
+QCoro::Task<void> settleDropped(const SyncEntityDesc &desc, SyncRecord record, qint64 userId)
+{
+    std::shared_ptr<Database> db = co_await DBHelper::getDB();
+    std::function<bool(SqlConnection &)> job = [&desc, record, userId](SqlConnection &c) {
+        return c.immediateTransaction([&] {
+            const QList<FieldValue> asRead { record.map.value(QByteArrayView("id")), record.readSyncTime,
+                record.readVersion };
+            const QString where = QStringLiteral("id = ? AND syncTime = ? AND version = ?");
+            int settled = 0;
+            if (desc.drop == SyncEntityDesc::Drop::Tombstone) {
+                FieldMap tombstone = record.map;
+                tombstone.insert(QByteArrayView("syncState"), qint64(-2));
+                settled = c.execute(SqlBuilder::update(desc.table, tombstone, where),
+                    SqlBuilder::valuesOf(tombstone) + asRead);
+            } else {
+                settled = c.execute(SqlBuilder::remove(desc.table, where), asRead);
+            }
+            if (settled > 0) {
+                c.execute(
+                    QStringLiteral("DELETE FROM SyncV2PendingMutation WHERE userId = ? AND entityType = ? "
+                                   "AND entityId = ? AND state = 'pending'"),
+                    { userId, desc.entityType, record.text(desc.idField) });
+            }
+            return settled > 0;
+        });
+    };
+    QCoro::Task<bool> settling = db->run<bool>(std::move(job));
+    if (!co_await settling) {
+        logKeptEdit(desc, record);
+    }
+}
+
+// Keeps the mutation as the record's change the user gave up ("given_up"), whatever its state.
+QCoro::Task<void> markGivenUp(QString mutationId)
+{
+    std::shared_ptr<Database> db = co_await DBHelper::getDB();
+    QCoro::Task<int> writing = db->rawUpdate(
+        QStringLiteral("UPDATE SyncV2PendingMutation SET state = ?, updatedAt = ? WHERE mutationId = ?"),
+        { kGivenUp, Clock::instance().nowMs(), mutationId });
+    co_await writing;
+}
+
+// Rewrites a mutation's payload and keeps it in flight, in one write: were it pending for a
+// moment, an intent merged then would rewrite it with the record as it is here, what the server
+// refused included, and send that again.
+QCoro::Task<void> keepInFlightAs(QString mutationId, QJsonObject payload)
+{
+    if (mutationId.isEmpty()) {
+        co_return;
+    }
+    std::shared_ptr<Database> db = co_await DBHelper::getDB();
+    QCoro::Task<int> writing
+        = db->rawUpdate(QStringLiteral("UPDATE SyncV2PendingMutation SET payloadJson = ?, state = ?, "
+                                       "updatedAt = ? WHERE mutationId = ?"),
+            { compactJson(payload), kInflight, Clock::instance().nowMs(), mutationId });
+    co_await writing;
+}
+
 // Stores the settled records and deletes their pending rows in one transaction: a record is
 // never marked synced while its pending row stays to be answered again, nor the other way round,
 // and a chunk's answers cost one write of the file, not three per record.
@@ -260,59 +340,6 @@ QCoro::Task<void> commitApplied(const SyncEntityDesc &desc, qint64 userId, QList
     for (const AppliedSettle &settle : settles) {
         forgetBackOff(desc, userId, settle.entityId);
     }
-}
-
-// Marks the chunk's mutations in flight in one statement, except those whose record is gone: a
-// record never sent can be removed here after its mutation was made, and the server must not
-// create it then. Those mutations are never sent and their pending rows are deleted. Mutations
-// already in flight stay as they are and are sent again. Gives the rows to send.
-QCoro::Task<QList<SyncV2PendingMutation>> markInFlight(
-    const SyncEntityDesc &desc, QList<SyncV2PendingMutation> rows)
-{
-    QList<FieldValue> ids;
-    for (const SyncV2PendingMutation &row : rows) {
-        ids.append(row.mutationId);
-    }
-    if (ids.isEmpty()) {
-        co_return rows;
-    }
-    const QString idList = QStringLiteral("(%1)").arg(SqlBuilder::marks(ids.size()));
-    std::shared_ptr<Database> db = co_await DBHelper::getDB();
-    QString markSql
-        = QStringLiteral("UPDATE SyncV2PendingMutation SET state = ?, updatedAt = ? WHERE mutationId IN %1 "
-                         "AND EXISTS (SELECT 1 FROM %2 r WHERE r.%3 = SyncV2PendingMutation.entityId)")
-              .arg(idList, desc.table, QString::fromLatin1(desc.idField));
-    QCoro::Task<int> marking
-        = db->rawUpdate(std::move(markSql), QList<FieldValue> { kInflight, Clock::instance().nowMs() } + ids);
-    co_await marking;
-    QString readSql
-        = QStringLiteral("SELECT mutationId FROM SyncV2PendingMutation WHERE state = ? AND mutationId IN ")
-        + idList;
-    QCoro::Task<ResultSet> reading = syncQuery(std::move(readSql), QList<FieldValue> { kInflight } + ids);
-    const ResultSet marked = co_await reading;
-    QSet<QString> inFlight;
-    for (int r = 0; r < marked.rowCount(); ++r) {
-        inFlight.insert(marked.at(r, 0).text());
-    }
-    QList<SyncV2PendingMutation> toSend;
-    QList<FieldValue> orphans;
-    for (const SyncV2PendingMutation &row : rows) {
-        if (inFlight.contains(row.mutationId)) {
-            toSend.append(row);
-        } else {
-            LogUtil::w(
-                logHead(desc) + QStringLiteral("not sent, its record is gone: mutationId=") + row.mutationId);
-            orphans.append(row.mutationId);
-        }
-    }
-    if (!orphans.isEmpty()) {
-        QString deleteSql = QStringLiteral(
-            "DELETE FROM SyncV2PendingMutation WHERE state = 'pending' AND mutationId IN (%1)")
-                                .arg(SqlBuilder::marks(orphans.size()));
-        QCoro::Task<int> deleting = db->rawDelete(std::move(deleteSql), orphans);
-        co_await deleting;
-    }
-    co_return toSend;
 }
 
 } // namespace syncupload

@@ -303,6 +303,39 @@ QCoro::Task<QString> SyncV2PendingMutationDao::writeAndMergePendingIntent(Batch 
     co_return co_await run;
 }
 
+namespace {
+// Inside the caller's transaction: marks the rows in flight in the order given and reads them
+// back as stored, except rows whose record no longer exists in `recordTable`: a record never
+// sent can be removed here after its mutation was made, and the server must not create it
+// then. Those rows are deleted, never sent. Ids without a row are passed over.
+SyncV2PendingMutationDao::MarkedChunk markInFlightOn(SqlConnection &c, const QStringList &mutationIds,
+    const QString &recordTable, const QByteArray &idField, qint64 now)
+{
+    SyncV2PendingMutationDao::MarkedChunk out;
+    const QString exists = QStringLiteral("SELECT 1 FROM %1 r WHERE r.%2 = ? LIMIT 1")
+                               .arg(recordTable, QString::fromLatin1(idField));
+    for (const QString &id : mutationIds) {
+        const ResultSet stored = c.query(kSelectPending + QStringLiteral("mutationId = ?"), { id });
+        if (stored.isEmpty()) {
+            continue;
+        }
+        SyncV2PendingMutation row = SyncV2PendingMutationDao::rowAt(stored, 0);
+        if (c.query(exists, { row.entityId }).isEmpty()) {
+            c.execute(QStringLiteral("DELETE FROM SyncV2PendingMutation WHERE mutationId = ?"), { id });
+            out.orphans.append(id);
+            continue;
+        }
+        c.execute(
+            QStringLiteral("UPDATE SyncV2PendingMutation SET state = ?, updatedAt = ? WHERE mutationId = ?"),
+            { kInflightState, now, id });
+        row.state = kInflightState;
+        row.updatedAt = now;
+        out.inFlight.append(std::move(row));
+    }
+    return out;
+}
+} // namespace
+
 QCoro::Task<SyncV2PendingMutationDao::MarkedChunk> SyncV2PendingMutationDao::mergeAndMarkInFlight(
     QList<Intent> intents, QString recordTable, QByteArray idField)
 {
@@ -311,35 +344,35 @@ QCoro::Task<SyncV2PendingMutationDao::MarkedChunk> SyncV2PendingMutationDao::mer
         co_return MarkedChunk {};
     }
     const qint64 now = Clock::instance().nowMs();
-    std::function<MarkedChunk(SqlConnection &)> job = [merges = std::move(merges), recordTable, idField,
-                                                          now](SqlConnection &c) {
-        return c.immediateTransaction([&] {
-            MarkedChunk out;
-            const QString exists = QStringLiteral("SELECT 1 FROM %1 r WHERE r.%2 = ? LIMIT 1")
-                                       .arg(recordTable, QString::fromLatin1(idField));
-            for (const PendingMerge &m : merges) {
-                const QString id = mergePendingOn(c, m);
-                if (id.isEmpty()) {
-                    continue;
-                }
-                // A record never sent can be removed here after its mutation was made: the
-                // server must not create it then.
-                if (c.query(exists, { m.entityId }).isEmpty()) {
-                    c.execute(QStringLiteral("DELETE FROM SyncV2PendingMutation WHERE mutationId = ? AND state = ?"),
-                        { id, kPendingState });
-                    out.orphans.append(id);
-                    continue;
-                }
-                c.execute(QStringLiteral("UPDATE SyncV2PendingMutation SET state = ?, updatedAt = ? WHERE mutationId = ?"),
-                    { kInflightState, now, id });
-                const ResultSet row = c.query(kSelectPending + QStringLiteral("mutationId = ?"), { id });
-                if (!row.isEmpty()) {
-                    out.inFlight.append(rowAt(row, 0));
-                }
-            }
-            return out;
-        });
-    };
+    std::function<MarkedChunk(SqlConnection &)> job
+        = [merges = std::move(merges), recordTable, idField, now](SqlConnection &c) {
+              return c.immediateTransaction([&] {
+                  QStringList ids;
+                  for (const PendingMerge &m : merges) {
+                      if (const QString id = mergePendingOn(c, m); !id.isEmpty()) {
+                          ids.append(id);
+                      }
+                  }
+                  return markInFlightOn(c, ids, recordTable, idField, now);
+              });
+          };
+    std::shared_ptr<Database> db = co_await DBHelper::getDB();
+    QCoro::Task<MarkedChunk> run = db->run(std::move(job));
+    co_return co_await run;
+}
+
+QCoro::Task<SyncV2PendingMutationDao::MarkedChunk> SyncV2PendingMutationDao::markInFlight(
+    QStringList mutationIds, QString recordTable, QByteArray idField)
+{
+    if (mutationIds.isEmpty()) {
+        co_return MarkedChunk {};
+    }
+    const qint64 now = Clock::instance().nowMs();
+    std::function<MarkedChunk(SqlConnection &)> job
+        = [mutationIds = std::move(mutationIds), recordTable, idField, now](SqlConnection &c) {
+              return c.immediateTransaction(
+                  [&] { return markInFlightOn(c, mutationIds, recordTable, idField, now); });
+          };
     std::shared_ptr<Database> db = co_await DBHelper::getDB();
     QCoro::Task<MarkedChunk> run = db->run(std::move(job));
     co_return co_await run;

@@ -28,9 +28,10 @@ struct SyncV2PendingMutation
     QString payloadJson = QStringLiteral("{}");
     // The server's version of the record that came back with a conflict; "{}" while there is none.
     QString serverSnapshotJson = QStringLiteral("{}");
-    // "pending", "inflight", "conflict" or "refused" (a change the server refused for good and the
-    // user gave up: the row keeps the payload as sent, and the upload passes the record over until
-    // it is edited again).
+    // "pending", "inflight", "conflict", "refused" (a change the server refused until the user acts
+    // on it) or "given_up" (a refused change the user gave up, which yields to the server's row when
+    // that is downloaded). Both keep the payload as sent, and the upload passes the record over
+    // until it is edited again.
     QString state = QStringLiteral("pending");
     qint64 createdAt = 0;
     qint64 updatedAt = 0;
@@ -69,9 +70,6 @@ public:
         static std::optional<Intent> make(QString action, std::optional<qint64> baseRev, QString deviceId,
             QString entityId, QString entityType, QJsonObject payload, qint64 userId);
     };
-    // The merge above for several records in one transaction; gives their ids in order (an empty
-    // text where nothing was written).
-    QCoro::Task<QStringList> upsertOrMergeLatestPendingIntents(QList<Intent> intents);
     // A record's own write (the statements of `write`) and the merge of its intent, in one
     // transaction: both are stored or neither. The merge is made only when the write changed a
     // row; gives the pending row's mutation id, or an empty text when nothing was merged.
@@ -90,6 +88,9 @@ public:
     // what is stored. Rows whose record no longer exists in `recordTable` (its text id column
     // `idField`, constants of the record type) are deleted instead of being sent.
     QCoro::Task<MarkedChunk> mergeAndMarkInFlight(QList<Intent> intents, QString recordTable, QByteArray idField);
+    // The marking of that merge alone, for mutations sent before and not answered: marks them in
+    // flight (again) and reads them back in one transaction, by the same rule.
+    QCoro::Task<MarkedChunk> markInFlight(QStringList mutationIds, QString recordTable, QByteArray idField);
     QCoro::Task<void> upsertPending(QString action, std::optional<qint64> baseRev, QString entityId,
         QString entityType, QString mutationId, QJsonObject payload, qint64 userId);
     // Rewrites the row only while it is still pending.
@@ -143,6 +144,9 @@ public:
 
 private:
     SyncV2PendingMutationDao() = default;
+    // The merge of upsertOrMergeLatestPendingIntent for several records in one transaction; gives
+    // their ids in order (an empty text where nothing was written).
+    QCoro::Task<QStringList> upsertOrMergeLatestPendingIntents(QList<Intent> intents);
 };
 
 } // namespace tarnwick

@@ -308,6 +308,10 @@ TEST_F(SyncDownloadTest, RowsNeverOverwriteUnsentOrNewerLocalRecords)
         qint64 serverRev;
         qint64 conflict;
         bool replaced;
+        // The state of a mutation kept for the record after a refusal, and whether the record was
+        // edited after that mutation was made.
+        QString kept = {};
+        bool editedSince = false;
     };
     const QList<Case> cases {
         { "conflict", 100, 1, 1, false },
@@ -317,6 +321,11 @@ TEST_F(SyncDownloadTest, RowsNeverOverwriteUnsentOrNewerLocalRecords)
         { "same-rev", 100, 10, 0, false },
         { "newer", 100, 11, 0, false },
         { "older", 100, 3, 0, true },
+        // A change given up yields to the server's row, also of the revision it was based on.
+        { "given-up", 1, 10, 0, true, QStringLiteral("given_up") },
+        { "given-up-deletion", -1, 10, 0, true, QStringLiteral("given_up") },
+        { "given-up-then-edited", 1, 3, 0, false, QStringLiteral("given_up"), true },
+        { "refused-until-acted-on", 1, 3, 0, false, QStringLiteral("refused") },
     };
     QJsonArray downloaded;
     for (const Case &c : cases) {
@@ -325,10 +334,15 @@ TEST_F(SyncDownloadTest, RowsNeverOverwriteUnsentOrNewerLocalRecords)
                 .title = "本地",
                 .expanded = 1,
                 .syncState = c.syncState,
+                .version = c.editedSince ? 2 : 1,
                 .userId = kUser,
                 .serverRev = c.serverRev,
                 .syncConflictState = c.conflict }
                 .toJson());
+        if (!c.kept.isEmpty()) {
+            exec(QStringLiteral("UPDATE SyncV2PendingMutation SET state = ? WHERE mutationId = ?"),
+                { c.kept, merge(QString::fromLatin1(c.id), { { "title", "本地" }, { "version", 1 } }) });
+        }
         downloaded.append(todoRow(c.id, 10, "云端", { { "uuid", 5 }, { "isSample", 1 } }));
     }
     server.replies = { { { "todo", chunk(downloaded, 10) } } };
@@ -338,6 +352,8 @@ TEST_F(SyncDownloadTest, RowsNeverOverwriteUnsentOrNewerLocalRecords)
         SCOPED_TRACE(c.id);
         EXPECT_EQ(text("SELECT title FROM Todo WHERE todoIndexId = ?", { c.id }),
             c.replaced ? QStringLiteral("云端") : QStringLiteral("本地"));
+        // The change given up goes with it; any other stays to be sent.
+        EXPECT_EQ(count(QStringLiteral("entityId = ?"), { c.id }), !c.kept.isEmpty() && !c.replaced ? 1 : 0);
     }
     const ResultSet older
         = rows(QStringLiteral("SELECT syncState, serverRev, expanded, uuid, isSample, userId, ownerId, "
@@ -352,7 +368,7 @@ TEST_F(SyncDownloadTest, RowsNeverOverwriteUnsentOrNewerLocalRecords)
     EXPECT_EQ(older.at(0, 7).integer(), 8);
     EXPECT_EQ(older.at(0, 8).integer(), 2);
     EXPECT_EQ(older.at(0, 9).integer(), -1);
-    EXPECT_TRUE(logged(QStringLiteral("skip={conflict:1, serverRev:2, unsent:3}")));
+    EXPECT_TRUE(logged(QStringLiteral("skip={conflict:1, serverRev:2, unsent:5}")));
 }
 
 // Rows the client cannot take (a field of the wrong kind, a sync state other than 100 or -1, no

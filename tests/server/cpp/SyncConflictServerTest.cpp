@@ -2,6 +2,7 @@
 
 #include "core/db/CoreDataDao.h"
 #include "core/db/DBHelper.h"
+#include "core/db/TomatoDao.h"
 #include "core/sync/SyncConflictResolution.h"
 #include "core/sync/SyncUploadEngine.h"
 #include "core/sync/SyncV2All.h"
@@ -197,6 +198,48 @@ TEST_F(SyncConflictServerTest, KeepLocalOfADeletedVersionStaysDeleted)
     ASSERT_TRUE(todo(id));
     EXPECT_EQ(todo(id)->syncState, -2);
     EXPECT_FALSE(conflictRow(id).has_value());
+}
+
+// 保留本机 on a focus record deleted here while its conflict waited: the server takes the deletion
+// and the record goes from this device too, as an answered deletion of a focus record does; it
+// never stays here as in step with a server that no longer has it.
+TEST_F(SyncConflictServerTest, KeepLocalOfADeletedFocusRecordRemovesItHere)
+{
+    const QString id = QStringLiteral("focus-%1").arg(userId);
+    drive(TomatoDao::instance().insertTomato(Tomato { .tomatoIndexId = id,
+        .focusLength = 1500,
+        .syncState = 0,
+        .userId = userId,
+        .syncTime = 1000,
+        .version = 1 }));
+    drive(SyncV2All::push());
+    const qint64 rev = drive(TomatoDao::instance().getTomatoWithIndexId(id))->serverRev;
+    ASSERT_GE(rev, 1);
+    const QJsonObject other { { "entity_type", "tomato" }, { "action", "upsert" },
+        { "mutation_id", QStringLiteral("other:%1:tomato:%2:1:1").arg(userId).arg(id) },
+        { "payload", QJsonObject { { "tomatoIndexId", id }, { "focusLength", 1800 } } },
+        { "base_rev", rev } };
+    control(QStringLiteral("/__test/sync/apply"),
+        { { "userId", userId }, { "deviceId", "other" }, { "mutations", QJsonArray { other } } });
+    Tomato here = *drive(TomatoDao::instance().getTomatoWithIndexId(id));
+    here.focusLength = 1200;
+    here.syncState = 1;
+    here.version += 1;
+    drive(TomatoDao::instance().updateTomato(here));
+    drive(SyncV2PendingMutationDao::instance().upsertOrMergeLatestPendingIntent(QStringLiteral("upsert"), rev,
+        deviceId, id, QStringLiteral("tomato"), here.toJson().toJsonObject(), userId));
+    drive(SyncV2All::push());
+    here = *drive(TomatoDao::instance().getTomatoWithIndexId(id));
+    ASSERT_EQ(here.syncConflictState, 1);
+    here.syncState = -1;
+    here.version += 1;
+    drive(TomatoDao::instance().updateTomato(here));
+
+    answers = { SyncConflictResolveAction::keepLocal };
+    step();
+    EXPECT_FALSE(drive(TomatoDao::instance().getTomatoWithIndexId(id)));
+    EXPECT_FALSE(drive(SyncV2PendingMutationDao::instance().queryLatestByEntityAnyState(
+        id, QStringLiteral("tomato"), userId)));
 }
 
 // The same conflict settled with 保留云端: the other device's version is written here and

@@ -3,6 +3,8 @@
 #include "core/account/UserDataReset.h"
 #include "core/base/FakeClock.h"
 #include "core/base/LogUtil.h"
+#include "core/base/SpUtil.h"
+#include "core/categories/CategoryService.h"
 #include "core/db/CategoryDao.h"
 #include "core/db/CoreDataDao.h"
 #include "core/db/CoreDataTemplateDao.h"
@@ -13,6 +15,7 @@
 #include "core/db/TrobDao.h"
 #include "core/net/ServerConnectionNotifier.h"
 #include "core/net/SocketIOHelper.h"
+#include "core/sync/SyncEntityDesc.h"
 #include "core/sync/SyncEpoch.h"
 #include "core/sync/SyncUploadEngine.h"
 #include "core/sync/SyncUploadUi.h"
@@ -20,19 +23,41 @@
 #include "core/sync/SyncV2PendingIntentService.h"
 #include "core/sync/SyncV2PendingMutationDao.h"
 #include "core/sync/UnsentChanges.h"
-#include "core/categories/CategoryService.h"
 #include "core/tasks/CoreDataService.h"
 
 #include <QJsonArray>
 
 #include <deque>
 #include <functional>
+#include <tuple>
 
 using namespace tarnwick;
 using namespace tarnwick::test;
 
 namespace {
 const QString kMutate = QStringLiteral("/sync/v2/mutate");
+
+// Assigns the task as the task service does when the user picks an assignee; clears `busy` when
+// stored.
+QCoro::Task<void> assignTask(QString taskId, qint64 assignee, bool *busy)
+{
+    const std::optional<Todo> stored = co_await CoreDataDao::instance().queryCoreDataWithIndexId(taskId);
+    QCoro::Task<void> assigning = CoreDataService::instance().updateTodoAssignedTo(assignee, *stored);
+    co_await assigning;
+    *busy = false;
+}
+
+// Merges the intent of an edit of `task` into its pending mutation; clears `busy` when merged.
+QCoro::Task<void> mergeIntent(Todo task, QString deviceId, qint64 userId, bool *busy)
+{
+    QJsonObject payload = task.toJson().toJsonObject();
+    payload.remove(QStringLiteral("assignedToUserId"));
+    QCoro::Task<QString> merging
+        = SyncV2PendingMutationDao::instance().upsertOrMergeLatestPendingIntent(QStringLiteral("upsert"),
+            task.serverRev, deviceId, task.todoIndexId, QStringLiteral("todo"), payload, userId);
+    co_await merging;
+    *busy = false;
+}
 
 class SyncUploadServerTest : public ServerTest
 {
@@ -185,7 +210,54 @@ public:
         control(QStringLiteral("/__test/sync/apply"),
             { { "userId", userId }, { "deviceId", "other" }, { "mutations", QJsonArray { item } } });
     }
+    // Records another user stores on the server (each with "syncTime" and "version" 1).
+    void storeAs(qint64 author, const QList<std::tuple<QString, QString, QJsonObject>> &records)
+    {
+        QJsonArray items;
+        for (auto [type, id, fields] : records) {
+            const SyncEntityDesc *desc = SyncEntityDesc::byType(type);
+            fields.insert(QString::fromLatin1(desc->idField), id);
+            fields.insert(QStringLiteral("syncTime"), 1);
+            fields.insert(QStringLiteral("version"), 1);
+            items.append(QJsonObject { { "entity_type", type }, { "action", "upsert" },
+                { "mutation_id", QStringLiteral("other:%1:%2:%3:1:1").arg(author).arg(type, id) },
+                { "payload", fields } });
+        }
+        control(QStringLiteral("/__test/sync/apply"),
+            { { "userId", author }, { "deviceId", "other" }, { "mutations", items } });
+    }
+    // A shared category on the server owned by `owner`, with `members` as user -> role.
+    void shareCategory(const QString &root, qint64 owner, QJsonObject members)
+    {
+        members.insert(QString::number(owner), QStringLiteral("owner"));
+        control(QStringLiteral("/__test/category"),
+            { { "categoryId", root }, { "ownerId", owner }, { "inviteCode", root + "-code" },
+                { "members", members } });
+    }
     void push() { drive(SyncV2All::push()); }
+    // Runs an upload during which `step` starts once, at the run's `at`-th database access (queued
+    // before the call being made), and waits until the step clears its flag; false when the run
+    // made fewer accesses, so that every moment of it has been tried.
+    bool pushWithStepAt(int at, const std::function<void(bool *busy)> &step)
+    {
+        int accesses = 0;
+        bool busy = false;
+        bool started = false;
+        Database::setAccessHookForTests([&] {
+            if (busy || ++accesses != at) {
+                return;
+            }
+            busy = true;
+            started = true;
+            step(&busy);
+        });
+        push();
+        Database::setAccessHookForTests({});
+        while (busy) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }
+        return started;
+    }
     // Record ids are the server's across tests: each test's own.
     QString uid(const char *name) const
     {
@@ -245,8 +317,9 @@ TEST_F(SyncUploadServerTest, TaskResultTable)
             1, QStringLiteral("conflict"), {} },
         { "an error retried waits as pending", scripted(40300, error, true, {}), 1, QStringLiteral("pending"),
             QStringLiteral("待办同步失败") },
-        { "an error given up stays unsent here, its mutation kept as refused",
-            scripted(40300, error, false, {}), 1, QStringLiteral("refused"), QStringLiteral("待办同步失败") },
+        { "an error given up stays unsent until the server's version comes, its mutation kept as given up",
+            scripted(40300, error, false, {}), 1, QStringLiteral("given_up"),
+            QStringLiteral("待办同步失败") },
         { "an error without a window is retried", scripted(40300, error, std::nullopt, {}), 1,
             QStringLiteral("pending"), QStringLiteral("待办同步失败") },
         { "a refused move goes again without the category",
@@ -280,10 +353,10 @@ TEST_F(SyncUploadServerTest, TaskResultTable)
     }
 }
 
-// A change the server refuses for good and the user gives up (the notice of 40202, "放弃", a
-// closed dialog) stays on this device as it is and counts as not sent, while the server keeps its
-// own version; it is neither sent nor asked about again until the record is edited, and then the
-// edit goes up.
+// A change the server refuses for good (the notice of 40202 closed) or that the user gives up
+// ("放弃") stays on this device as it is and counts as not sent, while the server keeps its own
+// version (until that version is downloaded, for a change given up); it is neither sent nor asked
+// about again until the record is edited, and then the edit goes up.
 TEST_F(SyncUploadServerTest, GivenUpRefusalStaysUnsentUntilTheRecordChanges)
 {
     struct Row
@@ -292,11 +365,13 @@ TEST_F(SyncUploadServerTest, GivenUpRefusalStaysUnsentUntilTheRecordChanges)
         QString type;
         int code;
         std::optional<bool> answer;
+        QString keptAs;
     };
     const QList<Row> rows {
-        { "a category rename refused with 40202, the notice closed", QStringLiteral("category"), 40202,
-            true },
-        { "a task edit refused, 放弃 pressed", QStringLiteral("todo"), 40300, false },
+        { "a category rename refused with 40202, the notice closed", QStringLiteral("category"), 40202, true,
+            QStringLiteral("refused") },
+        { "a task edit refused, 放弃 pressed", QStringLiteral("todo"), 40300, false,
+            QStringLiteral("given_up") },
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.situation);
@@ -346,7 +421,7 @@ TEST_F(SyncUploadServerTest, GivenUpRefusalStaysUnsentUntilTheRecordChanges)
         push();
         EXPECT_EQ(arrivals(kMutate), sent) << "a change given up is not sent again unchanged";
         EXPECT_EQ(dialogs.size(), 1) << "nor asked about again";
-        EXPECT_EQ(pending(row.type, id)->state, QStringLiteral("refused"));
+        EXPECT_EQ(pending(row.type, id)->state, row.keptAs);
 
         rename(QStringLiteral("再改"));
         push();
@@ -354,6 +429,148 @@ TEST_F(SyncUploadServerTest, GivenUpRefusalStaysUnsentUntilTheRecordChanges)
         EXPECT_EQ(serverTitle(), QStringLiteral("再改"));
         EXPECT_FALSE(pending(row.type, id));
         EXPECT_FALSE(drive(UnsentChanges::any(userId)));
+    }
+}
+
+// Changes an editor made offline and gives up once made a viewer (a new title, a deleted task, a
+// deleted sub-list) yield to the server's version: the question says the change is dropped, the
+// types are downloaded again at once, and each record ends as the server holds it, in step, and
+// is never sent or asked about again.
+TEST_F(SyncUploadServerTest, ChangesAViewerGivesUpYieldToTheServersVersion)
+{
+    QList<SyncPullRequest> pulls;
+    SyncV2All::setPullRequestObserver([&pulls](SyncPullRequest request) { pulls.append(request); });
+    const qint64 owner = uniqueUserId();
+    const QString root = uid("shared");
+    const QString sub = uid("sub");
+    const QString retitled = uid("retitled");
+    const QString removed = uid("removed");
+    shareCategory(root, owner, { { QString::number(userId), "editor" } });
+    storeAs(owner,
+        { { QStringLiteral("category"), root, { { "title", "工作" } } },
+            { QStringLiteral("category"), sub, { { "title", "子清单" }, { "parentIndexId", root } } },
+            { QStringLiteral("todo"), retitled, { { "title", "原标题" }, { "categoryIndexId", root } } },
+            { QStringLiteral("todo"), removed, { { "title", "留着" }, { "categoryIndexId", sub } } } });
+    drive(SyncV2All::pull());
+    ASSERT_EQ(todo(retitled)->syncState, 100);
+    ASSERT_EQ(category(sub)->syncState, 100);
+
+    editHere(retitled, [](Todo &t) { t.title = QStringLiteral("改过的标题"); });
+    editHere(removed, [](Todo &t) {
+        t.syncState = -1;
+        t.deleteTime = 1;
+    });
+    CategoryEntity gone = *category(sub);
+    gone.syncState = -1;
+    gone.syncTime += 1;
+    gone.version += 1;
+    saveCategory(gone);
+    shareCategory(root, owner, { { QString::number(userId), "viewer" } });
+    answers = { false, false, false };
+    push();
+
+    ASSERT_EQ(dialogs.size(), 3);
+    for (const SyncDialogRequest &question : std::as_const(dialogs)) {
+        EXPECT_EQ(question.content, QStringLiteral("只读成员不能修改共享清单"));
+        EXPECT_EQ(question.subContent,
+            QStringLiteral("选择「重试」将在下次同步时重新尝试；选择「放弃」将丢弃本次未同步的修改。"));
+    }
+    // Until the server's version is here, what is here still differs from it.
+    EXPECT_EQ(todo(retitled)->title, QStringLiteral("改过的标题"));
+    EXPECT_TRUE(drive(UnsentChanges::any(userId)));
+    EXPECT_EQ(SpUtil::getInt(SyncEntityDesc::byType(QStringLiteral("todo"))->cursorKey, -1), 0);
+    EXPECT_EQ(SpUtil::getInt(SyncEntityDesc::byType(QStringLiteral("category"))->cursorKey, -1), 0);
+    ASSERT_FALSE(pulls.isEmpty());
+    const QList<SyncPullRequest> asked = pulls;
+    for (const SyncPullRequest &request : asked) {
+        drive(SyncV2All::pull(request.force));
+    }
+
+    EXPECT_EQ(todo(retitled)->title, QStringLiteral("原标题"));
+    EXPECT_EQ(todo(retitled)->syncState, 100);
+    EXPECT_EQ(todo(removed)->syncState, 100);
+    ASSERT_TRUE(category(sub));
+    EXPECT_EQ(category(sub)->syncState, 100);
+    EXPECT_EQ(category(sub)->title, QStringLiteral("子清单"));
+    EXPECT_FALSE(drive(UnsentChanges::any(userId)));
+    EXPECT_FALSE(pending(QStringLiteral("todo"), retitled));
+    EXPECT_FALSE(pending(QStringLiteral("todo"), removed));
+    EXPECT_FALSE(pending(QStringLiteral("category"), sub));
+    const int sent = arrivals(kMutate);
+    push();
+    EXPECT_EQ(arrivals(kMutate), sent);
+    EXPECT_EQ(dialogs.size(), 3);
+    SyncV2All::setPullRequestObserver({});
+}
+
+// A change given up is passed over, and an intent queued beside it without an edit is dropped with
+// it; an assignment stored at any moment of that run keeps its pending mutation (the only carrier
+// of the assignee), so the assignment reaches the server.
+TEST_F(SyncUploadServerTest, AnAssignmentStoredWhileAGivenUpChangeIsPassedOverReachesTheServer)
+{
+    for (int at = 1;; ++at) {
+        SCOPED_TRACE(at);
+        ASSERT_LT(at, 200);
+        const QString id = uid("given-up") + QString::number(at);
+        uploaded(id);
+        editHere(id, [](Todo &t) { t.title = QStringLiteral("放弃的修改"); });
+        script(queue(QStringLiteral("todo"), id), 40000, QStringLiteral("error"), QStringLiteral("不允许"));
+        answers.push_back(false);
+        push();
+        ASSERT_EQ(pending(QStringLiteral("todo"), id)->state, QStringLiteral("given_up"));
+        queue(QStringLiteral("todo"), id);
+        const qint64 assignee = 9100000 + at;
+        if (!pushWithStepAt(at, [&](bool *busy) { assignTask(id, assignee, busy); })) {
+            break;
+        }
+        for (int i = 0; i < 3 && todo(id)->syncState != 100; ++i) {
+            push();
+        }
+        EXPECT_EQ(serverRow(QStringLiteral("todo"), QStringLiteral("todoIndexId"), id)
+                      .value(QStringLiteral("assignedToUserId"))
+                      .toInteger(),
+            assignee);
+    }
+}
+
+// A change resent without the move the server refused stays in flight while its payload is
+// rewritten: an edit's intent merged at any moment of that run waits beside it, so the refused
+// move is not sent again and its notice comes once.
+TEST_F(SyncUploadServerTest, AnIntentMergedWhileARefusedMoveIsLeftOutDoesNotPutItBack)
+{
+    const QString root = uid("own-shared");
+    const QString other = uid("private");
+    shareCategory(root, userId, {});
+    newCategory(root, {});
+    newCategory(other, {});
+    push();
+    for (int at = 1;; ++at) {
+        SCOPED_TRACE(at);
+        ASSERT_LT(at, 200);
+        const QString id = uid("moved") + QString::number(at);
+        newTodo(id);
+        Todo created = *todo(id);
+        created.categoryIndexId = root;
+        saveTodo(created);
+        push();
+        ASSERT_EQ(todo(id)->syncState, 100);
+        // Out of the shared list: the server refuses it; the first time without its copy, so the
+        // place chosen here stays.
+        editHere(id, [&other](Todo &t) { t.categoryIndexId = other; });
+        const Todo moved = *todo(id);
+        script(queue(QStringLiteral("todo"), id), 40112, QStringLiteral("error"), {}, false);
+        dialogs.clear();
+        // What an intent of an edit merges: the task as it is here, with the refused place.
+        if (!pushWithStepAt(at, [&](bool *busy) { mergeIntent(moved, deviceId, userId, busy); })) {
+            break;
+        }
+        push();
+        push();
+        EXPECT_EQ(dialogs.size(), 1);
+        EXPECT_EQ(serverRow(QStringLiteral("todo"), QStringLiteral("todoIndexId"), id)
+                      .value(QStringLiteral("categoryIndexId"))
+                      .toString(),
+            root);
     }
 }
 
@@ -776,6 +993,29 @@ TEST_F(SyncUploadServerTest, QueuedMutationsNeverSentAreDroppedWithTheirReason)
     LogUtil::setSink({});
 }
 
+// A mutation sent and not answered whose record has gone from this device since (removed with a
+// shared list lost meanwhile) is not sent again and leaves the queue instead of waiting for ever.
+TEST_F(SyncUploadServerTest, AnUnansweredMutationWhoseRecordIsGoneLeavesTheQueue)
+{
+    const QString id = uid("gone-in-flight");
+    newTodo(id);
+    // Two lost deliveries: the network layer may itself resend a request whose connection dropped.
+    const int before = arrivals(kMutate);
+    syncFault(QStringLiteral("drop"), { { "count", 2 } });
+    while (arrivals(kMutate) < before + 2) {
+        push();
+    }
+    const std::optional<SyncV2PendingMutation> out = pending(QStringLiteral("todo"), id);
+    ASSERT_TRUE(out);
+    ASSERT_EQ(out->state, QStringLiteral("inflight"));
+    drive(drive(DBHelper::getDB())
+              ->rawDelete(QStringLiteral("DELETE FROM Todo WHERE todoIndexId = ?"), { id }));
+    const int sent = arrivals(kMutate);
+    push();
+    EXPECT_EQ(arrivals(kMutate), sent);
+    EXPECT_FALSE(pending(QStringLiteral("todo"), id));
+}
+
 // Changes whose upload failed while the server did not answer go as soon as it answers again (a
 // request that succeeds, the live connection back), not with the next edit or a press of sync.
 TEST_F(SyncUploadServerTest, ChangesWaitingGoWhenTheServerAnswersAgain)
@@ -882,29 +1122,7 @@ TEST_F(SyncUploadServerTest, AnAssignmentMergedBetweenAnyTwoStepsOfARunReachesTh
         ASSERT_EQ(todo(id)->syncState, 100);
         editWithIntent(id, [](Todo &t) { t.title = QStringLiteral("新标题"); });
         const qint64 assignee = 9000000 + at;
-        int accesses = 0;
-        bool merging = false;
-        bool assigned = false;
-        Database::setAccessHookForTests([&] {
-            if (merging || ++accesses != at) {
-                return;
-            }
-            // Queued on the database before the step whose call is being made.
-            merging = true;
-            assigned = true;
-            [](QString taskId, qint64 to, bool *flag) -> QCoro::Task<void> {
-                const std::optional<Todo> stored
-                    = co_await CoreDataDao::instance().queryCoreDataWithIndexId(taskId);
-                QCoro::Task<void> assigning = CoreDataService::instance().updateTodoAssignedTo(to, *stored);
-                co_await assigning;
-                *flag = false;
-            }(id, assignee, &merging);
-        });
-        push();
-        Database::setAccessHookForTests({});
-        while (merging) {
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        }
+        const bool assigned = pushWithStepAt(at, [&](bool *busy) { assignTask(id, assignee, busy); });
         // The runs the application asks for afterwards.
         for (int i = 0; i < 3 && todo(id)->syncState != 100; ++i) {
             push();
