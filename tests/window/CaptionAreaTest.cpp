@@ -4,17 +4,24 @@
 #include "ScreenshotRegistry.h"
 #include "ScreenshotSeed.h"
 
+#include "core/shell/PageIndex.h"
+#include "ui/detail/DetailNavigation.h"
 #include "ui/me/MePage.h"
+#include "ui/shell/DetailPage.h"
 #include "ui/shell/MainWindow.h"
 #include "ui/shell/Navigator.h"
+#include "ui/shell/Responsive.h"
 #include "ui/toolkit/LeaveGesture.h"
 #include "ui/toolkit/ModalHost.h"
 #include "ui/toolkit/RealWindowButtons.h"
+#include "ui/toolkit/ToastCard.h"
+#include "ui/toolkit/ToastPresenter.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
+#include <QApplication>
 #include <QComboBox>
 #include <QCoroTask>
 #include <QElapsedTimer>
@@ -86,8 +93,9 @@ QStringList controlsUnderCaption(MainWindow *window)
 }
 
 // The registry's screens once each: its dark and other-size copies open the same screen, and
-// the window here has the test's own size. The states of the workspace itself (tabs, views)
-// open nothing over it: its own bars are checked with the first page.
+// the window here has the test's own size. The states of the workspace itself (tabs, views, the
+// focus history beside the timer, an item's detail beside the list) count as screens too: their
+// bars lie under the buttons as a page's do.
 std::vector<Shot> distinctScreens()
 {
     std::vector<Shot> distinct;
@@ -100,12 +108,36 @@ std::vector<Shot> distinctScreens()
                 base = base.mid(prefix.size());
             }
         }
-        if (!shot.screen.workspace && !seen.contains(base)) {
+        if (!seen.contains(base)) {
             seen.insert(base);
             distinct.push_back(std::move(shot));
         }
     }
     return distinct;
+}
+
+// A task's detail beside each workspace page that has a detail column on a large window (the
+// list's is the registry's own detail screen).
+std::vector<Shot> detailBesidePages()
+{
+    std::vector<Shot> shots;
+    const struct
+    {
+        const char *name;
+        PageIndex page;
+    } pages[] = { { "detail-beside-schedule", PageIndex::schedule },
+        { "detail-beside-trob", PageIndex::trob }, { "detail-beside-search", PageIndex::search } };
+    for (const auto &p : pages) {
+        const PageIndex page = p.page;
+        Screen screen { [page](ShotContext &c) {
+                           showWorkspacePage(c, page);
+                           DetailNavigation::open(seededId(QStringLiteral("准备演示文稿")), 1);
+                           c.afterwards([] { DetailNavigation::close(nullptr); });
+                       },
+            QStringLiteral("TaskDetailPage"), shownItemLacks, true };
+        shots.push_back({ QString::fromLatin1(p.name), std::move(screen) });
+    }
+    return shots;
 }
 
 // What a screen opened over the first page: a dialog or sheet, a page pushed on the navigator,
@@ -129,6 +161,37 @@ Opened whatOpened(const ShotContext &c)
     return o;
 }
 
+// Clicks `control` where the user sees it. A message card of an earlier screen (a refused request
+// that was tried again and failed late) can come down over it; the user would close it first.
+void clickWhereSeen(MainWindow *window, QWidget *control)
+{
+    waitUntil(
+        [&] {
+            const QWidget *top = QApplication::widgetAt(globalRect(control).center());
+            if (top == control || control->isAncestorOf(top)) {
+                return true;
+            }
+            if (ToastPresenter *toasts = ToastPresenter::of(window)) {
+                for (ToastCard *card : toasts->cards()) {
+                    toasts->dismiss(card);
+                }
+            }
+            return false;
+        },
+        5000);
+    click(control);
+}
+
+// The detail pane shown beside a workspace page (a large window), with nothing opened over it.
+QWidget *shownDetailPane(const ShotContext &c)
+{
+    if (c.navigator->depth() > 1 || ModalHost::of(c.window)->topLayer()
+        || DetailNavigation::currentId().isEmpty()) {
+        return nullptr;
+    }
+    return findShown<MediumDetailPage>(c.window);
+}
+
 bool isPageLayer(const ModalLayer *layer)
 {
     return layer->objectName() == QStringLiteral("pageDialog")
@@ -142,25 +205,56 @@ bool leftAgain(const ShotContext &c, const Opened &o)
     return gone && c.window->isVisible();
 }
 
-class CaptionArea : public ::testing::TestWithParam<QSize>
+// A window size and the part of the screens walked in it: the walk is cut in parts, each run in
+// a process of its own, so that none comes near the time a test may take on a loaded machine.
+constexpr int kParts = 2;
+struct Walk
+{
+    QSize size;
+    int part = 0;
+};
+
+// How a walk reads in the test's name and messages.
+std::string walkName(const Walk &walk)
+{
+    return std::to_string(walk.size.width()) + "x" + std::to_string(walk.size.height()) + "_part"
+        + std::to_string(walk.part + 1) + "of" + std::to_string(kParts);
+}
+
+void PrintTo(const Walk &walk, std::ostream *out)
+{
+    *out << walkName(walk);
+}
+
+// The smallest window, the first widths of the wide layout (the detail column beside the list
+// at its narrowest), and two wide screens; each in all its parts.
+std::vector<Walk> allWalks()
+{
+    std::vector<Walk> walks;
+    for (const QSize size :
+        { QSize(800, 600), QSize(992, 744), QSize(1000, 750), QSize(1280, 800), QSize(1920, 1080) }) {
+        for (int part = 0; part < kParts; ++part) {
+            walks.push_back({ size, part });
+        }
+    }
+    return walks;
+}
+
+class CaptionArea : public ::testing::TestWithParam<Walk>
 {
 };
 
 } // namespace
 
-// How a window size reads in the test's name and messages.
-void PrintTo(const QSize &size, std::ostream *out)
-{
-    *out << size.width() << 'x' << size.height();
-}
-
-// Every route and every dialog and sheet the screenshot registry opens, in a real window of
-// each size: no control that shows lies under the window's caption buttons, a page goes back
-// by its own back or close control (clicked where the user sees it) and by Escape, a dialog or
-// sheet closes by Escape, and the window stays open throughout.
+// Every route, dialog, sheet and workspace state the screenshot registry opens, and a task's
+// detail beside each page that has a detail column, in a real window of each size: no control
+// that shows lies under the window's caption buttons, a page goes back by its own back or close
+// control (clicked where the user sees it) and by Escape, a dialog or sheet closes by Escape, the
+// detail pane beside a page closes by its own close control and by Escape, and the window stays
+// open throughout.
 TEST_P(CaptionArea, NoControlUnderCaptionButtonsAndEveryPageLeaves)
 {
-    const QSize size = GetParam();
+    const QSize size = GetParam().size;
     MainWindow *window = startWindow({ .returning = true, .size = size });
     if (!window) {
         GTEST_SKIP() << kOwnProcess;
@@ -175,10 +269,18 @@ TEST_P(CaptionArea, NoControlUnderCaptionButtonsAndEveryPageLeaves)
     QElapsedTimer clock;
     clock.start();
     int pages = 0;
+    int panes = 0;
+    std::vector<Shot> screens = distinctScreens();
+    if (Responsive::isLarge(window)) {
+        for (Shot &shot : detailBesidePages()) {
+            screens.push_back(std::move(shot));
+        }
+    }
     // CAPTION_AREA_ONLY=regex runs only the screens it names (to look at one again).
     const QRegularExpression only(qEnvironmentVariable("CAPTION_AREA_ONLY", QStringLiteral(".")));
-    for (const Shot &shot : distinctScreens()) {
-        if (!only.match(shot.name).hasMatch()) {
+    int index = 0;
+    for (const Shot &shot : screens) {
+        if (index++ % kParts != GetParam().part || !only.match(shot.name).hasMatch()) {
             continue;
         }
         SCOPED_TRACE(shot.name.toStdString());
@@ -202,7 +304,7 @@ TEST_P(CaptionArea, NoControlUnderCaptionButtonsAndEveryPageLeaves)
             const bool drawer = opened.page && opened.page->parentWidget() != c.navigator
                 && opened.page->parentWidget()->parentWidget() == c.navigator;
             if (control) {
-                click(control);
+                clickWhereSeen(window, control);
             } else if (drawer) {
                 const QRect panel = steadyGlobalRect(opened.page);
                 const QRect all = globalRect(c.navigator);
@@ -224,6 +326,28 @@ TEST_P(CaptionArea, NoControlUnderCaptionButtonsAndEveryPageLeaves)
             shot.screen.open(c);
             waitUntilShown(c, shot.screen);
         }
+        if (QPointer<QWidget> pane = shownDetailPane(c)) {
+            ++panes;
+            const auto closed
+                = [&] { return DetailNavigation::currentId().isEmpty() && (!pane || !pane->isVisible()); };
+            if (QWidget *control = shownLeaveControl(pane)) {
+                clickWhereSeen(window, control);
+                EXPECT_TRUE(waitUntil(closed)) << "its close control did not close the detail pane";
+            } else {
+                ADD_FAILURE() << "the detail pane shows no close control";
+            }
+            ASSERT_TRUE(window->isVisible()) << "the window closed";
+            resetShot(c);
+            shot.screen.open(c);
+            waitUntilShown(c, shot.screen);
+            pane = shownDetailPane(c);
+            if (pane) {
+                pressKeys({ QStringLiteral("Escape") });
+                EXPECT_TRUE(waitUntil(closed)) << "Escape did not close the detail pane";
+                ASSERT_TRUE(window->isVisible()) << "the window closed";
+            }
+            continue;
+        }
         const Opened again = whatOpened(c);
         const bool escapable = again.page || (again.layer && again.layer->isDismissible());
         if (escapable) {
@@ -233,15 +357,12 @@ TEST_P(CaptionArea, NoControlUnderCaptionButtonsAndEveryPageLeaves)
         }
     }
     resetShot(c);
-    std::printf("%d pages of %zu screens at %dx%d in %.1f s\n", pages, distinctScreens().size(), size.width(),
-        size.height(), clock.elapsed() / 1000.0);
+    std::printf("%d pages and %d detail panes in part %d of %zu screens at %dx%d in %.1f s\n", pages, panes,
+        GetParam().part + 1, screens.size(), size.width(), size.height(), clock.elapsed() / 1000.0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, CaptionArea,
-    ::testing::Values(QSize(800, 600), QSize(1280, 800), QSize(1920, 1080)),
-    [](const ::testing::TestParamInfo<QSize> &info) {
-        return std::to_string(info.param.width()) + "x" + std::to_string(info.param.height());
-    });
+INSTANTIATE_TEST_SUITE_P(Sizes, CaptionArea, ::testing::ValuesIn(allWalks()),
+    [](const ::testing::TestParamInfo<Walk> &info) { return walkName(info.param); });
 
 // 我的, opened from the avatar in the smallest window the application allows, is left by its own
 // close control and by each of the keys and buttons a desktop user reaches for (Escape,

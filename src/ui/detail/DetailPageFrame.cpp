@@ -4,17 +4,18 @@
 #include "core/detail/DetailState.h"
 #include "ui/detail/DetailItemWatch.h"
 #include "ui/detail/DetailNavigation.h"
+#include "ui/shell/Navigator.h"
 #include "ui/shell/Responsive.h"
 #include "ui/toolkit/EmptyWidget.h"
 #include "ui/toolkit/LeaveGesture.h"
+#include "ui/toolkit/ModalHost.h"
 #include "ui/toolkit/PageWindowButtons.h"
 #include "ui/toolkit/TextButton.h"
 #include "ui/toolkit/ToolkitTheme.h"
 
 #include <QEvent>
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QStackedLayout>
 #include <QVBoxLayout>
@@ -108,15 +109,45 @@ bool DetailPageFrame::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_owner && event->type() == QEvent::Resize) {
         updateChrome();
     }
+    if (watched == m_owner && event->type() == QEvent::Show) {
+        followWindow();
+    }
+    // Escape or the Back key (the mouse's back button arrives as it) that nothing focused took:
+    // from a control of the page itself, or from anywhere else in the window (the list beside the
+    // page, or no control at all).
     const bool backKey = event->type() == QEvent::KeyPress
-        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape;
-    const bool backButton = event->type() == QEvent::MouseButtonRelease
-        && static_cast<QMouseEvent *>(event)->button() == Qt::BackButton;
-    if (watched == m_owner && (backKey || backButton) && DetailNavigation::isInRoute(m_owner)) {
+        && (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape
+            || static_cast<QKeyEvent *>(event)->key() == Qt::Key_Back);
+    if (backKey && (watched == m_owner || watched == m_window) && takesBackRequests()) {
+        event->accept();
         DetailNavigation::back(m_owner);
         return true;
     }
     return QObject::eventFilter(watched, event);
+}
+
+void DetailPageFrame::followWindow()
+{
+    QWidget *window = m_owner->window();
+    if (window == m_owner || window == m_window) {
+        return;
+    }
+    if (m_window) {
+        m_window->removeEventFilter(this);
+    }
+    m_window = window;
+    m_window->installEventFilter(this);
+}
+
+bool DetailPageFrame::takesBackRequests() const
+{
+    // The page is what the window shows on top: in a route of its own (small and medium windows)
+    // or beside the list (large ones), with nothing pushed over it and no card open over it; an
+    // open card or pop-up takes the key first and closes.
+    Navigator *navigator = Navigator::root();
+    QWidget *top = navigator ? navigator->currentPage() : nullptr;
+    const ModalHost *host = ModalHost::of(m_owner);
+    return m_owner->isVisible() && top && top->isAncestorOf(m_owner) && !(host && host->topLayer());
 }
 
 bool DetailPageFrame::present(const DetailItemWatch &watch, std::optional<TodoWithCategory> &item)

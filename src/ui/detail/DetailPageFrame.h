@@ -3,6 +3,7 @@
 #include "core/model/TodoWithCategory.h"
 
 #include <QObject>
+#include <QPointer>
 
 #include <optional>
 
@@ -20,7 +21,8 @@ class TextButton;
 
 // What the three detail pages share around their content: the loading, empty and error states
 // of the open item, and the app bar with the close (on a small window: back) and full-screen
-// buttons at its ends. Escape and the mouse's back button on a page shown as a route step back.
+// buttons at its ends. Escape and the mouse's back button step back while the page is what the
+// window shows on top, as a route of its own or beside the list.
 class DetailPageFrame : public QObject
 {
     Q_OBJECT
@@ -46,7 +48,11 @@ protected:
 
 private:
     void updateChrome();
+    // Watches the keys that reach the window the page is shown in.
+    void followWindow();
+    bool takesBackRequests() const;
     QWidget *m_owner;
+    QPointer<QWidget> m_window;
     QStackedLayout *m_stack;
     QWidget *m_empty;
     QLabel *m_error;

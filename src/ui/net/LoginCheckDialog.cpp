@@ -6,6 +6,7 @@
 #include "ui/shell/Navigator.h"
 #include "ui/shell/RouteTable.h"
 #include "ui/toolkit/DialogUtil.h"
+#include "ui/toolkit/ModalHost.h"
 
 #include <QPointer>
 
@@ -53,12 +54,29 @@ private:
     bool m_done = false;
 };
 
+// Closes the cards open over the window's pages (the one that asked, a 我的 card, a sheet),
+// newest first, each as Escape would: one that keeps unsaved input asks about it and stays.
+// Whether none is left open.
+bool closeCards(QWidget *window)
+{
+    ModalHost *host = ModalHost::of(window);
+    const QList<ModalLayer *> open = host ? host->layers() : QList<ModalLayer *>();
+    for (auto it = open.crbegin(); it != open.crend(); ++it) {
+        if ((*it)->isOpen() && !(*it)->requestDismiss()) {
+            return false;
+        }
+    }
+    return true;
+}
+
 void openLoginPage(const QPointer<QWidget> &context, const std::function<void()> &onLoginSuccess)
 {
     Navigator *navigator = Navigator::root();
     const RouteDef *login
         = navigator ? navigator->findByName(RouteTable::nameOf(QStringLiteral("LoginPage"))) : nullptr;
-    if (!login || !navigator->pushNamed(login->name)) {
+    // The sign-in page is a page of the window, under every card: pushed beneath an open one, it
+    // would come up dimmed behind it, and the keys would still go to the card.
+    if (!login || !closeCards(navigator->window()) || !navigator->pushNamed(login->name)) {
         return;
     }
     if (onLoginSuccess && context) {

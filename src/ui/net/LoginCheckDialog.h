@@ -10,8 +10,8 @@ namespace tarnwick {
 
 // Guards a feature that needs an account. Signed in: true, nothing shown. Signed out: a
 // confirmation on the modal host of `context`'s window asks to sign in, and the answer is false
-// at once, without waiting for the user. "去登录" opens the sign-in page; "暂不登录", Escape or a
-// press outside change nothing.
+// at once, without waiting for the user. "去登录" closes the cards open over the window's pages
+// and opens the sign-in page in front; "暂不登录", Escape or a press outside change nothing.
 class LoginCheckDialog
 {
 public:

@@ -12,6 +12,10 @@ namespace tarnwick {
 // controls is laid out there; and the bar reaches at least down to the buttons' lower edge, so
 // that nothing below the bar starts beside them. It follows the bar wherever it goes: a page
 // pushed over the window, a dialog, a sheet rising into place, a window made wider or narrower.
+//
+// The room never makes a bar wider than its column: a row that cannot give it its whole width
+// beside its controls (a narrow detail column) keeps the controls and moves the row down, below
+// the buttons, rather than letting the bar run out of its column and under them.
 class CaptionRoom : public QWidget
 {
     Q_OBJECT
@@ -23,6 +27,12 @@ public:
     // The width the bar gives up at its right end. A bar that sizes its own margins keeps the
     // room out of its layout and follows roomChanged instead.
     int room() const { return m_room; }
+    // Whether the bar's row lies below the caption buttons, its column being too narrow for the
+    // controls and the room side by side.
+    bool rowBelow() const { return m_topSet >= 0; }
+
+    QSize sizeHint() const override { return QSize(m_room, 0); }
+    QSize minimumSizeHint() const override { return QSize(0, 0); }
 
 Q_SIGNALS:
     void roomChanged(int room);
@@ -30,15 +40,27 @@ Q_SIGNALS:
 protected:
     bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // Whether the bar keeps the room when it lies under the buttons; a bar that is not where the
+    // window draws them (by the state of the window) keeps none.
+    virtual bool holdsCaption() const { return true; }
+    void follow();
 
 private:
     void watchAncestors();
-    void follow();
+    // Moves the bar's row below the buttons where the row cannot give the room its width, back
+    // where it can; returns how far down the row is moved.
+    int placeRow(QWidget *bar, const QRect &barInWindow, const QRect &caption);
     QList<QPointer<QWidget>> m_watched;
     int m_room = 0;
-    // The bar's own least height, and the one it is given while under the buttons.
+    // The bar's own least and greatest heights, and the ones it is given while under the buttons.
     int m_barMinimum = -1;
     int m_barHeightSet = -1;
+    int m_barMaximum = -1;
+    int m_barMaximumSet = -1;
+    // The top margin of the bar's row of its own, and the one given while the row lies below
+    // the buttons (-1: it does not).
+    int m_topOwn = -1;
+    int m_topSet = -1;
 };
 
 } // namespace tarnwick

@@ -1,20 +1,19 @@
 #pragma once
 
-#include <QPointer>
-#include <QWidget>
+#include "ui/toolkit/CaptionRoom.h"
 
 namespace tarnwick {
 
 // The room of the window's caption buttons at the end of a column's top bar. The window draws
 // its caption buttons once, above every page, at its top right (over the right-most column);
 // the middle column places a CenterPageWindowButtons at the end of its top bar and the detail
-// column a RightPageWindowButtons, and the one of the right-most column keeps the buttons' width
-// free so that no action of the bar lies under them. Which one that is follows whether an item is
-// open in the detail pane, and whether the window is wide enough to show that pane as a column:
-// a narrower one opens the item over the workspace, so the middle column stays the right-most
-// even while an item is open. Drawing the buttons here as well showed them twice, a few pixels
-// apart.
-class PageWindowButtons : public QWidget
+// column a RightPageWindowButtons, and the one of the right-most column keeps the buttons' room
+// free (as every bar does, through CaptionRoom) so that no action of the bar lies under them.
+// Which one that is follows whether an item is open in the detail pane, and whether the window
+// is wide enough to show that pane as a column: a narrower one opens the item over the
+// workspace, so the middle column stays the right-most even while an item is open. Drawing the
+// buttons here as well showed them twice, a few pixels apart.
+class PageWindowButtons : public CaptionRoom
 {
     Q_OBJECT
 public:
@@ -23,17 +22,13 @@ public:
     bool showsButtons() const;
 
 protected:
-    void showEvent(QShowEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    bool holdsCaption() const override { return showsButtons(); }
 
 private:
-    void refresh();
     Column m_column;
-    // The window whose width decides, followed while this is shown in it.
-    QPointer<QWidget> m_window;
 };
 
-// Shows the caption buttons while no item is open.
+// Keeps the caption buttons' room while no item is open.
 class CenterPageWindowButtons : public PageWindowButtons
 {
     Q_OBJECT
@@ -44,7 +39,7 @@ public:
     }
 };
 
-// Shows the caption buttons while an item is open.
+// Keeps the caption buttons' room while an item is open.
 class RightPageWindowButtons : public PageWindowButtons
 {
     Q_OBJECT

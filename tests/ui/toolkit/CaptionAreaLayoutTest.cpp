@@ -106,6 +106,53 @@ TEST_F(CaptionAreaLayoutTest, BarsMakeRoomOnlyWhereTheButtonsAre)
     EXPECT_FALSE(inWindow(end).intersects(caption()));
 }
 
+// A bar in a column too narrow for its controls and the room side by side (the detail beside
+// the list of a window just wide enough for it) keeps within its column and moves its row below
+// the buttons, also where the bar has a fixed height; given the width again, the row goes back
+// beside them.
+TEST_F(CaptionAreaLayoutTest, ANarrowColumnMovesItsRowBelowTheButtons)
+{
+    for (const bool fixedHeight : { false, true }) {
+        SCOPED_TRACE(fixedHeight ? "a bar of a fixed height" : "a bar as high as its row");
+        auto *column = new QWidget(window);
+        auto *stack = new QVBoxLayout(column);
+        stack->setContentsMargins(0, 0, 0, 0);
+        QToolButton *end = nullptr;
+        QWidget *bar = makeBar(column, &end);
+        auto *row = static_cast<QBoxLayout *>(bar->layout());
+        QList<QToolButton *> controls { end };
+        for (int i = 0; i < 6; ++i) {
+            auto *b = new QToolButton(bar);
+            b->setFixedSize(36, 36);
+            row->insertWidget(1, b);
+            controls << b;
+        }
+        if (fixedHeight) {
+            bar->setFixedHeight(56);
+        }
+        stack->addWidget(bar);
+        stack->addStretch(1);
+        // Seven controls of 36 and the bar's margins fit; the room beside them does not.
+        const int narrow = 300;
+        column->setGeometry(window->width() - narrow, 0, narrow, 600);
+        column->show();
+        buttons->raise();
+        settle();
+        EXPECT_LE(inWindow(bar).right(), window->width() - 1) << "the bar ran out of its column";
+        for (QToolButton *b : controls) {
+            EXPECT_FALSE(inWindow(b).intersects(caption()))
+                << "a control under the buttons at " << inWindow(b).x();
+            EXPECT_EQ(b->height(), 36) << "the row was squeezed";
+        }
+
+        column->setGeometry(window->width() - 600, 0, 600, 600);
+        settle();
+        EXPECT_LE(inWindow(end).top(), caption().bottom()) << "the row stayed below the buttons";
+        EXPECT_FALSE(inWindow(end).intersects(caption()));
+        delete column;
+    }
+}
+
 // The keys that leave a page close a dialog as Escape does; a field keeps Backspace for itself.
 TEST_F(CaptionAreaLayoutTest, LeaveKeysCloseADialog)
 {

@@ -150,31 +150,51 @@ TEST_F(PageTest, AppBarCloseButton)
 // room then as well, and follows the window's width as it changes.
 TEST_F(PageTest, CaptionButtonsFollowTheOpenItem)
 {
-    auto *center = new CenterPageWindowButtons(window);
-    auto *right = new RightPageWindowButtons(window);
-    center->show();
-    right->show();
-    settle();
+    auto *buttons = new RealWindowButtons(nullptr, window);
+    // Two top bars along the window's top edge, each with the room of its column at its end.
+    const auto barWith = [this](PageWindowButtons *room) {
+        auto *bar = new QWidget(window);
+        auto *row = new QHBoxLayout(bar);
+        row->addStretch(1);
+        row->addWidget(room);
+        return bar;
+    };
+    auto *center = new CenterPageWindowButtons;
+    auto *right = new RightPageWindowButtons;
+    QWidget *bars[] = { barWith(center), barWith(right) };
+    const auto place = [&] {
+        buttons->move(window->width() - buttons->width(), 0);
+        buttons->show();
+        for (QWidget *bar : bars) {
+            bar->setGeometry(0, 0, window->width(), 56);
+            bar->show();
+        }
+        buttons->raise();
+        settle();
+    };
+    place();
     EXPECT_TRUE(center->findChildren<RealWindowButtons *>().isEmpty());
     EXPECT_TRUE(center->showsButtons());
     EXPECT_FALSE(right->showsButtons());
-    EXPECT_EQ(right->width(), 0);
+    EXPECT_EQ(center->room(), 138);
+    EXPECT_EQ(right->room(), 0);
     auto &current = globalProviderContainer().read(currentTodoIndexIdProvider);
     current.setCurrentTodoIndexId(QStringLiteral("t1"));
     EXPECT_FALSE(center->showsButtons());
-    EXPECT_EQ(center->width(), 0);
-    EXPECT_EQ(right->width(), 138);
+    EXPECT_EQ(center->room(), 0);
+    EXPECT_EQ(right->room(), 138);
 
     window->resize(800, 600);
-    settle();
-    EXPECT_EQ(center->width(), 138) << "a narrow window has no detail column to hold the room";
-    EXPECT_EQ(right->width(), 138);
+    place();
+    EXPECT_EQ(center->room(), 138) << "a narrow window has no detail column to hold the room";
+    EXPECT_EQ(right->room(), 138);
     window->resize(1280, 800);
-    settle();
-    EXPECT_EQ(center->width(), 0);
+    place();
+    EXPECT_EQ(center->room(), 0);
 
     current.clear();
     EXPECT_TRUE(center->showsButtons());
+    EXPECT_EQ(center->room(), 138);
 }
 
 // Below 768 a sheet rises from the bottom edge with rounded top corners; from 768 it is a

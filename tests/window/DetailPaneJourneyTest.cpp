@@ -1,0 +1,92 @@
+#include "RealWindow.h"
+
+#include "core/lists/TaskListModel.h"
+#include "ui/detail/DetailNavigation.h"
+#include "ui/detail/RichTextEdit.h"
+#include "ui/detail/TaskDetailPage.h"
+#include "ui/lists/TaskListWidget.h"
+#include "ui/shell/MainWindow.h"
+#include "ui/shell/Navigator.h"
+#include "ui/toolkit/ModalHost.h"
+
+#include <QAbstractButton>
+#include <gtest/gtest.h>
+
+using namespace tarnwick;
+using namespace tarnwick::test;
+
+namespace {
+
+class DetailPaneJourney : public ::testing::TestWithParam<QSize>
+{
+};
+
+// The task the shown detail page shows; empty while none shows.
+QString shownTaskId(MainWindow *window)
+{
+    TaskDetailPage *detail = findShown<TaskDetailPage>(window);
+    return detail && detail->item() ? detail->item()->todo.todoIndexId : QString();
+}
+
+} // namespace
+
+// Escape on a task's detail, in a drawer over the list (the smallest window) as beside the list
+// (wider ones): an open pop-up of the page closes first and the task stays; then each Escape steps
+// back to the task opened before, wherever the keyboard is (the list the task was opened from, or
+// the task's own text), and the last one closes the detail.
+TEST_P(DetailPaneJourney, EscapeClosesAPopUpThenStepsBackThroughTheOpenedTasks)
+{
+    MainWindow *window = startWindow({ .returning = true, .size = GetParam() });
+    if (!window) {
+        GTEST_SKIP() << kOwnProcess;
+    }
+    ASSERT_NE(passWelcomePages(window), nullptr);
+    TaskListWidget *list = shownTaskList(window);
+    ASSERT_NE(list, nullptr);
+    TaskDetailPage *detail = openFirstTask(window);
+    ASSERT_NE(detail, nullptr);
+    const QString first = shownTaskId(window);
+    QString second;
+    for (int row = 0; row < list->model()->rowCount() && second.isEmpty(); ++row) {
+        const TodoWithCategory *task = list->model()->taskAt(row);
+        if (task && task->todo.todoIndexId != first) {
+            second = task->todo.todoIndexId;
+        }
+    }
+    ASSERT_FALSE(second.isEmpty()) << "the list holds one task only";
+
+    auto *importance = findShown<QAbstractButton>(detail, QStringLiteral("importance_button"));
+    ASSERT_NE(importance, nullptr);
+    click(importance);
+    ASSERT_TRUE(waitUntil([&] { return ModalHost::of(window)->topLayer() != nullptr; }))
+        << "the importance levels did not open";
+    pressKeys({ QStringLiteral("Escape") });
+    EXPECT_TRUE(waitUntil([&] { return ModalHost::of(window)->topLayer() == nullptr; }))
+        << "Escape did not close the importance levels";
+    EXPECT_EQ(shownTaskId(window), first) << "Escape left the task instead of closing its pop-up first";
+
+    // A task opened from the first one, as its sub-tasks and its parent open.
+    DetailNavigation::open(second, 1);
+    ASSERT_TRUE(waitUntil([&] { return shownTaskId(window) == second; })) << "the second task did not show";
+    pressKeys({ QStringLiteral("Escape") });
+    EXPECT_TRUE(waitUntil([&] { return shownTaskId(window) == first; }))
+        << "Escape did not step back to the task opened before";
+
+    detail = findShown<TaskDetailPage>(window);
+    ASSERT_NE(detail, nullptr);
+    RichTextEdit *body = detail->contentEdit();
+    click(body->viewport(), QPoint(body->viewport()->width() / 2, qMin(12, body->viewport()->height() / 2)));
+    ASSERT_TRUE(waitUntil([&] { return body->hasFocus(); })) << "a click into the body gave it no focus";
+    pressKeys({ QStringLiteral("Escape") });
+    EXPECT_TRUE(waitUntil([&] {
+        return !findShown<TaskDetailPage>(window) && DetailNavigation::currentId().isEmpty()
+            && Navigator::root()->depth() == 1;
+    })) << "Escape in the task's text did not close the detail";
+    EXPECT_TRUE(window->isVisible()) << "the window closed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, DetailPaneJourney,
+    ::testing::Values(QSize(800, 600), QSize(1000, 750), QSize(1920, 1080)),
+    [](const ::testing::TestParamInfo<QSize> &info) {
+        return std::to_string(info.param.width()) + "x" + std::to_string(info.param.height());
+    });
