@@ -908,6 +908,37 @@ TEST_F(SyncDownloadTest, LosingASharedCategoryKeepsEveryChangeTheServerNeverHad)
     }
 }
 
+// A shared task edited here while the clean-up runs, after it read the tree and before it writes,
+// is not removed with the tree as the unchanged task it was read as: the tree is read again and
+// the edit kept.
+TEST_F(SyncDownloadTest, AnEditMadeWhileTheTreeIsClearedIsKept)
+{
+    insert(QStringLiteral("Category"),
+        CategoryEntity { .categoryIndexId = "shared", .syncState = 100, .userId = kUser, .ownerId = 99, .serverRev = 1 }
+            .toJson());
+    insert(QStringLiteral("Todo"),
+        Todo { .todoIndexId = "t", .categoryIndexId = "shared", .title = "旧", .syncState = 100, .userId = kUser,
+            .serverRev = 2 }
+            .toJson());
+    const std::shared_ptr<Database> database = db();
+    int accesses = 0;
+    std::optional<QCoro::Task<void>> edit;
+    // The first access reads the tree; the edit is queued before whatever the clean-up asks next.
+    Database::setAccessHookForTests([&] {
+        if (++accesses == 2) {
+            edit.emplace(database->execute(
+                QStringLiteral("UPDATE Todo SET title = '新', syncState = 1 WHERE todoIndexId = 't'")));
+        }
+    });
+    drive(SharedCategoryCleanupUtil::deleteCategorySubtreeAndTodos(QStringLiteral("shared"), kUser));
+    Database::setAccessHookForTests({});
+    ASSERT_TRUE(edit);
+    drive(std::move(*edit));
+    EXPECT_TRUE(logged(QStringLiteral("changed while it was read")));
+    EXPECT_EQ(integer("SELECT COUNT(*) FROM Todo WHERE todoIndexId = 't'"), 0);
+    EXPECT_EQ(text("SELECT title || '|' || categoryIndexId || '|' || syncState FROM Todo"), QStringLiteral("新||0"));
+}
+
 // A conflict with the shared version ends with the membership: a task that goes takes its
 // question with it, and a task kept for its change becomes a new record of the user's own that is
 // in conflict with nothing, so no later answer can write the shared version back into the lost
