@@ -122,10 +122,13 @@ struct TreePlan
     // Tasks filed in the tree holding a change the server never had, then the live sub-tasks of
     // kept tasks, level by level: they belong to what they are kept with.
     QList<Todo> keptTodos;
-    // Kept records a mutation of which was sent (in flight, answered with a conflict, or refused):
-    // a creation whose reply was lost may be on the server all the same.
-    QSet<QString> sentTodos;
-    QSet<QString> sentCategories;
+    // Kept records whose mutations show that the server may hold them although this device
+    // holds no revision of theirs: a mutation in flight (a creation whose reply was lost may have
+    // been applied), a conflict (the server answered with its version), or one based on a
+    // revision (the record was on the server when it was made). A creation the server refused was
+    // not stored there.
+    QSet<QString> heldTodos;
+    QSet<QString> heldCategories;
     // What goes: the rest of the tree's tasks, tombstones and deleted sub-tasks included, and its
     // categories.
     QStringList goneTodos;
@@ -133,13 +136,13 @@ struct TreePlan
     bool operator==(const TreePlan &) const = default;
 };
 
-QSet<QString> sentOf(SqlConnection &c, qint64 userId, const QString &entityType, const QStringList &ids)
+QSet<QString> heldOf(SqlConnection &c, qint64 userId, const QString &entityType, const QStringList &ids)
 {
-    const QStringList sent = queryIdsInChunks(c,
+    const QStringList held = queryIdsInChunks(c,
         QStringLiteral("SELECT DISTINCT entityId FROM SyncV2PendingMutation WHERE userId = ? AND entityType = ? "
-                       "AND state != 'pending' AND entityId IN (%1)"),
+                       "AND (state IN ('inflight', 'conflict') OR baseRev >= 1) AND entityId IN (%1)"),
         { userId, entityType }, ids);
-    return QSet<QString>(sent.cbegin(), sent.cend());
+    return QSet<QString>(held.cbegin(), held.cend());
 }
 
 TreePlan planOn(SqlConnection &c, const QString &rootId, qint64 userId)
@@ -236,8 +239,9 @@ TreePlan planOn(SqlConnection &c, const QString &rootId, qint64 userId)
     for (const Todo &todo : std::as_const(plan.keptTodos)) {
         keptTodoIds.append(todo.todoIndexId);
     }
-    plan.sentTodos = sentOf(c, userId, QStringLiteral("todo"), keptTodoIds);
-    plan.sentCategories = sentOf(c, userId, QStringLiteral("category"), QStringList(keptCategorySet.cbegin(), keptCategorySet.cend()));
+    plan.heldTodos = heldOf(c, userId, QStringLiteral("todo"), keptTodoIds);
+    plan.heldCategories
+        = heldOf(c, userId, QStringLiteral("category"), QStringList(keptCategorySet.cbegin(), keptCategorySet.cend()));
     for (const QString &id : queryIdsInChunks(c,
              QStringLiteral("SELECT todoIndexId FROM Todo WHERE userId = ? AND categoryIndexId IN (%1)"), { userId },
              plan.order)) {
@@ -272,7 +276,7 @@ QCoro::Task<Placement> placeKept(TreePlan plan, qint64 userId, qint64 nowMs)
     QHash<QString, QString> categoryIdOf;
     for (const CategoryEntity &category : std::as_const(plan.keptCategories)) {
         const QString &id = category.categoryIndexId;
-        const bool copy = category.serverRev >= 1 || plan.sentCategories.contains(id);
+        const bool copy = category.serverRev >= 1 || plan.heldCategories.contains(id);
         categoryIdOf.insert(id, copy ? GenerateUtil::generateIndexId() : id);
         if (copy) {
             out.newCategoryIdOf.insert(id, categoryIdOf.value(id));
@@ -311,7 +315,7 @@ QCoro::Task<Placement> placeKept(TreePlan plan, qint64 userId, qint64 nowMs)
     for (const Todo &todo : std::as_const(plan.keptTodos)) {
         const QString &id = todo.todoIndexId;
         const bool copy = inTree.contains(todo.categoryIndexId)
-            && (todo.serverRev >= 1 || plan.sentTodos.contains(id));
+            && (todo.serverRev >= 1 || plan.heldTodos.contains(id));
         todoIdOf.insert(id, copy ? GenerateUtil::generateIndexId() : id);
         if (copy) {
             out.newTodoIdOf.insert(id, todoIdOf.value(id));
@@ -460,6 +464,12 @@ QCoro::Task<SharedCategorySubtreeDeleteResult> finishSubtreeDelete(
                    .arg(out.result.keptTodoCount)
                    .arg(out.result.keptCategoryCount)
                    .arg(out.result.newTodoIdOf.size() + out.result.newCategoryIdOf.size()));
+    for (const auto &[type, newIdOf] : { std::pair { "todo", &out.result.newTodoIdOf },
+             std::pair { "category", &out.result.newCategoryIdOf } }) {
+        for (auto it = newIdOf->cbegin(); it != newIdOf->cend(); ++it) {
+            LogUtil::i(QStringLiteral("delete shared subtree: %1 %2 kept as %3").arg(QLatin1String(type), it.key(), it.value()));
+        }
+    }
     if (out.result.deletedTodoCount > 0 || out.result.keptTodoCount > 0) {
         CoreDataDao::instance().refreshStream();
     }

@@ -690,15 +690,16 @@ TEST_F(SyncDownloadTest, LostSharedRootWithAnUnsentMoveIsStillRemoved)
 
 // Losing a shared category keeps every row holding a change the server never had, as the user's
 // own. What the server never had keeps its id: a task never uploaded whose upload was given up, a
-// sub-category made here with its task. What the server may hold already is filed there under the
-// lost tree, so it becomes a new record of the user's own, never sent, holding the change: a
-// shared task edited here (with its live sub-task, its tag link, key-task mark and focus record,
-// the open detail page, its pending saves and the focus timer following it), a task whose creation
-// was sent and never answered, a shared sub-category renamed here with the task edited in it, an
-// edited sub-task of a task that goes. Deleted sub-tasks stay deleted; the old ids' rows and
-// mutations leave the device unsent, the notice says where the changes went, and running the
-// clean-up again copies nothing twice. What the server has goes. A membership flag outside 0 and
-// 1 is read as a flag, and its row stored.
+// creation the server refused, a sub-category made here with its task. What the server may hold
+// already is filed there under the lost tree, so it becomes a new record of the user's own, never
+// sent, holding the change: a shared task edited here (with its live sub-task, its tag link,
+// key-task mark and focus record, the open detail page, its pending saves and the focus timer
+// following it), a task whose creation was sent and never answered, an edit refused and given up,
+// a shared sub-category renamed here with the task edited in it, an edited sub-task of a task that
+// goes. Deleted sub-tasks stay deleted; the old ids' rows and mutations leave the device unsent,
+// the notice says where the changes went, and running the clean-up again copies nothing twice.
+// What the server has goes. A membership flag outside 0 and 1 is read as a flag, and its row
+// stored.
 TEST_F(SyncDownloadTest, LosingASharedCategoryKeepsEveryChangeTheServerNeverHad)
 {
     for (const bool rootStored : { true, false }) {
@@ -780,6 +781,12 @@ TEST_F(SyncDownloadTest, LosingASharedCategoryKeepsEveryChangeTheServerNeverHad)
                 .assignedByUserId = 99 }
                 .toJson());
         drive(dao().setRefused(merge(id("edited"), QJsonObject { { "todoIndexId", id("edited") } }, 3)));
+        // A creation the server refused was not stored there; an edit of a record the server has
+        // is based on its revision, whatever the record's revision here says now.
+        task("refused-new", root, 0, 0);
+        drive(dao().setRefused(merge(id("refused-new"), QJsonObject { { "todoIndexId", id("refused-new") } })));
+        task("refused-edit", root, 1, 0);
+        drive(dao().setRefused(merge(id("refused-edit"), QJsonObject { { "todoIndexId", id("refused-edit") } }, 5)));
         task("sub-synced", root, 100, 8, "edited");
         task("sub-deleted", root, -1, 9, "edited");
         task("sub-tombstone", root, -2, 10, "edited");
@@ -818,7 +825,8 @@ TEST_F(SyncDownloadTest, LosingASharedCategoryKeepsEveryChangeTheServerNeverHad)
         };
         EXPECT_EQ(integer("SELECT COUNT(*) FROM Category WHERE categoryIndexId = ?", { root }), 0);
         for (const char *gone : { "synced", "synced-in-renamed", "sub-deleted", "sub-tombstone", "parent-goes",
-                 "parent-deleted", "edited", "lost-reply", "sub-synced", "edited-in-renamed", "child-edited" }) {
+                 "parent-deleted", "edited", "lost-reply", "sub-synced", "edited-in-renamed", "child-edited",
+                 "refused-edit" }) {
             EXPECT_EQ(integer("SELECT COUNT(*) FROM Todo WHERE todoIndexId = ?", { id(gone) }), 0) << gone;
             EXPECT_EQ(count(QStringLiteral("entityId = ?"), { id(gone) }), 0) << gone;
         }
@@ -829,7 +837,7 @@ TEST_F(SyncDownloadTest, LosingASharedCategoryKeepsEveryChangeTheServerNeverHad)
         EXPECT_EQ(text("SELECT parentIndexId FROM Category WHERE categoryIndexId = ?", { id("made-here") }), QString());
         EXPECT_EQ(text("SELECT categoryIndexId FROM Todo WHERE todoIndexId = ?", { id("in-made-here") }),
             id("made-here"));
-        for (const char *kept : { "given-up", "child-new" }) {
+        for (const char *kept : { "given-up", "child-new", "refused-new" }) {
             SCOPED_TRACE(kept);
             EXPECT_EQ(text("SELECT categoryIndexId || '|' || parentIndexId FROM Todo WHERE todoIndexId = ?",
                           { id(kept) }),
@@ -853,6 +861,7 @@ TEST_F(SyncDownloadTest, LosingASharedCategoryKeepsEveryChangeTheServerNeverHad)
             "FROM Todo WHERE todoIndexId = ?");
         for (const auto &[title, place] : { std::pair { id("lost-reply"), QStringLiteral("||7|0|0") },
                  std::pair { id("child-edited"), QStringLiteral("||7|0|0") },
+                 std::pair { id("refused-edit"), QStringLiteral("||7|0|0") },
                  std::pair { id("edited-in-renamed"), renamed + QStringLiteral("||7|0|0") },
                  std::pair { id("sub-synced"), QLatin1Char('|') + edited + QStringLiteral("|7|0|0") } }) {
             SCOPED_TRACE(title.toStdString());
@@ -880,7 +889,7 @@ TEST_F(SyncDownloadTest, LosingASharedCategoryKeepsEveryChangeTheServerNeverHad)
         ASSERT_EQ(asked.size(), 1);
         EXPECT_EQ(asked.first().content,
             QStringLiteral("您已被创建者从『") + (rootStored ? QStringLiteral("家庭") : QStringLiteral("该清单"))
-                + QStringLiteral("』移出共享清单，已为您清理本地数据；5 条未同步的修改已另存到收集箱，2 "
+                + QStringLiteral("』移出共享清单，已为您清理本地数据；7 条未同步的修改已另存到收集箱，2 "
                                  "个未同步的清单已另存为顶层清单。"));
 
         // A save the open page makes under the old id lands on the new record, which the user may
