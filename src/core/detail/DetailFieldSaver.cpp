@@ -25,8 +25,8 @@ void DetailFieldSaver::save(const QString &todoIndexId, Edit edit, Done done, Wr
     if (todoIndexId.isEmpty() || (!edit && !write)) {
         return;
     }
-    m_queue.push_back(
-        Job { m_newIdOf.value(todoIndexId, todoIndexId), std::move(edit), std::move(done), std::move(write) });
+    m_queue.push_back(Job {
+        m_newIdOf.value(todoIndexId, todoIndexId), std::move(edit), std::move(done), std::move(write) });
     if (!m_running) {
         m_running = true;
         drain();

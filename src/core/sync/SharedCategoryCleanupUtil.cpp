@@ -2,11 +2,11 @@
 
 #include "core/base/Clock.h"
 #include "core/base/LogUtil.h"
-#include "core/base/SpUtil.h"
-#include "core/db/CategoryDao.h"
 #include "core/base/ProviderContainer.h"
+#include "core/base/SpUtil.h"
 #include "core/categories/CurrentCategoryIndexIdNotifier.h"
 #include "core/categories/CurrentShowWhatNotifier.h"
+#include "core/db/CategoryDao.h"
 #include "core/db/CategoryMemberDao.h"
 #include "core/db/CoreDataDao.h"
 #include "core/db/DBHelper.h"
@@ -23,14 +23,14 @@
 #include "core/model/Todo.h"
 #include "core/model/TodoTag.h"
 #include "core/model/Trob.h"
-#include "core/tasks/CoreDataRepository.h"
-#include "core/tasks/CoreDataService.h"
-#include "core/toolkit/GenerateUtil.h"
 #include "core/sync/SyncDownloadApply.h"
 #include "core/sync/SyncEpoch.h"
 #include "core/sync/SyncV2All.h"
 #include "core/sync/SyncV2IntentEnqueueService.h"
 #include "core/sync/SyncV2PendingMutationDao.h"
+#include "core/tasks/CoreDataRepository.h"
+#include "core/tasks/CoreDataService.h"
+#include "core/toolkit/GenerateUtil.h"
 
 #include <QHash>
 #include <QSet>
@@ -67,8 +67,9 @@ int executeInChunks(
     SqlConnection &c, const QString &sql, const QList<FieldValue> &leading, const QStringList &ids)
 {
     int changed = 0;
-    forEachChunk(sql, leading, ids,
-        [&](const QString &statement, const QList<FieldValue> &args) { changed += c.execute(statement, args); });
+    forEachChunk(sql, leading, ids, [&](const QString &statement, const QList<FieldValue> &args) {
+        changed += c.execute(statement, args);
+    });
     return changed;
 }
 
@@ -97,7 +98,8 @@ QList<R> queryRowsInChunks(
 }
 
 // A change the server never had: unsent (0, 1), or never uploaded and not deleted here.
-const QString kHoldsChange = QStringLiteral("(syncState IN (0, 1) OR (serverRev < 1 AND syncState NOT IN (-1, -2)))");
+const QString kHoldsChange
+    = QStringLiteral("(syncState IN (0, 1) OR (serverRev < 1 AND syncState NOT IN (-1, -2)))");
 
 bool holdsChange(qint64 syncState, qint64 serverRev)
 {
@@ -139,8 +141,9 @@ struct TreePlan
 QSet<QString> heldOf(SqlConnection &c, qint64 userId, const QString &entityType, const QStringList &ids)
 {
     const QStringList held = queryIdsInChunks(c,
-        QStringLiteral("SELECT DISTINCT entityId FROM SyncV2PendingMutation WHERE userId = ? AND entityType = ? "
-                       "AND (state IN ('inflight', 'conflict') OR baseRev >= 1) AND entityId IN (%1)"),
+        QStringLiteral(
+            "SELECT DISTINCT entityId FROM SyncV2PendingMutation WHERE userId = ? AND entityType = ? "
+            "AND (state IN ('inflight', 'conflict') OR baseRev >= 1) AND entityId IN (%1)"),
         { userId, entityType }, ids);
     return QSet<QString>(held.cbegin(), held.cend());
 }
@@ -231,8 +234,8 @@ TreePlan planOn(SqlConnection &c, const QString &rootId, qint64 userId)
         }
         // A deleted sub-task stays deleted: it goes with the tree, or stays as it is elsewhere.
         level = queryRowsInChunks<Todo>(c,
-            QStringLiteral(
-                "SELECT * FROM Todo WHERE userId = ? AND syncState NOT IN (-1, -2) AND parentIndexId IN (%1)"),
+            QStringLiteral("SELECT * FROM Todo WHERE userId = ? AND syncState NOT IN (-1, -2) AND "
+                           "parentIndexId IN (%1)"),
             { userId }, parents);
     }
     QStringList keptTodoIds;
@@ -240,11 +243,11 @@ TreePlan planOn(SqlConnection &c, const QString &rootId, qint64 userId)
         keptTodoIds.append(todo.todoIndexId);
     }
     plan.heldTodos = heldOf(c, userId, QStringLiteral("todo"), keptTodoIds);
-    plan.heldCategories
-        = heldOf(c, userId, QStringLiteral("category"), QStringList(keptCategorySet.cbegin(), keptCategorySet.cend()));
+    plan.heldCategories = heldOf(
+        c, userId, QStringLiteral("category"), QStringList(keptCategorySet.cbegin(), keptCategorySet.cend()));
     for (const QString &id : queryIdsInChunks(c,
-             QStringLiteral("SELECT todoIndexId FROM Todo WHERE userId = ? AND categoryIndexId IN (%1)"), { userId },
-             plan.order)) {
+             QStringLiteral("SELECT todoIndexId FROM Todo WHERE userId = ? AND categoryIndexId IN (%1)"),
+             { userId }, plan.order)) {
         if (!keptTodoSet.contains(id)) {
             plan.goneTodos.append(id);
         }
@@ -304,9 +307,10 @@ QCoro::Task<Placement> placeKept(TreePlan plan, qint64 userId, qint64 nowMs)
             DaoSupport::addInsertIgnore(out.writes, QStringLiteral("Category"), copy.toJson());
         } else if (parent != category.parentIndexId || category.ownerId != userId) {
             out.writes.rawUpdate(
-                QStringLiteral("UPDATE Category SET parentIndexId = ?, ownerId = ?, syncState = CASE syncState "
-                               "WHEN 0 THEN 0 ELSE 1 END, syncTime = ?, version = version + 1, "
-                               "syncConflictState = 0 WHERE userId = ? AND categoryIndexId = ?"),
+                QStringLiteral(
+                    "UPDATE Category SET parentIndexId = ?, ownerId = ?, syncState = CASE syncState "
+                    "WHEN 0 THEN 0 ELSE 1 END, syncTime = ?, version = version + 1, "
+                    "syncConflictState = 0 WHERE userId = ? AND categoryIndexId = ?"),
                 { parent, userId, nowMs, userId, id });
         }
     }
@@ -314,8 +318,8 @@ QCoro::Task<Placement> placeKept(TreePlan plan, qint64 userId, qint64 nowMs)
     QHash<QString, QString> todoIdOf;
     for (const Todo &todo : std::as_const(plan.keptTodos)) {
         const QString &id = todo.todoIndexId;
-        const bool copy = inTree.contains(todo.categoryIndexId)
-            && (todo.serverRev >= 1 || plan.heldTodos.contains(id));
+        const bool copy
+            = inTree.contains(todo.categoryIndexId) && (todo.serverRev >= 1 || plan.heldTodos.contains(id));
         todoIdOf.insert(id, copy ? GenerateUtil::generateIndexId() : id);
         if (copy) {
             out.newTodoIdOf.insert(id, todoIdOf.value(id));
@@ -326,7 +330,8 @@ QCoro::Task<Placement> placeKept(TreePlan plan, qint64 userId, qint64 nowMs)
         const bool filedInTree = inTree.contains(todo.categoryIndexId);
         Todo wanted = todo;
         // A sub-task filed outside the tree only follows its parent.
-        wanted.parentIndexId = todoIdOf.value(todo.parentIndexId, filedInTree ? QString() : todo.parentIndexId);
+        wanted.parentIndexId
+            = todoIdOf.value(todo.parentIndexId, filedInTree ? QString() : todo.parentIndexId);
         if (filedInTree) {
             wanted.categoryIndexId = categoryIdOf.value(todo.categoryIndexId);
             wanted.ownerId = userId;
@@ -342,8 +347,8 @@ QCoro::Task<Placement> placeKept(TreePlan plan, qint64 userId, qint64 nowMs)
             }
         }
         if (out.newTodoIdOf.contains(todo.todoIndexId)) {
-            QCoro::Task<Todo> copying
-                = CoreDataService::instance().ownCopy(wanted, todoIdOf.value(todo.todoIndexId), wanted.parentIndexId);
+            QCoro::Task<Todo> copying = CoreDataService::instance().ownCopy(
+                wanted, todoIdOf.value(todo.todoIndexId), wanted.parentIndexId);
             const Todo copy = co_await copying;
             co_await repository.insert(copy, false, out.writes);
         } else if (wanted != todo) {
@@ -367,8 +372,8 @@ struct SubtreeJobResult
 // device follow it (task-tag links, key-task marks, focus records), and removes the rest of the
 // tree and the old rows of those records with every mutation and conflict of theirs, without
 // any upload: the server keeps the shared tree.
-SubtreeJobResult deleteSubtreeOn(
-    SqlConnection &c, const QString &rootId, qint64 userId, qint64 nowMs, const TreePlan &plan, const Placement &placed)
+SubtreeJobResult deleteSubtreeOn(SqlConnection &c, const QString &rootId, qint64 userId, qint64 nowMs,
+    const TreePlan &plan, const Placement &placed)
 {
     SubtreeJobResult out;
     if (!(planOn(c, rootId, userId) == plan)) {
@@ -384,10 +389,11 @@ SubtreeJobResult deleteSubtreeOn(
     }
     for (auto it = placed.newTodoIdOf.cbegin(); it != placed.newTodoIdOf.cend(); ++it) {
         for (const char *table : { "TodoTag", "Trob", "Tomato" }) {
-            c.execute(QStringLiteral("UPDATE %1 SET todoIndexId = ?, syncState = CASE syncState WHEN 100 THEN 1 "
-                                     "ELSE syncState END, syncTime = ?, version = version + 1 WHERE userId = ? "
-                                     "AND todoIndexId = ? AND syncState IN (0, 1, 100)")
-                          .arg(QLatin1String(table)),
+            c.execute(
+                QStringLiteral("UPDATE %1 SET todoIndexId = ?, syncState = CASE syncState WHEN 100 THEN 1 "
+                               "ELSE syncState END, syncTime = ?, version = version + 1 WHERE userId = ? "
+                               "AND todoIndexId = ? AND syncState IN (0, 1, 100)")
+                    .arg(QLatin1String(table)),
                 { it.value(), nowMs, userId, it.key() });
         }
     }
@@ -437,14 +443,16 @@ QCoro::Task<void> followNewIds(SharedCategorySubtreeDeleteResult result)
                 co_await binding;
             }
         }
-        if (!result.newCategoryIdOf.isEmpty() && c.read(currentShowWhatProvider).value() == TaskPageShowWhat::category) {
+        if (!result.newCategoryIdOf.isEmpty()
+            && c.read(currentShowWhatProvider).value() == TaskPageShowWhat::category) {
             CurrentCategoryIndexIdNotifier &shown = c.read(currentCategoryIndexIdProvider);
             if (result.newCategoryIdOf.contains(shown.value())) {
                 shown.setShowCategoryId(result.newCategoryIdOf.value(shown.value()));
             }
         }
     } catch (const std::exception &e) {
-        LogUtil::w(QStringLiteral("delete shared subtree: following the new ids failed: ") + QString::fromUtf8(e.what()));
+        LogUtil::w(QStringLiteral("delete shared subtree: following the new ids failed: ")
+            + QString::fromUtf8(e.what()));
     }
 }
 
@@ -456,18 +464,20 @@ QCoro::Task<SharedCategorySubtreeDeleteResult> finishSubtreeDelete(
             + out.refusal);
         co_return out.result;
     }
-    LogUtil::d(QStringLiteral("delete shared subtree, root=%1, size=%2, todos=%3, kept=%4, keptCategories=%5, "
-                              "newIds=%6")
-                   .arg(rootId)
-                   .arg(out.result.deletedCategoryIds.size())
-                   .arg(out.result.deletedTodoCount)
-                   .arg(out.result.keptTodoCount)
-                   .arg(out.result.keptCategoryCount)
-                   .arg(out.result.newTodoIdOf.size() + out.result.newCategoryIdOf.size()));
+    LogUtil::d(
+        QStringLiteral("delete shared subtree, root=%1, size=%2, todos=%3, kept=%4, keptCategories=%5, "
+                       "newIds=%6")
+            .arg(rootId)
+            .arg(out.result.deletedCategoryIds.size())
+            .arg(out.result.deletedTodoCount)
+            .arg(out.result.keptTodoCount)
+            .arg(out.result.keptCategoryCount)
+            .arg(out.result.newTodoIdOf.size() + out.result.newCategoryIdOf.size()));
     for (const auto &[type, newIdOf] : { std::pair { "todo", &out.result.newTodoIdOf },
              std::pair { "category", &out.result.newCategoryIdOf } }) {
         for (auto it = newIdOf->cbegin(); it != newIdOf->cend(); ++it) {
-            LogUtil::i(QStringLiteral("delete shared subtree: %1 %2 kept as %3").arg(QLatin1String(type), it.key(), it.value()));
+            LogUtil::i(QStringLiteral("delete shared subtree: %1 %2 kept as %3")
+                           .arg(QLatin1String(type), it.key(), it.value()));
         }
     }
     if (out.result.deletedTodoCount > 0 || out.result.keptTodoCount > 0) {
@@ -520,13 +530,15 @@ QCoro::Task<SharedCategorySubtreeDeleteResult> cleanUpTree(
         QCoro::Task<SubtreeJobResult> running = db->run(std::move(job));
         const SubtreeJobResult out = co_await running;
         if (!out.stale) {
-            QCoro::Task<SharedCategorySubtreeDeleteResult> finishing = finishSubtreeDelete(rootId, userId, out);
+            QCoro::Task<SharedCategorySubtreeDeleteResult> finishing
+                = finishSubtreeDelete(rootId, userId, out);
             co_return co_await finishing;
         }
         if (attempt == kPlanAttempts) {
             throw std::runtime_error("the shared tree kept changing during its clean-up");
         }
-        LogUtil::d(QStringLiteral("delete shared subtree: changed while it was read, reading again, root=") + rootId);
+        LogUtil::d(QStringLiteral("delete shared subtree: changed while it was read, reading again, root=")
+            + rootId);
     }
 }
 

@@ -635,7 +635,8 @@ TEST_F(SyncDownloadTest, LosingASharedCategoryCleansUpOnlyWhatTheServerKeeps)
 
     ASSERT_EQ(asked.size(), 1);
     EXPECT_EQ(asked.first().content,
-        QStringLiteral("您已被创建者从『家庭』移出共享清单，已为您清理本地数据；2 条未同步的修改已另存到收集箱。"));
+        QStringLiteral(
+            "您已被创建者从『家庭』移出共享清单，已为您清理本地数据；2 条未同步的修改已另存到收集箱。"));
     EXPECT_EQ(asked.first().okText, QStringLiteral("知道了"));
     EXPECT_EQ(globalProviderContainer().read(currentShowWhatProvider).value(), TaskPageShowWhat::all);
     EXPECT_EQ(globalProviderContainer().read(currentCategoryIndexIdProvider).value(), QString());
@@ -755,7 +756,8 @@ TEST_F(SyncDownloadTest, LosingASharedCategoryKeepsEveryChangeTheServerNeverHad)
         task("edited-in-renamed", id("renamed-here"), 1, 7);
         // A creation sent and never answered: the server may have stored it.
         task("lost-reply", root, 0, 0);
-        const QString lostReply = merge(id("lost-reply"), QJsonObject { { "todoIndexId", id("lost-reply") } });
+        const QString lostReply
+            = merge(id("lost-reply"), QJsonObject { { "todoIndexId", id("lost-reply") } });
         drive(dao().setStateByMutationIds({ lostReply }));
         // The shared task edited here while offline; its last change was refused and given up.
         insert(QStringLiteral("Todo"),
@@ -784,9 +786,11 @@ TEST_F(SyncDownloadTest, LosingASharedCategoryKeepsEveryChangeTheServerNeverHad)
         // A creation the server refused was not stored there; an edit of a record the server has
         // is based on its revision, whatever the record's revision here says now.
         task("refused-new", root, 0, 0);
-        drive(dao().setRefused(merge(id("refused-new"), QJsonObject { { "todoIndexId", id("refused-new") } })));
+        drive(
+            dao().setRefused(merge(id("refused-new"), QJsonObject { { "todoIndexId", id("refused-new") } })));
         task("refused-edit", root, 1, 0);
-        drive(dao().setRefused(merge(id("refused-edit"), QJsonObject { { "todoIndexId", id("refused-edit") } }, 5)));
+        drive(dao().setRefused(
+            merge(id("refused-edit"), QJsonObject { { "todoIndexId", id("refused-edit") } }, 5)));
         task("sub-synced", root, 100, 8, "edited");
         task("sub-deleted", root, -1, 9, "edited");
         task("sub-tombstone", root, -2, 10, "edited");
@@ -795,16 +799,29 @@ TEST_F(SyncDownloadTest, LosingASharedCategoryKeepsEveryChangeTheServerNeverHad)
         task("parent-deleted", root, -1, 13);
         task("child-new", root, 0, 0, "parent-deleted");
         insert(QStringLiteral("TodoTag"),
-            TodoTag { .todoTagIndexId = id("link"), .todoIndexId = id("edited"), .tagIndexId = "g", .syncState = 100,
-                .version = 1, .userId = kUser, .serverRev = 20 }
+            TodoTag { .todoTagIndexId = id("link"),
+                .todoIndexId = id("edited"),
+                .tagIndexId = "g",
+                .syncState = 100,
+                .version = 1,
+                .userId = kUser,
+                .serverRev = 20 }
                 .toJson());
         insert(QStringLiteral("Trob"),
-            Trob { .trobIndexId = id("mark"), .todoIndexId = id("edited"), .syncState = 100, .version = 1,
-                .userId = kUser, .serverRev = 21 }
+            Trob { .trobIndexId = id("mark"),
+                .todoIndexId = id("edited"),
+                .syncState = 100,
+                .version = 1,
+                .userId = kUser,
+                .serverRev = 21 }
                 .toJson());
         insert(QStringLiteral("Tomato"),
-            Tomato { .tomatoIndexId = id("focus"), .todoIndexId = id("edited"), .syncState = 100, .userId = kUser,
-                .version = 1, .serverRev = 22 }
+            Tomato { .tomatoIndexId = id("focus"),
+                .todoIndexId = id("edited"),
+                .syncState = 100,
+                .userId = kUser,
+                .version = 1,
+                .serverRev = 22 }
                 .toJson());
         ProviderContainer &providers = globalProviderContainer();
         providers.read(currentTodoIndexIdProvider).setCurrentTodoIndexId(id("edited"));
@@ -824,13 +841,14 @@ TEST_F(SyncDownloadTest, LosingASharedCategoryKeepsEveryChangeTheServerNeverHad)
             return text("SELECT todoIndexId FROM Todo WHERE title = ?", { title });
         };
         EXPECT_EQ(integer("SELECT COUNT(*) FROM Category WHERE categoryIndexId = ?", { root }), 0);
-        for (const char *gone : { "synced", "synced-in-renamed", "sub-deleted", "sub-tombstone", "parent-goes",
-                 "parent-deleted", "edited", "lost-reply", "sub-synced", "edited-in-renamed", "child-edited",
-                 "refused-edit" }) {
+        for (const char *gone :
+            { "synced", "synced-in-renamed", "sub-deleted", "sub-tombstone", "parent-goes", "parent-deleted",
+                "edited", "lost-reply", "sub-synced", "edited-in-renamed", "child-edited", "refused-edit" }) {
             EXPECT_EQ(integer("SELECT COUNT(*) FROM Todo WHERE todoIndexId = ?", { id(gone) }), 0) << gone;
             EXPECT_EQ(count(QStringLiteral("entityId = ?"), { id(gone) }), 0) << gone;
         }
-        EXPECT_EQ(integer("SELECT COUNT(*) FROM Todo WHERE title IN (?, ?)", { id("sub-deleted"), id("sub-tombstone") }),
+        EXPECT_EQ(integer("SELECT COUNT(*) FROM Todo WHERE title IN (?, ?)",
+                      { id("sub-deleted"), id("sub-tombstone") }),
             0);
 
         // Never on the server: the same ids, the user's own.
@@ -850,15 +868,17 @@ TEST_F(SyncDownloadTest, LosingASharedCategoryKeepsEveryChangeTheServerNeverHad)
         const QString renamed
             = text("SELECT categoryIndexId FROM Category WHERE title = ?", { id("renamed-here") });
         EXPECT_NE(renamed, id("renamed-here"));
-        EXPECT_EQ(text("SELECT parentIndexId || '|' || ownerId || '|' || syncState || '|' || serverRev FROM Category "
+        EXPECT_EQ(text("SELECT parentIndexId || '|' || ownerId || '|' || syncState || '|' || serverRev FROM "
+                       "Category "
                        "WHERE categoryIndexId = ?",
                       { renamed }),
             QStringLiteral("|7|0|0"));
-        EXPECT_EQ(integer("SELECT COUNT(*) FROM Category WHERE categoryIndexId = ?", { id("renamed-here") }), 0);
+        EXPECT_EQ(
+            integer("SELECT COUNT(*) FROM Category WHERE categoryIndexId = ?", { id("renamed-here") }), 0);
         const QString edited = idOfTitle(QStringLiteral("改过的标题"));
-        const QString placeOf = QStringLiteral(
-            "SELECT categoryIndexId || '|' || parentIndexId || '|' || ownerId || '|' || syncState || '|' || serverRev "
-            "FROM Todo WHERE todoIndexId = ?");
+        const QString placeOf = QStringLiteral("SELECT categoryIndexId || '|' || parentIndexId || '|' || "
+                                               "ownerId || '|' || syncState || '|' || serverRev "
+                                               "FROM Todo WHERE todoIndexId = ?");
         for (const auto &[title, place] : { std::pair { id("lost-reply"), QStringLiteral("||7|0|0") },
                  std::pair { id("child-edited"), QStringLiteral("||7|0|0") },
                  std::pair { id("refused-edit"), QStringLiteral("||7|0|0") },
@@ -879,7 +899,8 @@ TEST_F(SyncDownloadTest, LosingASharedCategoryKeepsEveryChangeTheServerNeverHad)
         EXPECT_EQ(copy->groupIndexId, edited);
         EXPECT_NE(copy->nextRepeatDates, QStringLiteral("[]"));
         for (const char *table : { "TodoTag", "Trob", "Tomato" }) {
-            EXPECT_EQ(text(QStringLiteral("SELECT todoIndexId || '|' || syncState FROM %1").arg(QLatin1String(table))),
+            EXPECT_EQ(text(QStringLiteral("SELECT todoIndexId || '|' || syncState FROM %1")
+                               .arg(QLatin1String(table))),
                 edited + QStringLiteral("|1"))
                 << table;
         }
@@ -888,13 +909,15 @@ TEST_F(SyncDownloadTest, LosingASharedCategoryKeepsEveryChangeTheServerNeverHad)
         EXPECT_EQ(providers.read(currentCategoryIndexIdProvider).value(), renamed);
         ASSERT_EQ(asked.size(), 1);
         EXPECT_EQ(asked.first().content,
-            QStringLiteral("您已被创建者从『") + (rootStored ? QStringLiteral("家庭") : QStringLiteral("该清单"))
+            QStringLiteral("您已被创建者从『")
+                + (rootStored ? QStringLiteral("家庭") : QStringLiteral("该清单"))
                 + QStringLiteral("』移出共享清单，已为您清理本地数据；7 条未同步的修改已另存到收集箱，2 "
                                  "个未同步的清单已另存为顶层清单。"));
 
         // A save the open page makes under the old id lands on the new record, which the user may
         // change.
-        DetailFieldSaver::instance().save(id("edited"), [](Todo &t) { t.title = QStringLiteral("再改一次"); });
+        DetailFieldSaver::instance().save(
+            id("edited"), [](Todo &t) { t.title = QStringLiteral("再改一次"); });
         drive(DetailFieldSaver::instance().whenIdle());
         EXPECT_EQ(idOfTitle(QStringLiteral("再改一次")), edited);
 
@@ -911,7 +934,8 @@ TEST_F(SyncDownloadTest, LosingASharedCategoryKeepsEveryChangeTheServerNeverHad)
         ASSERT_TRUE(stored);
         EXPECT_EQ(stored->state, 3);
         EXPECT_EQ(stored->canWrite, 1);
-        for (const char *table : { "Todo", "Category", "TodoTag", "Trob", "Tomato", "SyncV2PendingMutation" }) {
+        for (const char *table :
+            { "Todo", "Category", "TodoTag", "Trob", "Tomato", "SyncV2PendingMutation" }) {
             exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
         }
     }
@@ -923,10 +947,15 @@ TEST_F(SyncDownloadTest, LosingASharedCategoryKeepsEveryChangeTheServerNeverHad)
 TEST_F(SyncDownloadTest, AnEditMadeWhileTheTreeIsClearedIsKept)
 {
     insert(QStringLiteral("Category"),
-        CategoryEntity { .categoryIndexId = "shared", .syncState = 100, .userId = kUser, .ownerId = 99, .serverRev = 1 }
+        CategoryEntity {
+            .categoryIndexId = "shared", .syncState = 100, .userId = kUser, .ownerId = 99, .serverRev = 1 }
             .toJson());
     insert(QStringLiteral("Todo"),
-        Todo { .todoIndexId = "t", .categoryIndexId = "shared", .title = "旧", .syncState = 100, .userId = kUser,
+        Todo { .todoIndexId = "t",
+            .categoryIndexId = "shared",
+            .title = "旧",
+            .syncState = 100,
+            .userId = kUser,
             .serverRev = 2 }
             .toJson());
     const std::shared_ptr<Database> database = db();
@@ -945,7 +974,8 @@ TEST_F(SyncDownloadTest, AnEditMadeWhileTheTreeIsClearedIsKept)
     drive(std::move(*edit));
     EXPECT_TRUE(logged(QStringLiteral("changed while it was read")));
     EXPECT_EQ(integer("SELECT COUNT(*) FROM Todo WHERE todoIndexId = 't'"), 0);
-    EXPECT_EQ(text("SELECT title || '|' || categoryIndexId || '|' || syncState FROM Todo"), QStringLiteral("新||0"));
+    EXPECT_EQ(text("SELECT title || '|' || categoryIndexId || '|' || syncState FROM Todo"),
+        QStringLiteral("新||0"));
 }
 
 // A conflict with the shared version ends with the membership: a task that goes takes its
@@ -1015,7 +1045,8 @@ TEST_F(SyncDownloadTest, AnEndedMembershipIsStoredWithItsCleanUp)
     pull();
     // Nothing was kept: the notice says just that.
     ASSERT_EQ(asked.size(), 1);
-    EXPECT_EQ(asked.first().content, QStringLiteral("您已被创建者从『该清单』移出共享清单，已为您清理本地数据。"));
+    EXPECT_EQ(
+        asked.first().content, QStringLiteral("您已被创建者从『该清单』移出共享清单，已为您清理本地数据。"));
     EXPECT_EQ(drive(CategoryMemberDao::instance().queryOne(QStringLiteral("shared"), kUser))->state, 3);
     EXPECT_EQ(integer("SELECT COUNT(*) FROM Todo WHERE todoIndexId = 't'"), 0);
     EXPECT_EQ(integer("SELECT COUNT(*) FROM Category WHERE categoryIndexId = 'shared'"), 0);

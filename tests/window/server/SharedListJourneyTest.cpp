@@ -68,26 +68,31 @@ TEST(SharedListJourney, EditMadeOfflineInALostListIsKeptInTheInboxAndReachesTheS
         GTEST_SKIP() << kOwnProcess;
     }
     ASSERT_NE(findShown<IndexPage>(window), nullptr);
-    const auto refusalAsked = [&] { return shownWithText<QAbstractButton>(window, QStringLiteral("放弃")) != nullptr; };
+    const auto refusalAsked
+        = [&] { return shownWithText<QAbstractButton>(window, QStringLiteral("放弃")) != nullptr; };
 
     PeerProcess owner;
     ASSERT_TRUE(startConnectedPeer(owner, ownerId, ownerToken)) << qPrintable(owner.logTail());
     const QString suffix = QString::number(QRandomGenerator::global()->bounded(100000, 999999));
     const QString listTitle = QStringLiteral("工作 ") + suffix;
-    const QString categoryId
-        = owner.call({ { "cmd", "addCategory" }, { "title", listTitle } }).value(QStringLiteral("id")).toString();
+    const QString categoryId = owner.call({ { "cmd", "addCategory" }, { "title", listTitle } })
+                                   .value(QStringLiteral("id"))
+                                   .toString();
     ASSERT_FALSE(categoryId.isEmpty());
-    ASSERT_EQ(owner
-                  .waitFor({ { "cmd", "category" }, { "id", categoryId } },
-                      [](const QJsonObject &c) { return c.value(QStringLiteral("syncState")).toInt() == 100; })
-                  .value(QStringLiteral("syncState"))
-                  .toInt(),
+    ASSERT_EQ(
+        owner
+            .waitFor({ { "cmd", "category" }, { "id", categoryId } },
+                [](const QJsonObject &c) { return c.value(QStringLiteral("syncState")).toInt() == 100; })
+            .value(QStringLiteral("syncState"))
+            .toInt(),
         100)
         << qPrintable(owner.logTail());
     windowServerCall(QStringLiteral("/__test/category"),
-        { { "categoryId", categoryId }, { "ownerId", ownerId }, { "inviteCode", QStringLiteral("work-") + suffix },
+        { { "categoryId", categoryId }, { "ownerId", ownerId },
+            { "inviteCode", QStringLiteral("work-") + suffix },
             { "members",
-                QJsonObject { { QString::number(ownerId), "owner" }, { QString::number(memberId), "editor" } } } });
+                QJsonObject {
+                    { QString::number(ownerId), "owner" }, { QString::number(memberId), "editor" } } } });
     const QString title = QStringLiteral("写周报 ") + suffix;
     const QString taskId
         = owner.call({ { "cmd", "addTaskIn" }, { "category", categoryId }, { "title", title } })
@@ -171,9 +176,10 @@ TEST(SharedListJourney, EditMadeOfflineInALostListIsKeptInTheInboxAndReachesTheS
         << "the mark did not turn green: "
         << qPrintable(keepPicture(grabScreen(globalRect(window)), "shared-list-mark"));
     EXPECT_FALSE(refusalAsked()) << "a refusal is asked about";
-    const QJsonArray refused = windowServerCall(QStringLiteral("/__test/sync/applied"), { { "userId", memberId } })
-                                   .value(QStringLiteral("refused"))
-                                   .toArray();
+    const QJsonArray refused
+        = windowServerCall(QStringLiteral("/__test/sync/applied"), { { "userId", memberId } })
+              .value(QStringLiteral("refused"))
+              .toArray();
     EXPECT_TRUE(refused.isEmpty()) << QJsonDocument(refused).toJson().constData();
     EXPECT_EQ(serverTodo(ownerId, taskId).value(QStringLiteral("title")).toString(), title);
 }
