@@ -57,6 +57,7 @@ if(TARNWICK_BUILD_UI)
     ${CMAKE_CURRENT_SOURCE_DIR}/window/server/TwoDeviceJourneyTest.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/window/server/ConflictJourneyTest.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/window/server/PagesJourneyTest.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/window/server/SharedListJourneyTest.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/window/server/WindowServerSupport.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/server/peer/PeerProcess.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/window/RealWindow.cpp

@@ -64,6 +64,14 @@ void CurrentTodoIndexIdProvider::clear()
     set(QString());
 }
 
+void CurrentTodoIndexIdProvider::followIds(const QHash<QString, QString> &newIdOf)
+{
+    for (DetailHistoryEntry &entry : m_history) {
+        entry.todoIndexId = newIdOf.value(entry.todoIndexId, entry.todoIndexId);
+    }
+    set(newIdOf.value(value(), value()));
+}
+
 QStringList CurrentTodoIndexIdProvider::historyIds() const
 {
     QStringList ids;

@@ -4,6 +4,7 @@
 #include "core/base/ProviderContainer.h"
 #include "core/model/CoreDataType.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -41,6 +42,9 @@ public:
     // previous id in the wrong page; from one entry or none the state becomes "".
     void pop();
     void clear();
+    // Items that now live under other ids (`newIdOf` maps an old id to its new one) stay open,
+    // and in the history, under their new ids.
+    void followIds(const QHash<QString, QString> &newIdOf);
     bool isEmpty() const { return m_history.isEmpty(); }
 
     const QList<DetailHistoryEntry> &history() const { return m_history; }

@@ -25,10 +25,21 @@ void DetailFieldSaver::save(const QString &todoIndexId, Edit edit, Done done, Wr
     if (todoIndexId.isEmpty() || (!edit && !write)) {
         return;
     }
-    m_queue.push_back(Job { todoIndexId, std::move(edit), std::move(done), std::move(write) });
+    m_queue.push_back(Job {
+        m_newIdOf.value(todoIndexId, todoIndexId), std::move(edit), std::move(done), std::move(write) });
     if (!m_running) {
         m_running = true;
         drain();
+    }
+}
+
+void DetailFieldSaver::followIds(const QHash<QString, QString> &newIdOf)
+{
+    for (auto it = newIdOf.cbegin(); it != newIdOf.cend(); ++it) {
+        m_newIdOf.insert(it.key(), it.value());
+    }
+    for (Job &job : m_queue) {
+        job.todoIndexId = m_newIdOf.value(job.todoIndexId, job.todoIndexId);
     }
 }
 

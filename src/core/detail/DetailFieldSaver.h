@@ -3,6 +3,7 @@
 #include "core/model/Todo.h"
 
 #include <QCoro/QCoroTask>
+#include <QHash>
 #include <QString>
 
 #include <deque>
@@ -34,6 +35,9 @@ public:
     // else through the task services' update (write check, upload queue). Without an edit the
     // stored row is handed to `write` as it is.
     void save(const QString &todoIndexId, Edit edit, Done done = {}, Write write = {});
+    // Saves of items that now live under other ids (`newIdOf` maps an old id to its new one),
+    // queued or still to come from a page that shows the old id, are made under the new ids.
+    void followIds(const QHash<QString, QString> &newIdOf);
     // True while saves are queued or being written.
     bool busy() const { return m_running || !m_queue.empty(); }
     // Ends when every save queued so far is written.
@@ -53,6 +57,7 @@ private:
     QCoro::Task<void> drain();
 
     std::deque<Job> m_queue;
+    QHash<QString, QString> m_newIdOf;
     bool m_running = false;
 };
 

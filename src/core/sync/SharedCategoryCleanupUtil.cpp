@@ -2,15 +2,25 @@
 
 #include "core/base/Clock.h"
 #include "core/base/LogUtil.h"
+#include "core/base/ProviderContainer.h"
 #include "core/base/SpUtil.h"
+#include "core/categories/CurrentCategoryIndexIdNotifier.h"
+#include "core/categories/CurrentShowWhatNotifier.h"
 #include "core/db/CategoryDao.h"
 #include "core/db/CategoryMemberDao.h"
 #include "core/db/CoreDataDao.h"
 #include "core/db/DBHelper.h"
+#include "core/db/DaoSupport.h"
 #include "core/db/Database.h"
 #include "core/db/SqlConnection.h"
 #include "core/db/TodoTagDao.h"
+#include "core/db/TomatoDao.h"
 #include "core/db/TrobDao.h"
+#include "core/detail/CurrentTodoIndexIdProvider.h"
+#include "core/detail/DetailFieldSaver.h"
+#include "core/focus/CurrentFocusTodoNotifier.h"
+#include "core/model/CategoryEntity.h"
+#include "core/model/Todo.h"
 #include "core/model/TodoTag.h"
 #include "core/model/Trob.h"
 #include "core/sync/SyncDownloadApply.h"
@@ -18,10 +28,15 @@
 #include "core/sync/SyncV2All.h"
 #include "core/sync/SyncV2IntentEnqueueService.h"
 #include "core/sync/SyncV2PendingMutationDao.h"
+#include "core/tasks/CoreDataRepository.h"
+#include "core/tasks/CoreDataService.h"
+#include "core/toolkit/GenerateUtil.h"
 
 #include <QHash>
-#include <QJsonDocument>
 #include <QSet>
+
+#include <algorithm>
+#include <stdexcept>
 
 namespace tarnwick {
 
@@ -33,19 +48,28 @@ constexpr int kCleanupInChunk = 500;
 // that reaches the end does not leave the orphans for good.
 const QString kOrphanCleanupDueKey = QStringLiteral("sync_v2_orphan_cleanup_due_user");
 
-// Runs `sql` (its IN list at the end, written as %1) once per chunk of `ids`, after `leading`.
-int executeInChunks(
-    SqlConnection &c, const QString &sql, const QList<FieldValue> &leading, const QStringList &ids)
+// Hands `run` the statement `sql` (its IN list at the end, written as %1) with its arguments once
+// per chunk of `ids`, after `leading`.
+template <typename Run>
+void forEachChunk(const QString &sql, const QList<FieldValue> &leading, const QStringList &ids, Run run)
 {
-    int changed = 0;
     for (qsizetype from = 0; from < ids.size(); from += kCleanupInChunk) {
         const qsizetype n = std::min<qsizetype>(kCleanupInChunk, ids.size() - from);
         QList<FieldValue> args = leading;
         for (qsizetype i = 0; i < n; ++i) {
             args.append(ids.at(from + i));
         }
-        changed += c.execute(sql.arg(SyncDownloadApply::_inPlaceholders(int(n))), args);
+        run(sql.arg(SyncDownloadApply::_inPlaceholders(int(n))), args);
     }
+}
+
+int executeInChunks(
+    SqlConnection &c, const QString &sql, const QList<FieldValue> &leading, const QStringList &ids)
+{
+    int changed = 0;
+    forEachChunk(sql, leading, ids, [&](const QString &statement, const QList<FieldValue> &args) {
+        changed += c.execute(statement, args);
+    });
     return changed;
 }
 
@@ -53,62 +77,80 @@ QStringList queryIdsInChunks(
     SqlConnection &c, const QString &sql, const QList<FieldValue> &leading, const QStringList &ids)
 {
     QStringList found;
-    for (qsizetype from = 0; from < ids.size(); from += kCleanupInChunk) {
-        const qsizetype n = std::min<qsizetype>(kCleanupInChunk, ids.size() - from);
-        QList<FieldValue> args = leading;
-        for (qsizetype i = 0; i < n; ++i) {
-            args.append(ids.at(from + i));
-        }
-        const ResultSet rows = c.query(sql.arg(SyncDownloadApply::_inPlaceholders(int(n))), args);
+    forEachChunk(sql, leading, ids, [&](const QString &statement, const QList<FieldValue> &args) {
+        const ResultSet rows = c.query(statement, args);
         for (int r = 0; r < rows.rowCount(); ++r) {
             found.append(rows.at(r, 0).text());
         }
-    }
+    });
     return found;
 }
 
-struct SubtreeJobResult
+template <typename R>
+QList<R> queryRowsInChunks(
+    SqlConnection &c, const QString &sql, const QList<FieldValue> &leading, const QStringList &ids)
 {
-    SharedCategorySubtreeDeleteResult result;
-    QString refusal;
-};
-
-// A kept record's queued or in-flight mutation goes where the record now is. Only the place is
-// rewritten: the rest stays as it was sent (a resend of a lost reply is judged as what it was),
-// and the record's newer stamp has the move itself sent once this mutation is answered.
-void rewriteMovedPayloads(
-    SqlConnection &c, qint64 userId, const QString &entityType, const QString &placeKey, const QStringList &ids)
-{
-    for (qsizetype from = 0; from < ids.size(); from += kCleanupInChunk) {
-        const QStringList part = ids.mid(from, kCleanupInChunk);
-        QList<FieldValue> args { userId, entityType };
-        for (const QString &id : part) {
-            args.append(id);
-        }
-        const ResultSet rows = c.query(
-            QStringLiteral("SELECT mutationId, payloadJson FROM SyncV2PendingMutation WHERE userId = ? AND "
-                           "entityType = ? AND state IN ('pending', 'inflight') AND entityId IN (%1)")
-                .arg(SyncDownloadApply::_inPlaceholders(int(part.size()))),
-            args);
-        for (int r = 0; r < rows.rowCount(); ++r) {
-            QJsonObject payload = SyncV2PendingMutationDao::safeDecodePayloadJson(rows.at(r, 1).text());
-            payload.insert(placeKey, QString());
-            c.execute(QStringLiteral("UPDATE SyncV2PendingMutation SET payloadJson = ? WHERE mutationId = ?"),
-                { QString::fromUtf8(QJsonDocument(payload).toJson(QJsonDocument::Compact)), rows.at(r, 0).text() });
-        }
-    }
+    QList<R> found;
+    forEachChunk(sql, leading, ids, [&](const QString &statement, const QList<FieldValue> &args) {
+        found.append(DaoSupport::decodeRows<R>(c.query(statement, args)));
+    });
+    return found;
 }
 
-// Inside the caller's transaction. Removes the lost tree from this device, except what holds a
-// change the server never had: a category or task made here and never uploaded, or changed here
-// and not sent yet (with a task's sub-tasks). They exist nowhere else, so they stay as the user's
-// own: a kept category whose parent goes becomes a top category, a kept task whose category goes
-// moves to the inbox, and their queued mutations are rewritten to that place in the same
-// transaction. A category that stays keeps only such tasks: the others are the shared tree's,
-// which the user can no longer reach and the server keeps. The shared root itself always goes.
-SubtreeJobResult deleteSubtreeOn(SqlConnection &c, const QString &rootId, qint64 userId, qint64 nowMs)
+// A change the server never had: unsent (0, 1), or never uploaded and not deleted here.
+const QString kHoldsChange
+    = QStringLiteral("(syncState IN (0, 1) OR (serverRev < 1 AND syncState NOT IN (-1, -2)))");
+
+bool holdsChange(qint64 syncState, qint64 serverRev)
 {
-    SubtreeJobResult out;
+    return syncState == 0 || syncState == 1 || (serverRev < 1 && syncState != -1 && syncState != -2);
+}
+
+// How many times the tree is read again when this device changed it between the read and the
+// write (an edit, an upload marking a mutation in flight).
+constexpr int kPlanAttempts = 3;
+
+// What this device holds of a lost tree, read in one job. The clean-up writes from it only while
+// the device holds exactly this, so that no change made meanwhile is copied in an older form or
+// removed with the tree.
+struct TreePlan
+{
+    QString refusal;
+    // The categories reached, root first, in the order of the walk.
+    QStringList order;
+    // Categories of the tree holding a change the server never had, in the order of the walk; the
+    // root is never among them.
+    QList<CategoryEntity> keptCategories;
+    // Tasks filed in the tree holding a change the server never had, then the live sub-tasks of
+    // kept tasks, level by level: they belong to what they are kept with.
+    QList<Todo> keptTodos;
+    // Kept records whose mutations show that the server may hold them although this device
+    // holds no revision of theirs: a mutation in flight (a creation whose reply was lost may have
+    // been applied), a conflict (the server answered with its version), or one based on a
+    // revision (the record was on the server when it was made). A creation the server refused was
+    // not stored there.
+    QSet<QString> heldTodos;
+    QSet<QString> heldCategories;
+    // What goes: the rest of the tree's tasks, tombstones and deleted sub-tasks included, and its
+    // categories.
+    QStringList goneTodos;
+    QStringList goneCategories;
+    bool operator==(const TreePlan &) const = default;
+};
+
+QSet<QString> heldOf(SqlConnection &c, qint64 userId, const QString &entityType, const QStringList &ids)
+{
+    const QStringList held = queryIdsInChunks(c,
+        QStringLiteral(
+            "SELECT DISTINCT entityId FROM SyncV2PendingMutation WHERE userId = ? AND entityType = ? "
+            "AND (state IN ('inflight', 'conflict') OR baseRev >= 1) AND entityId IN (%1)"),
+        { userId, entityType }, ids);
+    return QSet<QString>(held.cbegin(), held.cend());
+}
+
+TreePlan planOn(SqlConnection &c, const QString &rootId, qint64 userId)
+{
+    TreePlan plan;
     const ResultSet root = c.query(
         QStringLiteral(
             "SELECT parentIndexId, ownerId FROM Category WHERE userId = ? AND categoryIndexId = ? LIMIT 1"),
@@ -123,26 +165,23 @@ SubtreeJobResult deleteSubtreeOn(SqlConnection &c, const QString &rootId, qint64
                     .at(0, 0)
                     .integer()
                 == 0) {
-            out.refusal = QStringLiteral("not a root category");
-            return out;
+            plan.refusal = QStringLiteral("not a root category");
+            return plan;
         }
         if (root.at(0, 1).integer() == userId) {
-            out.refusal = QStringLiteral("owned by this user");
-            return out;
+            plan.refusal = QStringLiteral("owned by this user");
+            return plan;
         }
     }
     QHash<QString, QStringList> children;
-    QHash<QString, QString> parentOf;
     const ResultSet all = c.query(
         QStringLiteral("SELECT categoryIndexId, parentIndexId FROM Category WHERE userId = ?"), { userId });
     for (int r = 0; r < all.rowCount(); ++r) {
         const QString id = all.at(r, 0).text();
         if (!id.isEmpty()) {
             children[all.at(r, 1).text()].append(id);
-            parentOf.insert(id, all.at(r, 1).text());
         }
     }
-    QStringList order;
     QSet<QString> seen;
     QStringList stack { rootId };
     while (!stack.isEmpty()) {
@@ -151,102 +190,270 @@ SubtreeJobResult deleteSubtreeOn(SqlConnection &c, const QString &rootId, qint64
             continue;
         }
         seen.insert(id);
-        order.append(id);
+        plan.order.append(id);
         stack.append(children.value(id));
     }
 
-    // A change the server never had: unsent (0, 1), or never uploaded and not deleted here.
-    const QString holdsChange = QStringLiteral("(syncState IN (0, 1) OR (serverRev < 1 AND syncState NOT IN (-1, -2)))");
-    const QStringList keptCategories = queryIdsInChunks(c,
-        QStringLiteral("SELECT categoryIndexId FROM Category WHERE userId = ? AND categoryIndexId != ? AND ")
-            + holdsChange + QStringLiteral(" AND categoryIndexId IN (%1)"),
-        { userId, rootId }, order);
-    const QSet<QString> keptCategorySet(keptCategories.cbegin(), keptCategories.cend());
-    QStringList gone;
-    for (const QString &id : order) {
-        if (!keptCategorySet.contains(id)) {
-            gone.append(id);
-        }
-    }
-    QStringList movedCategories;
-    for (const QString &id : keptCategories) {
-        if (!keptCategorySet.contains(parentOf.value(id))) {
-            movedCategories.append(id);
-        }
-    }
-
-    QStringList kept = queryIdsInChunks(c,
-        QStringLiteral("SELECT todoIndexId FROM Todo WHERE userId = ? AND ") + holdsChange
+    plan.keptCategories = queryRowsInChunks<CategoryEntity>(c,
+        QStringLiteral("SELECT * FROM Category WHERE userId = ? AND categoryIndexId != ? AND ") + kHoldsChange
             + QStringLiteral(" AND categoryIndexId IN (%1)"),
-        { userId }, order);
-    QSet<QString> keptSet(kept.cbegin(), kept.cend());
-    for (QStringList level = kept; !level.isEmpty();) {
-        QStringList next;
-        for (const QString &id : queryIdsInChunks(c,
-                 QStringLiteral("SELECT todoIndexId FROM Todo WHERE userId = ? AND parentIndexId IN (%1)"),
-                 { userId }, level)) {
-            if (!keptSet.contains(id)) {
-                keptSet.insert(id);
-                kept.append(id);
-                next.append(id);
-            }
-        }
-        level = next;
+        { userId, rootId }, plan.order);
+    QHash<QString, qsizetype> walked;
+    for (qsizetype i = 0; i < plan.order.size(); ++i) {
+        walked.insert(plan.order.at(i), i);
     }
-    // Of the kept tasks, those filed in a category that goes move to the inbox.
-    const QSet<QString> goneSet(gone.cbegin(), gone.cend());
-    QStringList movedTasks;
-    for (qsizetype from = 0; from < kept.size(); from += kCleanupInChunk) {
-        const QStringList part = kept.mid(from, kCleanupInChunk);
-        QList<FieldValue> args { userId };
-        for (const QString &id : part) {
-            args.append(id);
-        }
-        const ResultSet rows
-            = c.query(QStringLiteral("SELECT todoIndexId, categoryIndexId FROM Todo WHERE userId = ? AND todoIndexId IN (%1)")
-                          .arg(SyncDownloadApply::_inPlaceholders(int(part.size()))),
-                args);
-        for (int r = 0; r < rows.rowCount(); ++r) {
-            if (goneSet.contains(rows.at(r, 1).text())) {
-                movedTasks.append(rows.at(r, 0).text());
-            }
+    std::sort(plan.keptCategories.begin(), plan.keptCategories.end(),
+        [&](const CategoryEntity &a, const CategoryEntity &b) {
+            return walked.value(a.categoryIndexId) < walked.value(b.categoryIndexId);
+        });
+    QSet<QString> keptCategorySet;
+    for (const CategoryEntity &category : std::as_const(plan.keptCategories)) {
+        keptCategorySet.insert(category.categoryIndexId);
+    }
+    for (const QString &id : std::as_const(plan.order)) {
+        if (!keptCategorySet.contains(id)) {
+            plan.goneCategories.append(id);
         }
     }
 
-    out.result.keptCategoryCount = int(keptCategories.size());
-    // A moved record is the user's own from now on: a conflict with the shared version, which the
-    // user can no longer reach, is over, and the record goes up as it now is.
-    out.result.keptTodoCount = executeInChunks(c,
-        QStringLiteral("UPDATE Todo SET categoryIndexId = '', syncState = 1, syncTime = ?, version = version + 1, "
-                       "syncConflictState = 0 WHERE userId = ? AND todoIndexId IN (%1)"),
-        { nowMs, userId }, movedTasks);
-    executeInChunks(c,
-        QStringLiteral("UPDATE Category SET parentIndexId = '', syncState = 1, syncTime = ?, version = version + 1, "
-                       "syncConflictState = 0 WHERE userId = ? AND categoryIndexId IN (%1)"),
-        { nowMs, userId }, movedCategories);
-    rewriteMovedPayloads(c, userId, QStringLiteral("todo"), QStringLiteral("categoryIndexId"), movedTasks);
-    rewriteMovedPayloads(c, userId, QStringLiteral("category"), QStringLiteral("parentIndexId"), movedCategories);
-    QStringList goneTasks;
+    const auto byId = [](const Todo &a, const Todo &b) { return a.todoIndexId < b.todoIndexId; };
+    QList<Todo> level = queryRowsInChunks<Todo>(c,
+        QStringLiteral("SELECT * FROM Todo WHERE userId = ? AND ") + kHoldsChange
+            + QStringLiteral(" AND categoryIndexId IN (%1)"),
+        { userId }, plan.order);
+    QSet<QString> keptTodoSet;
+    while (!level.isEmpty()) {
+        std::sort(level.begin(), level.end(), byId);
+        QStringList parents;
+        for (const Todo &todo : std::as_const(level)) {
+            if (!keptTodoSet.contains(todo.todoIndexId)) {
+                keptTodoSet.insert(todo.todoIndexId);
+                plan.keptTodos.append(todo);
+                parents.append(todo.todoIndexId);
+            }
+        }
+        // A deleted sub-task stays deleted: it goes with the tree, or stays as it is elsewhere.
+        level = queryRowsInChunks<Todo>(c,
+            QStringLiteral("SELECT * FROM Todo WHERE userId = ? AND syncState NOT IN (-1, -2) AND "
+                           "parentIndexId IN (%1)"),
+            { userId }, parents);
+    }
+    QStringList keptTodoIds;
+    for (const Todo &todo : std::as_const(plan.keptTodos)) {
+        keptTodoIds.append(todo.todoIndexId);
+    }
+    plan.heldTodos = heldOf(c, userId, QStringLiteral("todo"), keptTodoIds);
+    plan.heldCategories = heldOf(
+        c, userId, QStringLiteral("category"), QStringList(keptCategorySet.cbegin(), keptCategorySet.cend()));
     for (const QString &id : queryIdsInChunks(c,
-             QStringLiteral("SELECT todoIndexId FROM Todo WHERE userId = ? AND categoryIndexId IN (%1)"), { userId },
-             order)) {
-        if (!keptSet.contains(id)) {
-            goneTasks.append(id);
+             QStringLiteral("SELECT todoIndexId FROM Todo WHERE userId = ? AND categoryIndexId IN (%1)"),
+             { userId }, plan.order)) {
+        if (!keptTodoSet.contains(id)) {
+            plan.goneTodos.append(id);
         }
     }
-    // Neither a removed record's conflict nor a moved one's may be asked about later: the answer
-    // "keep the server's version" would bring the shared version back into a tree that is gone.
-    const QString dropConflicts = QStringLiteral(
-        "DELETE FROM SyncV2PendingMutation WHERE userId = ? AND state = 'conflict' AND entityType = ? "
-        "AND entityId IN (%1)");
-    executeInChunks(c, dropConflicts, { userId, QStringLiteral("todo") }, goneTasks + movedTasks);
-    executeInChunks(c, dropConflicts, { userId, QStringLiteral("category") }, gone + movedCategories);
+    std::sort(plan.goneTodos.begin(), plan.goneTodos.end());
+    return plan;
+}
+
+// Where the kept records go, decided on the UI thread from a plan: the rows to write (the task
+// rows stamped by the task repository) and the records that become new ones.
+struct Placement
+{
+    Batch writes;
+    QHash<QString, QString> newTodoIdOf;
+    QHash<QString, QString> newCategoryIdOf;
+    int keptInInboxCount = 0;
+    int keptTopCategoryCount = 0;
+};
+
+// A kept record the server may already hold is filed there under the tree the user lost, so no
+// change of it under its id is ever accepted again: it becomes a new record of the user's own,
+// holding what the old one holds here, a category at the top level and a task in the inbox (or
+// in its kept category, or under its kept parent). A record the server never had keeps its id
+// and becomes the user's own in the same places.
+QCoro::Task<Placement> placeKept(TreePlan plan, qint64 userId, qint64 nowMs)
+{
+    Placement out;
+    const QSet<QString> inTree(plan.order.cbegin(), plan.order.cend());
+    QHash<QString, QString> categoryIdOf;
+    for (const CategoryEntity &category : std::as_const(plan.keptCategories)) {
+        const QString &id = category.categoryIndexId;
+        const bool copy = category.serverRev >= 1 || plan.heldCategories.contains(id);
+        categoryIdOf.insert(id, copy ? GenerateUtil::generateIndexId() : id);
+        if (copy) {
+            out.newCategoryIdOf.insert(id, categoryIdOf.value(id));
+        }
+    }
+    for (const CategoryEntity &category : std::as_const(plan.keptCategories)) {
+        const QString id = categoryIdOf.value(category.categoryIndexId);
+        const QString parent = categoryIdOf.value(category.parentIndexId);
+        if (parent.isEmpty()) {
+            ++out.keptTopCategoryCount;
+        }
+        if (out.newCategoryIdOf.contains(category.categoryIndexId)) {
+            const CategoryEntity copy = category.copyWith({ .id = noId,
+                .categoryIndexId = id,
+                .parentIndexId = parent,
+                .syncState = 0,
+                .syncTime = nowMs,
+                .uuid = 0,
+                .version = 0,
+                .ownerId = userId,
+                .serverRev = 0,
+                .lastModifiedBy = 0,
+                .lastModifiedDeviceId = QString(),
+                .syncConflictState = 0 });
+            DaoSupport::addInsertIgnore(out.writes, QStringLiteral("Category"), copy.toJson());
+        } else if (parent != category.parentIndexId || category.ownerId != userId) {
+            out.writes.rawUpdate(
+                QStringLiteral(
+                    "UPDATE Category SET parentIndexId = ?, ownerId = ?, syncState = CASE syncState "
+                    "WHEN 0 THEN 0 ELSE 1 END, syncTime = ?, version = version + 1, "
+                    "syncConflictState = 0 WHERE userId = ? AND categoryIndexId = ?"),
+                { parent, userId, nowMs, userId, id });
+        }
+    }
+
+    QHash<QString, QString> todoIdOf;
+    for (const Todo &todo : std::as_const(plan.keptTodos)) {
+        const QString &id = todo.todoIndexId;
+        const bool copy
+            = inTree.contains(todo.categoryIndexId) && (todo.serverRev >= 1 || plan.heldTodos.contains(id));
+        todoIdOf.insert(id, copy ? GenerateUtil::generateIndexId() : id);
+        if (copy) {
+            out.newTodoIdOf.insert(id, todoIdOf.value(id));
+        }
+    }
+    CoreDataRepository &repository = CoreDataRepository::instance();
+    for (const Todo &todo : std::as_const(plan.keptTodos)) {
+        const bool filedInTree = inTree.contains(todo.categoryIndexId);
+        Todo wanted = todo;
+        // A sub-task filed outside the tree only follows its parent.
+        wanted.parentIndexId
+            = todoIdOf.value(todo.parentIndexId, filedInTree ? QString() : todo.parentIndexId);
+        if (filedInTree) {
+            wanted.categoryIndexId = categoryIdOf.value(todo.categoryIndexId);
+            wanted.ownerId = userId;
+            // An assignment belongs to the shared list: the user's own record has nobody else to
+            // be assigned to.
+            if (todo.assignedToUserId != userId && todo.assignedToUserId != 0) {
+                wanted.assignedToUserId = 0;
+                wanted.assignedByUserId = 0;
+                wanted.assignedTime = 0;
+            }
+            if (wanted.categoryIndexId.isEmpty() && holdsChange(todo.syncState, todo.serverRev)) {
+                ++out.keptInInboxCount;
+            }
+        }
+        if (out.newTodoIdOf.contains(todo.todoIndexId)) {
+            QCoro::Task<Todo> copying = CoreDataService::instance().ownCopy(
+                wanted, todoIdOf.value(todo.todoIndexId), wanted.parentIndexId);
+            const Todo copy = co_await copying;
+            co_await repository.insert(copy, false, out.writes);
+        } else if (wanted != todo) {
+            QCoro::Task<Todo> joining = repository.joinUpdate(wanted, out.writes);
+            co_await joining;
+        }
+    }
+    co_return out;
+}
+
+struct SubtreeJobResult
+{
+    SharedCategorySubtreeDeleteResult result;
+    QString refusal;
+    // The device changed the tree after it was read: nothing was written.
+    bool stale = false;
+};
+
+// Inside the caller's transaction, while the device still holds what `plan` read: writes the kept
+// records where `placed` puts them, has what names a record that became a new one on this
+// device follow it (task-tag links, key-task marks, focus records), and removes the rest of the
+// tree and the old rows of those records with every mutation and conflict of theirs, without
+// any upload: the server keeps the shared tree.
+SubtreeJobResult deleteSubtreeOn(SqlConnection &c, const QString &rootId, qint64 userId, qint64 nowMs,
+    const TreePlan &plan, const Placement &placed)
+{
+    SubtreeJobResult out;
+    if (!(planOn(c, rootId, userId) == plan)) {
+        out.stale = true;
+        return out;
+    }
+    if (!plan.refusal.isEmpty()) {
+        out.refusal = plan.refusal;
+        return out;
+    }
+    for (const Batch::Operation &op : placed.writes.operations()) {
+        c.execute(op.sql, op.args);
+    }
+    for (auto it = placed.newTodoIdOf.cbegin(); it != placed.newTodoIdOf.cend(); ++it) {
+        for (const char *table : { "TodoTag", "Trob", "Tomato" }) {
+            c.execute(
+                QStringLiteral("UPDATE %1 SET todoIndexId = ?, syncState = CASE syncState WHEN 100 THEN 1 "
+                               "ELSE syncState END, syncTime = ?, version = version + 1 WHERE userId = ? "
+                               "AND todoIndexId = ? AND syncState IN (0, 1, 100)")
+                    .arg(QLatin1String(table)),
+                { it.value(), nowMs, userId, it.key() });
+        }
+    }
+    const QStringList goneTodos = plan.goneTodos + placed.newTodoIdOf.keys();
+    QStringList goneCategories;
+    const QSet<QString> gone(plan.goneCategories.cbegin(), plan.goneCategories.cend());
+    for (const QString &id : plan.order) {
+        if (gone.contains(id) || placed.newCategoryIdOf.contains(id)) {
+            goneCategories.append(id);
+        }
+    }
+    // A conflict of a removed record must not be asked about later: the answer "keep the
+    // server's version" would bring the shared version back into a tree that is gone.
+    const QString dropMutations = QStringLiteral(
+        "DELETE FROM SyncV2PendingMutation WHERE userId = ? AND entityType = ? AND entityId IN (%1)");
+    executeInChunks(c, dropMutations, { userId, QStringLiteral("todo") }, goneTodos);
+    executeInChunks(c, dropMutations, { userId, QStringLiteral("category") }, goneCategories);
     out.result.deletedTodoCount = executeInChunks(c,
-        QStringLiteral("DELETE FROM Todo WHERE userId = ? AND todoIndexId IN (%1)"), { userId }, goneTasks);
+        QStringLiteral("DELETE FROM Todo WHERE userId = ? AND todoIndexId IN (%1)"), { userId }, goneTodos);
     out.result.deletedCategoryCount = executeInChunks(c,
-        QStringLiteral("DELETE FROM Category WHERE userId = ? AND categoryIndexId IN (%1)"), { userId }, gone);
-    out.result.deletedCategoryIds = gone;
+        QStringLiteral("DELETE FROM Category WHERE userId = ? AND categoryIndexId IN (%1)"), { userId },
+        goneCategories);
+    out.result.deletedCategoryIds = goneCategories;
+    out.result.keptTodoCount = int(plan.keptTodos.size());
+    out.result.keptCategoryCount = int(plan.keptCategories.size());
+    out.result.newTodoIdOf = placed.newTodoIdOf;
+    out.result.newCategoryIdOf = placed.newCategoryIdOf;
+    out.result.keptInInboxCount = placed.keptInInboxCount;
+    out.result.keptTopCategoryCount = placed.keptTopCategoryCount;
     return out;
+}
+
+// What shows or holds a record that is now a new one follows it: the open detail page and its
+// saves still to come, the task the focus timer is bound to, the category the list shows.
+QCoro::Task<void> followNewIds(SharedCategorySubtreeDeleteResult result)
+{
+    if (!result.newTodoIdOf.isEmpty()) {
+        DetailFieldSaver::instance().followIds(result.newTodoIdOf);
+    }
+    try {
+        ProviderContainer &c = globalProviderContainer();
+        if (!result.newTodoIdOf.isEmpty()) {
+            c.read(currentTodoIndexIdProvider).followIds(result.newTodoIdOf);
+            CurrentFocusTodoNotifier &focus = c.read(currentFocusTodoIndexIdProvider);
+            if (result.newTodoIdOf.contains(focus.value())) {
+                QCoro::Task<void> binding = focus.setTodoIndexId(result.newTodoIdOf.value(focus.value()));
+                co_await binding;
+            }
+        }
+        if (!result.newCategoryIdOf.isEmpty()
+            && c.read(currentShowWhatProvider).value() == TaskPageShowWhat::category) {
+            CurrentCategoryIndexIdNotifier &shown = c.read(currentCategoryIndexIdProvider);
+            if (result.newCategoryIdOf.contains(shown.value())) {
+                shown.setShowCategoryId(result.newCategoryIdOf.value(shown.value()));
+            }
+        }
+    } catch (const std::exception &e) {
+        LogUtil::w(QStringLiteral("delete shared subtree: following the new ids failed: ")
+            + QString::fromUtf8(e.what()));
+    }
 }
 
 QCoro::Task<SharedCategorySubtreeDeleteResult> finishSubtreeDelete(
@@ -257,23 +464,82 @@ QCoro::Task<SharedCategorySubtreeDeleteResult> finishSubtreeDelete(
             + out.refusal);
         co_return out.result;
     }
-    LogUtil::d(QStringLiteral("delete shared subtree, root=%1, size=%2, todos=%3, kept=%4, keptCategories=%5")
-                   .arg(rootId)
-                   .arg(out.result.deletedCategoryIds.size())
-                   .arg(out.result.deletedTodoCount)
-                   .arg(out.result.keptTodoCount)
-                   .arg(out.result.keptCategoryCount));
+    LogUtil::d(
+        QStringLiteral("delete shared subtree, root=%1, size=%2, todos=%3, kept=%4, keptCategories=%5, "
+                       "newIds=%6")
+            .arg(rootId)
+            .arg(out.result.deletedCategoryIds.size())
+            .arg(out.result.deletedTodoCount)
+            .arg(out.result.keptTodoCount)
+            .arg(out.result.keptCategoryCount)
+            .arg(out.result.newTodoIdOf.size() + out.result.newCategoryIdOf.size()));
+    for (const auto &[type, newIdOf] : { std::pair { "todo", &out.result.newTodoIdOf },
+             std::pair { "category", &out.result.newCategoryIdOf } }) {
+        for (auto it = newIdOf->cbegin(); it != newIdOf->cend(); ++it) {
+            LogUtil::i(QStringLiteral("delete shared subtree: %1 %2 kept as %3")
+                           .arg(QLatin1String(type), it.key(), it.value()));
+        }
+    }
     if (out.result.deletedTodoCount > 0 || out.result.keptTodoCount > 0) {
         CoreDataDao::instance().refreshStream();
     }
     if (out.result.deletedCategoryCount > 0 || out.result.keptCategoryCount > 0) {
         CategoryDao::instance().refreshStream();
     }
+    if (!out.result.newTodoIdOf.isEmpty()) {
+        TodoTagDao::instance().refreshStream();
+        TrobDao::instance().refreshStream();
+        TomatoDao::instance().refreshStream();
+    }
+    QCoro::Task<void> following = followNewIds(out.result);
+    co_await following;
     if (out.result.keptTodoCount > 0 || out.result.keptCategoryCount > 0) {
         SyncV2All::startPushTask();
     }
     co_await SharedCategoryCleanupUtil::noteOrphanCleanupDue(userId);
     co_return out.result;
+}
+
+// The clean-up of the tree under `rootId`, storing `member` in the same transaction when given.
+QCoro::Task<SharedCategorySubtreeDeleteResult> cleanUpTree(
+    QString rootId, qint64 userId, std::optional<CategoryMember> member)
+{
+    const qint64 epoch = SyncEpoch::syncEpoch();
+    std::shared_ptr<Database> db = co_await DBHelper::getDB();
+    for (int attempt = 1;; ++attempt) {
+        const qint64 nowMs = Clock::instance().nowMs();
+        std::function<TreePlan(SqlConnection &)> reading
+            = [rootId, userId](SqlConnection &c) { return planOn(c, rootId, userId); };
+        QCoro::Task<TreePlan> planning = db->run(std::move(reading));
+        const TreePlan plan = co_await planning;
+        QCoro::Task<Placement> placing = placeKept(plan, userId, nowMs);
+        const Placement placed = co_await placing;
+        std::function<SubtreeJobResult(SqlConnection &)> job
+            = [rootId, userId, nowMs, plan, placed, member, epoch](SqlConnection &c) {
+                  return c.immediateTransaction([&] {
+                      if (member) {
+                          SyncEpoch::requireCurrent(epoch);
+                      }
+                      SubtreeJobResult out = deleteSubtreeOn(c, rootId, userId, nowMs, plan, placed);
+                      if (member && !out.stale) {
+                          CategoryMemberDao::upsertOn(c, *member);
+                      }
+                      return out;
+                  });
+              };
+        QCoro::Task<SubtreeJobResult> running = db->run(std::move(job));
+        const SubtreeJobResult out = co_await running;
+        if (!out.stale) {
+            QCoro::Task<SharedCategorySubtreeDeleteResult> finishing
+                = finishSubtreeDelete(rootId, userId, out);
+            co_return co_await finishing;
+        }
+        if (attempt == kPlanAttempts) {
+            throw std::runtime_error("the shared tree kept changing during its clean-up");
+        }
+        LogUtil::d(QStringLiteral("delete shared subtree: changed while it was read, reading again, root=")
+            + rootId);
+    }
 }
 
 } // namespace
@@ -284,35 +550,32 @@ QCoro::Task<SharedCategorySubtreeDeleteResult> SharedCategoryCleanupUtil::delete
     if (userId <= 0 || rootId.isEmpty()) {
         co_return SharedCategorySubtreeDeleteResult {};
     }
-    const qint64 nowMs = Clock::instance().nowMs();
-    std::shared_ptr<Database> db = co_await DBHelper::getDB();
-    std::function<SubtreeJobResult(SqlConnection &)> job = [rootId, userId, nowMs](SqlConnection &c) {
-        return c.immediateTransaction([&] { return deleteSubtreeOn(c, rootId, userId, nowMs); });
-    };
-    QCoro::Task<SubtreeJobResult> running = db->run(std::move(job));
-    const SubtreeJobResult out = co_await running;
-    QCoro::Task<SharedCategorySubtreeDeleteResult> finishing = finishSubtreeDelete(rootId, userId, out);
-    co_return co_await finishing;
+    QCoro::Task<SharedCategorySubtreeDeleteResult> cleaning = cleanUpTree(rootId, userId, std::nullopt);
+    co_return co_await cleaning;
 }
 
 QCoro::Task<SharedCategorySubtreeDeleteResult> SharedCategoryCleanupUtil::storeMemberAndDeleteSubtree(
     CategoryMember member, qint64 userId)
 {
-    const qint64 nowMs = Clock::instance().nowMs();
-    const qint64 epoch = SyncEpoch::syncEpoch();
-    std::shared_ptr<Database> db = co_await DBHelper::getDB();
-    std::function<SubtreeJobResult(SqlConnection &)> job = [member, userId, nowMs, epoch](SqlConnection &c) {
-        return c.immediateTransaction([&] {
-            SyncEpoch::requireCurrent(epoch);
-            CategoryMemberDao::upsertOn(c, member);
-            return deleteSubtreeOn(c, member.categoryId, userId, nowMs);
-        });
-    };
-    QCoro::Task<SubtreeJobResult> running = db->run(std::move(job));
-    const SubtreeJobResult out = co_await running;
-    QCoro::Task<SharedCategorySubtreeDeleteResult> finishing
-        = finishSubtreeDelete(member.categoryId, userId, out);
-    co_return co_await finishing;
+    QCoro::Task<SharedCategorySubtreeDeleteResult> cleaning = cleanUpTree(member.categoryId, userId, member);
+    co_return co_await cleaning;
+}
+
+QString SharedCategoryCleanupUtil::removalNotice(QString title, SharedCategorySubtreeDeleteResult result)
+{
+    QString text = QStringLiteral("您已被创建者从『") + (title.isEmpty() ? QStringLiteral("该清单") : title)
+        + QStringLiteral("』移出共享清单，已为您清理本地数据");
+    QStringList kept;
+    if (result.keptInInboxCount > 0) {
+        kept.append(QStringLiteral("%1 条未同步的修改已另存到收集箱").arg(result.keptInInboxCount));
+    }
+    if (result.keptTopCategoryCount > 0) {
+        kept.append(QStringLiteral("%1 个未同步的清单已另存为顶层清单").arg(result.keptTopCategoryCount));
+    }
+    if (!kept.isEmpty()) {
+        text += QStringLiteral("；") + kept.join(QStringLiteral("，"));
+    }
+    return text + QStringLiteral("。");
 }
 
 QCoro::Task<void> SharedCategoryCleanupUtil::cleanupOrphanTodoTagsAndTrobsAfterSharedLeave(qint64 userId)

@@ -3,6 +3,7 @@
 #include "core/model/CategoryMember.h"
 
 #include <QCoro/QCoroTask>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -11,14 +12,21 @@ namespace tarnwick {
 // What removing a shared category tree from this device removed.
 struct SharedCategorySubtreeDeleteResult
 {
-    // The categories reached, root first, in the order of the walk.
+    // The categories removed from this device, root first, in the order of the walk.
     QStringList deletedCategoryIds;
     int deletedTodoCount = 0;
     int deletedCategoryCount = 0;
-    // Tasks holding a change the server never had (with their sub-tasks), kept and moved to the
-    // inbox, and categories of the tree kept likewise as top categories of the user's own.
+    // Tasks holding a change the server never had (with their live sub-tasks) and categories of
+    // the tree doing so, kept as the user's own.
     int keptTodoCount = 0;
     int keptCategoryCount = 0;
+    // The kept records the server may already hold, now new records: old id to new id.
+    QHash<QString, QString> newTodoIdOf;
+    QHash<QString, QString> newCategoryIdOf;
+    // What the user is told was kept: tasks holding a change of their own now in the inbox, and
+    // categories now at the top level.
+    int keptInInboxCount = 0;
+    int keptTopCategoryCount = 0;
     bool operator==(const SharedCategorySubtreeDeleteResult &) const = default;
 };
 
@@ -33,9 +41,15 @@ public:
     // one not stored here: the tasks filed under it still go); a category of the user's own or a
     // sub-category is not removed and the result is empty. What holds a change the server never
     // had stays, as the user's own: categories and tasks made here and never uploaded, or changed
-    // and not yet sent, and the sub-tasks of kept tasks; a kept task whose category goes moves to
-    // the inbox, a kept category whose parent goes becomes a top category, and their queued
-    // mutations follow them in the same transaction.
+    // and not yet sent, and the live sub-tasks of kept tasks (deleted ones stay deleted). A kept
+    // category whose parent goes becomes a top category, a kept task whose category goes moves
+    // to the inbox and one whose parent goes to the top level. One the server may already hold
+    // (uploaded, or sent with its reply lost) is filed there under the lost tree, where no change
+    // of it is accepted any more: it becomes a new record under a new id, never sent, with its
+    // own repeat series and nobody else assigned, and what names the old id here follows the new
+    // one (sub-tasks, task-tag links, key-task marks, focus records, the open detail page, the
+    // focus timer's task, the category shown); the old id's rows and mutations leave the device
+    // unsent. All in one transaction.
     static QCoro::Task<SharedCategorySubtreeDeleteResult> deleteCategorySubtreeAndTodos(
         QString rootId, qint64 userId);
     // The signed-in user's own membership of `member.categoryId` has ended: stores the membership
@@ -44,6 +58,10 @@ public:
     // once the sync session has ended (SyncSessionEnded).
     static QCoro::Task<SharedCategorySubtreeDeleteResult> storeMemberAndDeleteSubtree(
         CategoryMember member, qint64 userId);
+
+    // The notice of a removal by the creator: the category's title ("该清单" when empty) and, when
+    // something was kept, where it now is.
+    static QString removalNotice(QString title, SharedCategorySubtreeDeleteResult result);
 
     // Marks the user's task-tag links and key-task marks whose task is gone as deleted, queues
     // them for upload and asks for an upload.

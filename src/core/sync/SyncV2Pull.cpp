@@ -114,13 +114,11 @@ QCoro::Task<bool> hasLocalSyncedRows(qint64 userId)
     co_return !rows.isEmpty() && rows.at(0, 0).integer() != 0;
 }
 
-QCoro::Task<void> showMemberRemovedNotice(QString title)
+QCoro::Task<void> showMemberRemovedNotice(QString content)
 {
-    const QString name = title.isEmpty() ? QStringLiteral("该清单") : title;
     SyncDialogRequest request;
     request.title = QStringLiteral("提示");
-    request.content
-        = QStringLiteral("您已被创建者从『") + name + QStringLiteral("』移出共享清单，已为您清理本地数据。");
+    request.content = std::move(content);
     request.okText = QStringLiteral("知道了");
     co_await SyncUploadUi::ask(std::move(request));
 }
@@ -605,7 +603,7 @@ QCoro::Task<void> SyncV2All::_applyCategoryMembers(QJsonObject chunk, qint64 use
         ensureNotViewingDeletedSharedCategory(removed.deletedCategoryIds);
         if (member.state == 3 && !removed.deletedCategoryIds.isEmpty()) {
             // Not awaited: the download goes on while the notice is shown.
-            showMemberRemovedNotice(title);
+            showMemberRemovedNotice(SharedCategoryCleanupUtil::removalNotice(title, removed));
         }
     }
     CategoryMemberDao::instance().refreshStream();

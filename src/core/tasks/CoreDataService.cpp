@@ -33,27 +33,34 @@ using namespace taskservice;
 
 namespace {
 
-// The fresh, open, never-uploaded copy of `source` that duplicating and sub-task copying make.
-Todo freshCopy(const Todo &source, const QString &newId, const QString &parentIndexId)
+// A new record made from `source` under `newId` below `parentIndexId`: never sent, and its own
+// repeat series (the repository makes the new id the series id).
+Todo seriesCopy(const Todo &source, const QString &newId, const QString &parentIndexId)
 {
     return source.copyWith({ .id = noId,
         .todoIndexId = newId,
         .parentIndexId = parentIndexId,
         .groupIndexId = QString(),
-        .generateTime = 0,
-        .completeTime = 0,
-        .focusLength = 0,
-        .complete = 0,
         .number = 1,
         .syncState = 0,
         .syncTime = 0,
         .uuid = 0,
-        .version = 0,
-        .archived = 0,
-        .archivedTime = 0,
-        .deleteTime = 0,
-        .deprecated = 0,
-        .deprecatedTime = 0 });
+        .version = 0 });
+}
+
+// The fresh, open, never-uploaded copy of `source` that duplicating and sub-task copying make.
+Todo freshCopy(const Todo &source, const QString &newId, const QString &parentIndexId)
+{
+    return seriesCopy(source, newId, parentIndexId)
+        .copyWith({ .generateTime = 0,
+            .completeTime = 0,
+            .focusLength = 0,
+            .complete = 0,
+            .archived = 0,
+            .archivedTime = 0,
+            .deleteTime = 0,
+            .deprecated = 0,
+            .deprecatedTime = 0 });
 }
 
 } // namespace
@@ -289,6 +296,11 @@ QCoro::Task<QString> CoreDataService::duplicateTodo(TodoWithCategory source)
     co_await intents().enqueueUpsertMany(linkIds(links), kTodoTag);
     SyncV2All::startPushTask();
     co_return newId;
+}
+
+QCoro::Task<Todo> CoreDataService::ownCopy(Todo source, QString newId, QString newParentId)
+{
+    co_return co_await m_completion->withRepeatDates(seriesCopy(source, newId, newParentId));
 }
 
 QCoro::Task<int> CoreDataService::copySubTask(TodoWithCategory source, Batch batch, QString newParentId)

@@ -88,6 +88,11 @@ public:
     // A new open copy of the task with its tag links and its tree of live task sub-tasks, all in
     // one batch; returns the copy's id ("" when the user may not write into its category).
     QCoro::Task<QString> duplicateTodo(TodoWithCategory source);
+    // The row of a new record holding what `source` holds (title, content, dates, completion,
+    // archive and abandon state) under `newId` below `newParentId`: never sent, with its own
+    // repeat series and its repeat dates. Nothing is written; the repository's insert makes it
+    // the signed-in user's.
+    QCoro::Task<Todo> ownCopy(Todo source, QString newId, QString newParentId);
     // Copies the live, unarchived, unabandoned task children of `source` (completed ones as open
     // rows) under `newParentId`, recursively, into `batch`. Always 0.
     QCoro::Task<int> copySubTask(TodoWithCategory source, Batch batch, QString newParentId);

@@ -3,13 +3,18 @@
 #include "core/categories/CurrentCategoryIndexIdNotifier.h"
 #include "core/categories/CurrentShowWhatNotifier.h"
 #include "core/db/CategoryMemberDao.h"
+#include "core/db/CoreDataDao.h"
 #include "core/db/DbError.h"
+#include "core/detail/CurrentTodoIndexIdProvider.h"
+#include "core/detail/DetailFieldSaver.h"
+#include "core/focus/CurrentFocusTodoNotifier.h"
 #include "core/model/CategoryEntity.h"
 #include "core/model/CategoryMember.h"
 #include "core/model/CoreDataTemplate.h"
 #include "core/model/Tag.h"
 #include "core/model/Todo.h"
 #include "core/model/TodoTag.h"
+#include "core/model/Tomato.h"
 #include "core/model/Trob.h"
 #include "core/net/DioManager.h"
 #include "core/net/ServerConnectionNotifier.h"
@@ -725,8 +730,9 @@ TEST_F(SyncDownloadTest, LosingASharedCategoryCleansUpOnlyWhatTheServerKeeps)
     EXPECT_EQ(integer("SELECT syncState FROM TodoTag WHERE todoTagIndexId = 'l-new'"), 0);
 
     ASSERT_EQ(asked.size(), 1);
-    EXPECT_EQ(
-        asked.first().content, QStringLiteral("您已被创建者从『家庭』移出共享清单，已为您清理本地数据。"));
+    EXPECT_EQ(asked.first().content,
+        QStringLiteral(
+            "您已被创建者从『家庭』移出共享清单，已为您清理本地数据；2 条未同步的修改已另存到收集箱。"));
     EXPECT_EQ(asked.first().okText, QStringLiteral("知道了"));
     EXPECT_EQ(globalProviderContainer().read(currentShowWhatProvider).value(), TaskPageShowWhat::all);
     EXPECT_EQ(globalProviderContainer().read(currentCategoryIndexIdProvider).value(), QString());
@@ -780,22 +786,32 @@ TEST_F(SyncDownloadTest, LostSharedRootWithAnUnsentMoveIsStillRemoved)
 }
 
 // Losing a shared category keeps every row holding a change the server never had, as the user's
-// own: a task never uploaded whose upload was given up, the user's own task moved into the tree and
-// not sent yet, a sub-category made here with its tasks, also when the root is not stored here;
-// their queued and in-flight mutations are rewritten to where the rows now are. What the server
-// has goes, also from a shared sub-category that stays for an unsent change of the user's: left
-// there, the shared tasks would be held here and nowhere else for the user, never to change again.
-// A membership flag outside 0 and 1 is read as a flag, and its row stored.
+// own. What the server never had keeps its id: a task never uploaded whose upload was given up, a
+// creation the server refused, a sub-category made here with its task. What the server may hold
+// already is filed there under the lost tree, so it becomes a new record of the user's own, never
+// sent, holding the change: a shared task edited here (with its live sub-task, its tag link,
+// key-task mark and focus record, the open detail page, its pending saves and the focus timer
+// following it), a task whose creation was sent and never answered, an edit refused and given up,
+// a shared sub-category renamed here with the task edited in it, an edited sub-task of a task that
+// goes. Deleted sub-tasks stay deleted; the old ids' rows and mutations leave the device unsent,
+// the notice says where the changes went, and running the clean-up again copies nothing twice.
+// What the server has goes. A membership flag outside 0 and 1 is read as a flag, and its row
+// stored.
 TEST_F(SyncDownloadTest, LosingASharedCategoryKeepsEveryChangeTheServerNeverHad)
 {
     for (const bool rootStored : { true, false }) {
         SCOPED_TRACE(rootStored);
+        asked.clear();
         const QString root = rootStored ? QStringLiteral("shared") : QStringLiteral("unstored");
         const auto id = [&](const char *name) { return root + QLatin1Char('-') + QLatin1String(name); };
         if (rootStored) {
             insert(QStringLiteral("Category"),
-                CategoryEntity {
-                    .categoryIndexId = root, .syncState = 100, .userId = kUser, .ownerId = 99, .serverRev = 1 }
+                CategoryEntity { .categoryIndexId = root,
+                    .title = "家庭",
+                    .syncState = 100,
+                    .userId = kUser,
+                    .ownerId = 99,
+                    .serverRev = 1 }
                     .toJson());
         }
         insert(QStringLiteral("Category"),
@@ -805,38 +821,110 @@ TEST_F(SyncDownloadTest, LosingASharedCategoryKeepsEveryChangeTheServerNeverHad)
                 .userId = kUser,
                 .ownerId = kUser }
                 .toJson());
-        const auto task = [&](const char *name, const QString &category, qint64 state, qint64 rev) {
-            insert(QStringLiteral("Todo"),
-                Todo { .todoIndexId = id(name),
-                    .categoryIndexId = category,
-                    .syncState = state,
-                    .syncTime = 5,
-                    .version = 2,
-                    .userId = kUser,
-                    .ownerId = kUser,
-                    .serverRev = rev }
-                    .toJson());
-        };
         insert(QStringLiteral("Category"),
             CategoryEntity { .categoryIndexId = id("renamed-here"),
                 .parentIndexId = root,
+                .title = id("renamed-here"),
                 .syncState = 1,
                 .userId = kUser,
                 .ownerId = 99,
                 .serverRev = 2 }
                 .toJson());
+        const auto task = [&](const char *name, const QString &category, qint64 state, qint64 rev,
+                              const char *parent = "") {
+            insert(QStringLiteral("Todo"),
+                Todo { .todoIndexId = id(name),
+                    .parentIndexId = *parent ? id(parent) : QString(),
+                    .categoryIndexId = category,
+                    .title = id(name),
+                    .syncState = state,
+                    .syncTime = 5,
+                    .version = 2,
+                    .userId = kUser,
+                    .ownerId = 99,
+                    .serverRev = rev }
+                    .toJson());
+        };
         task("given-up", root, 100, 0);
-        task("moved-in", root, 1, 3);
         task("synced", root, 100, 4);
         task("in-made-here", id("made-here"), 0, 0);
         task("synced-in-renamed", id("renamed-here"), 100, 6);
         task("edited-in-renamed", id("renamed-here"), 1, 7);
-        // The moved task's change was sent and is unanswered; the new one's waits.
-        const QString inFlight = merge(id("moved-in"),
-            QJsonObject { { "todoIndexId", id("moved-in") }, { "categoryIndexId", root }, { "version", 2 } }, 3);
-        drive(dao().setStateByMutationIds({ inFlight }));
-        const QString waiting = merge(id("in-made-here"),
-            QJsonObject { { "todoIndexId", id("in-made-here") }, { "categoryIndexId", id("made-here") } });
+        // A creation sent and never answered: the server may have stored it.
+        task("lost-reply", root, 0, 0);
+        const QString lostReply
+            = merge(id("lost-reply"), QJsonObject { { "todoIndexId", id("lost-reply") } });
+        drive(dao().setStateByMutationIds({ lostReply }));
+        // The shared task edited here while offline; its last change was refused and given up.
+        insert(QStringLiteral("Todo"),
+            Todo { .todoIndexId = id("edited"),
+                .groupIndexId = QStringLiteral("series"),
+                .categoryIndexId = root,
+                .title = QStringLiteral("改过的标题"),
+                .content = QStringLiteral("写在离线时"),
+                .complete = 1,
+                .dateYear = 2024,
+                .dateMonth = 5,
+                .dateDay = 1,
+                .repeatMode = 1,
+                .number = 3,
+                .syncState = 1,
+                .syncTime = 5,
+                .version = 4,
+                .userId = kUser,
+                .ownerId = 99,
+                .archived = 1,
+                .serverRev = 3,
+                .assignedToUserId = 99,
+                .assignedByUserId = 99 }
+                .toJson());
+        drive(dao().setRefused(merge(id("edited"), QJsonObject { { "todoIndexId", id("edited") } }, 3)));
+        // A creation the server refused was not stored there; an edit of a record the server has
+        // is based on its revision, whatever the record's revision here says now.
+        task("refused-new", root, 0, 0);
+        drive(
+            dao().setRefused(merge(id("refused-new"), QJsonObject { { "todoIndexId", id("refused-new") } })));
+        task("refused-edit", root, 1, 0);
+        drive(dao().setRefused(
+            merge(id("refused-edit"), QJsonObject { { "todoIndexId", id("refused-edit") } }, 5)));
+        task("sub-synced", root, 100, 8, "edited");
+        task("sub-deleted", root, -1, 9, "edited");
+        task("sub-tombstone", root, -2, 10, "edited");
+        task("parent-goes", root, 100, 11);
+        task("child-edited", root, 1, 12, "parent-goes");
+        task("parent-deleted", root, -1, 13);
+        task("child-new", root, 0, 0, "parent-deleted");
+        insert(QStringLiteral("TodoTag"),
+            TodoTag { .todoTagIndexId = id("link"),
+                .todoIndexId = id("edited"),
+                .tagIndexId = "g",
+                .syncState = 100,
+                .version = 1,
+                .userId = kUser,
+                .serverRev = 20 }
+                .toJson());
+        insert(QStringLiteral("Trob"),
+            Trob { .trobIndexId = id("mark"),
+                .todoIndexId = id("edited"),
+                .syncState = 100,
+                .version = 1,
+                .userId = kUser,
+                .serverRev = 21 }
+                .toJson());
+        insert(QStringLiteral("Tomato"),
+            Tomato { .tomatoIndexId = id("focus"),
+                .todoIndexId = id("edited"),
+                .syncState = 100,
+                .userId = kUser,
+                .version = 1,
+                .serverRev = 22 }
+                .toJson());
+        ProviderContainer &providers = globalProviderContainer();
+        providers.read(currentTodoIndexIdProvider).setCurrentTodoIndexId(id("edited"));
+        drive(providers.read(currentFocusTodoIndexIdProvider).setTodoIndexId(id("edited")));
+        providers.read(currentShowWhatProvider).setShowWhat(TaskPageShowWhat::category);
+        providers.read(currentCategoryIndexIdProvider).setShowCategoryId(id("renamed-here"));
+
         drive(CategoryMemberDao::instance().upsert(CategoryMember { .categoryId = root, .userId = kUser, .state = 1 }));
         drive(SpUtil::putInt(QStringLiteral("category_member_pull_scope_version"), 2));
         server.replies = { { { "category_member",
@@ -845,42 +933,151 @@ TEST_F(SyncDownloadTest, LosingASharedCategoryKeepsEveryChangeTheServerNeverHad)
                 10) } } };
         pull();
 
+        const auto idOfTitle = [&](const QString &title) {
+            return text("SELECT todoIndexId FROM Todo WHERE title = ?", { title });
+        };
         EXPECT_EQ(integer("SELECT COUNT(*) FROM Category WHERE categoryIndexId = ?", { root }), 0);
-        for (const char *gone : { "synced", "synced-in-renamed" }) {
+        for (const char *gone :
+            { "synced", "synced-in-renamed", "sub-deleted", "sub-tombstone", "parent-goes", "parent-deleted",
+                "edited", "lost-reply", "sub-synced", "edited-in-renamed", "child-edited", "refused-edit" }) {
             EXPECT_EQ(integer("SELECT COUNT(*) FROM Todo WHERE todoIndexId = ?", { id(gone) }), 0) << gone;
+            EXPECT_EQ(count(QStringLiteral("entityId = ?"), { id(gone) }), 0) << gone;
         }
-        EXPECT_EQ(text("SELECT parentIndexId FROM Category WHERE categoryIndexId = ?", { id("renamed-here") }), QString());
-        EXPECT_EQ(text("SELECT categoryIndexId FROM Todo WHERE todoIndexId = ?", { id("edited-in-renamed") }),
-            id("renamed-here"));
-        for (const char *kept : { "given-up", "moved-in" }) {
-            SCOPED_TRACE(kept);
-            EXPECT_EQ(text("SELECT categoryIndexId FROM Todo WHERE todoIndexId = ?", { id(kept) }), QString());
-            EXPECT_EQ(integer("SELECT syncState FROM Todo WHERE todoIndexId = ?", { id(kept) }), 1);
-            EXPECT_EQ(integer("SELECT version FROM Todo WHERE todoIndexId = ?", { id(kept) }), 3);
-        }
+        EXPECT_EQ(integer("SELECT COUNT(*) FROM Todo WHERE title IN (?, ?)",
+                      { id("sub-deleted"), id("sub-tombstone") }),
+            0);
+
+        // Never on the server: the same ids, the user's own.
         EXPECT_EQ(text("SELECT parentIndexId FROM Category WHERE categoryIndexId = ?", { id("made-here") }), QString());
         EXPECT_EQ(text("SELECT categoryIndexId FROM Todo WHERE todoIndexId = ?", { id("in-made-here") }),
             id("made-here"));
-        // Only the place is rewritten: the rest goes as it was sent, and the newer stamp here has
-        // the move sent once it is answered.
-        const QJsonObject resent = SyncV2PendingMutationDao::safeDecodePayloadJson(row(inFlight)->payloadJson);
-        EXPECT_EQ(resent.value(QStringLiteral("categoryIndexId")).toString(), QString());
-        EXPECT_EQ(resent.value(QStringLiteral("version")).toInteger(), 2);
-        EXPECT_EQ(row(inFlight)->state, QStringLiteral("inflight"));
-        EXPECT_EQ(SyncV2PendingMutationDao::safeDecodePayloadJson(row(waiting)->payloadJson)
-                      .value(QStringLiteral("categoryIndexId"))
-                      .toString(),
-            id("made-here"));
+        for (const char *kept : { "given-up", "child-new", "refused-new" }) {
+            SCOPED_TRACE(kept);
+            EXPECT_EQ(text("SELECT categoryIndexId || '|' || parentIndexId FROM Todo WHERE todoIndexId = ?",
+                          { id(kept) }),
+                QStringLiteral("|"));
+            EXPECT_EQ(integer("SELECT syncState FROM Todo WHERE todoIndexId = ?", { id(kept) }), 1);
+            EXPECT_EQ(integer("SELECT ownerId FROM Todo WHERE todoIndexId = ?", { id(kept) }), kUser);
+        }
+
+        // On the server under the lost tree: new records of the user's own, never sent.
+        const QString renamed
+            = text("SELECT categoryIndexId FROM Category WHERE title = ?", { id("renamed-here") });
+        EXPECT_NE(renamed, id("renamed-here"));
+        EXPECT_EQ(text("SELECT parentIndexId || '|' || ownerId || '|' || syncState || '|' || serverRev FROM "
+                       "Category "
+                       "WHERE categoryIndexId = ?",
+                      { renamed }),
+            QStringLiteral("|7|0|0"));
+        EXPECT_EQ(
+            integer("SELECT COUNT(*) FROM Category WHERE categoryIndexId = ?", { id("renamed-here") }), 0);
+        const QString edited = idOfTitle(QStringLiteral("改过的标题"));
+        const QString placeOf = QStringLiteral("SELECT categoryIndexId || '|' || parentIndexId || '|' || "
+                                               "ownerId || '|' || syncState || '|' || serverRev "
+                                               "FROM Todo WHERE todoIndexId = ?");
+        for (const auto &[title, place] : { std::pair { id("lost-reply"), QStringLiteral("||7|0|0") },
+                 std::pair { id("child-edited"), QStringLiteral("||7|0|0") },
+                 std::pair { id("refused-edit"), QStringLiteral("||7|0|0") },
+                 std::pair { id("edited-in-renamed"), renamed + QStringLiteral("||7|0|0") },
+                 std::pair { id("sub-synced"), QLatin1Char('|') + edited + QStringLiteral("|7|0|0") } }) {
+            SCOPED_TRACE(title.toStdString());
+            const QString copy = idOfTitle(title);
+            EXPECT_NE(copy, QStringLiteral("<none>"));
+            EXPECT_EQ(text(placeOf, { copy }), place);
+        }
+        const std::optional<Todo> copy = drive(CoreDataDao::instance().queryCoreDataWithIndexId(edited));
+        ASSERT_TRUE(copy);
+        EXPECT_EQ(text(placeOf, { edited }), QStringLiteral("||7|0|0"));
+        EXPECT_EQ(copy->content, QStringLiteral("写在离线时"));
+        EXPECT_EQ(std::tuple(copy->complete, copy->archived, copy->dateYear, copy->dateMonth, copy->dateDay),
+            std::tuple(1, 1, 2024, 5, 1));
+        EXPECT_EQ(std::tuple(copy->assignedToUserId, copy->assignedByUserId), std::tuple(0, 0));
+        EXPECT_EQ(copy->groupIndexId, edited);
+        EXPECT_NE(copy->nextRepeatDates, QStringLiteral("[]"));
+        for (const char *table : { "TodoTag", "Trob", "Tomato" }) {
+            EXPECT_EQ(text(QStringLiteral("SELECT todoIndexId || '|' || syncState FROM %1")
+                               .arg(QLatin1String(table))),
+                edited + QStringLiteral("|1"))
+                << table;
+        }
+        EXPECT_EQ(providers.read(currentTodoIndexIdProvider).value(), edited);
+        EXPECT_EQ(providers.read(currentFocusTodoIndexIdProvider).value(), edited);
+        EXPECT_EQ(providers.read(currentCategoryIndexIdProvider).value(), renamed);
+        ASSERT_EQ(asked.size(), 1);
+        EXPECT_EQ(asked.first().content,
+            QStringLiteral("您已被创建者从『")
+                + (rootStored ? QStringLiteral("家庭") : QStringLiteral("该清单"))
+                + QStringLiteral("』移出共享清单，已为您清理本地数据；7 条未同步的修改已另存到收集箱，2 "
+                                 "个未同步的清单已另存为顶层清单。"));
+
+        // A save the open page makes under the old id lands on the new record, which the user may
+        // change.
+        DetailFieldSaver::instance().save(
+            id("edited"), [](Todo &t) { t.title = QStringLiteral("再改一次"); });
+        drive(DetailFieldSaver::instance().whenIdle());
+        EXPECT_EQ(idOfTitle(QStringLiteral("再改一次")), edited);
+
+        // The clean-up runs again (the retire of orphans ran at the end of the download): nothing
+        // is copied twice, and the links that followed are not retired.
+        const qint64 tasks = integer("SELECT COUNT(*) FROM Todo");
+        const SharedCategorySubtreeDeleteResult again
+            = drive(SharedCategoryCleanupUtil::deleteCategorySubtreeAndTodos(root, kUser));
+        EXPECT_EQ(std::pair(again.keptTodoCount, again.keptCategoryCount), std::pair(0, 0));
+        EXPECT_EQ(integer("SELECT COUNT(*) FROM Todo"), tasks);
+        EXPECT_EQ(integer("SELECT syncState FROM TodoTag"), 1);
+
         const std::optional<CategoryMember> stored = drive(CategoryMemberDao::instance().queryOne(root, kUser));
         ASSERT_TRUE(stored);
         EXPECT_EQ(stored->state, 3);
         EXPECT_EQ(stored->canWrite, 1);
+        for (const char *table :
+            { "Todo", "Category", "TodoTag", "Trob", "Tomato", "SyncV2PendingMutation" }) {
+            exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
+        }
     }
 }
 
+// A shared task edited here while the clean-up runs, after it read the tree and before it writes,
+// is not removed with the tree as the unchanged task it was read as: the tree is read again and
+// the edit kept.
+TEST_F(SyncDownloadTest, AnEditMadeWhileTheTreeIsClearedIsKept)
+{
+    insert(QStringLiteral("Category"),
+        CategoryEntity {
+            .categoryIndexId = "shared", .syncState = 100, .userId = kUser, .ownerId = 99, .serverRev = 1 }
+            .toJson());
+    insert(QStringLiteral("Todo"),
+        Todo { .todoIndexId = "t",
+            .categoryIndexId = "shared",
+            .title = "旧",
+            .syncState = 100,
+            .userId = kUser,
+            .serverRev = 2 }
+            .toJson());
+    const std::shared_ptr<Database> database = db();
+    int accesses = 0;
+    std::optional<QCoro::Task<void>> edit;
+    // The first access reads the tree; the edit is queued before whatever the clean-up asks next.
+    Database::setAccessHookForTests([&] {
+        if (++accesses == 2) {
+            edit.emplace(database->execute(
+                QStringLiteral("UPDATE Todo SET title = '新', syncState = 1 WHERE todoIndexId = 't'")));
+        }
+    });
+    drive(SharedCategoryCleanupUtil::deleteCategorySubtreeAndTodos(QStringLiteral("shared"), kUser));
+    Database::setAccessHookForTests({});
+    ASSERT_TRUE(edit);
+    drive(std::move(*edit));
+    EXPECT_TRUE(logged(QStringLiteral("changed while it was read")));
+    EXPECT_EQ(integer("SELECT COUNT(*) FROM Todo WHERE todoIndexId = 't'"), 0);
+    EXPECT_EQ(text("SELECT title || '|' || categoryIndexId || '|' || syncState FROM Todo"),
+        QStringLiteral("新||0"));
+}
+
 // A conflict with the shared version ends with the membership: a task that goes takes its
-// question with it, and a task kept as the user's own (its change never reached the server) is
-// no longer in conflict, so no later answer can write the shared version back into the lost tree.
+// question with it, and a task kept for its change becomes a new record of the user's own that is
+// in conflict with nothing, so no later answer can write the shared version back into the lost
+// tree.
 TEST_F(SyncDownloadTest, LosingASharedCategoryEndsItsConflicts)
 {
     insert(QStringLiteral("Category"),
@@ -908,10 +1105,9 @@ TEST_F(SyncDownloadTest, LosingASharedCategoryEndsItsConflicts)
     pull();
 
     EXPECT_EQ(count(QStringLiteral("state = 'conflict'")), 0);
-    EXPECT_EQ(integer("SELECT COUNT(*) FROM Todo WHERE todoIndexId = 'synced'"), 0);
-    EXPECT_EQ(text("SELECT categoryIndexId FROM Todo WHERE todoIndexId = 'edited'"), QString());
-    EXPECT_EQ(integer("SELECT syncConflictState FROM Todo WHERE todoIndexId = 'edited'"), 0);
-    EXPECT_EQ(integer("SELECT syncState FROM Todo WHERE todoIndexId = 'edited'"), 1);
+    EXPECT_EQ(integer("SELECT COUNT(*) FROM Todo WHERE todoIndexId IN ('synced', 'edited')"), 0);
+    EXPECT_EQ(text("SELECT categoryIndexId || '|' || syncConflictState || '|' || syncState FROM Todo"),
+        QStringLiteral("|0|0"));
 }
 
 // The membership that ended is stored with its clean-up, in one transaction: a clean-up that fails
@@ -940,8 +1136,13 @@ TEST_F(SyncDownloadTest, AnEndedMembershipIsStoredWithItsCleanUp)
     EXPECT_EQ(drive(CategoryMemberDao::instance().queryOne(QStringLiteral("shared"), kUser))->state, 1);
     EXPECT_EQ(integer("SELECT COUNT(*) FROM Todo WHERE todoIndexId = 't'"), 1);
 
+    EXPECT_TRUE(asked.isEmpty());
     server.replies = { removed };
     pull();
+    // Nothing was kept: the notice says just that.
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(
+        asked.first().content, QStringLiteral("您已被创建者从『该清单』移出共享清单，已为您清理本地数据。"));
     EXPECT_EQ(drive(CategoryMemberDao::instance().queryOne(QStringLiteral("shared"), kUser))->state, 3);
     EXPECT_EQ(integer("SELECT COUNT(*) FROM Todo WHERE todoIndexId = 't'"), 0);
     EXPECT_EQ(integer("SELECT COUNT(*) FROM Category WHERE categoryIndexId = 'shared'"), 0);

@@ -19,11 +19,6 @@ using namespace tarnwick::test;
 
 namespace {
 
-Todo localTodo(const QString &id)
-{
-    return QCoro::waitFor(coreDataOperations().queryCoreDataWithIndexId(id)).value_or(Todo {});
-}
-
 bool conflictStored(qint64 userId, const QString &id)
 {
     const std::optional<SyncV2PendingMutation> row = QCoro::waitFor(

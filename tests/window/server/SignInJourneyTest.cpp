@@ -6,14 +6,12 @@
 #include "core/base/ProviderContainer.h"
 #include "core/net/ApiConfig.h"
 #include "core/net/SocketIOHelper.h"
-#include "core/sync/SyncV2PendingMutationDao.h"
 #include "ui/account/LoginPage.h"
 #include "ui/account/QrCodeView.h"
 #include "ui/account/RightLoginPage.h"
 #include "ui/entry/EntryPanelTextField.h"
 #include "ui/shell/IndexPage.h"
 #include "ui/shell/MainWindow.h"
-#include "ui/toolkit/SyncOrConnectionIndicator.h"
 
 #include <QCoroTask>
 #include <QJsonDocument>
@@ -247,14 +245,6 @@ TEST(SignInJourney, SignedInTaskReachesTheServerAndTheMarkTurnsGreen)
     ASSERT_TRUE(sendThroughEntryPanel(window, findShown<QToolButton>(window, QStringLiteral("listAdd")),
         QStringLiteral("Call the bank xr8")));
 
-    const auto shownMark = [&]() -> SyncOrConnectionIndicator * {
-        for (SyncOrConnectionIndicator *mark : window->findChildren<SyncOrConnectionIndicator *>()) {
-            if (mark->isVisible()) {
-                return mark;
-            }
-        }
-        return nullptr;
-    };
     const auto serverHasTask = [&] {
         const QJsonArray tasks
             = windowServerCall(QStringLiteral("/__test/sync/records"), { { "userId", owner } })
@@ -268,14 +258,7 @@ TEST(SignInJourney, SignedInTaskReachesTheServerAndTheMarkTurnsGreen)
         return false;
     };
     EXPECT_TRUE(waitUntil(serverHasTask, 30000)) << "the task never reached the server";
-    EXPECT_TRUE(waitUntil(
-        [&] {
-            const bool unsent = QCoro::waitFor(
-                SyncV2PendingMutationDao::instance().hasPendingOrInflightMutations(owner));
-            SyncOrConnectionIndicator *mark = shownMark();
-            return !unsent && mark && !mark->showsSpinner() && mark->display() == ConnectionDisplay::online;
-        },
-        20000))
+    EXPECT_TRUE(waitUntil([&] { return syncMarkIsGreen(window, owner); }, 20000))
         << "the mark did not turn green: "
         << qPrintable(keepPicture(grabScreen(globalRect(window)), "sync-mark-after-upload"));
 }

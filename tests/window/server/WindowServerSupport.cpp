@@ -6,11 +6,14 @@
 #include "core/account/UserInfo.h"
 #include "core/base/ProviderContainer.h"
 #include "core/base/SpUtil.h"
-#include "core/net/ApiConfig.h"
 #include "core/lists/TaskListModel.h"
+#include "core/net/ApiConfig.h"
+#include "core/sync/SyncV2PendingMutationDao.h"
+#include "core/tasks/CoreDataOperations.h"
 #include "ui/lists/TaskListWidget.h"
 #include "ui/shell/MainWindow.h"
 #include "ui/toolkit/CheckUtil.h"
+#include "ui/toolkit/SyncOrConnectionIndicator.h"
 
 #include <QCoroTask>
 #include <QFile>
@@ -101,6 +104,24 @@ bool listShows(MainWindow *window, const QString &title)
         const TodoWithCategory *task = list->model()->taskAt(row);
         if (task && task->todo.title == title) {
             return true;
+        }
+    }
+    return false;
+}
+
+Todo localTodo(const QString &todoIndexId)
+{
+    return QCoro::waitFor(coreDataOperations().queryCoreDataWithIndexId(todoIndexId)).value_or(Todo {});
+}
+
+bool syncMarkIsGreen(MainWindow *window, qint64 userId)
+{
+    if (QCoro::waitFor(SyncV2PendingMutationDao::instance().hasPendingOrInflightMutations(userId))) {
+        return false;
+    }
+    for (SyncOrConnectionIndicator *mark : window->findChildren<SyncOrConnectionIndicator *>()) {
+        if (mark->isVisible()) {
+            return !mark->showsSpinner() && mark->display() == ConnectionDisplay::online;
         }
     }
     return false;

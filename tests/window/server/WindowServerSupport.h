@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/model/Todo.h"
+
 #include <QJsonObject>
 #include <QString>
 
@@ -27,6 +29,11 @@ void seenTheServerStartDialogs();
 MainWindow *signedInWindow(qint64 userId, const QString &tokenPrefix, const QString &username);
 // Whether the task list shown in `window` holds a task titled `title`.
 bool listShows(MainWindow *window, const QString &title);
+// The task `todoIndexId` as this window stores it; an empty task when there is none.
+Todo localTodo(const QString &todoIndexId);
+// Whether the window's sync mark is green: shown, not spinning, online, and nothing of `userId`
+// waiting for upload.
+bool syncMarkIsGreen(MainWindow *window, qint64 userId);
 
 class PeerProcess;
 // Starts `peer` as another device of `userId` signed in with `token` on the test server; true
