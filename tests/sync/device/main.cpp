@@ -37,11 +37,11 @@
 #include "core/sync/CategorySharingService.h"
 #include "core/sync/SyncAll.h"
 #include "core/sync/SyncConflictResolution.h"
-#include "core/sync/SyncEntityDesc.h"
 #include "core/sync/SyncUploadUi.h"
 #include "core/sync/SyncV2All.h"
 #include "core/sync/SyncV2PendingIntentService.h"
 #include "core/sync/TaskQueueUtils.h"
+#include "core/sync/UnsentChanges.h"
 #include "core/toolkit/ToastUtil.h"
 
 #include <QCommandLineParser>
@@ -218,37 +218,14 @@ qint64 conflictRows(qint64 userId)
         userId);
 }
 
-// What is still to be sent, by the upload's own rules: pending or in-flight rows whose record is
-// one the upload sends, and records whose state asks for an upload. Records in `keptHere` (a
-// change the server refused for good stays on this device) are passed over.
+// What is still to be sent, by the one rule the status mark and sign-out read. Records in
+// `keptHere` (a change the server refused for good stays on this device) are passed over.
 QStringList leftToSend(qint64 userId, const QSet<QString> &keptHere)
 {
     QStringList out;
-    const std::shared_ptr<Database> db = test::drive(DBHelper::getDB());
-    const ResultSet rows = test::drive(db->rawQuery(
-        QStringLiteral("SELECT entityType, entityId, state FROM SyncV2PendingMutation p WHERE p.userId = ? AND "
-                       "p.state IN ('pending', 'inflight') AND ")
-            + SyncEntityDesc::pendingRowCountsSql(),
-        { userId }));
-    for (int i = 0; i < rows.rowCount(); ++i) {
-        if (!keptHere.contains(editKey(rows.at(i, 0).text(), rows.at(i, 1).text()))) {
-            out.append(QStringLiteral("%1 %2 (%3 mutation)")
-                           .arg(rows.at(i, 0).text(), rows.at(i, 1).text(), rows.at(i, 2).text()));
-        }
-    }
-    for (const SyncEntityDesc &desc : SyncEntityDesc::all()) {
-        QString sql = QStringLiteral("SELECT r.%1, r.syncState FROM %2 r WHERE r.userId = ? AND (%3)")
-                          .arg(QString::fromLatin1(desc.idField), desc.table, desc.selectRule);
-        if (!desc.dropRule.isEmpty()) {
-            sql += QStringLiteral(" AND NOT (%1)").arg(desc.dropRule);
-        }
-        const ResultSet records = test::drive(db->rawQuery(sql, { userId }));
-        for (int i = 0; i < records.rowCount(); ++i) {
-            if (!keptHere.contains(editKey(desc.entityType, records.at(i, 0).text()))) {
-                out.append(QStringLiteral("%1 %2 (syncState %3)")
-                               .arg(desc.entityType, records.at(i, 0).text())
-                               .arg(records.at(i, 1).integer()));
-            }
+    for (const UnsentChanges::Record &r : test::drive(UnsentChanges::list(userId))) {
+        if (!keptHere.contains(editKey(r.entityType, r.id))) {
+            out.append(QStringLiteral("%1 %2 (syncState %3)").arg(r.entityType, r.id).arg(r.syncState));
         }
     }
     return out;

@@ -6,7 +6,7 @@
 #include "core/base/ProviderContainer.h"
 #include "core/net/ApiConfig.h"
 #include "core/net/SocketIOHelper.h"
-#include "core/sync/SyncV2PendingMutationDao.h"
+#include "core/sync/UnsentChanges.h"
 #include "ui/account/LoginPage.h"
 #include "ui/account/QrCodeView.h"
 #include "ui/account/RightLoginPage.h"
@@ -270,8 +270,7 @@ TEST(SignInJourney, SignedInTaskReachesTheServerAndTheMarkTurnsGreen)
     EXPECT_TRUE(waitUntil(serverHasTask, 30000)) << "the task never reached the server";
     EXPECT_TRUE(waitUntil(
         [&] {
-            const bool unsent = QCoro::waitFor(
-                SyncV2PendingMutationDao::instance().hasPendingOrInflightMutations(owner));
+            const bool unsent = QCoro::waitFor(UnsentChanges::any(owner));
             SyncOrConnectionIndicator *mark = shownMark();
             return !unsent && mark && !mark->showsSpinner() && mark->display() == ConnectionDisplay::online;
         },
