@@ -17,21 +17,29 @@
 // records, some while offline, sync one after the other or at the same time, while the server
 // fails, drops, doubles, holds and garbles their uploads and downloads (and in every third
 // schedule refuses some changes); a conflict is settled by the device's seeded choice, keep local
-// or keep server.
+// or keep server. Then, the faults over, the owner shares a second category holding a sub-list, a
+// task with a sub-task and a task; the member joins, goes offline and changes what the server holds
+// (retitles a task, renames the sub-list, or deletes a sub-task and retitles its parent) and then
+// leaves or is removed before the change is sent; or deletes a task or the sub-list offline while
+// the owner makes the member a viewer.
 //
 // Then the faults end and each device syncs as the application would (the sync button, then the
 // runs it asks for itself) until the server applies nothing more, and checks itself
 // (tests/sync/device/UploadedFields.h has the rules):
-// - nothing left to send: the queue drained within the application's own runs;
+// - nothing left to send: nothing waits for upload by the rule the status mark reads, within the
+//   application's own runs (a refused change the user can act on, a category placed where it
+//   cannot be, the user moves as the notice asks);
 // - agreement: every record the server lets the user see is held by the device with the same
-//   uploaded fields, and the device holds nothing else live, except a change the server refused
-//   for good, which stays on the device (with the unsent links and marks of such a task);
-// - nothing lost: every edit, recorded when it was made (also during a run), is on the server, or
-//   overruled by a later edit of the same field (here or on another device), by the user's
-//   choice of the server's version, or by a refusal for good that the device still holds;
+//   uploaded fields, and the device holds nothing else live; no refusal excuses a difference;
+// - nothing lost: every edit, recorded when it was made (also during a run), is on the server
+//   under its id, or under the new id of the copy that took its place when the user lost the
+//   shared list, or overruled: by a later edit of the same field (here or on another device), by
+//   the user's choice of the server's version, or by a refusal after which the record here equals
+//   the server's row (the user gave the change up); a change held here unsent is lost;
 // - nothing applied twice, and no record sent before its parent.
 //
-//   node harness.js --device PATH --from A --to B [--pairs] [--jobs N] [--work DIR] [--keep] [--verbose] [--timing]
+//   node harness.js --device PATH --from A --to B [--pairs] [--jobs N] [--work DIR] [--keep] [--verbose]
+//   [--timing]
 // --work: where the profiles go (default: a new folder under /dev/shm); --keep: keep passing
 // seeds' profiles too; --verbose: the devices' steps as they are taken; --timing: each schedule's
 // duration. A failing seed's report always carries its devices' steps: a fault that needs a loaded
@@ -189,6 +197,39 @@ function pairModeOf(seed) {
   return seed % 2 === 0 ? 'pair' : 'share';
 }
 
+// The second shared category of a two-user schedule: the member changes, while offline, records the
+// server already holds, and loses the category (leaving or removed by the owner) or the right to
+// change it (made a viewer) before the change is sent. The choices come from a generator of their
+// own, so the steps before stay those the seed always had.
+async function loseWhatWasChanged(seed, owner, member, memberId, step, failures)
+{
+    const r = seeded(seed * 7919 + 17);
+    const what = [ 'retitle', 'rename', 'delete-subtask', 'delete' ][r.below(4)];
+    const shared = await step(owner, 'share 2');
+    await step(owner, `tree ${shared.categoryId}`);
+    await step(owner, 'settle');
+    let joined = {};
+    for (let i = 0; i < 3 && !joined.joined; i++)
+        joined = await step(member, `join ${shared.code}`);
+    if (!joined.joined) {
+        failures.push(`the member could not join with code "${shared.code}"`);
+        return;
+    }
+    await step(member, 'disconnect');
+    await step(member, `shared ${shared.categoryId} ${what}`);
+    if (what === 'delete') {
+        await step(owner, `role ${shared.categoryId} ${memberId} viewer`);
+        await step(member, 'reconnect');
+    } else if (r.chance(50)) {
+        await step(owner, `unshare ${shared.categoryId} ${memberId}`);
+        await step(member, 'reconnect');
+    } else {
+        // Back online, the member leaves before anything asks for an upload.
+        await step(member, 'reconnect quietly');
+        await step(member, `unshare ${shared.categoryId} ${memberId}`);
+    }
+}
+
 async function pairSchedule(o, base, seed) {
   const profile = path.join(o.work, `pair-${seed}`);
   fs.rmSync(profile, { recursive: true, force: true });
@@ -265,8 +306,11 @@ async function pairSchedule(o, base, seed) {
         await step(by, `unshare ${share.categoryId} ${share.member}`);
       }
     }
-    // Quiescence: no faults, then both settle until the server applies nothing more.
+    // The faults end; then, for two users, the second category; then both settle until the server
+    // applies nothing more.
     for (const d of devices) await step(d, 'clear');
+    if (share)
+        await loseWhatWasChanged(seed, first, second, share.member, step, failures);
     const appliedCount = async () => {
       let n = 0;
       for (const user of users) n += (await controlCall(base, 'sync/applied', { userId: user })).applied.length;

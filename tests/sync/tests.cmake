@@ -15,6 +15,6 @@ tarnwick_add_node_test(sync_harness ${CMAKE_CURRENT_SOURCE_DIR}/sync/harness.js
 tarnwick_add_node_test(sync_harness_pairs ${CMAKE_CURRENT_SOURCE_DIR}/sync/harness.js
   --device $<TARGET_FILE:sync_device> --pairs --from 1 --to 200)
 # The limit is three times the longest run seen on two cores of a heavily loaded machine (the
-# pairs: 274 s), well over three times a quiet run: a slow machine never fails them, a hang still
-# ends.
-set_tests_properties(sync_harness sync_harness_pairs PROPERTIES LABELS sync_harness TIMEOUT 900)
+# pairs: 274 s, and about a tenth more since the two-user schedules end with a second shared
+# list), well over three times a quiet run: a slow machine never fails them, a hang still ends.
+set_tests_properties(sync_harness sync_harness_pairs PROPERTIES LABELS sync_harness TIMEOUT 1000)

@@ -246,16 +246,4 @@ QString SyncEntityDesc::unsentRule() const
     return rule;
 }
 
-QString SyncEntityDesc::pendingRowCountsSql()
-{
-    QString sql = QStringLiteral("CASE p.entityType");
-    for (const SyncEntityDesc &desc : all()) {
-        sql += QStringLiteral(" WHEN '%1' THEN EXISTS (SELECT 1 FROM %2 r WHERE r.%3 = p.entityId AND "
-                              "r.userId = p.userId AND %4)")
-                   .arg(desc.entityType, desc.table, QString::fromLatin1(desc.idField), desc.unsentRule());
-    }
-    sql += QStringLiteral(" ELSE 0 END");
-    return sql;
-}
-
 } // namespace tarnwick

@@ -36,8 +36,8 @@ struct SyncEntityDesc
     // The upload rules, as SQL conditions over the record table under the alias r (constant
     // texts, never built from data). `selectRule`: the rows the step reads; `dropRule`: those of
     // them that are settled here and never sent (a deletion the server never saw, a deleted
-    // focus record). The "unsynced changes" indicator counts a pending row only when its record
-    // passes the first and not the second, so both answer from one table.
+    // focus record). A record not yet sent is one that passes the first and not the second
+    // (unsentRule), so the "unsynced changes" indicator and the upload answer from one table.
     QString selectRule {};
     QString dropRule {};
     // A parent a record names: the field that holds its id, and its type.
@@ -94,9 +94,6 @@ struct SyncEntityDesc
     // record table under the alias r: those the upload would send (its select rule holds and its
     // drop rule does not). The one definition of "not yet sent" (UnsentChanges).
     QString unsentRule() const;
-
-    // "EXISTS (...)" over the pending row alias p: its record exists and is to be uploaded.
-    static QString pendingRowCountsSql();
 };
 
 } // namespace tarnwick

@@ -5,7 +5,6 @@
 #include "core/db/DBHelper.h"
 #include "core/db/Database.h"
 #include "core/db/SqlConnection.h"
-#include "core/sync/SyncEntityDesc.h"
 
 #include <QJsonDocument>
 #include <QJsonParseError>
@@ -514,23 +513,6 @@ QCoro::Task<bool> SyncV2PendingMutationDao::hasConflictForEntity(
         = db->rawQuery(QStringLiteral("SELECT mutationId FROM SyncV2PendingMutation WHERE ")
                 + kByEntityAndState + QStringLiteral(" LIMIT 1"),
             { userId, entityType, entityId, kConflictState });
-    const ResultSet rows = co_await query;
-    co_return !rows.isEmpty();
-}
-
-QCoro::Task<bool> SyncV2PendingMutationDao::hasPendingOrInflightMutations(qint64 userId)
-{
-    if (userId < 1) {
-        co_return false;
-    }
-    std::shared_ptr<Database> db = co_await DBHelper::getDB();
-    // A row counts only while its record exists and is one the upload sends: the upload's own
-    // rules, so sample data, settled or never-sent records and orphan rows never keep the
-    // indicator on.
-    QCoro::Task<ResultSet> query = db->rawQuery(
-        QStringLiteral("SELECT 1 FROM SyncV2PendingMutation p WHERE p.userId = ? AND p.state IN (?, ?) AND ")
-            + SyncEntityDesc::pendingRowCountsSql() + QStringLiteral(" LIMIT 1"),
-        { userId, kPendingState, kInflightState });
     const ResultSet rows = co_await query;
     co_return !rows.isEmpty();
 }

@@ -113,8 +113,6 @@ public:
     QCoro::Task<QList<SyncV2PendingMutation>> queryConflicts(qint64 userId);
     QCoro::Task<QList<SyncV2PendingMutation>> queryConflictsWithoutSnapshot(qint64 userId);
     QCoro::Task<bool> hasConflictForEntity(QString entityId, QString entityType, qint64 userId);
-    // Whether the user has pending or in-flight rows other than those of sample data.
-    QCoro::Task<bool> hasPendingOrInflightMutations(qint64 userId);
 
     // Marks the ids in flight (one statement; blank ids dropped, none left runs nothing).
     QCoro::Task<void> setStateByMutationIds(QStringList mutationIds);

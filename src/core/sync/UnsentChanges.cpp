@@ -5,17 +5,21 @@
 #include "core/db/ResultSet.h"
 #include "core/sync/SyncEntityDesc.h"
 
+#include <functional>
+
 namespace tarnwick {
 
 namespace {
-// One SELECT per type over the user's records that wait, with `head` as its select list.
-QStringList unsentSelects(const QString &head, const QStringList &entityTypes)
+// One SELECT per type over the user's records that wait, with the select list `head` gives for
+// the type.
+QStringList unsentSelects(
+    const std::function<QString(const SyncEntityDesc &)> &head, const QStringList &entityTypes)
 {
     QStringList selects;
     for (const SyncEntityDesc &desc : SyncEntityDesc::all()) {
         if (entityTypes.isEmpty() || entityTypes.contains(desc.entityType)) {
             selects << QStringLiteral("SELECT %1 FROM %2 r WHERE r.userId = ? AND %3")
-                           .arg(head, desc.table, desc.unsentRule());
+                           .arg(head(desc), desc.table, desc.unsentRule());
         }
     }
     return selects;
@@ -32,7 +36,8 @@ QCoro::Task<qint64> unsentScalar(QString sql, QList<FieldValue> args)
 
 QCoro::Task<qint64> UnsentChanges::count(qint64 userId, QStringList entityTypes)
 {
-    const QStringList selects = unsentSelects(QStringLiteral("COUNT(*) AS n"), entityTypes);
+    const QStringList selects
+        = unsentSelects([](const SyncEntityDesc &) { return QStringLiteral("COUNT(*) AS n"); }, entityTypes);
     if (selects.isEmpty()) {
         co_return 0;
     }
@@ -55,13 +60,34 @@ QCoro::Task<bool> UnsentChanges::any(qint64 userId)
     // waits.
     QStringList exists;
     QList<FieldValue> args;
-    for (const QString &select : unsentSelects(QStringLiteral("1"), {})) {
+    for (const QString &select :
+        unsentSelects([](const SyncEntityDesc &) { return QStringLiteral("1"); }, {})) {
         exists << QStringLiteral("EXISTS (%1 LIMIT 1)").arg(select);
         args << userId;
     }
     QCoro::Task<qint64> query
         = unsentScalar(QStringLiteral("SELECT ") + exists.join(QStringLiteral(" OR ")), std::move(args));
     co_return co_await query != 0;
+}
+
+QCoro::Task<QList<UnsentChanges::Record>> UnsentChanges::list(qint64 userId)
+{
+    // The type names and id columns are the descriptions' constants, never data.
+    const QStringList selects = unsentSelects(
+        [](const SyncEntityDesc &desc) {
+            return QStringLiteral("'%1', r.%2, r.syncState")
+                .arg(desc.entityType, QString::fromLatin1(desc.idField));
+        },
+        {});
+    const QList<FieldValue> args(selects.size(), FieldValue(userId));
+    std::shared_ptr<Database> db = co_await DBHelper::getDB();
+    QCoro::Task<ResultSet> query = db->rawQuery(selects.join(QStringLiteral(" UNION ALL ")), args);
+    const ResultSet rows = co_await query;
+    QList<Record> out;
+    for (int i = 0; i < rows.rowCount(); ++i) {
+        out.append({ rows.at(i, 0).text(), rows.at(i, 1).text(), rows.at(i, 2).integer() });
+    }
+    co_return out;
 }
 
 } // namespace tarnwick

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoro/QCoroTask>
+#include <QList>
 #include <QStringList>
 
 namespace tarnwick {
@@ -20,6 +21,15 @@ public:
     static QCoro::Task<qint64> count(qint64 userId, QStringList entityTypes = {});
     // Whether any record of `userId` waits; false for a user id below 1. Throws DbError.
     static QCoro::Task<bool> any(qint64 userId);
+    // The records of `userId` that wait, each as its entity type, id and sync state. Throws
+    // DbError.
+    struct Record
+    {
+        QString entityType;
+        QString id;
+        qint64 syncState = 0;
+    };
+    static QCoro::Task<QList<Record>> list(qint64 userId);
 };
 
 } // namespace tarnwick

@@ -3,6 +3,7 @@
 #include "core/db/DbError.h"
 #include "core/sync/SyncJson.h"
 #include "core/sync/SyncV2All.h"
+#include "core/sync/UnsentChanges.h"
 
 #include <QJsonArray>
 
@@ -238,9 +239,9 @@ TEST_F(SyncStoreTest, ConflictRowsAndTheirWayBack)
         titled(QStringLiteral("again")));
 }
 
-// The unsent-changes test counts a pending or in-flight row only while its record is one the
-// upload sends: not sample data nor a mark of a sample task, not a template marked 1 nor a
-// deleted focus record, not an orphan row, not a conflict row nor another user's row.
+// What waits for upload is read from the records by the upload's own rules, whatever pending rows
+// stand: not sample data nor a mark of a sample task, not a template marked 1 nor a deleted focus
+// record, not another user's record; and the user's rows all go at once.
 TEST_F(SyncStoreTest, UnsentChangesFollowTheUploadRules)
 {
     exec(
@@ -253,7 +254,6 @@ TEST_F(SyncStoreTest, UnsentChangesFollowTheUploadRules)
     exec(QStringLiteral(
         "INSERT INTO Tomato (tomatoIndexId, userId, syncState, serverRev) VALUES ('tm', 7, -1, 5)"));
     exec(QStringLiteral("INSERT INTO Tag (tagIndexId, title, userId, syncState) VALUES ('x', 'x', 8, 1)"));
-    exec(QStringLiteral("INSERT INTO Todo (todoIndexId, userId, syncState) VALUES ('gone', 7, 1)"));
     merge(QStringLiteral("st"), {});
     merge(QStringLiteral("sc"), {}, {}, QStringLiteral("upsert"), 7, QStringLiteral("category"));
     const QString mark
@@ -263,16 +263,16 @@ TEST_F(SyncStoreTest, UnsentChangesFollowTheUploadRules)
     merge(QStringLiteral("tm"), {}, {}, QStringLiteral("upsert"), 7, QStringLiteral("tomato"));
     merge(QStringLiteral("orphan"), {}, {}, QStringLiteral("upsert"), 7);
     merge(QStringLiteral("x"), {}, {}, QStringLiteral("upsert"), 8, QStringLiteral("tag"));
-    const QString gone = merge(QStringLiteral("gone"), {}, {}, QStringLiteral("upsert"), 7);
-    drive(dao().setConflictSnapshot(
-        QStringLiteral("gone"), QStringLiteral("todo"), gone, QJsonObject { { QStringLiteral("a"), 1 } }, 7));
-    EXPECT_FALSE(drive(dao().hasPendingOrInflightMutations(7)));
-    EXPECT_FALSE(drive(dao().hasPendingOrInflightMutations(-1)));
-    EXPECT_TRUE(drive(dao().hasPendingOrInflightMutations(8)));
+    EXPECT_FALSE(drive(UnsentChanges::any(7)));
+    EXPECT_FALSE(drive(UnsentChanges::any(-1)));
+    EXPECT_TRUE(drive(UnsentChanges::any(8)));
 
-    exec(QStringLiteral("INSERT INTO Todo (todoIndexId, userId, syncState) VALUES ('deleted-here', 7, -1)"));
-    merge(QStringLiteral("deleted-here"), {}, {}, QStringLiteral("delete"), 7);
-    EXPECT_TRUE(drive(dao().hasPendingOrInflightMutations(7)));
+    exec(QStringLiteral(
+        "INSERT INTO Todo (todoIndexId, userId, syncState, serverRev) VALUES ('deleted-here', 7, -1, 2)"));
+    EXPECT_TRUE(drive(UnsentChanges::any(7)));
+    ASSERT_EQ(drive(UnsentChanges::list(7)).size(), 1);
+    EXPECT_EQ(drive(UnsentChanges::list(7)).first().id, QStringLiteral("deleted-here"));
+    EXPECT_EQ(drive(UnsentChanges::list(7)).first().syncState, -1);
 
     drive(dao().deleteAllByUserId(7));
     EXPECT_EQ(count(QStringLiteral("userId = 7")), 0);

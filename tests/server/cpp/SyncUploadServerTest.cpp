@@ -932,7 +932,7 @@ TEST_F(SyncUploadServerTest, UploadRuleTable)
     for (const auto &[type, id] : queued) {
         queue(type, id);
     }
-    EXPECT_FALSE(drive(SyncV2PendingMutationDao::instance().hasPendingOrInflightMutations(userId)));
+    EXPECT_FALSE(drive(UnsentChanges::any(userId)));
 
     push();
     EXPECT_EQ(arrivals(kMutate), 0);
@@ -941,9 +941,9 @@ TEST_F(SyncUploadServerTest, UploadRuleTable)
 
     newTodo(uid("real"));
     queue(QStringLiteral("todo"), uid("real"));
-    EXPECT_TRUE(drive(SyncV2PendingMutationDao::instance().hasPendingOrInflightMutations(userId)));
+    EXPECT_TRUE(drive(UnsentChanges::any(userId)));
     push();
-    EXPECT_FALSE(drive(SyncV2PendingMutationDao::instance().hasPendingOrInflightMutations(userId)));
+    EXPECT_FALSE(drive(UnsentChanges::any(userId)));
 }
 
 // Every queued mutation is sent or dropped with its reason in the log: a row queued for a record

@@ -20,7 +20,7 @@
 #include "core/me/WelcomeState.h"
 #include "core/net/ApiConfig.h"
 #include "core/net/SocketIOHelper.h"
-#include "core/sync/SyncV2PendingMutationDao.h"
+#include "core/sync/UnsentChanges.h"
 #include "core/tasks/CoreDataOperations.h"
 #include "core/toolkit/GenerateUtil.h"
 #include "ui/detail/DetailTitleEdit.h"
@@ -200,8 +200,7 @@ QCoro::Task<QJsonObject> runPeerCommand(QJsonObject command)
     if (name == QLatin1StringView("state")) {
         const bool workspace = g_peerWindow && shownIn<tarnwick::IndexPage>(g_peerWindow)
             && shownIn<tarnwick::TaskListWidget>(g_peerWindow);
-        QCoro::Task<bool> asking
-            = tarnwick::SyncV2PendingMutationDao::instance().hasPendingOrInflightMutations(g_peerUserId);
+        QCoro::Task<bool> asking = tarnwick::UnsentChanges::any(g_peerUserId);
         const bool pending = co_await asking;
         co_return QJsonObject { { "workspace", workspace },
             { "connected", tarnwick::SocketIOHelper::instance().isConnected() }, { "pending", pending },

@@ -73,10 +73,10 @@ DeviceScript::DeviceScript(quint64 seed, qint64 userId)
 
 QString DeviceScript::newId(const char *prefix)
 {
-    return QStringLiteral("%1-%2-%3")
-        .arg(QLatin1String(prefix))
-        .arg(m_random() % 1000000000)
-        .arg(++m_counter);
+    const QString id
+        = QStringLiteral("%1-%2-%3").arg(QLatin1String(prefix)).arg(m_random() % 1000000000).arg(++m_counter);
+    m_made.insert(id);
+    return id;
 }
 
 QCoro::Task<void> DeviceScript::step()
@@ -169,6 +169,120 @@ QCoro::Task<void> DeviceScript::renameCategory()
     co_await CategoryService::instance().update(c);
 }
 
+CategoryEntity DeviceScript::newCategory(const QString &title)
+{
+    CategoryEntity c;
+    c.categoryIndexId = newId("cat");
+    c.title = title.arg(m_counter);
+    c.color = kScriptColors.at(below(kScriptColors.size()));
+    c.userId = m_userId;
+    c.ownerId = m_userId;
+    return c;
+}
+
+QCoro::Task<void> DeviceScript::sharedTree(QString rootId)
+{
+    CategoryEntity list = newCategory(QStringLiteral("共享子清单 %1"));
+    list.parentIndexId = rootId;
+    note(QStringLiteral("create category under '%1'").arg(rootId), list.categoryIndexId);
+    co_await CategoryService::instance().insert(list);
+    Todo parent;
+    parent.todoIndexId = newId("todo");
+    parent.title = QStringLiteral("共享待办 %1").arg(m_counter);
+    parent.categoryIndexId = list.categoryIndexId;
+    parent.hasSubTodos = 1;
+    parent.userId = m_userId;
+    parent.ownerId = m_userId;
+    parent.generateTime = nowMs();
+    note(QStringLiteral("create task in '%1'").arg(parent.categoryIndexId), parent.todoIndexId);
+    co_await CoreDataService::instance().insert(parent);
+    Todo sub = parent;
+    sub.todoIndexId = newId("todo");
+    sub.title = QStringLiteral("共享子待办 %1").arg(m_counter);
+    sub.parentIndexId = parent.todoIndexId;
+    sub.hasSubTodos = 0;
+    note(QStringLiteral("create sub-task of '%1'").arg(parent.todoIndexId), sub.todoIndexId);
+    co_await CoreDataService::instance().insert(sub);
+    Todo top = sub;
+    top.todoIndexId = newId("todo");
+    top.title = QStringLiteral("共享待办 %1").arg(m_counter);
+    top.categoryIndexId = rootId;
+    top.parentIndexId.clear();
+    note(QStringLiteral("create task in '%1'").arg(rootId), top.todoIndexId);
+    co_await CoreDataService::instance().insert(top);
+}
+
+QCoro::Task<void> DeviceScript::sharedEdit(QString rootId, QString what)
+{
+    // The tree's records the server holds, live here.
+    QCoro::Task<QList<CategoryEntity>> readingLists
+        = liveRows<CategoryEntity>(QStringLiteral("Category"), m_userId);
+    const QList<CategoryEntity> categories = co_await readingLists;
+    QHash<QString, QString> parentOf;
+    for (const CategoryEntity &c : categories) {
+        parentOf.insert(c.categoryIndexId, c.parentIndexId);
+    }
+    const auto inTree = [&](QString id) {
+        for (int depth = 0; !id.isEmpty() && depth < 64; ++depth) {
+            if (id == rootId) {
+                return true;
+            }
+            id = parentOf.value(id);
+        }
+        return false;
+    };
+    QList<CategoryEntity> lists;
+    for (const CategoryEntity &c : categories) {
+        if (c.categoryIndexId != rootId && c.serverRev >= 1 && inTree(c.categoryIndexId)) {
+            lists.append(c);
+        }
+    }
+    QCoro::Task<QList<Todo>> readingTasks = liveRows<Todo>(
+        QStringLiteral("Todo"), m_userId, QStringLiteral("deleteTime = 0 AND serverRev >= 1"));
+    QList<Todo> tasks = co_await readingTasks;
+    tasks.removeIf([&](const Todo &t) { return !inTree(t.categoryIndexId); });
+    QList<Todo> subTasks = tasks;
+    subTasks.removeIf([](const Todo &t) { return t.parentIndexId.isEmpty(); });
+    if (what == QLatin1String("rename")
+        || (what == QLatin1String("delete") && chance(50) && !lists.isEmpty())) {
+        if (lists.isEmpty()) {
+            co_return;
+        }
+        CategoryEntity c = lists.at(below(lists.size()));
+        if (what == QLatin1String("delete")) {
+            note(QStringLiteral("delete shared category"), c.categoryIndexId);
+            co_await CategoryService::instance().queryAndDeleteWithSubAndTodo(c);
+            co_return;
+        }
+        c.title = QStringLiteral("离线改名 %1").arg(++m_counter);
+        note(QStringLiteral("rename shared category"), c.categoryIndexId);
+        co_await CategoryService::instance().update(c);
+        co_return;
+    }
+    if (what == QLatin1String("delete-subtask")) {
+        if (subTasks.isEmpty()) {
+            co_return;
+        }
+        const Todo sub = subTasks.at(below(subTasks.size()));
+        note(QStringLiteral("delete shared sub-task"), sub.todoIndexId);
+        co_await CoreDataService::instance().forceDelete(sub, true, true);
+        tasks.removeIf([&](const Todo &t) { return t.todoIndexId != sub.parentIndexId; });
+    }
+    if (tasks.isEmpty()) {
+        co_return;
+    }
+    Todo t = tasks.at(below(tasks.size()));
+    if (what == QLatin1String("delete")) {
+        note(QStringLiteral("delete shared task"), t.todoIndexId);
+        co_await CoreDataService::instance().forceDelete(t, true, true);
+        co_return;
+    }
+    t.title = QStringLiteral("离线修改 %1").arg(++m_counter);
+    t.content = QStringLiteral("离线内容 %1").arg(below(1000));
+    note(QStringLiteral("retitle shared task"), t.todoIndexId);
+    co_await CoreDataService::instance().update(t);
+}
+
 QCoro::Task<void> DeviceScript::assign()
 {
     // Only the creator assigns: the user's own live tasks.
@@ -210,12 +324,7 @@ QCoro::Task<void> DeviceScript::category()
         = co_await liveRows<CategoryEntity>(QStringLiteral("Category"), m_userId);
     const int action = live.isEmpty() ? 0 : below(5);
     if (action == 0) {
-        CategoryEntity c;
-        c.categoryIndexId = newId("cat");
-        c.title = QStringLiteral("清单 %1").arg(m_counter);
-        c.color = kScriptColors.at(below(kScriptColors.size()));
-        c.userId = m_userId;
-        c.ownerId = m_userId;
+        CategoryEntity c = newCategory(QStringLiteral("清单 %1"));
         c.trend = below(100000);
         if (!live.isEmpty() && chance(40)) {
             c.parentIndexId = live.at(below(live.size())).categoryIndexId;

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "core/model/CategoryEntity.h"
+
 #include <QCoroTask>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -26,6 +29,17 @@ public:
     QCoro::Task<void> taskIn(QString categoryId);
     // A new title for one of the user's categories.
     QCoro::Task<void> renameCategory();
+    // Fills the shared category `rootId` as its owner would: a sub-list holding a task with a
+    // sub-task, and a task at the top of the list.
+    QCoro::Task<void> sharedTree(QString rootId);
+    // One edit, made as a member, of a record of the shared category `rootId` that the server
+    // already holds: "retitle" a task, "rename" a sub-list, "delete-subtask" (a sub-task goes
+    // while its parent task is retitled) or "delete" a task or a sub-list. Nothing when there is
+    // no such record.
+    QCoro::Task<void> sharedEdit(QString rootId, QString what);
+
+    // The ids of the records this script made.
+    const QSet<QString> &made() const { return m_made; }
 
     // Whom tasks are assigned to besides nobody: other users of the test server.
     QList<qint64> assignees;
@@ -39,6 +53,8 @@ public:
 
 private:
     QString newId(const char *prefix);
+    // A new category of the user's, at the top level, titled by `title` with the id's number.
+    CategoryEntity newCategory(const QString &title);
     void note(const QString &what, const QString &id) const
     {
         if (trace) {
@@ -59,6 +75,7 @@ private:
     std::mt19937_64 m_random;
     qint64 m_userId;
     int m_counter = 0;
+    QSet<QString> m_made;
 };
 
 } // namespace tarnwick::syncharness

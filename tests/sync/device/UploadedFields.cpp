@@ -62,6 +62,43 @@ qint64 stateOf(const QJsonObject &row, const QString &key)
 }
 } // namespace
 
+namespace {
+// A new row `row` (key `key`) of the user's that no edit of the user's made: when it has the title
+// of a task or category that left the device and has no copy yet, it is that record's copy.
+void noteCopy(KeptCopies *copies, const UploadedType &type, const QString &key, const QJsonObject &row)
+{
+    if (type.entity != QLatin1String("todo") && type.entity != QLatin1String("category")) {
+        return;
+    }
+    const QString title = row.value(QStringLiteral("title")).toString();
+    QString best;
+    int bestAgreeing = -1;
+    qint64 bestOrder = -1;
+    for (auto it = copies->gone.constBegin(); it != copies->gone.constEnd(); ++it) {
+        const QJsonObject &old = it->second;
+        if (!it.key().startsWith(type.entity + QLatin1Char('\n')) || it.key() == key
+            || copies->copyOf.contains(it.key()) || old.value(QStringLiteral("title")).toString() != title) {
+            continue;
+        }
+        int agreeing = 0;
+        for (auto field = old.constBegin(); field != old.constEnd(); ++field) {
+            if (isUploadedField(type, field.key()) && !isPlaceOfCopy(field.key())
+                && sameValue(field.value(), row.value(field.key()))) {
+                ++agreeing;
+            }
+        }
+        if (agreeing > bestAgreeing || (agreeing == bestAgreeing && it->first > bestOrder)) {
+            best = it.key();
+            bestAgreeing = agreeing;
+            bestOrder = it->first;
+        }
+    }
+    if (!best.isEmpty()) {
+        copies->copyOf.insert(best, key.section(QLatin1Char('\n'), 1));
+    }
+}
+} // namespace
+
 const QList<UploadedType> &uploadedTypes()
 {
     static const QList<UploadedType> types {
@@ -97,8 +134,8 @@ bool isUploadedField(const UploadedType &type, const QString &field)
     return !deviceOnlyFields().contains(field);
 }
 
-QList<Divergence> compareWithServer(const QHash<QString, QList<QJsonObject>> &localRows,
-    const QJsonObject &serverRecords, const QSet<QString> &keptHere)
+QList<Divergence> compareWithServer(
+    const QHash<QString, QList<QJsonObject>> &localRows, const QJsonObject &serverRecords)
 {
     QList<Divergence> out;
     for (const UploadedType &type : uploadedTypes()) {
@@ -111,8 +148,7 @@ QList<Divergence> compareWithServer(const QHash<QString, QList<QJsonObject>> &lo
         for (const QJsonObject &local : localRows.value(type.entity)) {
             const QString id = local.value(type.localIdKey).toString();
             seen.insert(id);
-            if ((type.hasSampleFlag && stateOf(local, QStringLiteral("isSample")) != 0)
-                || keptHere.contains(editKey(type.entity, id))) {
+            if (type.hasSampleFlag && stateOf(local, QStringLiteral("isSample")) != 0) {
                 continue;
             }
             const qint64 state = stateOf(local, QStringLiteral("syncState"));
@@ -167,18 +203,30 @@ QList<Divergence> compareWithServer(const QHash<QString, QList<QJsonObject>> &lo
 
 QJsonObject RecordedEdit::toJson() const
 {
-    return { { "entity", entity }, { "id", id }, { "seq", seq }, { "syncTime", syncTime }, { "fields", fields } };
+    return { { "entity", entity }, { "id", id }, { "seq", seq }, { "syncTime", syncTime },
+        { "fields", fields }, { "vanished", vanished } };
 }
 
 RecordedEdit RecordedEdit::fromJson(const QJsonObject &o)
 {
     return { o.value(QStringLiteral("entity")).toString(), o.value(QStringLiteral("id")).toString(),
         o.value(QStringLiteral("seq")).toInteger(), o.value(QStringLiteral("syncTime")).toInteger(),
-        o.value(QStringLiteral("fields")).toObject() };
+        o.value(QStringLiteral("fields")).toObject(), o.value(QStringLiteral("vanished")).toBool() };
+}
+
+bool isPlaceOfCopy(const QString &field)
+{
+    static const QSet<QString> fields { QStringLiteral("todoIndexId"), QStringLiteral("categoryIndexId"),
+        QStringLiteral("parentIndexId"), QStringLiteral("groupIndexId"), QStringLiteral("trend"),
+        QStringLiteral("topTrend"), QStringLiteral("ownerId"), QStringLiteral("assignedToUserId"),
+        QStringLiteral("generateTime"), QStringLiteral("hasSubTodos"), QStringLiteral("number"),
+        QStringLiteral("nextRepeatDates"), QStringLiteral("uuid"), QStringLiteral("syncTime"),
+        QStringLiteral("version") };
+    return fields.contains(field);
 }
 
 QList<RecordedEdit> detectEdits(SeenRows *seen, const QHash<QString, QList<QJsonObject>> &rows,
-    const QString &deviceId, qint64 *seq, bool byUser)
+    const QString &deviceId, qint64 *seq, bool byUser, KeptCopies *copies, const QSet<QString> &madeByUser)
 {
     QList<RecordedEdit> out;
     QSet<QString> present;
@@ -196,8 +244,10 @@ QList<RecordedEdit> detectEdits(SeenRows *seen, const QHash<QString, QList<QJson
         if (byUser && state != -1 && state != -2) {
             const QString entity = it.key().section(QLatin1Char('\n'), 0, 0);
             const QString id = it.key().section(QLatin1Char('\n'), 1);
-            out.append({ entity, id, ++*seq, stateOf(*it, QStringLiteral("syncTime")), { { liveField(), false } } });
+            out.append({ entity, id, ++*seq, stateOf(*it, QStringLiteral("syncTime")),
+                { { liveField(), false } }, true });
         }
+        copies->gone.insert(it.key(), { *seq, *it });
         it = seen->erase(it);
     }
     for (const UploadedType &type : uploadedTypes()) {
@@ -237,6 +287,9 @@ QList<RecordedEdit> detectEdits(SeenRows *seen, const QHash<QString, QList<QJson
                 if (!edit.fields.isEmpty()) {
                     out.append(edit);
                 }
+            }
+            if (isNew && ours && !madeByUser.contains(id)) {
+                noteCopy(copies, type, key, row);
             }
             seen->insert(key, row);
         }
@@ -293,51 +346,28 @@ std::optional<QJsonValue> carried(const UploadedType &type, const LogEntry &e, c
     return e.data.value(wireKey);
 }
 
-// A refusal the client settles for good with the user: the change stays on the device, unsent.
-bool settledForGood(const LogEntry &e)
+// Whether the local row holds what the server's row holds: both deleted (or the local one gone),
+// or both live with the same uploaded fields and nothing waiting here.
+bool sameAsServer(const UploadedType &type, const QJsonObject *local, const QJsonObject *server)
 {
-    switch (e.code) {
-    case 40202: // a category where it cannot be (or a shared root deleted by a member)
-    case 40300: // no right to the record where it is
-        return true;
-    default:
+    const qint64 state = local ? stateOf(*local, QStringLiteral("syncState")) : -2;
+    if (state == 0 || state == 1 || state == -1) {
         return false;
     }
-}
-
-// A refusal of one field that the client settles with the user (the category or parent restored
-// to the server's, the assignment withdrawn or left here): the field may differ here too.
-bool refusedField(const LogEntry &e, const QString &field)
-{
-    switch (e.code) {
-    case 40112:
-        return field == QLatin1String("categoryIndexId");
-    case 40205:
-        return field == QLatin1String("parentIndexId");
-    case 40116:
-        return field == QLatin1String("assignedToUserId");
-    default:
-        return false;
+    const bool serverLive = server && stateOf(*server, QStringLiteral("syncState")) != -1;
+    if (state == -2 || !serverLive) {
+        return state == -2 && !serverLive;
     }
+    for (auto field = local->constBegin(); field != local->constEnd(); ++field) {
+        if (isUploadedField(type, field.key())
+            && !sameValue(field.value(),
+                server->value(field.key() == type.localIdKey ? type.wireIdKey : field.key()))) {
+            return false;
+        }
+    }
+    return true;
 }
 } // namespace
-
-QSet<QString> refusedForGood(const QString &deviceId, const ServerLog &log, const QSet<QString> &forgiven)
-{
-    QHash<QString, LogEntry> last;
-    for (const LogEntry &e : logEntries(deviceId, log)) {
-        if (e.own) {
-            last.insert(editKey(e.type, e.id), e);
-        }
-    }
-    QSet<QString> out;
-    for (auto it = last.constBegin(); it != last.constEnd(); ++it) {
-        if (!it->applied && (settledForGood(*it) || forgiven.contains(it->mutationId))) {
-            out.insert(it.key());
-        }
-    }
-    return out;
-}
 
 QSet<QString> refusalsOfRefusedParents(const QString &deviceId, const ServerLog &log)
 {
@@ -352,49 +382,27 @@ QSet<QString> refusalsOfRefusedParents(const QString &deviceId, const ServerLog 
                 { QStringLiteral("tagIndexId"), QStringLiteral("tag") } } },
         { QStringLiteral("trob"), { { QStringLiteral("todoIndexId"), QStringLiteral("todo") } } },
     };
-    // What the server last said to this device about each record before a moment; grows until
-    // nothing more follows (a link of a task whose category was refused for good).
+    // What the server last said to this device about the parent before the refusal.
     const QList<LogEntry> entries = logEntries(deviceId, log);
     QSet<QString> forgiven;
-    for (qsizetype before = -1; before != forgiven.size();) {
-        before = forgiven.size();
-        for (const LogEntry &e : entries) {
-            if (!e.own || e.applied || e.code != 40400) {
-                continue;
+    for (const LogEntry &e : entries) {
+        if (!e.own || e.applied || e.code != 40400) {
+            continue;
+        }
+        for (const auto &[field, type] : parents.value(e.type)) {
+            const QString parent = e.data.value(field).toString();
+            const LogEntry *last = nullptr;
+            for (const LogEntry &p : entries) {
+                if (p.at < e.at && p.own && p.type == type && p.id == parent) {
+                    last = &p;
+                }
             }
-            for (const auto &[field, type] : parents.value(e.type)) {
-                const QString parent = e.data.value(field).toString();
-                const LogEntry *last = nullptr;
-                for (const LogEntry &p : entries) {
-                    if (p.at < e.at && p.own && p.type == type && p.id == parent) {
-                        last = &p;
-                    }
-                }
-                if (last && !last->applied && (settledForGood(*last) || forgiven.contains(last->mutationId))) {
-                    forgiven.insert(e.mutationId);
-                }
+            if (last && !last->applied) {
+                forgiven.insert(e.mutationId);
             }
         }
     }
     return forgiven;
-}
-
-QSet<QString> waitingForHeldTask(const QHash<QString, QList<QJsonObject>> &localRows, const QSet<QString> &heldHere)
-{
-    QSet<QString> out;
-    for (const UploadedType &type : uploadedTypes()) {
-        if (type.entity != QLatin1String("todo_tag") && type.entity != QLatin1String("trob")) {
-            continue;
-        }
-        for (const QJsonObject &row : localRows.value(type.entity)) {
-            const qint64 state = stateOf(row, QStringLiteral("syncState"));
-            if ((state == 0 || state == 1) && stateOf(row, QStringLiteral("serverRev")) < 1
-                && heldHere.contains(editKey(QStringLiteral("todo"), row.value(QStringLiteral("todoIndexId")).toString()))) {
-                out.insert(editKey(type.entity, row.value(type.localIdKey).toString()));
-            }
-        }
-    }
-    return out;
 }
 
 QList<Divergence> lostEdits(const QList<RecordedEdit> &edits, const QString &deviceId, const ServerLog &log,
@@ -443,8 +451,14 @@ QList<Divergence> lostEdits(const QList<RecordedEdit> &edits, const QString &dev
             continue;
         }
         const QString key = editKey(edit.entity, edit.id);
-        if (excuses.keptServerAt.value(key, -1) >= edit.seq || excuses.lostRoots.contains(key)
-            || excuses.waitingForTask.contains(key)) {
+        if (excuses.keptServerAt.value(key, -1) >= edit.seq || excuses.lostRoots.contains(key)) {
+            continue;
+        }
+        // A record that left for a kept copy: its row left with the clean-up, no deletion of the
+        // user's.
+        const QString copyId = excuses.copyOf.value(key);
+        const QString copyKey = copyId.isEmpty() ? QString() : editKey(edit.entity, copyId);
+        if (!copyId.isEmpty() && edit.vanished) {
             continue;
         }
         const QJsonValue editVersion = edit.fields.value(QStringLiteral("version"));
@@ -491,10 +505,27 @@ QList<Divergence> lostEdits(const QList<RecordedEdit> &edits, const QString &dev
             return there->value(field == type->localIdKey ? type->wireIdKey : field);
         };
         QStringList lost;
+        const auto here = localRows.constFind(key);
+        const auto later = [&](const QString &name) {
+            return std::any_of(
+                editsOf.value(key).cbegin(), editsOf.value(key).cend(), [&](const RecordedEdit *l) {
+                    return l->seq > edit.seq && !(l->vanished && !copyId.isEmpty())
+                        && l->fields.contains(name);
+                });
+        };
         // A deletion is kept once the record is deleted there, whatever its stamps, or once the
-        // user no longer sees it at all.
+        // user no longer sees it at all and this device holds it no more; it never comes back as
+        // a kept copy.
         const bool deletion = edit.fields.value(liveField()) == QJsonValue(false);
-        if (deletion && excuses.unseen.contains(key)) {
+        if (deletion && !copyId.isEmpty() && !later(liveField())) {
+            out.append({ edit.entity, edit.id,
+                QStringLiteral("deleted here (#%1), back as the kept copy %2").arg(edit.seq).arg(copyId) });
+            continue;
+        }
+        const bool liveHere = here != localRows.constEnd()
+            && stateOf(*here, QStringLiteral("syncState")) != -1
+            && stateOf(*here, QStringLiteral("syncState")) != -2;
+        if (deletion && excuses.unseen.contains(key) && !liveHere) {
             continue;
         }
         // A new record's fields at their defaults that its upload leaves out (a task's assignee)
@@ -508,9 +539,9 @@ QList<Divergence> lostEdits(const QList<RecordedEdit> &edits, const QString &dev
             }
             // Changed again here, or deleted here since: the later edit answers for it.
             bool kept = false;
-            for (const RecordedEdit *later : editsOf.value(key)) {
-                if (later->seq > edit.seq
-                    && (later->fields.contains(name) || later->fields.value(liveField()) == QJsonValue(false))) {
+            for (const RecordedEdit *l : editsOf.value(key)) {
+                if (l->seq > edit.seq && !(l->vanished && !copyId.isEmpty())
+                    && (l->fields.contains(name) || l->fields.value(liveField()) == QJsonValue(false))) {
                     kept = true;
                     break;
                 }
@@ -543,27 +574,12 @@ QList<Divergence> lostEdits(const QList<RecordedEdit> &edits, const QString &dev
                     continue;
                 }
                 if (!e.applied) {
-                    // Refused for good: the change stays on this device.
-                    const auto here = localRows.constFind(key);
-                    const QJsonValue held = here == localRows.constEnd() ? QJsonValue(QJsonValue::Undefined)
-                        : name == liveField()
-                        ? QJsonValue(stateOf(*here, QStringLiteral("syncState")) != -1
-                              && stateOf(*here, QStringLiteral("syncState")) != -2)
-                        : here->value(name);
-                    // A member's deletion of a shared root is refused and the category comes back.
-                    const bool forGood = settledForGood(e) || excuses.forgivenRefusals.contains(e.mutationId);
-                    // Held here, or no longer the device's to hold: a change applied on the server
-                    // after the refusal, or made after the edit (another device's, downloaded here),
-                    // changed the field.
-                    const bool changedAfter = std::any_of(entries.cbegin(), entries.cend(), [&](const LogEntry &b) {
-                        if (!b.applied || (b.at < e.at && stateOf(b.data, QStringLiteral("syncTime")) <= edit.syncTime)) {
-                            return false;
-                        }
-                        const std::optional<QJsonValue> w = carried(*type, b, name);
-                        return (w && !sameValue(*w, value)) || b.deleted;
-                    });
-                    kept = (forGood && (sameValue(held, value) || changedAfter)) || refusedField(e, name)
-                        || (e.code == 40202 && e.action == QLatin1String("delete"));
+                    // Refused: overruled once the record here equals the server's row, settled (the
+                    // user gave the change up, or its refused part was undone). A change held here,
+                    // unsent, is not on the server.
+                    const auto there = serverRows.constFind(key);
+                    kept = sameAsServer(*type, here == localRows.constEnd() ? nullptr : &*here,
+                        there == serverRows.constEnd() ? nullptr : &*there);
                     continue;
                 }
                 // Applied: then changed on the server by a later applied mutation of anyone.
@@ -576,8 +592,25 @@ QList<Divergence> lostEdits(const QList<RecordedEdit> &edits, const QString &dev
                     kept = (w && !sameValue(*w, value)) || b.deleted;
                 }
             }
+            // Kept in the copy that took the record's place: its existence, and the value of a
+            // field the copy keeps, held by the copy when it came or changed on it since (the
+            // copy's own edits are judged in turn).
+            QString inCopy;
+            if (!kept && !copyKey.isEmpty()) {
+                const QList<const RecordedEdit *> copyEdits = editsOf.value(copyKey);
+                if (name == liveField() || isPlaceOfCopy(name)) {
+                    kept = true;
+                } else if (!copyEdits.isEmpty()) {
+                    const QJsonValue copied = copyEdits.first()->fields.value(name);
+                    kept = sameValue(copied, value)
+                        || std::any_of(copyEdits.cbegin() + 1, copyEdits.cend(),
+                            [&](const RecordedEdit *c) { return c->fields.contains(name); });
+                    inCopy = QStringLiteral(", kept copy %1 %2").arg(copyId, textOf(copied));
+                }
+            }
             if (!kept) {
-                lost.append(QStringLiteral("%1=%2 (server %3)").arg(name, textOf(value), textOf(serverValue(name))));
+                lost.append(QStringLiteral("%1=%2 (server %3%4)")
+                                .arg(name, textOf(value), textOf(serverValue(name)), inCopy));
             }
         }
         if (!lost.isEmpty()) {

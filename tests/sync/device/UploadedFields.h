@@ -45,11 +45,10 @@ struct Divergence
 // Compares one user's local rows (per type, all states, every column) with the server's records
 // of that user (per type, the download's row format, tombstones included): a live local row must
 // equal the server's live record on every uploaded field; a deleted one (-2, or gone) must be
-// absent or a tombstone there; a row still waiting for upload (0, 1, -1) counts as lost. Rows in
-// `keptHere` ("entity\nid": their upload given up by the user at the refusal dialog) stay on this
-// device as they are and are passed over.
-QList<Divergence> compareWithServer(const QHash<QString, QList<QJsonObject>> &localRows,
-    const QJsonObject &serverRecords, const QSet<QString> &keptHere = {});
+// absent or a tombstone there; a row still waiting for upload (0, 1, -1) counts as lost, whatever
+// the server said to it.
+QList<Divergence> compareWithServer(
+    const QHash<QString, QList<QJsonObject>> &localRows, const QJsonObject &serverRecords);
 
 // The key of a record in the sets and maps below ("entity\nid").
 inline QString editKey(const QString &entity, const QString &id)
@@ -60,6 +59,7 @@ inline QString editKey(const QString &entity, const QString &id)
 // One edit of this device, as recorded right after it was made: the record, the order of the
 // recording, the row's edit stamp and the values of the uploaded fields it changed. "(live)" is
 // among them when the edit made the record (false: deleted here) or brought it back (true).
+// `vanished`: the row left the device outright in a look right after an edit of the user's.
 struct RecordedEdit
 {
     QString entity;
@@ -67,6 +67,7 @@ struct RecordedEdit
     qint64 seq = 0;
     qint64 syncTime = 0;
     QJsonObject fields;
+    bool vanished = false;
     QJsonObject toJson() const;
     static RecordedEdit fromJson(const QJsonObject &object);
 };
@@ -82,14 +83,33 @@ inline const QString &liveField()
 // own edits from what downloads brought.
 using SeenRows = QHash<QString, QJsonObject>;
 
+// Tasks and categories that left this device while a copy of the user's own, under a new id, came
+// in their place: a shared record kept for a change the server could not take under its old id
+// (the user lost the shared list). The copy is known by what it keeps: a new row of the user's
+// (unsent, or last stored by this device), made by no edit of the user's, with the title of a row
+// that left; of several such rows the one that agrees on the most fields a copy keeps.
+struct KeptCopies
+{
+    // "entity\nid" -> the row as last seen, of every record whose row left the device, and the
+    // order in which they left.
+    QHash<QString, std::pair<qint64, QJsonObject>> gone;
+    // "entity\nid" of a record that left -> the id of its copy.
+    QHash<QString, QString> copyOf;
+};
+
+// Whether `field` of a task or category is one a kept copy sets anew instead of keeping: its id,
+// place (list, parent, order), owner, assignee, repeat series and stamps.
+bool isPlaceOfCopy(const QString &field);
+
 // The edits this device made since `seen` was taken: a row whose edit stamp (syncTime, version)
 // moved while it is unsent here (0, 1, -1), settled as deleted (-2) or was last stored by this
-// device (`deviceId`), which a download of another device's change never is. With `byUser` (a look right after the user's own
-// edit) a row that is gone was deleted by the user (a record the server never had is removed at
-// once); otherwise a download or a clean-up removed it, which is no edit of the user's. Updates
-// `seen`, and numbers the edits from `*seq`.
+// device (`deviceId`), which a download of another device's change never is. With `byUser` (a look right
+// after the user's own edit) a row that is gone was deleted by the user (a record the server never had is
+// removed at once); otherwise a download or a clean-up removed it, which is no edit of the user's. Updates
+// `seen`, and numbers the edits from `*seq`. Notes in `copies` every row that left and the kept
+// copies that came (`madeByUser`: the ids of the records the user made, never a copy).
 QList<RecordedEdit> detectEdits(SeenRows *seen, const QHash<QString, QList<QJsonObject>> &rows,
-    const QString &deviceId, qint64 *seq, bool byUser);
+    const QString &deviceId, qint64 *seq, bool byUser, KeptCopies *copies, const QSet<QString> &madeByUser);
 
 // The server's account of one user's mutations: every applied one and every refusal, each with
 // the data it carried and its place in one order ("at").
@@ -112,42 +132,32 @@ struct EditExcuses
     // "entity\nid" of shared roots this user no longer belongs to: the list itself goes from the
     // device with the membership, and a change of it that had not reached the server with it.
     QSet<QString> lostRoots;
-    // Mutation ids of refusals that are not the client's fault: a record refused because its
-    // parent, refused for good before, never reached the server. They count as refused for good.
-    QSet<QString> forgivenRefusals;
     // "entity\nid" of records the server keeps that this user can no longer see (a shared tree
-    // the user lost): their deletion here stands, and links and marks of such a task go with it.
+    // the user lost): their deletion here stands while this device holds them no more, and links
+    // and marks of such a task go with it.
     QSet<QString> unseen;
-    // "entity\nid" of links and marks that wait here for their task (see waitingForHeldTask).
-    QSet<QString> waitingForTask;
+    // "entity\nid" of a record that left this device -> the id of its kept copy (KeptCopies).
+    QHash<QString, QString> copyOf;
 };
-
-// Links and marks never sent (unsent, no server revision) of a task in `heldHere` (refused for
-// good and held on this device): the upload sends no record before its task, so they wait here
-// with it and go up once it does.
-QSet<QString> waitingForHeldTask(const QHash<QString, QList<QJsonObject>> &localRows, const QSet<QString> &heldHere);
 
 // The edits this device lost. A deletion needs only that the record is deleted on the server; any
 // edit of a record whose last change on the server is another device's deletion was overruled by
-// it. Otherwise an edit is kept, field by field (its existence included), when a
-// later edit of this device changed the field again or deleted the record; or a mutation of this
-// device carrying the field's value, made on the edit (its syncTime not older), was applied and
-// the server holds the value still or a later applied mutation changed it; or the server holds the
-// value anyway; or the user kept the server's version; or the server refused that value for good
-// (a refusal the user was told of) and this device still holds it. A refusal for an unknown parent
-// is never an excuse: the client sent a record before its parent. `server` is every record of the
-// server, of every user; `local` this device's rows.
+// it. Otherwise an edit is kept, field by field (its existence included), when a later edit of
+// this device changed the field again or deleted the record; or a mutation of this device carrying
+// the field's value, made on the edit (its syncTime not older), was applied and the server holds
+// the value still or a later applied mutation changed it; or the server holds the value anyway; or
+// the user kept the server's version; or the server refused that value and the record here now
+// equals the server's row, settled (the user gave the change up, or its refused part was undone).
+// A refusal alone settles nothing: a change held here, unsent, is lost. The edits of a record that
+// left the device for a kept copy are kept when the copy holds their values (a field the copy sets
+// anew excepted) and the copy's own edits reach the server; a deletion never comes back as a copy.
+// `server` is every record of the server, of every user; `local` this device's rows.
 QList<Divergence> lostEdits(const QList<RecordedEdit> &edits, const QString &deviceId, const ServerLog &log,
     const QJsonObject &server, const QHash<QString, QList<QJsonObject>> &local, const EditExcuses &excuses);
 
-// Records this device holds as it chose, apart from the server: the last word of the server on
-// them, for this device, was a refusal for good (a change given up or refused where it is, or one
-// of `forgiven`).
-QSet<QString> refusedForGood(const QString &deviceId, const ServerLog &log, const QSet<QString> &forgiven = {});
-
 // The refusals of records sent before a parent that never reached the server (40400) whose
-// parent this device holds as refused for good: they follow from that refusal, not from the
-// upload order. Gives their mutation ids.
+// parent's last mutation from this device before it was refused: they follow from that refusal,
+// not from the upload order. Gives their mutation ids.
 QSet<QString> refusalsOfRefusedParents(const QString &deviceId, const ServerLog &log);
 
 // Mutations the server applied twice: the same record with the same stored data under two

@@ -5,10 +5,10 @@
 // broken set-up. tests/sync/harness.js runs many of them against one server.
 //
 // Every edit is recorded when it is made (also one made while an upload run is under way), field
-// by field; at the end each must be on the server or overruled by a later edit of the same field
-// (UploadedFields.h says what counts). The faults end, the device syncs once as the sync button
-// does and lets the application make the runs it asks for itself; then nothing may be left to
-// send. The server refuses any record sent before its parent.
+// by field; at the end each must be on the server, under its id or a kept copy's, or overruled
+// (UploadedFields.h says what counts); no refusal settles an edit. The faults end, the device syncs
+// once as the sync button does and lets the application make the runs it asks for itself; then
+// nothing may be left to send. The server refuses any record sent before its parent.
 //
 // With --serve the device takes its steps one line at a time from the harness (edits, sync runs,
 // faults, sharing, settling, the final check) and answers each with one JSON line, so that two
@@ -37,11 +37,11 @@
 #include "core/sync/CategorySharingService.h"
 #include "core/sync/SyncAll.h"
 #include "core/sync/SyncConflictResolution.h"
-#include "core/sync/SyncEntityDesc.h"
 #include "core/sync/SyncUploadUi.h"
 #include "core/sync/SyncV2All.h"
 #include "core/sync/SyncV2PendingIntentService.h"
 #include "core/sync/TaskQueueUtils.h"
+#include "core/sync/UnsentChanges.h"
 #include "core/toolkit/ToastUtil.h"
 
 #include <QCommandLineParser>
@@ -218,38 +218,12 @@ qint64 conflictRows(qint64 userId)
         userId);
 }
 
-// What is still to be sent, by the upload's own rules: pending or in-flight rows whose record is
-// one the upload sends, and records whose state asks for an upload. Records in `keptHere` (a
-// change the server refused for good stays on this device) are passed over.
-QStringList leftToSend(qint64 userId, const QSet<QString> &keptHere)
+// What is still to be sent, by the one rule the status mark and sign-out read.
+QStringList leftToSend(qint64 userId)
 {
     QStringList out;
-    const std::shared_ptr<Database> db = test::drive(DBHelper::getDB());
-    const ResultSet rows = test::drive(db->rawQuery(
-        QStringLiteral("SELECT entityType, entityId, state FROM SyncV2PendingMutation p WHERE p.userId = ? AND "
-                       "p.state IN ('pending', 'inflight') AND ")
-            + SyncEntityDesc::pendingRowCountsSql(),
-        { userId }));
-    for (int i = 0; i < rows.rowCount(); ++i) {
-        if (!keptHere.contains(editKey(rows.at(i, 0).text(), rows.at(i, 1).text()))) {
-            out.append(QStringLiteral("%1 %2 (%3 mutation)")
-                           .arg(rows.at(i, 0).text(), rows.at(i, 1).text(), rows.at(i, 2).text()));
-        }
-    }
-    for (const SyncEntityDesc &desc : SyncEntityDesc::all()) {
-        QString sql = QStringLiteral("SELECT r.%1, r.syncState FROM %2 r WHERE r.userId = ? AND (%3)")
-                          .arg(QString::fromLatin1(desc.idField), desc.table, desc.selectRule);
-        if (!desc.dropRule.isEmpty()) {
-            sql += QStringLiteral(" AND NOT (%1)").arg(desc.dropRule);
-        }
-        const ResultSet records = test::drive(db->rawQuery(sql, { userId }));
-        for (int i = 0; i < records.rowCount(); ++i) {
-            if (!keptHere.contains(editKey(desc.entityType, records.at(i, 0).text()))) {
-                out.append(QStringLiteral("%1 %2 (syncState %3)")
-                               .arg(desc.entityType, records.at(i, 0).text())
-                               .arg(records.at(i, 1).integer()));
-            }
-        }
+    for (const UnsentChanges::Record &r : test::drive(UnsentChanges::list(userId))) {
+        out.append(QStringLiteral("%1 %2 (syncState %3)").arg(r.entityType, r.id).arg(r.syncState));
     }
     return out;
 }
@@ -311,12 +285,17 @@ private:
     void sweepDatabaseFaults();
     int compare();
     QJsonObject command(const QStringList &words);
-    QJsonObject share();
+    // `suffix` tells a second shared category of the schedule from the first.
+    QJsonObject share(const QString &suffix);
+    // The user moves each category whose change the server refused as placed where it cannot be
+    // (and which therefore still waits here) to the top level, as the refusal's notice asks.
+    bool moveRefusedCategories();
     // The scripted answer to the conflict dialog: keep this device's version or the server's.
     static QCoro::Task<std::optional<SyncConflictResolveAction>> answerConflict(
         Device *self, QString entityType, QJsonObject local);
     // The user's answer to the upload's questions: notices are acknowledged, a refused
-    // assignment withdrawn, any other refused change given up (it stays on this device).
+    // assignment withdrawn, any other refused change given up (the server's version is then to
+    // come back here).
     static QCoro::Task<std::optional<bool>> answerQuestion(Device *self, SyncDialogRequest request);
 
     DeviceOptions o;
@@ -343,6 +322,7 @@ private:
     std::mt19937_64 choices;
     QList<RecordedEdit> edits;
     SeenRows seen;
+    KeptCopies copies;
     qint64 editSeq = 0;
     QHash<QString, qint64> keptServerAt;
     QMultiHash<QString, std::pair<qint64, qint64>> keptServerOver;
@@ -545,12 +525,19 @@ QCoro::Task<void> Device::recordEdits(Device *self, bool byUser)
 {
     QCoro::Task<QHash<QString, QList<QJsonObject>>> reading = localRowsAsync(self->o.userId);
     const QHash<QString, QList<QJsonObject>> rows = co_await reading;
-    const QList<RecordedEdit> found
-        = detectEdits(&self->seen, rows, deviceIdOf(self->o), &self->editSeq, byUser);
+    const QHash<QString, QString> copiesBefore = self->copies.copyOf;
+    const QList<RecordedEdit> found = detectEdits(
+        &self->seen, rows, deviceIdOf(self->o), &self->editSeq, byUser, &self->copies, self->script.made());
     for (const RecordedEdit &e : found) {
         self->say(QStringLiteral("edit #%1 of %2 %3: %4")
                       .arg(e.seq)
                       .arg(e.entity, e.id, QStringList(e.fields.keys()).join(QLatin1Char(' '))));
+    }
+    for (auto it = self->copies.copyOf.constBegin(); it != self->copies.copyOf.constEnd(); ++it) {
+        if (!copiesBefore.contains(it.key())) {
+            self->say(QStringLiteral("%1 left, its kept copy is %2")
+                          .arg(it.key().section(QLatin1Char('\n'), 1), it.value()));
+        }
     }
     self->edits += found;
     if (self->o.mode == QLatin1String("kill") && !found.isEmpty()) {
@@ -678,12 +665,10 @@ int Device::compare()
         log.value(QStringLiteral("refused")).toArray() };
     const QSet<QString> forgiven = refusalsOfRefusedParents(deviceIdOf(o), serverLog);
     const QHash<QString, QList<QJsonObject>> local = pump(localRowsAsync(o.userId));
-    const QSet<QString> heldHere = refusedForGood(deviceIdOf(o), serverLog, forgiven);
-    const QSet<QString> waitingForTask = waitingForHeldTask(local, heldHere);
-    const QSet<QString> keptHere = heldHere | waitingForTask;
-    if (const QStringList left = leftToSend(o.userId, keptHere); !left.isEmpty()) {
+    if (const QStringList left = leftToSend(o.userId); !left.isEmpty()) {
         found.append({ QStringLiteral("queue"), QString(),
-            QStringLiteral("not drained by the application's own runs: ") + left.mid(0, 8).join(QStringLiteral(", "))
+            QStringLiteral("still to be sent after the application's own runs (the mark stays amber): ")
+                + left.mid(0, 8).join(QStringLiteral(", "))
                 + (left.size() > 8 ? QStringLiteral(" … (%1 in all)").arg(left.size()) : QString()) });
     }
     if (runsNeverEnded) {
@@ -706,7 +691,7 @@ int Device::compare()
     }
     const QJsonObject records
         = control.call(QStringLiteral("/__test/sync/records"), { { "userId", o.userId } });
-    found += compareWithServer(local, records, keptHere);
+    found += compareWithServer(local, records);
     found += appliedTwice(serverLog.applied);
     // The edits are judged against every record of the server and what both users of a shared
     // category did to them.
@@ -726,8 +711,7 @@ int Device::compare()
     EditExcuses excuses;
     excuses.keptServerAt = keptServerAt;
     excuses.keptServerOver = keptServerOver;
-    excuses.forgivenRefusals = forgiven;
-    excuses.waitingForTask = waitingForTask;
+    excuses.copyOf = copies.copyOf;
     QSet<QString> visible;
     for (const UploadedType &type : uploadedTypes()) {
         for (const QJsonValue &v : records.value(type.entity).toArray()) {
@@ -818,17 +802,17 @@ QCoro::Task<std::optional<bool>> Device::answerQuestion(Device *self, SyncDialog
 
 // Makes a category of this user's own, uploads it and shares it: the test server learns it as a
 // shared root with this user as its owner, and the invite code comes through the sharing client.
-QJsonObject Device::share()
+QJsonObject Device::share(const QString &suffix)
 {
     CategoryEntity c;
-    c.categoryIndexId = QStringLiteral("shared-%1").arg(o.seed);
-    c.title = QStringLiteral("共享清单 %1").arg(o.seed);
+    c.categoryIndexId = QStringLiteral("shared-%1%2").arg(o.seed).arg(suffix);
+    c.title = QStringLiteral("共享清单 %1%2").arg(o.seed).arg(suffix);
     c.color = QStringLiteral("#4dabf7");
     c.userId = o.userId;
     c.ownerId = o.userId;
     pump(CategoryService::instance().insert(c));
     sync();
-    const QString code = QStringLiteral("invite-%1").arg(o.seed);
+    const QString code = QStringLiteral("invite-%1%2").arg(o.seed).arg(suffix);
     control.call(QStringLiteral("/__test/category"),
         { { "categoryId", c.categoryIndexId }, { "ownerId", o.userId }, { "inviteCode", code },
             { "members", QJsonObject { { QString::number(o.userId), "owner" } } } });
@@ -874,7 +858,23 @@ QJsonObject Device::command(const QStringList &words)
     } else if (verb == QLatin1String("clear")) {
         control.call(QStringLiteral("/__test/sync/clear"), { { "deviceId", deviceIdOf(o) } });
     } else if (verb == QLatin1String("share")) {
-        return share();
+        return share(words.size() > 1 ? QLatin1Char('-') + words.value(1) : QString());
+    } else if (verb == QLatin1String("tree")) {
+        pump(script.sharedTree(words.value(1)));
+        pump(recordEdits(this, true));
+    } else if (verb == QLatin1String("shared")) {
+        // A member's edit of a shared category's record, usually made offline just before the
+        // member loses the category or the right to change it.
+        pump(script.sharedEdit(words.value(1), words.value(2)));
+        pump(recordEdits(this, true));
+    } else if (verb == QLatin1String("disconnect")) {
+        network.connected = false;
+    } else if (verb == QLatin1String("reconnect")) {
+        // The network is back; "quietly": before anything asks for an upload (the user acts first).
+        network.connected = true;
+        if (words.value(1) != QLatin1String("quietly")) {
+            SyncV2All::startPushTask();
+        }
     } else if (verb == QLatin1String("join")) {
         // The sharing calls meet no server faults: they run on real time, so a slow reply under
         // load is not taken for a time-out by the fast fake clock.
@@ -903,6 +903,7 @@ QJsonObject Device::command(const QStringList &words)
     } else if (verb == QLatin1String("settle")) {
         // What the application does when it is resumed, or told by the live connection that
         // something changed: one sync, and the runs that asks for.
+        moveRefusedCategories();
         sync();
     } else if (verb == QLatin1String("check")) {
         return { { "same", compare() == 0 } };
@@ -910,6 +911,53 @@ QJsonObject Device::command(const QStringList &words)
         return { { "error", QStringLiteral("unknown step ") + verb } };
     }
     return {};
+}
+
+bool Device::moveRefusedCategories()
+{
+    // The server's last word to this device on each category.
+    const QJsonObject log = control.call(QStringLiteral("/__test/sync/applied"), { { "userId", o.userId } });
+    QHash<QString, QJsonObject> last;
+    for (const QString &list : { QStringLiteral("applied"), QStringLiteral("refused") }) {
+        for (const QJsonValue &v : log.value(list).toArray()) {
+            const QJsonObject e = v.toObject();
+            const QString id = e.value(QStringLiteral("id")).toString();
+            if (e.value(QStringLiteral("type")).toString() == QLatin1String("category")
+                && e.value(QStringLiteral("mutation_id"))
+                       .toString()
+                       .startsWith(deviceIdOf(o) + QLatin1Char(':'))
+                && e.value(QStringLiteral("at")).toInteger()
+                    > last.value(id).value(QStringLiteral("at")).toInteger()) {
+                last.insert(id, e);
+            }
+        }
+    }
+    QSet<QString> placedWrong;
+    for (auto it = last.constBegin(); it != last.constEnd(); ++it) {
+        if (it->value(QStringLiteral("code")).toInteger() == 40202) {
+            placedWrong.insert(it.key());
+        }
+    }
+    if (placedWrong.isEmpty()) {
+        return false;
+    }
+    const std::shared_ptr<Database> db = test::drive(DBHelper::getDB());
+    const ResultSet rows = test::drive(db->rawQuery(
+        QStringLiteral("SELECT * FROM Category WHERE userId = ? AND syncState IN (0, 1) ORDER BY id"),
+        { o.userId }));
+    bool moved = false;
+    for (int i = 0; i < rows.rowCount(); ++i) {
+        CategoryEntity c = CategoryEntity::fromJson(rows.rowMap(i));
+        if (placedWrong.contains(c.categoryIndexId)) {
+            say(QStringLiteral("the user moves the refused category %1 to the top level")
+                    .arg(c.categoryIndexId));
+            c.parentIndexId.clear();
+            pump(CategoryService::instance().update(c));
+            pump(recordEdits(this, true));
+            moved = true;
+        }
+    }
+    return moved;
 }
 
 int Device::serve()
@@ -968,6 +1016,9 @@ int Device::run()
     // The faults end; the device syncs as the sync button (or a start of the application) does.
     control.call(QStringLiteral("/__test/sync/clear"), { { "deviceId", deviceIdOf(o) } });
     sync();
+    if (moveRefusedCategories()) {
+        sync();
+    }
     return compare();
 }
 

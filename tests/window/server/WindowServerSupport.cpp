@@ -8,7 +8,7 @@
 #include "core/base/SpUtil.h"
 #include "core/lists/TaskListModel.h"
 #include "core/net/ApiConfig.h"
-#include "core/sync/SyncV2PendingMutationDao.h"
+#include "core/sync/UnsentChanges.h"
 #include "core/tasks/CoreDataOperations.h"
 #include "ui/lists/TaskListWidget.h"
 #include "ui/shell/MainWindow.h"
@@ -116,7 +116,7 @@ Todo localTodo(const QString &todoIndexId)
 
 bool syncMarkIsGreen(MainWindow *window, qint64 userId)
 {
-    if (QCoro::waitFor(SyncV2PendingMutationDao::instance().hasPendingOrInflightMutations(userId))) {
+    if (QCoro::waitFor(UnsentChanges::any(userId))) {
         return false;
     }
     for (SyncOrConnectionIndicator *mark : window->findChildren<SyncOrConnectionIndicator *>()) {
