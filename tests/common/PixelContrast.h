@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <tuple>
 #include <utility>
 
 namespace tarnwick::test {
@@ -30,6 +31,22 @@ inline double contrastRatio(QRgb a, QRgb b)
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
+// The pixel inside `rect` farthest from `background`, and its contrast ratio with it.
+inline std::pair<QRgb, double> farthestPixel(const QImage &image, const QRect &rect, QRgb background)
+{
+    const QRect area = rect.intersected(image.rect());
+    std::pair<QRgb, double> best { background, 1.0 };
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const double c = contrastRatio(image.pixel(x, y), background);
+            if (c > best.second) {
+                best = { image.pixel(x, y), c };
+            }
+        }
+    }
+    return best;
+}
+
 // How well what is drawn inside `rect` (in the image's own pixels) stands out from `background`:
 // the contrast ratio of the pixel farthest from the background, which is the ink of the text or
 // icon there. Antialiased edges mix the ink with the background, so they lie between the two and
@@ -38,15 +55,39 @@ inline double contrastRatio(QRgb a, QRgb b)
 // screen.
 inline double glyphContrast(const QImage &image, const QRect &rect, const QColor &background)
 {
-    const QRgb bg = background.rgb();
-    const QRect area = rect.intersected(image.rect());
-    double best = 1.0;
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        for (int x = area.left(); x <= area.right(); ++x) {
-            best = std::max(best, contrastRatio(image.pixel(x, y), bg));
+    return farthestPixel(image, rect, background.rgb()).second;
+}
+
+// An icon on the screen: the surface it lies on (the colour shown most in the ring of pixels
+// just around `rect`), its ink (the pixel inside `rect` farthest from that surface: a stroke's
+// core, not its anti-aliased edge) and their contrast ratio.
+struct IconInk
+{
+    QRgb surface = 0;
+    QRgb ink = 0;
+    double contrast = 1.0;
+};
+inline IconInk iconInk(const QImage &image, const QRect &rect)
+{
+    QHash<QRgb, int> counts;
+    const QRect ring = rect.adjusted(-1, -1, 1, 1);
+    for (int y = ring.top(); y <= ring.bottom(); ++y) {
+        for (int x = ring.left(); x <= ring.right(); ++x) {
+            if (!rect.contains(x, y) && image.rect().contains(x, y)) {
+                ++counts[image.pixel(x, y) | 0xFF000000u];
+            }
         }
     }
-    return best;
+    IconInk found;
+    int most = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        if (it.value() > most) {
+            most = it.value();
+            found.surface = it.key();
+        }
+    }
+    std::tie(found.ink, found.contrast) = farthestPixel(image, rect, found.surface);
+    return found;
 }
 
 // The pills of the chips line: in the row's lower half, the colour shown most after the row's

@@ -1,27 +1,36 @@
 #include "RealWindow.h"
 
+#include "ScreenshotRegistry.h"
+
 #include "common/PixelContrast.h"
 #include "core/base/SpUtil.h"
+#include "core/db/CoreDataDao.h"
 #include "core/lists/TaskListModel.h"
 #include "core/shell/ThemeInfo.h"
 #include "ui/detail/TaskDetailPage.h"
+#include "ui/lists/SearchPage.h"
 #include "ui/lists/TaskLeftSliderItemWidget.h"
 #include "ui/lists/TaskLeftSliderWidget.h"
 #include "ui/lists/TaskListWidget.h"
 #include "ui/shell/MainWindow.h"
-#include "ui/toolkit/ProxyDropableReorderableListView.h"
+#include "ui/shell/Navigator.h"
 #include "ui/toolkit/FadeIndexedStack.h"
+#include "ui/toolkit/ProxyDropableReorderableListView.h"
 #include "ui/toolkit/ToolkitTheme.h"
 
 #include <QAbstractButton>
 #include <QCoroTask>
 #include <QCursor>
+#include <QGraphicsOpacityEffect>
+#include <QLabel>
+#include <QLineEdit>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 using namespace tarnwick;
 using namespace tarnwick::test;
+using tarnwick::shots::setDarkMode;
 
 namespace {
 
@@ -40,16 +49,16 @@ std::function<void()> themeSetting(const QString &name, bool dark)
     };
 }
 
-// The X screen's picture of `widget`, with the pointer moved off it so no hover tints it, once
-// no page fade lies over it: a fade that stalls under load leaves two equal pictures of a page
-// still half covered.
-QImage screenOf(const QWidget *widget)
+// The X screen's picture of `widget` (and `margin` pixels around it), with the pointer moved off
+// it so no hover tints it, once no page fade lies over it: a fade that stalls under load leaves
+// two equal pictures of a page still half covered.
+QImage screenOf(const QWidget *widget, int margin = 0)
 {
     const QList<FadeIndexedStack *> stacks = widget->window()->findChildren<FadeIndexedStack *>();
     EXPECT_TRUE(waitUntil([&] {
         return std::none_of(stacks.begin(), stacks.end(), [](const FadeIndexedStack *s) { return s->isFading(); });
     })) << "a page fade did not end";
-    const QRect area = globalRect(widget);
+    const QRect area = globalRect(widget).adjusted(-margin, -margin, margin, margin);
     if (area.contains(QCursor::pos())) {
         moveMouse(area.bottomRight() + QPoint(40, 40));
     }
@@ -130,9 +139,71 @@ void expectMainViewsReadable(MainWindow *window)
         QStringLiteral("category-chip"));
 }
 
+// An icon reads as an icon (3:1) against the surface around it on screen.
+void expectIconVisible(const QWidget *icon, const QString &what)
+{
+    const QImage picture = screenOf(icon, 2);
+    const IconInk found = iconInk(picture, picture.rect().adjusted(2, 2, -2, -2));
+    EXPECT_GE(found.contrast, 3.0) << what.toStdString() << " paints "
+                                   << QColor(found.ink).name().toStdString() << " on "
+                                   << QColor(found.surface).name().toStdString() << " (" << found.contrast
+                                   << ":1); picture " << keepPicture(picture, what).toStdString();
+}
+
+// The repeat mark of a task's header (half the text colour) and the search field's clear
+// button stand out from the surfaces they lie on; the clear button also after the mode was
+// switched while it shows (as it is when the mode follows the system's).
+void expectQuietIconsVisible(MainWindow *window, bool dark)
+{
+    TaskListWidget *list = shownTaskList(window);
+    ASSERT_NE(list, nullptr);
+    const int row = rowOfTask(list->model());
+    ASSERT_GE(row, 0);
+    Todo repeating = list->model()->taskAt(row)->todo;
+    repeating.repeatMode = 1;
+    QCoro::waitFor(CoreDataDao::instance().update(repeating, true));
+    TaskDetailPage *detail = openFirstTask(window);
+    ASSERT_NE(detail, nullptr);
+    QWidget *repeatMark = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        return (repeatMark = findShown<QLabel>(detail, QStringLiteral("repeat_mark")));
+    })) << "the repeating task shows no repeat mark";
+    expectIconVisible(repeatMark, QStringLiteral("repeat-mark"));
+
+    auto *close = findShown<QAbstractButton>(detail, QStringLiteral("detail_close"));
+    ASSERT_NE(close, nullptr);
+    click(close);
+    ASSERT_TRUE(waitUntil([&] { return !findShown<TaskDetailPage>(window); })) << "the task did not close";
+
+    Navigator::root()->pushNamed(QStringLiteral("searchpage"));
+    SearchPage *search = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        search = findShown<SearchPage>(window);
+        return search && search->findChild<QLineEdit *>(QStringLiteral("searchField"))->hasFocus();
+    })) << "the search page did not open with the caret in its field";
+    typeText(QStringLiteral("ab"));
+    QWidget *clear = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        clear = findShown<QWidget>(search, QStringLiteral("searchClear"));
+        const auto *fade = clear ? qobject_cast<QGraphicsOpacityEffect *>(clear->graphicsEffect()) : nullptr;
+        return fade && fade->opacity() == 1.0;
+    })) << "the clear button did not come up";
+    expectIconVisible(clear, QStringLiteral("search-clear"));
+    setDarkMode(!dark);
+    // A picture of the window in the old mode lies over it while it fades out.
+    ASSERT_TRUE(waitUntil([&] {
+        const QList<QLabel *> labels = window->findChildren<QLabel *>(QString(), Qt::FindDirectChildrenOnly);
+        return std::none_of(labels.begin(), labels.end(), [&](const QLabel *l) {
+            return l->isVisible() && l->geometry() == window->rect() && l->graphicsEffect();
+        });
+    })) << "the change of mode did not end";
+    expectIconVisible(clear, QStringLiteral("search-clear-switched"));
+}
+
 } // namespace
 
-// The darkest seed in dark mode: chips, the selected entry and the category chip read on screen.
+// The darkest seed in dark mode: chips, the selected entry and the category chip read on screen,
+// and the quiet icons show (also once switched to light).
 TEST(ColourJourney, GrapeInDarkModeReadsOnScreen)
 {
     MainWindow *window = startWindow({ .returning = true,
@@ -142,9 +213,10 @@ TEST(ColourJourney, GrapeInDarkModeReadsOnScreen)
         GTEST_SKIP() << kOwnProcess;
     }
     expectMainViewsReadable(window);
+    expectQuietIconsVisible(window, true);
 }
 
-// The palest seed in light mode: the same.
+// The palest seed in light mode: the same (the quiet icons also once switched to dark).
 TEST(ColourJourney, MugwortInLightModeReadsOnScreen)
 {
     MainWindow *window = startWindow({ .returning = true,
@@ -154,4 +226,5 @@ TEST(ColourJourney, MugwortInLightModeReadsOnScreen)
         GTEST_SKIP() << kOwnProcess;
     }
     expectMainViewsReadable(window);
+    expectQuietIconsVisible(window, false);
 }

@@ -33,6 +33,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace tarnwick::test {
 
@@ -289,6 +290,14 @@ void moveMouse(QPoint global)
     xdotool({ QStringLiteral("mousemove"), number(global.x()), number(global.y()) });
 }
 
+void turnWheel(QPoint global, int notches)
+{
+    // X sends each notch of a wheel as a click of button 5 (towards the user) or 4.
+    xdotool({ QStringLiteral("mousemove"), number(global.x()), number(global.y()), QStringLiteral("click"),
+        QStringLiteral("--repeat"), number(std::abs(notches)), QStringLiteral("--delay"),
+        QStringLiteral("30"), notches > 0 ? QStringLiteral("5") : QStringLiteral("4") });
+}
+
 void clickAt(QPoint global, Qt::MouseButton button)
 {
     // Two clicks at one spot within the double-click time are a double click to the application
@@ -534,7 +543,9 @@ QString keepPicture(const QImage &picture, const QString &name)
     const QString test = info ? QString::fromLatin1(info->test_suite_name()) + QLatin1Char('.')
             + QString::fromLatin1(info->name()) + QLatin1Char('-')
                               : QString();
-    const QString path = dir + QLatin1Char('/') + test + name + QStringLiteral(".png");
+    // A parameterised suite is named "Instance/Suite": one file name all the same.
+    const QString path = dir + QLatin1Char('/') + QString(test).replace(QLatin1Char('/'), QLatin1Char('-'))
+        + name + QStringLiteral(".png");
     picture.save(path);
     return path;
 }

@@ -116,6 +116,9 @@ void clickAt(QPoint global, Qt::MouseButton button = Qt::LeftButton);
 void click(const QWidget *widget);
 void click(const QWidget *widget, QPoint local);
 void doubleClickAt(QPoint global);
+// Turns the mouse wheel at `global` by `notches`: towards the user (the content moves up) when
+// above 0.
+void turnWheel(QPoint global, int notches);
 // Press at `from`, move to `to` in steps, release: a drag as a hand makes it.
 void dragFromTo(QPoint from, QPoint to);
 // Types text (ASCII letters, digits, spaces and punctuation) into the focused window. Other

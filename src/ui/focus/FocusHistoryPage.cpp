@@ -19,6 +19,7 @@
 #include "ui/toolkit/LoadingWidget.h"
 #include "ui/toolkit/MonthCalendarWidget.h"
 #include "ui/toolkit/MyAnimatedVisibility.h"
+#include "ui/toolkit/PlaceholderColumn.h"
 #include "ui/toolkit/ToolkitTheme.h"
 
 #include <QBoxLayout>
@@ -155,14 +156,15 @@ FocusHistoryPage::FocusHistoryPage(bool embedded, QWidget *parent)
     signIn->setCursor(Qt::PointingHandCursor);
     signIn->setMinimumHeight(40);
     column->addWidget(signIn);
-    auto *note = ToolkitTheme::label(
+    // With the margins of the texts above, so that its two lines share the text evenly.
+    column->addWidget(PlaceholderColumn::centred(ToolkitTheme::label(
         QStringLiteral("未登录状态下可继续专注，但不会展示历史列表。"), &ThemeData::bodySmall,
-        [] { return ToolkitTheme::color(ToolkitTheme::data().paint.textVariant); }, placeholderColumn);
-    note->setAlignment(Qt::AlignHCenter);
-    column->addWidget(note);
+        [] { return ToolkitTheme::color(ToolkitTheme::data().paint.textVariant); }, placeholderColumn)));
     column->addStretch(1);
+    // The column takes the panel's width up to its own limit and is centred in what is left.
+    placeholderOuter->setContentsMargins(16, 0, 16, 0);
     placeholderOuter->addStretch(1);
-    placeholderOuter->addWidget(placeholderColumn, 4);
+    placeholderOuter->addWidget(placeholderColumn, 1000);
     placeholderOuter->addStretch(1);
     connect(signIn, &QPushButton::clicked, this, [this] {
         QPointer<FocusHistoryPage> self(this);

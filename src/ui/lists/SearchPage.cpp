@@ -55,13 +55,18 @@ SearchPage::SearchPage(QWidget *parent)
     m_field->setFont(ToolkitTheme::font(ToolkitTheme::data().titleMedium));
     m_field->setText(globalProviderContainer().read(searchTextProvider).value());
 
-    m_clear = new SmallIconButton(IconUtil::icon(QStringLiteral("close"), ToolkitTheme::color(ToolkitTheme::scheme().onSurfaceVariant), 20),
-        [] { return QColor(Qt::transparent); }, [this] {
+    m_clear = new SmallIconButton(
+        QIcon(), [] { return QColor(Qt::transparent); },
+        [this] {
             m_field->clear();
             globalProviderContainer().read(searchTextProvider).setText(QString());
         },
         36, m_bar);
     m_clear->setObjectName(QStringLiteral("searchClear"));
+    ToolkitTheme::follow(m_clear, [this] {
+        m_clear->setIcon(IconUtil::icon(
+            QStringLiteral("close"), ToolkitTheme::color(ToolkitTheme::scheme().onSurfaceVariant), 20));
+    });
     m_clear->setToolTip(QStringLiteral("清除"));
     m_clearOpacity = new QGraphicsOpacityEffect(m_clear);
     m_clear->setGraphicsEffect(m_clearOpacity);

@@ -60,7 +60,8 @@ QPixmap IconUtil::pixmap(const QString &name, const QColor &color, int size, qre
     p.setRenderHint(QPainter::Antialiasing);
     renderer.render(&p);
     p.end();
-    // Keep the shape, take the colour; white details inside filled icons become holes.
+    // Keep the shape, take the colour; white details inside filled icons become holes. The
+    // pixels are read and written unpremultiplied: the colour's own opacity is applied once.
     QImage img = pm.toImage().convertToFormat(QImage::Format_ARGB32);
     for (int y = 0; y < img.height(); ++y) {
         auto *line = reinterpret_cast<QRgb *>(img.scanLine(y));
@@ -70,10 +71,10 @@ QPixmap IconUtil::pixmap(const QString &name, const QColor &color, int size, qre
             if (a == 0) {
                 continue;
             }
-            // Unpremultiplied brightness of the drawn pixel: 0 for the shape, 255 for a hole.
-            const int brightness = qGray(qUnpremultiply(px));
+            // Brightness of the drawn pixel: 0 for the shape, 255 for a hole.
+            const int brightness = qGray(px);
             const int alpha = a * (255 - brightness) / 255 * color.alpha() / 255;
-            line[x] = qPremultiply(qRgba(color.red(), color.green(), color.blue(), alpha));
+            line[x] = qRgba(color.red(), color.green(), color.blue(), alpha);
         }
     }
     QPixmap out = QPixmap::fromImage(img);

@@ -2,6 +2,7 @@
 
 #include <QGraphicsDropShadowEffect>
 #include <QGraphicsEffect>
+#include <QPaintEvent>
 #include <QPainter>
 
 namespace tarnwick {
@@ -39,6 +40,69 @@ protected:
 private:
     SurfaceFrame *m_frame;
 };
+
+// Set on a widget inside a frame whose background is painted for it (see SeeThroughChildren).
+constexpr const char *kBackgroundPaintedForIt = "backgroundPaintedForIt";
+
+// Qt takes a widget that fills its whole rectangle (its own automatic background, a scroll
+// area's viewport, a widget that paints every pixel) for covering that rectangle: it paints
+// nothing of what lies below it, may paint it straight onto the window, and scrolls it by
+// copying its pixels. The shape clip leaves the corners of such a child out, so they showed
+// stale pixels: black, the page without the scrim over it, or the corner's pixels copied along
+// the edge by a scroll. Inside a frame no widget counts as opaque; a background that filled the
+// widget is painted for it, with the same brush, before its own painting.
+class SeeThroughChildren : public QObject
+{
+public:
+    explicit SeeThroughChildren(QWidget *frame)
+        : QObject(frame)
+    {
+        frame->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::ChildAdded:
+        // A widget made with its parent sets up its background only after it was added.
+        case QEvent::ChildPolished:
+            if (auto *child = qobject_cast<QWidget *>(static_cast<QChildEvent *>(event)->child())) {
+                adopt(child);
+            }
+            break;
+        case QEvent::Paint:
+            if (watched->property(kBackgroundPaintedForIt).toBool()) {
+                auto *widget = static_cast<QWidget *>(watched);
+                QPainter p(widget);
+                p.fillRect(static_cast<QPaintEvent *>(event)->rect(),
+                    widget->palette().brush(widget->backgroundRole()));
+            }
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    void adopt(QWidget *widget)
+    {
+        // Pop-up windows made by a child paint on their own.
+        if (widget->isWindow()) {
+            return;
+        }
+        widget->installEventFilter(this);
+        if (widget->autoFillBackground()) {
+            widget->setAutoFillBackground(false);
+            widget->setProperty(kBackgroundPaintedForIt, true);
+        }
+        widget->setAttribute(Qt::WA_OpaquePaintEvent, false);
+        for (QWidget *child : widget->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+            adopt(child);
+        }
+    }
+};
 } // namespace
 
 SurfaceFrame::SurfaceFrame(HarmonyRectangleBorder border, Fill fill, QWidget *parent)
@@ -48,6 +112,7 @@ SurfaceFrame::SurfaceFrame(HarmonyRectangleBorder border, Fill fill, QWidget *pa
 {
     setAttribute(Qt::WA_NoMousePropagation);
     setGraphicsEffect(new ShapeClipEffect(this));
+    new SeeThroughChildren(this);
 }
 
 void SurfaceFrame::setBorder(HarmonyRectangleBorder border)

@@ -11,7 +11,8 @@ namespace tarnwick {
 // A filled surface in a `HarmonyRectangleBorder` whose children are clipped to the shape with
 // smooth edges: the body of dialogs, sheets, pop-up cards and message cards. The fill is read
 // on every paint, so it follows the theme. Presses on the surface stay on it (they never reach
-// the layer behind, which would take them for a press outside).
+// the layer behind, which would take them for a press outside). No widget inside counts as
+// opaque, so what lies around the rounded corners is always painted.
 class SurfaceFrame : public QWidget
 {
     Q_OBJECT
