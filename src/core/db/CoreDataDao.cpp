@@ -434,7 +434,7 @@ TodoListChange readTodoListChange(SqlConnection &c, const CoreDataQueryDTO &quer
     TodoListChange change;
     const std::optional<SqlWhere> where = TodoQueryBuilder::where(query, TodoQueryBuilder::Form::Joined);
     if (!where) {
-        state = { .answered = true, .mark = since.now };
+        state = { .answered = true, .mark = since.now, .order = {} };
         return change;
     }
     const QList<TodoQueryBuilder::OrderTerm> terms = TodoQueryBuilder::orderTerms(query.orderTypeList);
@@ -484,7 +484,7 @@ TodoListChange readTodoListChange(SqlConnection &c, const CoreDataQueryDTO &quer
         change = {};
     }
     change.rows = readJoinedList(c, joinedListStatementText(query, *where), where->args(), withFlag, query.userId);
-    state = { .answered = true, .mark = since.now };
+    state = { .answered = true, .mark = since.now, .order = {} };
     // The next run can name what changed only from a known order; without one it reads the
     // whole list again.
     std::optional<std::vector<TodoOrderRow>> order

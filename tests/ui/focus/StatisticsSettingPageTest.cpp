@@ -380,6 +380,7 @@ TEST_F(StatisticsSettingPageTest, NarrowHourChartThinsItsLabels)
         .bottomAngle = -75,
         .leftLabel = &StatisticsChartModel::hourAxisLabel,
         .bottomLabel = &StatisticsChartModel::hourBottomLabel,
+        .toolTip = {},
     });
     chart.resize(160, 160);
     chart.show();
