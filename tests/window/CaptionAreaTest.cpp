@@ -55,16 +55,6 @@ bool isControl(const QWidget *w)
         || (w->testAttribute(Qt::WA_SetCursor) && w->cursor().shape() == Qt::PointingHandCursor);
 }
 
-// The part of `w` the window shows: its rectangle cut by every widget it sits in.
-QRect shownRect(const QWidget *w, const QWidget *window)
-{
-    QRect r(w->mapTo(window, QPoint(0, 0)), w->size());
-    for (const QWidget *p = w->parentWidget(); p && p != window; p = p->parentWidget()) {
-        r &= QRect(p->mapTo(window, QPoint(0, 0)), p->size());
-    }
-    return r;
-}
-
 // The visible controls of the window whose shown part meets the caption buttons.
 QStringList controlsUnderCaption(MainWindow *window)
 {
