@@ -4,6 +4,8 @@
 #include "ScreenshotRegistry.h"
 #include "ScreenshotSeed.h"
 
+#include "core/base/ProviderContainer.h"
+#include "core/lists/SearchResultList.h"
 #include "core/shell/PageIndex.h"
 #include "ui/detail/DetailNavigation.h"
 #include "ui/me/MePage.h"
@@ -51,16 +53,6 @@ bool isControl(const QWidget *w)
         || qobject_cast<const QAbstractSpinBox *>(w) || qobject_cast<const QComboBox *>(w)
         || qobject_cast<const QAbstractSlider *>(w) || qobject_cast<const QAbstractItemView *>(w)
         || (w->testAttribute(Qt::WA_SetCursor) && w->cursor().shape() == Qt::PointingHandCursor);
-}
-
-// The part of `w` the window shows: its rectangle cut by every widget it sits in.
-QRect shownRect(const QWidget *w, const QWidget *window)
-{
-    QRect r(w->mapTo(window, QPoint(0, 0)), w->size());
-    for (const QWidget *p = w->parentWidget(); p && p != window; p = p->parentWidget()) {
-        r &= QRect(p->mapTo(window, QPoint(0, 0)), p->size());
-    }
-    return r;
 }
 
 // The visible controls of the window whose shown part meets the caption buttons.
@@ -138,6 +130,23 @@ std::vector<Shot> detailBesidePages()
         shots.push_back({ QString::fromLatin1(p.name), std::move(screen) });
     }
     return shots;
+}
+
+// Search opened from the list while a task's detail shows beside it: the search page covers the
+// whole workspace, its field's clear button at the window's right edge.
+Shot searchOverOpenDetail()
+{
+    Screen screen { [](ShotContext &c) {
+                       DetailNavigation::open(seededId(QStringLiteral("准备演示文稿")), 1);
+                       globalProviderContainer().read(searchTextProvider).setText(QStringLiteral("会"));
+                       c.navigator->pushNamed(QStringLiteral("searchpage"));
+                       c.afterwards([] {
+                           globalProviderContainer().read(searchTextProvider).setText(QString());
+                           DetailNavigation::close(nullptr);
+                       });
+                   },
+        QStringLiteral("SearchPage") };
+    return { QStringLiteral("search-over-open-detail"), std::move(screen) };
 }
 
 // What a screen opened over the first page: a dialog or sheet, a page pushed on the navigator,
@@ -246,12 +255,12 @@ class CaptionArea : public ::testing::TestWithParam<Walk>
 
 } // namespace
 
-// Every route, dialog, sheet and workspace state the screenshot registry opens, and a task's
-// detail beside each page that has a detail column, in a real window of each size: no control
-// that shows lies under the window's caption buttons, a page goes back by its own back or close
-// control (clicked where the user sees it) and by Escape, a dialog or sheet closes by Escape, the
-// detail pane beside a page closes by its own close control and by Escape, and the window stays
-// open throughout.
+// Every route, dialog, sheet and workspace state the screenshot registry opens, a task's detail
+// beside each page that has a detail column, and search opened over an open detail, in a real
+// window of each size: no control that shows lies under the window's caption buttons, a page goes
+// back by its own back or close control (clicked where the user sees it) and by Escape, a dialog
+// or sheet closes by Escape, the detail pane beside a page closes by its own close control and by
+// Escape, and the window stays open throughout.
 TEST_P(CaptionArea, NoControlUnderCaptionButtonsAndEveryPageLeaves)
 {
     const QSize size = GetParam().size;
@@ -275,6 +284,7 @@ TEST_P(CaptionArea, NoControlUnderCaptionButtonsAndEveryPageLeaves)
         for (Shot &shot : detailBesidePages()) {
             screens.push_back(std::move(shot));
         }
+        screens.push_back(searchOverOpenDetail());
     }
     // CAPTION_AREA_ONLY=regex runs only the screens it names (to look at one again).
     const QRegularExpression only(qEnvironmentVariable("CAPTION_AREA_ONLY", QStringLiteral(".")));

@@ -1,15 +1,21 @@
 #include "RealWindow.h"
 
+#include "FastAnimations.h"
+#include "ScreenshotSeed.h"
+
 #include "core/lists/TaskListModel.h"
 #include "ui/detail/DetailNavigation.h"
 #include "ui/detail/RichTextEdit.h"
 #include "ui/detail/TaskDetailPage.h"
 #include "ui/lists/TaskListWidget.h"
+#include "ui/shell/DetailPage.h"
 #include "ui/shell/MainWindow.h"
 #include "ui/shell/Navigator.h"
 #include "ui/toolkit/ModalHost.h"
 
 #include <QAbstractButton>
+#include <QCoroTask>
+#include <QScrollArea>
 #include <gtest/gtest.h>
 
 using namespace tarnwick;
@@ -20,6 +26,15 @@ namespace {
 class DetailPaneJourney : public ::testing::TestWithParam<QSize>
 {
 };
+
+class NarrowDetailColumn : public ::testing::TestWithParam<QSize>
+{
+};
+
+std::string sizeName(const ::testing::TestParamInfo<QSize> &info)
+{
+    return std::to_string(info.param.width()) + "x" + std::to_string(info.param.height());
+}
 
 // The task the shown detail page shows; empty while none shows.
 QString shownTaskId(MainWindow *window)
@@ -86,7 +101,57 @@ TEST_P(DetailPaneJourney, EscapeClosesAPopUpThenStepsBackThroughTheOpenedTasks)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, DetailPaneJourney,
-    ::testing::Values(QSize(800, 600), QSize(1000, 750), QSize(1920, 1080)),
-    [](const ::testing::TestParamInfo<QSize> &info) {
-        return std::to_string(info.param.width()) + "x" + std::to_string(info.param.height());
-    });
+    ::testing::Values(QSize(800, 600), QSize(1000, 750), QSize(1920, 1080)), sizeName);
+
+// On the narrowest wide windows the detail column beside the list is about 300 pixels wide: a
+// task with a date, a category and sub-tasks shows every control of its detail whole there (the
+// chips under the title wrap instead of pushing the page wider than its column, which cut
+// "添加子任务" and hid the importance flag).
+TEST_P(NarrowDetailColumn, ShowsEveryControlOfATaskWhole)
+{
+    MainWindow *window = startWindow({ .returning = true, .size = GetParam() });
+    if (!window) {
+        GTEST_SKIP() << kOwnProcess;
+    }
+    QCoro::waitFor(shots::seedProfile());
+    shots::speedUpAnimations(8);
+    DetailNavigation::open(shots::seededId(QStringLiteral("准备演示文稿")), 1);
+    TaskDetailPage *detail = nullptr;
+    QAbstractButton *addSubTask = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        detail = findShown<TaskDetailPage>(window);
+        addSubTask = detail ? findShown<QAbstractButton>(detail, QStringLiteral("add_sub_task")) : nullptr;
+        return addSubTask != nullptr;
+    })) << "the task's detail with its sub-tasks did not show";
+    auto *pane = findShown<MediumDetailPage>(window);
+    ASSERT_NE(pane, nullptr) << "the detail shows in no column beside the list";
+    auto *scroll = findShown<QScrollArea>(detail, QStringLiteral("detail_scroll"));
+    ASSERT_NE(scroll, nullptr);
+    steadyGlobalRect(addSubTask);
+    QStringList cut;
+    for (QAbstractButton *control : scroll->widget()->findChildren<QAbstractButton *>()) {
+        const QRect full(control->mapTo(window, QPoint(0, 0)), control->size());
+        const QRect viewport(scroll->viewport()->mapTo(window, QPoint(0, 0)), scroll->viewport()->size());
+        // Controls scrolled out of sight above or below are not cut sideways.
+        if (!control->isVisible() || full.top() < viewport.top() || full.bottom() > viewport.bottom()) {
+            continue;
+        }
+        const QRect shown = shownRect(control, window);
+        if (shown != full) {
+            cut << QStringLiteral("%1 %2 shows %3 of %4 px")
+                       .arg(control->objectName(), control->text())
+                       .arg(shown.width())
+                       .arg(full.width());
+        }
+    }
+    EXPECT_TRUE(cut.isEmpty())
+        << "cut in a detail column " << pane->width()
+        << " px wide: " << cut.join(QStringLiteral("; ")).toStdString() << "; picture "
+        << keepPicture(grabScreen(globalRect(window)), QStringLiteral("narrow-detail")).toStdString();
+    EXPECT_TRUE(
+        shownRect(addSubTask, window) == QRect(addSubTask->mapTo(window, QPoint(0, 0)), addSubTask->size()))
+        << "添加子任务 is cut";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, NarrowDetailColumn, ::testing::Values(QSize(992, 744), QSize(1000, 750)), sizeName);

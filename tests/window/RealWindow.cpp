@@ -174,6 +174,15 @@ QRect globalRect(const QWidget *widget)
     return QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size());
 }
 
+QRect shownRect(const QWidget *widget, const QWidget *within)
+{
+    QRect r(widget->mapTo(within, QPoint(0, 0)), widget->size());
+    for (const QWidget *p = widget->parentWidget(); p && p != within; p = p->parentWidget()) {
+        r &= QRect(p->mapTo(within, QPoint(0, 0)), p->size());
+    }
+    return r;
+}
+
 QAction *shownMenuAction(const QWidget *window, const QString &text)
 {
     for (QMenu *menu : window->findChildren<QMenu *>(QStringLiteral("secondaryTapMenu"))) {

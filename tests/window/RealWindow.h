@@ -88,6 +88,9 @@ void clickMenuAction(QAction *action);
 
 // The widget's rectangle on the screen (global coordinates).
 QRect globalRect(const QWidget *widget);
+// The part of `widget` that shows, in the coordinates of `within` (one of its ancestors): its
+// rectangle cut by every widget it sits in up to `within`.
+QRect shownRect(const QWidget *widget, const QWidget *within);
 
 // The task list of the workspace once it shows rows; nullptr (and a failure) if it never does.
 TaskListWidget *shownTaskList(MainWindow *window);

@@ -29,6 +29,7 @@
 #include "ui/detail/RichTextEdit.h"
 #include "ui/detail/RichTextFormatting.h"
 #include "ui/detail/SubTaskSection.h"
+#include "ui/entry/TagWrapLayout.h"
 #include "ui/shell/IconUtil.h"
 #include "ui/shell/Responsive.h"
 #include "ui/toolkit/AnchorWidget.h"
@@ -310,12 +311,17 @@ RichDetailPage::RichDetailPage(bool task, QWidget *parent)
         m_reminderMark->hide();
         m_repeatMark->hide();
         header->addWidget(m_box);
-        header->addWidget(m_date);
-        header->addWidget(m_reminderMark);
-        header->addWidget(m_repeatMark);
-        header->addWidget(m_assignee);
-        header->addSpacing(4);
-        header->addWidget(m_category);
+        // The chips wrap onto a second line in a narrow detail column (beside the list on the
+        // narrowest wide windows), rather than running out of the column where they were cut.
+        auto *chips = new QWidget;
+        chips->setObjectName(QStringLiteral("detail_chips"));
+        auto *chipFlow = new TagWrapLayout(4, chips);
+        chipFlow->addWidget(m_date);
+        chipFlow->addWidget(m_reminderMark);
+        chipFlow->addWidget(m_repeatMark);
+        chipFlow->addWidget(m_assignee);
+        chipFlow->addWidget(m_category);
+        header->addWidget(chips, 0, Qt::AlignVCenter);
         header->addStretch(1);
         header->addWidget(importanceAnchor);
     } else {

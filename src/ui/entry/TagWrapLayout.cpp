@@ -34,6 +34,9 @@ QSize TagWrapLayout::sizeHint() const
     int w = 0;
     int h = 0;
     for (QLayoutItem *item : m_items) {
+        if (item->isEmpty()) {
+            continue;
+        }
         const QSize s = item->sizeHint();
         w += s.width() + (w > 0 ? m_gap : 0);
         h = std::max(h, s.height());
@@ -64,22 +67,34 @@ int TagWrapLayout::arrange(const QRect &rect, bool apply) const
     int x = area.x();
     int y = area.y();
     int rowHeight = 0;
+    // The items of the row being filled, placed once its height is known: each is centred in
+    // its row (a small mark beside a chip sits on the chip's middle).
+    QList<QPair<QLayoutItem *, QPoint>> row;
+    const auto placeRow = [&] {
+        if (apply) {
+            for (const auto &[item, at] : std::as_const(row)) {
+                const QSize s = item->sizeHint();
+                item->setGeometry(QRect(QPoint(at.x(), at.y() + (rowHeight - s.height()) / 2), s));
+            }
+        }
+        row.clear();
+    };
     for (QLayoutItem *item : m_items) {
-        if (item->widget() && item->widget()->isHidden()) {
+        if (item->isEmpty()) {
             continue;
         }
         const QSize s = item->sizeHint();
         if (x > area.x() && x + s.width() > area.right() + 1) {
+            placeRow();
             x = area.x();
             y += rowHeight + m_gap;
             rowHeight = 0;
         }
-        if (apply) {
-            item->setGeometry(QRect(QPoint(x, y), s));
-        }
+        row.append({ item, QPoint(x, y) });
         x += s.width() + m_gap;
         rowHeight = std::max(rowHeight, s.height());
     }
+    placeRow();
     const QMargins m = contentsMargins();
     return y + rowHeight - rect.y() + m.bottom();
 }

@@ -6,7 +6,8 @@
 namespace tarnwick {
 
 // Lays its items out left to right and wraps them onto further rows, `spacing` apart in both
-// directions (the chips of tags).
+// directions, each item centred in the height of its row (the chips of tags, the chips of a
+// task's detail).
 class TagWrapLayout : public QLayout
 {
 public:

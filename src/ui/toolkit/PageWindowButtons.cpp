@@ -22,8 +22,25 @@ bool PageWindowButtons::showsButtons() const
         return open;
     }
     // An item left open after its drawer was dismissed, or in a window made narrow, has no
-    // column to the right of this one.
-    return !open || !Responsive::isLarge(this);
+    // column to the right of this one; nor has a page pushed over the whole workspace (search
+    // opened from the list while an item is open) or a workspace page without a detail column.
+    return !open || !Responsive::isLarge(this) || !detailColumnBeside();
+}
+
+bool PageWindowButtons::detailColumnBeside() const
+{
+    const QWidget *bar = parentWidget();
+    if (!bar) {
+        return false;
+    }
+    const int right = bar->mapTo(window(), QPoint(bar->width(), 0)).x();
+    for (const RightPageWindowButtons *other : window()->findChildren<RightPageWindowButtons *>()) {
+        const QWidget *detailBar = other->parentWidget();
+        if (detailBar && detailBar->isVisible() && detailBar->mapTo(window(), QPoint(0, 0)).x() >= right) {
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace tarnwick

@@ -11,8 +11,9 @@ namespace tarnwick {
 // free (as every bar does, through CaptionRoom) so that no action of the bar lies under them.
 // Which one that is follows whether an item is open in the detail pane, and whether the window
 // is wide enough to show that pane as a column: a narrower one opens the item over the
-// workspace, so the middle column stays the right-most even while an item is open. Drawing the
-// buttons here as well showed them twice, a few pixels apart.
+// workspace, so the middle column stays the right-most even while an item is open, as does a
+// page pushed over the whole workspace. Drawing the buttons here as well showed them twice, a
+// few pixels apart.
 class PageWindowButtons : public CaptionRoom
 {
     Q_OBJECT
@@ -25,6 +26,8 @@ protected:
     bool holdsCaption() const override { return showsButtons(); }
 
 private:
+    // Whether a detail column's bar shows to the right of this bar.
+    bool detailColumnBeside() const;
     Column m_column;
 };
 

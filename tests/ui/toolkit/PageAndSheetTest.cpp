@@ -147,7 +147,8 @@ TEST_F(PageTest, AppBarCloseButton)
 // The room of the caption buttons is in the middle column while no item is open, in the detail
 // column while one is; the window alone draws the buttons, so they never show twice. A window too
 // narrow for a detail column opens the item over the workspace, so the middle column keeps the
-// room then as well, and follows the window's width as it changes.
+// room then as well, and follows the window's width as it changes; so does a page pushed over
+// the whole workspace while the item stays open below it.
 TEST_F(PageTest, CaptionButtonsFollowTheOpenItem)
 {
     auto *buttons = new RealWindowButtons(nullptr, window);
@@ -162,11 +163,15 @@ TEST_F(PageTest, CaptionButtonsFollowTheOpenItem)
     auto *center = new CenterPageWindowButtons;
     auto *right = new RightPageWindowButtons;
     QWidget *bars[] = { barWith(center), barWith(right) };
-    const auto place = [&] {
+    // `besideDetail`: the middle bar ends where the detail column's begins, as on the workspace;
+    // otherwise both span the window, the middle one as a page pushed over the workspace would.
+    const auto place = [&](bool besideDetail = false) {
         buttons->move(window->width() - buttons->width(), 0);
         buttons->show();
+        const int middle = besideDetail ? window->width() / 2 : window->width();
+        bars[0]->setGeometry(0, 0, middle, 56);
+        bars[1]->setGeometry(besideDetail ? middle : 0, 0, window->width() - (besideDetail ? middle : 0), 56);
         for (QWidget *bar : bars) {
-            bar->setGeometry(0, 0, window->width(), 56);
             bar->show();
         }
         buttons->raise();
@@ -180,19 +185,26 @@ TEST_F(PageTest, CaptionButtonsFollowTheOpenItem)
     EXPECT_EQ(right->room(), 0);
     auto &current = globalProviderContainer().read(currentTodoIndexIdProvider);
     current.setCurrentTodoIndexId(QStringLiteral("t1"));
+    place(true);
     EXPECT_FALSE(center->showsButtons());
     EXPECT_EQ(center->room(), 0);
     EXPECT_EQ(right->room(), 138);
+    // A page over the whole workspace (search opened from the list) is the right-most column
+    // while the item stays open beside the list below it.
+    place();
+    EXPECT_TRUE(center->showsButtons());
+    EXPECT_EQ(center->room(), 138) << "a page over the workspace has no detail column beside it";
 
     window->resize(800, 600);
     place();
     EXPECT_EQ(center->room(), 138) << "a narrow window has no detail column to hold the room";
     EXPECT_EQ(right->room(), 138);
     window->resize(1280, 800);
-    place();
+    place(true);
     EXPECT_EQ(center->room(), 0);
 
     current.clear();
+    place();
     EXPECT_TRUE(center->showsButtons());
     EXPECT_EQ(center->room(), 138);
 }
