@@ -580,6 +580,14 @@ QList<Divergence> lostEdits(const QList<RecordedEdit> &edits, const QString &dev
                     const auto there = serverRows.constFind(key);
                     kept = sameAsServer(*type, here == localRows.constEnd() ? nullptr : &*here,
                         there == serverRows.constEnd() ? nullptr : &*there);
+                    // Left with a list the user lost, without a copy: settled here before it left,
+                    // the refused value no longer held.
+                    const auto left = excuses.leftRows.constFind(key);
+                    if (!kept && here == localRows.constEnd() && copyId.isEmpty() && excuses.unseen.contains(key)
+                        && left != excuses.leftRows.constEnd()) {
+                        kept = stateOf(*left, QStringLiteral("syncState")) == 100
+                            && sameValue(left->value(name), serverValue(name));
+                    }
                     continue;
                 }
                 // Applied: then changed on the server by a later applied mutation of anyone.
