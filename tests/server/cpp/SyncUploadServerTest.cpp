@@ -914,20 +914,27 @@ TEST_F(SyncUploadServerTest, DeletionSurvivesAFailureAtEveryAccess)
     }
 }
 
-// A reply that never came or a failed request: the mutation is sent again exactly as it was,
-// an edit made meanwhile follows on the revision the server answers, nothing conflicts, and
-// the failure is told once.
+// A reply that never came, a failed request or a reply that cannot be read: the mutation is sent
+// again exactly as it was, an edit made meanwhile follows on the revision the server answers,
+// nothing conflicts, and the failure is told once (an unreadable reply by the client's own toast).
 TEST_F(SyncUploadServerTest, LostRepliesAreResentUnchanged)
 {
-    for (const QString &mode : { QStringLiteral("drop"), QStringLiteral("status") }) {
+    const QString warned = QStringLiteral("待办同步失败");
+    // Two failed deliveries of a lost reply: the network layer may itself resend a request whose
+    // connection was dropped.
+    const QList<std::tuple<QString, QJsonObject, ToastType, QString>> rows {
+        { QStringLiteral("drop"), { { "count", 2 } }, ToastType::warning, warned },
+        { QStringLiteral("status"), { { "count", 2 } }, ToastType::warning, warned },
+        { QStringLiteral("malformed"), { { "count", 1 }, { "shape", "items" } }, ToastType::error,
+            QStringLiteral("服务器返回的数据无法读取") },
+    };
+    for (const auto &[mode, fault, toastType, toldAs] : rows) {
         SCOPED_TRACE(mode.toStdString());
         const QString id = uid("lost") + mode;
         newTodo(id);
-        // Two failed deliveries: the network layer may itself resend a request whose connection
-        // was dropped.
         const int before = arrivals(kMutate);
-        syncFault(mode, { { "count", 2 } });
-        while (arrivals(kMutate) < before + 2) {
+        syncFault(mode, fault);
+        while (arrivals(kMutate) < before + fault.value(QStringLiteral("count")).toInt()) {
             push();
         }
         const std::optional<SyncV2PendingMutation> sent = pending(QStringLiteral("todo"), id);
@@ -947,9 +954,12 @@ TEST_F(SyncUploadServerTest, LostRepliesAreResentUnchanged)
         EXPECT_EQ(serverRow(QStringLiteral("todo"), QStringLiteral("todoIndexId"), id)
                       .value(QStringLiteral("title")),
             QStringLiteral("新标题"));
-        EXPECT_EQ(toasts.size(), 1);
-        EXPECT_TRUE(toasts.value(0).second.startsWith(QStringLiteral("待办同步失败")));
-        EXPECT_TRUE(toasts.value(0).second.endsWith(QStringLiteral("，本地修改已保留，下次同步会自动重试")));
+        ASSERT_EQ(toasts.size(), 1) << qPrintable(toasts.value(1).second);
+        EXPECT_EQ(toasts.value(0).first, toastType);
+        EXPECT_TRUE(toasts.value(0).second.startsWith(toldAs));
+        if (toldAs == warned) {
+            EXPECT_TRUE(toasts.value(0).second.endsWith(QStringLiteral("，本地修改已保留，下次同步会自动重试")));
+        }
         toasts.clear();
         SyncUploadEngine::resetForTests();
     }
