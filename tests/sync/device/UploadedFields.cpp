@@ -617,8 +617,16 @@ QList<Divergence> lostEdits(const QList<RecordedEdit> &edits, const QString &dev
                 }
             }
             if (!kept) {
-                lost.append(QStringLiteral("%1=%2 (server %3%4)")
-                                .arg(name, textOf(value), textOf(serverValue(name)), inCopy));
+                // What each mutation of the record carried for the field, to read the story from.
+                QStringList sent;
+                for (const LogEntry &e : entries) {
+                    if (const std::optional<QJsonValue> v = carried(*type, e, name)) {
+                        sent.append(QStringLiteral("#%1 %2 %3").arg(e.at).arg(e.own ? "here" : "elsewhere", textOf(*v)));
+                    }
+                }
+                lost.append(QStringLiteral("%1=%2 (server %3%4; carried: %5)")
+                                .arg(name, textOf(value), textOf(serverValue(name)), inCopy,
+                                    sent.isEmpty() ? QStringLiteral("nothing") : sent.join(QStringLiteral(", "))));
             }
         }
         if (!lost.isEmpty()) {
