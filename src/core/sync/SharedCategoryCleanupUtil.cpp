@@ -25,6 +25,7 @@
 #include "core/model/Trob.h"
 #include "core/sync/SyncDownloadApply.h"
 #include "core/sync/SyncEpoch.h"
+#include "core/sync/SyncLocalRemoval.h"
 #include "core/sync/SyncV2All.h"
 #include "core/sync/SyncV2IntentEnqueueService.h"
 #include "core/sync/SyncV2PendingMutationDao.h"
@@ -141,9 +142,9 @@ struct TreePlan
 QSet<QString> heldOf(SqlConnection &c, qint64 userId, const QString &entityType, const QStringList &ids)
 {
     const QStringList held = queryIdsInChunks(c,
-        QStringLiteral(
-            "SELECT DISTINCT entityId FROM SyncV2PendingMutation WHERE userId = ? AND entityType = ? "
-            "AND (state IN ('inflight', 'conflict') OR baseRev >= 1) AND entityId IN (%1)"),
+        QStringLiteral("SELECT DISTINCT entityId FROM SyncV2PendingMutation WHERE userId = ? AND entityType = ? "
+                       "AND %1 AND entityId IN (%2)")
+            .arg(SyncLocalRemoval::serverMayHoldRule(), QStringLiteral("%1")),
         { userId, entityType }, ids);
     return QSet<QString>(held.cbegin(), held.cend());
 }

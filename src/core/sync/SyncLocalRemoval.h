@@ -22,6 +22,23 @@ public:
 
     // Whether a mutation of the record is in flight for the signed-in user.
     static QCoro::Task<bool> hasMutationInFlight(QString entityType, QString entityId);
+
+    // The record's mutations that show the server may hold it although this device holds no
+    // revision of it, as an SQL condition over SyncV2PendingMutation: one in flight (a creation
+    // whose reply was lost may have been applied), a conflict (the server answered with its
+    // version), or one made on a revision (the record was on the server then).
+    static QString serverMayHoldRule();
+
+    // A creation the server refused and the user gave up: the server never stored the record and
+    // never will, and no download brings it, so it leaves this device without an upload, with
+    // what was made here on it and never reached the server either (the records naming it as
+    // their parent, level by level: a task's sub-tasks, tag links and key-task marks, a
+    // category's sub-categories and tasks). Their mutations go with them, all in one transaction,
+    // and only while the record is as it was refused (`syncTime`, `version`), never stored on the
+    // server (no revision, unsent) and no mutation of it but the refused `mutationId` shows that
+    // the server may hold it. How many records left; 0 when nothing was written.
+    static QCoro::Task<int> dropGivenUpCreation(
+        QString entityType, QString entityId, qint64 syncTime, qint64 version, QString mutationId);
 };
 
 } // namespace tarnwick

@@ -10,6 +10,7 @@
 #include "core/base/SpUtil.h"
 #include "core/sync/SyncConflictResolution.h"
 #include "core/sync/SyncJson.h"
+#include "core/sync/SyncLocalRemoval.h"
 #include "core/sync/SyncUploadUi.h"
 #include "core/sync/SyncV2All.h"
 #include "core/sync/SyncV2SnapshotNormalizer.h"
@@ -88,12 +89,24 @@ QCoro::Task<void> settleRefused(ResultScope *s)
 // kept as given up: the upload passes the record over and the question is not asked again until
 // the record is edited; the download writes the server's row over it once the row comes. A
 // refusal about rights names no version, and the server's row of an unchanged record would never
-// come: that type is downloaded again from its start, as after a change of role.
+// come: that type is downloaded again from its start, as after a change of role. A creation the
+// server never stored has no version there at all: the record leaves this device, with what was
+// made on it here and never sent.
 QCoro::Task<void> settleGivenUp(ResultScope *s)
 {
     QCoro::Task<bool> checking = stillTheRefusedChange(s);
     if (!co_await checking) {
         co_return;
+    }
+    if (s->row.action == kUpsert && s->row.baseRev < 1 && s->record.integer("serverRev") < 1) {
+        QCoro::Task<int> dropping = SyncLocalRemoval::dropGivenUpCreation(s->desc.entityType, s->row.entityId,
+            s->record.readSyncTime, s->record.readVersion, s->row.mutationId);
+        if (const int dropped = co_await dropping; dropped > 0) {
+            LogUtil::d(logHead(s->desc) + QStringLiteral("a creation given up left this device with %1 record(s): id=")
+                                              .arg(dropped)
+                + s->row.entityId);
+            co_return;
+        }
     }
     QCoro::Task<void> givingUp = markGivenUp(s->row.mutationId);
     co_await givingUp;

@@ -11,6 +11,7 @@
 #include "core/db/DBHelper.h"
 #include "core/db/Database.h"
 #include "core/db/TagDao.h"
+#include "core/db/TodoTagDao.h"
 #include "core/db/TomatoDao.h"
 #include "core/db/TrobDao.h"
 #include "core/net/ServerConnectionNotifier.h"
@@ -503,6 +504,71 @@ TEST_F(SyncUploadServerTest, ChangesAViewerGivesUpYieldToTheServersVersion)
     SyncV2All::setPullRequestObserver({});
 }
 
+// A task a viewer made in a shared list, refused for want of the right and given up, was never
+// stored by the server and no download ever brings it: it leaves the device with what was made on
+// it here and never sent (its sub-task, tag link and key-task mark), without an upload; nothing is
+// left unsent, sent again or asked about again, and the user's own tag stays.
+TEST_F(SyncUploadServerTest, ACreationAViewerGivesUpLeavesTheDeviceWithWhatWasMadeOnIt)
+{
+    const qint64 owner = uniqueUserId();
+    const QString root = uid("shared");
+    shareCategory(root, owner, { { QString::number(userId), "viewer" } });
+    storeAs(owner, { { QStringLiteral("category"), root, { { "title", "工作" } } } });
+    drive(SyncV2All::pull());
+    const QString tag = uid("tag");
+    drive(TagDao::instance().insert(
+        Tag { .tagIndexId = tag, .title = QStringLiteral("标签"), .syncState = 0, .userId = userId }, false));
+    push();
+    ASSERT_EQ(drive(TagDao::instance().getTagWithTagIndexId(tag))->syncState, 100);
+
+    const QString task = uid("task");
+    const QString sub = uid("sub");
+    for (const auto &[id, parent] : { std::pair { task, QString() }, std::pair { sub, task } }) {
+        drive(CoreDataDao::instance().insert(Todo { .todoIndexId = id,
+                                                 .parentIndexId = parent,
+                                                 .categoryIndexId = root,
+                                                 .title = QStringLiteral("新任务"),
+                                                 .syncState = 0,
+                                                 .syncTime = 1000,
+                                                 .userId = userId,
+                                                 .ownerId = userId },
+            false));
+    }
+    drive(TodoTagDao::instance().insert(
+        TodoTag { .todoTagIndexId = uid("link"), .todoIndexId = task, .tagIndexId = tag, .userId = userId }));
+    drive(TrobDao::instance().insert(
+        Trob { .trobIndexId = uid("mark"), .todoIndexId = task, .syncState = 0, .userId = userId }, false));
+    const QList<std::pair<QString, QString>> made { { QStringLiteral("todo"), task },
+        { QStringLiteral("todo"), sub }, { QStringLiteral("todo_tag"), uid("link") },
+        { QStringLiteral("trob"), uid("mark") } };
+    for (const auto &[type, id] : made) {
+        queue(type, id);
+    }
+    answers = { false, false };
+    push();
+
+    ASSERT_FALSE(dialogs.isEmpty());
+    EXPECT_EQ(dialogs.first().content, QStringLiteral("只读成员不能修改共享清单"));
+    const std::shared_ptr<Database> db = drive(DBHelper::getDB());
+    for (const auto &[type, id] : made) {
+        SCOPED_TRACE(type.toStdString() + " " + id.toStdString());
+        const SyncEntityDesc *desc = SyncEntityDesc::byType(type);
+        const ResultSet rows = drive(db->rawQuery(
+            QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?").arg(desc->table, QLatin1String(desc->idField)),
+            { id }));
+        EXPECT_EQ(rows.at(0, 0).integer(), 0) << "left on the device";
+        EXPECT_FALSE(pending(type, id));
+        EXPECT_TRUE(serverRow(type, QString::fromLatin1(desc->idField), id).isEmpty());
+    }
+    EXPECT_TRUE(drive(TagDao::instance().getTagWithTagIndexId(tag)));
+    EXPECT_FALSE(drive(UnsentChanges::any(userId)));
+    const int sent = arrivals(kMutate);
+    const qsizetype asked = dialogs.size();
+    push();
+    EXPECT_EQ(arrivals(kMutate), sent);
+    EXPECT_EQ(dialogs.size(), asked);
+}
+
 // A change given up is passed over, and an intent queued beside it without an edit is dropped with
 // it; an assignment stored at any moment of that run keeps its pending mutation (the only carrier
 // of the assignee), so the assignment reaches the server.
@@ -848,20 +914,27 @@ TEST_F(SyncUploadServerTest, DeletionSurvivesAFailureAtEveryAccess)
     }
 }
 
-// A reply that never came or a failed request: the mutation is sent again exactly as it was,
-// an edit made meanwhile follows on the revision the server answers, nothing conflicts, and
-// the failure is told once.
+// A reply that never came, a failed request or a reply that cannot be read: the mutation is sent
+// again exactly as it was, an edit made meanwhile follows on the revision the server answers,
+// nothing conflicts, and the failure is told once (an unreadable reply by the client's own toast).
 TEST_F(SyncUploadServerTest, LostRepliesAreResentUnchanged)
 {
-    for (const QString &mode : { QStringLiteral("drop"), QStringLiteral("status") }) {
+    const QString warned = QStringLiteral("待办同步失败");
+    // Two failed deliveries of a lost reply: the network layer may itself resend a request whose
+    // connection was dropped.
+    const QList<std::tuple<QString, QJsonObject, ToastType, QString>> rows {
+        { QStringLiteral("drop"), { { "count", 2 } }, ToastType::warning, warned },
+        { QStringLiteral("status"), { { "count", 2 } }, ToastType::warning, warned },
+        { QStringLiteral("malformed"), { { "count", 1 }, { "shape", "items" } }, ToastType::error,
+            QStringLiteral("服务器返回的数据无法读取") },
+    };
+    for (const auto &[mode, fault, toastType, toldAs] : rows) {
         SCOPED_TRACE(mode.toStdString());
         const QString id = uid("lost") + mode;
         newTodo(id);
-        // Two failed deliveries: the network layer may itself resend a request whose connection
-        // was dropped.
         const int before = arrivals(kMutate);
-        syncFault(mode, { { "count", 2 } });
-        while (arrivals(kMutate) < before + 2) {
+        syncFault(mode, fault);
+        while (arrivals(kMutate) < before + fault.value(QStringLiteral("count")).toInt()) {
             push();
         }
         const std::optional<SyncV2PendingMutation> sent = pending(QStringLiteral("todo"), id);
@@ -881,9 +954,12 @@ TEST_F(SyncUploadServerTest, LostRepliesAreResentUnchanged)
         EXPECT_EQ(serverRow(QStringLiteral("todo"), QStringLiteral("todoIndexId"), id)
                       .value(QStringLiteral("title")),
             QStringLiteral("新标题"));
-        EXPECT_EQ(toasts.size(), 1);
-        EXPECT_TRUE(toasts.value(0).second.startsWith(QStringLiteral("待办同步失败")));
-        EXPECT_TRUE(toasts.value(0).second.endsWith(QStringLiteral("，本地修改已保留，下次同步会自动重试")));
+        ASSERT_EQ(toasts.size(), 1) << qPrintable(toasts.value(1).second);
+        EXPECT_EQ(toasts.value(0).first, toastType);
+        EXPECT_TRUE(toasts.value(0).second.startsWith(toldAs));
+        if (toldAs == warned) {
+            EXPECT_TRUE(toasts.value(0).second.endsWith(QStringLiteral("，本地修改已保留，下次同步会自动重试")));
+        }
         toasts.clear();
         SyncUploadEngine::resetForTests();
     }

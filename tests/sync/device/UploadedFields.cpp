@@ -580,6 +580,14 @@ QList<Divergence> lostEdits(const QList<RecordedEdit> &edits, const QString &dev
                     const auto there = serverRows.constFind(key);
                     kept = sameAsServer(*type, here == localRows.constEnd() ? nullptr : &*here,
                         there == serverRows.constEnd() ? nullptr : &*there);
+                    // Left with a list the user lost, without a copy: settled here before it left,
+                    // the refused value no longer held.
+                    const auto left = excuses.leftRows.constFind(key);
+                    if (!kept && here == localRows.constEnd() && copyId.isEmpty() && excuses.unseen.contains(key)
+                        && left != excuses.leftRows.constEnd()) {
+                        kept = stateOf(*left, QStringLiteral("syncState")) == 100
+                            && sameValue(left->value(name), serverValue(name));
+                    }
                     continue;
                 }
                 // Applied: then changed on the server by a later applied mutation of anyone.
@@ -609,8 +617,16 @@ QList<Divergence> lostEdits(const QList<RecordedEdit> &edits, const QString &dev
                 }
             }
             if (!kept) {
-                lost.append(QStringLiteral("%1=%2 (server %3%4)")
-                                .arg(name, textOf(value), textOf(serverValue(name)), inCopy));
+                // What each mutation of the record carried for the field, to read the story from.
+                QStringList sent;
+                for (const LogEntry &e : entries) {
+                    if (const std::optional<QJsonValue> v = carried(*type, e, name)) {
+                        sent.append(QStringLiteral("#%1 %2 %3").arg(e.at).arg(e.own ? "here" : "elsewhere", textOf(*v)));
+                    }
+                }
+                lost.append(QStringLiteral("%1=%2 (server %3%4; carried: %5)")
+                                .arg(name, textOf(value), textOf(serverValue(name)), inCopy,
+                                    sent.isEmpty() ? QStringLiteral("nothing") : sent.join(QStringLiteral(", "))));
             }
         }
         if (!lost.isEmpty()) {

@@ -138,6 +138,8 @@ struct EditExcuses
     QSet<QString> unseen;
     // "entity\nid" of a record that left this device -> the id of its kept copy (KeptCopies).
     QHash<QString, QString> copyOf;
+    // "entity\nid" of a record that left this device -> its row as last seen here (KeptCopies).
+    QHash<QString, QJsonObject> leftRows;
 };
 
 // The edits this device lost. A deletion needs only that the record is deleted on the server; any
@@ -147,7 +149,9 @@ struct EditExcuses
 // the field's value, made on the edit (its syncTime not older), was applied and the server holds
 // the value still or a later applied mutation changed it; or the server holds the value anyway; or
 // the user kept the server's version; or the server refused that value and the record here now
-// equals the server's row, settled (the user gave the change up, or its refused part was undone).
+// equals the server's row, settled (the user gave the change up, or its refused part was undone),
+// or, gone from this device with a shared list the user lost, it left settled, holding the
+// server's value of the field (the refused part undone before the list went).
 // A refusal alone settles nothing: a change held here, unsent, is lost. The edits of a record that
 // left the device for a kept copy are kept when the copy holds their values (a field the copy sets
 // anew excepted) and the copy's own edits reach the server; a deletion never comes back as a copy.

@@ -712,6 +712,9 @@ int Device::compare()
     excuses.keptServerAt = keptServerAt;
     excuses.keptServerOver = keptServerOver;
     excuses.copyOf = copies.copyOf;
+    for (auto it = copies.gone.constBegin(); it != copies.gone.constEnd(); ++it) {
+        excuses.leftRows.insert(it.key(), it->second);
+    }
     QSet<QString> visible;
     for (const UploadedType &type : uploadedTypes()) {
         for (const QJsonValue &v : records.value(type.entity).toArray()) {
@@ -794,8 +797,8 @@ QCoro::Task<std::optional<bool>> Device::answerQuestion(Device *self, SyncDialog
     // A question has a cancel button; a notice only its confirm button.
     const bool question = !request.cancelText.isEmpty();
     const bool withdrawAssignment = request.okText == QStringLiteral("取消指派");
-    self->say(QStringLiteral("asked: %1 %2 -> %3")
-                  .arg(request.title, request.content,
+    self->say(QStringLiteral("asked: %1 %2 %3 -> %4")
+                  .arg(request.title, request.content, request.subContent,
                       !question || withdrawAssignment ? request.okText : request.cancelText));
     co_return !question || withdrawAssignment;
 }
