@@ -551,6 +551,15 @@ void TomatoPage::resizeEvent(QResizeEvent *event)
     followTask();
 }
 
+void TomatoPage::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // The window may have changed its width class while another tab showed: the page comes back
+    // at its old size, without a resize to lay it out for the window it now is in.
+    layoutHistory();
+    layoutBody();
+}
+
 bool TomatoPage::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_body && event->type() == QEvent::Resize) {
