@@ -122,6 +122,27 @@ TEST_F(SmallViewsTest, AnimatedVisibility)
     EXPECT_FALSE(v->isVisible());
 }
 
+// A shown child that grows later (its content arrived) is given its new height whole, not cut to
+// the height it had.
+TEST_F(SmallViewsTest, AnimatedVisibilityFollowsItsChildsNewHeight)
+{
+    auto *holder = new QWidget(window);
+    holder->resize(200, 300);
+    auto *column = new QVBoxLayout(holder);
+    auto *child = new QLabel(QStringLiteral("内容"));
+    child->setFixedHeight(40);
+    auto *v = new MyAnimatedVisibility(child, true, 300, holder);
+    column->addWidget(v);
+    column->addStretch(1);
+    holder->show();
+    settle();
+    ASSERT_EQ(v->height(), 40);
+    child->setFixedHeight(80);
+    settle();
+    EXPECT_EQ(v->height(), 80);
+    EXPECT_EQ(child->height(), 80);
+}
+
 // Switching tabs and back finds the first tab as it was left (same widget, same text).
 TEST_F(SmallViewsTest, FadeIndexedStackKeepsPages)
 {
