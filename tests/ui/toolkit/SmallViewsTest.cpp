@@ -211,6 +211,23 @@ TEST_F(SmallViewsTest, BottomBarRekeysOnSelection)
     EXPECT_EQ(bar.iconKey(1), QStringLiteral("bottom_bar_item_2_true"));
     bar.buttons()[1]->click();
     EXPECT_EQ(tapped, (QList<int> { 2 }));
+
+    // The other mode's colours on the same selection: each icon is painted in them.
+    bar.setItems(items, 2, Qt::red, Qt::green, Qt::black);
+    const auto tint = [&bar](int slot) {
+        const auto *shown = qobject_cast<QLabel *>(bar.buttons()[slot]->findChild<AnimatedSwitcherSize *>()->child());
+        const QImage icon = shown->pixmap().toImage();
+        for (int y = 0; y < icon.height(); ++y) {
+            for (int x = 0; x < icon.width(); ++x) {
+                if (icon.pixelColor(x, y).alpha() == 255) {
+                    return icon.pixelColor(x, y).rgb();
+                }
+            }
+        }
+        return QColor(Qt::transparent).rgb();
+    };
+    EXPECT_EQ(tint(0), QColor(Qt::green).rgb());
+    EXPECT_EQ(tint(1), QColor(Qt::red).rgb());
 }
 
 // The empty placeholder shows its second text only when there is one.
