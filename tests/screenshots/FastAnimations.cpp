@@ -1,5 +1,7 @@
 #include "FastAnimations.h"
 
+#include "core/base/Clock.h"
+
 #include <QAbstractAnimation>
 #include <QBasicTimer>
 #include <QCoreApplication>
@@ -46,7 +48,32 @@ private:
     QElapsedTimer m_clock;
     QBasicTimer m_frames;
 };
+
+class StillClock final : public Clock
+{
+public:
+    explicit StillClock(qint64 nowMs)
+        : m_now(nowMs)
+    {
+    }
+    qint64 nowMs() const override { return m_now; }
+    TimerId schedule(qint64 delayMs, QObject *context, std::function<void()> fn) override
+    {
+        return m_timers.schedule(delayMs, context, std::move(fn));
+    }
+    void cancel(TimerId id) override { m_timers.cancel(id); }
+
+private:
+    qint64 m_now;
+    SystemClock m_timers;
+};
 } // namespace
+
+void holdNowStill()
+{
+    static StillClock *still = new StillClock(Clock::instance().nowMs());
+    Clock::setInstance(still);
+}
 
 void speedUpAnimations(double factor)
 {

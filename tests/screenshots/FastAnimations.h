@@ -8,4 +8,9 @@ namespace tarnwick::shots {
 // touched: a message card still stays for its time.
 void speedUpAnimations(double factor);
 
+// From now on "now" stands still (at this moment) while timers go on running in real time: a
+// picture's relative times ("刚刚", "3分钟前") and a running period's time read the same
+// whatever the pictures before it took.
+void holdNowStill();
+
 } // namespace tarnwick::shots

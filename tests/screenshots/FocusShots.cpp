@@ -83,10 +83,12 @@ void focusWhiteNoise(ShotContext &c)
     TomatoController &timer = globalProviderContainer().read(tomatoTimerControllerProvider);
     timer.start();
     auto &noise = globalProviderContainer().read(whiteNoiseProvider);
+    const qint64 index = noise.value().currentIndex;
     noise.updateIndex(2);
     noise.updateSilentState(false);
-    c.afterwards([] {
+    c.afterwards([index] {
         globalProviderContainer().read(whiteNoiseProvider).updateSilentState(true);
+        globalProviderContainer().read(whiteNoiseProvider).updateIndex(index);
         globalProviderContainer().read(tomatoTimerControllerProvider).stopAndSwitchToWork();
     });
 }

@@ -4,8 +4,9 @@
 //
 // Each picture must show what the registry names: the run fails (and says which and why) when a
 // picture shows another screen on top, when its content never came, or when two pictures of
-// different names come out the same, pixel for pixel. With --check the pictures are taken and
-// checked but not written.
+// different names come out the same, pixel for pixel, and when a picture comes out otherwise
+// when the pictures are taken again in the opposite order. With --check the pictures are taken
+// and checked but not written.
 #include "FastAnimations.h"
 #include "ScreenshotRegistry.h"
 #include "ScreenshotSeed.h"
@@ -18,6 +19,7 @@
 #include "core/shell/AppIdentity.h"
 #include "core/shell/InitAppUtil.h"
 #include "core/shell/ThemeInfo.h"
+#include "ui/focus/ImmersiveFocusPage.h"
 #include "ui/shell/MainWindow.h"
 #include "ui/shell/Navigator.h"
 #include "ui/shell/QtWindowManager.h"
@@ -70,8 +72,15 @@ int main(int argc, char **argv)
     // A private home (settings, database) that goes when the process ends; offscreen unless a
     // platform is chosen (xvfb-run sets none, so pass QT_QPA_PLATFORM=xcb there).
     test::prepareProcessEnvironment();
+    // Qt's FreeType glyph cache lets large text (drawn as outlines) depend on the sizes of that
+    // font drawn before it; without the cache the same text comes out the same every time.
+    qputenv("QT_NO_FT_CACHE", "1");
     QApplication app(argc, argv);
     speedUpAnimations(8);
+    // A caret that blinks would be pictured shown or hidden by chance, and the immersive time at
+    // a random place.
+    QApplication::setCursorFlashTime(0);
+    ImmersiveFocusPage::fixPlacement(kImmersivePlacement);
     applyApplicationIdentity();
     installServiceHooks();
     // Checking writes nothing: the one argument is then the pattern.
@@ -98,6 +107,7 @@ int main(int argc, char **argv)
     }
     QCoro::waitFor(InitAppUtil::appInit());
     QCoro::waitFor(seedProfile());
+    holdNowStill();
     serveSamplePictures();
     // SCREENSHOT_THEME picks another colour theme (0..13), to look at pale and dark seeds.
     bool themeGiven = false;
@@ -111,28 +121,50 @@ int main(int argc, char **argv)
     RootView::build(window, manager);
 
     ShotContext context { window, Navigator::root() };
-    int taken = 0;
-    QStringList problems;
-    QHash<QByteArray, QString> seen;
-    QElapsedTimer clock;
-    clock.start();
-    for (const Shot &shot : allShots()) {
-        if (!pattern.match(shot.name).hasMatch()) {
-            continue;
+    std::vector<Shot> chosen;
+    for (Shot &shot : allShots()) {
+        if (pattern.match(shot.name).hasMatch()) {
+            chosen.push_back(std::move(shot));
         }
+    }
+    QStringList problems;
+    // One picture, taken after whatever the one before it left behind.
+    const auto take = [&](const Shot &shot, const QString &pass) {
         resetShot(context);
         setDarkMode(shot.dark);
+        // The window's smallest size follows what it shows now, not the screen taken before.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         if (window->size() != shot.size) {
             window->resize(shot.size);
         }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         shot.screen.open(context);
-        const QString problem = waitUntilShown(context, shot.screen);
-        if (!problem.isEmpty()) {
-            problems << shot.name + QStringLiteral(": ") + problem;
+        QString problem = waitUntilShown(context, shot.screen);
+        if (problem.isEmpty() && window->size() != shot.size) {
+            window->resize(shot.size);
+            problem = waitUntilShown(context, shot.screen);
         }
-        const QImage image = windowPicture(window);
+        if (problem.isEmpty() && window->size() != shot.size) {
+            problem = QStringLiteral("the window cannot be made %1x%2: it stays %3x%4")
+                          .arg(shot.size.width())
+                          .arg(shot.size.height())
+                          .arg(window->width())
+                          .arg(window->height());
+        }
+        if (!problem.isEmpty()) {
+            problems << shot.name + pass + QStringLiteral(": ") + problem;
+        }
+        return windowPicture(window);
+    };
+    int taken = 0;
+    QHash<QByteArray, QString> seen;
+    QHash<QString, QByteArray> prints;
+    QElapsedTimer clock;
+    clock.start();
+    for (const Shot &shot : chosen) {
+        const QImage image = take(shot, QString());
         const QByteArray print = fingerprint(image);
+        prints.insert(shot.name, print);
         if (const QString twin = seen.value(print); !twin.isEmpty()) {
             problems << shot.name + QStringLiteral(": the same pixels as ") + twin;
         } else {
@@ -150,8 +182,25 @@ int main(int argc, char **argv)
         }
         std::fflush(stdout);
     }
+    // A picture shows its screen whatever was shown before it, as the window shows it to a user
+    // who comes from anywhere: they are all taken again in the opposite order (and not written
+    // again), and each must come out the same.
+    for (std::size_t i = chosen.size(); i-- > 0;) {
+        const Shot &shot = chosen[i];
+        const QImage image = take(shot, QStringLiteral(" (backwards)"));
+        if (fingerprint(image) != prints.value(shot.name)) {
+            const QString first = QStringLiteral("the first page");
+            problems << QStringLiteral("%1: other pixels drawn after %2 than after %3")
+                            .arg(shot.name, i + 1 < chosen.size() ? chosen[i + 1].name : first,
+                                i > 0 ? chosen[i - 1].name : first);
+            // Beside the first, to compare.
+            if (!checkOnly) {
+                image.save(out.filePath(shot.name + QStringLiteral(".backwards.png")));
+            }
+        }
+    }
     resetShot(context);
-    std::printf("%d pictures %s in %.1f s\n", taken,
+    std::printf("%d pictures %s in %.1f s (in two orders)\n", taken,
         checkOnly ? "checked" : qPrintable(QStringLiteral("written to ") + out.absolutePath()),
         clock.elapsed() / 1000.0);
     for (const QString &p : std::as_const(problems)) {

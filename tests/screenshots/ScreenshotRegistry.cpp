@@ -23,6 +23,7 @@
 #include "core/tasks/CoreDataRepository.h"
 #include "core/toolkit/ToastUtil.h"
 #include "ui/detail/DetailBottomWidgets.h"
+#include "ui/focus/ImmersiveFocusPage.h"
 #include "ui/detail/DetailEditorState.h"
 #include "ui/detail/DetailNavigation.h"
 #include "ui/detail/DetailSheets.h"
@@ -69,12 +70,12 @@
 #include <QDeadlineTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QCoroTimer>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
-#include <QTcpServer>
 #include <QThread>
 #include <QTextCursor>
 #include <QTimer>
@@ -472,7 +473,7 @@ class HistoryShotDio : public DioManager
 protected:
     QCoro::Task<RawReply> exchange(Exchange) override
     {
-        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        const qint64 now = Clock::instance().nowMs();
         const qint64 viewer = SpUtil::getInt(QStringLiteral("userId"), -1);
         const auto version = [](qint64 v, qint64 at, qint64 actor, const char *name, qint64 device,
                                  const char *brand, QJsonObject snapshot) {
@@ -667,11 +668,45 @@ protected:
     }
 };
 
-// The login page over a server that refuses: the QR card's failed state and its toast.
-void loginPage(ShotContext &c)
+// Takes every request and never answers, as a server that hangs: what asks it shows its waiting
+// state, and nothing it asked comes back (a reply or a failure) while later pictures are taken.
+class SilentShotDio : public DioManager
 {
-    static RefusingShotDio refusing;
-    DioManager::setInstance(&refusing);
+protected:
+    QCoro::Task<RawReply> exchange(Exchange) override
+    {
+        co_await QCoro::sleepFor(std::chrono::hours(24 * 365));
+        co_return RawReply { RawReply::Kind::Failure, 0, QStringLiteral("超时"), {} };
+    }
+};
+
+// Hands out a sign-in code and reports it not scanned yet, as a server does until a phone reads
+// it; what else is asked meanwhile (the update check) gets no answer, as from the silent one.
+class CodeShotDio : public SilentShotDio
+{
+protected:
+    QCoro::Task<RawReply> exchange(Exchange exchange) override
+    {
+        QJsonObject data;
+        if (exchange.path == QStringLiteral("/account/pcGetTempToken")) {
+            data.insert(QStringLiteral("tempToken"), QStringLiteral("screenshot-0123456789abcdef"));
+        } else if (exchange.path == QStringLiteral("/account/getScanState")) {
+            data = { { QStringLiteral("resultTempTokenState"), 0 }, { QStringLiteral("resultAvatar"), QString() },
+                { QStringLiteral("resultUserId"), 0 } };
+        } else {
+            co_return co_await SilentShotDio::exchange(std::move(exchange));
+        }
+        const QJsonObject envelope { { QStringLiteral("code"), 200 }, { QStringLiteral("msg"), QStringLiteral("ok") },
+            { QStringLiteral("data"), data } };
+        co_return RawReply { RawReply::Kind::Ok, 200, {}, QJsonDocument(envelope).toJson() };
+    }
+};
+
+// The requests of this picture go to `server` (answers made in the process), over a configured
+// address.
+void answerFrom(ShotContext &c, DioManager &server)
+{
+    DioManager::setInstance(&server);
     ApiConfig config = ApiConfig::current();
     const ApiConfig before = config;
     config.baseUrl = QUrl(QStringLiteral("http://127.0.0.1:9"));
@@ -682,56 +717,55 @@ void loginPage(ShotContext &c)
         ApiConfig::setCurrent(before);
         DioManager::setInstance(nullptr);
     });
+}
+
+// A server that takes requests and never answers, for the pictures of pages that ask one.
+void silentServer(ShotContext &c)
+{
+    static SilentShotDio silent;
+    answerFrom(c, silent);
+}
+
+void loginPageOver(ShotContext &c, DioManager &server)
+{
+    answerFrom(c, server);
     c.navigator->go(QStringLiteral("/loginPage"));
+}
+
+// The login page over a server that refuses: the QR card's failed state and its toast.
+void loginPage(ShotContext &c)
+{
+    static RefusingShotDio refusing;
+    loginPageOver(c, refusing);
 }
 
 // The login page while its first code is on the way: a server that takes the request and never
 // answers, so the card shows "正在刷新..." over the empty code.
 void loginPageLoading(ShotContext &c)
 {
-    auto *silent = new QTcpServer;
-    silent->listen(QHostAddress::LocalHost);
-    ApiConfig config = ApiConfig::current();
-    const ApiConfig before = config;
-    config.baseUrl = QUrl(QStringLiteral("http://127.0.0.1:%1").arg(silent->serverPort()));
-    config.signingConstant = QStringLiteral("SCREENSHOTCONSTANT");
-    config.problem.clear();
-    ApiConfig::setCurrent(config);
-    c.afterwards([before, silent] {
-        ApiConfig::setCurrent(before);
-        delete silent;
-    });
+    silentServer(c);
     c.navigator->go(QStringLiteral("/loginPage"));
 }
 
-// The QR card as it looks once a code is there (the silent server never sends one, so the
-// picture writes a code into the card and takes the loading overlay off).
+// The QR card once the server has handed out a code that no phone has read yet.
 void loginPageCode(ShotContext &c)
 {
-    loginPageLoading(c);
-    if (auto *qr = c.window->findChild<QrCodeView *>()) {
-        qr->setText(QStringLiteral("请使用Tarnwick客户端扫码-screenshot-0123456789abcdef"));
-        for (QWidget *overlay : qr->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
-            overlay->hide();
-        }
-    }
+    static CodeShotDio issuing;
+    loginPageOver(c, issuing);
 }
 
-// A server that takes requests and never answers, for the pictures of pages that ask one.
-void silentServer(ShotContext &c)
+QString codeLacks(QWidget *shown)
 {
-    auto *silent = new QTcpServer;
-    silent->listen(QHostAddress::LocalHost);
-    ApiConfig config = ApiConfig::current();
-    const ApiConfig before = config;
-    config.baseUrl = QUrl(QStringLiteral("http://127.0.0.1:%1").arg(silent->serverPort()));
-    config.signingConstant = QStringLiteral("SCREENSHOTCONSTANT");
-    config.problem.clear();
-    ApiConfig::setCurrent(config);
-    c.afterwards([before, silent] {
-        ApiConfig::setCurrent(before);
-        delete silent;
-    });
+    const auto *qr = qobject_cast<QrCodeView *>(shown);
+    if (!qr || qr->modules().isEmpty()) {
+        return QStringLiteral("no code on the card yet");
+    }
+    for (const QWidget *overlay : qr->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (overlay->isVisible()) {
+            return QStringLiteral("the card still says what it waits for");
+        }
+    }
+    return {};
 }
 
 // The account page with a profile fetched before (the new fetch never answers; its loading
@@ -808,7 +842,13 @@ std::function<void(ShotContext &)> trobBoard(qint64 tab, bool dayChosen = false)
 {
     return [tab, dayChosen](ShotContext &c) {
         QCoro::waitFor(seedTrobYear());
-        globalProviderContainer().read(trobTypeProvider).setTrobType(tab);
+        auto &type = globalProviderContainer().read(trobTypeProvider);
+        const qint64 before = type.value();
+        type.setTrobType(tab);
+        c.afterwards([before] {
+            globalProviderContainer().read(trobTypeProvider).setTrobType(before);
+            QCoro::waitFor(forgetTrobYear());
+        });
         auto *page = new TrobPage;
         page->setAutoFillBackground(true);
         c.place(page, c.page()->rect());
@@ -840,12 +880,19 @@ void focusPageRunning(ShotContext &c)
     c.afterwards([] { globalProviderContainer().read(tomatoTimerControllerProvider).stopAndSwitchToWork(); });
 }
 
-void immersiveFocus(ShotContext &c)
+// The immersive page with its time at `placement`: another of the places it moves to than the
+// route's picture shows (each mode its own, for a theme whose time reads alike in both).
+std::function<void(ShotContext &)> immersiveFocus(QPointF placement)
 {
-    TomatoController &timer = globalProviderContainer().read(tomatoTimerControllerProvider);
-    timer.start();
-    c.navigator->pushNamed(QStringLiteral("immersivefocuspage"));
-    c.afterwards([] { globalProviderContainer().read(tomatoTimerControllerProvider).stopAndSwitchToWork(); });
+    return [placement](ShotContext &c) {
+        globalProviderContainer().read(tomatoTimerControllerProvider).start();
+        ImmersiveFocusPage::fixPlacement(placement);
+        c.navigator->pushNamed(QStringLiteral("immersivefocuspage"));
+        c.afterwards([] {
+            ImmersiveFocusPage::fixPlacement(kImmersivePlacement);
+            globalProviderContainer().read(tomatoTimerControllerProvider).stopAndSwitchToWork();
+        });
+    };
 }
 } // namespace
 
@@ -885,13 +932,12 @@ std::vector<Shot> registeredShots()
     const Screen main { [](ShotContext &) {}, QStringLiteral("ListMainPage"), {}, true };
     const Screen focus { focusPage, QStringLiteral("TomatoPage"), {}, true };
     const Screen focusPaused { focusPageRunning, QStringLiteral("TomatoPage"), {}, true };
-    const Screen immersive { immersiveFocus, QStringLiteral("ImmersiveFocusPage") };
     // The server refuses: the code card fails and says so in a message card. A small window
     // shows no code card, so it asks the server nothing.
     const Screen login { loginPage, QStringLiteral("ToastCard") };
     const Screen loginSmall { loginPage, QStringLiteral("LoginPage") };
     const Screen loginLoading { loginPageLoading, QStringLiteral("LoginPage") };
-    const Screen loginCode { loginPageCode, QStringLiteral("QrCodeView") };
+    const Screen loginCode { loginPageCode, QStringLiteral("QrCodeView"), codeLacks };
     const Screen account { accountPage, QStringLiteral("UserInfoPage") };
     const Screen avatar { avatarEditor, QStringLiteral("ImageEditPage"), pictureLacks };
     const Screen toastCards { toasts, QStringLiteral("ToastCard") };
@@ -974,8 +1020,9 @@ std::vector<Shot> registeredShots()
         { QStringLiteral("smallest-focus-page"), focus, QSize(800, 600) },
         { QStringLiteral("dark-smallest-focus-page-paused"), focusPaused, QSize(800, 600), true },
         { QStringLiteral("large-focus-page-paused"), focusPaused, QSize(1920, 1080) },
-        { QStringLiteral("focus-immersive"), immersive },
-        { QStringLiteral("dark-focus-immersive"), immersive, kWide, true },
+        { QStringLiteral("focus-immersive"), { immersiveFocus(QPointF(0.8, 0.2)), QStringLiteral("ImmersiveFocusPage") } },
+        { QStringLiteral("dark-focus-immersive"), { immersiveFocus(QPointF(0.2, 0.8)), QStringLiteral("ImmersiveFocusPage") },
+            kWide, true },
         { QStringLiteral("dark-focus-settings"),
             page(QStringLiteral("tomatosettingpage"), QStringLiteral("TomatoSettingPage")), kWide, true },
         // Sign-in.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QPointF>
 #include <QPointer>
 #include <QSize>
 #include <QString>
@@ -64,6 +65,8 @@ struct Shot
 };
 
 inline constexpr QSize kWide { 1280, 800 };
+// Where the immersive page's time stands in the pictures (it moves to a random place otherwise).
+inline constexpr QPointF kImmersivePlacement { 0.3, 0.6 };
 inline constexpr QSize kNarrow { 700, 800 };
 
 // Every picture: each route of the route table (as "route-<name>", at kWide, with the item or

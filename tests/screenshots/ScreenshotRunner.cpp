@@ -7,6 +7,7 @@
 #include "core/base/ProviderContainer.h"
 #include "core/shell/PageIndex.h"
 #include "core/shell/ThemeInfo.h"
+#include "core/toolkit/GenerateUtil.h"
 #include "ui/shell/IndexPage.h"
 #include "ui/shell/MainWindow.h"
 #include "ui/shell/Navigator.h"
@@ -17,8 +18,10 @@
 #include <QAbstractAnimation>
 #include <QApplication>
 #include <QCoro/QCoroTask>
+#include <QCursor>
 #include <QElapsedTimer>
 #include <QPainter>
+#include <QRandomGenerator>
 
 namespace tarnwick::shots {
 
@@ -156,6 +159,11 @@ void resetShot(ShotContext &c)
     while (QWidget *popup = QApplication::activePopupWidget()) {
         popup->close();
     }
+    // Each picture draws the same random choices (a new tag's colour, a month's header, an input's
+    // hint, a chart's colours), whichever pictures drew some before it.
+    static QRandomGenerator random;
+    random.seed(55);
+    GenerateUtil::drawRandomFrom(&random);
     for (auto &cleanup : c.cleanups) {
         cleanup();
     }
@@ -185,6 +193,23 @@ void resetShot(ShotContext &c)
     if (c.navigator->currentPath() != QStringLiteral("/")) {
         c.navigator->go(QStringLiteral("/"));
     }
+    // The window is the active one for every picture, as for a user who works in it (a menu or
+    // a popup may have taken that from it): focus and the caret are drawn the same way each time.
+    if (QApplication::activeWindow() != c.window) {
+        c.window->activateWindow();
+        waitFor([&c] { return QApplication::activeWindow() == c.window; }, 1000);
+    }
+    // The pointer rests outside the window and nothing has the keyboard focus, as for a user who
+    // comes back to the window: a row is not pictured hovered, nor a field with its caret,
+    // because an earlier picture clicked there.
+    QCursor::setPos(c.window->frameGeometry().topLeft() - QPoint(100, 100));
+    if (QWidget *focused = QApplication::focusWidget()) {
+        focused->clearFocus();
+    }
+    // Pages closed here, outside any event handler, wait for an event loop that never runs in
+    // this process: they go now, as the application's loop deletes them, so that none is left
+    // behind to be found or to go on asking its server.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     // Its entrance may still be under way: the next picture waits for every animation anyway.
     waitFor([&c] {
         for (IndexPage *index : c.window->findChildren<IndexPage *>()) {
@@ -240,12 +265,50 @@ QString waitUntilShown(ShotContext &c, const Screen &screen, int timeoutMs)
     return shown ? QString() : problem;
 }
 
-QImage windowPicture(QWidget *window)
+namespace {
+// What goes on moving or runs out slowly (a spinner, a turning cover, a message card's time) is
+// pictured at its start, not wherever the time the pictures took left it: a message card's bar,
+// sped up with every animation, would even have run out before its card goes.
+void holdStill(const QList<const QObject *> &roots)
 {
+    for (const QObject *root : roots) {
+        for (QAbstractAnimation *a : root->findChildren<QAbstractAnimation *>()) {
+            if (a->loopCount() == -1 || a->duration() < 0 || a->duration() >= kLongestEntranceMs) {
+                a->setCurrentTime(0);
+            }
+        }
+    }
+}
+
+QImage drawWindow(QWidget *window)
+{
+    QList<const QObject *> roots { window };
+    QWidget *popup = shownPopup(window);
+    if (popup) {
+        roots << popup;
+    }
+    holdStill(roots);
     QImage image = window->grab().toImage();
     QPainter painter(&image);
-    if (QWidget *popup = shownPopup(window)) {
+    if (popup) {
         painter.drawPixmap(window->mapFromGlobal(popup->mapToGlobal(QPoint(0, 0))), popup->grab());
+    }
+    return image;
+}
+} // namespace
+
+QImage windowPicture(QWidget *window)
+{
+    // Drawing asks for what a view shows only when drawn (a row's parent title, a picture): the
+    // picture is the window once two drawings in a row come out the same.
+    QImage image = drawWindow(window);
+    for (int look = 0; look < 10; ++look) {
+        waitFor([] { return false; }, 30);
+        QImage again = drawWindow(window);
+        if (again == image) {
+            break;
+        }
+        image = std::move(again);
     }
     return image;
 }

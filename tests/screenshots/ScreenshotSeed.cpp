@@ -349,30 +349,73 @@ QString openTaskByTitleSql()
 
 } // namespace
 
+namespace {
+// What seedTrobYear added, for forgetTrobYear to take away.
+QStringList &trobYearTasks()
+{
+    static QStringList ids;
+    return ids;
+}
+// The tasks given marks: the year's and the open tasks of the profile.
+QStringList &trobYearMarked()
+{
+    static QStringList ids;
+    return ids;
+}
+
+// Removes the rows of `table` whose `column` is one of `ids`, a few hundred at a time.
+QCoro::Task<void> removeRows(QString table, QString column, QStringList ids)
+{
+    for (qsizetype from = 0; from < ids.size(); from += 500) {
+        const QStringList part = ids.mid(from, 500);
+        QList<FieldValue> args;
+        for (const QString &id : part) {
+            args.append(FieldValue(id));
+        }
+        QStringList marks(part.size(), QStringLiteral("?"));
+        co_await DaoSupport::remove(table, column + QStringLiteral(" IN (") + marks.join(u',') + u')', args);
+    }
+}
+} // namespace
+
 QCoro::Task<void> seedTrobYear()
 {
-    static bool seeded = false;
-    if (seeded) {
+    if (!trobYearTasks().isEmpty()) {
         co_return;
     }
-    seeded = true;
     const QDate today = Clock::instance().today();
     QList<Todo> year;
     QList<Trob> marks;
     trobYearRows(today, year, marks);
     co_await CoreDataDao::instance().insertList(year);
+    for (const Todo &t : std::as_const(year)) {
+        trobYearTasks().append(t.todoIndexId);
+    }
     for (const Trob &mark : marks) {
         co_await TrobDao::instance().insert(mark, false);
     }
+    trobYearMarked() = trobYearTasks();
     for (const std::pair<QString, qint64> &keyTask : trobBoardKeyTasks()) {
         QList<FieldValue> byTitle;
         byTitle.append(FieldValue(keyTask.first));
         const QList<Todo> found = co_await DaoSupport::queryList<Todo>(openTaskByTitleSql(), byTitle);
         if (!found.isEmpty()) {
             co_await TrobService::instance().insert(trobBoardMark(found.first().todoIndexId, keyTask.second, today));
+            trobYearMarked().append(found.first().todoIndexId);
         }
     }
     TrobDao::instance().refreshStream();
+    CoreDataDao::instance().refreshStream();
+}
+
+QCoro::Task<void> forgetTrobYear()
+{
+    co_await removeRows(QStringLiteral("Trob"), QStringLiteral("todoIndexId"), trobYearMarked());
+    co_await removeRows(QStringLiteral("Todo"), QStringLiteral("todoIndexId"), trobYearTasks());
+    trobYearMarked().clear();
+    trobYearTasks().clear();
+    TrobDao::instance().refreshStream();
+    CoreDataDao::instance().refreshStream();
 }
 
 QString seededId(const QString &title)

@@ -13,11 +13,12 @@ namespace tarnwick::shots {
 // A page that shows data of its own adds it here.
 QCoro::Task<void> seedProfile();
 
-// The key-task board's data, added once when a picture of the board is first taken (after the
-// other pictures, whose lists it would crowd): a year of completed key tasks (archived, so they
-// show only on the board's heat map and the archive), and marks of a few open tasks of the
-// profile for each shown period and one overdue.
+// The key-task board's data, added for a picture of the board and taken away after it (the
+// other pictures' lists it would crowd): a year of completed key tasks (archived, so they show
+// only on the board's heat map and the archive), and marks of a few open tasks of the profile
+// for each shown period and one overdue.
 QCoro::Task<void> seedTrobYear();
+QCoro::Task<void> forgetTrobYear();
 
 // The id of a seeded item by its title (the seed gives items no fixed ids); empty when none.
 QString seededId(const QString &title);

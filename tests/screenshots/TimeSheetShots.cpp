@@ -4,6 +4,7 @@
 
 #include "core/base/Clock.h"
 #include "core/categories/CoreDataTemplateService.h"
+#include "core/db/CoreDataTemplateDao.h"
 #include "core/model/Tag.h"
 #include "core/model/Todo.h"
 #include "core/model/TodoWithCategory.h"
@@ -110,14 +111,9 @@ void tagSheet(ShotContext &c)
     BottomSheetUtil::showSelectTaskTags(c.page(), [] {}, [](const QList<Tag> &) {}, {});
 }
 
-// A few task templates, once per run, saved as the detail page saves them.
-void seedTemplates()
+// A few task templates, saved as the detail page saves them, for one picture.
+QStringList seedTemplates()
 {
-    static bool seeded = false;
-    if (seeded) {
-        return;
-    }
-    seeded = true;
     const struct
     {
         const char *title;
@@ -127,18 +123,26 @@ void seedTemplates()
         { "每日站会", R"([{"insert":"昨天做了什么\n今天计划做什么\n遇到的阻碍\n"}])" },
         { "出差准备清单（证件、充电器、换洗衣物、雨伞）", "" },
     };
+    QStringList ids;
     for (const auto &row : rows) {
         Todo item;
         item.title = QString::fromUtf8(row.title);
         item.content = QString::fromUtf8(row.content);
-        QCoro::waitFor(CoreDataTemplateService::instance().saveFromTodoWithCategory(
+        ids << QCoro::waitFor(CoreDataTemplateService::instance().saveFromTodoWithCategory(
             TodoWithCategory { .todo = item }, item.title));
     }
+    return ids;
 }
 
 void templatePage(ShotContext &c)
 {
-    seedTemplates();
+    const QStringList ids = seedTemplates();
+    c.afterwards([ids] {
+        for (const QString &id : ids) {
+            QCoro::waitFor(CoreDataTemplateDao::instance().deleteByIndexId(id));
+        }
+        CoreDataTemplateDao::instance().refreshStream();
+    });
     PageUtil::openPageForResult(c.page(), new TemplateSelectPage(1), [](const QVariant &) {});
 }
 } // namespace

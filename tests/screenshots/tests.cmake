@@ -12,7 +12,8 @@ if(TARNWICK_BUILD_UI)
   add_executable(tarnwick_screenshots ${CMAKE_CURRENT_SOURCE_DIR}/screenshots/ScreenshotMain.cpp)
   target_link_libraries(tarnwick_screenshots PRIVATE tarnwick_shots tarnwick_app)
   # The self-check: every picture is taken (offscreen, nothing written) and must show what its
-  # name says, and no two names may come out the same.
+  # name says, no two names may come out the same, and each must come out the same when all are
+  # taken again in the opposite order.
   add_test(NAME screenshot_self_check COMMAND tarnwick_screenshots --check)
   # The longest test of its stage: a high cost makes a cold ctest start it first, beside the
   # short ones, instead of last and alone.

@@ -11,6 +11,8 @@
 #include "ui/focus/TomatoPage.h"
 #include "ui/focus/WhiteNoiseWidget.h"
 #include "ui/lists/TaskListWidget.h"
+#include "ui/shell/IndexPage.h"
+#include "ui/shell/IndexSideNav.h"
 #include "ui/shell/MainWindow.h"
 
 #include <QAbstractButton>
@@ -82,4 +84,36 @@ TEST(FocusJourney, StartFromATaskPauseAndResume)
     EXPECT_TRUE(waitUntil([&] { return focus->ring()->timeText() != pausedAt; }, 20000))
         << "the time does not run after the resume";
     timer.stopAndSwitchToWork();
+}
+
+// A window the focus page was shown in at 1920 × 1080 can be made smaller again: it then has
+// exactly the size asked for, and the page lies in it laid out anew, its ring inside it.
+TEST(FocusJourney, AWindowShownLargeWithTheFocusPageCanBeMadeSmall)
+{
+    MainWindow *window = startWindow({ .returning = true, .size = QSize(1920, 1080) });
+    if (!window) {
+        GTEST_SKIP() << kOwnProcess;
+    }
+    IndexPage *index = passWelcomePages(window);
+    ASSERT_NE(index, nullptr);
+    click(index->sideNav()->button(IndexSideNav::focus));
+    TomatoPage *focus = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (focus = findShown<TomatoPage>(window)); })) << "the focus page did not open";
+    const QRect large = steadyGlobalRect(focus->ring());
+    ASSERT_GT(large.height(), 600) << "the ring was not laid out for the large window";
+
+    for (const QSize size : { QSize(1280, 800), QSize(800, 600) }) {
+        SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height());
+        window->resize(size);
+        EXPECT_TRUE(waitUntil([&] { return window->size() == size; }, 5000))
+            << "the window stayed " << window->width() << "x" << window->height();
+        const QRect page = steadyGlobalRect(focus);
+        const QRect ring = steadyGlobalRect(focus->ring());
+        // Once laid out, the window has not grown back.
+        EXPECT_EQ(window->size(), size) << "the window went back to " << window->width() << "x" << window->height();
+        EXPECT_TRUE(globalRect(window).contains(page));
+        EXPECT_TRUE(page.contains(ring)) << "ring " << ring.y() << "+" << ring.height() << " in page "
+                                         << page.y() << "+" << page.height();
+        EXPECT_LT(ring.height(), large.height());
+    }
 }

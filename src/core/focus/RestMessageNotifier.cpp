@@ -1,5 +1,7 @@
 #include "core/focus/RestMessageNotifier.h"
 
+#include "core/toolkit/GenerateUtil.h"
+
 #include <QRandomGenerator>
 
 namespace tarnwick {
@@ -16,13 +18,13 @@ const QList<RestMessageState> &RestMessageState::all()
 }
 
 RestMessageNotifier::RestMessageNotifier()
-    : Notifier<RestMessageState>(RestMessageState::all().at(QRandomGenerator::global()->bounded(2)))
+    : Notifier<RestMessageState>(RestMessageState::all().at(GenerateUtil::random()->bounded(2)))
 {
 }
 
 void RestMessageNotifier::random()
 {
-    set(RestMessageState::all().at(QRandomGenerator::global()->bounded(2)));
+    set(RestMessageState::all().at(GenerateUtil::random()->bounded(2)));
 }
 
 } // namespace tarnwick

@@ -15,6 +15,12 @@ namespace {
 constexpr char kAlphabet[] = "1234567890qwertyuiopasdfghjklzxcvbnmQWERTYUIOPASDFGHJKLZXCVBNM";
 constexpr int kAlphabetSize = sizeof(kAlphabet) - 1;
 static_assert(kAlphabetSize == 62);
+
+QRandomGenerator *&givenGenerator()
+{
+    static QRandomGenerator *generator = nullptr;
+    return generator;
+}
 } // namespace
 
 QString GenerateUtil::generateIndexId()
@@ -53,7 +59,7 @@ QString GenerateUtil::generateMd5(const QString &text)
 
 QString GenerateUtil::generateCategoryColorStr()
 {
-    const double hue = QRandomGenerator::global()->bounded(360.0);
+    const double hue = random()->bounded(360.0);
     return QStringLiteral("%1").arg(Hct::from(hue, 50, 50).toArgb(), 8, 16, QLatin1Char('0'));
 }
 
@@ -61,6 +67,16 @@ QColor GenerateUtil::generateCategoryColor()
 {
     const QRgb argb = generateCategoryColorStr().toUInt(nullptr, 16);
     return QColor::fromRgb(qRed(argb), qGreen(argb), qBlue(argb));
+}
+
+QRandomGenerator *GenerateUtil::random()
+{
+    return givenGenerator() ? givenGenerator() : QRandomGenerator::global();
+}
+
+void GenerateUtil::drawRandomFrom(QRandomGenerator *generator)
+{
+    givenGenerator() = generator;
 }
 
 } // namespace tarnwick

@@ -3,6 +3,8 @@
 #include <QColor>
 #include <QString>
 
+class QRandomGenerator;
+
 namespace tarnwick {
 
 // Identifiers, order steps, random colours and digests that every record service shares.
@@ -32,6 +34,12 @@ public:
     static QString generateCategoryColorStr();
     // The opaque colour of a fresh generateCategoryColorStr().
     static QColor generateCategoryColor();
+    // Where the random choices of what is shown are drawn from (colours, hints, a chart's first
+    // colour): the process's own generator unless `drawRandomFrom` gave another.
+    static QRandomGenerator *random();
+    // Draws them from `generator` (not owned) instead; nullptr goes back to the process's own.
+    // For pictures that must come out the same every time.
+    static void drawRandomFrom(QRandomGenerator *generator);
 };
 
 } // namespace tarnwick

@@ -6,6 +6,7 @@
 #include "core/entry/InputModeNotifier.h"
 #include "core/entry/InputtingCoreDataNotifier.h"
 #include "core/tasks/CoreDataOperations.h"
+#include "core/toolkit/GenerateUtil.h"
 #include "core/toolkit/ToastUtil.h"
 #include "ui/entry/EntryPanelTextField.h"
 #include "ui/entry/InputModeBtnGroup.h"
@@ -254,7 +255,7 @@ MyInputWidget::MyInputWidget(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("myInputWidget"));
-    m_taskHint = taskHints().at(static_cast<int>(QRandomGenerator::global()->bounded(3)));
+    m_taskHint = taskHints().at(static_cast<int>(GenerateUtil::random()->bounded(3)));
     const Todo entry = inputtingCoreData().value();
 
     auto *column = new QVBoxLayout(this);

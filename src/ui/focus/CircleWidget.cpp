@@ -100,6 +100,15 @@ void CircleWidget::setTextOnly(bool textOnly)
     }
 }
 
+void CircleWidget::setPreferredSize(const QSize &size)
+{
+    if (size != m_preferred) {
+        m_preferred = size;
+        setMaximumSize(size);
+        updateGeometry();
+    }
+}
+
 double CircleWidget::timeRoom() const
 {
     return m_textOnly ? width() - 16.0 : FocusRingGeometry::timeRoomInRing(std::min(width(), height()));

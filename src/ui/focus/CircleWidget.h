@@ -24,6 +24,12 @@ public:
     QFont timeFont() const;
     // The width the time may take: inside the ring, or the whole widget without it.
     double timeRoom() const;
+    // The size the page measured for the ring in the room it has. The layout gives it that much
+    // where it can, never more; it is no minimum, so a window shown large can be made small again
+    // (the page measures anew in the smaller room).
+    void setPreferredSize(const QSize &size);
+    QSize sizeHint() const override { return m_preferred; }
+    QSize minimumSizeHint() const override { return { 0, 0 }; }
 
 Q_SIGNALS:
     void tapped();
@@ -35,6 +41,7 @@ protected:
 private:
     TomatoController &m_controller;
     bool m_textOnly = false;
+    QSize m_preferred { 120, 120 };
 };
 
 } // namespace tarnwick

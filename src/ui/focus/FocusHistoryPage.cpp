@@ -115,9 +115,12 @@ FocusHistoryPage::FocusHistoryPage(bool embedded, QWidget *parent)
     m_bar = new SidePageTitleBar(QString(), this);
     m_bar->setNavigationVisible(!embedded);
     m_bar->titleLabel()->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    m_bar->titleLabel()->setFont(ToolkitTheme::font(ToolkitTheme::data().titleLarge, 700));
+    // After the label's own theme follower, which would give it the title bar's smaller style.
+    QLabel *title = m_bar->titleLabel();
+    ToolkitTheme::follow(title, [title] { title->setFont(ToolkitTheme::font(ToolkitTheme::data().titleLarge, 700)); });
     auto *barRow = static_cast<QHBoxLayout *>(m_bar->layout());
     m_titleIcon = new QLabel(m_bar);
+    m_titleIcon->setObjectName(QStringLiteral("historyTitleIcon"));
     m_titleIcon->setFixedSize(24, 24);
     barRow->insertWidget(1, m_titleIcon);
     auto *actions = new QWidget(m_bar);
@@ -254,7 +257,7 @@ void FocusHistoryPage::follow()
     const FocusHistoryState &s = m_notifier.value();
     const QDate day = s.selectedDate.date();
     m_bar->setTitle(titleText());
-    m_titleIcon->setVisible(Responsive::isLarge(this) || Responsive::isLandscape(this));
+    followWindow();
     m_today->setShown(day != Clock::instance().today());
     m_stack->setCurrentIndex(s.isLoggedIn ? 1 : 0);
     m_error->setText(errorText());
@@ -271,6 +274,23 @@ void FocusHistoryPage::follow()
             m_calendar->picker()->tapDate(day);
         }
     }
+}
+
+void FocusHistoryPage::followWindow()
+{
+    m_titleIcon->setVisible(Responsive::isLarge(this) || Responsive::isLandscape(this));
+}
+
+void FocusHistoryPage::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    followWindow();
+}
+
+void FocusHistoryPage::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    followWindow();
 }
 
 void FocusHistoryPage::pickDay(const QDate &day)

@@ -47,8 +47,14 @@ public:
     void pressAdd();
     void pressDelete(const QString &tomatoIndexId);
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
 private:
     void follow();
+    // The title's icon shows on wide or landscape windows.
+    void followWindow();
     void pickDay(const QDate &day);
 
     FocusHistoryNotifier &m_notifier;

@@ -76,14 +76,27 @@ void ImmersiveFocusPage::hideEvent(QHideEvent *event)
     setCaptionOverBlack(false);
 }
 
+namespace {
+std::optional<QPointF> &fixedPlacement()
+{
+    static std::optional<QPointF> fractions;
+    return fractions;
+}
+} // namespace
+
+void ImmersiveFocusPage::fixPlacement(std::optional<QPointF> fractions)
+{
+    fixedPlacement() = fractions;
+}
+
 void ImmersiveFocusPage::move()
 {
     if (width() <= 0 || height() <= 0) {
         return;
     }
     auto *random = QRandomGenerator::global();
-    m_position = FocusRingGeometry::immersivePosition(
-        QSizeF(size()), random->generateDouble(), random->generateDouble());
+    const QPointF at = fixedPlacement().value_or(QPointF(random->generateDouble(), random->generateDouble()));
+    m_position = FocusRingGeometry::immersivePosition(QSizeF(size()), at.x(), at.y());
     update();
 }
 

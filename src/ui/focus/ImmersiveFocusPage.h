@@ -2,8 +2,11 @@
 
 #include "core/base/ClockTimer.h"
 
+#include <QPointF>
 #include <QPointer>
 #include <QWidget>
+
+#include <optional>
 
 namespace tarnwick {
 
@@ -22,6 +25,9 @@ public:
     explicit ImmersiveFocusPage(QWidget *parent = nullptr);
     ~ImmersiveFocusPage() override;
     QPointF timePosition() const { return m_position; }
+    // Where the time goes in the room it may move in, as two fractions 0..1: random unless a
+    // place is fixed here (pictures that must come out the same every time).
+    static void fixPlacement(std::optional<QPointF> fractions);
     QString timeText() const;
     QColor timeColor() const;
 

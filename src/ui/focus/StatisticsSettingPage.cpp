@@ -6,6 +6,7 @@
 #include "core/focus/StatisticsChartModel.h"
 #include "core/net/DioManager.h"
 #include "core/net/LoginCheckUtil.h"
+#include "core/toolkit/GenerateUtil.h"
 #include "core/toolkit/ToastUtil.h"
 #include "ui/focus/StatisticsBarChart.h"
 #include "ui/focus/StatisticsCardSubWidget.h"
@@ -42,7 +43,7 @@ const QString kStatisticsPath = QStringLiteral("/statistics/getStatisticsData/v1
 
 int randomColorStart()
 {
-    return int(QRandomGenerator::global()->bounded(20));
+    return int(GenerateUtil::random()->bounded(20));
 }
 
 QColor statisticsTextColor()

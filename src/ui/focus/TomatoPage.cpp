@@ -551,6 +551,15 @@ void TomatoPage::resizeEvent(QResizeEvent *event)
     followTask();
 }
 
+void TomatoPage::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // The window may have changed its width class while another tab showed: the page comes back
+    // at its old size, without a resize to lay it out for the window it now is in.
+    layoutHistory();
+    layoutBody();
+}
+
 bool TomatoPage::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_body && event->type() == QEvent::Resize) {
@@ -574,7 +583,7 @@ void TomatoPage::layoutBody()
     const bool textOnly = Responsive::isSmall(this) && !portrait;
     m_ring->setTextOnly(textOnly);
     if (textOnly) {
-        m_ring->setFixedSize(std::max(120, area.width() / 2), std::max(60, std::min(area.height(), 120)));
+        m_ring->setPreferredSize(QSize(std::max(120, area.width() / 2), std::max(60, std::min(area.height(), 120))));
         return;
     }
     // A column (the area taller than wide, also beside the panel in a landscape window) has the
@@ -583,7 +592,7 @@ void TomatoPage::layoutBody()
     const double r = FocusRingGeometry::radius(timer, portrait || tall);
     const int room = tall ? std::min(area.width(), area.height() - 96) : std::min(area.height(), area.width() - 320);
     const int side = std::max(120, std::min(static_cast<int>(2 * r), room));
-    m_ring->setFixedSize(side, side);
+    m_ring->setPreferredSize(QSize(side, side));
 }
 
 } // namespace tarnwick

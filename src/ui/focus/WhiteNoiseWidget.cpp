@@ -73,10 +73,12 @@ WhiteNoiseWidget::WhiteNoiseWidget(QWidget *parent)
 void WhiteNoiseWidget::follow()
 {
     const double target = m_noise.value().isSilent ? 0 : 1;
-    const bool heading
-        = m_fade->state() == QAbstractAnimation::Running && m_fade->endValue().toDouble() == target;
-    if (m_coverOpacity != target && !heading) {
+    // A fade still heading the other way is given up, even where it has not moved yet: left to
+    // run, it would end on the state taken back.
+    if (m_fade->state() == QAbstractAnimation::Running && m_fade->endValue().toDouble() != target) {
         m_fade->stop();
+    }
+    if (m_coverOpacity != target && m_fade->state() != QAbstractAnimation::Running) {
         m_fade->setStartValue(m_coverOpacity);
         m_fade->setEndValue(target);
         m_fade->start();
@@ -102,6 +104,11 @@ bool WhiteNoiseWidget::coverShown() const
 bool WhiteNoiseWidget::turning() const
 {
     return m_turn->state() == QAbstractAnimation::Running;
+}
+
+double WhiteNoiseWidget::coverOpacity() const
+{
+    return m_coverOpacity;
 }
 
 double WhiteNoiseWidget::angle() const

@@ -24,6 +24,8 @@ public:
 
     // What it shows (tests and screenshots).
     bool coverShown() const;
+    // How far the cover is painted over the no-sound icon (0 to 1; in between while fading).
+    double coverOpacity() const;
     bool turning() const;
     double angle() const;
     // Row 0 is silence, rows 1 to 10 the noises in list order.

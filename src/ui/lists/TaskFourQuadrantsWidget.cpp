@@ -129,6 +129,7 @@ QuadrantWidget::QuadrantWidget(int quadrant, bool compact, QWidget *parent)
         LogUtil::d(QStringLiteral("oldIndex: %1, newIndex: %2").arg(from).arg(to));
     });
     m_input = new TaskRowInput(m_list->rowsView(), *m_model, *m_delegate, this);
+    m_input->keepPainterInStep();
     m_stack->addWidget(m_list);
     column->addWidget(pages, 1);
 

@@ -28,6 +28,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QSet>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -119,6 +120,11 @@ SchedulePage::SchedulePage(QWidget *parent)
         QString(), [] { return ToolkitTheme::color(ToolkitTheme::scheme().onSurface); },
         &ThemeData::titleLarge, m_bar);
     m_title->setObjectName(QStringLiteral("schedule_title"));
+    m_title->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // The arrows after the title stay under the pointer while the back arrow comes and goes.
+    QSizePolicy backRoom = m_back->sizePolicy();
+    backRoom.setRetainSizeWhenHidden(true);
+    m_back->setSizePolicy(backRoom);
     connect(m_title, &QAbstractButton::clicked, this, &SchedulePage::openDatePicker);
     m_prev = scheduleBarButton(
         QStringLiteral("right"), QStringLiteral("上一页"), [this] { stepPeriod(false); }, m_bar, 180);
@@ -219,6 +225,7 @@ SchedulePage::SchedulePage(QWidget *parent)
         QPalette pal = m_status->palette();
         pal.setColor(QPalette::WindowText, ToolkitTheme::color(ToolkitTheme::scheme().onSurfaceVariant));
         m_status->setPalette(pal);
+        m_title->setFixedWidth(stableTitleWidth());
     });
 
     // A change made while no page showed it (the workspace's back step) had no animation to wait
@@ -359,6 +366,42 @@ QString SchedulePage::titleText() const
         m_settings.value().startFrom, Clock::instance().today(), Responsive::isSmall(this));
 }
 
+int SchedulePage::stableTitleWidth()
+{
+    const QDate today = Clock::instance().today();
+    const bool small = Responsive::isSmall(this);
+    const qint64 startFrom = m_settings.value().startFrom;
+    const QString key = QStringLiteral("%1 %2 %3 %4")
+                            .arg(ToolkitTheme::font(ToolkitTheme::data().titleLarge).key(), today.toString(Qt::ISODate))
+                            .arg(small)
+                            .arg(startFrom);
+    if (key == m_titleWidthKey) {
+        return m_titleWidth;
+    }
+    // Every title a view can show (a tapped day turns the month into its day): today's (with its
+    // 本月 or 今天) and every day of the years around this one (with the year in front).
+    QSet<QString> titles;
+    for (int v = 0; v <= static_cast<int>(MyCalendarView::gridWeek); ++v) {
+        const auto view = static_cast<MyCalendarView>(v);
+        if (view == MyCalendarView::schedule) {
+            continue; // shows no title
+        }
+        titles.insert(CalendarUtil::getCurrentTitle(today, view, startFrom, today, small));
+        for (QDate d(today.year() - 1, 1, 1); d.year() <= today.year() + 1; d = d.addDays(1)) {
+            if (d.year() != today.year()) {
+                titles.insert(CalendarUtil::getCurrentTitle(d, view, startFrom, today, small));
+            }
+        }
+    }
+    int widest = 0;
+    for (const QString &title : std::as_const(titles)) {
+        widest = std::max(widest, m_title->widthFor(title + QStringLiteral(" ▾")));
+    }
+    m_titleWidthKey = key;
+    m_titleWidth = widest;
+    return widest;
+}
+
 void SchedulePage::refresh()
 {
     m_running.setOutsideScreen(outsideScreen());
@@ -377,6 +420,7 @@ void SchedulePage::refresh()
     m_prev->setVisible(!agenda);
     m_next->setVisible(!agenda);
     m_title->setText(titleText() + QStringLiteral(" ▾"));
+    m_title->setFixedWidth(stableTitleWidth());
     m_today->setVisible(agenda || !r.visibleDates.contains(today));
 
     const bool list = CalendarUtil::isListView(r.myCalendarView);

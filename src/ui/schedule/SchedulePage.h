@@ -91,6 +91,9 @@ private:
     void openEvent(int index);
     bool large() const;
     bool outsideScreen() const;
+    // The title's width: that of the widest title any view shows in this width class, so that
+    // the previous and next arrows after it stay where they are, whatever the period and view.
+    int stableTitleWidth();
 
     ScheduleDataStream &m_stream;
     ScheduleRunningNotifier &m_running;
@@ -126,6 +129,9 @@ private:
     QDate m_presetDay;
     // The view the calendar area was last laid out for: a different one starts the animation.
     std::optional<MyCalendarView> m_shownView;
+    // The title's width and what it was measured for (font, today, width class, week start).
+    QString m_titleWidthKey;
+    int m_titleWidth = 0;
 };
 
 } // namespace tarnwick

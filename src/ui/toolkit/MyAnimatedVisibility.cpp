@@ -85,6 +85,17 @@ QSize MyAnimatedVisibility::minimumSizeHint() const
     return QSize(0, 0);
 }
 
+bool MyAnimatedVisibility::event(QEvent *event)
+{
+    // The child asks for another size (its content changed): the layout around this widget is
+    // asked again, so the child is neither cut off nor given room it no longer fills.
+    if (event->type() == QEvent::LayoutRequest) {
+        updateGeometry();
+        m_child->setGeometry(0, 0, width(), std::max(fullHeight(), height()));
+    }
+    return QWidget::event(event);
+}
+
 void MyAnimatedVisibility::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);

@@ -71,10 +71,17 @@ void SimpleBottomBar::setItems(const QList<BottomBarItem> &items, int currentPag
         const bool isCurrent = item.page == currentPage;
         const QString key
             = QStringLiteral("bottom_bar_item_%1_%2").arg(item.page).arg(isCurrent ? "true" : "false");
+        const QPixmap pixmap = IconUtil::pixmap(
+            isCurrent ? item.selectedIcon : item.icon, isCurrent ? selected : other, 24, devicePixelRatioF());
+        // The same icon in the colours of the theme now (the mode switched): painted anew in place,
+        // where a new child under the same key would be dropped.
+        if (auto *shown = qobject_cast<QLabel *>(m_icons[i]->child()); shown && m_icons[i]->key() == key) {
+            shown->setPixmap(pixmap);
+            continue;
+        }
         auto *label = new QLabel;
         label->setFixedSize(24, 24);
-        label->setPixmap(IconUtil::pixmap(isCurrent ? item.selectedIcon : item.icon,
-            isCurrent ? selected : other, 24, devicePixelRatioF()));
+        label->setPixmap(pixmap);
         m_icons[i]->setChild(label, key);
     }
     update();

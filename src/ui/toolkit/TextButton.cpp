@@ -52,9 +52,13 @@ QFont TextButton::currentFont() const
 QSize TextButton::sizeHint() const
 {
     const QFontMetrics fm(currentFont());
-    const QSize text = fm.size(Qt::TextSingleLine, this->text());
-    return QSize(text.width() + m_padding.left() + m_padding.right() + 1,
-        text.height() + m_padding.top() + m_padding.bottom());
+    return QSize(widthFor(text()), fm.size(Qt::TextSingleLine, text()).height() + m_padding.top() + m_padding.bottom());
+}
+
+int TextButton::widthFor(const QString &text) const
+{
+    const QFontMetrics fm(currentFont());
+    return fm.size(Qt::TextSingleLine, text).width() + m_padding.left() + m_padding.right() + 1;
 }
 
 void TextButton::enterEvent(QEnterEvent *event)

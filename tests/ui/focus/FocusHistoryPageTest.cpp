@@ -1,8 +1,13 @@
 #include "../toolkit/ToolkitTestSupport.h"
 
+#include "common/Drive.h"
+
 #include "core/focus/FocusHistoryNotifier.h"
+#include "core/shell/ThemeInfo.h"
 #include "ui/focus/FocusHistoryPage.h"
 #include "ui/focus/TomatoPage.h"
+#include "ui/shell/ThemeController.h"
+#include "ui/toolkit/ToolkitTheme.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -45,6 +50,46 @@ TEST_F(FocusHistoryPageTest, FitsTheNarrowestPanel)
     globalProviderContainer().read(focusHistoryProvider).set(s);
     settle();
     EXPECT_LE(page->minimumSizeHint().width(), 360) << widestChildren(page);
+}
+
+// The chosen day's title keeps its large style when the theme changes (the title bar's own
+// style is smaller).
+TEST_F(FocusHistoryPageTest, TitleKeepsItsStyleAcrossAThemeChange)
+{
+    ThemeController::instance().attach();
+    auto *page = new FocusHistoryPage(true, window);
+    page->show();
+    settle();
+    auto *title = page->findChild<QLabel *>(QStringLiteral("pageTitle"));
+    ASSERT_NE(title, nullptr);
+    const QFont large = ToolkitTheme::font(ToolkitTheme::data().titleLarge, 700);
+    EXPECT_EQ(title->font().pixelSize(), large.pixelSize());
+    drive(globalProviderContainer().read(themeInfoProvider).setThemeMode(2));
+    settle();
+    const bool dark = ThemeController::instance().current().dark();
+    const int darkSize = title->font().pixelSize();
+    // Back to light: the pages tested after this one expect it.
+    drive(globalProviderContainer().read(themeInfoProvider).setThemeMode(1));
+    settle();
+    ASSERT_TRUE(dark);
+    EXPECT_EQ(darkSize, large.pixelSize());
+}
+
+// The title's icon, shown on wide or landscape windows, follows the window as it is resized.
+TEST_F(FocusHistoryPageTest, TitleIconFollowsTheWindowsShape)
+{
+    openWindow(700, 900);
+    auto *page = new FocusHistoryPage(true, window);
+    page->resize(360, 900);
+    page->show();
+    settle();
+    auto *icon = page->findChild<QLabel *>(QStringLiteral("historyTitleIcon"));
+    ASSERT_NE(icon, nullptr);
+    EXPECT_FALSE(icon->isVisible());
+    window->resize(1280, 800);
+    page->resize(400, 800);
+    settle();
+    EXPECT_TRUE(icon->isVisible());
 }
 
 // A small portrait window has no history panel but a history button; a wide one the panel, which

@@ -243,4 +243,26 @@ TEST_F(TomatoPageTest, SmallWindowsReachTheStatistics)
     }
 }
 
+// A page hidden while the window changed its width class (another tab showed) is laid out for
+// the window it comes back to, though its own size did not change: the statistics button of the
+// small class goes and the history panel of the wider ones returns.
+TEST_F(TomatoPageTest, PageShownAgainFollowsTheWindowsNewWidthClass)
+{
+    openWindow(700, 800);
+    auto *page = new TomatoPage(window);
+    page->resize(700, 800);
+    page->show();
+    settle();
+    ASSERT_TRUE(page->statisticsButtonShown());
+    ASSERT_FALSE(page->historyPanelShown());
+    page->hide();
+    window->resize(1280, 800);
+    settle();
+    page->show();
+    settle();
+    EXPECT_FALSE(page->statisticsButtonShown());
+    EXPECT_TRUE(page->historyPanelShown());
+    delete page;
+}
+
 } // namespace tarnwick::test

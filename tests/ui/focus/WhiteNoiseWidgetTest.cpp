@@ -7,6 +7,7 @@
 #include "ui/focus/WhiteNoiseWidget.h"
 
 #include <QFile>
+#include <QVariantAnimation>
 
 namespace tarnwick::test {
 namespace {
@@ -119,6 +120,31 @@ TEST_F(WhiteNoiseWidgetTest, ANoisePickedWhilePausedStartsWithTheResume)
     EXPECT_FALSE(page->whiteNoise()->turning());
     timer().resume();
     EXPECT_EQ(lastCall(), QStringLiteral("play assets/sounds/white_noise_1_rain.wav"));
+}
+
+// Silence taken back before its fade has run ends on the noise's cover, not on the no-sound
+// icon the fade was heading for.
+TEST_F(WhiteNoiseWidgetTest, SilenceTakenBackDuringItsFadeEndsOnTheCover)
+{
+    TomatoPage *page = showPage();
+    timer().start();
+    settle();
+    WhiteNoiseWidget *control = page->whiteNoise();
+    QVariantAnimation *fade = nullptr;
+    for (auto *a : control->findChildren<QVariantAnimation *>()) {
+        fade = a->loopCount() == 1 ? a : fade;
+    }
+    ASSERT_NE(fade, nullptr);
+    control->choose(3);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fade->state() == QAbstractAnimation::Stopped; }, 5000));
+    ASSERT_EQ(control->coverOpacity(), 1.0);
+
+    control->choose(0);
+    control->choose(3);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fade->state() == QAbstractAnimation::Stopped; }, 5000));
+    EXPECT_TRUE(control->coverShown());
+    EXPECT_EQ(control->coverOpacity(), 1.0);
+    timer().stopAndSwitchToWork();
 }
 
 // Every loop of the list is in the resources as a WAV file under 1 MB, and the media player

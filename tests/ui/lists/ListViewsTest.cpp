@@ -268,6 +268,42 @@ TEST_F(ListViewsTest, QuadrantsListAndPreset)
     EXPECT_EQ(entry.value().dateDay, 9);
 }
 
+// A quadrant's sub-task row makes room for its parent's title once the title has arrived: the
+// rows are laid out again, so the line is not drawn over the next row or cut off at the end.
+TEST_F(ListViewsTest, QuadrantRowsMakeRoomForTheParentsTitle)
+{
+    Todo parent = task("parent", 0, QDate(2025, 3, 9));
+    parent.importantLevel = 1;
+    put(parent);
+    Todo child = task("child", 1, QDate(2025, 3, 9));
+    child.importantLevel = 1;
+    child.parentIndexId = QStringLiteral("parent");
+    put(child);
+    auto *w = show(new TaskFourQuadrantsWidget);
+    ASSERT_TRUE(processEventsUntil([&] { return w->card(1)->model()->tasks().size() == 2; }));
+    QListView *rows = w->card(1)->list()->rowsView();
+    const auto rowOf = [&](const QString &id) {
+        for (int r = 0; r < rows->model()->rowCount(); ++r) {
+            const QModelIndex i = rows->model()->index(r, 0);
+            if (i.data(Qt::DisplayRole).toString() == id) {
+                return i;
+            }
+        }
+        return QModelIndex();
+    };
+    ASSERT_TRUE(rowOf(QStringLiteral("child")).isValid());
+    EXPECT_TRUE(processEventsUntil([&] {
+        return rows->visualRect(rowOf(QStringLiteral("child"))).height()
+            > rows->visualRect(rowOf(QStringLiteral("parent"))).height();
+    })) << "the sub-task's row never made room for its parent's title";
+    const auto laidOut = [&] {
+        return rows->visualRect(rowOf(QStringLiteral("parent"))).height()
+            + rows->visualRect(rowOf(QStringLiteral("child"))).height();
+    };
+    EXPECT_TRUE(processEventsUntil([&] { return rows->height() == laidOut(); }, 2000))
+        << "the list is " << rows->height() << " high for rows " << laidOut() << " high";
+}
+
 // The parent titles that one layout asks for arrive together: the list is told once, when the
 // last look-up has answered, instead of once per parent (each telling lays out the whole list).
 TEST_F(ListViewsTest, ParentTitlesArriveInOneChange)

@@ -206,6 +206,47 @@ TEST_F(SchedulePageTest, KeyboardSteps)
     EXPECT_EQ(running().value().myCalendarView, MyCalendarView::day);
 }
 
+// The previous and next arrows stay where they are while the title changes its width (this
+// month, another month, another year) and while a tapped day's back arrow comes and goes, so
+// that clicks on one spot keep stepping the same way.
+TEST_F(SchedulePageTest, ArrowsStayUnderThePointer)
+{
+    for (const QSize size : { QSize(800, 600), QSize(1000, 750), QSize(1920, 1080) }) {
+        SCOPED_TRACE(size.width());
+        window->resize(size);
+        SchedulePage *page = openPage(MyCalendarView::month);
+        // The first round left a day open.
+        running().changeCalendarViewAndShowBack(false, MyCalendarView::month);
+        page->goToday();
+        auto *back = page->findChild<QWidget *>(QStringLiteral("schedule_返回月视图"));
+        auto *previous = page->findChild<QWidget *>(QStringLiteral("schedule_上一页"));
+        auto *next = page->findChild<QWidget *>(QStringLiteral("schedule_下一页"));
+        ASSERT_TRUE(back && previous && next);
+        const auto arrows = [&] {
+            settle();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            return std::pair { previous->mapTo(page, QPoint()).x(), next->mapTo(page, QPoint()).x() };
+        };
+        const auto first = arrows();
+        ASSERT_EQ(page->titleText(), QStringLiteral("3月（本月）"));
+        page->stepPeriod(false);
+        ASSERT_EQ(page->titleText(), QStringLiteral("2月"));
+        EXPECT_EQ(arrows(), first) << page->titleText().toStdString();
+        for (int i = 0; i < 11; ++i) {
+            page->stepPeriod(true);
+        }
+        ASSERT_EQ(page->titleText(), QStringLiteral("2026年1月"));
+        EXPECT_EQ(arrows(), first) << page->titleText().toStdString();
+        page->selectDate(QDate(2026, 1, 14));
+        settle();
+        ASSERT_TRUE(back->isVisible());
+        EXPECT_EQ(arrows(), first) << page->titleText().toStdString();
+        page->stepPeriod(true);
+        EXPECT_EQ(arrows(), first) << page->titleText().toStdString();
+        delete page;
+    }
+}
+
 // The grid week starts on the setting's first weekday, lists each event on its start day only,
 // and adding on a card keeps the pending time and moves a period's end with the day.
 TEST_F(SchedulePageTest, GridWeekDaysAndAdding)

@@ -122,6 +122,27 @@ TEST_F(SmallViewsTest, AnimatedVisibility)
     EXPECT_FALSE(v->isVisible());
 }
 
+// A shown child that grows later (its content arrived) is given its new height whole, not cut to
+// the height it had.
+TEST_F(SmallViewsTest, AnimatedVisibilityFollowsItsChildsNewHeight)
+{
+    auto *holder = new QWidget(window);
+    holder->resize(200, 300);
+    auto *column = new QVBoxLayout(holder);
+    auto *child = new QLabel(QStringLiteral("内容"));
+    child->setFixedHeight(40);
+    auto *v = new MyAnimatedVisibility(child, true, 300, holder);
+    column->addWidget(v);
+    column->addStretch(1);
+    holder->show();
+    settle();
+    ASSERT_EQ(v->height(), 40);
+    child->setFixedHeight(80);
+    settle();
+    EXPECT_EQ(v->height(), 80);
+    EXPECT_EQ(child->height(), 80);
+}
+
 // Switching tabs and back finds the first tab as it was left (same widget, same text).
 TEST_F(SmallViewsTest, FadeIndexedStackKeepsPages)
 {
@@ -190,6 +211,23 @@ TEST_F(SmallViewsTest, BottomBarRekeysOnSelection)
     EXPECT_EQ(bar.iconKey(1), QStringLiteral("bottom_bar_item_2_true"));
     bar.buttons()[1]->click();
     EXPECT_EQ(tapped, (QList<int> { 2 }));
+
+    // The other mode's colours on the same selection: each icon is painted in them.
+    bar.setItems(items, 2, Qt::red, Qt::green, Qt::black);
+    const auto tint = [&bar](int slot) {
+        const auto *shown = qobject_cast<QLabel *>(bar.buttons()[slot]->findChild<AnimatedSwitcherSize *>()->child());
+        const QImage icon = shown->pixmap().toImage();
+        for (int y = 0; y < icon.height(); ++y) {
+            for (int x = 0; x < icon.width(); ++x) {
+                if (icon.pixelColor(x, y).alpha() == 255) {
+                    return icon.pixelColor(x, y).rgb();
+                }
+            }
+        }
+        return QColor(Qt::transparent).rgb();
+    };
+    EXPECT_EQ(tint(0), QColor(Qt::green).rgb());
+    EXPECT_EQ(tint(1), QColor(Qt::red).rgb());
 }
 
 // The empty placeholder shows its second text only when there is one.
