@@ -52,6 +52,27 @@ TEST_F(FocusHistoryPageTest, FitsTheNarrowestPanel)
     EXPECT_LE(page->minimumSizeHint().width(), 360) << widestChildren(page);
 }
 
+// Signed out in a narrow panel (the history beside the timer of an 800 px window), the sign-in
+// title stays on one line rather than leaving its last character on a line of its own.
+TEST_F(FocusHistoryPageTest, SignInTitleKeepsToOneLineInANarrowPanel)
+{
+    auto *page = new FocusHistoryPage(false, window);
+    page->resize(300, 500);
+    page->show();
+    settle();
+    const QString text = QStringLiteral("登录后查看专注历史");
+    const QLabel *title = nullptr;
+    for (const QLabel *label : page->findChildren<QLabel *>()) {
+        if (label->text() == text && label->isVisible()) {
+            title = label;
+        }
+    }
+    ASSERT_NE(title, nullptr);
+    const int needs = title->fontMetrics().horizontalAdvance(text);
+    EXPECT_GE(title->contentsRect().width(), needs)
+        << "the title needs " << needs << " px, its label gives it " << title->contentsRect().width() << " px";
+}
+
 // The chosen day's title keeps its large style when the theme changes (the title bar's own
 // style is smaller).
 TEST_F(FocusHistoryPageTest, TitleKeepsItsStyleAcrossAThemeChange)
