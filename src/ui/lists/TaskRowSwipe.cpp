@@ -160,6 +160,15 @@ bool TaskRowSwipe::isOpen() const
     return m_offset != 0 && !closing() && !m_press.dragging && shiftedRow() >= 0;
 }
 
+qreal TaskRowSwipe::offset() const
+{
+    const int row = shiftedRow();
+    if (m_openShare == 0 || isSliding() || row < 0) {
+        return m_offset;
+    }
+    return m_openShare * m_view->visualRect(m_view->model()->index(row, 0)).width();
+}
+
 QRectF TaskRowSwipe::paneRect(const QRect &row, qreal offset)
 {
     if (offset >= 0) {
@@ -175,7 +184,7 @@ QList<QRect> TaskRowSwipe::cellRects() const
     if (!item || m_offset == 0) {
         return rects;
     }
-    const QRectF pane = paneRect(m_view->visualRect(m_view->model()->index(shiftedRow(), 0)), m_offset);
+    const QRectF pane = paneRect(m_view->visualRect(m_view->model()->index(shiftedRow(), 0)), offset());
     const auto n = cellsOf(side(), *item, m_delegate.options()).size();
     for (qsizetype i = 0; i < n; ++i) {
         const qreal w = pane.width() / static_cast<qreal>(n);
@@ -232,7 +241,7 @@ bool TaskRowSwipe::press(const QPoint &pos)
             }
             m_press.kind = Press::track;
             m_press.start = pos;
-            m_press.startOffset = m_offset;
+            m_press.startOffset = offset();
             m_press.closeOnClick = true;
             m_press.task = task->todo;
             return true;
@@ -250,6 +259,7 @@ bool TaskRowSwipe::press(const QPoint &pos)
     if (index.row() == shifted) {
         // Caught while springing back: the drag goes on from where the row is.
         m_animation->stop();
+        m_openShare = 0;
         m_press.startOffset = m_offset;
     }
     return false;
@@ -274,6 +284,8 @@ bool TaskRowSwipe::move(const QPoint &pos)
         }
         m_press.dragging = true;
         m_animation->stop();
+        m_offset = m_press.startOffset;
+        m_openShare = 0;
         if (m_task != m_press.task) {
             updateRow();
             m_task = m_press.task;
@@ -335,7 +347,10 @@ void TaskRowSwipe::setOffset(qreal offset)
 
 void TaskRowSwipe::animateTo(qreal target)
 {
+    const qreal from = offset();
     m_animation->stop();
+    m_openShare = 0;
+    m_offset = from;
     m_target = target;
     if (m_offset == target) {
         if (target == 0) {
@@ -355,6 +370,7 @@ void TaskRowSwipe::reset()
     m_task.reset();
     m_offset = 0;
     m_target = 0;
+    m_openShare = 0;
 }
 
 void TaskRowSwipe::updateRow() const
@@ -376,8 +392,14 @@ void TaskRowSwipe::open(int row, Side side)
         reset();
         m_task = task->todo;
     }
-    const qreal width = m_view->visualRect(m_view->model()->index(row, 0)).width() * share;
+    openPane(side, share);
+}
+
+void TaskRowSwipe::openPane(Side side, double share)
+{
+    const qreal width = m_view->visualRect(m_view->model()->index(shiftedRow(), 0)).width() * share;
     animateTo(side == Side::leading ? width : -width);
+    m_openShare = side == Side::leading ? share : -share;
 }
 
 void TaskRowSwipe::close()
@@ -402,9 +424,9 @@ void TaskRowSwipe::settle()
         dismiss(s, *item, width);
         return;
     }
-    const qreal pane = paneShare(s, *item, m_delegate.options()) * width;
-    if (pane > 0 && dragged >= pane / 2) {
-        animateTo(s == Side::leading ? pane : -pane);
+    const double share = paneShare(s, *item, m_delegate.options());
+    if (share > 0 && dragged >= share * width / 2) {
+        openPane(s, share);
     } else {
         animateTo(0);
     }
@@ -537,7 +559,8 @@ bool TaskRowSwipe::paintSwiped(QPainter *painter, const QPainterPath &card, cons
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setClipPath(card, Qt::IntersectClip);
-    const QRectF pane = paneRect(card.boundingRect().toAlignedRect(), m_offset);
+    const qreal shift = offset();
+    const QRectF pane = paneRect(card.boundingRect().toAlignedRect(), shift);
     const QColor iconColor = ToolkitTheme::color(ToolkitTheme::scheme().surface);
     const qreal dpr = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
     const qreal w = cells.isEmpty() ? 0 : pane.width() / static_cast<qreal>(cells.size());
@@ -550,7 +573,7 @@ bool TaskRowSwipe::paintSwiped(QPainter *painter, const QPainterPath &card, cons
         painter->drawPixmap(icon.toRect(), IconUtil::pixmap(cells.at(i).icon, iconColor, kIconSize, dpr));
         painter->restore();
     }
-    painter->translate(m_offset, 0);
+    painter->translate(shift, 0);
     paintRow();
     painter->restore();
     return true;

@@ -90,7 +90,7 @@ public:
     int rowOf(const Todo &todo) const;
     Side side() const { return m_offset >= 0 ? Side::leading : Side::trailing; }
     // The shift of the row, positive towards the trailing side.
-    qreal offset() const { return m_offset; }
+    qreal offset() const;
     // The cells of the open row in viewport coordinates, from the leading edge on.
     QList<QRect> cellRects() const;
     // A completion started by a swipe is still running for the task.
@@ -124,6 +124,8 @@ private:
     bool release(const QPoint &pos);
     void setOffset(qreal offset);
     void animateTo(qreal target);
+    // Slides the row to its pane open at `side`, `share` of the row's width.
+    void openPane(Side side, double share);
     bool closing() const;
     void reset();
     void updateRow() const;
@@ -145,6 +147,10 @@ private:
     std::optional<Todo> m_task;
     qreal m_offset = 0;
     qreal m_target = 0;
+    // While the row slides to or stands at its open pane: the pane's share of the row's width,
+    // signed as the shift, so that a pane standing open follows the row when the list is laid
+    // out anew (a window resized, a side panel come or gone); otherwise 0.
+    double m_openShare = 0;
     // A full drag waits for the delete confirmation.
     bool m_confirming = false;
     Press m_press;

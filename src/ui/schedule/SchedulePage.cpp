@@ -225,8 +225,11 @@ SchedulePage::SchedulePage(QWidget *parent)
         QPalette pal = m_status->palette();
         pal.setColor(QPalette::WindowText, ToolkitTheme::color(ToolkitTheme::scheme().onSurfaceVariant));
         m_status->setPalette(pal);
-        m_title->setFixedWidth(stableTitleWidth());
+        applyTitle();
     });
+    // A page hidden under another keeps its size while the window changes its width class, so
+    // it gets no resize of its own: the title's wording and width follow the window itself.
+    Responsive::followWidthClass(this, [this] { applyTitle(); });
 
     // A change made while no page showed it (the workspace's back step) had no animation to wait
     // for.
@@ -402,6 +405,12 @@ int SchedulePage::stableTitleWidth()
     return widest;
 }
 
+void SchedulePage::applyTitle()
+{
+    m_title->setText(titleText() + QStringLiteral(" ▾"));
+    m_title->setFixedWidth(stableTitleWidth());
+}
+
 void SchedulePage::refresh()
 {
     m_running.setOutsideScreen(outsideScreen());
@@ -419,8 +428,7 @@ void SchedulePage::refresh()
     m_title->setVisible(!agenda);
     m_prev->setVisible(!agenda);
     m_next->setVisible(!agenda);
-    m_title->setText(titleText() + QStringLiteral(" ▾"));
-    m_title->setFixedWidth(stableTitleWidth());
+    applyTitle();
     m_today->setVisible(agenda || !r.visibleDates.contains(today));
 
     const bool list = CalendarUtil::isListView(r.myCalendarView);

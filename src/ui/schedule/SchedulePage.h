@@ -94,6 +94,8 @@ private:
     // The title's width: that of the widest title any view shows in this width class, so that
     // the previous and next arrows after it stay where they are, whatever the period and view.
     int stableTitleWidth();
+    // The title's text and its fixed width, for the current window.
+    void applyTitle();
 
     ScheduleDataStream &m_stream;
     ScheduleRunningNotifier &m_running;

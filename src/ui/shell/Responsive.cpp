@@ -4,9 +4,75 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QPointer>
 #include <QStackedLayout>
 
 namespace tarnwick {
+
+namespace {
+
+int widthClass(double width)
+{
+    return Responsive::isLargeWidth(width) ? 2 : Responsive::isMediumWidth(width) ? 1 : 0;
+}
+
+// Watches the window its widget is in: the widget may be moved into another window, and is
+// looked at again when it is shown.
+class WidthClassWatcher : public QObject
+{
+public:
+    WidthClassWatcher(QWidget *context, std::function<void()> apply)
+        : QObject(context), m_context(context), m_apply(std::move(apply))
+    {
+        context->installEventFilter(this);
+        watchWindow();
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const QEvent::Type type = event->type();
+        if (watched == m_context && (type == QEvent::ParentChange || type == QEvent::Show)) {
+            watchWindow();
+            follow();
+        } else if (watched == m_window && type == QEvent::Resize) {
+            // Also the widget's own resize when it is the window.
+            follow();
+        }
+        return false;
+    }
+
+private:
+    void watchWindow()
+    {
+        QWidget *win = m_context->window();
+        if (win == m_window) {
+            return;
+        }
+        if (m_window && m_window != m_context) {
+            m_window->removeEventFilter(this);
+        }
+        m_window = win;
+        if (win != m_context) {
+            win->installEventFilter(this);
+        }
+    }
+    void follow()
+    {
+        const int now = widthClass(Responsive::windowSize(m_context).width());
+        if (now != m_class) {
+            m_class = now;
+            m_apply();
+        }
+    }
+
+    QWidget *m_context;
+    QPointer<QWidget> m_window;
+    std::function<void()> m_apply;
+    int m_class = widthClass(Responsive::windowSize(m_context).width());
+};
+
+} // namespace
 
 double Responsive::doubleSizeForWidth(double width)
 {
@@ -40,6 +106,11 @@ bool Responsive::isOutsideScreen(const QWidget *context)
     return size.height() < 500 && size.width() < 500;
 }
 
+void Responsive::followWidthClass(QWidget *context, std::function<void()> apply)
+{
+    new WidthClassWatcher(context, std::move(apply));
+}
+
 bool Responsive::isMobile()
 {
     return MyPlatform::isOhos();
@@ -54,47 +125,13 @@ Responsive::Responsive(QWidget *small, QWidget *medium, QWidget *large, QWidget 
             m_stack->addWidget(child);
         }
     }
-    watchWindow();
     choose();
+    followWidthClass(this, [this] { choose(); });
 }
 
 QWidget *Responsive::current() const
 {
     return m_stack->currentWidget();
-}
-
-void Responsive::watchWindow()
-{
-    QWidget *win = window();
-    if (win == m_watchedWindow) {
-        return;
-    }
-    if (m_watchedWindow && m_watchedWindow != this) {
-        m_watchedWindow->removeEventFilter(this);
-    }
-    m_watchedWindow = win;
-    if (win != this) {
-        win->installEventFilter(this);
-    }
-}
-
-bool Responsive::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_watchedWindow && event->type() == QEvent::Resize) {
-        choose();
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
-bool Responsive::event(QEvent *event)
-{
-    if (event->type() == QEvent::ParentChange) {
-        watchWindow();
-        choose();
-    } else if (event->type() == QEvent::Resize && window() == this) {
-        choose();
-    }
-    return QWidget::event(event);
 }
 
 void Responsive::choose()

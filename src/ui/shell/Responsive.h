@@ -1,7 +1,8 @@
 #pragma once
 
-#include <QPointer>
 #include <QWidget>
+
+#include <functional>
 
 class QStackedLayout;
 
@@ -33,25 +34,22 @@ public:
     static bool isOutsideScreen(const QWidget *context);
     static double doubleSize(const QWidget *context) { return doubleSizeForWidth(windowSize(context).width()); }
     static bool isMobile();
+    // Calls `apply` whenever the width class of the window `context` is in changes, even when
+    // `context` itself keeps its size (a page hidden under another is not laid out again).
+    static void followWidthClass(QWidget *context, std::function<void()> apply);
 
     Responsive(QWidget *small, QWidget *medium, QWidget *large, QWidget *parent = nullptr);
 
     // The child shown now.
     QWidget *current() const;
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-    bool event(QEvent *event) override;
-
 private:
-    void watchWindow();
     void choose();
 
     QStackedLayout *m_stack;
     QWidget *m_small;
     QWidget *m_medium;
     QWidget *m_large;
-    QPointer<QWidget> m_watchedWindow;
 };
 
 // System insets of the main view. A desktop window has none; the bottom bar of the phone layout

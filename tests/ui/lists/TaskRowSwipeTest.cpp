@@ -327,6 +327,33 @@ TEST_F(TaskRowSwipeTest, PartialDragOpensThePane)
     EXPECT_TRUE(topShows(QStringLiteral("重要程度")));
 }
 
+// A pane standing open keeps its share of the row when the list is laid out at another width
+// (the window resized), as a pane opened at that width would.
+TEST_F(TaskRowSwipeTest, OpenPaneFollowsTheRowWidth)
+{
+    putTodo(storedTask(QStringLiteral("A"), {}, 1000));
+    TaskListWidget *w = showTaskList(QStringLiteral("A"));
+    QListView *view = w->list()->rowsView();
+    TaskRowSwipe *swipe = w->input()->swipe();
+    const int row = w->model()->rowOfKey(QStringLiteral("A"));
+    swipe->open(row, Side::trailing);
+    rest(swipe);
+    ASSERT_TRUE(swipe->isOpen());
+    const int before = rowRect(view, row).width();
+    for (const int grow : { 240, -360 }) {
+        SCOPED_TRACE(grow);
+        w->resize(w->width() + grow, w->height());
+        settle();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        settle();
+        const QRect r = rowRect(view, row);
+        ASSERT_NE(r.width(), before);
+        EXPECT_TRUE(swipe->isOpen());
+        EXPECT_NEAR(swipe->offset(), -r.width() * 4.0 / 7.0, 1.0);
+        EXPECT_EQ(swipe->cellRects().size(), 4);
+    }
+}
+
 // In the trash a row has no leading pane; its trailing pane restores ("已恢复") or deletes for
 // good after the permanent confirmation, which a full drag asks as well.
 TEST_F(TaskRowSwipeTest, TrashRowsRestoreOrDeleteForGood)

@@ -24,6 +24,7 @@
 #include "ui/lists/TaskRowPainter.h"
 #include "ui/lists/TaskRowSwipe.h"
 #include "ui/toolkit/HeightTransition.h"
+#include "ui/toolkit/ToolkitTheme.h"
 
 #include <QScrollBar>
 #include <QStackedWidget>
@@ -245,6 +246,31 @@ TEST_F(SchedulePageTest, ArrowsStayUnderThePointer)
         EXPECT_EQ(arrows(), first) << page->titleText().toStdString();
         delete page;
     }
+}
+
+// A page hidden under another keeps its size, so it gets no resize while the window goes wide
+// and narrow again; a theme change in between must not leave it the wide window's title width.
+TEST_F(SchedulePageTest, ArrowsFollowTheWindowWhileThePageIsHidden)
+{
+    window->resize(700, 800);
+    SchedulePage *page = openPage(MyCalendarView::listMultiLine);
+    auto *next = page->findChild<QWidget *>(QStringLiteral("schedule_下一页"));
+    ASSERT_TRUE(next);
+    const auto arrow = [&] {
+        settle();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        return next->mapTo(page, QPoint()).x();
+    };
+    const int narrow = arrow();
+    page->hide();
+    window->resize(1280, 800);
+    settle();
+    ToolkitTheme::setDataForTests(ThemeInfoNotifier::buildThemeData(ThemeInfo { 2, 0 }, true));
+    ToolkitTheme::setDataForTests(std::nullopt);
+    window->resize(700, 800);
+    settle();
+    page->show();
+    EXPECT_EQ(arrow(), narrow);
 }
 
 // The grid week starts on the setting's first weekday, lists each event on its start day only,
