@@ -562,13 +562,20 @@ QList<Divergence> lostEdits(const QList<RecordedEdit> &edits, const QString &dev
                    })) {
                 continue;
             }
+            // Whether an earlier edit here gave the field this value: if none did, a mutation of
+            // this device carrying it carries this edit, even beside an older state of the record
+            // (an assignment travels in the queued mutation, merged into one prepared before it).
+            const bool valueMadeBefore = std::any_of(
+                editsOf.value(key).cbegin(), editsOf.value(key).cend(), [&](const RecordedEdit *l) {
+                    return l->seq < edit.seq && l->fields.contains(name) && sameValue(l->fields.value(name), value);
+                });
             for (qsizetype i = 0; i < entries.size() && !kept; ++i) {
                 const LogEntry &e = entries.at(i);
                 if (!e.own) {
                     continue;
                 }
                 const std::optional<QJsonValue> v = carried(*type, e, name);
-                const bool madeOnTheEdit = !e.data.contains(QStringLiteral("syncTime"))
+                const bool madeOnTheEdit = !valueMadeBefore || !e.data.contains(QStringLiteral("syncTime"))
                     || stateOf(e.data, QStringLiteral("syncTime")) >= edit.syncTime;
                 if (!v || !sameValue(*v, value) || !madeOnTheEdit) {
                     continue;
