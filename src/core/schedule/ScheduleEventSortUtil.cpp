@@ -163,8 +163,7 @@ MyEventList ScheduleEventSortUtil::eventsCovering(const MyEventList &events, con
     return out;
 }
 
-MyEventList ScheduleEventSortUtil::eventsStartingOn(
-    const MyEventList &events, const QDate &day, const ScheduleSetting &setting)
+MyEventList ScheduleEventSortUtil::eventsStartingOn(const MyEventList &events, const QDate &day)
 {
     MyEventList out;
     for (const MyEvent &e : events) {
@@ -172,7 +171,7 @@ MyEventList ScheduleEventSortUtil::eventsStartingOn(
             out.append(e);
         }
     }
-    return sortScheduleEvents(out, setting.importantTop, setting.sortMode());
+    return out;
 }
 
 MyEventList ScheduleEventSortUtil::selectedDateEvents(

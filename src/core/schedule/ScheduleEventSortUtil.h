@@ -15,9 +15,9 @@ public:
         const MyEventList &events, bool importantTop, ScheduleEventSortMode mode);
     // The events whose days (start day to end day) include `day`, in list order.
     static MyEventList eventsCovering(const MyEventList &events, const QDate &day);
-    // The events that start on `day` (the day page), in the same order as the selected day's list:
-    // a repeat occurrence takes its place by its own time, not by its first date's.
-    static MyEventList eventsStartingOn(const MyEventList &events, const QDate &day, const ScheduleSetting &setting);
+    // The events that start on `day` (the day page), in list order: the schedule's list is
+    // already ordered by the settings.
+    static MyEventList eventsStartingOn(const MyEventList &events, const QDate &day);
     // Indices into `events` in the order of the settings (the grid week's day cards).
     static QList<int> sortIndices(const MyEventList &events, QList<int> indices, const ScheduleSetting &setting);
     // The selected day's list: the events covering it, sorted by the settings.

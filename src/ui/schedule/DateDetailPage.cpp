@@ -32,7 +32,6 @@ DateDetailPage::DateDetailPage(const QDate &targetDate, QWidget *parent)
     : QWidget(parent)
     , m_date(targetDate)
     , m_stream(globalProviderContainer().read(scheduleDataStreamProvider))
-    , m_settings(globalProviderContainer().read(scheduleSettingProvider))
 {
     setObjectName(QStringLiteral("DateDetailPage"));
     auto *bar = new QWidget(this);
@@ -89,7 +88,6 @@ DateDetailPage::DateDetailPage(const QDate &targetDate, QWidget *parent)
     layout->addWidget(m_empty, 1);
     layout->addWidget(m_list, 1);
     connect(&m_stream, &StreamStateBase::changed, this, &DateDetailPage::follow);
-    connect(&m_settings, &NotifierBase::changed, this, &DateDetailPage::follow);
     follow();
 }
 
@@ -101,9 +99,8 @@ const MyEventList &DateDetailPage::events() const
 void DateDetailPage::follow()
 {
     // While the events load or after a failure the day shows as empty, not as an error.
-    m_list->setEvents(m_stream.value()
-            ? ScheduleEventSortUtil::eventsStartingOn(*m_stream.value(), m_date, m_settings.value())
-            : MyEventList {});
+    m_list->setEvents(
+        m_stream.value() ? ScheduleEventSortUtil::eventsStartingOn(*m_stream.value(), m_date) : MyEventList {});
     m_empty->setVisible(events().isEmpty());
     m_list->setVisible(!events().isEmpty());
 }

@@ -11,7 +11,6 @@ namespace tarnwick {
 
 class ScheduleDataStream;
 class ScheduleEventList;
-class ScheduleSettingNotifier;
 
 // The events that start on one date as task rows, and an add button that adds a task on it.
 // Later occurrences of a repeating task show the repeat mark and offer no completion: ticking one
@@ -34,7 +33,6 @@ private:
 
     QDate m_date;
     ScheduleDataStream &m_stream;
-    ScheduleSettingNotifier &m_settings;
     QLabel *m_title;
     QWidget *m_empty;
     ScheduleEventList *m_list;

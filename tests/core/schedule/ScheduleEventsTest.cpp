@@ -207,7 +207,7 @@ TEST_F(ScheduleEventsTest, EventsCoveringADay)
     EXPECT_EQ(ScheduleEventSortUtil::eventsCovering(events, QDate(2026, 3, 3)).size(), 2);
     EXPECT_EQ(ScheduleEventSortUtil::eventsCovering(events, QDate(2026, 3, 4)).size(), 1);
     EXPECT_EQ(ScheduleEventSortUtil::eventsCovering(events, QDate(2026, 3, 5)).size(), 0);
-    EXPECT_EQ(ScheduleEventSortUtil::eventsStartingOn(events, QDate(2026, 3, 3), ScheduleSetting {}).size(), 1);
+    EXPECT_EQ(ScheduleEventSortUtil::eventsStartingOn(events, QDate(2026, 3, 3)).size(), 1);
 }
 
 // The order of a day's events: pinned, open before done, done by completion, importance when
