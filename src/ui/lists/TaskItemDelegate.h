@@ -53,6 +53,9 @@ public:
     // The width rows are laid out for (the list's width).
     void setRowWidth(int width) { m_width = width; }
     void setOnListPage(bool onListPage) { m_onListPage = onListPage; }
+    // Whether rows show the category chip (a list of one category leaves it out); lay the rows
+    // out again after a change.
+    void setShowCategory(bool show) { m_options.showCategory = show; }
     // Settings are read at most once per layout; call when they may have changed.
     void refreshSettings() { m_settings = TaskRowPainter::ContentSettings::current(); }
     ParentTitleCache &parentTitles() { return m_parents; }

@@ -77,8 +77,7 @@ TaskListWidget::TaskListWidget(QWidget *parent)
 
     m_list = new ProxyDropableReorderableListView(this);
     m_list->setModel(m_model);
-    TaskItemOptions options;
-    m_delegate = new TaskItemDelegate(*m_model, options, m_list);
+    m_delegate = new TaskItemDelegate(*m_model, TaskItemOptions {}, m_list);
     m_list->setItemDelegate(m_delegate);
     m_list->setFooter(endMarker());
     m_list->setOnReorder([this](int from, int to) { m_model->requestReorder(from, to); });
@@ -103,8 +102,12 @@ TaskListWidget::TaskListWidget(QWidget *parent)
             m_list->rowsView()->setCurrentIndex(m_model->index(row));
         }
     });
-    connect(&c.read(currentShowWhatProvider), &NotifierBase::changed, this, &TaskListWidget::rebuildHeaders);
+    connect(&c.read(currentShowWhatProvider), &NotifierBase::changed, this, [this] {
+        rebuildHeaders();
+        followKind();
+    });
     rebuildHeaders();
+    followKind();
     refreshState();
 }
 
@@ -128,6 +131,18 @@ void TaskListWidget::rebuildHeaders()
     m_emptyHeader = filterHeader(m_compact, true);
     if (m_emptyHeader) {
         static_cast<QVBoxLayout *>(m_emptyPage->layout())->insertWidget(0, m_emptyHeader);
+    }
+}
+
+void TaskListWidget::followKind()
+{
+    // Under a category filter every row is of that category: no chip, and rows laid out without it.
+    const bool show = globalProviderContainer().read(currentShowWhatProvider).value() != TaskPageShowWhat::category;
+    if (m_delegate->options().showCategory != show) {
+        m_delegate->setShowCategory(show);
+        m_list->rowsView()->doItemsLayout();
+        m_list->rowsView()->updateGeometry();
+        m_list->rowsView()->viewport()->update();
     }
 }
 

@@ -35,6 +35,8 @@ protected:
 private:
     void refreshState();
     void rebuildHeaders();
+    // The rows' options that follow the filter kind.
+    void followKind();
     // A click on a title row: the batch button runs its action, the bar toggles the group.
     void titleRowTapped(const QModelIndex &index, const QPoint &pos, bool activated);
 

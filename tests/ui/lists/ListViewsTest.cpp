@@ -4,6 +4,7 @@
 
 #include "common/Drive.h"
 #include "common/TestEnvironment.h"
+#include "core/categories/CurrentCategoryIndexIdNotifier.h"
 #include "core/categories/CurrentShowWhatNotifier.h"
 #include "core/db/CoreDataDao.h"
 #include "core/db/DBHelper.h"
@@ -326,6 +327,34 @@ TEST_F(ListViewsTest, ParentTitlesArriveInOneChange)
     settleStores();
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(cache.titleOf(QStringLiteral("p0")), QStringLiteral("上级0"));
+}
+
+// Under a category filter the rows show no category chip and are laid out without its line; under
+// any other filter they show it again.
+TEST_F(ListViewsTest, CategoryChipFollowsTheFilterKind)
+{
+    put(task("A"));
+    auto &c = globalProviderContainer();
+    c.read(currentCategoryIndexIdProvider).setShowCategoryId(QString());
+    auto *w = show(new TaskListWidget);
+    TaskListModel &m = *w->model();
+    QListView *view = w->list()->rowsView();
+    const auto rowHeight = [&] {
+        const int row = m.rowOfKey(QStringLiteral("A"));
+        return row < 0 ? -1 : view->visualRect(m.index(row)).height();
+    };
+    ASSERT_TRUE(processEventsUntil([&] { return rowHeight() > 0; }));
+    const int withChip = rowHeight();
+    EXPECT_TRUE(w->delegate()->optionsAt(m.index(m.rowOfKey(QStringLiteral("A")))).showCategory);
+
+    c.read(currentShowWhatProvider).setShowWhat(TaskPageShowWhat::category);
+    ASSERT_TRUE(processEventsUntil([&] { return rowHeight() > 0 && rowHeight() < withChip; }))
+        << rowHeight() << " " << withChip;
+    EXPECT_FALSE(w->delegate()->optionsAt(m.index(m.rowOfKey(QStringLiteral("A")))).showCategory);
+
+    c.read(currentShowWhatProvider).setShowWhat(TaskPageShowWhat::all);
+    ASSERT_TRUE(processEventsUntil([&] { return rowHeight() == withChip; })) << rowHeight() << " " << withChip;
+    EXPECT_TRUE(w->delegate()->optionsAt(m.index(m.rowOfKey(QStringLiteral("A")))).showCategory);
 }
 
 // A row is measured without formatting its date: the date line counts exactly when the painted
