@@ -16,8 +16,10 @@
 #include "ui/shell/IconUtil.h"
 #include "ui/toolkit/BottomSheetUtil.h"
 #include "ui/toolkit/DialogUtil.h"
+#include "ui/toolkit/ModalHost.h"
 #include "ui/toolkit/PageUtil.h"
 #include "ui/toolkit/ProxyDropableReorderableListView.h"
+#include "ui/toolkit/TextButton.h"
 #include "ui/toolkit/ToolkitTheme.h"
 
 #include <QApplication>
@@ -499,9 +501,15 @@ void SharedCategoryManagePage::runAction(int memberIndex, MemberAction action)
 void SharedCategoryManagePage::chooseRole(const SharedCategoryMember &member)
 {
     const QList<SharedCategoryMemberRole> roles = SharedCategoryRoles::assignableRoles(currentRole(), member.role());
-    QList<QWidget *> rows;
-    for (SharedCategoryMemberRole role : roles) {
-        auto *row = new QWidget;
+    QPointer<SharedCategoryManagePage> self(this);
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 8);
+    column->setSpacing(0);
+    for (int i = 0; i < roles.size(); ++i) {
+        const SharedCategoryMemberRole role = roles.at(i);
+        auto *row = new RowButton(content);
+        row->setObjectName(QStringLiteral("sheetItem%1").arg(i));
         auto *h = new QHBoxLayout(row);
         h->setContentsMargins(16, 8, 16, 8);
         auto *texts = new QVBoxLayout;
@@ -516,14 +524,21 @@ void SharedCategoryManagePage::chooseRole(const SharedCategoryMember &member)
                 QStringLiteral("check"), ToolkitTheme::color(ToolkitTheme::data().paint.accentIcon), 20));
             h->addWidget(check);
         }
-        rows.append(row);
-    }
-    QPointer<SharedCategoryManagePage> self(this);
-    BottomSheetUtil::showListBottomSheet(this, rows, [self, roles, id = member.userId](int index) {
-        if (self && index >= 0 && index < roles.size()) {
-            changeRole(self, roles.at(index), id);
+        for (QLabel *label : row->findChildren<QLabel *>()) {
+            label->setAttribute(Qt::WA_TransparentForMouseEvents);
         }
-    });
+        // Choosing the present role again still sends it.
+        connect(row, &QAbstractButton::clicked, row, [self, row, role, id = member.userId] {
+            ModalLayer::dismissEnclosing(row, QVariant());
+            if (self) {
+                changeRole(self, role, id);
+            }
+        });
+        column->addWidget(row);
+    }
+    CustomSheetOptions options;
+    options.title = QStringLiteral("修改权限");
+    BottomSheetUtil::showCustomBottomSheet(this, content, options);
 }
 
 QCoro::Task<void> SharedCategoryManagePage::changeRole(

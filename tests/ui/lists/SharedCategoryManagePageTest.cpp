@@ -45,7 +45,11 @@ public:
         quits.append(userId);
         co_return QuitCategoryOutcome::success(QStringLiteral("移除成功"));
     }
-    QCoro::Task<void> updateMemberRole(SharedCategoryMemberRole, QString, qint64) override { co_return; }
+    QCoro::Task<void> updateMemberRole(SharedCategoryMemberRole role, QString, qint64 userId) override
+    {
+        roleChanges.append({ role, userId });
+        co_return;
+    }
     QCoro::Task<JoinCategoryOutcome> joinByCode(QString) override
     {
         co_return JoinCategoryOutcome::failure(QString());
@@ -55,6 +59,7 @@ public:
     QString refusal;
     QList<SharedCategoryMember> members;
     QList<qint64> quits;
+    QList<std::pair<SharedCategoryMemberRole, qint64>> roleChanges;
     int loads = 0;
     qint64 replyDelayMs = 0;
 };
@@ -148,6 +153,49 @@ TEST_F(SharedCategoryManagePageTest, RightsFollowTheSignedInUser)
     waitForData();
     EXPECT_TRUE(page->inviteRow()->isHidden());
     EXPECT_EQ(page->actionsFor(page->members().at(2)), QList<MemberAction> {});
+}
+
+// The role sheet is titled "修改权限" and has no header buttons: one entry per role the user may
+// give, the present one checked; choosing an entry closes the sheet, sends the role and reloads.
+TEST_F(SharedCategoryManagePageTest, RoleSheetSendsTheChosenRole)
+{
+    signIn(1);
+    usecase.members = { member(1, "老板", SharedCategoryMemberRole::owner), member(8, "小王", SharedCategoryMemberRole::editor) };
+    SharedCategoryManagePage *page = open(1);
+    page->runAction(1, MemberAction::role);
+    ASSERT_NE(top(), nullptr);
+    QLabel *title = top()->findChild<QLabel *>(QStringLiteral("sheetTitle"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->text(), QStringLiteral("修改权限"));
+    EXPECT_EQ(top()->findChild<QWidget *>(QStringLiteral("sheetNegative")), nullptr);
+    EXPECT_EQ(top()->findChild<QWidget *>(QStringLiteral("sheetPositive")), nullptr);
+    const QList<SharedCategoryMemberRole> roles
+        = SharedCategoryRoles::assignableRoles(SharedCategoryMemberRole::owner, SharedCategoryMemberRole::editor);
+    ASSERT_GE(roles.size(), 2);
+    int viewer = -1;
+    for (int i = 0; i < roles.size(); ++i) {
+        QWidget *row = top()->findChild<QWidget *>(QStringLiteral("sheetItem%1").arg(i));
+        ASSERT_NE(row, nullptr) << i;
+        const QList<QLabel *> labels = row->findChildren<QLabel *>();
+        EXPECT_TRUE(std::any_of(labels.begin(), labels.end(),
+            [&](QLabel *l) { return l->text() == SharedCategoryRoles::label(roles.at(i)); }))
+            << i;
+        const bool checked
+            = std::any_of(labels.begin(), labels.end(), [](QLabel *l) { return !l->pixmap().isNull(); });
+        EXPECT_EQ(checked, roles.at(i) == SharedCategoryMemberRole::editor) << i;
+        if (roles.at(i) == SharedCategoryMemberRole::viewer) {
+            viewer = i;
+        }
+    }
+    ASSERT_GE(viewer, 0);
+    click(top()->findChild<QWidget *>(QStringLiteral("sheetItem%1").arg(viewer)));
+    waitForData();
+    EXPECT_EQ(top(), nullptr);
+    EXPECT_EQ(usecase.roleChanges,
+        (QList<std::pair<SharedCategoryMemberRole, qint64>> { { SharedCategoryMemberRole::viewer, 8 } }));
+    ASSERT_FALSE(toasts.isEmpty());
+    EXPECT_EQ(toasts.last().second, QStringLiteral("权限已更新"));
+    EXPECT_EQ(usecase.loads, 2);
 }
 
 // Member changes from a download reload the list once, 600 ms after the last; an invite reply
