@@ -65,19 +65,6 @@ QColor levelColor(qint64 level)
     return TT::color(clamped == 2 ? e.priorityHigh : clamped == 1 ? e.priorityMedium : e.priorityLow);
 }
 
-QCoro::Task<void> loadParentTitle(QPointer<TextButton> row, QString parentId)
-{
-    const std::optional<Todo> parent = co_await CoreDataService::instance().queryCoreDataWithIndexId(parentId);
-    if (!row) {
-        co_return;
-    }
-    const bool live = parent && parent->syncState != -1 && parent->syncState != -2 && parent->deleteTime == 0;
-    row->setVisible(live);
-    if (live) {
-        row->setText((parent->title.isEmpty() ? QStringLiteral("（无标题）") : parent->title) + QStringLiteral("  ›"));
-    }
-}
-
 QCoro::Task<void> completeThen(QPointer<RichDetailPage> page, TodoWithCategory item, bool complete,
     std::function<void()> done)
 {
@@ -231,11 +218,15 @@ RichDetailPage::RichDetailPage(bool task, QWidget *parent)
         m_parentRow->setPadding(QMargins(16, 6, 16, 2));
         m_parentRow->hide();
         connect(m_parentRow, &QAbstractButton::clicked, this, [this] {
-            if (m_item && !m_item->todo.parentIndexId.isEmpty()) {
+            if (m_parentWatch->item() && m_item && !m_item->todo.parentIndexId.isEmpty()) {
                 DetailNavigation::open(m_item->todo.parentIndexId, 1);
             }
         });
         bodyColumn->addWidget(m_parentRow);
+        // The parent is followed live: renamed, moved to the trash or removed elsewhere, the
+        // row shows it at once.
+        m_parentWatch = new DetailItemWatch(this);
+        connect(m_parentWatch, &DetailItemWatch::changed, this, &RichDetailPage::renderParent);
     }
 
     m_title->setObjectName(QStringLiteral("detail_title"));
@@ -473,14 +464,27 @@ void RichDetailPage::renderHeader(const TodoWithCategory &item)
         });
     }
     updateAssignee();
-    if (m_parentShownFor != t.parentIndexId + u'|' + t.todoIndexId) {
-        m_parentShownFor = t.parentIndexId + u'|' + t.todoIndexId;
-        m_parentRow->hide();
-        if (!t.parentIndexId.isEmpty()) {
-            loadParentTitle(QPointer<TextButton>(m_parentRow), t.parentIndexId);
-        }
-    }
+    m_parentWatch->watch(t.parentIndexId);
     m_subTasks->setParentId(t.todoIndexId);
+}
+
+void RichDetailPage::renderParent()
+{
+    if (!m_parentWatch->error().isEmpty()) {
+        m_parentRow->setText(m_parentWatch->error());
+        m_parentRow->setEnabled(false);
+        m_parentRow->show();
+        return;
+    }
+    const std::optional<TodoWithCategory> &parent = m_parentWatch->item();
+    const bool live = parent && parent->todo.syncState != -1 && parent->todo.syncState != -2
+        && parent->todo.deleteTime == 0;
+    m_parentRow->setVisible(live);
+    if (live) {
+        const QString &title = parent->todo.title;
+        m_parentRow->setText((title.isEmpty() ? QStringLiteral("（无标题）") : title) + QStringLiteral("  ›"));
+        m_parentRow->setEnabled(true);
+    }
 }
 
 void RichDetailPage::toggleComplete()

@@ -63,6 +63,8 @@ private:
     void followCurrent();
     void render();
     void renderHeader(const TodoWithCategory &item);
+    // The row that leads to the parent task: its title while it exists, or the failure to read it.
+    void renderParent();
     void toggleComplete();
     QWidget *importanceList();
     void paintImportance();
@@ -76,7 +78,7 @@ private:
     DetailPageFrame *m_frame;
     QWidget *m_sampleBanner = nullptr;
     TextButton *m_parentRow = nullptr;
-    QString m_parentShownFor;
+    DetailItemWatch *m_parentWatch = nullptr;
     DetailTitleEdit *m_title;
     QWidget *m_headerRow = nullptr;
     TextButton *m_box = nullptr;

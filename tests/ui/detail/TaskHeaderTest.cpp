@@ -4,6 +4,7 @@
 
 #include "core/db/CategoryDao.h"
 #include "core/db/CategoryMemberDao.h"
+#include "core/db/ChangeHub.h"
 #include "core/entry/InputModeNotifier.h"
 #include "core/focus/CurrentFocusTodoNotifier.h"
 #include "core/focus/TomatoController.h"
@@ -158,6 +159,37 @@ TEST_F(TaskHeaderTest, AddSubTaskCreatesAChildThroughTheEntryPanel)
     EXPECT_EQ(child->type, 1);
     EXPECT_EQ(child->parentIndexId, QStringLiteral("p1"));
     EXPECT_EQ(child->categoryIndexId, QStringLiteral("work"));
+}
+
+// The row above the title leads to the parent and follows it live: renamed elsewhere it shows
+// the new title, moved to the trash or removed elsewhere it goes; a top-level task has none.
+TEST_F(TaskHeaderTest, ParentRowFollowsTheParent)
+{
+    put(task(QStringLiteral("父任务")));
+    Todo child = task(QStringLiteral("子任务"));
+    child.parentIndexId = QStringLiteral("父任务");
+    openTask(child);
+    const auto shown = [this]() -> QString {
+        auto *row = qobject_cast<QAbstractButton *>(findInWindow(QStringLiteral("parent_row")));
+        return row ? row->text() : QString();
+    };
+    EXPECT_TRUE(waitUntil([&] { return shown() == QStringLiteral("父任务  ›"); })) << shown().toStdString();
+
+    changeElsewhere(QStringLiteral("父任务"), [](Todo &t) { t.title = QStringLiteral("改过的父任务"); });
+    EXPECT_TRUE(waitUntil([&] { return shown() == QStringLiteral("改过的父任务  ›"); })) << shown().toStdString();
+
+    changeElsewhere(QStringLiteral("父任务"), [](Todo &t) { t.deleteTime = 1741312800000; });
+    EXPECT_TRUE(waitUntil([&] { return shown().isEmpty(); })) << shown().toStdString();
+    changeElsewhere(QStringLiteral("父任务"), [](Todo &t) { t.deleteTime = 0; });
+    EXPECT_TRUE(waitUntil([&] { return !shown().isEmpty(); }));
+    // Removed for good, as a download removes a row.
+    drive(CoreDataDao::instance().deleteFromIndexId(QStringLiteral("父任务")));
+    ChangeHub::instance().notify(ChangeHub::Table::Todo);
+    EXPECT_TRUE(waitUntil([&] { return shown().isEmpty(); })) << shown().toStdString();
+
+    put(task(QStringLiteral("顶层")));
+    open(QStringLiteral("顶层"), 1);
+    EXPECT_TRUE(shown().isEmpty());
 }
 
 // On a small window the detail is a page of its own: its bar leads with a back control instead
