@@ -2,6 +2,7 @@
 // and the sub-task rows of the task page.
 #include "DetailTestSupport.h"
 
+#include "core/lists/TaskListModel.h"
 #include "core/lists/TaskRowsModel.h"
 #include "core/lists/TodoListSortMode.h"
 #include "core/lists/TodoSettingNotifier.h"
@@ -124,13 +125,17 @@ TEST_F(ItemEditsTest, ParentPickerTellsTasksApart)
     ASSERT_TRUE(waitUntil([&] { return list->model()->rowCount() > 200; }));
     EXPECT_LT(top()->findChildren<QWidget *>().size(), 60) << "the rows are painted, not widgets";
 
-    // The picker's row data: the title, and its date (the role after the category's).
-    constexpr int kDateRole = Qt::UserRole + 5;
+    // The picker's rows are the task list's: each shows its title and its date.
+    auto *model = qobject_cast<TaskListModel *>(list->model());
+    auto *delegate = qobject_cast<TaskItemDelegate *>(list->itemDelegate());
+    ASSERT_TRUE(model && delegate);
     QHash<QString, QModelIndex> sameTitle;
-    for (int r = 0; r < list->model()->rowCount(); ++r) {
-        const QModelIndex index = list->model()->index(r, 0);
-        if (index.data().toString() == QStringLiteral("写周报")) {
-            sameTitle.insert(index.data(kDateRole).toString(), index);
+    for (int r = 0; r < model->rowCount(); ++r) {
+        const TodoWithCategory *row = model->taskAt(r);
+        if (row && row->todo.title == QStringLiteral("写周报")) {
+            sameTitle.insert(TaskRowPainter::dateText(row->todo, delegate->optionsAt(model->index(r)),
+                                 TaskRowPainter::ContentSettings::current().timeDisplayMode),
+                model->index(r));
         }
     }
     ASSERT_EQ(sameTitle.size(), 2) << QStringList(sameTitle.keys()).join(u',').toStdString();

@@ -1,7 +1,14 @@
 #include "TaskSheetTestSupport.h"
 
+#include "core/categories/CurrentCategoryIndexIdNotifier.h"
+#include "core/categories/CurrentShowWhatNotifier.h"
 #include "core/db/CoreDataDao.h"
+#include "core/lists/TaskListModel.h"
 #include "core/model/Tag.h"
+#include "ui/entry/TagPathWidget.h"
+#include "ui/lists/CategoryPathWidget.h"
+#include "ui/lists/TaskItemDelegate.h"
+#include "ui/lists/TaskRowPainter.h"
 #include "ui/toolkit/BottomSheetUtil.h"
 
 #include <QLabel>
@@ -51,6 +58,68 @@ TEST_F(TaskSheetsTest, TaskPickerPicksClearsOrHasNoClear)
     BottomSheetUtil::showTodoSelectDialog(window, [](std::optional<Todo>) {}, QStringLiteral("选择Trob"), false);
     EXPECT_EQ(find<QWidget>("sheetPositive"), nullptr);
     EXPECT_EQ(find<QLabel>("sheetTitle")->text(), QStringLiteral("选择Trob"));
+}
+
+// The picker's rows are the task list's rows: the category shown unless the list is one
+// category's (and laid out for it), no swipe panes, the focus mark in the box's place, where a
+// tap picks the task and never completes it. Above them the heading of the side panel's choice:
+// the tag path for a tag, the category path otherwise, also over an empty list.
+TEST_F(TaskSheetsTest, TaskPickerShowsTheListsRowsUnderTheChoicesHeading)
+{
+    drive(CoreDataDao::instance().insert(inboxTask(QStringLiteral("t1"), QStringLiteral("写周报")), false));
+    auto &c = globalProviderContainer();
+    c.read(currentCategoryIndexIdProvider).setShowCategoryId(QString());
+    const struct
+    {
+        TaskPageShowWhat kind;
+        bool tagHeading;
+        bool lists;
+    } cases[] = { { TaskPageShowWhat::all, false, true }, { TaskPageShowWhat::category, false, true },
+        { TaskPageShowWhat::time, false, false }, { TaskPageShowWhat::tag, true, false } };
+    QHash<int, int> rowHeights;
+    for (const auto &k : cases) {
+        SCOPED_TRACE(int(k.kind));
+        c.read(currentShowWhatProvider).setShowWhat(k.kind);
+        std::optional<std::optional<Todo>> answer;
+        BottomSheetUtil::showTodoSelectDialog(window, [&](std::optional<Todo> t) { answer = t; });
+        auto *list = find<QListView>("taskPickerList");
+        ASSERT_NE(list, nullptr);
+        QWidget *heading = find<QWidget>("taskPickerHeading");
+        ASSERT_NE(heading, nullptr);
+        EXPECT_EQ(qobject_cast<TagPathWidget *>(heading) != nullptr, k.tagHeading);
+        EXPECT_EQ(qobject_cast<CategoryPathWidget *>(heading) != nullptr, !k.tagHeading);
+        auto *delegate = qobject_cast<TaskItemDelegate *>(list->itemDelegate());
+        ASSERT_NE(delegate, nullptr);
+        EXPECT_EQ(delegate->options().showCategory, k.kind != TaskPageShowWhat::category);
+        EXPECT_FALSE(delegate->options().slidable);
+        EXPECT_TRUE(delegate->options().showTomatoIcon);
+        if (!k.lists) {
+            // Nothing of the tag or of the time range: the heading over "此分类下无待办".
+            EXPECT_TRUE(waitUntil([&] {
+                const auto labels = top()->findChildren<QLabel *>();
+                return heading->isVisible() && std::any_of(labels.begin(), labels.end(), [](QLabel *l) {
+                    return l->isVisible() && l->text() == QStringLiteral("此分类下无待办");
+                });
+            }));
+            pressEscape();
+            settle();
+            continue;
+        }
+        ASSERT_TRUE(waitUntil([&] { return list->isVisible() && list->model()->rowCount() == 2; }));
+        EXPECT_TRUE(heading->isVisible());
+        auto *model = qobject_cast<TaskListModel *>(list->model());
+        ASSERT_NE(model, nullptr);
+        const QModelIndex task = model->index(1);
+        rowHeights.insert(int(k.kind), list->visualRect(task).height());
+        const QRect box = TaskRowPainter::boxRect(list->visualRect(task), delegate->optionsAt(task), delegate->stateOf(task));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, box.center());
+        settle();
+        EXPECT_EQ(top(), nullptr);
+        ASSERT_TRUE(answer && *answer);
+        EXPECT_EQ((*answer)->todoIndexId, QStringLiteral("t1"));
+        EXPECT_EQ(drive(CoreDataDao::instance().queryCoreDataWithIndexId(QStringLiteral("t1")))->complete, 0);
+    }
+    EXPECT_LT(rowHeights.value(int(TaskPageShowWhat::category)), rowHeights.value(int(TaskPageShowWhat::all)));
 }
 
 // Over an empty list the picker says so.
