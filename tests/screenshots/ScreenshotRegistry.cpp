@@ -7,7 +7,9 @@
 #include "core/base/ProviderContainer.h"
 #include "core/base/SpUtil.h"
 #include "core/calendar/CalendarCellRule.h"
+#include "core/categories/CurrentCategoryIndexIdNotifier.h"
 #include "core/categories/CurrentShowWhatNotifier.h"
+#include "core/db/CategoryDao.h"
 #include "core/entry/InputtingCoreDataNotifier.h"
 #include "core/focus/TomatoController.h"
 #include "core/shell/PageIndex.h"
@@ -421,6 +423,33 @@ RichDetailPage *openDetail(ShotContext &c, const QString &title, qint64 type)
 void taskDetail(ShotContext &c)
 {
     openDetail(c, QStringLiteral("准备演示文稿"), 1);
+}
+
+// A sub-task, with the row leading to its parent above the title.
+void subTaskDetail(ShotContext &c)
+{
+    openDetail(c, QStringLiteral("画图表"), 1);
+}
+
+// The task list of one category ("工作").
+void workCategory(ShotContext &c)
+{
+    const QList<CategoryEntity> categories = QCoro::waitFor(CategoryDao::instance().getCategoryList(
+        CategoryQueryDTO { .userId = SpUtil::getInt(QStringLiteral("userId"), -1) }));
+    const auto work = std::find_if(categories.begin(), categories.end(),
+        [](const CategoryEntity &e) { return e.title == QStringLiteral("工作"); });
+    if (work == categories.end()) {
+        return;
+    }
+    auto &c2 = globalProviderContainer();
+    const TaskPageShowWhat before = c2.read(currentShowWhatProvider).value();
+    const QString beforeId = c2.read(currentCategoryIndexIdProvider).value();
+    c2.read(currentCategoryIndexIdProvider).setShowCategoryId(work->categoryIndexId);
+    c2.read(currentShowWhatProvider).setShowWhat(TaskPageShowWhat::category);
+    c.afterwards([before, beforeId] {
+        globalProviderContainer().read(currentCategoryIndexIdProvider).setShowCategoryId(beforeId);
+        globalProviderContainer().read(currentShowWhatProvider).setShowWhat(before);
+    });
 }
 
 void noteDetail(ShotContext &c)
@@ -950,6 +979,14 @@ std::vector<Shot> registeredShots()
         return Screen { [route](ShotContext &c) { sidePage(c, route); }, shows };
     };
     const Screen taskPage { taskDetail, QStringLiteral("TaskDetailPage"), shownItemLacks };
+    const Screen subTaskPage { subTaskDetail, QStringLiteral("TaskDetailPage"), [](QWidget *shown) {
+                                  const QString lacks = shownItemLacks(shown);
+                                  QWidget *parentRow = shown->findChild<QWidget *>(QStringLiteral("parent_row"));
+                                  return !lacks.isEmpty() || (parentRow && parentRow->isVisible())
+                                      ? lacks
+                                      : QStringLiteral("the parent's row");
+                              } };
+    const Screen categoryList { workCategory, QStringLiteral("TaskListWidget"), {}, true };
     const auto toolbarOpen = [](const QString &menu) {
         return Screen { toolbar(menu), QStringLiteral("QuillToolbarWidget"), {}, true };
     };
@@ -1068,6 +1105,8 @@ std::vector<Shot> registeredShots()
             { taskRowSwipe(TaskRowSwipe::Side::trailing), QStringLiteral("TaskListWidget"), {}, true }, kWide,
             true },
         { QStringLiteral("list-overdue-batch"), { overdueBatch, dialog } },
+        { QStringLiteral("list-task-category"), categoryList },
+        { QStringLiteral("dark-list-task-category"), categoryList, kWide, true },
         { QStringLiteral("list-memo-swipe"),
             { memoNoteSwipe(1, TaskRowSwipe::Side::trailing), QStringLiteral("MemoPage"), {}, true } },
         { QStringLiteral("dark-list-note-swipe-leading"),
@@ -1107,6 +1146,8 @@ std::vector<Shot> registeredShots()
         { QStringLiteral("narrow-detail-parent-picker"), parent, kNarrow },
         { QStringLiteral("narrow-detail-task"), taskPage, kNarrow },
         { QStringLiteral("dark-detail-task"), taskPage, kWide, true },
+        { QStringLiteral("detail-subtask"), subTaskPage },
+        { QStringLiteral("dark-detail-subtask"), subTaskPage, kWide, true },
         { QStringLiteral("dark-detail-toolbar-bg-color"), toolbarOpen(QStringLiteral("style_bg_color")), kWide,
             true },
         // The change history of an item and the restore confirmation.

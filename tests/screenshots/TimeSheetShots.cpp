@@ -172,6 +172,7 @@ std::vector<Shot> timeSheetShots()
         { QStringLiteral("sheet-task-tags"), { tagSheet, sheet } },
         { QStringLiteral("sheet-task-picker"), picker },
         { QStringLiteral("narrow-sheet-task-picker"), picker, kNarrow },
+        { QStringLiteral("dark-sheet-task-picker"), picker, kWide, true },
         { QStringLiteral("page-template-select"), templates },
         { QStringLiteral("narrow-sheet-time-setting"), time, kNarrow },
         { QStringLiteral("narrow-sheet-repeat-monthly"), repeat(3), kNarrow },
