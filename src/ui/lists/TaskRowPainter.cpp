@@ -328,13 +328,6 @@ void paintPillFill(QPainter *p, const QRect &r, const QColor &fill)
     p->restore();
 }
 
-void paintPill(QPainter *p, const QRect &r, const QColor &color)
-{
-    QColor fill = color;
-    fill.setAlphaF(0.1);
-    paintPillFill(p, r, fill);
-}
-
 // The chips of category, assignee and tags from `left`, clipped at `right`.
 void paintChips(QPainter *p, int left, int top, int right, const TodoWithCategory &item, const TaskItemOptions &o,
     const RowInks &inks)
@@ -697,9 +690,11 @@ void TaskRowPainter::paintGroupTitle(QPainter *p, const QRect &rect, const TaskG
     const RowFont label = parentFont();
     const QFont &lf = label.font;
     if (!button.isEmpty()) {
-        paintPill(p, button, title.decoration.buttonColor);
+        // A chip like the rows' own: its text in a tone of the colour that reads on the pill.
+        const auto [pill, ink] = RowInks { ToolkitTheme::color(scheme.surface) }.chip(title.decoration.buttonColor);
+        paintPillFill(p, button, pill);
         p->setFont(lf);
-        p->setPen(title.decoration.buttonColor);
+        p->setPen(ink);
         p->drawText(button.adjusted(10, 0, -10, 0), Qt::AlignCenter, title.decoration.buttonText);
     }
     // Count and arrow at the trailing side.

@@ -15,6 +15,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <functional>
 
 using namespace tarnwick;
 using namespace tarnwick::test;
@@ -57,6 +58,21 @@ TodoWithCategory categorisedTask(const QString &id, const QString &title)
     return item;
 }
 
+// Runs `check` in every colour theme, in light and in dark mode, with that theme in force.
+void forEveryTheme(const std::function<void(int theme, bool dark)> &check)
+{
+    for (int theme = 0; theme < 14; ++theme) {
+        const Argb seed = ThemeEntity::all()[static_cast<size_t>(theme)].color;
+        QCoro::waitFor(SpUtil::putString(ThemeInfoNotifier::kColorKey, toHexString(seed)));
+        for (bool dark : { false, true }) {
+            ToolkitTheme::setDataForTests(
+                ThemeInfoNotifier::buildThemeData(ThemeInfo { dark ? 2 : 1, theme }, dark));
+            check(theme, dark);
+        }
+    }
+    ToolkitTheme::setDataForTests(std::nullopt);
+}
+
 } // namespace
 
 // The inbox and assignee chips, and a category and a tag without a colour of their own (which
@@ -72,31 +88,23 @@ TEST_F(ChipContrastTest, ChipTextReadsOnItsPillForEveryTheme)
     inbox.todo.assignedToUserId = 7;
     TodoWithCategory categorised = categorisedTask(QStringLiteral("t2"), QStringLiteral("写周报"));
 
-    for (int theme = 0; theme < 14; ++theme) {
-        const Argb seed = ThemeEntity::all()[static_cast<size_t>(theme)].color;
-        QCoro::waitFor(SpUtil::putString(ThemeInfoNotifier::kColorKey, toHexString(seed)));
-        for (bool dark : { false, true }) {
-            ToolkitTheme::setDataForTests(
-                ThemeInfoNotifier::buildThemeData(ThemeInfo { dark ? 2 : 1, theme }, dark));
-            for (const TodoWithCategory *item : { &inbox, &categorised }) {
-                for (bool selected : { false, true }) {
-                    SCOPED_TRACE(testing::Message()
-                        << ThemeEntity::all()[static_cast<size_t>(theme)].name.toStdString()
-                        << (dark ? " dark " : " light ") << item->todo.title.toStdString()
-                        << (selected ? " selected" : ""));
-                    TaskRowPainter::RowState state;
-                    state.selected = selected;
-                    const QImage image = paintedRow(*item, state);
-                    const auto [pill, box]
-                        = chipLineArea(image, ToolkitTheme::scheme().background | 0xFF000000u);
-                    ASSERT_GT(box.width(), 60) << "no chips found";
-                    ASSERT_LT(box.height(), image.height() / 2);
-                    EXPECT_GE(glyphContrast(image, box, QColor::fromRgb(pill)), 4.5);
-                }
+    forEveryTheme([&](int theme, bool dark) {
+        for (const TodoWithCategory *item : { &inbox, &categorised }) {
+            for (bool selected : { false, true }) {
+                SCOPED_TRACE(testing::Message()
+                    << ThemeEntity::all()[static_cast<size_t>(theme)].name.toStdString()
+                    << (dark ? " dark " : " light ") << item->todo.title.toStdString()
+                    << (selected ? " selected" : ""));
+                TaskRowPainter::RowState state;
+                state.selected = selected;
+                const QImage image = paintedRow(*item, state);
+                const auto [pill, box] = chipLineArea(image, ToolkitTheme::scheme().background | 0xFF000000u);
+                ASSERT_GT(box.width(), 60) << "no chips found";
+                ASSERT_LT(box.height(), image.height() / 2);
+                EXPECT_GE(glyphContrast(image, box, QColor::fromRgb(pill)), 4.5);
             }
         }
-    }
-    ToolkitTheme::setDataForTests(std::nullopt);
+    });
 }
 
 // Every line of a task row reads on the row in each of its states, for a dark and a pale seed in
@@ -199,6 +207,40 @@ TEST_F(ChipContrastTest, CategoryChipInAUserColourReadsIconAndText)
         }
     }
     ToolkitTheme::setDataForTests(std::nullopt);
+}
+
+// The batch chips in the title rows of the overdue, finished and abandoned groups
+// (「删除｜归档｜顺延」, 「删除｜归档」) read on their pill like the rows' chips, for every colour theme in
+// light and dark: painted in their fixed colour, 「删除｜归档」 read at about 2.8:1 in dark mode.
+TEST_F(ChipContrastTest, GroupTitleChipsReadOnTheirPill)
+{
+    const struct
+    {
+        const char *key;
+        const char *title;
+    } groups[] { { "task_group_title_expired", "已过期" }, { "task_group_title_completed", "已完成" },
+        { "task_group_title_deprecated", "已放弃" } };
+    forEveryTheme([&](int theme, bool dark) {
+        for (const auto &group : groups) {
+            SCOPED_TRACE(testing::Message() << ThemeEntity::all()[static_cast<size_t>(theme)].name.toStdString()
+                                            << (dark ? " dark " : " light ") << group.key);
+            TaskGroupTitle title;
+            title.title = QString::fromUtf8(group.title);
+            title.count = 3;
+            title.decoration = TaskGroupDecoration::forKey(QString::fromLatin1(group.key));
+            QImage image(kRowWidth, 48, QImage::Format_RGB32);
+            image.fill(ToolkitTheme::color(ToolkitTheme::scheme().background));
+            {
+                QPainter p(&image);
+                TaskRowPainter::paintGroupTitle(&p, image.rect(), title);
+            }
+            const QRect button = TaskRowPainter::groupButtonRect(image.rect(), title);
+            ASSERT_FALSE(button.isEmpty()) << "no chip";
+            // The pill beside its text, clear of the rounded ends.
+            const QRgb pill = image.pixel(button.left() + 8, button.center().y());
+            EXPECT_GE(glyphContrast(image, button.adjusted(10, 0, -10, 0), QColor::fromRgb(pill)), 4.5);
+        }
+    });
 }
 
 // The back arrow of a side page reads at 3:1 on its button in dark and light mode, as it stands
