@@ -4,6 +4,10 @@
 #include "ScreenshotRegistry.h"
 #include "ScreenshotSeed.h"
 
+#include "core/base/SpUtil.h"
+#include "core/lists/TaskListModel.h"
+#include "core/shell/ThemeInfo.h"
+#include "ui/lists/TaskListWidget.h"
 #include "ui/me/MePage.h"
 #include "ui/shell/MainWindow.h"
 #include "ui/shell/Navigator.h"
@@ -13,6 +17,8 @@
 
 #include <QAbstractButton>
 #include <QCoroTask>
+#include <QMenu>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -203,3 +209,64 @@ TEST(CardCorner, MeCardKeepsItsEdgeWhenScrolled)
                             << keepPicture(picture, QStringLiteral("me-scrolled")).toStdString();
     }
 }
+
+class MenuCorner : public ::testing::TestWithParam<bool>
+{
+};
+
+// A task row's pop-up menu, drawn rounded, shows the page around its rounded corners, in the mode
+// of the test: the pixel in each corner of its window is the page's, as the screen shows it there
+// once the menu has closed again. Its window was a rectangle that painted its own fill there (white
+// over a light page, near-black over a dark one), or black where nothing painted it.
+TEST_P(MenuCorner, RowMenuShowsThePageAroundItsCorners)
+{
+    const bool dark = GetParam();
+    // The mode is the profile's from the start: a switch on screen fades the old look out.
+    MainWindow *window = startWindow({ .returning = true,
+        .size = QSize(1000, 750),
+        .prepareProfile = [dark] { QCoro::waitFor(SpUtil::putInt(ThemeInfoNotifier::kModeKey, dark ? 2 : 1)); } });
+    if (!window) {
+        GTEST_SKIP() << kOwnProcess;
+    }
+    ASSERT_NE(passWelcomePages(window), nullptr);
+    TaskListWidget *list = shownTaskList(window);
+    ASSERT_NE(list, nullptr);
+    ASSERT_FALSE(isFlat(censusOncePainted(globalRect(list)))) << "the list is not on the screen";
+    const int row = rowOfTask(list->model());
+    ASSERT_GE(row, 0) << "no task to open a menu on";
+    clickAt(rowTitlePoint(list, row), Qt::RightButton);
+    QMenu *menu = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (QMenu *m : window->findChildren<QMenu *>(QStringLiteral("secondaryTapMenu"))) {
+            if (m->isVisible()) {
+                menu = m;
+            }
+        }
+        return menu != nullptr;
+    })) << "the row's menu did not open";
+    const QRect rect = steadyGlobalRect(menu);
+    const QImage open = grabSteadyScreen(rect);
+
+    const QPointer<QMenu> shown(menu); // a closed menu deletes itself
+    pressKeys({ QStringLiteral("Escape") });
+    ASSERT_TRUE(waitUntil([&] { return !shown || !shown->isVisible(); })) << "Escape did not close the menu";
+    // The row pressed stays selected, and the pointer stays where it pressed: the page as it lay
+    // beside the open menu.
+    const QImage page = grabSteadyScreen(rect);
+    QStringList wrong;
+    for (const QPoint corner : { QPoint(0, 0), QPoint(rect.width() - 1, 0), QPoint(rect.width() - 1, rect.height() - 1),
+             QPoint(0, rect.height() - 1) }) {
+        if (channelDistance(open.pixel(corner), page.pixel(corner)) > 4) {
+            wrong << QStringLiteral("(%1,%2) shows %3 over %4")
+                         .arg(corner.x())
+                         .arg(corner.y())
+                         .arg(QColor(open.pixel(corner)).name(), QColor(page.pixel(corner)).name());
+        }
+    }
+    const QString name = dark ? QStringLiteral("dark-row-menu") : QStringLiteral("row-menu");
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.join(QStringLiteral("; ")).toStdString() << "; picture "
+                                 << keepPicture(open, name).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, MenuCorner, ::testing::Values(false, true),
+    [](const ::testing::TestParamInfo<bool> &info) { return info.param ? "dark" : "light"; });

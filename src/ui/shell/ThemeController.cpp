@@ -6,11 +6,41 @@
 #include "core/shell/ReadableColors.h"
 
 #include <QApplication>
+#include <QMenu>
+#include <QPainterPath>
+#include <QResizeEvent>
 #include <QStyleFactory>
 
 namespace tarnwick {
 
 namespace {
+// The corner radius of pop-up menus, in the style sheet and in their window's shape.
+constexpr int kMenuRadius = 12;
+
+// The style sheet draws a menu rounded, but its window stays a rectangle: without a compositor
+// the corners outside the rounding would show the window's own fill (white, or near-black in
+// dark mode) instead of the page beneath. Each menu's window is cut to its rounded shape.
+class RoundedMenuWindows : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize || event->type() == QEvent::Show) {
+            if (auto *menu = qobject_cast<QMenu *>(watched)) {
+                const QSize size = event->type() == QEvent::Resize ? static_cast<QResizeEvent *>(event)->size()
+                                                                    : menu->size();
+                QPainterPath shape;
+                shape.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(size)), kMenuRadius, kMenuRadius);
+                menu->setMask(QRegion(shape.toFillPolygon().toPolygon()));
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 QString hex(Argb c)
 {
     return QColor::fromRgba(c).name(QColor::HexArgb);
@@ -86,6 +116,7 @@ void ThemeController::attach()
         if (auto *fusion = QStyleFactory::create(QStringLiteral("Fusion"))) {
             QApplication::setStyle(fusion);
         }
+        qApp->installEventFilter(new RoundedMenuWindows(qApp));
     }
     m_followedTheme = theme;
     m_builtFor.reset();
@@ -173,7 +204,7 @@ QString ThemeController::styleSheetFor(const ThemeData &t)
     const ColorScheme &s = t.scheme;
     return QStringLiteral(
                "QToolTip { color: %1; background: %2; border: 1px solid %5; padding: 4px 8px; border-radius: 6px; }"
-               "QMenu { background: %3; color: %4; border: 1px solid %5; border-radius: 12px; padding: 6px; }"
+               "QMenu { background: %3; color: %4; border: 1px solid %5; border-radius: %11px; padding: 6px; }"
                "QMenu::item { padding: 6px 18px; border-radius: 8px; }"
                "QMenu::item:selected { background: %6; }"
                "QDialog { background: %3; }"
@@ -186,7 +217,8 @@ QString ThemeController::styleSheetFor(const ThemeData &t)
         .arg(hex(ReadableColors::of(s).onToolTip), hex(ReadableColors::of(s).toolTip), hex(s.surface), hex(s.onSurface),
              hex(s.outlineVariant), rgba(s.primary, 0.12), hex(s.primary), hex(s.onPrimary),
              rgba(s.primary, 0.85))
-        .arg(rgba(s.onSurface, 0.25));
+        .arg(rgba(s.onSurface, 0.25))
+        .arg(kMenuRadius);
 }
 
 } // namespace tarnwick
