@@ -7,6 +7,7 @@
 #include "ui/detail/DetailNavigation.h"
 #include "ui/detail/RichTextEdit.h"
 #include "ui/detail/TaskDetailPage.h"
+#include "ui/lists/TaskLeftSliderWidget.h"
 #include "ui/lists/TaskListWidget.h"
 #include "ui/shell/DetailPage.h"
 #include "ui/shell/MainWindow.h"
@@ -28,6 +29,10 @@ class DetailPaneJourney : public ::testing::TestWithParam<QSize>
 };
 
 class NarrowDetailColumn : public ::testing::TestWithParam<QSize>
+{
+};
+
+class WideDetailJourney : public ::testing::TestWithParam<QSize>
 {
 };
 
@@ -155,3 +160,49 @@ TEST_P(NarrowDetailColumn, ShowsEveryControlOfATaskWhole)
 
 INSTANTIATE_TEST_SUITE_P(
     Sizes, NarrowDetailColumn, ::testing::Values(QSize(992, 744), QSize(1000, 750)), sizeName);
+
+// The detail in full screen (⤢) leaves out the side rail and the list; Escape closes the last
+// open task, and with it the full-screen look: the rail, the category panel and the list come
+// back, and the next task opens beside the list. The mode outlived the task and left every page
+// without its rail, so 我的, the schedule, focus and search could not be reached.
+TEST_P(WideDetailJourney, FullScreenEndsWithTheLastOpenTask)
+{
+    MainWindow *window = startWindow({ .returning = true, .size = GetParam() });
+    if (!window) {
+        GTEST_SKIP() << kOwnProcess;
+    }
+    ASSERT_NE(passWelcomePages(window), nullptr);
+    ASSERT_NE(shownTaskList(window), nullptr);
+    const auto railShown = [&] { return findShown<QWidget>(window, QStringLiteral("sideRail")) != nullptr; };
+    const auto panelShown = [&] { return findShown<TaskLeftSliderWidget>(window) != nullptr; };
+    const auto listShown = [&] { return findShown<TaskListWidget>(window) != nullptr; };
+    ASSERT_TRUE(railShown() && panelShown()) << "the workspace shows no rail or no category panel";
+
+    TaskDetailPage *detail = openFirstTask(window);
+    ASSERT_NE(detail, nullptr);
+    QAbstractButton *fullScreen = nullptr;
+    for (QAbstractButton *b : detail->findChildren<QAbstractButton *>()) {
+        if (b->isVisible() && b->accessibleName() == QStringLiteral("全屏")) {
+            fullScreen = b;
+        }
+    }
+    ASSERT_NE(fullScreen, nullptr) << "the detail shows no full-screen button";
+    click(fullScreen);
+    ASSERT_TRUE(waitUntil([&] { return !railShown() && !listShown() && findShown<TaskDetailPage>(window); }))
+        << "the detail did not fill the window";
+
+    pressKeys({ QStringLiteral("Escape") });
+    ASSERT_TRUE(waitUntil(
+        [&] { return !findShown<TaskDetailPage>(window) && DetailNavigation::currentId().isEmpty(); }))
+        << "Escape did not close the detail";
+    EXPECT_TRUE(waitUntil([&] { return railShown() && panelShown() && listShown(); }))
+        << "after the detail closed: rail " << railShown() << ", category panel " << panelShown() << ", list "
+        << listShown() << "; picture "
+        << keepPicture(grabScreen(globalRect(window)), QStringLiteral("after-full-screen")).toStdString();
+
+    ASSERT_NE(openFirstTask(window), nullptr);
+    EXPECT_TRUE(railShown() && listShown()) << "the next task opened in full screen again";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, WideDetailJourney, ::testing::Values(QSize(1000, 750), QSize(1280, 800), QSize(1920, 1080)), sizeName);
