@@ -13,9 +13,12 @@
 #include "ui/shell/MainWindow.h"
 #include "ui/shell/Navigator.h"
 #include "ui/toolkit/ModalHost.h"
+#include "ui/toolkit/ProxyDropableReorderableListView.h"
 
 #include <QAbstractButton>
 #include <QCoroTask>
+#include <QItemSelectionModel>
+#include <QListView>
 #include <QScrollArea>
 #include <gtest/gtest.h>
 
@@ -46,6 +49,30 @@ QString shownTaskId(MainWindow *window)
 {
     TaskDetailPage *detail = findShown<TaskDetailPage>(window);
     return detail && detail->item() ? detail->item()->todo.todoIndexId : QString();
+}
+
+// The ids of the tasks the list highlights.
+QStringList highlightedTasks(TaskListWidget *list)
+{
+    QStringList ids;
+    for (const QModelIndex &index : list->list()->rowsView()->selectionModel()->selectedIndexes()) {
+        if (const TodoWithCategory *task = list->model()->taskAt(index.row())) {
+            ids << task->todo.todoIndexId;
+        }
+    }
+    return ids;
+}
+
+// The row of another task than `id` in the list; -1 if none.
+int rowOfOtherTask(const TaskListWidget *list, const QString &id)
+{
+    for (int row = 0; row < list->model()->rowCount(); ++row) {
+        const TodoWithCategory *task = list->model()->taskAt(row);
+        if (task && task->todo.todoIndexId != id) {
+            return row;
+        }
+    }
+    return -1;
 }
 
 } // namespace
@@ -160,6 +187,37 @@ TEST_P(NarrowDetailColumn, ShowsEveryControlOfATaskWhole)
 
 INSTANTIATE_TEST_SUITE_P(
     Sizes, NarrowDetailColumn, ::testing::Values(QSize(992, 744), QSize(1000, 750)), sizeName);
+
+// On a wide window the list highlights the task the detail shows: two tasks opened one after the
+// other by a click on their rows, then Escape steps back to the first, and the highlight goes back
+// with it (it stayed on the task stepped back from).
+TEST_P(WideDetailJourney, HighlightFollowsTheTaskEscapeStepsBackTo)
+{
+    MainWindow *window = startWindow({ .returning = true, .size = GetParam() });
+    if (!window) {
+        GTEST_SKIP() << kOwnProcess;
+    }
+    ASSERT_NE(passWelcomePages(window), nullptr);
+    TaskListWidget *list = shownTaskList(window);
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(openFirstTask(window), nullptr);
+    const QString first = shownTaskId(window);
+    ASSERT_TRUE(waitUntil([&] { return highlightedTasks(list) == QStringList { first }; }))
+        << "the row clicked is not highlighted";
+    const int row = rowOfOtherTask(list, first);
+    ASSERT_GE(row, 0) << "the list holds one task only";
+    const QString second = list->model()->taskAt(row)->todo.todoIndexId;
+    clickAt(rowTitlePoint(list, row));
+    ASSERT_TRUE(waitUntil([&] { return shownTaskId(window) == second; })) << "the second task did not show";
+    ASSERT_TRUE(waitUntil([&] { return highlightedTasks(list) == QStringList { second }; }))
+        << "the second row clicked is not highlighted";
+    pressKeys({ QStringLiteral("Escape") });
+    ASSERT_TRUE(waitUntil([&] { return shownTaskId(window) == first; }))
+        << "Escape did not step back to the task opened before";
+    EXPECT_TRUE(waitUntil([&] { return highlightedTasks(list) == QStringList { first }; }))
+        << "the list highlights " << highlightedTasks(list).join(QLatin1Char(',')).toStdString()
+        << " while the detail shows " << first.toStdString();
+}
 
 // The detail in full screen (⤢) leaves out the side rail and the list; Escape closes the last
 // open task, and with it the full-screen look: the rail, the category panel and the list come

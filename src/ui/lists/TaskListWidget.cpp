@@ -1,6 +1,7 @@
 #include "ui/lists/TaskListWidget.h"
 
 #include "core/categories/CurrentShowWhatNotifier.h"
+#include "core/detail/CurrentTodoIndexIdProvider.h"
 #include "core/lists/SubTodoListController.h"
 #include "core/lists/ListState.h"
 #include "core/lists/TaskListModel.h"
@@ -19,6 +20,7 @@
 #include "ui/toolkit/ToolkitTheme.h"
 
 #include <QLabel>
+#include <QListView>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
@@ -106,6 +108,7 @@ TaskListWidget::TaskListWidget(QWidget *parent)
         rebuildHeaders();
         followKind();
     });
+    connect(&c.read(currentTodoIndexIdProvider), &NotifierBase::changed, this, &TaskListWidget::followOpenItem);
     rebuildHeaders();
     followKind();
     refreshState();
@@ -152,6 +155,33 @@ void TaskListWidget::resizeEvent(QResizeEvent *event)
     if (Responsive::isOutsideScreen(this) != m_compact) {
         rebuildHeaders();
     }
+}
+
+void TaskListWidget::followOpenItem()
+{
+    const QString open = globalProviderContainer().read(currentTodoIndexIdProvider).value();
+    if (open.isEmpty()) {
+        // With the detail closed the row last shown stays where the keyboard goes on from.
+        return;
+    }
+    QListView *rows = m_list->rowsView();
+    const auto shows = [&](int row) {
+        const TodoWithCategory *task = row >= 0 ? m_model->taskAt(row) : nullptr;
+        return task && task->todo.todoIndexId == open;
+    };
+    const QModelIndex current = rows->currentIndex();
+    if (current.isValid() && shows(current.row())) {
+        rows->selectionModel()->select(current, QItemSelectionModel::ClearAndSelect);
+        return;
+    }
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        if (shows(row)) {
+            rows->setCurrentIndex(m_model->index(row));
+            return;
+        }
+    }
+    // An item this list does not hold (opened from elsewhere, or a parent outside the filter).
+    rows->selectionModel()->clearSelection();
 }
 
 void TaskListWidget::titleRowTapped(const QModelIndex &index, const QPoint &pos, bool activated)

@@ -37,6 +37,8 @@ private:
     void rebuildHeaders();
     // The rows' options that follow the filter kind.
     void followKind();
+    // The highlighted row is the item the detail shows (after a step back too).
+    void followOpenItem();
     // A click on a title row: the batch button runs its action, the bar toggles the group.
     void titleRowTapped(const QModelIndex &index, const QPoint &pos, bool activated);
 
