@@ -24,8 +24,9 @@
 #include "core/model/TodoTag.h"
 #include "core/model/Trob.h"
 #include "core/sync/SyncDownloadApply.h"
+#include "core/sync/SyncEntityDesc.h"
 #include "core/sync/SyncEpoch.h"
-#include "core/sync/SyncLocalRemoval.h"
+#include "core/sync/SyncRecordRules.h"
 #include "core/sync/SyncV2All.h"
 #include "core/sync/SyncV2IntentEnqueueService.h"
 #include "core/sync/SyncV2PendingMutationDao.h"
@@ -98,13 +99,23 @@ QList<R> queryRowsInChunks(
     return found;
 }
 
-// A change the server never had: unsent (0, 1), or never uploaded and not deleted here.
-const QString kHoldsChange
-    = QStringLiteral("(syncState IN (0, 1) OR (serverRev < 1 AND syncState NOT IN (-1, -2)))");
-
-bool holdsChange(qint64 syncState, qint64 serverRev)
+// The SQL condition over Todo of a task that holds a change the server never had: its own, or a
+// tag link or key-task mark made or changed on it here (a link or mark never travels without its
+// task, so a live task keeps it with it).
+QString todoHoldsChangeSql()
 {
-    return syncState == 0 || syncState == 1 || (serverRev < 1 && syncState != -1 && syncState != -2);
+    const SyncEntityDesc &todo = *SyncEntityDesc::byType(QStringLiteral("todo"));
+    QString sql = QStringLiteral("(") + SyncRecordRules::holdsChangeSql(todo, QStringLiteral("Todo"))
+        + QStringLiteral(" OR (Todo.syncState NOT IN (-1, -2) AND (");
+    QStringList onIt;
+    for (const char *type : { "todo_tag", "trob" }) {
+        const SyncEntityDesc &desc = *SyncEntityDesc::byType(QLatin1String(type));
+        onIt.append(
+            QStringLiteral("EXISTS (SELECT 1 FROM %1 o WHERE o.userId = Todo.userId AND o.todoIndexId = "
+                           "Todo.todoIndexId AND %2)")
+                .arg(desc.table, SyncRecordRules::holdsChangeSql(desc, QStringLiteral("o"))));
+    }
+    return sql + onIt.join(QStringLiteral(" OR ")) + QStringLiteral(")))");
 }
 
 // How many times the tree is read again when this device changed it between the read and the
@@ -132,6 +143,9 @@ struct TreePlan
     // not stored there.
     QSet<QString> heldTodos;
     QSet<QString> heldCategories;
+    // The kept tasks filed in the tree that hold a change of their own (or of their tag links or
+    // key-task marks); the others are kept only as sub-tasks of those.
+    QSet<QString> changedTodos;
     // What goes: the rest of the tree's tasks, tombstones and deleted sub-tasks included, and its
     // categories.
     QStringList goneTodos;
@@ -142,9 +156,9 @@ struct TreePlan
 QSet<QString> heldOf(SqlConnection &c, qint64 userId, const QString &entityType, const QStringList &ids)
 {
     const QStringList held = queryIdsInChunks(c,
-        QStringLiteral("SELECT DISTINCT entityId FROM SyncV2PendingMutation WHERE userId = ? AND entityType = ? "
-                       "AND %1 AND entityId IN (%2)")
-            .arg(SyncLocalRemoval::serverMayHoldRule(), QStringLiteral("%1")),
+        QStringLiteral("SELECT DISTINCT m.entityId FROM SyncV2PendingMutation m WHERE m.userId = ? AND "
+                       "m.entityType = ? AND %1 AND m.entityId IN (%2)")
+            .arg(SyncRecordRules::serverMayHoldRowSql(QStringLiteral("m")), QStringLiteral("%1")),
         { userId, entityType }, ids);
     return QSet<QString>(held.cbegin(), held.cend());
 }
@@ -196,7 +210,9 @@ TreePlan planOn(SqlConnection &c, const QString &rootId, qint64 userId)
     }
 
     plan.keptCategories = queryRowsInChunks<CategoryEntity>(c,
-        QStringLiteral("SELECT * FROM Category WHERE userId = ? AND categoryIndexId != ? AND ") + kHoldsChange
+        QStringLiteral("SELECT * FROM Category WHERE userId = ? AND categoryIndexId != ? AND ")
+            + SyncRecordRules::holdsChangeSql(
+                *SyncEntityDesc::byType(QStringLiteral("category")), QStringLiteral("Category"))
             + QStringLiteral(" AND categoryIndexId IN (%1)"),
         { userId, rootId }, plan.order);
     QHash<QString, qsizetype> walked;
@@ -219,9 +235,12 @@ TreePlan planOn(SqlConnection &c, const QString &rootId, qint64 userId)
 
     const auto byId = [](const Todo &a, const Todo &b) { return a.todoIndexId < b.todoIndexId; };
     QList<Todo> level = queryRowsInChunks<Todo>(c,
-        QStringLiteral("SELECT * FROM Todo WHERE userId = ? AND ") + kHoldsChange
+        QStringLiteral("SELECT * FROM Todo WHERE userId = ? AND ") + todoHoldsChangeSql()
             + QStringLiteral(" AND categoryIndexId IN (%1)"),
         { userId }, plan.order);
+    for (const Todo &todo : std::as_const(level)) {
+        plan.changedTodos.insert(todo.todoIndexId);
+    }
     QSet<QString> keptTodoSet;
     while (!level.isEmpty()) {
         std::sort(level.begin(), level.end(), byId);
@@ -343,7 +362,7 @@ QCoro::Task<Placement> placeKept(TreePlan plan, qint64 userId, qint64 nowMs)
                 wanted.assignedByUserId = 0;
                 wanted.assignedTime = 0;
             }
-            if (wanted.categoryIndexId.isEmpty() && holdsChange(todo.syncState, todo.serverRev)) {
+            if (wanted.categoryIndexId.isEmpty() && plan.changedTodos.contains(todo.todoIndexId)) {
                 ++out.keptInInboxCount;
             }
         }
@@ -562,10 +581,8 @@ QCoro::Task<SharedCategorySubtreeDeleteResult> SharedCategoryCleanupUtil::storeM
     co_return co_await cleaning;
 }
 
-QString SharedCategoryCleanupUtil::removalNotice(QString title, SharedCategorySubtreeDeleteResult result)
+QString SharedCategoryCleanupUtil::keptWording(SharedCategorySubtreeDeleteResult result)
 {
-    QString text = QStringLiteral("您已被创建者从『") + (title.isEmpty() ? QStringLiteral("该清单") : title)
-        + QStringLiteral("』移出共享清单，已为您清理本地数据");
     QStringList kept;
     if (result.keptInInboxCount > 0) {
         kept.append(QStringLiteral("%1 条未同步的修改已另存到收集箱").arg(result.keptInInboxCount));
@@ -573,8 +590,15 @@ QString SharedCategoryCleanupUtil::removalNotice(QString title, SharedCategorySu
     if (result.keptTopCategoryCount > 0) {
         kept.append(QStringLiteral("%1 个未同步的清单已另存为顶层清单").arg(result.keptTopCategoryCount));
     }
-    if (!kept.isEmpty()) {
-        text += QStringLiteral("；") + kept.join(QStringLiteral("，"));
+    return kept.join(QStringLiteral("，"));
+}
+
+QString SharedCategoryCleanupUtil::removalNotice(QString title, SharedCategorySubtreeDeleteResult result)
+{
+    QString text = QStringLiteral("您已被创建者从『") + (title.isEmpty() ? QStringLiteral("该清单") : title)
+        + QStringLiteral("』移出共享清单，已为您清理本地数据");
+    if (const QString kept = keptWording(result); !kept.isEmpty()) {
+        text += QStringLiteral("；") + kept;
     }
     return text + QStringLiteral("。");
 }

@@ -62,6 +62,9 @@ public:
     // The notice of a removal by the creator: the category's title ("该清单" when empty) and, when
     // something was kept, where it now is.
     static QString removalNotice(QString title, SharedCategorySubtreeDeleteResult result);
+    // What was kept, in the notice's words ("3 条未同步的修改已另存到收集箱，1
+    // 个未同步的清单已另存为顶层清单"); empty when nothing was kept. A leave's message says the same.
+    static QString keptWording(SharedCategorySubtreeDeleteResult result);
 
     // Marks the user's task-tag links and key-task marks whose task is gone as deleted, queues
     // them for upload and asks for an upload.

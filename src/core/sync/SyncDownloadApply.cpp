@@ -11,6 +11,7 @@
 #include "core/sync/SyncEntityDesc.h"
 #include "core/sync/SyncEpoch.h"
 #include "core/sync/SyncJson.h"
+#include "core/sync/SyncRecordRules.h"
 #include "core/sync/SyncUploadEngine.h"
 
 #include <QCborMap>
@@ -127,7 +128,7 @@ struct DownloadLocalState
     qint64 conflict = 0;
     qint64 syncTime = 0;
     qint64 version = 0;
-    bool unsent() const { return syncState == 0 || syncState == 1 || syncState == -1; }
+    bool unsent() const { return SyncRecordRules::waitsForUpload(syncState); }
 };
 
 QHash<QString, DownloadLocalState> readLocalStates(

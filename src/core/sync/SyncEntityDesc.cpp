@@ -8,6 +8,7 @@
 #include "core/model/TodoTag.h"
 #include "core/model/Tomato.h"
 #include "core/model/Trob.h"
+#include "core/sync/SyncRecordRules.h"
 
 #include <algorithm>
 
@@ -19,7 +20,7 @@ template <typename R> FieldMap normalizeAs(const FieldMap &row)
     return R::fromJson(row).toJson();
 }
 
-const QString kChangedRule = QStringLiteral("r.syncState IN (0, 1, -1)");
+const QString kChangedRule = SyncRecordRules::waitsForUploadSql(QStringLiteral("r"));
 const QString kNeverSeenDeletion = QStringLiteral("r.syncState = -1 AND r.serverRev < 1");
 
 // A record of the `parent` type (alias p) with the text id `r.column` that the upload is to send
@@ -92,9 +93,11 @@ QList<SyncEntityDesc> makeDescriptions()
         .serverIdKeys = { QStringLiteral("todo_index_id"), QStringLiteral("todoIndexId") },
         .selectRule = kChangedRule + QStringLiteral(" AND r.isSample = 0"),
         // Every deleted task is sent, also one the server never saw (there is no drop rule).
-        .parents = { { "categoryIndexId", QStringLiteral("category") }, { "parentIndexId", QStringLiteral("todo") } },
+        .parents
+        = { { "categoryIndexId", QStringLiteral("category") }, { "parentIndexId", QStringLiteral("todo") } },
         .order = D::Order::TodoOrder,
         .payload = D::Payload::Todo,
+        .editMarksNewEdited = true,
         .keepsTombstone = true,
         .appliedFields = { "deleteTime", "ownerId", "assignedToUserId", "assignedByUserId", "assignedTime" },
         .cursorKey = QStringLiteral("last_pull_rev_todo_v2_20260204"),

@@ -60,6 +60,9 @@ struct SyncEntityDesc
     Drop drop = Drop::None;
     Order order = Order::Stored;
     Payload payload = Payload::Whole;
+    // An edit of a record never sent marks it edited (1), as a task's does; other types keep it new
+    // (0), so for them an edited record without a revision was once in step with the server.
+    bool editMarksNewEdited = false;
     // Focus records are always sent as "upsert".
     bool alwaysUpsert = false;
     // A confirmed deletion keeps the row as a tombstone (-2) instead of removing it.

@@ -161,8 +161,8 @@ QCoro::Task<void> applyConflict(ResultScope *s)
         record.set("serverRev", qint64(0));
     }
     record.set("syncConflictState", qint64(0));
-    co_await writeRecord(s->desc, record);
-    co_await SyncV2PendingMutationDao::instance().deleteByMutationId(s->row.mutationId);
+    QCoro::Task<void> resetting = resetWithoutRevision(s->desc, record, s->row.mutationId, s->run->userId);
+    co_await resetting;
 }
 
 QCoro::Task<void> applyOneResult(

@@ -11,6 +11,7 @@
 #include "core/db/SqlBuilder.h"
 #include "core/db/SqlConnection.h"
 #include "core/model/RecordDecodeError.h"
+#include "core/sync/SyncRecordRules.h"
 
 namespace tarnwick {
 
@@ -280,6 +281,39 @@ QCoro::Task<void> settleDropped(const SyncEntityDesc &desc, SyncRecord record, q
     }
 }
 
+void markServerHeldOn(SqlConnection &c, const QString &entityType, const QString &entityId, qint64 userId)
+{
+    const qint64 now = Clock::instance().nowMs();
+    c.execute(QStringLiteral(
+                  "INSERT OR IGNORE INTO SyncV2PendingMutation (mutationId, userId, entityType, entityId, "
+                  "action, baseRev, payloadJson, state, createdAt, updatedAt) VALUES (?, ?, ?, ?, '', 0, "
+                  "'{}', ?, ?, ?)"),
+        { QStringLiteral("held:%1:%2:%3").arg(userId).arg(entityType, entityId), userId, entityType, entityId,
+            SyncRecordRules::kServerHeld, now, now });
+}
+
+// The answer to a conflict that came without the server's version: the record written without a
+// revision (`record`), its mutation gone and the mark that the server holds it, in one
+// transaction, so that nothing here ever takes the record for one the server never had.
+QCoro::Task<void> resetWithoutRevision(
+    const SyncEntityDesc &desc, SyncRecord record, QString mutationId, qint64 userId)
+{
+    std::shared_ptr<Database> db = co_await DBHelper::getDB();
+    std::function<bool(SqlConnection &)> job = [&desc, record, mutationId, userId](SqlConnection &c) {
+        return c.immediateTransaction([&] {
+            markServerHeldOn(c, desc.entityType, record.text(desc.idField), userId);
+            const bool kept = writeRecordOn(c, desc.table, record);
+            c.execute(
+                QStringLiteral("DELETE FROM SyncV2PendingMutation WHERE mutationId = ?"), { mutationId });
+            return kept;
+        });
+    };
+    QCoro::Task<bool> writing = db->run<bool>(std::move(job));
+    if (co_await writing) {
+        logKeptEdit(desc, record);
+    }
+}
+
 // Keeps the mutation as the record's change the user gave up ("given_up"), whatever its state.
 QCoro::Task<void> markGivenUp(QString mutationId)
 {
@@ -315,7 +349,8 @@ QCoro::Task<void> commitApplied(const SyncEntityDesc &desc, qint64 userId, QList
         co_return;
     }
     std::shared_ptr<Database> db = co_await DBHelper::getDB();
-    std::function<QList<int>(SqlConnection &)> job = [table = desc.table, settles](SqlConnection &c) {
+    std::function<QList<int>(SqlConnection &)> job = [table = desc.table, entityType = desc.entityType,
+                                                         settles, userId](SqlConnection &c) {
         return c.immediateTransaction([&] {
             QList<int> kept;
             for (int i = 0; i < settles.size(); ++i) {
@@ -323,8 +358,14 @@ QCoro::Task<void> commitApplied(const SyncEntityDesc &desc, qint64 userId, QList
                 if (settle.remove) {
                     c.execute(SqlBuilder::remove(table, QStringLiteral("id = ?")),
                         { settle.record.map.value(QByteArrayView("id")) });
-                } else if (writeRecordOn(c, table, settle.record)) {
-                    kept.append(i);
+                } else {
+                    if (writeRecordOn(c, table, settle.record)) {
+                        kept.append(i);
+                    }
+                    // Applied, but no revision came back: the server holds the record all the same.
+                    if (settle.record.integer("serverRev") < 1) {
+                        markServerHeldOn(c, entityType, settle.entityId, userId);
+                    }
                 }
                 c.execute(QStringLiteral("DELETE FROM SyncV2PendingMutation WHERE mutationId = ?"),
                     { settle.mutationId });

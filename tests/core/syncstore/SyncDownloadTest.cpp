@@ -1219,6 +1219,101 @@ TEST_F(SyncDownloadTest, LeavingThroughTheSharingServiceRemovesTheCategoryHere)
     EXPECT_EQ(integer("SELECT syncState FROM TodoTag"), -1);
 }
 
+// Leaving keeps with a copy of the task what the user changed here and never sent, on the task
+// itself or in a tag link or key-task mark made on an unchanged shared task, and says so; a change
+// the user gave up after a refusal is not kept, unless the task was edited again since.
+TEST_F(SyncDownloadTest, LeavingKeepsLinksAndMarksMadeHereButNoChangeGivenUp)
+{
+    SyncV2All::installDownload();
+    insert(QStringLiteral("Category"),
+        CategoryEntity {
+            .categoryIndexId = "shared", .syncState = 100, .userId = kUser, .ownerId = 99, .serverRev = 1 }
+            .toJson());
+    struct Case
+    {
+        const char *id;
+        qint64 syncState;
+        qint64 syncTime;
+        // The change given up, as it was sent; none when nothing was given up.
+        bool givenUp;
+        // A link or mark on the task: its table, and its sync state and revision.
+        const char *on;
+        qint64 onState;
+        qint64 onRev;
+        bool kept;
+    };
+    const QList<Case> cases {
+        { "given-up", 1, 5, true, nullptr, 0, 0, false },
+        { "edited-after-giving-up", 1, 6, true, nullptr, 0, 0, true },
+        { "new-link", 100, 5, false, "TodoTag", 0, 0, true },
+        { "new-mark", 100, 5, false, "Trob", 0, 0, true },
+        { "edited-mark", 100, 5, false, "Trob", 1, 4, true },
+        { "synced-link", 100, 5, false, "TodoTag", 100, 4, false },
+        { "deleted-link", 100, 5, false, "TodoTag", -1, 4, false },
+    };
+    for (const Case &c : cases) {
+        const QString id = QString::fromLatin1(c.id);
+        insert(QStringLiteral("Todo"),
+            Todo { .todoIndexId = id,
+                .categoryIndexId = "shared",
+                .title = id,
+                .syncState = c.syncState,
+                .syncTime = c.syncTime,
+                .version = 4,
+                .userId = kUser,
+                .ownerId = 99,
+                .serverRev = 3 }
+                .toJson());
+        if (c.givenUp) {
+            exec(QStringLiteral("UPDATE SyncV2PendingMutation SET state = 'given_up' WHERE mutationId = ?"),
+                { merge(id, QJsonObject { { "todoIndexId", id }, { "syncTime", 5 }, { "version", 4 } }, 3) });
+        }
+        if (c.on) {
+            const bool link = QLatin1String(c.on) == QLatin1String("TodoTag");
+            insert(QLatin1String(c.on),
+                link ? TodoTag { .todoTagIndexId = id + "-on",
+                    .todoIndexId = id,
+                    .tagIndexId = "g",
+                    .syncState = c.onState,
+                    .userId = kUser,
+                    .serverRev = c.onRev }
+                           .toJson()
+                     : Trob { .trobIndexId = id + "-on",
+                         .todoIndexId = id,
+                         .syncState = c.onState,
+                         .userId = kUser,
+                         .serverRev = c.onRev }
+                           .toJson());
+        }
+    }
+    CategorySharingService service;
+    EXPECT_TRUE(drive(service.quit(QStringLiteral("shared"), kUser)));
+
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.id);
+        const QString id = QString::fromLatin1(c.id);
+        EXPECT_EQ(integer("SELECT COUNT(*) FROM Todo WHERE todoIndexId = ?", { id }), 0);
+        const QString copy = text("SELECT todoIndexId FROM Todo WHERE title = ?", { id });
+        const bool kept = copy != QStringLiteral("<none>");
+        EXPECT_EQ(kept, c.kept);
+        if (!kept || !c.kept) {
+            continue;
+        }
+        EXPECT_EQ(text("SELECT categoryIndexId || '|' || syncState || '|' || serverRev FROM Todo WHERE "
+                       "todoIndexId = ?",
+                      { copy }),
+            QStringLiteral("|0|0"));
+        if (c.on) {
+            EXPECT_EQ(text(QStringLiteral("SELECT todoIndexId FROM %1 WHERE %2 = ?")
+                               .arg(QLatin1String(c.on),
+                                   QLatin1String(c.on) == QLatin1String("TodoTag") ? "todoTagIndexId"
+                                                                                   : "trobIndexId"),
+                          { id + "-on" }),
+                copy);
+        }
+    }
+}
+
 // A retire of orphan links noted before a quit is still due after a restart, outlives a run that
 // stops before the end of the tasks, and is done and forgotten by the first run that reaches it.
 TEST_F(SyncDownloadTest, DueOrphanRetireOutlivesARestartUntilARunReachesTheEnd)

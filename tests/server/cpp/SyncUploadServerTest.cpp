@@ -569,6 +569,103 @@ TEST_F(SyncUploadServerTest, ACreationAViewerGivesUpLeavesTheDeviceWithWhatWasMa
     EXPECT_EQ(dialogs.size(), asked);
 }
 
+// A new list the server refuses, retried, and given up days later leaves the device; what the user
+// made or moved under it meanwhile, never itself refused, is kept where it can live and goes up as
+// the user's own: its tasks (new, never sent, or one the server holds) in the inbox, its sub-list at
+// the top level. Nothing the server holds is left naming the list that is gone.
+TEST_F(SyncUploadServerTest, AGivenUpCreationKeepsWhatWasMadeOrMovedUnderIt)
+{
+    const QString list = uid("list");
+    const QString held = uid("held");
+    uploaded(held);
+    newCategory(list, {});
+    const QString refused = queue(QStringLiteral("category"), list);
+    script(refused, 40000, QStringLiteral("error"), QStringLiteral("不允许"));
+    script(refused, 40000, QStringLiteral("error"), QStringLiteral("不允许"));
+    answers = { true };
+    push();
+    ASSERT_EQ(dialogs.size(), 1);
+    ASSERT_EQ(pending(QStringLiteral("category"), list)->state, QStringLiteral("pending"));
+
+    // Over the following days: a task made in the list, a sub-list, a task never sent and one the
+    // server holds, both moved into it.
+    const QString made = uid("made");
+    const QString moved = uid("moved");
+    const QString sub = uid("sub");
+    newTodo(made, 0);
+    newTodo(moved, 1);
+    for (const QString &id : { made, moved, held }) {
+        editHere(id, [&list](Todo &t) { t.categoryIndexId = list; });
+    }
+    newCategory(sub, list);
+    SyncUploadEngine::resetForTests();
+    answers = { false };
+    push();
+    push();
+
+    EXPECT_EQ(dialogs.size(), 2);
+    EXPECT_FALSE(category(list));
+    EXPECT_FALSE(pending(QStringLiteral("category"), list));
+    EXPECT_TRUE(serverRow(QStringLiteral("category"), QStringLiteral("categoryIndexId"), list).isEmpty());
+    for (const QString &id : { made, moved, held }) {
+        SCOPED_TRACE(id.toStdString());
+        ASSERT_TRUE(todo(id)) << "a task under the list given up is lost";
+        EXPECT_EQ(todo(id)->categoryIndexId, QString());
+        EXPECT_EQ(todo(id)->syncState, 100);
+        const QJsonObject there = serverRow(QStringLiteral("todo"), QStringLiteral("todoIndexId"), id);
+        ASSERT_FALSE(there.isEmpty());
+        EXPECT_EQ(there.value(QStringLiteral("categoryIndexId")).toString(), QString());
+    }
+    ASSERT_TRUE(category(sub));
+    EXPECT_EQ(category(sub)->parentIndexId, QString());
+    EXPECT_EQ(category(sub)->syncState, 100);
+    EXPECT_EQ(serverRow(QStringLiteral("category"), QStringLiteral("categoryIndexId"), sub)
+                  .value(QStringLiteral("parentIndexId"))
+                  .toString(),
+        QString());
+    EXPECT_FALSE(drive(UnsentChanges::any(userId)));
+}
+
+// A record the server holds although this device keeps no revision of it (a conflict answered
+// without the server's copy resets the revision; an applied change may come back without one) is
+// never taken for a creation the server never stored: an edit of it refused and given up leaves
+// the record on this device.
+TEST_F(SyncUploadServerTest, ARecordTheServerHoldsWithoutARevisionHereOutlivesAGiveUp)
+{
+    struct Row
+    {
+        const char *situation;
+        QString status;
+        bool uploadedFirst;
+    };
+    const QList<Row> rows {
+        { "a conflict without the server's copy", QStringLiteral("conflict"), true },
+        { "a creation applied without a revision", QStringLiteral("applied"), false },
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.situation);
+        const QString id = uid("held") + QString::number(qHash(QString::fromUtf8(row.situation)));
+        if (row.uploadedFirst) {
+            uploaded(id);
+            editHere(id, [](Todo &t) { t.title = QStringLiteral("改过"); });
+        } else {
+            newTodo(id, 0);
+        }
+        script(queue(QStringLiteral("todo"), id), 0, row.status, {}, false);
+        push();
+        ASSERT_EQ(todo(id)->serverRev, 0);
+
+        editHere(id, [](Todo &t) { t.title = QStringLiteral("再改"); });
+        script(queue(QStringLiteral("todo"), id), 40000, QStringLiteral("error"), QStringLiteral("不允许"));
+        dialogs.clear();
+        answers = { false };
+        push();
+        EXPECT_EQ(dialogs.size(), 1);
+        ASSERT_TRUE(todo(id)) << "a record the server holds was deleted by giving up";
+        EXPECT_EQ(todo(id)->title, QStringLiteral("再改"));
+    }
+}
+
 // A change given up is passed over, and an intent queued beside it without an edit is dropped with
 // it; an assignment stored at any moment of that run keeps its pending mutation (the only carrier
 // of the assignee), so the assignment reaches the server.

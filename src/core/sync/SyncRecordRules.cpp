@@ -1,0 +1,135 @@
+#include "core/sync/SyncRecordRules.h"
+
+#include "core/sync/SyncEntityDesc.h"
+
+#include <QStringList>
+
+#include <algorithm>
+#include <iterator>
+
+namespace tarnwick {
+
+namespace {
+// The data of the rules. Sync states: 0 new here, 1 edited here, -1 deleted here, -2 deletion
+// confirmed, 100 in step with the server.
+constexpr qint64 kChangedStates[] = { 0, 1, -1 };
+constexpr qint64 kUnsentLiveStates[] = { 0, 1 };
+constexpr qint64 kNewStates[] = { 0 };
+constexpr qint64 kDeletedStates[] = { -1, -2 };
+// The lowest revision the server gives a record it stores.
+constexpr qint64 kFirstRevision = 1;
+constexpr const char *kServerMayHoldStates[] = { "inflight", "conflict", "server_held" };
+constexpr const char *kGivenUpState = "given_up";
+
+template <std::size_t N> bool isIn(qint64 value, const qint64 (&set)[N])
+{
+    return std::find(std::begin(set), std::end(set), value) != std::end(set);
+}
+
+template <std::size_t N> QString sqlList(const qint64 (&set)[N])
+{
+    QStringList items;
+    for (const qint64 value : set) {
+        items.append(QString::number(value));
+    }
+    return items.join(QStringLiteral(", "));
+}
+
+// `alias`'s revision, an absent one read as none.
+QString revisionOf(const QString &alias)
+{
+    return QStringLiteral("IFNULL(%1.serverRev, 0)").arg(alias);
+}
+
+// The rows of SyncV2PendingMutation under `rows` that belong to the record under `alias`.
+QString rowsOfRecord(const SyncEntityDesc &desc, const QString &alias, const QString &rows)
+{
+    return QStringLiteral("%1.userId = %2.userId AND %1.entityType = '%3' AND %1.entityId = %2.%4")
+        .arg(rows, alias, desc.entityType, QString::fromLatin1(desc.idField));
+}
+
+// A number the change given up under `rows` was sent with, as SyncUploadEngine's
+// isLocalNewerThanSentPayload reads it (0 when the payload holds none or cannot be read).
+QString sentNumber(const QString &rows, const QStringList &keys)
+{
+    QStringList paths;
+    for (const QString &key : keys) {
+        paths.append(QStringLiteral("json_extract(%1.payloadJson, '$.%2')").arg(rows, key));
+    }
+    return QStringLiteral(
+        "(CASE WHEN json_valid(%1.payloadJson) THEN CAST(COALESCE(%2, 0) AS INTEGER) ELSE 0 END)")
+        .arg(rows, paths.join(QStringLiteral(", ")));
+}
+} // namespace
+
+const QString SyncRecordRules::kServerHeld = QStringLiteral("server_held");
+
+bool SyncRecordRules::waitsForUpload(qint64 syncState)
+{
+    return isIn(syncState, kChangedStates);
+}
+
+QString SyncRecordRules::waitsForUploadSql(const QString &alias)
+{
+    return QStringLiteral("%1.syncState IN (%2)").arg(alias, sqlList(kChangedStates));
+}
+
+bool SyncRecordRules::serverMayHoldRow(const QString &state, qint64 baseRev)
+{
+    return baseRev >= kFirstRevision
+        || std::any_of(std::begin(kServerMayHoldStates), std::end(kServerMayHoldStates),
+            [&state](const char *s) { return state == QLatin1String(s); });
+}
+
+QString SyncRecordRules::serverMayHoldRowSql(const QString &alias)
+{
+    QStringList states;
+    for (const char *state : kServerMayHoldStates) {
+        states.append(QStringLiteral("'%1'").arg(QLatin1String(state)));
+    }
+    return QStringLiteral("(%1.state IN (%2) OR %1.baseRev >= %3)")
+        .arg(alias, states.join(QStringLiteral(", ")))
+        .arg(kFirstRevision);
+}
+
+bool SyncRecordRules::neverStored(const SyncEntityDesc &desc, const SyncRecordFacts &facts)
+{
+    const bool notSent = desc.editMarksNewEdited ? isIn(facts.syncState, kUnsentLiveStates)
+                                                 : isIn(facts.syncState, kNewStates);
+    return notSent && facts.serverRev < kFirstRevision && !facts.serverMayHold;
+}
+
+QString SyncRecordRules::neverStoredSql(const SyncEntityDesc &desc, const QString &alias)
+{
+    return QStringLiteral(
+        "(%1.syncState IN (%2) AND %3 < %4 AND NOT EXISTS (SELECT 1 FROM SyncV2PendingMutation m "
+        "WHERE %5 AND m.mutationId != ? AND %6))")
+        .arg(alias, desc.editMarksNewEdited ? sqlList(kUnsentLiveStates) : sqlList(kNewStates),
+            revisionOf(alias))
+        .arg(kFirstRevision)
+        .arg(rowsOfRecord(desc, alias, QStringLiteral("m")), serverMayHoldRowSql(QStringLiteral("m")));
+}
+
+bool SyncRecordRules::holdsChange(const SyncRecordFacts &facts)
+{
+    const bool changed = isIn(facts.syncState, kUnsentLiveStates)
+        || (facts.serverRev < kFirstRevision && !isIn(facts.syncState, kDeletedStates));
+    return changed && !facts.givenUpUnchanged;
+}
+
+QString SyncRecordRules::holdsChangeSql(const SyncEntityDesc &desc, const QString &alias)
+{
+    const QString g = QStringLiteral("g");
+    const QString givenUpUnchanged
+        = QStringLiteral("EXISTS (SELECT 1 FROM SyncV2PendingMutation g WHERE %1 AND g.state = '%2' AND "
+                         "%3.syncTime <= %4 AND %3.version <= %5)")
+              .arg(rowsOfRecord(desc, alias, g), QLatin1String(kGivenUpState), alias,
+                  sentNumber(g, { QStringLiteral("syncTime"), QStringLiteral("sync_time") }),
+                  sentNumber(g, { QStringLiteral("version") }));
+    return QStringLiteral("((%1.syncState IN (%2) OR (%3 < %4 AND %1.syncState NOT IN (%5))) AND NOT %6)")
+        .arg(alias, sqlList(kUnsentLiveStates), revisionOf(alias))
+        .arg(kFirstRevision)
+        .arg(sqlList(kDeletedStates), givenUpUnchanged);
+}
+
+} // namespace tarnwick
