@@ -72,7 +72,12 @@ QCoro::Task<QuitCategoryOutcome> SharedCategoryUsecaseImpl::quit(qint64 userId, 
         = CategoryDao::instance().getCategoryWithIndexId(rootId);
     const std::optional<CategoryEntity> stillHere = co_await reading;
     if (!stillHere) {
-        co_return QuitCategoryOutcome::success(QStringLiteral("退出成功"));
+        // What holds a change the server never had stayed as the user's own: said as a removal
+        // says it.
+        const QString kept = CategorySharingService::instance().keptOnLastLeave();
+        co_return QuitCategoryOutcome::success(kept.isEmpty()
+                ? QStringLiteral("退出成功")
+                : QStringLiteral("退出成功；") + kept + QStringLiteral("。"));
     }
     // The copy stays, but no longer as the user's membership: without it no right the server
     // took away is offered here, and the category is no longer counted as shared with the user.

@@ -170,13 +170,16 @@ QCoro::Task<std::optional<QJsonObject>> CategorySharingService::joinByCode(QStri
     co_return reply.data;
 }
 
-QCoro::Task<void> CategorySharingService::runLeaveCleanup(QString categoryId, qint64 userId)
+QCoro::Task<QString> CategorySharingService::runLeaveCleanup(QString categoryId, qint64 userId)
 {
     const LeaveCleanup cleanup = leaveCleanup();
+    QString kept;
     if (cleanup.deleteCategorySubtreeAndTodos) {
-        const QStringList deleted = co_await cleanup.deleteCategorySubtreeAndTodos(categoryId, userId);
+        const LeaveCleanup::Removed removed
+            = co_await cleanup.deleteCategorySubtreeAndTodos(categoryId, userId);
+        kept = removed.kept;
         if (cleanup.ensureNotViewingDeletedSharedCategory) {
-            cleanup.ensureNotViewingDeletedSharedCategory(deleted);
+            cleanup.ensureNotViewingDeletedSharedCategory(removed.deletedCategoryIds);
         }
     } else {
         LogUtil::d(QStringLiteral("quit: no local clean-up installed for category ") + categoryId);
@@ -184,6 +187,7 @@ QCoro::Task<void> CategorySharingService::runLeaveCleanup(QString categoryId, qi
     if (cleanup.cleanupOrphanTodoTagsAndTrobsAfterSharedLeave) {
         co_await cleanup.cleanupOrphanTodoTagsAndTrobsAfterSharedLeave(userId);
     }
+    co_return kept;
 }
 
 QCoro::Task<bool> CategorySharingService::quit(QString categoryId, qint64 quitUserId)
@@ -204,8 +208,9 @@ QCoro::Task<bool> CategorySharingService::quit(QString categoryId, qint64 quitUs
         // Leaving: the category is no longer ours to see, so its local copy goes first. The server
         // has already let the user go, so a failing clean-up is logged, not reported as a failed
         // quit, and the cursors go back all the same.
+        m_keptOnLastLeave.clear();
         try {
-            co_await runLeaveCleanup(categoryId, userId);
+            m_keptOnLastLeave = co_await runLeaveCleanup(categoryId, userId);
         } catch (const std::exception &e) {
             LogUtil::e(QStringLiteral("quit: local clean-up of category ") + categoryId
                 + QStringLiteral(" failed: ") + QString::fromUtf8(e.what()));

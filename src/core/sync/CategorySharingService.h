@@ -27,10 +27,15 @@ public:
     // installs it; until then leaving only tells the server and resets the cursors.
     struct LeaveCleanup
     {
-        // Removes the category tree and its tasks from this device only (no upload); yields the
-        // ids of the removed categories.
-        std::function<QCoro::Task<QStringList>(QString categoryId, qint64 userId)>
-            deleteCategorySubtreeAndTodos;
+        // What the removal did: the ids of the removed categories, and what was kept on this device
+        // as the user's own, in the words of the removal notice (empty when nothing was kept).
+        struct Removed
+        {
+            QStringList deletedCategoryIds;
+            QString kept;
+        };
+        // Removes the category tree and its tasks from this device only (no upload).
+        std::function<QCoro::Task<Removed>(QString categoryId, qint64 userId)> deleteCategorySubtreeAndTodos;
         // Moves the list off a category that was just removed.
         std::function<void(const QStringList &deletedCategoryIds)> ensureNotViewingDeletedSharedCategory;
         // Deletes the task-tag links and key-task marks left without a task (through the upload).
@@ -63,6 +68,9 @@ public:
     // success, which is the server's answer: when the signed-in user left, the local copy of the
     // category is removed (a failure of that is logged) and a forced download is asked for.
     virtual QCoro::Task<bool> quit(QString categoryId, qint64 quitUserId);
+    // What the signed-in user's last leave kept on this device, in the words of the removal notice;
+    // empty when nothing was kept (or the clean-up failed).
+    QString keptOnLastLeave() const { return m_keptOnLastLeave; }
     // Gives member `targetUserId` the role "owner", "admin", "editor" or "viewer". Throws
     // CategorySharingException: "参数错误" (no code) for bad arguments, else the server's message
     // ("未知错误" when empty) with the reply's code.
@@ -79,7 +87,11 @@ public:
 
 private:
     static QCoro::Task<void> resetAndForcePull();
-    static QCoro::Task<void> runLeaveCleanup(QString categoryId, qint64 userId);
+    // Gives what was kept, as Removed::kept.
+    static QCoro::Task<QString> runLeaveCleanup(QString categoryId, qint64 userId);
+
+protected:
+    QString m_keptOnLastLeave;
 };
 
 } // namespace tarnwick

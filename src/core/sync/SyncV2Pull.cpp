@@ -418,11 +418,13 @@ QCoro::Task<void> runPullPasses(PullRunState *run)
     }
 }
 
-QCoro::Task<QStringList> leaveDeleteSubtree(QString categoryId, qint64 userId)
+QCoro::Task<CategorySharingService::LeaveCleanup::Removed> leaveDeleteSubtree(
+    QString categoryId, qint64 userId)
 {
     const SharedCategorySubtreeDeleteResult result
         = co_await SharedCategoryCleanupUtil::deleteCategorySubtreeAndTodos(categoryId, userId);
-    co_return result.deletedCategoryIds;
+    co_return CategorySharingService::LeaveCleanup::Removed { result.deletedCategoryIds,
+        SharedCategoryCleanupUtil::keptWording(result) };
 }
 
 // After leaving, the links and marks left without a task go only once the forced download that

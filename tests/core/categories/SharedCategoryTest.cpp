@@ -53,6 +53,7 @@ public:
         if (cleanupRemovesCategories) {
             QCoro::Task<int> removing = CategoryDao::instance().deleteAll();
             co_await removing;
+            m_keptOnLastLeave = keptByCleanup;
         }
         co_return !refuseQuit;
     }
@@ -71,6 +72,8 @@ public:
     bool refuseQuit = false;
     bool cleanupRemovesCategories = false;
     bool cleanupFails = false;
+    // What that clean-up kept, as the sharing service words it.
+    QString keptByCleanup;
     QStringList calls;
 };
 
@@ -331,4 +334,13 @@ TEST_F(SharedCategoryTest, LeavingClaimsNoMoreThanHappened)
     EXPECT_EQ(drive(usecase.quit(42, QStringLiteral("r"))),
         QuitCategoryOutcome::success(QStringLiteral("退出成功")));
     EXPECT_FALSE(storedCategory(QStringLiteral("r")).has_value());
+
+    // What the clean-up kept as the user's own is told in the words of a removal.
+    putCategory(CategoryEntity {
+        .categoryIndexId = QStringLiteral("r"), .title = QStringLiteral("团队"), .ownerId = 7 });
+    sharing.keptByCleanup
+        = QStringLiteral("2 条未同步的修改已另存到收集箱，1 个未同步的清单已另存为顶层清单");
+    EXPECT_EQ(drive(usecase.quit(42, QStringLiteral("r"))),
+        QuitCategoryOutcome::success(
+            QStringLiteral("退出成功；2 条未同步的修改已另存到收集箱，1 个未同步的清单已另存为顶层清单。")));
 }

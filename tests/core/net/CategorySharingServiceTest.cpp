@@ -13,16 +13,19 @@ using namespace tarnwick::test;
 namespace {
 QStringList *g_steps = nullptr;
 
-QCoro::Task<QStringList> deleteSubtree(QString categoryId, qint64 userId)
+using Removed = CategorySharingService::LeaveCleanup::Removed;
+
+QCoro::Task<Removed> deleteSubtree(QString categoryId, qint64 userId)
 {
     g_steps->append(QStringLiteral("delete %1 %2").arg(categoryId).arg(userId));
-    co_return QStringList { categoryId, QStringLiteral("child") };
+    co_return Removed { { categoryId, QStringLiteral("child") },
+        QStringLiteral("1 条未同步的修改已另存到收集箱") };
 }
 
-QCoro::Task<QStringList> failingDeleteSubtree(QString, qint64)
+QCoro::Task<Removed> failingDeleteSubtree(QString, qint64)
 {
     throw std::runtime_error("disk full");
-    co_return QStringList {};
+    co_return Removed {};
 }
 
 QCoro::Task<void> cleanupOrphans(qint64 userId)
@@ -187,6 +190,7 @@ TEST_F(CategorySharingServiceTest, QuitAndRemoveMember)
     dio.replyEnvelope(200, "ok");
     EXPECT_TRUE(drive(service.quit(QStringLiteral("root"), 12)));
     EXPECT_EQ(steps, (QStringList { "delete root 12", "leave view root,child", "orphans 12" }));
+    EXPECT_EQ(service.keptOnLastLeave(), QStringLiteral("1 条未同步的修改已另存到收集箱"));
     EXPECT_TRUE(cursorsAreZero());
     EXPECT_EQ(takePull(), forced);
 
@@ -200,6 +204,7 @@ TEST_F(CategorySharingServiceTest, QuitAndRemoveMember)
     EXPECT_TRUE(drive(service.quit(QStringLiteral("root"), 12)));
     EXPECT_TRUE(cursorsAreZero());
     EXPECT_EQ(takePull(), forced);
+    EXPECT_EQ(service.keptOnLastLeave(), QString()) << "nothing is said to be kept by a failed clean-up";
 
     // Refusals and bad arguments give false; the latter send nothing.
     dio.asked.clear();

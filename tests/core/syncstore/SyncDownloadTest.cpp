@@ -1312,6 +1312,7 @@ TEST_F(SyncDownloadTest, LeavingKeepsLinksAndMarksMadeHereButNoChangeGivenUp)
                 copy);
         }
     }
+    EXPECT_EQ(service.keptOnLastLeave(), QStringLiteral("4 条未同步的修改已另存到收集箱"));
 }
 
 // A retire of orphan links noted before a quit is still due after a restart, outlives a run that
