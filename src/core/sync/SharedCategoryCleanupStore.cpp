@@ -1,0 +1,91 @@
+// The writes of one clean-up of a lost shared tree, in its transaction.
+
+#include "core/sync/SharedCategoryCleanupInternal.h"
+
+#include "core/db/ResultSet.h"
+
+namespace tarnwick::sharedcleanup {
+
+int executeInChunks(
+    SqlConnection &c, const QString &sql, const QList<FieldValue> &leading, const QStringList &ids)
+{
+    int changed = 0;
+    forEachChunk(sql, leading, ids, [&](const QString &statement, const QList<FieldValue> &args) {
+        changed += c.execute(statement, args);
+    });
+    return changed;
+}
+
+QStringList queryIdsInChunks(
+    SqlConnection &c, const QString &sql, const QList<FieldValue> &leading, const QStringList &ids)
+{
+    QStringList found;
+    forEachChunk(sql, leading, ids, [&](const QString &statement, const QList<FieldValue> &args) {
+        const ResultSet rows = c.query(statement, args);
+        for (int r = 0; r < rows.rowCount(); ++r) {
+            found.append(rows.at(r, 0).text());
+        }
+    });
+    return found;
+}
+
+// Inside the caller's transaction, while the device still holds what `plan` read: writes the kept
+// records where `placed` puts them, has what names a record that became a new one on this
+// device follow it (task-tag links, key-task marks, focus records), and removes the rest of the
+// tree and the old rows of those records with every mutation and conflict of theirs, without
+// any upload: the server keeps the shared tree.
+SubtreeJobResult deleteSubtreeOn(SqlConnection &c, const QString &rootId, qint64 userId, qint64 nowMs,
+    const TreePlan &plan, const Placement &placed)
+{
+    SubtreeJobResult out;
+    if (!(planOn(c, rootId, userId) == plan)) {
+        out.stale = true;
+        return out;
+    }
+    if (!plan.refusal.isEmpty()) {
+        out.refusal = plan.refusal;
+        return out;
+    }
+    for (const Batch::Operation &op : placed.writes.operations()) {
+        c.execute(op.sql, op.args);
+    }
+    for (auto it = placed.newTodoIdOf.cbegin(); it != placed.newTodoIdOf.cend(); ++it) {
+        for (const char *table : { "TodoTag", "Trob", "Tomato" }) {
+            c.execute(
+                QStringLiteral("UPDATE %1 SET todoIndexId = ?, syncState = CASE syncState WHEN 100 THEN 1 "
+                               "ELSE syncState END, syncTime = ?, version = version + 1 WHERE userId = ? "
+                               "AND todoIndexId = ? AND syncState IN (0, 1, 100)")
+                    .arg(QLatin1String(table)),
+                { it.value(), nowMs, userId, it.key() });
+        }
+    }
+    const QStringList goneTodos = plan.goneTodos + placed.newTodoIdOf.keys();
+    QStringList goneCategories;
+    const QSet<QString> gone(plan.goneCategories.cbegin(), plan.goneCategories.cend());
+    for (const QString &id : plan.order) {
+        if (gone.contains(id) || placed.newCategoryIdOf.contains(id)) {
+            goneCategories.append(id);
+        }
+    }
+    // A conflict of a removed record must not be asked about later: the answer "keep the
+    // server's version" would bring the shared version back into a tree that is gone.
+    const QString dropMutations = QStringLiteral(
+        "DELETE FROM SyncV2PendingMutation WHERE userId = ? AND entityType = ? AND entityId IN (%1)");
+    executeInChunks(c, dropMutations, { userId, QStringLiteral("todo") }, goneTodos);
+    executeInChunks(c, dropMutations, { userId, QStringLiteral("category") }, goneCategories);
+    out.result.deletedTodoCount = executeInChunks(c,
+        QStringLiteral("DELETE FROM Todo WHERE userId = ? AND todoIndexId IN (%1)"), { userId }, goneTodos);
+    out.result.deletedCategoryCount = executeInChunks(c,
+        QStringLiteral("DELETE FROM Category WHERE userId = ? AND categoryIndexId IN (%1)"), { userId },
+        goneCategories);
+    out.result.deletedCategoryIds = goneCategories;
+    out.result.keptTodoCount = int(plan.keptTodos.size());
+    out.result.keptCategoryCount = int(plan.keptCategories.size());
+    out.result.newTodoIdOf = placed.newTodoIdOf;
+    out.result.newCategoryIdOf = placed.newCategoryIdOf;
+    out.result.keptInInboxCount = placed.keptInInboxCount;
+    out.result.keptTopCategoryCount = placed.keptTopCategoryCount;
+    return out;
+}
+
+} // namespace tarnwick::sharedcleanup
