@@ -358,14 +358,17 @@ QCoro::Task<void> commitApplied(const SyncEntityDesc &desc, qint64 userId, QList
                 if (settle.remove) {
                     c.execute(SqlBuilder::remove(table, QStringLiteral("id = ?")),
                         { settle.record.map.value(QByteArrayView("id")) });
+                } else if (writeRecordOn(c, table, settle.record)) {
+                    kept.append(i);
+                }
+                // Applied, but no revision came back: the server holds the record all the same. With
+                // a revision here (or the record gone) the mark says nothing more.
+                if (!settle.remove && settle.record.integer("serverRev") < 1) {
+                    markServerHeldOn(c, entityType, settle.entityId, userId);
                 } else {
-                    if (writeRecordOn(c, table, settle.record)) {
-                        kept.append(i);
-                    }
-                    // Applied, but no revision came back: the server holds the record all the same.
-                    if (settle.record.integer("serverRev") < 1) {
-                        markServerHeldOn(c, entityType, settle.entityId, userId);
-                    }
+                    c.execute(QStringLiteral("DELETE FROM SyncV2PendingMutation WHERE userId = ? AND entityType = ? "
+                                             "AND entityId = ? AND state = ?"),
+                        { userId, entityType, settle.entityId, SyncRecordRules::kServerHeld });
                 }
                 c.execute(QStringLiteral("DELETE FROM SyncV2PendingMutation WHERE mutationId = ?"),
                     { settle.mutationId });

@@ -31,7 +31,8 @@ struct SyncV2PendingMutation
     // "pending", "inflight", "conflict", "refused" (a change the server refused until the user acts
     // on it) or "given_up" (a refused change the user gave up, which yields to the server's row when
     // that is downloaded). Both keep the payload as sent, and the upload passes the record over
-    // until it is edited again.
+    // until it is edited again. A row in state "server_held" is no change at all: it marks a record
+    // the server holds although this device keeps no revision of it (SyncRecordRules::kServerHeld).
     QString state = QStringLiteral("pending");
     qint64 createdAt = 0;
     qint64 updatedAt = 0;

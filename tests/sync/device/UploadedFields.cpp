@@ -594,6 +594,15 @@ QList<Divergence> lostEdits(const QList<RecordedEdit> &edits, const QString &dev
                         && left != excuses.leftRows.constEnd()) {
                         kept = stateOf(*left, QStringLiteral("syncState")) == 100
                             && sameValue(left->value(name), serverValue(name));
+                        // Or still the change the user gave up when the list was lost (every refusal
+                        // the user is asked about is given up here): a change given up is not kept.
+                        const bool askedAbout = e.code != 40112 && e.code != 40116 && e.code != 40202
+                            && e.code != 40205;
+                        kept = kept
+                            || (askedAbout && sameValue(left->value(name), value)
+                                && (!e.data.contains(QStringLiteral("syncTime"))
+                                    || stateOf(*left, QStringLiteral("syncTime"))
+                                        <= stateOf(e.data, QStringLiteral("syncTime"))));
                     }
                     continue;
                 }
