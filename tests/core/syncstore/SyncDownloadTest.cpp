@@ -376,6 +376,46 @@ TEST_F(SyncDownloadTest, RowsNeverOverwriteUnsentOrNewerLocalRecords)
     EXPECT_TRUE(logged(QStringLiteral("skip={conflict:1, serverRev:2, unsent:5}")));
 }
 
+// A change given up yields only to a row that is written: a row passed over (a field it cannot
+// read) leaves the record and its given-up mark as they were, so the change is neither sent nor
+// asked about again; a row that is written takes the mark with it.
+TEST_F(SyncDownloadTest, AGivenUpChangeYieldsOnlyToARowThatIsWritten)
+{
+    struct Case
+    {
+        const char *id;
+        QJsonObject rowFields;
+        bool written;
+    };
+    const QList<Case> cases {
+        { "text-field-unreadable", { { "title", 5 } }, false },
+        { "integer-field-unreadable", { { "top", true } }, false },
+        { "readable", {}, true },
+    };
+    QJsonArray downloaded;
+    for (const Case &c : cases) {
+        insert(QStringLiteral("Todo"),
+            Todo { .todoIndexId = c.id, .title = "本地", .syncState = 1, .version = 1, .userId = kUser, .serverRev = 3 }
+                .toJson());
+        exec(QStringLiteral("UPDATE SyncV2PendingMutation SET state = 'given_up' WHERE mutationId = ?"),
+            { merge(QString::fromLatin1(c.id), { { "title", "本地" }, { "version", 1 } }) });
+        QJsonObject row = todoRow(c.id, 10, "云端");
+        for (auto it = c.rowFields.begin(); it != c.rowFields.end(); ++it) {
+            row.insert(it.key(), it.value());
+        }
+        downloaded.append(row);
+    }
+    server.replies = { { { "todo", chunk(downloaded, 10) } } };
+    pull();
+
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.id);
+        EXPECT_EQ(text("SELECT title FROM Todo WHERE todoIndexId = ?", { c.id }),
+            c.written ? QStringLiteral("云端") : QStringLiteral("本地"));
+        EXPECT_EQ(count(QStringLiteral("entityId = ? AND state = 'given_up'"), { c.id }), c.written ? 0 : 1);
+    }
+}
+
 // Rows the client cannot take (a field of the wrong kind, a sync state other than 100 or -1, no
 // revision) are logged and passed over; the rest of the reply is applied and the cursors move on,
 // so one bad row never stalls the download.
