@@ -416,6 +416,43 @@ TEST_F(SyncDownloadTest, AGivenUpChangeYieldsOnlyToARowThatIsWritten)
     }
 }
 
+// While a change given up here stands, its type is downloaded from revision 0, so the server's
+// row of the record comes back whatever the stored cursor (also after a restart between the
+// answer and the download); the other types start where they were. Once a run from 0 has reached
+// the end without it, the type starts from its cursor again until another change is given up.
+TEST_F(SyncDownloadTest, AGivenUpChangeDownloadsItsTypeFromTheStart)
+{
+    const auto requestedRev = [this](int pass, const char *type) {
+        return server.pulls.at(pass).value(QStringLiteral("cursor")).toObject().value(QLatin1String(type)).toObject().value(QStringLiteral("rev")).toInteger();
+    };
+    drive(SpUtil::putInt(kTodoCursor, 50));
+    drive(SpUtil::putInt(kTagCursor, 40));
+    const auto giveUp = [this](const QString &id) {
+        insert(QStringLiteral("Todo"),
+            Todo { .todoIndexId = id, .title = "本地", .syncState = 1, .version = 1, .userId = kUser, .serverRev = 3 }
+                .toJson());
+        exec(QStringLiteral("UPDATE SyncV2PendingMutation SET state = 'given_up' WHERE mutationId = ?"),
+            { merge(id, { { "title", "本地" }, { "version", 1 } }) });
+    };
+    giveUp(QStringLiteral("gone-from-server"));
+    server.replies = { { { "todo", chunk({}, 60) } } };
+    pull();
+    ASSERT_EQ(server.pulls.size(), 1);
+    EXPECT_EQ(requestedRev(0, "todo"), 0);
+    EXPECT_EQ(requestedRev(0, "tag"), 40);
+
+    pull();
+    EXPECT_EQ(requestedRev(1, "todo"), 60) << "looked for already: not downloaded whole again";
+
+    clock->advance(1000);
+    giveUp(QStringLiteral("back-from-server"));
+    server.replies = { { { "todo", chunk({ todoRow("back-from-server", 3, "云端") }, 60) } } };
+    pull();
+    EXPECT_EQ(requestedRev(2, "todo"), 0);
+    EXPECT_EQ(text("SELECT title FROM Todo WHERE todoIndexId = 'back-from-server'"), QStringLiteral("云端"));
+    EXPECT_EQ(integer("SELECT syncState FROM Todo WHERE todoIndexId = 'back-from-server'"), 100);
+}
+
 // Rows the client cannot take (a field of the wrong kind, a sync state other than 100 or -1, no
 // revision) are logged and passed over; the rest of the reply is applied and the cursors move on,
 // so one bad row never stalls the download.
