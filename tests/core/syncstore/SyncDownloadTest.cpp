@@ -164,6 +164,15 @@ protected:
         const ResultSet r = rows(sql, args);
         return r.isEmpty() ? QStringLiteral("<none>") : r.at(0, 0).text();
     }
+    // A task edited here (on revision 3) whose change the user gave up after a refusal.
+    void givenUpEdit(const QString &id)
+    {
+        insert(QStringLiteral("Todo"),
+            Todo { .todoIndexId = id, .title = "本地", .syncState = 1, .version = 1, .userId = kUser, .serverRev = 3 }
+                .toJson());
+        exec(QStringLiteral("UPDATE SyncV2PendingMutation SET state = 'given_up' WHERE mutationId = ?"),
+            { merge(id, { { "title", "本地" }, { "version", 1 } }) });
+    }
     bool logged(const QString &part) const
     {
         return std::any_of(
@@ -394,11 +403,7 @@ TEST_F(SyncDownloadTest, AGivenUpChangeYieldsOnlyToARowThatIsWritten)
     };
     QJsonArray downloaded;
     for (const Case &c : cases) {
-        insert(QStringLiteral("Todo"),
-            Todo { .todoIndexId = c.id, .title = "本地", .syncState = 1, .version = 1, .userId = kUser, .serverRev = 3 }
-                .toJson());
-        exec(QStringLiteral("UPDATE SyncV2PendingMutation SET state = 'given_up' WHERE mutationId = ?"),
-            { merge(QString::fromLatin1(c.id), { { "title", "本地" }, { "version", 1 } }) });
+        givenUpEdit(QString::fromLatin1(c.id));
         QJsonObject row = todoRow(c.id, 10, "云端");
         for (auto it = c.rowFields.begin(); it != c.rowFields.end(); ++it) {
             row.insert(it.key(), it.value());
@@ -423,18 +428,12 @@ TEST_F(SyncDownloadTest, AGivenUpChangeYieldsOnlyToARowThatIsWritten)
 TEST_F(SyncDownloadTest, AGivenUpChangeDownloadsItsTypeFromTheStart)
 {
     const auto requestedRev = [this](int pass, const char *type) {
-        return server.pulls.at(pass).value(QStringLiteral("cursor")).toObject().value(QLatin1String(type)).toObject().value(QStringLiteral("rev")).toInteger();
+        const QJsonObject cursors = server.pulls.at(pass).value(QStringLiteral("cursor")).toObject();
+        return cursors.value(QLatin1String(type)).toObject().value(QStringLiteral("rev")).toInteger();
     };
     drive(SpUtil::putInt(kTodoCursor, 50));
     drive(SpUtil::putInt(kTagCursor, 40));
-    const auto giveUp = [this](const QString &id) {
-        insert(QStringLiteral("Todo"),
-            Todo { .todoIndexId = id, .title = "本地", .syncState = 1, .version = 1, .userId = kUser, .serverRev = 3 }
-                .toJson());
-        exec(QStringLiteral("UPDATE SyncV2PendingMutation SET state = 'given_up' WHERE mutationId = ?"),
-            { merge(id, { { "title", "本地" }, { "version", 1 } }) });
-    };
-    giveUp(QStringLiteral("gone-from-server"));
+    givenUpEdit(QStringLiteral("gone-from-server"));
     server.replies = { { { "todo", chunk({}, 60) } } };
     pull();
     ASSERT_EQ(server.pulls.size(), 1);
@@ -445,7 +444,7 @@ TEST_F(SyncDownloadTest, AGivenUpChangeDownloadsItsTypeFromTheStart)
     EXPECT_EQ(requestedRev(1, "todo"), 60) << "looked for already: not downloaded whole again";
 
     clock->advance(1000);
-    giveUp(QStringLiteral("back-from-server"));
+    givenUpEdit(QStringLiteral("back-from-server"));
     server.replies = { { { "todo", chunk({ todoRow("back-from-server", 3, "云端") }, 60) } } };
     pull();
     EXPECT_EQ(requestedRev(2, "todo"), 0);
