@@ -38,6 +38,7 @@ const CODE = {
   categoryRefused: 40202,
   categoryOtherRoot: 40205,
   unknownParent: 40400,
+  notNow: 40900,
 };
 // What a record names as its parent, per type: the field and the type it names. A server in the
 // strict mode (below) refuses an upsert naming one it has never stored.
@@ -221,31 +222,52 @@ function createSync({ categories, io, waitFor, notify, accountOf = () => null })
   }
   // The "refuseOneIn" mode: about one upsert of a stored task or category in n is refused with
   // one of the codes the client settles with the user, as a real server refuses a move, an
-  // assignment or a place in the tree. As a real server would, it refuses the same request again
-  // (a retry after a lost or late answer) the same way; the mutation sent again with other data
-  // (without the refused move or assignment) is not refused this way.
+  // assignment or a place in the tree, or with a code of no special meaning (40900: not taken
+  // now), which the user may retry or give up; so is about one new category in n / 4, twice over, so
+  // that a user who retries it may fill it before giving it up. The message of a 40900 names the
+  // record. As a real server would, it refuses the same request again (a retry after a lost or
+  // late answer) the same way, a 40900 only as often as it said; the mutation sent again with
+  // other data (without the refused move or assignment) is not refused this way. With
+  // `refuseWithoutCopy` about half the 40900 refusals of an edit carry no server copy.
+  // Answers [code, message, withoutCopy] or null.
   function seededRefusal(userId, deviceId, mutationId, type, action, existing, payload) {
     const memo = `${userId}\n${mutationId}`;
     const request = `${action}\n${canonical(payload)}`;
     const before = seededRefusals.get(memo);
-    if (before) return before.request === request ? before.answer : null;
+    if (before) {
+      if (before.request !== request || before.repeats <= 0) return null;
+      before.repeats -= 1;
+      return before.answer;
+    }
     const mode = modes.get(deviceId);
-    if (!mode || !mode.refuseOneIn || !existing || existing.deleted || action !== 'upsert') return null;
+    if (!mode || !mode.refuseOneIn || action !== 'upsert') return null;
     if (type !== 'todo' && type !== 'category') return null;
     const h = hashOf(`${mode.seed || 0}:${mutationId}`);
-    if (h % mode.refuseOneIn !== 0) return null;
+    const id = String(payload[ENTITIES[type].idKey]);
+    if (!existing) {
+      // New lists are fewer than edits: one in a quarter of n.
+      if (type !== 'category' || h % Math.max(1, Math.floor(mode.refuseOneIn / 4)) !== 0) return null;
+      const answer = [CODE.notNow, `暂不接受新建的清单（category ${id}）`, true];
+      seededRefusals.set(memo, { request, answer, repeats: 1 });
+      return answer;
+    }
+    // Besides the one in n, another one in n is refused for no special reason.
+    const special = h % mode.refuseOneIn === 0;
+    if (existing.deleted || (!special && (h >>> 20) % mode.refuseOneIn !== 0)) return null;
     // Only what the upsert carries is refused (an assignment, a category, a parent), so the
     // mutation sent again without it goes through.
     const carries = (key) => isObject(payload) && key in payload;
+    const notNow = [CODE.notNow, `暂不接受此修改（${type} ${id}）`, Boolean(mode.refuseWithoutCopy) && ((h >>> 8) & 1) === 1];
     const answers = type === 'todo'
       ? [carries('assignedToUserId') && [CODE.notCreator, '只有创建者可以指派'],
           carries('categoryIndexId') && [CODE.todoOtherRoot, '不支持跨清单移动待办']]
       : [[CODE.categoryRefused, '分类不能放在这里'],
           carries('parentIndexId') && [CODE.categoryOtherRoot, '不支持跨清单移动分类']];
+    // Half of those are of no special meaning too.
     const possible = answers.filter(Boolean);
-    if (possible.length === 0) return null;
-    const answer = possible[(h >>> 16) % possible.length];
-    seededRefusals.set(memo, { request, answer });
+    const answer = !special || possible.length === 0 || ((h >>> 12) & 1) === 1
+      ? notNow : possible[(h >>> 16) % possible.length];
+    seededRefusals.set(memo, { request, answer, repeats: answer[0] === CODE.notNow ? 0 : Infinity });
     return answer;
   }
   // The strict mode: a parent the server has never stored (tombstones count as stored).
@@ -321,7 +343,7 @@ function createSync({ categories, io, waitFor, notify, accountOf = () => null })
       return { result };
     }
     const seeded = seededRefusal(userId, deviceId, mutationId, type, action, existing, payload);
-    if (seeded) return { result: refused(mutationId, seeded[0], seeded[1], existing) };
+    if (seeded) return { result: refused(mutationId, seeded[0], seeded[1], seeded[2] ? null : existing) };
 
     if (existing) {
       const why = writeRefusal(userId, meta.tree ? rootOfRecord(type, id, existing.data) : null, existing.ownerId);
@@ -684,10 +706,11 @@ function createSync({ categories, io, waitFor, notify, accountOf = () => null })
           // requests. strictParents: an upsert naming a parent (category, parent task, a link's
           // task or tag, a mark's task) this server never stored is refused with 40400.
           // refuseOneIn: about one upsert of a stored task or category in n is refused (40112,
-          // 40116, 40202 or 40205), until "clear".
+          // 40116, 40202, 40205 or 40900), and one new category in n (40900), until "clear";
+          // refuseWithoutCopy: some 40900 refusals of an edit carry no copy of the record.
           modes.set(String(arg.deviceId || ''), {
             strictParents: Boolean(arg.strictParents), refuseOneIn: Number(arg.refuseOneIn || 0),
-            seed: Number(arg.seed || 0),
+            seed: Number(arg.seed || 0), refuseWithoutCopy: Boolean(arg.refuseWithoutCopy),
           });
           return { ok: true };
         case 'records':

@@ -585,7 +585,8 @@ test('the strict mode refuses a record whose parent was never stored, and logs e
 
 test('the refusing mode answers some upserts of stored tasks and categories with the codes the client settles', async () => {
   // About one in n, always with the server record; the same request sent again (a retry) is
-  // refused again, the mutation sent again with other data is not; "clear" ends it.
+  // refused again (a 40900 only once), the mutation sent again with other data is not; "clear"
+  // ends it. New lists are refused too.
   const user = await newUser();
   const d = user.device(uid('refused'));
   const ids = Array.from({ length: 40 }, () => uid('todo'));
@@ -596,19 +597,34 @@ test('the refusing mode answers some upserts of stored tasks and categories with
   const refusedNow = first.filter((r) => r.status === 'error');
   assert.ok(refusedNow.length > 0 && refusedNow.length < 40);
   for (const r of refusedNow) {
-    assert.ok([40112, 40116].includes(r.error_code));
+    assert.ok([40112, 40116, 40900].includes(r.error_code));
     assert.equal(r.serverSnapshotBefore.title, r.serverSnapshotBefore.todoIndexId);
+    if (r.error_code === 40900) assert.ok(r.error_message.includes(`todo ${r.serverSnapshotBefore.todoIndexId}`));
   }
+  // A 40900, of no special meaning, lets the same request through the second time; the others
+  // refuse it again.
   const refusedEdits = edits.filter((e, i) => first[i].status === 'error');
   const retried = await d.mutate(...refusedEdits);
-  assert.deepEqual(retried.map((r) => r.error_code), refusedNow.map((r) => r.error_code));
-  const resent = refusedEdits.map((e) => ({ ...e, payload: { ...e.payload, title: '改过' } }));
+  assert.deepEqual(retried.map((r) => r.error_code || r.status),
+    refusedNow.map((r) => (r.error_code === 40900 ? 'applied' : r.error_code)));
+  const resent = refusedEdits.filter((e, i) => retried[i].status === 'error')
+    .map((e) => ({ ...e, payload: { ...e.payload, title: '改过' } }));
   const again = await d.mutate(...resent);
   assert.ok(again.every((r) => r.status === 'applied'));
   await control('sync/clear', { deviceId: d.deviceId });
   const rows = await records(user, 'todo');
   const after = await d.mutate(...ids.map((id) => todo(d, id, { title: '再改' }, rows.find((t) => t.todoIndexId === id).server_rev)));
   assert.ok(after.every((r) => r.status === 'applied'));
+  // A new list (one in a quarter of n, here every one) is refused twice with 40900 and no copy,
+  // then stored.
+  await control('sync/mode', { deviceId: d.deviceId, strictParents: true, refuseOneIn: 4, seed: 3 });
+  const list = upsert(d, 'category', 'categoryIndexId', uid('list'), { title: '新清单' });
+  for (let i = 0; i < 2; i++) {
+    const [r] = await d.mutate(list);
+    assert.deepEqual([r.error_code, 'serverSnapshotBefore' in r], [40900, false]);
+  }
+  assert.equal((await d.mutate(list))[0].status, 'applied');
+  await control('sync/clear', { deviceId: d.deviceId });
   // The strict rule outlives "clear": it is a rule of the server, not a fault.
   assert.equal((await d.mutate(todo(d, uid('todo'), { categoryIndexId: uid('never') })))[0].error_code, 40400);
 });

@@ -5,8 +5,9 @@
 // 8th (another) kills its device in the middle of an upload run and lets a second process on the
 // same profile finish the work; every 8th (another) makes edits, assignments most of all, between
 // the database steps of its upload runs; and every 8th (another) meets a server that also refuses
-// about one change in twenty (moves, assignments, places in the tree) as a real one may. The server
-// refuses every record sent before its parent. Prints every failing seed with its report and exits
+// about one change in twenty (moves, assignments, places in the tree, or for no special reason, which
+// the user retries or gives up) and one new list in five (twice: the user retries it, adds a task to
+// it, then gives it up), as a real one may. The server refuses every record sent before its parent. Prints every failing seed with its report and exits
 // 1 if any failed.
 //
 // With --pairs each schedule runs two devices at once (two processes, two profiles, one server),
@@ -16,7 +17,7 @@
 // tasks the member made in the category and has not sent yet). Both edit, delete, move and assign
 // records, some while offline, sync one after the other or at the same time, while the server
 // fails, drops, doubles, holds and garbles their uploads and downloads (and in every third
-// schedule refuses some changes); a conflict is settled by the device's seeded choice, keep local
+// schedule refuses some changes, some without sending its copy of the record); a conflict is settled by the device's seeded choice, keep local
 // or keep server. Then, the faults over, the owner shares a second category holding a sub-list, a
 // task with a sub-task and a task; the member joins, goes offline and changes what the server holds
 // (retitles a task, renames the sub-list, or deletes a sub-task and retitles its parent) and then
@@ -36,6 +37,9 @@
 //   shared list, or overruled: by a later edit of the same field (here or on another device), by
 //   the user's choice of the server's version, or by a refusal after which the record here equals
 //   the server's row (the user gave the change up); a change held here unsent is lost;
+// - refusals settled as answered: a record whose refused edit the user gave up (and did not edit
+//   again) equals the server's row; a task made in a list after the list's refused creation was
+//   retried is on the server, whatever became of the list;
 // - nothing applied twice, and no record sent before its parent.
 //
 //   node harness.js --device PATH --from A --to B [--pairs] [--jobs N] [--work DIR] [--keep] [--verbose]

@@ -359,15 +359,6 @@ private:
             reject(id, QStringLiteral("server_rev %1").arg(rev));
             return;
         }
-        if (givenUp) {
-            m_c.execute(
-                QStringLiteral("DELETE FROM SyncV2PendingMutation WHERE userId = ? AND entityType = ? AND "
-                               "entityId = ? AND state = 'given_up'"),
-                { m_userId, m_plan.desc->entityType, id });
-            m_outcome.logLines.append(QStringLiteral(
-                "sync v2 pull apply(%1): %2 takes the server's version over a change given up here")
-                                          .arg(m_plan.desc->entityType, id));
-        }
         const qint64 deleteTime = m_plan.deleteTimeAt >= 0 ? readInt(row, m_plan.deleteTimeAt) : 0;
         const bool isNote = m_plan.typeAt >= 0 && m_plan.desc->entityType == QLatin1String("todo")
             && readInt(row, m_plan.typeAt) == 3;
@@ -375,6 +366,9 @@ private:
             m_c.execute(m_plan.deleteSql, { id });
             ++m_counts.deleted;
             m_counts.noteDeleted += isNote ? 1 : 0;
+            if (givenUp) {
+                dropGivenUpMark(id);
+            }
             return;
         }
         QList<FieldValue> &values = m_values;
@@ -417,6 +411,22 @@ private:
         m_c.execute(m_plan.updateSql, args);
         ++m_counts.updated;
         m_counts.noteUpdated += isNote ? 1 : 0;
+        if (givenUp) {
+            dropGivenUpMark(id);
+        }
+    }
+
+    // The change given up is settled by the server's row, and only once that row is written: a row
+    // passed over (unreadable, refused by the table) leaves the mark, so the change is neither sent
+    // nor asked about again.
+    void dropGivenUpMark(const QString &id)
+    {
+        m_c.execute(QStringLiteral("DELETE FROM SyncV2PendingMutation WHERE userId = ? AND entityType = ? AND "
+                                   "entityId = ? AND state = 'given_up'"),
+            { m_userId, m_plan.desc->entityType, id });
+        m_outcome.logLines.append(
+            QStringLiteral("sync v2 pull apply(%1): %2 takes the server's version over a change given up here")
+                .arg(m_plan.desc->entityType, id));
     }
 
     // A downloaded tag whose title another local tag holds takes a free title and goes up as a

@@ -7,7 +7,6 @@
 
 #include "core/base/Clock.h"
 #include "core/base/LogUtil.h"
-#include "core/base/SpUtil.h"
 #include "core/sync/SyncConflictResolution.h"
 #include "core/sync/SyncJson.h"
 #include "core/sync/SyncLocalRemoval.h"
@@ -22,9 +21,6 @@ namespace tarnwick {
 namespace syncupload {
 
 namespace {
-// The server refuses a change the user has no right to make where the record is.
-constexpr qint64 kNoRightCode = 40300;
-
 QString backOffKey(const SyncEntityDesc &desc, qint64 userId, const QString &id)
 {
     return desc.entityType + QLatin1Char(':') + QString::number(userId) + QLatin1Char(':') + id;
@@ -84,14 +80,37 @@ QCoro::Task<void> settleRefused(ResultScope *s)
     }
 }
 
-// A change the user gave up yields to the server's version. Until that version is here the
-// record keeps its change and its sync state (it differs from the server), and its mutation is
-// kept as given up: the upload passes the record over and the question is not asked again until
-// the record is edited; the download writes the server's row over it once the row comes. A
-// refusal about rights names no version, and the server's row of an unchanged record would never
-// come: that type is downloaded again from its start, as after a change of role. A creation the
-// server never stored has no version there at all: the record leaves this device, with what was
-// made on it here and never sent.
+// The server's copy of a record whose change the user gave up, from the refusal's reply, written
+// as keeping the server's version of a conflict writes it, only over the record as it was when the
+// refused change was answered (an edit made here since goes up instead). Yields whether the record
+// now holds the server's version (or went meanwhile); its given-up mark then goes too.
+QCoro::Task<bool> takeServersCopy(ResultScope *s)
+{
+    const std::optional<QJsonObject> &server = s->result.server;
+    if (!server || server->isEmpty()) {
+        co_return false;
+    }
+    QCoro::Task<bool> writing = SyncConflictResolution::resolveConflictByKeepingServer(s->row.entityId,
+        s->desc.entityType, SyncV2SnapshotNormalizer::normalize(*server), s->run->userId,
+        s->record.map.toJsonObject());
+    if (!co_await writing) {
+        co_return false;
+    }
+    QCoro::Task<void> deleting = SyncV2PendingMutationDao::instance().deleteByMutationId(s->row.mutationId);
+    co_await deleting;
+    LogUtil::d(logHead(s->desc) + QStringLiteral("given up, the server's copy from the refusal taken: id=")
+        + s->row.entityId);
+    co_return true;
+}
+
+// A change the user gave up yields to the server's version in the same run, whatever the refusal.
+// Its mutation is kept as given up first: the upload passes the record over and does not ask
+// again until the record is edited, and while the mark stands the download fetches the record's
+// type from revision 0 and writes the server's row over it; stored before anything else, the mark
+// brings the row back after a quit at any later point. The server's copy in the reply is taken at
+// once; without one a download is asked for. A focus record, never downloaded, keeps its change
+// counted as unsent until it has a copy. A creation the server never stored has no version there
+// at all: the record leaves this device, with what was made on it here and never sent.
 QCoro::Task<void> settleGivenUp(ResultScope *s)
 {
     QCoro::Task<bool> checking = stillTheRefusedChange(s);
@@ -110,15 +129,13 @@ QCoro::Task<void> settleGivenUp(ResultScope *s)
     }
     QCoro::Task<void> givingUp = markGivenUp(s->row.mutationId);
     co_await givingUp;
-    if (s->result.errorCode != kNoRightCode || s->desc.cursorKey.isEmpty()) {
+    QCoro::Task<bool> taking = takeServersCopy(s);
+    if (co_await taking || s->desc.cursorKey.isEmpty()) {
         co_return;
     }
-    LogUtil::d(logHead(s->desc)
-        + QStringLiteral("given up without the right to change it, downloaded again: id=") + s->row.entityId);
-    QCoro::Task<void> resetting = SpUtil::putInt(s->desc.cursorKey, 0);
-    co_await resetting;
-    const SyncPullRequest forced { .force = true };
-    QCoro::Task<void> asking = SyncV2All::startPullTask(forced);
+    LogUtil::d(logHead(s->desc) + QStringLiteral("given up without the server's copy, downloaded again: id=")
+        + s->row.entityId);
+    QCoro::Task<void> asking = SyncV2All::startPullTask();
     co_await asking;
 }
 

@@ -176,6 +176,38 @@ MemberRowRead readMemberRow(const QJsonObject &row)
     return out;
 }
 
+// Where the download remembers, per record type, the newest change given up here that a run from
+// revision 0 has looked for (the time it was given up).
+QString givenUpSearchedKey(const QString &type)
+{
+    return QStringLiteral("given_up_searched_") + type;
+}
+
+// The newest given-up change of each type that no download from revision 0 has looked for yet,
+// by type. A change the user gave up yields to the server's row, and the server's row of a record
+// this device has seen comes again only from revision 0: while such a mark stands, its type is
+// downloaded from there. The mark itself is the reason, so a quit after the user's answer still
+// brings the row. A type whose run from 0 reached the end without it (the server lets this user
+// see no such record any more) is not downloaded whole again for the same marks.
+QCoro::Task<QHash<QString, qint64>> givenUpUnsearched(qint64 userId)
+{
+    std::shared_ptr<Database> db = co_await DBHelper::getDB();
+    const QString sql = QStringLiteral(
+        "SELECT entityType, MAX(updatedAt) FROM SyncV2PendingMutation WHERE userId = ? AND state = 'given_up' "
+        "GROUP BY entityType");
+    const QList<FieldValue> args { userId };
+    const ResultSet rows = co_await db->rawQuery(sql, args);
+    QHash<QString, qint64> found;
+    for (int r = 0; r < rows.rowCount(); ++r) {
+        const QString type = rows.at(r, 0).text();
+        const qint64 newest = rows.at(r, 1).integer();
+        if (pullTypeOrder().mid(1).contains(type) && newest > SpUtil::getInt(givenUpSearchedKey(type), -1)) {
+            found.insert(type, newest);
+        }
+    }
+    co_return found;
+}
+
 // The state of one download run.
 struct PullRunState
 {
@@ -185,6 +217,8 @@ struct PullRunState
     bool isInitial = false;
     bool includeDeleted = true;
     QStringList basePriority;
+    // The types started from revision 0 for changes given up here, with the newest such change.
+    QHash<QString, qint64> givenUpFromZero;
     int passes = 0;
     bool aborted = false;
     // The last pass reported no more rows of any type.
@@ -204,9 +238,16 @@ QCoro::Task<void> startPullCursors(PullRunState *run)
         co_await SpUtil::putInt(kMemberPullScopeKey, SyncV2All::kCategoryMemberScopeVersion);
     }
     run->cursors.insert(QStringLiteral("category_member"), decision.cursor);
+    QCoro::Task<QHash<QString, qint64>> givenUp = givenUpUnsearched(run->capture.userId);
+    run->givenUpFromZero = co_await givenUp;
     bool allZero = decision.cursor == 0;
     for (const QString &type : pullTypeOrder().mid(1)) {
-        const qint64 cursor = run->force ? 0 : SpUtil::getInt(pullCursorKey(type), 0);
+        const bool fromZero = run->force || run->givenUpFromZero.contains(type);
+        const qint64 cursor = fromZero ? 0 : SpUtil::getInt(pullCursorKey(type), 0);
+        if (fromZero && !run->force) {
+            LogUtil::d(QStringLiteral("sync v2 pull: ") + type
+                + QStringLiteral(" from revision 0 for the server's version of changes given up here"));
+        }
         run->cursors.insert(type, cursor);
         allZero = allZero && cursor == 0;
     }
@@ -394,6 +435,9 @@ QCoro::Task<void> runPullPasses(PullRunState *run)
         run->cursors = next;
         if (!more) {
             run->reachedEnd = true;
+            for (auto it = run->givenUpFromZero.constBegin(); it != run->givenUpFromZero.constEnd(); ++it) {
+                co_await SpUtil::putInt(givenUpSearchedKey(it.key()), it.value());
+            }
             break;
         }
         priority = SyncV2All::_buildNextPriority(run->basePriority, chunks, run->isInitial);

@@ -164,6 +164,15 @@ protected:
         const ResultSet r = rows(sql, args);
         return r.isEmpty() ? QStringLiteral("<none>") : r.at(0, 0).text();
     }
+    // A task edited here (on revision 3) whose change the user gave up after a refusal.
+    void givenUpEdit(const QString &id)
+    {
+        insert(QStringLiteral("Todo"),
+            Todo { .todoIndexId = id, .title = "本地", .syncState = 1, .version = 1, .userId = kUser, .serverRev = 3 }
+                .toJson());
+        exec(QStringLiteral("UPDATE SyncV2PendingMutation SET state = 'given_up' WHERE mutationId = ?"),
+            { merge(id, { { "title", "本地" }, { "version", 1 } }) });
+    }
     bool logged(const QString &part) const
     {
         return std::any_of(
@@ -374,6 +383,73 @@ TEST_F(SyncDownloadTest, RowsNeverOverwriteUnsentOrNewerLocalRecords)
     EXPECT_EQ(older.at(0, 8).integer(), 2);
     EXPECT_EQ(older.at(0, 9).integer(), -1);
     EXPECT_TRUE(logged(QStringLiteral("skip={conflict:1, serverRev:2, unsent:5}")));
+}
+
+// A change given up yields only to a row that is written: a row passed over (a field it cannot
+// read) leaves the record and its given-up mark as they were, so the change is neither sent nor
+// asked about again; a row that is written takes the mark with it.
+TEST_F(SyncDownloadTest, AGivenUpChangeYieldsOnlyToARowThatIsWritten)
+{
+    struct Case
+    {
+        const char *id;
+        QJsonObject rowFields;
+        bool written;
+    };
+    const QList<Case> cases {
+        { "text-field-unreadable", { { "title", 5 } }, false },
+        { "integer-field-unreadable", { { "top", true } }, false },
+        { "readable", {}, true },
+    };
+    QJsonArray downloaded;
+    for (const Case &c : cases) {
+        givenUpEdit(QString::fromLatin1(c.id));
+        QJsonObject row = todoRow(c.id, 10, "云端");
+        for (auto it = c.rowFields.begin(); it != c.rowFields.end(); ++it) {
+            row.insert(it.key(), it.value());
+        }
+        downloaded.append(row);
+    }
+    server.replies = { { { "todo", chunk(downloaded, 10) } } };
+    pull();
+
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.id);
+        EXPECT_EQ(text("SELECT title FROM Todo WHERE todoIndexId = ?", { c.id }),
+            c.written ? QStringLiteral("云端") : QStringLiteral("本地"));
+        EXPECT_EQ(count(QStringLiteral("entityId = ? AND state = 'given_up'"), { c.id }), c.written ? 0 : 1);
+    }
+}
+
+// While a change given up here stands, its type is downloaded from revision 0, so the server's
+// row of the record comes back whatever the stored cursor (also after a restart between the
+// answer and the download); the other types start where they were. Once a run from 0 has reached
+// the end without it, the type starts from its cursor again until another change is given up.
+TEST_F(SyncDownloadTest, AGivenUpChangeDownloadsItsTypeFromTheStart)
+{
+    const auto requestedRev = [this](int pass, const char *type) {
+        const QJsonObject cursors = server.pulls.at(pass).value(QStringLiteral("cursor")).toObject();
+        return cursors.value(QLatin1String(type)).toObject().value(QStringLiteral("rev")).toInteger();
+    };
+    drive(SpUtil::putInt(kTodoCursor, 50));
+    drive(SpUtil::putInt(kTagCursor, 40));
+    givenUpEdit(QStringLiteral("gone-from-server"));
+    server.replies = { { { "todo", chunk({}, 60) } } };
+    pull();
+    ASSERT_EQ(server.pulls.size(), 1);
+    EXPECT_EQ(requestedRev(0, "todo"), 0);
+    EXPECT_EQ(requestedRev(0, "tag"), 40);
+
+    pull();
+    EXPECT_EQ(requestedRev(1, "todo"), 60) << "looked for already: not downloaded whole again";
+
+    clock->advance(1000);
+    givenUpEdit(QStringLiteral("back-from-server"));
+    server.replies = { { { "todo", chunk({ todoRow("back-from-server", 3, "云端") }, 60) } } };
+    pull();
+    EXPECT_EQ(requestedRev(2, "todo"), 0);
+    EXPECT_EQ(text("SELECT title FROM Todo WHERE todoIndexId = 'back-from-server'"), QStringLiteral("云端"));
+    EXPECT_EQ(integer("SELECT syncState FROM Todo WHERE todoIndexId = 'back-from-server'"), 100);
 }
 
 // Rows the client cannot take (a field of the wrong kind, a sync state other than 100 or -1, no

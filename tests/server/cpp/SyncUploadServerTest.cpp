@@ -31,6 +31,7 @@
 #include <deque>
 #include <functional>
 #include <tuple>
+#include <utility>
 
 using namespace tarnwick;
 using namespace tarnwick::test;
@@ -90,6 +91,9 @@ public:
     static QCoro::Task<std::optional<bool>> answer(SyncUploadServerTest *self, SyncDialogRequest request)
     {
         self->dialogs.append(request);
+        if (self->whileAsked) {
+            std::exchange(self->whileAsked, {})();
+        }
         if (self->answers.empty()) {
             co_return std::nullopt;
         }
@@ -273,6 +277,8 @@ public:
 
     qint64 userId = -1;
     std::deque<std::optional<bool>> answers;
+    // What the user does while the next question is open.
+    std::function<void()> whileAsked;
     QList<SyncDialogRequest> dialogs;
     int pushRequests = 0;
 };
@@ -318,9 +324,8 @@ TEST_F(SyncUploadServerTest, TaskResultTable)
             1, QStringLiteral("conflict"), {} },
         { "an error retried waits as pending", scripted(40300, error, true, {}), 1, QStringLiteral("pending"),
             QStringLiteral("待办同步失败") },
-        { "an error given up stays unsent until the server's version comes, its mutation kept as given up",
-            scripted(40300, error, false, {}), 1, QStringLiteral("given_up"),
-            QStringLiteral("待办同步失败") },
+        { "an error given up takes the server's copy from the reply",
+            scripted(40300, error, false, {}), 100, {}, QStringLiteral("待办同步失败") },
         { "an error without a window is retried", scripted(40300, error, std::nullopt, {}), 1,
             QStringLiteral("pending"), QStringLiteral("待办同步失败") },
         { "a refused move goes again without the category",
@@ -355,9 +360,9 @@ TEST_F(SyncUploadServerTest, TaskResultTable)
 }
 
 // A change the server refuses for good (the notice of 40202 closed) or that the user gives up
-// ("放弃") stays on this device as it is and counts as not sent, while the server keeps its own
-// version (until that version is downloaded, for a change given up); it is neither sent nor asked
-// about again until the record is edited, and then the edit goes up.
+// ("放弃") without the server's copy stays on this device as it is and counts as not sent, while
+// the server keeps its own version (until that version is downloaded, for a change given up); it
+// is neither sent nor asked about again until the record is edited, and then the edit goes up.
 TEST_F(SyncUploadServerTest, GivenUpRefusalStaysUnsentUntilTheRecordChanges)
 {
     struct Row
@@ -371,7 +376,7 @@ TEST_F(SyncUploadServerTest, GivenUpRefusalStaysUnsentUntilTheRecordChanges)
     const QList<Row> rows {
         { "a category rename refused with 40202, the notice closed", QStringLiteral("category"), 40202, true,
             QStringLiteral("refused") },
-        { "a task edit refused, 放弃 pressed", QStringLiteral("todo"), 40300, false,
+        { "a task edit refused without the server's copy, 放弃 pressed", QStringLiteral("todo"), 40300, false,
             QStringLiteral("given_up") },
     };
     for (const Row &row : rows) {
@@ -406,7 +411,7 @@ TEST_F(SyncUploadServerTest, GivenUpRefusalStaysUnsentUntilTheRecordChanges)
         dialogs.clear();
         answers.clear();
         answers.push_back(row.answer);
-        script(queue(row.type, id), row.code, QStringLiteral("error"), QStringLiteral("不允许"));
+        script(queue(row.type, id), row.code, QStringLiteral("error"), QStringLiteral("不允许"), isCategory);
         rename(QStringLiteral("新名"));
         push();
 
@@ -479,8 +484,6 @@ TEST_F(SyncUploadServerTest, ChangesAViewerGivesUpYieldToTheServersVersion)
     // Until the server's version is here, what is here still differs from it.
     EXPECT_EQ(todo(retitled)->title, QStringLiteral("改过的标题"));
     EXPECT_TRUE(drive(UnsentChanges::any(userId)));
-    EXPECT_EQ(SpUtil::getInt(SyncEntityDesc::byType(QStringLiteral("todo"))->cursorKey, -1), 0);
-    EXPECT_EQ(SpUtil::getInt(SyncEntityDesc::byType(QStringLiteral("category"))->cursorKey, -1), 0);
     ASSERT_FALSE(pulls.isEmpty());
     const QList<SyncPullRequest> asked = pulls;
     for (const SyncPullRequest &request : asked) {
@@ -502,6 +505,106 @@ TEST_F(SyncUploadServerTest, ChangesAViewerGivesUpYieldToTheServersVersion)
     EXPECT_EQ(arrivals(kMutate), sent);
     EXPECT_EQ(dialogs.size(), 3);
     SyncV2All::setPullRequestObserver({});
+}
+
+// 放弃 of a refused edit of a record the server holds brings the server's version back within the
+// same sync, whatever the refusal's code: the copy the refusal carries at once, else the download
+// that follows (from the stored cursors, as after a restart). The record is then in step, nothing
+// waits or is asked again. An edit made while the question was open is not what was refused: it
+// stays and goes up next.
+TEST_F(SyncUploadServerTest, AGivenUpEditYieldsToTheServerWhateverTheCode)
+{
+    QList<SyncPullRequest> pulls;
+    SyncV2All::setPullRequestObserver([&pulls](SyncPullRequest request) { pulls.append(request); });
+    struct Row
+    {
+        const char *situation;
+        int code;
+        bool withCopy;
+        bool editWhileAsked = false;
+    };
+    const QList<Row> rows {
+        { "a malformed-change refusal with the server's copy", 40000, true },
+        { "a refusal of another code with the server's copy", 40999, true },
+        { "a refusal of another code without a copy", 40999, false },
+        { "a refusal for want of the right without a copy", 40300, false },
+        { "edited again while the question was open", 40999, true, true },
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.situation);
+        const QString id = uid("yield") + QString::number(qHash(QString::fromUtf8(row.situation)));
+        uploaded(id);
+        drive(SyncV2All::pull());
+        dialogs.clear();
+        pulls.clear();
+        answers = { false };
+        script(queue(QStringLiteral("todo"), id), row.code, QStringLiteral("error"), QStringLiteral("不允许"),
+            row.withCopy);
+        editHere(id, [](Todo &t) { t.title = QStringLiteral("放弃的修改"); });
+        if (row.editWhileAsked) {
+            whileAsked = [this, id] { editHere(id, [](Todo &t) { t.title = QStringLiteral("之后的修改"); }); };
+        }
+        push();
+        for (const SyncPullRequest &request : QList<SyncPullRequest>(pulls)) {
+            drive(SyncV2All::pull(request.force));
+        }
+
+        EXPECT_EQ(dialogs.size(), 1);
+        if (row.editWhileAsked) {
+            EXPECT_EQ(todo(id)->title, QStringLiteral("之后的修改"));
+            push();
+            EXPECT_EQ(serverRow(QStringLiteral("todo"), QStringLiteral("todoIndexId"), id)
+                          .value(QStringLiteral("title"))
+                          .toString(),
+                QStringLiteral("之后的修改"));
+            EXPECT_EQ(todo(id)->syncState, 100);
+            continue;
+        }
+        EXPECT_EQ(todo(id)->title, QStringLiteral("买菜"));
+        EXPECT_EQ(todo(id)->syncState, 100);
+        EXPECT_FALSE(pending(QStringLiteral("todo"), id));
+        EXPECT_FALSE(drive(UnsentChanges::any(userId)));
+        const int sent = arrivals(kMutate);
+        push();
+        EXPECT_EQ(arrivals(kMutate), sent);
+        EXPECT_EQ(dialogs.size(), 1);
+    }
+    SyncV2All::setPullRequestObserver({});
+}
+
+// A focus record is never downloaded: 放弃 takes the server's copy from the refusal when there is
+// one; without one the change stays counted as unsent here and is neither sent nor asked about
+// again.
+TEST_F(SyncUploadServerTest, AGivenUpFocusRecordTakesTheServersCopyOrStaysUnsent)
+{
+    for (const bool withCopy : { true, false }) {
+        SCOPED_TRACE(withCopy ? "with the server's copy" : "without a copy");
+        const QString id = uid("focus") + (withCopy ? QStringLiteral("-copy") : QStringLiteral("-none"));
+        drive(TomatoDao::instance().insertTomato(Tomato {
+            .tomatoIndexId = id, .focusLength = 1500, .syncState = 0, .userId = userId, .syncTime = 1, .version = 1 }));
+        push();
+        const auto stored = [&] { return *drive(TomatoDao::instance().getTomatoWithIndexId(id)); };
+        ASSERT_EQ(stored().syncState, 100);
+        dialogs.clear();
+        answers = { false };
+        script(queue(QStringLiteral("tomato"), id), 40999, QStringLiteral("error"), QStringLiteral("不允许"),
+            withCopy);
+        Tomato changed = stored();
+        changed.focusLength = 60;
+        changed.syncState = 1;
+        changed.syncTime += 1;
+        changed.version += 1;
+        drive(TomatoDao::instance().updateTomato(changed));
+        push();
+
+        EXPECT_EQ(stored().focusLength, withCopy ? 1500 : 60);
+        EXPECT_EQ(stored().syncState, withCopy ? 100 : 1);
+        EXPECT_EQ(drive(UnsentChanges::any(userId)), !withCopy);
+        const int sent = arrivals(kMutate);
+        push();
+        EXPECT_EQ(arrivals(kMutate), sent);
+        EXPECT_EQ(dialogs.size(), 1);
+    }
 }
 
 // A task a viewer made in a shared list, refused for want of the right and given up, was never
@@ -677,7 +780,7 @@ TEST_F(SyncUploadServerTest, AnAssignmentStoredWhileAGivenUpChangeIsPassedOverRe
         const QString id = uid("given-up") + QString::number(at);
         uploaded(id);
         editHere(id, [](Todo &t) { t.title = QStringLiteral("放弃的修改"); });
-        script(queue(QStringLiteral("todo"), id), 40000, QStringLiteral("error"), QStringLiteral("不允许"));
+        script(queue(QStringLiteral("todo"), id), 40000, QStringLiteral("error"), QStringLiteral("不允许"), false);
         answers.push_back(false);
         push();
         ASSERT_EQ(pending(QStringLiteral("todo"), id)->state, QStringLiteral("given_up"));

@@ -549,6 +549,13 @@ QList<Divergence> lostEdits(const QList<RecordedEdit> &edits, const QString &dev
             if (kept) {
                 continue;
             }
+            // Made under a record whose creation the user gave up: it lives elsewhere now.
+            if ((name == QLatin1String("categoryIndexId") || name == QLatin1String("parentIndexId"))
+                && excuses.givenUpCreations.contains(editKey(
+                    name == QLatin1String("categoryIndexId") ? QStringLiteral("category") : edit.entity,
+                    value.toString()))) {
+                continue;
+            }
             const bool ownDeletionFocus = type->deletionsStayLocal && name == liveField() && !value.toBool();
             if (ownDeletionFocus || sameValue(value, serverValue(name))) {
                 continue;
@@ -650,6 +657,77 @@ QList<Divergence> lostEdits(const QList<RecordedEdit> &edits, const QString &dev
                 QStringLiteral("an edit made here (#%1) never reached the server: %2")
                     .arg(edit.seq)
                     .arg(lost.join(QStringLiteral(", "))) });
+        }
+    }
+    return out;
+}
+
+QList<Divergence> refusalsUnsettled(const RefusalAnswers &answers, const QList<RecordedEdit> &edits,
+    const QJsonObject &server, const QHash<QString, QList<QJsonObject>> &local, const EditExcuses &excuses)
+{
+    const auto rowOf = [](const QList<QJsonObject> &rows, const QString &idKey, const QString &id) {
+        const auto it = std::find_if(
+            rows.cbegin(), rows.cend(), [&](const QJsonObject &row) { return row.value(idKey).toString() == id; });
+        return it == rows.cend() ? std::optional<QJsonObject>() : std::optional<QJsonObject>(*it);
+    };
+    const auto serverRowOf = [&](const UploadedType &type, const QString &id) {
+        QList<QJsonObject> rows;
+        for (const QJsonValue &v : server.value(type.entity).toArray()) {
+            rows.append(v.toObject());
+        }
+        return rowOf(rows, type.wireIdKey, id);
+    };
+    const auto editedAfter = [&](const QString &key, qint64 seq, bool deletionOnly) {
+        return std::any_of(edits.cbegin(), edits.cend(), [&](const RecordedEdit &e) {
+            return editKey(e.entity, e.id) == key && e.seq > seq
+                && (!deletionOnly || e.fields.value(liveField()) == QJsonValue(false));
+        });
+    };
+    const auto typeOf = [](const QString &entity) {
+        return std::find_if(uploadedTypes().cbegin(), uploadedTypes().cend(),
+            [&](const UploadedType &t) { return t.entity == entity; });
+    };
+    QList<Divergence> out;
+    for (auto it = answers.givenUpAt.constBegin(); it != answers.givenUpAt.constEnd(); ++it) {
+        const QString entity = it.key().section(QLatin1Char('\n'), 0, 0);
+        const QString id = it.key().section(QLatin1Char('\n'), 1);
+        const auto type = typeOf(entity);
+        if (type == uploadedTypes().cend() || editedAfter(it.key(), it.value(), false)
+            || excuses.unseen.contains(it.key()) || excuses.lostRoots.contains(it.key())) {
+            continue;
+        }
+        const std::optional<QJsonObject> here = rowOf(local.value(entity), type->localIdKey, id);
+        const std::optional<QJsonObject> there = serverRowOf(*type, id);
+        if (!sameAsServer(*type, here ? &*here : nullptr, there ? &*there : nullptr)) {
+            QStringList differ;
+            for (auto field = here ? here->constBegin() : QJsonObject::const_iterator();
+                 here && there && field != here->constEnd(); ++field) {
+                const QString wire = field.key() == type->localIdKey ? type->wireIdKey : field.key();
+                if (isUploadedField(*type, field.key()) && !sameValue(field.value(), there->value(wire))) {
+                    differ.append(QStringLiteral("%1 here %2, server %3")
+                                      .arg(field.key(), textOf(field.value()), textOf(there->value(wire))));
+                }
+            }
+            out.append({ entity, id,
+                QStringLiteral("its refused edit was given up (放弃) and the record still differs from the server "
+                               "(here syncState %1%2%3)")
+                    .arg(here ? here->value(QStringLiteral("syncState")).toInteger() : -99)
+                    .arg(there ? QString() : QStringLiteral(", not on the server"),
+                        differ.isEmpty() ? QString() : QStringLiteral("; ") + differ.join(QStringLiteral("; "))) });
+        }
+    }
+    for (const QString &key : answers.madeAfterRefusal) {
+        const QString id = key.section(QLatin1Char('\n'), 1);
+        if (editedAfter(key, 0, true) || excuses.unseen.contains(key)) {
+            continue;
+        }
+        const auto type = typeOf(QStringLiteral("todo"));
+        const QString copy = excuses.copyOf.value(key);
+        const std::optional<QJsonObject> there = serverRowOf(*type, copy.isEmpty() ? id : copy);
+        if (!there || stateOf(*there, QStringLiteral("syncState")) == -1) {
+            out.append({ QStringLiteral("todo"), id,
+                QStringLiteral("made in a list after its creation was refused (重试), lost: not on the server%1")
+                    .arg(copy.isEmpty() ? QString() : QStringLiteral(" under its kept copy ") + copy) });
         }
     }
     return out;

@@ -140,7 +140,27 @@ struct EditExcuses
     QHash<QString, QString> copyOf;
     // "entity\nid" of a record that left this device -> its row as last seen here (KeptCopies).
     QHash<QString, QJsonObject> leftRows;
+    // "entity\nid" of records whose creation the user gave up after a refusal: the server never
+    // had them, and what was made under one lives elsewhere (its list or parent overruled).
+    QSet<QString> givenUpCreations;
 };
+
+// What the user answered to refusals of no special meaning, as the device noted it.
+struct RefusalAnswers
+{
+    // "entity\nid" -> the number of edits recorded when the user gave a refused edit of the
+    // record up (放弃).
+    QHash<QString, qint64> givenUpAt;
+    // "todo\nid" of tasks the user made in a new list after retrying (重试) its refused creation.
+    QSet<QString> madeAfterRefusal;
+};
+
+// The refusals the user answered that did not end as answered: a record whose refused edit was
+// given up and not edited since must equal the server's row, settled; a task made in a list after
+// its creation was refused must be on the server (under its id or its kept copy's), unless the
+// user deleted it or no longer sees it. `server` is every record of the server, of every user.
+QList<Divergence> refusalsUnsettled(const RefusalAnswers &answers, const QList<RecordedEdit> &edits,
+    const QJsonObject &server, const QHash<QString, QList<QJsonObject>> &local, const EditExcuses &excuses);
 
 // The edits this device lost. A deletion needs only that the record is deleted on the server; any
 // edit of a record whose last change on the server is another device's deletion was overruled by

@@ -55,12 +55,14 @@
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QRegularExpression>
 #include <QTimer>
 
 #include <csignal>
 #include <cstdio>
 #include <iostream>
 #include <string>
+#include <utility>
 
 using namespace tarnwick;
 using namespace tarnwick::syncharness;
@@ -125,7 +127,7 @@ struct DeviceOptions
     // run failed in turn; "kill": the process ends itself in the middle of an upload run;
     // "interleave": edits (assignments most of all) land between the database steps of upload
     // runs; "refusals": the server also refuses about one change in twenty (moves, assignments,
-    // places in the tree).
+    // places in the tree, or for no special reason) and one new list in five.
     QString mode = QStringLiteral("faults");
     bool resume = false;
     bool verbose = false;
@@ -294,8 +296,9 @@ private:
     static QCoro::Task<std::optional<SyncConflictResolveAction>> answerConflict(
         Device *self, QString entityType, QJsonObject local);
     // The user's answer to the upload's questions: notices are acknowledged, a refused
-    // assignment withdrawn, any other refused change given up (the server's version is then to
-    // come back here).
+    // assignment withdrawn, a refusal that names its record retried or given up (a new list
+    // retried once and then filled, given up the second time), any other refused change given up
+    // (the server's version is then to come back here).
     static QCoro::Task<std::optional<bool>> answerQuestion(Device *self, SyncDialogRequest request);
 
     DeviceOptions o;
@@ -326,6 +329,15 @@ private:
     qint64 editSeq = 0;
     QHash<QString, qint64> keptServerAt;
     QMultiHash<QString, std::pair<qint64, qint64>> keptServerOver;
+    // Refusals of no special meaning and what the user answered: the edits given up, the tasks
+    // made in a list whose refused creation was retried, and the creations given up.
+    RefusalAnswers refusalAnswers;
+    QSet<QString> givenUpCreations;
+    // Lists whose creation was refused once, and those retried that the user means to add a task
+    // to; whether a refused change was retried since the last sync (it goes after a wait).
+    QSet<QString> creationsRefused;
+    QStringList fillAfterRetry;
+    bool retried = false;
 };
 
 template <typename T> T Device::pump(QCoro::Task<T> task)
@@ -593,6 +605,31 @@ void Device::sync(int editsMeanwhile)
     }
     pump(untilSyncIdle(this));
     record();
+    // The user retried a refused change, or adds a task to a list whose refused creation was
+    // retried: a while later, a sync of its own takes them.
+    if (retried || !fillAfterRetry.isEmpty()) {
+        retried = false;
+        for (const QString &categoryId : std::exchange(fillAfterRetry, {})) {
+            // Only a list the user still has (not deleted here meanwhile).
+            const std::shared_ptr<Database> db = test::drive(DBHelper::getDB());
+            if (test::drive(db->rawQuery(QStringLiteral("SELECT 1 FROM Category WHERE userId = ? AND "
+                                                        "categoryIndexId = ? AND syncState IN (0, 1)"),
+                                { o.userId, categoryId }))
+                    .isEmpty()) {
+                continue;
+            }
+            pump(script.taskIn(categoryId));
+            const qsizetype before = edits.size();
+            pump(recordEdits(this, true));
+            for (const RecordedEdit &e : edits.mid(before)) {
+                if (e.entity == QLatin1String("todo") && e.fields.value(liveField()) == QJsonValue(true)) {
+                    refusalAnswers.madeAfterRefusal.insert(editKey(e.entity, e.id));
+                }
+            }
+        }
+        clock->advance(SyncV2All::retryBackOffMs(3));
+        sync();
+    }
 }
 
 void Device::setFault()
@@ -736,7 +773,9 @@ int Device::compare()
             excuses.lostRoots.insert(editKey(QStringLiteral("category"), member.value(QStringLiteral("categoryId")).toString()));
         }
     }
+    excuses.givenUpCreations = givenUpCreations;
     found += lostEdits(edits, deviceIdOf(o), bothLogs, everything, local, excuses);
+    found += refusalsUnsettled(refusalAnswers, edits, everything, local, excuses);
     if (found.isEmpty()) {
         return 0;
     }
@@ -797,6 +836,31 @@ QCoro::Task<std::optional<bool>> Device::answerQuestion(Device *self, SyncDialog
     // A question has a cancel button; a notice only its confirm button.
     const bool question = !request.cancelText.isEmpty();
     const bool withdrawAssignment = request.okText == QStringLiteral("取消指派");
+    // A refusal of no special meaning names its record: a new list is retried once (and then
+    // filled), given up the second time; an edit is given up, or (one in four) retried.
+    static const QRegularExpression named(QStringLiteral("（(category|todo) ([^）]+)）"));
+    if (const QRegularExpressionMatch m = named.match(request.content); question && m.hasMatch()) {
+        const QString key = editKey(m.captured(1), m.captured(2));
+        bool retry = false;
+        if (request.content.contains(QStringLiteral("新建"))) {
+            retry = !self->creationsRefused.contains(key);
+            self->creationsRefused.insert(key);
+            if (retry) {
+                self->fillAfterRetry.append(m.captured(2));
+            } else {
+                self->givenUpCreations.insert(key);
+            }
+        } else {
+            retry = self->choices() % 4 == 0;
+            if (!retry) {
+                self->refusalAnswers.givenUpAt.insert(key, self->editSeq);
+            }
+        }
+        self->retried = self->retried || retry;
+        self->say(QStringLiteral("asked: %1 %2 -> %3")
+                      .arg(request.title, request.content, retry ? request.okText : request.cancelText));
+        co_return retry;
+    }
     self->say(QStringLiteral("asked: %1 %2 %3 -> %4")
                   .arg(request.title, request.content, request.subContent,
                       !question || withdrawAssignment ? request.okText : request.cancelText));
@@ -900,9 +964,10 @@ QJsonObject Device::command(const QStringList &words)
         pump(untilSyncIdle(this));
         record();
     } else if (verb == QLatin1String("refusals")) {
+        // This device downloads: a refusal may come without the server's copy.
         control.call(QStringLiteral("/__test/sync/mode"),
             { { "deviceId", deviceIdOf(o) }, { "strictParents", true }, { "refuseOneIn", 20 },
-                { "seed", qint64(o.seed % 100000) } });
+                { "seed", qint64(o.seed % 100000) }, { "refuseWithoutCopy", true } });
     } else if (verb == QLatin1String("settle")) {
         // What the application does when it is resumed, or told by the live connection that
         // something changed: one sync, and the runs that asks for.
@@ -1002,6 +1067,15 @@ int Device::run()
                 setFault();
             }
             sync(script.chance(40) ? 1 + script.below(4) : 0);
+        }
+        if (o.mode == QLatin1String("refusals")) {
+            // Last, edits of tasks the server holds, each synced at once: a refusal given up here
+            // is followed by no other edit of the record.
+            for (int i = 0; i < 6; ++i) {
+                pump(script.taskEdit());
+                pump(recordEdits(this, true));
+                sync();
+            }
         }
         if (o.mode == QLatin1String("dbfaults")) {
             for (int i = 0, n = 2 + script.below(6); i < n; ++i) {
