@@ -732,7 +732,7 @@ TEST_F(SyncUploadServerTest, AGivenUpCreationKeepsWhatWasMadeOrMovedUnderIt)
 // A record the server holds although this device keeps no revision of it (a conflict answered
 // without the server's copy resets the revision; an applied change may come back without one) is
 // never taken for a creation the server never stored: an edit of it refused and given up leaves
-// the record on this device.
+// the record on this device, showing the server's version.
 TEST_F(SyncUploadServerTest, ARecordTheServerHoldsWithoutARevisionHereOutlivesAGiveUp)
 {
     struct Row
@@ -765,7 +765,10 @@ TEST_F(SyncUploadServerTest, ARecordTheServerHoldsWithoutARevisionHereOutlivesAG
         push();
         EXPECT_EQ(dialogs.size(), 1);
         ASSERT_TRUE(todo(id)) << "a record the server holds was deleted by giving up";
-        EXPECT_EQ(todo(id)->title, QStringLiteral("再改"));
+        // Giving up yields to the server's version where the server has one to give.
+        const QJsonObject there = serverRow(QStringLiteral("todo"), QStringLiteral("todoIndexId"), id);
+        EXPECT_EQ(todo(id)->title,
+            there.isEmpty() ? QStringLiteral("再改") : there.value(QStringLiteral("title")).toString());
     }
 }
 
