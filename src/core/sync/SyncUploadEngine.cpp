@@ -92,12 +92,10 @@ QCoro::Task<ChunkEnd> sendMarkedChunk(
         // next run sends these mutations again unchanged and takes their answers then.
         LogUtil::d(QStringLiteral("sync v2 mutate(") + desc.entityType + QStringLiteral(") failed: ")
             + QString::number(reply.code) + QStringLiteral(", ") + reply.message);
-        // A reply the client could not read was told of by the client already: one failure, one
-        // message.
-        if (!reply.shownToUser) {
-            SyncUploadEngine::maybeShowWarning(SyncUploadEngine::WarningKind::RequestFailure,
-                SyncUploadEngine::requestFailureWarning(desc.warningName, reply.code, reply.message));
-        }
+        // Also after the client's own toast of a reply it could not read: that one says what
+        // went wrong, this one that the change is kept and goes up with the next sync.
+        SyncUploadEngine::maybeShowWarning(SyncUploadEngine::WarningKind::RequestFailure,
+            SyncUploadEngine::requestFailureWarning(desc.warningName, reply.code, reply.message));
         co_return ChunkEnd::Failed;
     }
     const QList<QJsonObject> results = reply.data.value_or(QList<QJsonObject> {});

@@ -1119,19 +1119,22 @@ TEST_F(SyncUploadServerTest, DeletionSurvivesAFailureAtEveryAccess)
 
 // A reply that never came, a failed request or a reply that cannot be read: the mutation is sent
 // again exactly as it was, an edit made meanwhile follows on the revision the server answers,
-// nothing conflicts, and the failure is told once (an unreadable reply by the client's own toast).
+// nothing conflicts, and the failure is told once with the upload's promise that the change is
+// kept and retried (after the client's own toast of a reply it could not read).
 TEST_F(SyncUploadServerTest, LostRepliesAreResentUnchanged)
 {
-    const QString warned = QStringLiteral("待办同步失败");
+    const QString kept = QStringLiteral("，本地修改已保留，下次同步会自动重试");
+    const QString unreadable = QStringLiteral("服务器返回的数据无法读取");
     // Two failed deliveries of a lost reply: the network layer may itself resend a request whose
     // connection was dropped.
-    const QList<std::tuple<QString, QJsonObject, ToastType, QString>> rows {
-        { QStringLiteral("drop"), { { "count", 2 } }, ToastType::warning, warned },
-        { QStringLiteral("status"), { { "count", 2 } }, ToastType::warning, warned },
-        { QStringLiteral("malformed"), { { "count", 1 }, { "shape", "items" } }, ToastType::error,
-            QStringLiteral("服务器返回的数据无法读取") },
+    const QList<std::tuple<QString, QJsonObject, QList<std::pair<ToastType, QString>>>> rows {
+        { QStringLiteral("drop"), { { "count", 2 } }, { { ToastType::warning, QString() } } },
+        { QStringLiteral("status"), { { "count", 2 } }, { { ToastType::warning, QString() } } },
+        { QStringLiteral("malformed"), { { "count", 1 }, { "shape", "items" } },
+            { { ToastType::error, unreadable },
+                { ToastType::warning, QStringLiteral("待办同步失败（") + unreadable + QStringLiteral("）") + kept } } },
     };
-    for (const auto &[mode, fault, toastType, toldAs] : rows) {
+    for (const auto &[mode, fault, told] : rows) {
         SCOPED_TRACE(mode.toStdString());
         const QString id = uid("lost") + mode;
         newTodo(id);
@@ -1157,11 +1160,17 @@ TEST_F(SyncUploadServerTest, LostRepliesAreResentUnchanged)
         EXPECT_EQ(serverRow(QStringLiteral("todo"), QStringLiteral("todoIndexId"), id)
                       .value(QStringLiteral("title")),
             QStringLiteral("新标题"));
-        ASSERT_EQ(toasts.size(), 1) << qPrintable(toasts.value(1).second);
-        EXPECT_EQ(toasts.value(0).first, toastType);
-        EXPECT_TRUE(toasts.value(0).second.startsWith(toldAs));
-        if (toldAs == warned) {
-            EXPECT_TRUE(toasts.value(0).second.endsWith(QStringLiteral("，本地修改已保留，下次同步会自动重试")));
+        ASSERT_EQ(toasts.size(), told.size())
+            << qPrintable(toasts.value(0).second + QStringLiteral(" | ") + toasts.value(1).second);
+        for (qsizetype i = 0; i < told.size(); ++i) {
+            EXPECT_EQ(toasts.at(i).first, told.at(i).first) << i;
+            if (told.at(i).second.isEmpty()) {
+                EXPECT_TRUE(toasts.at(i).second.startsWith(QStringLiteral("待办同步失败")))
+                    << qPrintable(toasts.at(i).second);
+                EXPECT_TRUE(toasts.at(i).second.endsWith(kept)) << qPrintable(toasts.at(i).second);
+            } else {
+                EXPECT_EQ(toasts.at(i).second, told.at(i).second);
+            }
         }
         toasts.clear();
         SyncUploadEngine::resetForTests();
