@@ -3,8 +3,14 @@
 #include "FastAnimations.h"
 #include "ScreenshotSeed.h"
 
+#include "core/base/SpUtil.h"
+#include "core/db/CategoryDao.h"
+#include "core/db/CategoryMemberDao.h"
+#include "core/db/CoreDataDao.h"
 #include "core/lists/TaskListModel.h"
+#include "core/tasks/CoreDataService.h"
 #include "ui/detail/DetailNavigation.h"
+#include "ui/detail/DetailTitleEdit.h"
 #include "ui/detail/RichTextEdit.h"
 #include "ui/detail/TaskDetailPage.h"
 #include "ui/lists/TaskLeftSliderWidget.h"
@@ -14,11 +20,14 @@
 #include "ui/shell/Navigator.h"
 #include "ui/toolkit/ModalHost.h"
 #include "ui/toolkit/ProxyDropableReorderableListView.h"
+#include "ui/toolkit/ToastCard.h"
+#include "ui/toolkit/ToastPresenter.h"
 
 #include <QAbstractButton>
 #include <QCoroTask>
 #include <QItemSelectionModel>
 #include <QListView>
+#include <QPointer>
 #include <QScrollArea>
 #include <gtest/gtest.h>
 
@@ -36,6 +45,10 @@ class NarrowDetailColumn : public ::testing::TestWithParam<QSize>
 };
 
 class WideDetailJourney : public ::testing::TestWithParam<QSize>
+{
+};
+
+class RefusedTitleJourney : public ::testing::TestWithParam<QSize>
 {
 };
 
@@ -74,6 +87,41 @@ int rowOfOtherTask(const TaskListWidget *list, const QString &id)
     }
     return -1;
 }
+
+// The title of `id` as the database holds it.
+QString storedTitle(const QString &id)
+{
+    const std::optional<Todo> row = QCoro::waitFor(CoreDataService::instance().queryCoreDataWithIndexId(id));
+    return row ? row->title : QString();
+}
+
+// Message cards with `text` the window shows, each counted once however long it stays.
+class CardsSeen
+{
+public:
+    CardsSeen(MainWindow *window, QString text)
+        : m_window(window)
+        , m_text(std::move(text))
+    {
+    }
+    // Whether a card with the text came up since the last call that found one.
+    bool newOne()
+    {
+        ToastPresenter *presenter = ToastPresenter::of(m_window);
+        for (ToastCard *card : presenter ? presenter->cards() : QList<ToastCard *> {}) {
+            if (card->message() == m_text && !m_seen.contains(card)) {
+                m_seen.append(card);
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    MainWindow *m_window;
+    QString m_text;
+    QList<QPointer<ToastCard>> m_seen;
+};
 
 } // namespace
 
@@ -264,3 +312,86 @@ TEST_P(WideDetailJourney, FullScreenEndsWithTheLastOpenTask)
 
 INSTANTIATE_TEST_SUITE_P(
     Sizes, WideDetailJourney, ::testing::Values(QSize(1000, 750), QSize(1280, 800), QSize(1920, 1080)), sizeName);
+
+// A viewer of a shared list types into a task's title: the write check refuses it, the database
+// keeps the title, and the field keeps what was typed while the detail stays open. Once the detail
+// is closed (or another item is shown) and the task opened again, the field shows the stored title,
+// so that a keystroke after the user may write again stores what the user sees, not the text
+// refused before.
+TEST_P(RefusedTitleJourney, ReopeningATaskShowsItsStoredTitle)
+{
+    MainWindow *window = startWindow({ .returning = true, .size = GetParam() });
+    if (!window) {
+        GTEST_SKIP() << kOwnProcess;
+    }
+    ASSERT_NE(passWelcomePages(window), nullptr);
+    const qint64 owner = 5;
+    const qint64 viewer = 7;
+    const QString list = QStringLiteral("shared-list");
+    const QString task = QStringLiteral("shared-task");
+    const QString own = QStringLiteral("own-task");
+    const QString title = QStringLiteral("共享的任务");
+    QCoro::waitFor(SpUtil::putInt(QStringLiteral("userId"), viewer));
+    QCoro::waitFor(CategoryDao::instance().insert(
+        CategoryEntity { .categoryIndexId = list, .title = QStringLiteral("共享清单"), .userId = owner }, true));
+    CategoryMember membership { .categoryId = list, .userId = viewer, .state = 1, .canWrite = 0 };
+    QCoro::waitFor(CategoryMemberDao::instance().upsert(membership));
+    QCoro::waitFor(CoreDataDao::instance().insert(
+        Todo { .todoIndexId = task, .categoryIndexId = list, .title = title, .userId = owner, .ownerId = owner },
+        true));
+    QCoro::waitFor(CoreDataDao::instance().insert(
+        Todo { .todoIndexId = own, .title = QStringLiteral("自己的任务"), .userId = viewer, .ownerId = viewer },
+        true));
+    CardsSeen refusals(window, QStringLiteral("没有写入权限，无法修改该待办"));
+
+    TaskDetailPage *detail = nullptr;
+    const auto open = [&](const QString &id) {
+        DetailNavigation::open(id, 1);
+        return waitUntil([&] {
+            detail = findShown<TaskDetailPage>(window);
+            return shownTaskId(window) == id && detail->titleEdit()->isVisible();
+        });
+    };
+    const auto typeIntoTitle = [&](const QString &keys) {
+        DetailTitleEdit *edit = detail->titleEdit();
+        click(edit);
+        if (!waitUntil([&] { return edit->hasFocus(); }, 3000)) {
+            // In some layouts the click leaves the focus in the list.
+            edit->setFocus(Qt::MouseFocusReason);
+        }
+        EXPECT_TRUE(waitUntil([&] { return edit->hasFocus(); })) << "the title took no focus";
+        pressKeys({ QStringLiteral("End") });
+        typeText(keys);
+    };
+
+    ASSERT_TRUE(open(task)) << "the shared task did not show";
+    typeIntoTitle(QStringLiteral(" x9"));
+    EXPECT_TRUE(waitUntil([&] { return refusals.newOne(); })) << "the edit was not refused";
+    EXPECT_EQ(detail->titleEdit()->text(), title + QStringLiteral(" x9")) << "the open field lost the typed text";
+    EXPECT_EQ(storedTitle(task), title);
+
+    pressKeys({ QStringLiteral("Escape") });
+    ASSERT_TRUE(waitUntil([&] { return DetailNavigation::currentId().isEmpty() && !findShown<TaskDetailPage>(window); }))
+        << "Escape did not close the detail";
+    ASSERT_TRUE(open(task)) << "the task did not show again";
+    EXPECT_TRUE(waitUntil([&] { return detail->titleEdit()->text() == title; }))
+        << "reopened after a close, the field shows " << detail->titleEdit()->text().toStdString();
+
+    typeIntoTitle(QStringLiteral(" y8"));
+    EXPECT_TRUE(waitUntil([&] { return refusals.newOne(); })) << "the second edit was not refused";
+    ASSERT_TRUE(open(own)) << "another task did not show";
+    ASSERT_TRUE(open(task)) << "the task did not show again";
+    EXPECT_TRUE(waitUntil([&] { return detail->titleEdit()->text() == title; }))
+        << "reopened after another task, the field shows " << detail->titleEdit()->text().toStdString();
+
+    // The viewer may write now: the next keystroke goes on the stored title.
+    membership.canWrite = 1;
+    QCoro::waitFor(CategoryMemberDao::instance().upsert(membership));
+    typeIntoTitle(QStringLiteral("k"));
+    EXPECT_TRUE(waitUntil([&] { return storedTitle(task) == title + QStringLiteral("k"); }))
+        << "stored " << storedTitle(task).toStdString();
+}
+
+// Wide windows, where the detail is a column of the workspace that stays when it is closed.
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, RefusedTitleJourney, ::testing::Values(QSize(1000, 750), QSize(1920, 1080)), sizeName);

@@ -52,6 +52,11 @@ void DetailEditorState::show(const TodoWithCategory &item)
     m_contentFollower->delivered(item.todo);
 }
 
+void DetailEditorState::leave()
+{
+    m_id.clear();
+}
+
 void DetailEditorState::load(const TodoWithCategory &item)
 {
     m_id = item.todo.todoIndexId;

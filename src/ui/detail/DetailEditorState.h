@@ -34,6 +34,10 @@ public:
     void show(const TodoWithCategory &item);
     // A change of the title field's text.
     void handleTitleChanged(const QString &text);
+    // The page shows no item any more (the detail was closed, or its item is gone): the next
+    // item shown, the same one too, is loaded afresh, so that a change the write check refused
+    // is not shown again once the item is reopened.
+    void leave();
 
     const QString &todoIndexId() const { return m_id; }
     bool isEditing() const { return m_editing; }

@@ -106,6 +106,11 @@ void MemoDetailPage::followCurrent()
 void MemoDetailPage::render()
 {
     if (!m_frame->present(*m_watch, m_item)) {
+        // Closed, or the memo is gone: showing it again loads it afresh, so that text the write
+        // check refused is not shown again.
+        if (!m_item) {
+            m_shownId.clear();
+        }
         return;
     }
     const Todo &memo = m_item->todo;

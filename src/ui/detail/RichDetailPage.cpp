@@ -410,8 +410,11 @@ void RichDetailPage::followCurrent()
 void RichDetailPage::render()
 {
     if (!m_frame->present(*m_watch, m_item)) {
-        if (!m_item && m_importancePopup) {
-            m_importancePopup->hide();
+        if (!m_item) {
+            m_state->leave();
+            if (m_importancePopup) {
+                m_importancePopup->hide();
+            }
         }
         return;
     }
