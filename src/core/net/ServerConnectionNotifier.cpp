@@ -2,6 +2,7 @@
 
 #include "core/base/LogUtil.h"
 #include "core/db/DbDamageEvents.h"
+#include "core/net/AccountRefreshTrigger.h"
 #include "core/net/DioManager.h"
 
 #include <QMetaObject>
@@ -31,6 +32,7 @@ QCoro::Task<bool> ServerHealthService::probe(CancelToken cancel)
     const BaseEntity<QJsonObject> reply = co_await DioManager::instance().request<QJsonObject>(
         ApiMethod::GET, QStringLiteral("/healthz"), args);
     LogUtil::d(QStringLiteral("healthz probe exit: code=%1, msg=%2").arg(reply.code).arg(reply.message));
+    noteSessionReply(reply.code);
     co_return reply.code == 200;
 }
 

@@ -8,6 +8,7 @@
 #include "core/base/LogUtil.h"
 #include "core/model/Todo.h"
 #include "core/model/TodoTag.h"
+#include "core/net/AccountRefreshTrigger.h"
 #include "core/net/DioManager.h"
 #include "core/sync/SyncUploadInternal.h"
 #include "core/sync/SyncV2All.h"
@@ -92,6 +93,7 @@ QCoro::Task<ChunkEnd> sendMarkedChunk(
         // next run sends these mutations again unchanged and takes their answers then.
         LogUtil::d(QStringLiteral("sync v2 mutate(") + desc.entityType + QStringLiteral(") failed: ")
             + QString::number(reply.code) + QStringLiteral(", ") + reply.message);
+        noteSessionReply(reply.code);
         // Also after the client's own toast of a reply it could not read: that one says what
         // went wrong, this one that the change is kept and goes up with the next sync.
         SyncUploadEngine::maybeShowWarning(SyncUploadEngine::WarningKind::RequestFailure,

@@ -9,6 +9,7 @@
 #include "core/db/DBHelper.h"
 #include "core/db/Database.h"
 #include "core/model/CategoryMember.h"
+#include "core/net/AccountRefreshTrigger.h"
 #include "core/net/DioManager.h"
 #include "core/sync/CategorySharingService.h"
 #include "core/sync/SharedCategoryCleanupUtil.h"
@@ -313,6 +314,7 @@ QCoro::Task<void> runPullPasses(PullRunState *run)
         if (!reply.isSuccess()) {
             LogUtil::d(QStringLiteral("sync v2 pull failed: ") + QString::number(reply.code)
                 + QStringLiteral(", ") + reply.message);
+            noteSessionReply(reply.code);
             // A reply the client could not read was told of by the client already: one failure,
             // one message (an empty warning shows nothing).
             run->failure = std::pair { SyncUploadEngine::WarningKind::DownloadFailure,

@@ -149,6 +149,7 @@ UserInfoPage::UserInfoPage(QWidget *parent)
 {
     setObjectName(QStringLiteral("UserInfoPage"));
     setAutoFillBackground(true);
+    PageUtil::closeOnSignOut(this);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);

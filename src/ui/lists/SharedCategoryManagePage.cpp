@@ -174,6 +174,7 @@ SharedCategoryManagePage::SharedCategoryManagePage(
         buildSignedOut();
     } else {
         buildSignedIn();
+        PageUtil::closeOnSignOut(this);
     }
 }
 

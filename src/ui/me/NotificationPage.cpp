@@ -5,6 +5,7 @@
 #include "core/net/GetBindCodeEntity.h"
 #include "core/toolkit/ToastUtil.h"
 #include "ui/toolkit/NetworkImageView.h"
+#include "ui/toolkit/PageUtil.h"
 #include "ui/toolkit/SurfaceFrame.h"
 #include "ui/toolkit/TapRow.h"
 #include "ui/toolkit/ToolkitTheme.h"
@@ -50,6 +51,7 @@ QString notificationErrorText(int code, const QString &message)
 NotificationPage::NotificationPage(QWidget *parent)
     : MeScrollPage(QStringLiteral("NotificationPage"), QStringLiteral("通知提醒设置"), parent)
 {
+    PageUtil::closeOnSignOut(this);
     const auto onPrimary = [] { return ToolkitTheme::color(ToolkitTheme::scheme().onPrimary); };
     auto *why = new SurfaceFrame(
         HarmonyRectangleBorder(12), [] { return ToolkitTheme::color(ToolkitTheme::scheme().primary); },

@@ -6,6 +6,7 @@
 #include "core/detail/DetailState.h"
 #include "core/lists/ListState.h"
 #include "core/me/GlobalSetting.h"
+#include "core/net/AccountRefreshTrigger.h"
 #include "core/net/LoginCheckUtil.h"
 #include "core/net/ServerConnectionState.h"
 #include "core/schedule/CalendarState.h"
@@ -150,6 +151,9 @@ IndexPage::IndexPage(QWidget *parent)
 {
     ++s_liveWorkspaces;
     auto &c = globalProviderContainer();
+    // A sync run or the health probe that finds the session ended runs the refresh at once, and
+    // the refresh signs out.
+    c.read(accountRefreshTriggerProvider).setRefresh(&IndexPage::refreshState);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
@@ -310,8 +314,11 @@ IndexPage::~IndexPage()
 {
     // The connection is the application's, not this page's: the workspace built after a sign-in
     // has started it for the new user by the time the one it replaces is deleted.
-    if (--s_liveWorkspaces == 0 && shellHooks().disposeSocketIO) {
-        shellHooks().disposeSocketIO();
+    if (--s_liveWorkspaces == 0) {
+        globalProviderContainer().read(accountRefreshTriggerProvider).setRefresh({});
+        if (shellHooks().disposeSocketIO) {
+            shellHooks().disposeSocketIO();
+        }
     }
 }
 

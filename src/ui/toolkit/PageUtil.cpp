@@ -1,5 +1,6 @@
 #include "ui/toolkit/PageUtil.h"
 
+#include "core/account/UserInfo.h"
 #include "core/base/LogUtil.h"
 #include "core/toolkit/DialogGeometry.h"
 #include "ui/shell/Navigator.h"
@@ -101,6 +102,16 @@ bool PageUtil::closePage(QWidget *widget, const QVariant &result)
         return nav->pop();
     }
     return false;
+}
+
+void PageUtil::closeOnSignOut(QWidget *page)
+{
+    UserInfoNotifier &user = globalProviderContainer().read(userInfoProvider);
+    QObject::connect(&user, &NotifierBase::changed, page, [page, &user] {
+        if (!user.value().isLogin()) {
+            closePage(page);
+        }
+    });
 }
 
 void PageUtil::openWebPage(const QString &url)

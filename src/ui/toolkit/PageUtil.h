@@ -38,6 +38,9 @@ public:
     // Closes the dialog or page that `widget` is part of, with `result`; a page pushed as a
     // route is popped. False when `widget` is in neither.
     static bool closePage(QWidget *widget, const QVariant &result = {});
+    // Closes `page` (closePage) once nobody is signed in any more: after a sign-out, an account
+    // deletion or a session the server ended, a page about the account has nothing to show.
+    static void closeOnSignOut(QWidget *page);
 
     // Opens an address outside the application, after the user's click (UrlUtil::openUrl).
     static void openWebPage(const QString &url);

@@ -8,6 +8,7 @@
 #include "ui/me/MePage.h"
 #include "ui/me/NotificationPage.h"
 #include "ui/me/ThemePage.h"
+#include "ui/toolkit/PageUtil.h"
 #include "ui/shell/ThemeController.h"
 #include "ui/toolkit/MyToggleSwitch.h"
 #include "ui/toolkit/UrlUtil.h"
@@ -321,4 +322,43 @@ TEST_F(MePagesTest, NotificationPageBindCodeAndTestMessage)
     EXPECT_EQ(page->wechatStep(), 1);
     page->setWechatStep(2);
     EXPECT_EQ(page->wechatStep(), 2);
+}
+
+// The pages of a signed-in account (账号信息, the members of a shared list, 通知提醒设置) close
+// once nobody is signed in, whatever ended the sign-in; the page they were opened over stays.
+TEST_F(MePagesTest, AccountPagesCloseWhenSignedOut)
+{
+    const auto shownPage = [this](const QString &name) -> QWidget * {
+        for (QWidget *w : window->findChildren<QWidget *>(name)) {
+            if (w->isVisible()) {
+                return w;
+            }
+        }
+        return nullptr;
+    };
+    const struct
+    {
+        const char *route;
+        QMap<QString, QString> params;
+        const char *page;
+    } cases[] = {
+        { "userinfopage", {}, "UserInfoPage" },
+        { "notificationpage", {}, "NotificationPage" },
+        { "sharedCategoryManagePage",
+            { { QStringLiteral("rootCategoryId"), QStringLiteral("root") }, { QStringLiteral("ownerId"), QStringLiteral("1") } },
+            "SharedCategoryManagePage" },
+    };
+    QWidget *below = nav->currentPage();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.route);
+        signIn(123);
+        PageUtil::openPage(nav, QString::fromLatin1(c.route), c.params);
+        settle();
+        ASSERT_NE(shownPage(QString::fromLatin1(c.page)), nullptr);
+        drive(globalProviderContainer().read(userInfoProvider).saveUserInfo(UserInfo {}));
+        settle();
+        EXPECT_EQ(shownPage(QString::fromLatin1(c.page)), nullptr);
+        EXPECT_EQ(nav->currentPage(), below);
+        EXPECT_TRUE(below->isVisible());
+    }
 }

@@ -5,6 +5,8 @@
 #include "core/account/UserInfoPageData.h"
 #include "core/base/ProviderContainer.h"
 #include "core/net/ApiConfig.h"
+#include "core/net/ServerConnectionNotifier.h"
+#include "core/tasks/CoreDataOperations.h"
 #include "ui/account/AvatarCropView.h"
 #include "ui/account/AvatarView.h"
 #include "ui/account/ImageEditPage.h"
@@ -137,4 +139,42 @@ TEST(AccountJourney, RenameChangeAvatarAndSignOut)
     EXPECT_TRUE(waitUntil([&] { return !findShown<UserInfoPage>(window); }));
     EXPECT_TRUE(waitUntil([&] { return !rail->isVisible(); }))
         << "the signed-out workspace still shows the avatar";
+}
+
+// The server ends the session while the account page is open. The next upload is refused with
+// 20002, and that alone (the window is not activated again) signs the user out: the account page
+// closes, nothing offers 退出登录 or 注销账号 any more, and the health probe and its offline mark
+// end with the session.
+TEST(AccountJourney, SessionEndedByTheServerSignsOutAndClosesTheAccountPage)
+{
+    ASSERT_FALSE(windowServerBase().isEmpty()) << "the test server is not running (TARNWICK_TEST_SERVER_STATE)";
+    const qint64 userId = freshServerUserId();
+    MainWindow *window = signedInWindow(userId, QStringLiteral("ended"), QStringLiteral("会话"));
+    if (!window) {
+        GTEST_SKIP() << kOwnProcess;
+    }
+    IndexPage *index = findShown<IndexPage>(window);
+    ASSERT_NE(index, nullptr);
+    PageUtil::openPage(index, QStringLiteral("userinfopage"));
+    UserInfoPage *page = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (page = findShown<UserInfoPage>(window)) != nullptr; }));
+    QLabel *name = findShown<QLabel>(page, QStringLiteral("usernameValue"));
+    ASSERT_TRUE(waitUntil([&] { return name->text() == QStringLiteral("会话"); }))
+        << qPrintable(keepPicture(grabScreen(globalRect(window)), "session-account-page"));
+
+    windowServerCall(QStringLiteral("/__test/account/revoke"), { { "userId", userId } });
+    QCoro::waitFor(coreDataOperations().add(Todo { .title = QStringLiteral("会话结束后的任务"), .type = 1 }));
+
+    UserInfoNotifier &user = globalProviderContainer().read(userInfoProvider);
+    EXPECT_TRUE(waitUntil([&] { return !user.value().isLogin(); }, 30000))
+        << "the refused upload did not sign the user out";
+    EXPECT_TRUE(waitUntil([&] { return !findShown<UserInfoPage>(window); }))
+        << "the account page stays open after the sign-out: "
+        << qPrintable(keepPicture(grabScreen(globalRect(window)), "session-page-stays"));
+    EXPECT_EQ(findShown<QWidget>(window, QStringLiteral("signOut")), nullptr);
+    EXPECT_EQ(findShown<QWidget>(window, QStringLiteral("deleteAccount")), nullptr);
+    const ServerConnectionNotifier &connection = globalProviderContainer().read(serverConnectionProvider);
+    EXPECT_TRUE(waitUntil([&] {
+        return !connection.isPeriodicProbeActive() && connection.value().status != ServerConnectionStatus::offline;
+    })) << "the probe or its offline mark outlived the session";
 }
