@@ -6,7 +6,12 @@
 #include <QBasicTimer>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QHash>
+#include <QPointer>
 #include <QTimerEvent>
+
+#include <algorithm>
+#include <memory>
 
 namespace tarnwick::shots {
 
@@ -59,20 +64,50 @@ public:
     qint64 nowMs() const override { return m_now; }
     TimerId schedule(qint64 delayMs, QObject *context, std::function<void()> fn) override
     {
-        return m_timers.schedule(delayMs, context, std::move(fn));
+        // The timer is counted until it fires or is cancelled; one whose context went first is
+        // counted until its time, when it would have fired.
+        const bool guarded = context != nullptr;
+        QPointer<QObject> guard(context);
+        auto id = std::make_shared<TimerId>(0);
+        *id = m_timers.schedule(delayMs, nullptr, [this, id, guarded, guard, fn = std::move(fn)] {
+            m_pending.remove(*id);
+            if (!guarded || guard) {
+                fn();
+            }
+        });
+        m_pending.insert(*id, delayMs);
+        return *id;
     }
-    void cancel(TimerId id) override { m_timers.cancel(id); }
+    void cancel(TimerId id) override
+    {
+        m_pending.remove(id);
+        m_timers.cancel(id);
+    }
+    int pendingShorterThan(qint64 ms) const
+    {
+        return static_cast<int>(std::count_if(m_pending.cbegin(), m_pending.cend(), [ms](qint64 d) { return d < ms; }));
+    }
 
 private:
     qint64 m_now;
     SystemClock m_timers;
+    QHash<TimerId, qint64> m_pending;
 };
+
+StillClock *g_still = nullptr;
 } // namespace
 
 void holdNowStill()
 {
-    static StillClock *still = new StillClock(Clock::instance().nowMs());
-    Clock::setInstance(still);
+    if (!g_still) {
+        g_still = new StillClock(Clock::instance().nowMs());
+    }
+    Clock::setInstance(g_still);
+}
+
+int pendingProductTimers(qint64 shorterThanMs)
+{
+    return g_still ? g_still->pendingShorterThan(shorterThanMs) : 0;
 }
 
 void speedUpAnimations(double factor)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QtGlobal>
+
 namespace tarnwick::shots {
 
 // Runs every animation of the process (entrances, slides, fades, cross-fades) `factor` times as
@@ -12,5 +14,9 @@ void speedUpAnimations(double factor);
 // picture's relative times ("刚刚", "3分钟前") and a running period's time read the same
 // whatever the pictures before it took.
 void holdNowStill();
+
+// The timers the application started through its clock (once holdNowStill ran) that are still
+// to fire, counting only those started for less than `shorterThanMs`.
+int pendingProductTimers(qint64 shorterThanMs);
 
 } // namespace tarnwick::shots

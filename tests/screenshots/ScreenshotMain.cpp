@@ -8,6 +8,7 @@
 // when the pictures are taken again in the opposite order. With --check the pictures are taken
 // and checked but not written.
 #include "FastAnimations.h"
+#include "PictureDifference.h"
 #include "ScreenshotRegistry.h"
 #include "ScreenshotSeed.h"
 #include "ServiceHooks.h"
@@ -159,12 +160,15 @@ int main(int argc, char **argv)
     int taken = 0;
     QHash<QByteArray, QString> seen;
     QHash<QString, QByteArray> prints;
+    // The first drawing of each picture, to say where the second one differs.
+    QHash<QString, QByteArray> firstDrawings;
     QElapsedTimer clock;
     clock.start();
     for (const Shot &shot : chosen) {
         const QImage image = take(shot, QString());
         const QByteArray print = fingerprint(image);
         prints.insert(shot.name, print);
+        firstDrawings.insert(shot.name, packPicture(image));
         if (const QString twin = seen.value(print); !twin.isEmpty()) {
             problems << shot.name + QStringLiteral(": the same pixels as ") + twin;
         } else {
@@ -190,9 +194,10 @@ int main(int argc, char **argv)
         const QImage image = take(shot, QStringLiteral(" (backwards)"));
         if (fingerprint(image) != prints.value(shot.name)) {
             const QString first = QStringLiteral("the first page");
-            problems << QStringLiteral("%1: other pixels drawn after %2 than after %3")
+            problems << QStringLiteral("%1: other pixels drawn after %2 than after %3: %4")
                             .arg(shot.name, i + 1 < chosen.size() ? chosen[i + 1].name : first,
-                                i > 0 ? chosen[i - 1].name : first);
+                                i > 0 ? chosen[i - 1].name : first,
+                                describeDifference(window, unpackPicture(firstDrawings.value(shot.name)), image));
             // Beside the first, to compare.
             if (!checkOnly) {
                 image.save(out.filePath(shot.name + QStringLiteral(".backwards.png")));

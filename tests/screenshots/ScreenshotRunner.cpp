@@ -3,8 +3,11 @@
 // content is there and nothing moves any more.
 #include "ScreenshotRegistry.h"
 
+#include "FastAnimations.h"
+
 #include "common/TestEnvironment.h"
 #include "core/base/ProviderContainer.h"
+#include "core/db/Database.h"
 #include "core/shell/PageIndex.h"
 #include "core/shell/ThemeInfo.h"
 #include "core/toolkit/GenerateUtil.h"
@@ -20,8 +23,13 @@
 #include <QCoro/QCoroTask>
 #include <QCursor>
 #include <QElapsedTimer>
+#include <QGraphicsObject>
+#include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QPainter>
 #include <QRandomGenerator>
+
+#include <algorithm>
 
 namespace tarnwick::shots {
 
@@ -29,6 +37,19 @@ namespace {
 
 // The longest entrance or transition of a view; anything slower is part of what is shown.
 constexpr int kLongestEntranceMs = 1500;
+// A timer of the application set for less than this is part of how a screen comes up; longer
+// ones (a poll, the end of a sync, a sound's longest run) belong to the screen once it is up.
+constexpr qint64 kLongestSettleMs = 1000;
+
+// Lets the work started so far end: see test::settleStores.
+void settleWork()
+{
+    try {
+        test::settleStores(1);
+    } catch (...) {
+        // A picture of a database that cannot be opened: there is no such work to wait for.
+    }
+}
 
 // A pop-up menu or list shown as a window of its own over the main window.
 QWidget *shownPopup(const QWidget *window)
@@ -86,6 +107,18 @@ bool somethingMoves(const QWidget *window)
     QList<const QObject *> roots { window };
     if (QWidget *popup = shownPopup(window)) {
         roots << popup;
+    }
+    // The items of a scene (a chart's bars and slices) are no children of its view.
+    for (int i = 0, n = int(roots.size()); i < n; ++i) {
+        for (QGraphicsView *view : roots[i]->findChildren<QGraphicsView *>()) {
+            if (view->isVisible() && view->scene()) {
+                for (QGraphicsItem *item : view->scene()->items()) {
+                    if (QGraphicsObject *object = item->toGraphicsObject()) {
+                        roots << object;
+                    }
+                }
+            }
+        }
     }
     for (const QObject *root : roots) {
         for (QAbstractAnimation *a : root->findChildren<QAbstractAnimation *>()) {
@@ -227,42 +260,60 @@ QString waitUntilShown(ShotContext &c, const Screen &screen, int timeoutMs)
         return QStringLiteral("the registry does not say what this picture shows");
     }
     QString problem;
+    const auto settled = [&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QWidget *top = topView(c);
+        QWidget *found = shownIn(top, screen.shows);
+        // Message cards lie above everything, whatever is open.
+        for (ToastCard *card : c.window->findChildren<ToastCard *>(QString(), Qt::FindDirectChildrenOnly)) {
+            found = found ? found : shownIn(card, screen.shows);
+        }
+        if (!found) {
+            problem = QStringLiteral("shows %1 on top instead of %2")
+                          .arg(top ? classOf(top) + u'#' + top->objectName() : QStringLiteral("nothing"),
+                              screen.shows);
+            return false;
+        }
+        problem = screen.lacks ? screen.lacks(found) : QString();
+        if (!problem.isEmpty()) {
+            return false;
+        }
+        if (somethingMoves(c.window)) {
+            problem = QStringLiteral("still moving");
+            return false;
+        }
+        // What a page does a moment after it shows (the focus given to a field, a debounced
+        // query) runs from a timer of the application's clock: it has run when none is left.
+        if (const int timers = pendingProductTimers(kLongestSettleMs)) {
+            problem = QStringLiteral("%1 timers of the application still to fire").arg(timers);
+            return false;
+        }
+        // What the page asked of the database has come back.
+        if (const int calls = detail::workerCallsInFlight.load()) {
+            problem = QStringLiteral("%1 answers of the database still to come").arg(calls);
+            return false;
+        }
+        return true;
+    };
     QElapsedTimer still;
     const bool shown = waitFor(
         [&] {
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-            QWidget *top = topView(c);
-            QWidget *found = shownIn(top, screen.shows);
-            // Message cards lie above everything, whatever is open.
-            for (ToastCard *card : c.window->findChildren<ToastCard *>(QString(), Qt::FindDirectChildrenOnly)) {
-                found = found ? found : shownIn(card, screen.shows);
-            }
-            if (!found) {
-                problem = QStringLiteral("shows %1 on top instead of %2")
-                              .arg(top ? classOf(top) + u'#' + top->objectName() : QStringLiteral("nothing"),
-                                  screen.shows);
+            if (!settled()) {
                 still.invalidate();
                 return false;
             }
-            problem = screen.lacks ? screen.lacks(found) : QString();
-            if (!problem.isEmpty()) {
-                still.invalidate();
-                return false;
-            }
-            if (somethingMoves(c.window)) {
-                problem = QStringLiteral("still moving");
-                still.invalidate();
-                return false;
-            }
-            // A little longer than a frame, for what was started by the last events (a timer
-            // that opens a card, a queued relayout) to have begun.
+            // What no count shows (work on another thread, an item of a chart scene starting to
+            // move) has begun by a little more than a frame after the last change.
             if (!still.isValid()) {
                 still.start();
             }
             return still.elapsed() >= 60;
         },
         timeoutMs);
-    return shown ? QString() : problem;
+    if (shown) {
+        return QString();
+    }
+    return problem;
 }
 
 namespace {
@@ -300,10 +351,12 @@ QImage drawWindow(QWidget *window)
 QImage windowPicture(QWidget *window)
 {
     // Drawing asks for what a view shows only when drawn (a row's parent title, a picture): the
-    // picture is the window once two drawings in a row come out the same.
+    // picture is the window once two drawings in a row come out the same, the second drawn after
+    // what the first asked for has come (and a few frames later, for what moves unseen).
     QImage image = drawWindow(window);
     for (int look = 0; look < 10; ++look) {
         waitFor([] { return false; }, 30);
+        settleWork();
         QImage again = drawWindow(window);
         if (again == image) {
             break;

@@ -5,7 +5,7 @@
 if(TARNWICK_BUILD_UI)
   file(GLOB screenshot_sources CONFIGURE_DEPENDS
     ${CMAKE_CURRENT_SOURCE_DIR}/screenshots/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/screenshots/*.h)
-  list(FILTER screenshot_sources EXCLUDE REGEX "ScreenshotMain\\.cpp$")
+  list(FILTER screenshot_sources EXCLUDE REGEX "(ScreenshotMain|Test)\\.cpp$")
   add_library(tarnwick_shots STATIC ${screenshot_sources})
   target_include_directories(tarnwick_shots PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/screenshots)
   target_link_libraries(tarnwick_shots PUBLIC tarnwick_test_common tarnwick_ui)
@@ -19,4 +19,12 @@ if(TARNWICK_BUILD_UI)
   # short ones, instead of last and alone.
   set_tests_properties(screenshot_self_check PROPERTIES LABELS ui_screenshots TIMEOUT 600 COST 1000
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=Asia/Shanghai;LC_ALL=C.UTF-8")
+  # The helper's own parts: where two drawings of a picture differ.
+  add_executable(test_screenshot_parts ${CMAKE_CURRENT_SOURCE_DIR}/screenshots/PictureDifferenceTest.cpp)
+  target_link_libraries(test_screenshot_parts PRIVATE tarnwick_shots)
+  tarnwick_test_binary(test_screenshot_parts tarnwick_test_ui_main)
+  gtest_discover_tests(test_screenshot_parts
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS ui_screenshots)
 endif()

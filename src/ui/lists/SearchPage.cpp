@@ -1,5 +1,6 @@
 #include "ui/lists/SearchPage.h"
 
+#include "core/base/Clock.h"
 #include "core/lists/SearchResultList.h"
 #include "ui/lists/MemoNoteListView.h"
 #include "ui/lists/MemoNoteStateStack.h"
@@ -14,7 +15,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTimer>
 #include <QVariantAnimation>
 
 namespace tarnwick {
@@ -123,7 +123,7 @@ void SearchPage::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     if (!m_focused) {
         m_focused = true;
-        QTimer::singleShot(150, m_field, [field = m_field] { field->setFocus(Qt::OtherFocusReason); });
+        Clock::instance().schedule(150, m_field, [field = m_field] { field->setFocus(Qt::OtherFocusReason); });
     }
 }
 

@@ -142,6 +142,31 @@ TEST_F(ListsUiTest, SearchGroupsHitsByKind)
     EXPECT_TRUE(c().read(searchTextProvider).value().isEmpty());
 }
 
+// The field takes the keyboard focus 150 ms after the page first shows, timed by the
+// application's clock (so whoever looks at the page can tell when it is done); a later showing
+// of the same page gives it no second time.
+TEST_F(ListsUiTest, SearchFieldTakesFocusOnceAfterFirstShow)
+{
+    window->activateWindow();
+    ASSERT_TRUE(until([&] { return QApplication::activeWindow() == window; }));
+    const int before = clock->pendingTimers();
+    SearchPage *page = show<SearchPage>();
+    ASSERT_EQ(clock->pendingTimers(), before + 1);
+    QApplication::processEvents();
+    clock->advance(149);
+    EXPECT_FALSE(page->field()->hasFocus());
+    clock->advance(1);
+    EXPECT_TRUE(page->field()->hasFocus());
+    EXPECT_EQ(clock->pendingTimers(), before);
+
+    page->field()->clearFocus();
+    page->hide();
+    page->show();
+    EXPECT_EQ(clock->pendingTimers(), before);
+    clock->advance(1000);
+    EXPECT_FALSE(page->field()->hasFocus());
+}
+
 // A task hit is a task row: as tall as in the task list, its box completes it (stored, and still
 // found), a click opens it; a right click on a memo hit still offers the memo's menu.
 TEST_F(ListsUiTest, SearchTaskHitsAreTaskRows)
