@@ -252,6 +252,10 @@ void resetShot(ShotContext &c)
         }
         return false;
     });
+    // What the clean-ups put back has come back (a list asked again for its tasks), before the
+    // next picture opens anything from it.
+    settleWork();
+    waitFor([] { return pendingProductTimers(kLongestSettleMs) == 0 && detail::workerCallsInFlight.load() == 0; });
 }
 
 QString waitUntilShown(ShotContext &c, const Screen &screen, int timeoutMs)
