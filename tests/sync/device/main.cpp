@@ -10,10 +10,13 @@
 // once as the sync button does and lets the application make the runs it asks for itself; then
 // nothing may be left to send. The server refuses any record sent before its parent.
 //
+// As in the application, downloads follow the uploads and a conflict is settled by a seeded choice
+// through the conflict step's prompter. A device alone meets conflicts too: a held copy of a
+// request may be applied after its retry was refused and the change given up.
+//
 // With --serve the device takes its steps one line at a time from the harness (edits, sync runs,
 // faults, sharing, settling, the final check) and answers each with one JSON line, so that two
-// devices can be interleaved; conflicts are then settled by a seeded choice through the conflict
-// step's prompter.
+// devices can be interleaved.
 
 #include "DeviceScript.h"
 #include "UploadedFields.h"
@@ -452,15 +455,13 @@ void Device::setUp()
     SyncV2All::resetSchedulerForTests();
     SyncV2All::setPushJob([this] { return uploadRun(); });
     SyncUploadUi::setAsker([this](SyncDialogRequest request) { return answerQuestion(this, std::move(request)); });
-    if (o.serve) {
-        SyncV2All::installDownload();
-        SyncConflictResolution::resetForTests();
-        SyncConflictResolution::install();
-        SyncConflictResolution::setPrompter({ [] { return true; },
-            [this](QList<SyncConflictFieldDiff>, QString entityType, QJsonObject local, QJsonObject) {
-                return answerConflict(this, std::move(entityType), std::move(local));
-            } });
-    }
+    SyncV2All::installDownload();
+    SyncConflictResolution::resetForTests();
+    SyncConflictResolution::install();
+    SyncConflictResolution::setPrompter({ [] { return true; },
+        [this](QList<SyncConflictFieldDiff>, QString entityType, QJsonObject local, QJsonObject) {
+            return answerConflict(this, std::move(entityType), std::move(local));
+        } });
     if (!o.resume) {
         const QString token = o.token.isEmpty() ? QStringLiteral("harness-token-%1").arg(o.seed) : o.token;
         control.call(QStringLiteral("/__test/user"), { { "userId", o.userId }, { "token", token } });
