@@ -40,7 +40,9 @@
 // - refusals settled as answered: a record whose refused edit the user gave up (and did not edit
 //   again) equals the server's row; a task made in a list after the list's refused creation was
 //   retried is on the server, whatever became of the list;
-// - nothing applied twice, and no record sent before its parent.
+// - nothing applied twice, and no record sent before its parent;
+// - a device alone meets no conflict but one a held copy of its own upload explains (applied after
+//   the retry of that mutation was refused).
 //
 //   node harness.js --device PATH --from A --to B [--pairs] [--jobs N] [--work DIR] [--keep] [--verbose]
 //   [--timing]

@@ -662,6 +662,38 @@ QList<Divergence> lostEdits(const QList<RecordedEdit> &edits, const QString &dev
     return out;
 }
 
+QList<Divergence> conflictsWithoutAWriter(const QStringList &asked, const ServerLog &log)
+{
+    // The mutations refused, by id, with the first moment each was.
+    QHash<QString, qint64> refusedAt;
+    for (const QJsonValue &v : log.refused) {
+        const QJsonObject r = v.toObject();
+        const QString id = r.value(QStringLiteral("mutation_id")).toString();
+        const qint64 at = r.value(QStringLiteral("at")).toInteger();
+        if (!refusedAt.contains(id) || at < refusedAt.value(id)) {
+            refusedAt.insert(id, at);
+        }
+    }
+    QSet<QString> heldCopyApplied;
+    for (const QJsonValue &v : log.applied) {
+        const QJsonObject a = v.toObject();
+        const auto refused = refusedAt.constFind(a.value(QStringLiteral("mutation_id")).toString());
+        if (refused != refusedAt.constEnd() && *refused < a.value(QStringLiteral("at")).toInteger()) {
+            heldCopyApplied.insert(
+                editKey(a.value(QStringLiteral("type")).toString(), a.value(QStringLiteral("id")).toString()));
+        }
+    }
+    QList<Divergence> out;
+    for (const QString &key : asked) {
+        if (!heldCopyApplied.contains(key)) {
+            out.append({ key.section(QLatin1Char('\n'), 0, 0), key.section(QLatin1Char('\n'), 1),
+                QStringLiteral("a conflict with no other writer: no copy of an upload refused here was applied "
+                               "later") });
+        }
+    }
+    return out;
+}
+
 QList<Divergence> refusalsUnsettled(const RefusalAnswers &answers, const QList<RecordedEdit> &edits,
     const QJsonObject &server, const QHash<QString, QList<QJsonObject>> &local, const EditExcuses &excuses)
 {

@@ -332,6 +332,8 @@ private:
     qint64 editSeq = 0;
     QHash<QString, qint64> keptServerAt;
     QMultiHash<QString, std::pair<qint64, qint64>> keptServerOver;
+    // "entity\nid" of every conflict the device was asked about.
+    QStringList conflictsAsked;
     // Refusals of no special meaning and what the user answered: the edits given up, the tasks
     // made in a list whose refused creation was retried, and the creations given up.
     RefusalAnswers refusalAnswers;
@@ -777,6 +779,9 @@ int Device::compare()
     excuses.givenUpCreations = givenUpCreations;
     found += lostEdits(edits, deviceIdOf(o), bothLogs, everything, local, excuses);
     found += refusalsUnsettled(refusalAnswers, edits, everything, local, excuses);
+    if (!o.serve) {
+        found += conflictsWithoutAWriter(conflictsAsked, serverLog);
+    }
     if (found.isEmpty()) {
         return 0;
     }
@@ -824,6 +829,7 @@ QCoro::Task<std::optional<SyncConflictResolveAction>> Device::answerConflict(
                   .arg(entityType, id, keepLocal ? QStringLiteral("local") : QStringLiteral("server"))
                   .arg(local.value(QStringLiteral("syncTime")).toInteger())
                   .arg(local.value(QStringLiteral("version")).toInteger()));
+    self->conflictsAsked.append(editKey(entityType, id));
     if (!keepLocal) {
         self->keptServerAt.insert(editKey(entityType, id), self->editSeq);
         self->keptServerOver.insert(editKey(entityType, id),
