@@ -226,7 +226,8 @@ bool isPlaceOfCopy(const QString &field)
 }
 
 QList<RecordedEdit> detectEdits(SeenRows *seen, const QHash<QString, QList<QJsonObject>> &rows,
-    const QString &deviceId, qint64 *seq, bool byUser, KeptCopies *copies, const QSet<QString> &madeByUser)
+    const QString &deviceId, qint64 *seq, bool byUser, KeptCopies *copies, const QSet<QString> &madeByUser,
+    QSet<QString> *givenUp)
 {
     QList<RecordedEdit> out;
     QSet<QString> present;
@@ -273,7 +274,11 @@ QList<RecordedEdit> detectEdits(SeenRows *seen, const QHash<QString, QList<QJson
             // A row deleted here and still deleted is a tombstone: a change to it (a sub-task
             // carried along when its parent moves) is nothing the user sees or the server needs.
             const bool tombstone = deletedBefore && deletedNow;
-            if (stampMoved && ours && !sample && !tombstone) {
+            const bool serversVersionBack = stampMoved && !unsent && givenUp->remove(key);
+            if (stampMoved && unsent) {
+                givenUp->remove(key);
+            }
+            if (stampMoved && ours && !sample && !tombstone && !serversVersionBack) {
                 RecordedEdit edit { type.entity, id, ++*seq, stateOf(row, QStringLiteral("syncTime")), {} };
                 for (auto field = row.constBegin(); field != row.constEnd(); ++field) {
                     if (isUploadedField(type, field.key())
@@ -595,12 +600,19 @@ QList<Divergence> lostEdits(const QList<RecordedEdit> &edits, const QString &dev
                     kept = sameAsServer(*type, here == localRows.constEnd() ? nullptr : &*here,
                         there == serverRows.constEnd() ? nullptr : &*there);
                     // Left with a list the user lost, without a copy: settled here before it left,
-                    // the refused value no longer held.
+                    // the refused value no longer held but one the server held then (the server
+                    // may have moved on since, by the owner's later edits this device never saw).
                     const auto left = excuses.leftRows.constFind(key);
                     if (!kept && here == localRows.constEnd() && copyId.isEmpty() && excuses.unseen.contains(key)
                         && left != excuses.leftRows.constEnd()) {
-                        kept = stateOf(*left, QStringLiteral("syncState")) == 100
-                            && sameValue(left->value(name), serverValue(name));
+                        const QJsonValue leftValue = left->value(name);
+                        const bool serverHeld = sameValue(leftValue, serverValue(name))
+                            || std::any_of(entries.cbegin(), entries.cend(), [&](const LogEntry &a) {
+                                   const std::optional<QJsonValue> w = a.applied ? carried(*type, a, name)
+                                                                             : std::nullopt;
+                                   return w && sameValue(*w, leftValue);
+                               });
+                        kept = stateOf(*left, QStringLiteral("syncState")) == 100 && serverHeld;
                         // Or still the change the user gave up when the list was lost (every refusal
                         // the user is asked about is given up here): a change given up is not kept.
                         const bool askedAbout = e.code != 40112 && e.code != 40116 && e.code != 40202

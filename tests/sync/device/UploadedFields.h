@@ -108,8 +108,12 @@ bool isPlaceOfCopy(const QString &field);
 // removed at once); otherwise a download or a clean-up removed it, which is no edit of the user's. Updates
 // `seen`, and numbers the edits from `*seq`. Notes in `copies` every row that left and the kept
 // copies that came (`madeByUser`: the ids of the records the user made, never a copy).
+// `givenUp` holds "entity\nid" of records whose refused change the user gave up: their next settled
+// change is the server's version coming back, no edit (the row may name this device, which made
+// the server's version); the key goes at that change, or at an unsent one (an edit of the user's).
 QList<RecordedEdit> detectEdits(SeenRows *seen, const QHash<QString, QList<QJsonObject>> &rows,
-    const QString &deviceId, qint64 *seq, bool byUser, KeptCopies *copies, const QSet<QString> &madeByUser);
+    const QString &deviceId, qint64 *seq, bool byUser, KeptCopies *copies, const QSet<QString> &madeByUser,
+    QSet<QString> *givenUp);
 
 // The server's account of one user's mutations: every applied one and every refusal, each with
 // the data it carried and its place in one order ("at").
@@ -170,8 +174,8 @@ QList<Divergence> refusalsUnsettled(const RefusalAnswers &answers, const QList<R
 // the value still or a later applied mutation changed it; or the server holds the value anyway; or
 // the user kept the server's version; or the server refused that value and the record here now
 // equals the server's row, settled (the user gave the change up, or its refused part was undone),
-// or, gone from this device with a shared list the user lost, it left settled, holding the
-// server's value of the field (the refused part undone before the list went).
+// or, gone from this device with a shared list the user lost, it left settled, holding a value of
+// the field the server held (the refused part undone before the list went).
 // A refusal alone settles nothing: a change held here, unsent, is lost. The edits of a record that
 // left the device for a kept copy are kept when the copy holds their values (a field the copy sets
 // anew excepted) and the copy's own edits reach the server; a deletion never comes back as a copy.

@@ -337,6 +337,8 @@ private:
     // Refusals of no special meaning and what the user answered: the edits given up, the tasks
     // made in a list whose refused creation was retried, and the creations given up.
     RefusalAnswers refusalAnswers;
+    // Records given up whose server's version has not come back yet (it is no edit when it does).
+    QSet<QString> givenUpComingBack;
     QSet<QString> givenUpCreations;
     // Lists whose creation was refused once, and those retried that the user means to add a task
     // to; whether a refused change was retried since the last sync (it goes after a wait).
@@ -542,7 +544,8 @@ QCoro::Task<void> Device::recordEdits(Device *self, bool byUser)
     const QHash<QString, QList<QJsonObject>> rows = co_await reading;
     const QHash<QString, QString> copiesBefore = self->copies.copyOf;
     const QList<RecordedEdit> found = detectEdits(
-        &self->seen, rows, deviceIdOf(self->o), &self->editSeq, byUser, &self->copies, self->script.made());
+        &self->seen, rows, deviceIdOf(self->o), &self->editSeq, byUser, &self->copies, self->script.made(),
+        &self->givenUpComingBack);
     for (const RecordedEdit &e : found) {
         self->say(QStringLiteral("edit #%1 of %2 %3: %4")
                       .arg(e.seq)
@@ -861,6 +864,7 @@ QCoro::Task<std::optional<bool>> Device::answerQuestion(Device *self, SyncDialog
             retry = self->choices() % 4 == 0;
             if (!retry) {
                 self->refusalAnswers.givenUpAt.insert(key, self->editSeq);
+                self->givenUpComingBack.insert(key);
             }
         }
         self->retried = self->retried || retry;
