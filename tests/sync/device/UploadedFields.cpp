@@ -274,10 +274,7 @@ QList<RecordedEdit> detectEdits(SeenRows *seen, const QHash<QString, QList<QJson
             // A row deleted here and still deleted is a tombstone: a change to it (a sub-task
             // carried along when its parent moves) is nothing the user sees or the server needs.
             const bool tombstone = deletedBefore && deletedNow;
-            const bool serversVersionBack = stampMoved && !unsent && givenUp->remove(key);
-            if (stampMoved && unsent) {
-                givenUp->remove(key);
-            }
+            const bool serversVersionBack = stampMoved && givenUp->remove(key) && !unsent;
             if (stampMoved && ours && !sample && !tombstone && !serversVersionBack) {
                 RecordedEdit edit { type.entity, id, ++*seq, stateOf(row, QStringLiteral("syncTime")), {} };
                 for (auto field = row.constBegin(); field != row.constEnd(); ++field) {
@@ -674,25 +671,20 @@ QList<Divergence> lostEdits(const QList<RecordedEdit> &edits, const QString &dev
     return out;
 }
 
-QList<Divergence> conflictsWithoutAWriter(const QStringList &asked, const ServerLog &log)
+QList<Divergence> conflictsWithoutAWriter(const QStringList &asked, const QString &deviceId, const ServerLog &log)
 {
-    // The mutations refused, by id, with the first moment each was.
-    QHash<QString, qint64> refusedAt;
-    for (const QJsonValue &v : log.refused) {
-        const QJsonObject r = v.toObject();
-        const QString id = r.value(QStringLiteral("mutation_id")).toString();
-        const qint64 at = r.value(QStringLiteral("at")).toInteger();
-        if (!refusedAt.contains(id) || at < refusedAt.value(id)) {
-            refusedAt.insert(id, at);
-        }
-    }
+    // The entries come in the server's order: a mutation of this device applied after it was
+    // refused is a held copy delivered late.
+    QSet<QString> refused;
     QSet<QString> heldCopyApplied;
-    for (const QJsonValue &v : log.applied) {
-        const QJsonObject a = v.toObject();
-        const auto refused = refusedAt.constFind(a.value(QStringLiteral("mutation_id")).toString());
-        if (refused != refusedAt.constEnd() && *refused < a.value(QStringLiteral("at")).toInteger()) {
-            heldCopyApplied.insert(
-                editKey(a.value(QStringLiteral("type")).toString(), a.value(QStringLiteral("id")).toString()));
+    for (const LogEntry &e : logEntries(deviceId, log)) {
+        if (!e.own) {
+            continue;
+        }
+        if (!e.applied) {
+            refused.insert(e.mutationId);
+        } else if (refused.contains(e.mutationId)) {
+            heldCopyApplied.insert(editKey(e.type, e.id));
         }
     }
     QList<Divergence> out;

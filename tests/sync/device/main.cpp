@@ -783,7 +783,7 @@ int Device::compare()
     found += lostEdits(edits, deviceIdOf(o), bothLogs, everything, local, excuses);
     found += refusalsUnsettled(refusalAnswers, edits, everything, local, excuses);
     if (!o.serve) {
-        found += conflictsWithoutAWriter(conflictsAsked, serverLog);
+        found += conflictsWithoutAWriter(conflictsAsked, deviceIdOf(o), serverLog);
     }
     if (found.isEmpty()) {
         return 0;
