@@ -9,6 +9,8 @@
 #include "core/calendar/CalendarCellRule.h"
 #include "core/categories/CurrentCategoryIndexIdNotifier.h"
 #include "core/categories/CurrentShowWhatNotifier.h"
+#include "core/categories/CurrentTagIndexIdNotifier.h"
+#include "core/categories/TagService.h"
 #include "core/db/CategoryDao.h"
 #include "core/entry/InputtingCoreDataNotifier.h"
 #include "core/focus/TomatoController.h"
@@ -585,6 +587,50 @@ void quadrants(ShotContext &c)
     c.afterwards([] { globalProviderContainer().read(taskShowModeProvider).setMode(0); });
 }
 
+// The lists show the seeded tag 「会议」, as a click on its chip in the side panel does.
+void meetingTag(ShotContext &c)
+{
+    const QList<Tag> tags = QCoro::waitFor(TagService::instance().queryTagListWithSearchText(QStringLiteral("会议")));
+    if (tags.isEmpty()) {
+        return;
+    }
+    auto &c2 = globalProviderContainer();
+    const TaskPageShowWhat before = c2.read(currentShowWhatProvider).value();
+    const QString beforeId = c2.read(currentTagIndexIdProvider).value();
+    c2.read(currentShowWhatProvider).setShowWhat(TaskPageShowWhat::tag);
+    c2.read(currentTagIndexIdProvider).setShowTagIndexId(tags.first().tagIndexId);
+    c.afterwards([before, beforeId] {
+        globalProviderContainer().read(currentTagIndexIdProvider).setShowTagIndexId(beforeId);
+        globalProviderContainer().read(currentShowWhatProvider).setShowWhat(before);
+    });
+}
+
+// The list views of one tag: the task list, the quadrants, the first quadrant's page, the notes.
+void taskListOfTag(ShotContext &c)
+{
+    meetingTag(c);
+}
+
+void quadrantsOfTag(ShotContext &c)
+{
+    meetingTag(c);
+    quadrants(c);
+}
+
+void quadrantPageOfTag(ShotContext &c)
+{
+    meetingTag(c);
+    PageUtil::openPage(c.page(), QStringLiteral("quadrantpage"),
+        { { QStringLiteral("quadrantIndex"), QStringLiteral("1") }, { QStringLiteral("title"), QStringLiteral("重要且紧急") },
+            { QStringLiteral("content"), QStringLiteral("立刻去做") } });
+}
+
+void notesOfTag(ShotContext &c)
+{
+    meetingTag(c);
+    listTab(c, 2);
+}
+
 // The context menu of the first task row of the list page.
 void taskRowMenu(ShotContext &c)
 {
@@ -975,6 +1021,10 @@ std::vector<Shot> registeredShots()
     const Screen notes { allNotes, QStringLiteral("NotePage"), {}, true };
     const Screen search { searchResults, QStringLiteral("SearchPage") };
     const Screen quadrantBoard { quadrants, QStringLiteral("TaskFourQuadrantsWidget"), {}, true };
+    const Screen tagList { taskListOfTag, QStringLiteral("TaskListWidget"), {}, true };
+    const Screen tagQuadrants { quadrantsOfTag, QStringLiteral("TaskFourQuadrantsWidget"), {}, true };
+    const Screen tagQuadrantPage { quadrantPageOfTag, QStringLiteral("QuadrantPage") };
+    const Screen tagNotes { notesOfTag, QStringLiteral("NotePage"), {}, true };
     const auto page = [](const QString &route, const QString &shows) {
         return Screen { [route](ShotContext &c) { sidePage(c, route); }, shows };
     };
@@ -1098,6 +1148,16 @@ std::vector<Shot> registeredShots()
         { QStringLiteral("list-quadrants"), quadrantBoard },
         { QStringLiteral("narrow-list-quadrants"), quadrantBoard, kNarrow },
         { QStringLiteral("dark-list-quadrants"), quadrantBoard, kWide, true },
+        // The list views of one tag, headed by the tag chips.
+        { QStringLiteral("list-task-tag"), tagList },
+        { QStringLiteral("dark-smallest-list-task-tag"), tagList, QSize(800, 600), true },
+        { QStringLiteral("large-list-task-tag"), tagList, QSize(1920, 1080) },
+        { QStringLiteral("list-quadrants-tag"), tagQuadrants },
+        { QStringLiteral("dark-medium-list-quadrants-tag"), tagQuadrants, QSize(1000, 800), true },
+        { QStringLiteral("list-quadrant-page-tag"), tagQuadrantPage },
+        { QStringLiteral("dark-narrow-list-quadrant-page-tag"), tagQuadrantPage, kNarrow, true },
+        { QStringLiteral("list-note-tab-tag"), tagNotes },
+        { QStringLiteral("dark-narrow-list-note-tab-tag"), tagNotes, kNarrow, true },
         { QStringLiteral("list-task-menu"), { taskRowMenu, QStringLiteral("secondaryTapMenu") } },
         { QStringLiteral("list-task-swipe-leading"),
             { taskRowSwipe(TaskRowSwipe::Side::leading), QStringLiteral("TaskListWidget"), {}, true } },

@@ -6,6 +6,8 @@
 #include "common/TestEnvironment.h"
 #include "core/categories/CurrentCategoryIndexIdNotifier.h"
 #include "core/categories/CurrentShowWhatNotifier.h"
+#include "core/categories/CurrentTagIndexIdNotifier.h"
+#include "core/categories/TagService.h"
 #include "core/db/CoreDataDao.h"
 #include "core/db/DBHelper.h"
 #include "core/detail/CurrentTodoIndexIdProvider.h"
@@ -17,8 +19,12 @@
 #include "core/lists/TodoListSortMode.h"
 #include "core/lists/TodoSettingNotifier.h"
 #include "core/toolkit/MediaUtil.h"
+#include "core/tasks/CoreDataOperations.h"
 #include "core/toolkit/ToastUtil.h"
+#include "ui/entry/TagPathSubItem.h"
+#include "ui/entry/TagPathWidget.h"
 #include "ui/lists/ListMainPage.h"
+#include "ui/lists/NotePage.h"
 #include "ui/lists/QuadrantPage.h"
 #include "ui/lists/TaskFourQuadrantsWidget.h"
 #include "ui/lists/TaskItemDelegate.h"
@@ -397,5 +403,76 @@ TEST_F(ListViewsTest, RowHeightCountsTheDateLineExactlyWhenADateIsShown)
         const bool dateShown = !TaskRowPainter::dateText(c.todo, c.options, settings.timeDisplayMode).isEmpty();
         const int h = TaskRowPainter::taskRowHeight(item, c.options, TaskRowPainter::RowState {}, settings, 600);
         EXPECT_EQ(h > undated, dateShown) << c.todo.dateMonth << "/" << c.todo.dateDay << " period " << c.todo.isPeriod;
+    }
+}
+
+// A tag chosen in the side panel heads the task list, the four quadrants, the quadrant page and
+// the note tab with every live tag as a chip, the chosen one outlined; also above an empty list.
+// A compact window leaves the header out, except on the quadrant page; `assignedToMe` has none.
+TEST_F(ListViewsTest, ChosenTagHeadsEveryListView)
+{
+    auto &c = globalProviderContainer();
+    Todo tagged = task(QStringLiteral("A"));
+    tagged.importantLevel = 2;
+    drive(c.read(coreDataOperationsProvider).insertWithTagStringList(tagged, { QStringLiteral("会议") }));
+    Todo note = task(QStringLiteral("N"));
+    note.type = 3;
+    drive(c.read(coreDataOperationsProvider).insertWithTagStringList(note, { QStringLiteral("会议") }));
+    const QString empty
+        = drive(TagService::instance().insert(Tag { .title = QStringLiteral("购物") })).value_or(Tag {}).tagIndexId;
+    const QList<Tag> tags = drive(TagService::instance().queryTagListWithSearchText(QString()));
+    ASSERT_EQ(tags.size(), 2);
+    const QString meeting = tags.at(0).title == QStringLiteral("会议") ? tags.at(0).tagIndexId : tags.at(1).tagIndexId;
+
+    const std::function<QWidget *()> views[] = {
+        [] { return new TaskListWidget; },
+        [] { return new TaskFourQuadrantsWidget; },
+        [] { return new QuadrantPage(1, QStringLiteral("重要且紧急"), QStringLiteral("立刻去做")); },
+        [] { return new NotePage; },
+    };
+    // The chips of the visible tag path, "*" after the outlined one; empty when none is shown.
+    const auto shownChips = [&] {
+        QStringList chips;
+        for (TagPathWidget *path : content->findChildren<TagPathWidget *>()) {
+            if (!path->isVisibleTo(&window)) {
+                continue;
+            }
+            for (TagPathSubItem *chip : path->findChildren<TagPathSubItem *>()) {
+                chips.append(chip->text() + (chip->isSelectedTag() ? QStringLiteral("*") : QString()));
+            }
+        }
+        chips.sort();
+        return chips;
+    };
+    const struct
+    {
+        QString tagId;
+        TaskPageShowWhat kind;
+        QSize size;
+        QStringList chips[4];
+    } cases[] = {
+        { meeting, TaskPageShowWhat::tag, QSize(1200, 800),
+            { { "会议*", "购物" }, { "会议*", "购物" }, { "会议*", "购物" }, { "会议*", "购物" } } },
+        { empty, TaskPageShowWhat::tag, QSize(1200, 800),
+            { { "会议", "购物*" }, { "会议", "购物*" }, { "会议", "购物*" }, { "会议", "购物*" } } },
+        { meeting, TaskPageShowWhat::tag, QSize(450, 450), { {}, {}, { "会议*", "购物" }, {} } },
+        { meeting, TaskPageShowWhat::assignedToMe, QSize(1200, 800), { {}, {}, {}, {} } },
+    };
+    for (const auto &k : cases) {
+        c.read(currentTagIndexIdProvider).setShowTagIndexId(k.tagId);
+        c.read(currentShowWhatProvider).setShowWhat(k.kind);
+        window.resize(k.size);
+        for (int v = 0; v < 4; ++v) {
+            SCOPED_TRACE(testing::Message() << "view " << v << " tag " << (k.tagId == empty ? "empty" : "meeting")
+                                            << " kind " << int(k.kind) << " width " << k.size.width());
+            delete content;
+            show(views[v]())->show();
+            EXPECT_TRUE(processEventsUntil([&] { return shownChips() == k.chips[v]; }))
+                << shownChips().join(u',').toStdString();
+            if (TagPathWidget *path = content->findChild<TagPathWidget *>(); path && !k.chips[v].isEmpty()) {
+                // The header stands in view, with room for its chips.
+                EXPECT_GE(path->height(), TagPathSubItem::chipSize(QStringLiteral("会议")).height());
+            }
+        }
     }
 }
