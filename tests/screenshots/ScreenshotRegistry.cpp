@@ -64,12 +64,15 @@
 #include "ui/toolkit/DialogUtil.h"
 #include "ui/toolkit/ModalHost.h"
 #include "ui/toolkit/PageUtil.h"
+#include "ui/toolkit/ProxyDropableReorderableListView.h"
 #include "ui/toolkit/SyncOrConnectionIndicator.h"
 #include "ui/trob/TrobCenterWidget.h"
 #include "ui/trob/TrobHeatMapWidget.h"
 #include "ui/trob/TrobPage.h"
 
 #include <QBuffer>
+#include <QListView>
+#include <QScrollBar>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QJsonArray>
@@ -617,6 +620,41 @@ void quadrantsOfTag(ShotContext &c)
     quadrants(c);
 }
 
+void firstQuadrantPage(ShotContext &c)
+{
+    PageUtil::openPage(c.page(), QStringLiteral("quadrantpage"),
+        { { QStringLiteral("quadrantIndex"), QStringLiteral("1") }, { QStringLiteral("title"), QStringLiteral("重要且紧急") },
+            { QStringLiteral("content"), QStringLiteral("立刻去做") } });
+}
+
+// The task list scrolled to the assigned task with many tags (its chips wrap on a narrow window).
+void assignedTaskRow(ShotContext &c)
+{
+    showAllCategories(c);
+    auto *list = c.page()->findChild<TaskListWidget *>();
+    int row = -1;
+    waitFor([&] {
+        for (int r = 0; list && r < list->model()->rowCount(); ++r) {
+            if (const TodoWithCategory *t = list->model()->taskAt(r); t && t->todo.title == QStringLiteral("筹备年会")) {
+                row = r;
+            }
+        }
+        return row >= 0;
+    });
+    if (row >= 0) {
+        // The rows stand in one scroll area with the header and the footer.
+        ProxyDropableReorderableListView *scroll = list->list();
+        const QRect shown = scroll->rowsView()->visualRect(list->model()->index(row));
+        const int before = scroll->verticalScrollBar()->value();
+        scroll->ensureVisible(0, scroll->rowsView()->mapTo(scroll->widget(), shown.center()).y(), 0, shown.height());
+        c.afterwards([scroll = QPointer<ProxyDropableReorderableListView>(scroll), before] {
+            if (scroll) {
+                scroll->verticalScrollBar()->setValue(before);
+            }
+        });
+    }
+}
+
 void quadrantPageOfTag(ShotContext &c)
 {
     meetingTag(c);
@@ -1025,6 +1063,12 @@ std::vector<Shot> registeredShots()
     const Screen tagQuadrants { quadrantsOfTag, QStringLiteral("TaskFourQuadrantsWidget"), {}, true };
     const Screen tagQuadrantPage { quadrantPageOfTag, QStringLiteral("QuadrantPage") };
     const Screen tagNotes { notesOfTag, QStringLiteral("NotePage"), {}, true };
+    const Screen assignedRow { assignedTaskRow, QStringLiteral("TaskListWidget"), {}, true };
+    const Screen quadrantPage { [](ShotContext &c) {
+                                   showAllCategories(c);
+                                   firstQuadrantPage(c);
+                               },
+        QStringLiteral("QuadrantPage") };
     const auto page = [](const QString &route, const QString &shows) {
         return Screen { [route](ShotContext &c) { sidePage(c, route); }, shows };
     };
@@ -1157,6 +1201,10 @@ std::vector<Shot> registeredShots()
         { QStringLiteral("list-quadrant-page-tag"), tagQuadrantPage },
         { QStringLiteral("dark-narrow-list-quadrant-page-tag"), tagQuadrantPage, kNarrow, true },
         { QStringLiteral("list-note-tab-tag"), tagNotes },
+        // Full task rows: the assignee's chip and tags that wrap on a narrow window.
+        { QStringLiteral("narrow-list-task-chips"), assignedRow, kNarrow },
+        { QStringLiteral("dark-smallest-list-task-chips"), assignedRow, QSize(800, 600), true },
+        { QStringLiteral("dark-list-quadrant-page"), quadrantPage, kWide, true },
         { QStringLiteral("dark-narrow-list-note-tab-tag"), tagNotes, kNarrow, true },
         { QStringLiteral("list-task-menu"), { taskRowMenu, QStringLiteral("secondaryTapMenu") } },
         { QStringLiteral("list-task-swipe-leading"),

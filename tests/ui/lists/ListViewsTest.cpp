@@ -8,7 +8,10 @@
 #include "core/categories/CurrentShowWhatNotifier.h"
 #include "core/categories/CurrentTagIndexIdNotifier.h"
 #include "core/categories/TagService.h"
+#include "core/categories/SharedCategoryMembersCacheNotifier.h"
+#include "core/db/CategoryDao.h"
 #include "core/db/CoreDataDao.h"
+#include "core/shell/PageIndex.h"
 #include "core/db/DBHelper.h"
 #include "core/detail/CurrentTodoIndexIdProvider.h"
 #include "core/entry/InputModeNotifier.h"
@@ -29,9 +32,13 @@
 #include "ui/lists/TaskFourQuadrantsWidget.h"
 #include "ui/lists/TaskItemDelegate.h"
 #include "ui/lists/TaskListWidget.h"
+#include "ui/toolkit/AssignedToChip.h"
 #include "ui/toolkit/FadeIndexedStack.h"
 #include "ui/toolkit/ProxyDropableReorderableListView.h"
 #include "ui/toolkit/SimpleToggleSwitch.h"
+
+#include "core/base/FakeClock.h"
+#include "core/lists/TaskRowsModel.h"
 
 #include <QApplication>
 #include <QDir>
@@ -475,4 +482,137 @@ TEST_F(ListViewsTest, ChosenTagHeadsEveryListView)
             }
         }
     }
+}
+
+// An assigned task's row names its assignee in the members' chip, "@" and the id until the
+// members of its shared category have arrived; the chips wrap 4 apart in both directions and the
+// row grows with them, so no tag stands past the row's edge.
+TEST_F(ListViewsTest, RowChipsNameTheAssigneeAndWrap)
+{
+    auto &c = globalProviderContainer();
+    for (const auto &[id, parent] : { std::pair { "root", "" }, std::pair { "team", "root" } }) {
+        CategoryEntity category;
+        category.categoryIndexId = QString::fromLatin1(id);
+        category.parentIndexId = QString::fromLatin1(parent);
+        category.title = QStringLiteral("团队");
+        category.userId = -1;
+        drive(CategoryDao::instance().insert(category, true));
+    }
+    Todo assigned = task(QStringLiteral("A"));
+    assigned.categoryIndexId = QStringLiteral("team");
+    assigned.assignedToUserId = 7;
+    QStringList tags;
+    for (int i = 1; i <= 8; ++i) {
+        tags.append(QStringLiteral("标签%1号").arg(i));
+    }
+    const QString id = drive(c.read(coreDataOperationsProvider).insertWithTagStringList(assigned, tags));
+    window.resize(520, 800);
+    auto *w = show(new TaskListWidget);
+    TaskListModel &m = *w->model();
+    QListView *view = w->list()->rowsView();
+    const auto indexOfA = [&] { return m.index(m.rowOfKey(id)); };
+    ASSERT_TRUE(processEventsUntil([&] {
+        return m.rowOfKey(id) >= 0 && m.taskAt(indexOfA().row())->tagList && m.taskAt(indexOfA().row())->tagList->size() == 8;
+    }));
+
+    // Until the members are known the chip reads "@7"; the cache answers for the root category.
+    auto &members = c.read(sharedCategoryMembersCacheProvider);
+    ASSERT_TRUE(processEventsUntil([&] { return members.value().membersByRootId.contains(QStringLiteral("root")); }));
+    EXPECT_EQ(w->delegate()->stateOf(indexOfA()).assigneeName, QStringLiteral("@7"));
+    SharedCategoryMembersCacheState known = members.value();
+    known.membersByRootId[QStringLiteral("root")] = { SharedCategoryMember { .userId = 7, .username = QStringLiteral("小明"), .avatar = {} } };
+    members.set(known);
+    ASSERT_TRUE(processEventsUntil([&] { return w->delegate()->stateOf(indexOfA()).assigneeName == QStringLiteral("小明"); }));
+
+    ASSERT_TRUE(processEventsUntil([&] {
+        const QModelIndex a = indexOfA();
+        const QRect row = view->visualRect(a);
+        const QList<QRect> chips = TaskRowPainter::chipRects(
+            row, *m.taskAt(a.row()), w->delegate()->optionsAt(a), w->delegate()->stateOf(a), TaskRowPainter::ContentSettings::current());
+        return chips.size() == 10 && chips.last().bottom() < row.bottom();
+    }));
+    const QModelIndex a = indexOfA();
+    const QRect row = view->visualRect(a);
+    const TaskRowPainter::RowState state = w->delegate()->stateOf(a);
+    const QList<QRect> chips = TaskRowPainter::chipRects(
+        row, *m.taskAt(a.row()), w->delegate()->optionsAt(a), state, TaskRowPainter::ContentSettings::current());
+    // Category, the assignee in the members' small chip, then the eight tags.
+    AssignedToChip::Look look;
+    look.name = QStringLiteral("小明");
+    EXPECT_EQ(chips.at(1).size(), AssignedToChip::chipSize(look));
+    int runs = 1;
+    for (int i = 1; i < chips.size(); ++i) {
+        const QRect &before = chips.at(i - 1);
+        const QRect &chip = chips.at(i);
+        if (chip.left() > before.left()) {
+            EXPECT_EQ(chip.left() - before.right() - 1, 4) << i;
+        } else {
+            ++runs;
+            EXPECT_EQ(chip.left(), chips.first().left()) << i;
+            int runBottom = 0;
+            for (int j = 0; j < i; ++j) {
+                runBottom = std::max(runBottom, chips.at(j).bottom());
+            }
+            EXPECT_GE(chip.top(), runBottom + 1 + 4 - 2) << i;
+        }
+        EXPECT_LE(chip.right(), row.right()) << i;
+    }
+    EXPECT_GE(runs, 2);
+    // The row ends 8 below its last run of chips.
+    int bottom = 0;
+    for (const QRect &chip : chips) {
+        bottom = std::max(bottom, chip.bottom());
+    }
+    EXPECT_EQ(row.bottom() - bottom, 8);
+}
+
+// A pinned task shows its pin mark wherever its row stands while the main page is not the list
+// page (the schedule, the board), and none while it is; a pin set or taken away fades the mark
+// in or out over 500 ms.
+TEST_F(ListViewsTest, PinMarkFollowsTheMainPageAndFades)
+{
+    ScopedFakeClock clock(QDateTime(QDate(2026, 12, 17), QTime(9, 0)));
+    class Fed : public StreamState<QList<TodoWithCategory>>
+    {
+    public:
+        using StreamState::setValue;
+    } stream;
+    TaskRowsModel model(stream, globalProviderContainer().read(coreDataOperationsProvider), QStringLiteral("k_"));
+    TaskItemDelegate delegate(model, {});
+    auto *view = show(new QListView);
+    view->setModel(&model);
+    view->setItemDelegate(&delegate);
+    Todo pinned = task(QStringLiteral("P"));
+    pinned.top = 1;
+    stream.setValue({ TodoWithCategory { .todo = pinned } });
+    auto &page = globalProviderContainer().read(pageIndexProvider);
+    const struct
+    {
+        PageIndex page;
+        bool shows;
+    } pages[] = { { PageIndex::list, false }, { PageIndex::schedule, true }, { PageIndex::trob, true },
+        { PageIndex::search, true } };
+    for (const auto &p : pages) {
+        page.set(static_cast<int>(p.page));
+        EXPECT_EQ(TaskRowPainter::showsPin(pinned, delegate.stateOf(model.index(0))), p.shows) << int(p.page);
+    }
+
+    // On the schedule: unpinning fades the mark out, pinning again fades it in, each over 500 ms.
+    view->grab();
+    EXPECT_FALSE(delegate.pinFades().isAnimating(QStringLiteral("P")));
+    for (const qint64 top : { 0, 1 }) {
+        pinned.top = top;
+        stream.setValue({ TodoWithCategory { .todo = pinned } });
+        view->grab();
+        ASSERT_TRUE(delegate.pinFades().isAnimating(QStringLiteral("P"))) << top;
+        EXPECT_EQ(delegate.pinFades().durationMs(), 500);
+        EXPECT_DOUBLE_EQ(delegate.pinFades().progress(QStringLiteral("P")), 0.0);
+        clock->advance(250);
+        EXPECT_TRUE(delegate.pinFades().isAnimating(QStringLiteral("P")));
+        clock->advance(250);
+        EXPECT_FALSE(delegate.pinFades().isAnimating(QStringLiteral("P")));
+        EXPECT_DOUBLE_EQ(delegate.pinFades().progress(QStringLiteral("P")), 1.0);
+    }
+    view->setModel(nullptr);
+    page.set(static_cast<int>(PageIndex::list));
 }
