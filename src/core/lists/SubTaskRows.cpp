@@ -100,12 +100,15 @@ void SubTaskRows::deliveryArrived()
 
 TaskRowAccess::SubTaskShape SubTaskRows::shapeOf(const Todo &todo, int level) const
 {
-    TaskRowAccess::SubTaskShape shape { level, isExpanded(todo), 0, 0 };
+    TaskRowAccess::SubTaskShape shape { level, isExpanded(todo), 0, 0, false, {} };
     const auto it = m_held.find(todo.todoIndexId);
     if (it == m_held.end() || !it->second.used || !shape.expanded || !m_enabled) {
         return shape;
     }
-    if (const auto &subs = it->second.controller->value()) {
+    const SubTodoListController &controller = *it->second.controller;
+    shape.loading = controller.isLoading();
+    shape.error = controller.error();
+    if (const auto &subs = controller.value()) {
         shape.count = int(subs->size());
         for (const TodoWithCategory &s : *subs) {
             shape.completed += s.todo.complete == 1 ? 1 : 0;

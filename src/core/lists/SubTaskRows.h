@@ -23,7 +23,8 @@ class SubTodoListControllers;
 // each pass, so collapsing a task (or losing it from the list) ends its query at once.
 //
 // A task's sub-tasks are shown while the list shows sub-tasks, the task has live sub-tasks and
-// it is expanded; the same holds one level further down, so sub-tasks nest.
+// it is expanded; the same holds one level further down, so sub-tasks nest. Until a task's list
+// has arrived, or while it has failed, no rows follow the task and its shape says why.
 class SubTaskRows : public QObject
 {
     Q_OBJECT

@@ -14,7 +14,6 @@ SubTodoListController::SubTodoListController(
     , m_setting(setting)
     , m_parentIndexId(std::move(parentIndexId))
 {
-    setValue({});
     const auto follow = [this] {
         if (keyNow() != m_key) {
             restart();
@@ -63,6 +62,7 @@ void SubTodoListController::restart()
         this, [this](const QList<TodoWithCategory> &rows) { setValue(rows); },
         [this](const QString &error) {
             LogUtil::e(QStringLiteral("sub-task list of %1: %2").arg(m_parentIndexId, error));
+            setError(error);
         });
 }
 

@@ -14,10 +14,11 @@ class UserInfoNotifier;
 class TodoSettingNotifier;
 
 // The live list of the direct sub-tasks of one task (of any category, dated or not), for the
-// task rows and the task detail page. Starts as an empty list (never loading). Its query follows
+// task rows and the task detail page. Loading until the first list arrives. Its query follows
 // the signed-in user and the list settings it depends on (order, completed and abandoned
 // shown): a change of either makes a new query, so a controller never keeps showing another
-// account's rows or an old filter. A failed run is logged and leaves the last list.
+// account's rows or an old filter; the list shown stays until the new one arrives. A failed run
+// is logged and shows as the error until the next run (on the next change) delivers.
 //
 // Order (the query's): pinned first; in `time` order by date (undated first) and time of day
 // (untimed first); in `manual` order smaller `trend` first, else larger `trend` first; then

@@ -22,6 +22,10 @@ public:
         // are completed.
         int count = 0;
         int completed = 0;
+        // While the row's sub-tasks are watched: their list has not arrived yet (the row is drawn
+        // as an empty box), or it failed with this text (the row shows the text instead).
+        bool loading = false;
+        QString error;
     };
 
     virtual ~TaskRowAccess() = default;

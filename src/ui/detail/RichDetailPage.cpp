@@ -479,11 +479,11 @@ void RichDetailPage::renderParent()
         m_parentRow->show();
         return;
     }
+    // A parent in the trash still leads there (its page shows it as trashed); only a parent
+    // removed for good leaves no row.
     const std::optional<TodoWithCategory> &parent = m_parentWatch->item();
-    const bool live = parent && parent->todo.syncState != -1 && parent->todo.syncState != -2
-        && parent->todo.deleteTime == 0;
-    m_parentRow->setVisible(live);
-    if (live) {
+    m_parentRow->setVisible(parent.has_value());
+    if (parent) {
         const QString &title = parent->todo.title;
         m_parentRow->setText((title.isEmpty() ? QStringLiteral("（无标题）") : title) + QStringLiteral("  ›"));
         m_parentRow->setEnabled(true);

@@ -8,14 +8,14 @@
 #include "core/tasks/CoreDataOperations.h"
 #include "core/toolkit/ToastUtil.h"
 #include "ui/detail/DetailNavigation.h"
+#include "ui/lists/TaskGroupTitleWidget.h"
 #include "ui/lists/TaskItemDelegate.h"
 #include "ui/lists/TaskRowInput.h"
 #include "ui/toolkit/ProxyDropableReorderableListView.h"
-#include "ui/toolkit/TextButton.h"
 #include "ui/toolkit/ToolkitTheme.h"
 
 #include <QEvent>
-#include <QHBoxLayout>
+#include <QLabel>
 #include <QVBoxLayout>
 
 namespace tarnwick {
@@ -46,31 +46,26 @@ SubTaskSection::SubTaskSection(std::function<void()> addSubTask, QWidget *parent
     , m_column(new QVBoxLayout(this))
 {
     setObjectName(QStringLiteral("SubTaskSection"));
-    m_column->setContentsMargins(8, 8, 8, 0);
+    m_column->setContentsMargins(8, 0, 8, 0);
     m_column->setSpacing(0);
-    const QColor accent = TT::color(TT::data().extraColors.subtask);
-    auto *title = new QWidget;
-    auto *titleLine = new QHBoxLayout(title);
-    titleLine->setContentsMargins(8, 4, 0, 4);
-    m_fold = new TextButton(
-        QString(), [] { return TT::color(TT::scheme().onSurface, 0.8); }, &ThemeData::titleSmall);
-    m_fold->setObjectName(QStringLiteral("subTodo"));
-    connect(m_fold, &QAbstractButton::clicked, this, [] {
-        auto &flag = globalProviderContainer().read(subTodoExpandedProvider);
-        flag.set(!flag.value());
-    });
-    auto *add = new TextButton(
-        QStringLiteral("＋ 添加子任务"), [accent] { return accent; }, &ThemeData::labelLarge);
-    add->setObjectName(QStringLiteral("add_sub_task"));
-    connect(add, &QAbstractButton::clicked, this, [this] {
+    m_title = new TaskGroupTitleWidget;
+    m_title->setObjectName(QStringLiteral("subTodo"));
+    m_title->batchButton()->setObjectName(QStringLiteral("add_sub_task"));
+    m_title->setOnToggle([](bool expanded) { globalProviderContainer().read(subTodoExpandedProvider).set(expanded); });
+    m_title->setOnButtonTap([this] {
         if (m_addSubTask) {
             m_addSubTask();
         }
     });
-    titleLine->addWidget(m_fold);
-    titleLine->addStretch(1);
-    titleLine->addWidget(add);
-    m_column->addWidget(title);
+    m_column->addWidget(m_title);
+    // A list that cannot be read shows why, in place of the section.
+    m_error = TT::label(QString(), &ThemeData::bodySmall, [] { return TT::color(TT::scheme().error); });
+    m_error->setObjectName(QStringLiteral("subTodoError"));
+    m_error->setWordWrap(true);
+    m_error->setContentsMargins(8, 8, 8, 8);
+    m_error->hide();
+    m_column->addWidget(m_error);
+    TT::follow(this, [this] { refresh(); });
     connect(&globalProviderContainer().read(subTodoExpandedProvider), &NotifierBase::changed, this,
         &SubTaskSection::refresh);
     hide();
@@ -90,8 +85,13 @@ void SubTaskSection::setParentId(const QString &parentIndexId)
     }
     m_parentId = parentIndexId;
     std::shared_ptr<SubTodoListController> previous = std::move(m_controller);
+    if (previous) {
+        disconnect(previous.get(), nullptr, this, nullptr);
+    }
     if (!parentIndexId.isEmpty()) {
         m_controller = globalProviderContainer().read(subTodoListControllerProvider).acquire(parentIndexId);
+        // A failure (and the list after it) comes with the controller's own signal.
+        connect(m_controller.get(), &StreamStateBase::changed, this, &SubTaskSection::refresh);
     }
     if (m_list) {
         // Later: this may run while the old rows handle the click that opened another task. The
@@ -173,13 +173,28 @@ QList<TodoWithCategory> SubTaskSection::rows() const
 
 void SubTaskSection::refresh()
 {
+    const QString error = m_controller ? m_controller->error() : QString();
     const qsizetype count = rows().size();
-    setVisible(count > 0);
+    // Nothing while the list loads or holds no sub-task; the failure's text when it failed.
+    setVisible(count > 0 || !error.isEmpty());
+    m_error->setText(error);
+    m_error->setVisible(!error.isEmpty());
+    m_title->setVisible(error.isEmpty());
     const bool expanded = globalProviderContainer().read(subTodoExpandedProvider).value();
-    m_fold->setText(
-        QStringLiteral("%1 子任务 %2").arg(expanded ? QStringLiteral("▾") : QStringLiteral("▸")).arg(count));
+    const QColor accent = TT::color(TT::data().extraColors.subtask);
+    TaskGroupTitle title;
+    title.title = QStringLiteral("子任务");
+    title.count = int(count);
+    title.expanded = expanded;
+    title.decoration.icon = QStringLiteral("sub_task");
+    title.decoration.iconColor = accent;
+    title.decoration.buttonText = QStringLiteral("添加子任务");
+    title.decoration.buttonColor = accent;
+    title.decoration.buttonIcon = QStringLiteral("add");
+    title.decoration.buttonIconSize = 12;
+    m_title->setTitle(title);
     if (m_list) {
-        m_list->setVisible(expanded && count > 0);
+        m_list->setVisible(error.isEmpty() && expanded && count > 0);
         fitList();
     }
 }

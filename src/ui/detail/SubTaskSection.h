@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 
+class QLabel;
 class QVBoxLayout;
 
 namespace tarnwick {
@@ -19,7 +20,7 @@ class SubTodoListController;
 class TaskItemDelegate;
 class TaskRowInput;
 class TaskRowsModel;
-class TextButton;
+class TaskGroupTitleWidget;
 
 // Whether the sub-task section lists its rows: one flag for every task, kept until the process
 // ends.
@@ -27,13 +28,14 @@ inline const Provider<Notifier<bool>> subTodoExpandedProvider { [](ProviderConta
     return std::make_unique<Notifier<bool>>(true);
 } };
 
-// The sub-tasks of the shown task below its content: a title row ("子任务", their number, the
-// fold toggle and "添加子任务") and, while unfolded, the sub-tasks as the task list shows them:
+// The sub-tasks of the shown task below its content: the lists' group title row (the sub-task
+// mark, "子任务", their number, "添加子任务" with a plus, the fold arrow) and, while unfolded, the
+// sub-tasks as the task list shows them:
 // the list's own task rows (completion box, context menu, swipe panes, their own sub-tasks
 // folding out) in a list view, so a long list costs only the rows on screen. A click on a row
 // opens the sub-task in this page. Moves (Alt with the arrows, Home and End, or the rows'
 // accessibility actions) reorder the sub-tasks in manual order. Nothing at all while the task
-// has none.
+// has none or they are loading; the failure's text when they cannot be read.
 class SubTaskSection : public QWidget
 {
     Q_OBJECT
@@ -68,7 +70,8 @@ private:
     QString m_parentId;
     std::shared_ptr<SubTodoListController> m_controller;
     QVBoxLayout *m_column;
-    TextButton *m_fold;
+    TaskGroupTitleWidget *m_title;
+    QLabel *m_error;
     QPointer<ProxyDropableReorderableListView> m_list;
     TaskRowsModel *m_model = nullptr;
     TaskItemDelegate *m_delegate = nullptr;

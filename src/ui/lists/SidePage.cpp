@@ -293,8 +293,11 @@ void SidePage::titleRowTapped(const QModelIndex &index, const QPoint &pos, bool 
         return;
     }
     const QRect rect = m_list->rowsView()->visualRect(index);
-    tapGroupTitle(index.data(SidePageModel::GroupRole).toInt(),
-        !activated && SidePageDelegate::batchButtonRect(rect).contains(pos));
+    const bool onButton = !activated && TaskRowPainter::groupButtonRect(rect, m_delegate->titleOf(index)).contains(pos);
+    // The bar is the title's; the space above it is the gap between the days.
+    if (onButton || activated || pos.y() >= rect.bottom() - 39) {
+        tapGroupTitle(index.data(SidePageModel::GroupRole).toInt(), onButton);
+    }
 }
 
 void SidePage::showBatchChoice(int group)

@@ -3,8 +3,10 @@
 #include "ui/lists/SidePageModel.h"
 #include "ui/lists/TaskItemDelegate.h"
 #include "ui/lists/TaskRowSwipe.h"
-#include "ui/shell/IconUtil.h"
+#include "ui/toolkit/ProxyDropableReorderableListView.h"
 #include "ui/toolkit/ToolkitTheme.h"
+
+#include <QAbstractItemView>
 
 #include <QPainter>
 #include <QPainterPath>
@@ -20,11 +22,17 @@ SidePageDelegate::SidePageDelegate(
 {
 }
 
-QRect SidePageDelegate::batchButtonRect(const QRect &row)
+TaskGroupTitle SidePageDelegate::titleOf(const QModelIndex &index) const
 {
-    const int w = 104;
-    const int h = 28;
-    return QRect(row.right() - w + 1, row.top() + (row.height() - h) / 2, w, h);
+    TaskGroupTitle title;
+    title.title = index.data(SidePageModel::TitleRole).toString();
+    const int group = index.data(SidePageModel::GroupRole).toInt();
+    title.count = group >= 0 && group < m_model.groups().size() ? int(m_model.groups().at(group).todos.size()) : 0;
+    title.expanded = index.data(SidePageModel::ExpandedRole).toBool();
+    title.decoration.buttonText = m_batchText;
+    title.decoration.buttonColor = ToolkitTheme::color(ToolkitTheme::scheme().primary);
+    title.decoration.buttonIcon = TaskGroupDecoration::doneBatchIcon();
+    return title;
 }
 
 QSize SidePageDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
@@ -33,7 +41,7 @@ QSize SidePageDelegate::sizeHint(const QStyleOptionViewItem &option, const QMode
         return m_tasks->sizeHint(option, index);
     }
     const bool header = index.data(SidePageModel::IsHeaderRole).toBool();
-    return QSize(option.rect.width(), header ? kHeaderHeight : kRowHeight);
+    return QSize(option.rect.width(), header ? TaskRowPainter::kTitleRowHeight : kRowHeight);
 }
 
 void SidePageDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const
@@ -51,24 +59,13 @@ void SidePageDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, co
     const QString title = index.data(SidePageModel::TitleRole).toString();
 
     if (index.data(SidePageModel::IsHeaderRole).toBool()) {
-        const bool expanded = index.data(SidePageModel::ExpandedRole).toBool();
-        const int arrow = 16;
-        const QRect arrowRect(r.left(), r.top() + (r.height() - arrow) / 2, arrow, arrow);
-        p->drawPixmap(arrowRect,
-            IconUtil::pixmap(expanded ? QStringLiteral("down") : QStringLiteral("right"),
-                ToolkitTheme::color(s.onSurface, 0.6), arrow, p->device()->devicePixelRatioF()));
-        const QRect button = batchButtonRect(r);
-        p->setFont(ToolkitTheme::font(theme.titleSmall, 700));
-        p->setPen(onSurface);
-        const QRect textRect(arrowRect.right() + 8, r.top(), button.left() - arrowRect.right() - 16, r.height());
-        p->drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
-            p->fontMetrics().elidedText(title, Qt::ElideRight, textRect.width()));
-        QPainterPath pill;
-        pill.addRoundedRect(QRectF(button), button.height() / 2.0, button.height() / 2.0);
-        p->fillPath(pill, ToolkitTheme::color(s.primaryContainer));
-        p->setPen(ToolkitTheme::color(s.onPrimaryContainer));
-        p->setFont(ToolkitTheme::font(theme.labelLarge));
-        p->drawText(button, Qt::AlignCenter, m_batchText);
+        TaskGroupTitle shown = titleOf(index);
+        if (auto *view = qobject_cast<const QAbstractItemView *>(option.widget)) {
+            m_titleArrows.setViewport(view->viewport());
+        }
+        shown.arrowAngle
+            = 90.0 * m_titleArrows.fade(index.data(ProxyDropableReorderableListView::kKeyRole).toString(), shown.expanded);
+        TaskRowPainter::paintGroupTitle(p, r, shown);
         p->restore();
         return;
     }

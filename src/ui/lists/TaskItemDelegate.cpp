@@ -92,6 +92,8 @@ TaskRowPainter::RowState TaskItemDelegate::stateOf(const QModelIndex &index, con
     s.expanded = sub.expanded;
     s.subCount = sub.count;
     s.subCompleted = sub.completed;
+    s.subLoading = sub.loading;
+    s.subError = sub.error;
     if (m_arrows.isRunning()) {
         if (const TodoWithCategory *t = m_access.taskAt(index.row())) {
             s.arrowProgress = m_arrows.progress(t->todo.todoIndexId);
@@ -127,7 +129,7 @@ TaskItemOptions TaskItemDelegate::optionsAt(const QModelIndex &index) const
 void TaskItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     if (isTitleRow(index)) {
-        TaskRowPainter::paintGroupTitle(painter, option.rect, titleOf(index));
+        TaskRowPainter::paintGroupTitle(painter, option.rect, shownTitle(index, option));
         return;
     }
     const TodoWithCategory *task = m_access.taskAt(index.row());
@@ -148,6 +150,16 @@ void TaskItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
         paintRow();
     }
     painter->restore();
+}
+
+TaskGroupTitle TaskItemDelegate::shownTitle(const QModelIndex &index, const QStyleOptionViewItem &option) const
+{
+    TaskGroupTitle title = titleOf(index);
+    if (auto *view = qobject_cast<const QAbstractItemView *>(option.widget)) {
+        m_titleArrows.setViewport(view->viewport());
+    }
+    title.arrowAngle = 90.0 * m_titleArrows.fade(index.data(TaskListModel::GroupKeyRole).toString(), title.expanded);
+    return title;
 }
 
 void TaskItemDelegate::subTasksToggled(const QModelIndex &index, QWidget *viewport)

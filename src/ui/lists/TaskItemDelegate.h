@@ -97,6 +97,13 @@ private:
 public:
     static constexpr int kPinFadeMs = 500;
     const RowAnimations &pinFades() const { return m_pins; }
+    // By group key: title rows' arrows turning.
+    const RowAnimations &titleArrows() const { return m_titleArrows; }
+    // A group title row as drawn now, its arrow turning towards the group's state.
+    TaskGroupTitle shownTitle(const QModelIndex &index, const QStyleOptionViewItem &option) const;
+
+private:
+    mutable RowAnimations m_titleArrows { TaskRowPainter::kTitleArrowMs };
 };
 
 } // namespace tarnwick

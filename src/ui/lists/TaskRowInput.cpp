@@ -81,6 +81,10 @@ void TaskRowInput::clickAt(const QPoint &pos)
         }
         return;
     }
+    if (const TaskRowAccess::SubTaskShape shape = m_access.subTasksAt(index.row()); shape.loading || !shape.error.isEmpty()) {
+        // An empty box or the failure's text stands where the task was: nothing to press.
+        return;
+    }
     const QRect rect = m_view->visualRect(index);
     if (TaskRowPainter::expandRect(rect, *task, m_delegate.options(), m_delegate.stateOf(index)).contains(pos)) {
         toggleSubTasks(index.row());

@@ -465,27 +465,41 @@ void paintChips(QPainter *p, int left, int top, int right, const TodoWithCategor
     }
 }
 
+// A row whose sub-tasks failed to load: the error's text, up to three lines, 8 above and below.
+int subErrorHeight(const QString &error, int width)
+{
+    const RowFont font = contentFont();
+    const int lines = std::max<int>(1, static_cast<int>(layoutLines(error, font, width - 32, 3).size()));
+    return 8 + lines * font.metrics.lineSpacing() + 8;
+}
+
 } // namespace
 
 TaskGroupDecoration TaskGroupDecoration::forKey(const QString &groupKey)
 {
     const ExtraColors &c = ToolkitTheme::extra();
     if (groupKey == QLatin1String("task_group_title_top")) {
-        return { QStringLiteral("trob_on"), QColor::fromRgba(c.pin), {}, {}, none };
+        return { QStringLiteral("trob_on"), QColor::fromRgba(c.pin), {}, {}, none, {}, 14 };
     }
     if (groupKey == QLatin1String("task_group_title_expired")) {
+        // The overdue batch also moves the tasks to another day: a calendar after its text.
         return { QStringLiteral("warning"), QColor::fromRgba(c.importance), QStringLiteral("删除｜归档｜顺延"),
-            QColor::fromRgba(c.dateExpired), overdue };
+            QColor::fromRgba(c.dateExpired), overdue, QStringLiteral("date"), 14 };
     }
     if (groupKey == QLatin1String("task_group_title_completed")) {
         return { QStringLiteral("check"), QColor::fromRgba(c.done), QStringLiteral("删除｜归档"),
-            QColor::fromRgba(c.archiveAction), done };
+            QColor::fromRgba(c.archiveAction), done, doneBatchIcon(), 14 };
     }
     if (groupKey == QLatin1String("task_group_title_deprecated")) {
         return { QStringLiteral("remove_circle"), QColor::fromRgba(c.abandon), QStringLiteral("删除｜归档"),
-            QColor::fromRgba(c.archiveAction), done };
+            QColor::fromRgba(c.archiveAction), done, doneBatchIcon(), 14 };
     }
     return {};
+}
+
+QString TaskGroupDecoration::doneBatchIcon()
+{
+    return QStringLiteral("down");
 }
 
 TaskRowPainter::ContentSettings TaskRowPainter::ContentSettings::current()
@@ -543,8 +557,11 @@ int TaskRowPainter::taskRowHeight(const TodoWithCategory &item, const TaskItemOp
     const ContentSettings &s, int rowWidth)
 {
     const Metrics m = metricsOf(o);
-    const Shown shown = shownParts(item, o, s, state, false);
     const int width = rowWidth - kLevelIndent * std::max(0, state.level);
+    if (!state.subError.isEmpty()) {
+        return subErrorHeight(state.subError, width);
+    }
+    const Shown shown = shownParts(item, o, s, state, false);
     int h = 1; // divider
     if (!state.parentTitle.isEmpty() && o.showParent) {
         h += 8 + parentFont().metrics.height();
@@ -647,6 +664,23 @@ void TaskRowPainter::paintTask(QPainter *p, const QRect &rowRect, const TodoWith
         p->drawPath(path.simplified());
     } else {
         p->drawRect(rect);
+    }
+    if (state.subLoading) {
+        // The sub-tasks are on their way: the row waits as an empty box.
+        p->restore();
+        return;
+    }
+    if (!state.subError.isEmpty()) {
+        const RowFont error = contentFont();
+        p->setFont(error.font);
+        p->setPen(RowInks { opaqueBackground(bg) }.fixed(scheme.error, PaintColors::kTextContrast));
+        int y = rect.top() + 8;
+        for (const QString &line : layoutLines(state.subError, error, rect.width() - 32, 3)) {
+            p->drawText(QRect(rect.left() + 16, y, rect.width() - 32, error.metrics.lineSpacing()), Qt::AlignVCenter, line);
+            y += error.metrics.lineSpacing();
+        }
+        p->restore();
+        return;
     }
     // Divider.
     p->setPen(ToolkitTheme::color(scheme.outlineVariant, 0.5));
@@ -780,7 +814,10 @@ void TaskRowPainter::paintGroupTitle(QPainter *p, const QRect &rect, const TaskG
     p->drawPath(path.simplified());
     int x = bar.left() + 12;
     if (!title.decoration.icon.isEmpty()) {
-        paintIcon(p, title.decoration.icon, title.decoration.iconColor, QRect(x, bar.center().y() - 10, 20, 20));
+        // The group's colour where it reads as an icon on the bar, else a tone of it that does.
+        const QColor icon = QColor::fromRgba(RowInks::readableTone(
+            title.decoration.iconColor.rgba(), scheme.surface | 0xFF000000u, PaintColors::kIconContrast));
+        paintIcon(p, title.decoration.icon, icon, QRect(x, bar.center().y() - 10, 20, 20));
         x += 20 + 4;
     } else {
         x += 8;
@@ -798,18 +835,26 @@ void TaskRowPainter::paintGroupTitle(QPainter *p, const QRect &rect, const TaskG
     const RowFont label = parentFont();
     const QFont &lf = label.font;
     if (!button.isEmpty()) {
-        // A chip like the rows' own: its text in a tone of the colour that reads on the pill.
-        const auto [pill, ink] = RowInks { ToolkitTheme::color(scheme.surface) }.chip(title.decoration.buttonColor);
+        // A chip like the rows' own: its text, and the icon 4 after it, in a tone of the colour
+        // that reads on the pill.
+        const TaskGroupDecoration &d = title.decoration;
+        const auto [pill, ink] = RowInks { ToolkitTheme::color(scheme.surface) }.chip(d.buttonColor);
         paintPillFill(p, button, pill);
         p->setFont(lf);
         p->setPen(ink);
-        p->drawText(button.adjusted(10, 0, -10, 0), Qt::AlignCenter, title.decoration.buttonText);
+        const int textW = label.metrics.horizontalAdvance(d.buttonText);
+        p->drawText(QRect(button.left() + 10, button.top(), textW, button.height()), Qt::AlignCenter, d.buttonText);
+        if (!d.buttonIcon.isEmpty()) {
+            paintIcon(p, d.buttonIcon, ink,
+                QRect(button.left() + 10 + textW + 4, button.center().y() - d.buttonIconSize / 2 + 1, d.buttonIconSize,
+                    d.buttonIconSize));
+        }
     }
     // Count and arrow at the trailing side.
     const QRect arrow(bar.right() - 8 - 20, bar.center().y() - 10, 20, 20);
     p->save();
     p->translate(arrow.center());
-    p->rotate(title.expanded ? 90 : 0);
+    p->rotate(title.arrowAngle.value_or(title.expanded ? 90 : 0));
     p->translate(-arrow.center());
     paintIcon(p, QStringLiteral("right"), ToolkitTheme::color(scheme.onSurfaceVariant), arrow);
     p->restore();
@@ -829,7 +874,9 @@ QRect TaskRowPainter::groupButtonRect(const QRect &rect, const TaskGroupTitle &t
     const QRect bar(rect.left(), rect.bottom() - 39, rect.width(), 40);
     int x = bar.left() + 12 + (title.decoration.icon.isEmpty() ? 8 : 24) + 4;
     x += rowFont(ToolkitTheme::data().titleSmall, 700).metrics.horizontalAdvance(title.title) + 12;
-    const int w = parentFont().metrics.horizontalAdvance(title.decoration.buttonText) + 20;
+    const TaskGroupDecoration &d = title.decoration;
+    // The icon stands inside the pill, so a press on it is a press on the button.
+    const int w = parentFont().metrics.horizontalAdvance(d.buttonText) + 20 + (d.buttonIcon.isEmpty() ? 0 : 4 + d.buttonIconSize);
     return QRect(x, bar.center().y() - 12, w, 24);
 }
 

@@ -22,8 +22,14 @@ struct TaskGroupDecoration
     QString buttonText; // empty: no batch button
     QColor buttonColor;
     enum Batch { none, overdue, done } batch = none;
+    // The icon after the button's text, empty for none, in the text's ink.
+    QString buttonIcon;
+    int buttonIconSize = 14;
 
     static TaskGroupDecoration forKey(const QString &groupKey);
+    // The mark after the text of a batch button that opens the choice of the done batch (the
+    // finished and abandoned groups, the side pages' days).
+    static QString doneBatchIcon();
 };
 
 // What a group's title row shows.
@@ -33,6 +39,8 @@ struct TaskGroupTitle
     int count = 0;
     bool expanded = true;
     TaskGroupDecoration decoration;
+    // The arrow's turn in degrees while it turns; none: at rest (90 expanded, 0 collapsed).
+    std::optional<double> arrowAngle;
 };
 
 // Draws task rows and group title rows for the list delegates; the same geometry answers where
@@ -61,6 +69,10 @@ public:
         // The sub-tasks shown under the row (0: none shown) and how many are completed.
         int subCount = 0;
         int subCompleted = 0;
+        // The row's sub-tasks are watched and their list has not arrived: the row is an empty
+        // box. Or it failed: the row is this text.
+        bool subLoading = false;
+        QString subError;
         // Who the task is assigned to, as the members name them (empty: "@" and the user id),
         // and the member's picture (null: the person icon).
         QString assigneeName;
@@ -94,8 +106,9 @@ public:
         const QRect &rect, const TodoWithCategory &item, const TaskItemOptions &options, const RowState &state);
     static constexpr int kLevelIndent = 24;
 
-    // The title row: 16 of space above a bar of 40.
+    // The title row: 16 of space above a bar of 40. Its arrow turns over 300 ms.
     static constexpr int kTitleRowHeight = 56;
+    static constexpr int kTitleArrowMs = 300;
     static void paintGroupTitle(QPainter *p, const QRect &rect, const TaskGroupTitle &title);
     // The batch button of a title row drawn in `rect`; empty when it has none.
     static QRect groupButtonRect(const QRect &rect, const TaskGroupTitle &title);

@@ -192,8 +192,8 @@ TEST_F(LiveListsTest, SubTaskControllerFollowsTheUserAndIsReleased)
     c().read(todoSettingProvider).saveOrderType(5);
     SubTodoListControllers &family = c().read(subTodoListControllerProvider);
     std::shared_ptr<SubTodoListController> ctrl = family.acquire("parent");
-    ASSERT_TRUE(ctrl->value().has_value());
-    EXPECT_TRUE(ctrl->value()->isEmpty());
+    // Loading until the first list arrives.
+    EXPECT_TRUE(ctrl->isLoading());
     const auto titles = [&] { return titlesOf(ctrl->value().value_or(QList<TodoWithCategory> {})); };
     // The same parent shares the controller.
     EXPECT_EQ(family.acquire("parent"), ctrl);

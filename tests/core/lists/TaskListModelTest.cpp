@@ -2,6 +2,8 @@
 
 #include "core/account/UserInfo.h"
 #include "core/categories/CurrentShowWhatNotifier.h"
+#include "core/db/ChangeHub.h"
+#include "core/db/DBHelper.h"
 #include "core/lists/ListState.h"
 #include "core/lists/SubTodoListController.h"
 #include "core/lists/TaskListModel.h"
@@ -261,6 +263,40 @@ TEST_F(TaskListModelTest, ReorderMovesWholeTasksPastSubTasks)
     EXPECT_TRUE(processEventsUntil([&] { return m.optimisticOrder().isEmpty(); }));
     EXPECT_LT(stored(QStringLiteral("B")).trend, stored(QStringLiteral("C")).trend);
     EXPECT_LT(stored(QStringLiteral("C")).trend, stored(QStringLiteral("A")).trend);
+}
+
+
+// An opened task's row waits as an empty box until its sub-tasks have arrived; a failing sub-task
+// list stands in the row's place as its text (no sub-rows) until a later run delivers again.
+TEST_F(TaskListModelTest, SubTaskRowsWaitForTheirListAndShowItsFailure)
+{
+    put(modelTask("p"));
+    put(subTask("s1", "p"));
+    TaskListModel &m = open();
+    m.showSubTasks(c().read(subTodoListControllerProvider));
+    rowsBecome({ "#无日期 (1)", "p" });
+    const auto shapeOfP = [&] { return m.subTasksAt(m.rowOfKey(QStringLiteral("p"))); };
+    EXPECT_FALSE(shapeOfP().loading);
+
+    m.toggleSubTasks(m.rowOfKey(QStringLiteral("p")));
+    EXPECT_TRUE(shapeOfP().loading);
+    EXPECT_EQ(rows(), (QStringList { "#无日期 (1)", "p" }));
+    rowsBecome({ "#无日期 (1)", "p", ">s1" });
+    EXPECT_FALSE(shapeOfP().loading);
+    EXPECT_TRUE(shapeOfP().error.isEmpty());
+
+    // A sub-task that no longer reads fails the list: the row shows why, and no sub-rows.
+    const std::shared_ptr<Database> db = drive(DBHelper::getDB());
+    drive(db->execute(QStringLiteral("UPDATE Todo SET complete = 'x' WHERE todoIndexId = 's1'")));
+    Q_EMIT ChangeHub::instance().coreDataChanged();
+    rowsBecome({ "#无日期 (1)", "p" });
+    EXPECT_FALSE(shapeOfP().error.isEmpty());
+    EXPECT_FALSE(shapeOfP().loading);
+
+    drive(db->execute(QStringLiteral("UPDATE Todo SET complete = 0 WHERE todoIndexId = 's1'")));
+    Q_EMIT ChangeHub::instance().coreDataChanged();
+    rowsBecome({ "#无日期 (1)", "p", ">s1" });
+    EXPECT_TRUE(shapeOfP().error.isEmpty());
 }
 
 } // namespace

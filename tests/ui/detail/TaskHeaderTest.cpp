@@ -162,7 +162,7 @@ TEST_F(TaskHeaderTest, AddSubTaskCreatesAChildThroughTheEntryPanel)
 }
 
 // The row above the title leads to the parent and follows it live: renamed elsewhere it shows
-// the new title, moved to the trash or removed elsewhere it goes; a top-level task has none.
+// the new title, moved to the trash it stays, removed for good it goes; a top-level task has none.
 TEST_F(TaskHeaderTest, ParentRowFollowsTheParent)
 {
     put(task(QStringLiteral("父任务")));
@@ -178,10 +178,13 @@ TEST_F(TaskHeaderTest, ParentRowFollowsTheParent)
     changeElsewhere(QStringLiteral("父任务"), [](Todo &t) { t.title = QStringLiteral("改过的父任务"); });
     EXPECT_TRUE(waitUntil([&] { return shown() == QStringLiteral("改过的父任务  ›"); })) << shown().toStdString();
 
-    changeElsewhere(QStringLiteral("父任务"), [](Todo &t) { t.deleteTime = 1741312800000; });
-    EXPECT_TRUE(waitUntil([&] { return shown().isEmpty(); })) << shown().toStdString();
-    changeElsewhere(QStringLiteral("父任务"), [](Todo &t) { t.deleteTime = 0; });
-    EXPECT_TRUE(waitUntil([&] { return !shown().isEmpty(); }));
+    // In the trash (also once the server confirmed the deletion) it is still the parent.
+    changeElsewhere(QStringLiteral("父任务"), [](Todo &t) {
+        t.deleteTime = 1741312800000;
+        t.syncState = -2;
+        t.title = QStringLiteral("回收站里的父任务");
+    });
+    EXPECT_TRUE(waitUntil([&] { return shown() == QStringLiteral("回收站里的父任务  ›"); })) << shown().toStdString();
     // Removed for good, as a download removes a row.
     drive(CoreDataDao::instance().deleteFromIndexId(QStringLiteral("父任务")));
     ChangeHub::instance().notify(ChangeHub::Table::Todo);

@@ -36,11 +36,13 @@
 #include "ui/toolkit/FadeIndexedStack.h"
 #include "ui/toolkit/ProxyDropableReorderableListView.h"
 #include "ui/toolkit/SimpleToggleSwitch.h"
+#include "ui/toolkit/ToolkitTheme.h"
 
 #include "core/base/FakeClock.h"
 #include "core/lists/TaskRowsModel.h"
 
 #include <QApplication>
+#include <QPainter>
 #include <QDir>
 #include <QListView>
 #include <QTest>
@@ -571,7 +573,6 @@ TEST_F(ListViewsTest, RowChipsNameTheAssigneeAndWrap)
 // in or out over 500 ms.
 TEST_F(ListViewsTest, PinMarkFollowsTheMainPageAndFades)
 {
-    ScopedFakeClock clock(QDateTime(QDate(2026, 12, 17), QTime(9, 0)));
     class Fed : public StreamState<QList<TodoWithCategory>>
     {
     public:
@@ -615,4 +616,103 @@ TEST_F(ListViewsTest, PinMarkFollowsTheMainPageAndFades)
     }
     view->setModel(nullptr);
     page.set(static_cast<int>(PageIndex::list));
+}
+
+// A row whose sub-tasks are on their way is an empty box of the row's height; a row whose
+// sub-task list failed is the failure's text alone.
+TEST_F(ListViewsTest, RowWaitingForSubTasksIsEmptyAndAFailedOneShowsWhy)
+{
+    TodoWithCategory item { .todo = task(QStringLiteral("P"), 0, QDate(2025, 3, 9)) };
+    item.todo.title = QStringLiteral("有子任务的任务");
+    item.hasLiveSubTodos = true;
+    const TaskRowPainter::ContentSettings settings = TaskRowPainter::ContentSettings::current();
+    const auto paint = [&](const TaskRowPainter::RowState &state) {
+        const int h = TaskRowPainter::taskRowHeight(item, {}, state, settings, 400);
+        QImage image(400, h, QImage::Format_RGB32);
+        image.fill(Qt::black);
+        QPainter p(&image);
+        TaskRowPainter::paintTask(&p, image.rect(), item, {}, state, settings);
+        return image;
+    };
+    const auto colours = [](const QImage &image) {
+        QSet<QRgb> seen;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                seen.insert(image.pixel(x, y));
+            }
+        }
+        return seen.size();
+    };
+    TaskRowPainter::RowState normal;
+    normal.expanded = true;
+    TaskRowPainter::RowState waiting = normal;
+    waiting.subLoading = true;
+    TaskRowPainter::RowState failed = normal;
+    failed.subError = QStringLiteral("读取子任务失败");
+
+    const QImage shown = paint(normal);
+    const QImage empty = paint(waiting);
+    EXPECT_EQ(empty.size(), shown.size());
+    EXPECT_EQ(colours(empty), 1) << "an empty box in the row's colour";
+    EXPECT_GT(colours(shown), 8);
+    const QImage error = paint(failed);
+    const QFontMetrics body(ToolkitTheme::font(ToolkitTheme::data().bodySmall));
+    EXPECT_EQ(error.height(), 8 + body.lineSpacing() + 8);
+    EXPECT_GT(colours(error), 2) << "the failure's text is drawn";
+}
+
+// The batch buttons of the overdue and finished groups carry their mark 4 after the text,
+// inside the button (a press on it is a press on the button); the title's arrow turns over
+// 300 ms when the group folds.
+TEST_F(ListViewsTest, GroupTitleButtonsCarryTheirMarkAndArrowsTurn)
+{
+    for (const char *key : { "task_group_title_expired", "task_group_title_completed", "task_group_title_deprecated" }) {
+        SCOPED_TRACE(key);
+        TaskGroupTitle title;
+        title.title = QStringLiteral("已完成");
+        title.count = 2;
+        title.decoration = TaskGroupDecoration::forKey(QString::fromLatin1(key));
+        ASSERT_FALSE(title.decoration.buttonIcon.isEmpty());
+        EXPECT_EQ(title.decoration.buttonIconSize, 14);
+        const QRect row(0, 0, 500, TaskRowPainter::kTitleRowHeight);
+        const QRect button = TaskRowPainter::groupButtonRect(row, title);
+        const QFontMetrics label(ToolkitTheme::font(ToolkitTheme::data().labelLarge));
+        EXPECT_EQ(button.width(), 10 + label.horizontalAdvance(title.decoration.buttonText) + 4 + 14 + 10);
+        // The mark is drawn where the button ends.
+        QImage image(row.size(), QImage::Format_RGB32);
+        image.fill(ToolkitTheme::color(ToolkitTheme::scheme().background));
+        QPainter p(&image);
+        TaskRowPainter::paintGroupTitle(&p, row, title);
+        p.end();
+        const QRect mark(button.right() - 10 - 14 + 1, button.center().y() - 6, 14, 12);
+        QSet<QRgb> inks;
+        for (int y = mark.top(); y <= mark.bottom(); ++y) {
+            for (int x = mark.left(); x <= mark.right(); ++x) {
+                inks.insert(image.pixel(x, y));
+            }
+        }
+        EXPECT_GT(inks.size(), 2);
+    }
+    EXPECT_NE(TaskGroupDecoration::forKey(QStringLiteral("task_group_title_expired")).buttonIcon,
+        TaskGroupDecoration::forKey(QStringLiteral("task_group_title_completed")).buttonIcon);
+
+    Todo done = task(QStringLiteral("D"));
+    done.complete = 1;
+    put(done);
+    auto *w = show(new TaskListWidget);
+    TaskListModel &m = *w->model();
+    const QString key = QStringLiteral("group:task_group_title_completed");
+    ASSERT_TRUE(processEventsUntil([&] { return m.rowOfKey(QStringLiteral("D")) >= 0; }));
+    QListView *view = w->list()->rowsView();
+    view->grab();
+    EXPECT_FALSE(w->delegate()->titleArrows().isRunning());
+    const QRect bar = view->visualRect(m.index(m.rowOfKey(key)));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(bar.right() - 20, bar.bottom() - 20));
+    ASSERT_EQ(m.rowOfKey(QStringLiteral("D")), -1);
+    view->grab();
+    const QString groupKey = m.index(m.rowOfKey(key)).data(TaskListModel::GroupKeyRole).toString();
+    EXPECT_TRUE(w->delegate()->titleArrows().isAnimating(groupKey));
+    EXPECT_EQ(w->delegate()->titleArrows().durationMs(), 300);
+    clock->advance(300);
+    EXPECT_FALSE(w->delegate()->titleArrows().isAnimating(groupKey));
 }

@@ -300,3 +300,40 @@ TEST_F(SidePageTest, TrashRowsUnfoldTheirSubTasks)
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, arrowOf(page, 1).center());
     EXPECT_EQ(rowIds(page), QStringList { QStringLiteral("gone") });
 }
+
+// A day's title row is the lists' group title: the day, its count, the batch button with its mark
+// inside it (a press on the mark opens the batch choice) and the arrow, which turns over 300 ms
+// when the day folds.
+TEST_F(SidePageTest, DayTitleIsTheListsGroupTitle)
+{
+    putTodo({ .todoIndexId = QStringLiteral("a"), .completeTime = msAt(0), .title = QStringLiteral("今天完成"), .complete = 1 });
+    SidePage *page = open(SidePageKind::completed);
+    ASSERT_NE(page, nullptr);
+    QListView *view = page->list()->rowsView();
+    const QModelIndex header = page->model()->index(0);
+    const TaskGroupTitle title = page->delegate()->titleOf(header);
+    EXPECT_EQ(title.title, QStringLiteral("03月09日（今天）完成"));
+    EXPECT_EQ(title.count, 1);
+    EXPECT_EQ(title.decoration.buttonText, QStringLiteral("删除｜归档"));
+    EXPECT_EQ(title.decoration.buttonIcon, TaskGroupDecoration::doneBatchIcon());
+    const QRect row = view->visualRect(header);
+    EXPECT_EQ(row.height(), TaskRowPainter::kTitleRowHeight);
+    const QRect button = TaskRowPainter::groupButtonRect(row, title);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(button.right() - 10 - 7, button.center().y()));
+    settle();
+    ASSERT_NE(top() ? top()->findChild<QWidget *>(QStringLiteral("listItem0")) : nullptr, nullptr)
+        << "the mark opens the batch choice";
+    pressEscape();
+    EXPECT_EQ(page->model()->rowCount(), 2);
+
+    view->grab();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(row.right() - 20, row.bottom() - 20));
+    settle();
+    EXPECT_EQ(page->model()->rowCount(), 1);
+    view->grab();
+    const QString key = page->model()->index(0).data(ProxyDropableReorderableListView::kKeyRole).toString();
+    EXPECT_TRUE(page->delegate()->titleArrows().isAnimating(key));
+    EXPECT_EQ(page->delegate()->titleArrows().durationMs(), 300);
+    clock->advance(300);
+    EXPECT_FALSE(page->delegate()->titleArrows().isAnimating(key));
+}
