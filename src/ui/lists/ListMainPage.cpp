@@ -14,6 +14,7 @@
 #include "ui/shell/Navigator.h"
 #include "ui/shell/Responsive.h"
 #include "ui/toolkit/FadeIndexedStack.h"
+#include "ui/toolkit/MyAnimatedVisibility.h"
 #include "ui/toolkit/PageUtil.h"
 #include "ui/toolkit/PageWindowButtons.h"
 #include "ui/toolkit/SimpleToggleSwitch.h"
@@ -92,8 +93,10 @@ ListMainPage::ListMainPage(QWidget *parent)
         show.setShow(!show.value());
     });
     leading->addWidget(m_slider);
-    m_indicator = new SyncOrConnectionIndicator(24, 9, m_leading);
-    leading->addWidget(m_indicator);
+    m_indicator = new SyncOrConnectionIndicator(24, 9);
+    m_indicatorBox = new MyAnimatedVisibility(m_indicator, false, 300, m_leading);
+    m_indicatorBox->setObjectName(QStringLiteral("syncIndicatorVisibility"));
+    leading->addWidget(m_indicatorBox, 0, Qt::AlignVCenter);
     leading->addStretch(1);
     bar->addWidget(m_leading);
     bar->addStretch(1);
@@ -211,7 +214,13 @@ void ListMainPage::refreshWindowClass()
 {
     const bool small = Responsive::isSmall(this);
     m_leading->setFixedWidth(small ? 88 : 56);
-    m_indicator->setVisible(small);
+    if (m_windowClassKnown) {
+        m_indicatorBox->setShown(small);
+    } else {
+        // Until the window is on screen its class may still change: it is placed, not faded.
+        m_windowClassKnown = window()->isVisible();
+        m_indicatorBox->jumpTo(small);
+    }
     m_search->setVisible(small && !Responsive::isOutsideScreen(this));
     refreshSlider();
     refreshBanner();

@@ -13,6 +13,7 @@ namespace tarnwick {
 
 class FadeIndexedStack;
 class SimpleToggleSwitch;
+class MyAnimatedVisibility;
 class SyncOrConnectionIndicator;
 class TaskFourQuadrantsWidget;
 class TaskListWidget;
@@ -50,6 +51,7 @@ public:
     QToolButton *searchButton() const { return m_search; }
     QToolButton *sliderButton() const { return m_slider; }
     SyncOrConnectionIndicator *syncIndicator() const { return m_indicator; }
+    MyAnimatedVisibility *syncIndicatorVisibility() const { return m_indicatorBox; }
     // The add button: a new top-level entry of the visible list's kind.
     void openEntry();
 
@@ -70,6 +72,9 @@ private:
     QToolButton *m_search;
     QWidget *m_leading;
     SyncOrConnectionIndicator *m_indicator;
+    // Shows the indicator on small windows only, fading over 300 ms as the window class changes.
+    MyAnimatedVisibility *m_indicatorBox;
+    bool m_windowClassKnown = false;
 };
 
 } // namespace tarnwick

@@ -10,6 +10,7 @@
 #include "ui/shell/IconUtil.h"
 #include "ui/toolkit/ToolkitTheme.h"
 
+#include <QAbstractItemView>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextLayout>
@@ -343,6 +344,10 @@ void MemoNoteRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     painter->setRenderHint(QPainter::Antialiasing);
     const QRectF rect = option.rect;
     const bool hovered = option.state & QStyle::State_MouseOver;
+    if (auto *view = qobject_cast<const QAbstractItemView *>(option.widget)) {
+        m_titleArrows.setViewport(view->viewport());
+        m_pins.setViewport(view->viewport());
+    }
 
     if (m_model->isTitle(r)) {
         const MemoNoteSectionModel::Section &section = m_model->sectionOf(r);
@@ -363,7 +368,7 @@ void MemoNoteRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
         const QPointF arrowCentre(bar.right() - kPad - 10, bar.center().y());
         painter->save();
         painter->translate(arrowCentre);
-        painter->rotate(expanded ? 90 : 0);
+        painter->rotate(90.0 * m_titleArrows.fade(section.key, expanded));
         painter->drawPixmap(QPointF(-10, -10), arrow);
         painter->restore();
         const QFont countFont = ToolkitTheme::font(theme().labelLarge);
@@ -427,10 +432,13 @@ void MemoNoteRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
             painter->setPen(memoMetaInk(0.4, PaintColors::kIconContrast));
             painter->drawText(QRectF(x, body.top() + n.created, inner - 20, lineHeight(createdFont())),
                 Qt::AlignLeft | Qt::AlignVCenter, createdLine(item));
-            if (item.todo.top == 1) {
+            if (const double pin = m_pins.fade(item.todo.todoIndexId, item.todo.top == 1); pin > 0) {
+                painter->save();
+                painter->setOpacity(painter->opacity() * pin);
                 painter->drawPixmap(QPointF(body.right() - kPad - 14, body.top() + n.created),
                     IconUtil::pixmap(QStringLiteral("pin"), col(theme().extraColors.pin), 14,
                         painter->device()->devicePixelRatioF()));
+                painter->restore();
             }
             painter->setFont(memoTitleFont());
             painter->setPen(col(scheme.onSurface));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/toolkit/RowAnimations.h"
+
 #include <QStyledItemDelegate>
 
 namespace tarnwick {
@@ -9,7 +11,7 @@ class TaskItemDelegate;
 struct TodoWithCategory;
 
 // Paints the rows of a MemoNoteSectionModel: section titles (a bar with the title, the count
-// and an arrow that points down while the section is open), memo rows (MemoItemWidget) and
+// and an arrow that turns down over 300 ms as the section opens), memo rows (MemoItemWidget) and
 // note rows (NoteItemWidget) as cards, and the tasks among search hits, with their sub-tasks,
 // as the task list paints them.
 class MemoNoteRowDelegate : public QStyledItemDelegate
@@ -43,10 +45,16 @@ public:
     static QString createdLine(const TodoWithCategory &item);
     static QString noteText(const TodoWithCategory &item);
 
+    // By section key: title arrows turning. By todoIndexId: note pin marks fading over 500 ms.
+    const RowAnimations &titleArrows() const { return m_titleArrows; }
+    const RowAnimations &pinFades() const { return m_pins; }
+
 private:
     MemoNoteSectionModel *m_model;
     Options m_options;
     TaskItemDelegate *m_tasks = nullptr;
+    mutable RowAnimations m_titleArrows { 300 };
+    mutable RowAnimations m_pins { 500 };
 };
 
 } // namespace tarnwick

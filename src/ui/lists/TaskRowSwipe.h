@@ -64,7 +64,8 @@ public:
 
     // The drag length, as a share of the row's width, past which a let-go acts by itself.
     static constexpr double kDismissShare = 0.75;
-    static constexpr int kAnimationMs = 250;
+    // The slide of a row to its pane, back, or out of sight before a deletion.
+    static constexpr int kAnimationMs = 300;
 
     TaskRowSwipe(QListView *view, TaskRowAccess &access, TaskItemDelegate &delegate, QWidget *context);
 
@@ -93,6 +94,7 @@ public:
     qreal offset() const;
     // The cells of the open row in viewport coordinates, from the leading edge on.
     QList<QRect> cellRects() const;
+    const QVariantAnimation *animation() const { return m_animation; }
     // A completion started by a swipe is still running for the task.
     bool isBusy(const QString &todoIndexId) const { return m_busy.contains(todoIndexId); }
 

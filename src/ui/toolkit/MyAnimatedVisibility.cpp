@@ -37,6 +37,13 @@ void MyAnimatedVisibility::setShown(bool shown)
     m_animation->start();
 }
 
+void MyAnimatedVisibility::jumpTo(bool shown)
+{
+    m_animation->stop();
+    m_shown = shown;
+    apply(shown ? 1.0 : 0.0);
+}
+
 void MyAnimatedVisibility::apply(double value)
 {
     m_value = value;

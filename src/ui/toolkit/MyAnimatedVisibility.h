@@ -18,6 +18,8 @@ public:
 
     // Runs to shown or hidden; a call that changes nothing does nothing.
     void setShown(bool shown);
+    // Stands shown or hidden at once, without animating (a state known only once laid out).
+    void jumpTo(bool shown);
     bool isShown() const { return m_shown; }
     // 0 hidden … 1 shown.
     double progress() const { return m_value; }

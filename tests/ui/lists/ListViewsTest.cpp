@@ -33,6 +33,7 @@
 #include "ui/lists/TaskItemDelegate.h"
 #include "ui/lists/TaskListWidget.h"
 #include "ui/toolkit/AssignedToChip.h"
+#include "ui/toolkit/MyAnimatedVisibility.h"
 #include "ui/toolkit/FadeIndexedStack.h"
 #include "ui/toolkit/ProxyDropableReorderableListView.h"
 #include "ui/toolkit/SimpleToggleSwitch.h"
@@ -43,6 +44,7 @@
 
 #include <QApplication>
 #include <QPainter>
+#include <QVariantAnimation>
 #include <QDir>
 #include <QListView>
 #include <QTest>
@@ -715,4 +717,31 @@ TEST_F(ListViewsTest, GroupTitleButtonsCarryTheirMarkAndArrowsTurn)
     EXPECT_EQ(w->delegate()->titleArrows().durationMs(), 300);
     clock->advance(300);
     EXPECT_FALSE(w->delegate()->titleArrows().isAnimating(groupKey));
+}
+
+// The bar's sync indicator stands in a small window only: placed at once when the page first
+// shows, then faded in or out over 300 ms as the window changes class.
+TEST_F(ListViewsTest, SyncIndicatorFadesWithTheWindowClass)
+{
+    auto *page = show(new ListMainPage);
+    MyAnimatedVisibility *box = page->syncIndicatorVisibility();
+    auto *fade = box->findChild<QVariantAnimation *>();
+    ASSERT_NE(fade, nullptr);
+    EXPECT_FALSE(box->isShown());
+    EXPECT_EQ(fade->state(), QAbstractAnimation::Stopped);
+    EXPECT_FALSE(box->isVisible());
+
+    window.resize(700, 800);
+    page->resize(window.size());
+    QApplication::processEvents();
+    EXPECT_TRUE(box->isShown());
+    EXPECT_EQ(fade->duration(), 300);
+    EXPECT_EQ(fade->endValue().toDouble(), 1.0);
+    EXPECT_TRUE(box->isVisible());
+
+    window.resize(1200, 800);
+    page->resize(window.size());
+    QApplication::processEvents();
+    EXPECT_FALSE(box->isShown());
+    EXPECT_EQ(fade->endValue().toDouble(), 0.0);
 }

@@ -348,5 +348,41 @@ TEST_F(ListsUiTest, PathHeaderFollowsTheSelection)
     EXPECT_TRUE(showsText(layer, QStringLiteral("需要登录")));
 }
 
+// A note pinned or unpinned elsewhere fades its pin mark in or out over 500 ms; a memo day folded
+// turns its title's arrow over 300 ms.
+TEST_F(ListsUiTest, NotePinFadesAndMemoTitleArrowsTurn)
+{
+    put(item("n", 3, "笔记"));
+    NotePage *notes = show<NotePage>();
+    ASSERT_TRUE(until([&] { return notes->states()->state() == QStringLiteral("list"); }));
+    const MemoNoteRowDelegate *rows = notes->listView()->rowDelegate();
+    notes->listView()->grab();
+    EXPECT_FALSE(rows->pinFades().isRunning());
+    Todo pinned = stored("n");
+    pinned.top = 1;
+    drive(CoreDataDao::instance().update(pinned, true));
+    ASSERT_TRUE(until([&] {
+        notes->listView()->grab();
+        return rows->pinFades().isAnimating(QStringLiteral("n"));
+    }));
+    EXPECT_EQ(rows->pinFades().durationMs(), 500);
+    clock->advance(500);
+    EXPECT_FALSE(rows->pinFades().isAnimating(QStringLiteral("n")));
+    EXPECT_DOUBLE_EQ(rows->pinFades().progress(QStringLiteral("n")), 1.0);
+
+    put(item("m", 2, "小记"));
+    MemoPage *memos = show<MemoPage>();
+    ASSERT_TRUE(until([&] { return memos->states()->state() == QStringLiteral("list"); }));
+    const MemoNoteRowDelegate *memoRows = memos->listView()->rowDelegate();
+    memos->listView()->grab();
+    const QString day = memos->listView()->sectionModel()->sections()[0].key;
+    memos->listView()->activateRow(0);
+    memos->listView()->grab();
+    EXPECT_TRUE(memoRows->titleArrows().isAnimating(day));
+    EXPECT_EQ(memoRows->titleArrows().durationMs(), 300);
+    clock->advance(300);
+    EXPECT_FALSE(memoRows->titleArrows().isAnimating(day));
+}
+
 } // namespace
 } // namespace tarnwick::test

@@ -23,6 +23,7 @@
 #include "ui/toolkit/ProxyDropableReorderableListView.h"
 
 #include <QListView>
+#include <QVariantAnimation>
 
 using namespace tarnwick;
 using namespace tarnwick::test;
@@ -285,6 +286,9 @@ TEST_F(TaskRowSwipeTest, PartialDragOpensThePane)
     EXPECT_EQ(swipe->offset(), 0);
 
     drag(view, row, 0.4);
+    // Let go, the row slides to its pane over 300 ms.
+    EXPECT_EQ(swipe->animation()->duration(), 300);
+    EXPECT_NEAR(swipe->animation()->endValue().toDouble(), width * 4.0 / 7.0, 1.0);
     rest(swipe);
     ASSERT_TRUE(swipe->isOpen());
     EXPECT_EQ(swipe->side(), Side::leading);
