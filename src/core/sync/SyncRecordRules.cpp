@@ -20,7 +20,6 @@ constexpr qint64 kDeletedHere = -1;
 // The lowest revision the server gives a record it stores.
 constexpr qint64 kFirstRevision = 1;
 constexpr const char *kServerMayHoldStates[] = { "inflight", "conflict", "server_held" };
-constexpr const char *kGivenUpState = "given_up";
 
 template <std::size_t N> bool isIn(qint64 value, const qint64 (&set)[N])
 {
@@ -64,6 +63,7 @@ QString sentNumber(const QString &rows, const QStringList &keys)
 } // namespace
 
 const QString SyncRecordRules::kServerHeld = QStringLiteral("server_held");
+const QString SyncRecordRules::kGivenUp = QStringLiteral("given_up");
 
 bool SyncRecordRules::waitsForUpload(qint64 syncState)
 {
@@ -148,7 +148,7 @@ QString SyncRecordRules::holdsChangeSql(const SyncEntityDesc &desc, const QStrin
     const QString givenUpUnchanged
         = QStringLiteral("EXISTS (SELECT 1 FROM SyncV2PendingMutation g WHERE %1 AND g.state = '%2' AND "
                          "%3.syncTime <= %4 AND %3.version <= %5)")
-              .arg(rowsOfRecord(desc, alias, g), QLatin1String(kGivenUpState), alias,
+              .arg(rowsOfRecord(desc, alias, g), kGivenUp, alias,
                   sentNumber(g, { QStringLiteral("syncTime"), QStringLiteral("sync_time") }),
                   sentNumber(g, { QStringLiteral("version") }));
     return QStringLiteral("((%1.syncState IN (%2) OR (%3 < %4 AND %1.syncState NOT IN (%5))) AND NOT %6)")

@@ -73,6 +73,9 @@ public:
     // revision of it (a conflict answered without the server's copy resets the revision, an
     // applied change may come back without one). It is never sent; it goes with its record.
     static const QString kServerHeld;
+    // The state of the row that keeps a refused change the user gave up: the upload passes the
+    // record over until it is edited again, and the download writes the server's row over it.
+    static const QString kGivenUp;
 };
 
 } // namespace tarnwick

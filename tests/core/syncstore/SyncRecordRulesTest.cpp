@@ -148,7 +148,7 @@ protected:
 // and a removal follows the "never stored" rule.
 TEST_F(SyncRecordRulesTest, SqlAndCppFormsAgreeEverywhere)
 {
-    for (const QString type : { QStringLiteral("category"), QStringLiteral("todo") }) {
+    for (const QString &type : { QStringLiteral("category"), QStringLiteral("todo") }) {
         for (const qint64 syncState : { 0, 1, -1, -2, 100 }) {
             for (const qint64 serverRev : { 0, 3 }) {
                 for (const Row row :

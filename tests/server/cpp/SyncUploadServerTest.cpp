@@ -919,7 +919,7 @@ TEST_F(SyncUploadServerTest, ADeletionOfARecordHeldWithoutARevisionReachesTheSer
             -> QCoro::Task<std::optional<SyncConflictResolveAction>> {
             co_return SyncConflictResolveAction::keepLocal;
         } });
-    for (const QString type : { QStringLiteral("category"), QStringLiteral("tag") }) {
+    for (const QString &type : { QStringLiteral("category"), QStringLiteral("tag") }) {
         SCOPED_TRACE(type.toStdString());
         const SyncEntityDesc &desc = *SyncEntityDesc::byType(type);
         const QString id = uid("held") + type;
