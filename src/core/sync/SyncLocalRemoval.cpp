@@ -51,7 +51,7 @@ std::pair<QStringList, QSet<QString>> namingOn(SqlConnection &c, const SyncEntit
     const ResultSet rows = c.query(
         QStringLiteral("SELECT %1, CASE WHEN %2 THEN 1 ELSE 0 END FROM %3 WHERE %3.userId = ? AND %4 = ? AND "
                        "syncState != -2 ORDER BY id")
-            .arg(idColumn, SyncRecordRules::neverStoredSql(desc, desc.table), desc.table,
+            .arg(idColumn, SyncRecordRules::neverStoredSql(desc, desc.table, true), desc.table,
                 QString::fromLatin1(field)),
         { QString(), userId, parentId });
     std::pair<QStringList, QSet<QString>> found;
@@ -191,7 +191,7 @@ QCoro::Task<bool> SyncLocalRemoval::dropIfNeverSent(
     Batch batch;
     // A type without a description is never synced: nothing shows the server may hold it.
     batch.rawDelete(QStringLiteral("DELETE FROM %1 WHERE %2 = ? AND ").arg(table, idColumn)
-            + (desc ? SyncRecordRules::neverStoredSql(*desc, table) : QStringLiteral("0")),
+            + (desc ? SyncRecordRules::neverStoredSql(*desc, table, true) : QStringLiteral("0")),
         desc ? QList<FieldValue> { entityId, QString() } : QList<FieldValue> { entityId });
     batch.rawDelete(QStringLiteral("DELETE FROM SyncV2PendingMutation WHERE userId = ? AND entityType = ? "
                                    "AND entityId = ? AND state = 'pending' AND NOT EXISTS "

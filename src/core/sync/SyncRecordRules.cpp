@@ -128,11 +128,11 @@ bool SyncRecordRules::neverStored(const SyncEntityDesc &desc, const SyncRecordFa
     return notSent && unknownToServer(facts);
 }
 
-QString SyncRecordRules::neverStoredSql(const SyncEntityDesc &desc, const QString &alias)
+QString SyncRecordRules::neverStoredSql(const SyncEntityDesc &desc, const QString &alias, bool setsAsideOne)
 {
     return QStringLiteral("(%1.syncState IN (%2) AND %3)")
         .arg(alias, desc.editMarksNewEdited ? sqlList(kUnsentLiveStates) : sqlList(kNewStates),
-            unknownToServerSql(desc, alias, true));
+            unknownToServerSql(desc, alias, setsAsideOne));
 }
 
 bool SyncRecordRules::holdsChange(const SyncRecordFacts &facts)

@@ -35,9 +35,9 @@ public:
     // edits mark a new record edited), no revision of the server's, and no row of the record shows
     // that the server may hold it.
     static bool neverStored(const SyncEntityDesc &desc, const SyncRecordFacts &facts);
-    // The same over the rows of `desc`'s table under `alias`, as an SQL condition with one
-    // argument: the mutation id of the one row set aside (an empty text sets none aside).
-    static QString neverStoredSql(const SyncEntityDesc &desc, const QString &alias);
+    // The same over the rows of `desc`'s table under `alias`. With `setsAsideOne` the condition
+    // takes one argument: the mutation id of the one row set aside (an empty text sets none aside).
+    static QString neverStoredSql(const SyncEntityDesc &desc, const QString &alias, bool setsAsideOne);
 
     // The server has never stored the record, whatever its state here: no revision of the
     // server's, and no row of the record shows that the server may hold it.

@@ -246,7 +246,7 @@ QCoro::Task<void> dropPendingWhileAsRead(const SyncEntityDesc &desc, SyncRecord 
     }
 }
 
-// A record its type settles here and never sends (a deletion the server never saw): kept as a
+// A record its type settles here and never sends (SyncEntityDesc::dropRule): kept as a
 // tombstone or removed, with its queued mutation, in one transaction and only while the record
 // is as it was read. A record edited since (a deletion undone) stays with its mutation, and its
 // edit is uploaded next.

@@ -119,7 +119,7 @@ protected:
                                                        .arg(QStringLiteral("CASE WHEN %1 THEN 1 ELSE 0 END")
                                                                 .arg(SyncRecordRules::waitsForUploadSql(c)),
                                                            QStringLiteral("CASE WHEN %1 THEN 1 ELSE 0 END")
-                                                               .arg(SyncRecordRules::neverStoredSql(desc, c)),
+                                                               .arg(SyncRecordRules::neverStoredSql(desc, c, true)),
                                                            QStringLiteral("CASE WHEN %1 THEN 1 ELSE 0 END")
                                                                .arg(SyncRecordRules::holdsChangeSql(desc, c)),
                                                            c, QString::fromLatin1(desc.idField)),
