@@ -22,16 +22,13 @@ template <typename R> FieldMap normalizeAs(const FieldMap &row)
 
 const QString kChangedRule = SyncRecordRules::waitsForUploadSql(QStringLiteral("r"));
 
-// A record of the `parent` type (alias p) with the text id `r.column` that the upload is to send
-// and the server has never had: new here and not sent yet, or its upload failed. A deletion the
-// server never saw counts where the type sends such deletions (a task's), not where they are
-// settled here.
+// A record of the `parent` type (alias p) with the text id `r.column` that the record waits for
+// (SyncRecordRules::unsentParentSql); sample data never goes, so nothing waits for it.
 QString unsentParent(const SyncEntityDesc &parent, const QByteArray &column)
 {
-    return QStringLiteral("EXISTS (SELECT 1 FROM %1 p WHERE p.%2 = r.%3 AND p.userId = r.userId AND "
-                          "p.serverRev < 1 AND p.syncState IN (%4)%5)")
+    return QStringLiteral("EXISTS (SELECT 1 FROM %1 p WHERE p.%2 = r.%3 AND p.userId = r.userId AND %4%5)")
         .arg(parent.table, QString::fromLatin1(parent.idField), QString::fromLatin1(column),
-            parent.dropRule.isEmpty() ? QStringLiteral("0, 1, -1") : QStringLiteral("0, 1"),
+            SyncRecordRules::unsentParentSql(parent, QStringLiteral("p")),
             parent.table == QLatin1String("Tag") ? QString() : QStringLiteral(" AND p.isSample = 0"));
 }
 
