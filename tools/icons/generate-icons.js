@@ -125,6 +125,10 @@ const ICONS = {
   rest_water: 'glass-cup-line',
   // week summary page
   bulb: 'bulb-line',
+  // members of a shared list
+  member_role: 'user-setting-line',
+  member_remove: 'user-remove-line',
+  logout: 'exit-line',
 };
 
 function svgOf(name) {
