@@ -285,8 +285,8 @@ TEST_F(SharedCategoryManagePageTest, HeaderTapDuringALoadDoesNothing)
     EXPECT_EQ(usecase.loads, 2);
 }
 
-// Each button of a member row is a pill with an icon and its label: wide enough for both, and a
-// press on its icon runs it.
+// Each button of a member row is a pill with an icon and its label: wide enough for both, painted
+// from the icon at its start, and a press on the icon runs it.
 TEST_F(SharedCategoryManagePageTest, MemberButtonsHoldAnIconAndALabel)
 {
     signIn(1);
@@ -301,6 +301,25 @@ TEST_F(SharedCategoryManagePageTest, MemberButtonsHoldAnIconAndALabel)
     }
     EXPECT_LT(role.right(), remove.left());
     EXPECT_TRUE(page->actionRect(0, MemberAction::role).isNull());
+
+    // The first column of each pill (inside its rounded ends) that differs from the pill's fill
+    // is the icon's, a few pixels from the start: a label alone would begin near the middle.
+    const QImage painted = page->list()->rowsView()->viewport()->grab().toImage();
+    for (const QRect &pill : { role, remove }) {
+        const QColor fill = painted.pixelColor(pill.left() + 7, pill.top() + 4);
+        int firstInk = -1;
+        for (int x = pill.left() + 7; x < pill.right() - 7 && firstInk < 0; ++x) {
+            for (int y = pill.top() + 6; y < pill.bottom() - 6; ++y) {
+                const QColor c = painted.pixelColor(x, y);
+                if (std::abs(c.red() - fill.red()) + std::abs(c.green() - fill.green()) + std::abs(c.blue() - fill.blue()) > 90) {
+                    firstInk = x - pill.left();
+                    break;
+                }
+            }
+        }
+        EXPECT_GE(firstInk, 9);
+        EXPECT_LE(firstInk, 14);
+    }
 
     QTest::mouseClick(page->list()->rowsView()->viewport(), Qt::LeftButton, {}, remove.topLeft() + QPoint(14, 14));
     settle();
