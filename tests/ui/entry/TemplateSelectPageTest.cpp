@@ -125,6 +125,8 @@ TEST_F(TemplateFromPanelTest, ARefusedApplyKeepsThePageAndTheEntry)
         CategoryMember { .categoryId = list, .userId = viewer, .state = 1, .canWrite = 0 }));
     putTemplate(QStringLiteral("t"), 1, QStringLiteral("周报"), 100, viewer);
 
+    // Another item is open in the detail pane.
+    globalProviderContainer().read(currentTodoIndexIdProvider).setCurrentTodoIndexId(QStringLiteral("shown-before"));
     openPanel();
     pending().setCategoryIndexId(list);
     typeTitle(QStringLiteral("写周报"));
@@ -141,11 +143,11 @@ TEST_F(TemplateFromPanelTest, ARefusedApplyKeepsThePageAndTheEntry)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !page || !page->isApplying(); }, 10000));
     settle();
 
-    ASSERT_TRUE(page && page->isVisible()) << "the template page closed";
+    EXPECT_TRUE(page && page->isVisible()) << "the template page closed";
     EXPECT_EQ(toasts, (QList<std::pair<ToastType, QString>> { { ToastType::warning, TodoWritePermission::refusalText(Todo {}) } }));
     EXPECT_TRUE(panel && panel->isVisible());
     EXPECT_EQ(pending().value().title, QStringLiteral("写周报"));
     EXPECT_EQ(pending().value().categoryIndexId, list);
     EXPECT_TRUE(drive(CoreDataDao::instance().queryCoreDataList(CoreDataQueryDTO { .userId = viewer })).isEmpty());
-    EXPECT_TRUE(globalProviderContainer().read(currentTodoIndexIdProvider).value().isEmpty());
+    EXPECT_EQ(globalProviderContainer().read(currentTodoIndexIdProvider).value(), QStringLiteral("shown-before"));
 }
