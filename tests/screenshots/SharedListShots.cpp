@@ -51,22 +51,34 @@ private:
     bool m_answers;
 };
 
-// The members page over the workspace (a page of its own on a small window), signed in as
-// `asUser`.
-SharedCategoryManagePage *openMembersPage(ShotContext &c, SharedCategoryUsecase &usecase, qint64 asUser)
+// How the members page is shown: as the application opens it (over the workspace on a wide
+// window, a page of its own on a small one), or filling the window whatever its width, as on a
+// small window: the sheets are pictured over that too, where the rows under their rounded corners
+// lie as on a small window whatever size the picture is taken at.
+enum class Layout { opened, filling };
+
+// The members page, signed in as `asUser`.
+SharedCategoryManagePage *openMembersPage(
+    ShotContext &c, SharedCategoryUsecase &usecase, qint64 asUser, Layout layout = Layout::opened)
 {
     QCoro::waitFor(seedSharedList(asUser));
     c.afterwards([] { QCoro::waitFor(forgetSharedList()); });
     auto *page = new SharedCategoryManagePage(kSharedListId, kSharedListTitle, kSharedListOwner, &usecase);
-    PageUtil::openPageForResult(c.page(), page, {});
+    if (layout == Layout::filling) {
+        page->setAutoFillBackground(true);
+        c.place(page, c.page()->rect());
+    } else {
+        PageUtil::openPageForResult(c.page(), page, {});
+    }
     return page;
 }
 
-// The page with its members in, as the owner sees it.
-SharedCategoryManagePage *membersPage(ShotContext &c, qint64 asUser = kSharedListOwner)
+// The page with its members in.
+SharedCategoryManagePage *membersPage(
+    ShotContext &c, qint64 asUser = kSharedListOwner, Layout layout = Layout::opened)
 {
     static SharedListUsecase usecase;
-    SharedCategoryManagePage *page = openMembersPage(c, usecase, asUser);
+    SharedCategoryManagePage *page = openMembersPage(c, usecase, asUser, layout);
     waitFor([page] { return !page->isLoading() && page->members().size() == 4; });
     return page;
 }
@@ -105,21 +117,28 @@ QString membersLack(QWidget *shown)
 // The row of the editor, whom the owner may give another role or remove.
 constexpr int kEditorRow = 2;
 
-void roleSheet(ShotContext &c)
+// The owner's choices for the editor: the role sheet, the removal notice; and the invite code.
+std::function<void(ShotContext &)> roleSheet(Layout layout)
 {
-    membersPage(c)->runAction(kEditorRow, SharedCategoryManagePage::MemberAction::role);
+    return [layout](ShotContext &c) {
+        membersPage(c, kSharedListOwner, layout)->runAction(kEditorRow, SharedCategoryManagePage::MemberAction::role);
+    };
 }
 
-void removeNotice(ShotContext &c)
+std::function<void(ShotContext &)> removeNotice(Layout layout)
 {
-    membersPage(c)->runAction(kEditorRow, SharedCategoryManagePage::MemberAction::remove);
+    return [layout](ShotContext &c) {
+        membersPage(c, kSharedListOwner, layout)
+            ->runAction(kEditorRow, SharedCategoryManagePage::MemberAction::remove);
+    };
 }
 
-void invite(ShotContext &c)
+std::function<void(ShotContext &)> invite(Layout layout)
 {
-    SharedCategoryManagePage *page = membersPage(c);
-    page->invite();
-    waitFor([&c] { return c.window->findChild<QLabel *>(QStringLiteral("inviteCode")) != nullptr; });
+    return [layout](ShotContext &c) {
+        membersPage(c, kSharedListOwner, layout)->invite();
+        waitFor([&c] { return c.window->findChild<QLabel *>(QStringLiteral("inviteCode")) != nullptr; });
+    };
 }
 
 } // namespace
@@ -131,9 +150,15 @@ std::vector<Shot> sharedListShots()
     const Screen asAdmin { [](ShotContext &c) { membersPage(c, kSharedListAdmin); },
         QStringLiteral("SharedCategoryManagePage"), membersLack };
     const Screen loading { membersLoading, QStringLiteral("SharedCategoryManagePage"), loadingLacks };
-    const Screen role { roleSheet, QStringLiteral("sheetFrame") };
-    const Screen code { invite, QStringLiteral("sheetFrame") };
-    const Screen remove { removeNotice, QStringLiteral("dialogFrame") };
+    const auto sheet = [](std::function<void(ShotContext &)> open) {
+        return Screen { std::move(open), QStringLiteral("sheetFrame") };
+    };
+    const Screen role = sheet(roleSheet(Layout::opened));
+    const Screen roleFilling = sheet(roleSheet(Layout::filling));
+    const Screen code = sheet(invite(Layout::opened));
+    const Screen codeFilling = sheet(invite(Layout::filling));
+    const Screen remove { removeNotice(Layout::opened), QStringLiteral("dialogFrame") };
+    const Screen removeFilling { removeNotice(Layout::filling), QStringLiteral("dialogFrame") };
     return {
         { QStringLiteral("shared-list-members"), members },
         { QStringLiteral("dark-shared-list-members"), members, kWide, true },
@@ -146,11 +171,15 @@ std::vector<Shot> sharedListShots()
         { QStringLiteral("dark-narrow-shared-list-members-as-admin"), asAdmin, kNarrow, true },
         { QStringLiteral("shared-list-members-loading"), loading },
         { QStringLiteral("dark-shared-list-members-loading"), loading, kWide, true },
+        // The sheets over the page filling a small window first: the screen the real-window
+        // checks open once for each name.
+        { QStringLiteral("narrow-shared-list-role-sheet"), roleFilling, kNarrow },
         { QStringLiteral("shared-list-role-sheet"), role },
         { QStringLiteral("dark-shared-list-role-sheet"), role, kWide, true },
-        { QStringLiteral("narrow-shared-list-role-sheet"), role, kNarrow },
+        { QStringLiteral("narrow-shared-list-invite"), codeFilling, kNarrow },
+        { QStringLiteral("dark-narrow-shared-list-invite"), codeFilling, kNarrow, true },
         { QStringLiteral("shared-list-invite"), code },
-        { QStringLiteral("dark-narrow-shared-list-invite"), code, kNarrow, true },
+        { QStringLiteral("narrow-shared-list-remove-notice"), removeFilling, kNarrow },
         { QStringLiteral("shared-list-remove-notice"), remove },
         { QStringLiteral("dark-shared-list-remove-notice"), remove, kWide, true },
     };
