@@ -175,6 +175,8 @@ std::vector<Shot> timeSheetShots()
         { QStringLiteral("dark-sheet-task-picker"), picker, kWide, true },
         { QStringLiteral("page-template-select"), templates },
         { QStringLiteral("narrow-sheet-time-setting"), time, kNarrow },
+        { QStringLiteral("smallest-sheet-time-setting"), time, kSmallest },
+        { QStringLiteral("dark-smallest-sheet-task-tags"), { tagSheet, sheet }, kSmallest, true },
         { QStringLiteral("narrow-sheet-repeat-monthly"), repeat(3), kNarrow },
         { QStringLiteral("narrow-page-template-select"), templates, kNarrow },
         { QStringLiteral("dark-sheet-time-setting"), time, kWide, true },
