@@ -171,7 +171,7 @@ std::vector<Shot> timeSheetShots()
         { QStringLiteral("dark-narrow-sheet-repeat-lunar-yearly-date"), lunarDate, kNarrow, true },
         { QStringLiteral("sheet-task-tags"), { tagSheet, sheet } },
         { QStringLiteral("sheet-task-picker"), picker },
-        { QStringLiteral("narrow-sheet-task-picker"), picker, kNarrow },
+        { QStringLiteral("dark-narrow-sheet-task-picker"), picker, kNarrow, true },
         { QStringLiteral("dark-sheet-task-picker"), picker, kWide, true },
         { QStringLiteral("page-template-select"), templates },
         { QStringLiteral("narrow-sheet-time-setting"), time, kNarrow },
