@@ -9,6 +9,8 @@
 #include "core/calendar/CalendarCellRule.h"
 #include "core/categories/CurrentCategoryIndexIdNotifier.h"
 #include "core/categories/CurrentShowWhatNotifier.h"
+#include "core/categories/CurrentTagIndexIdNotifier.h"
+#include "core/categories/TagService.h"
 #include "core/db/CategoryDao.h"
 #include "core/entry/InputtingCoreDataNotifier.h"
 #include "core/focus/TomatoController.h"
@@ -55,6 +57,7 @@
 #include "ui/shell/Navigator.h"
 #include "ui/shell/Responsive.h"
 #include "ui/sync/SyncConflictDialog.h"
+#include "ui/toolkit/NetworkImageView.h"
 #include "ui/sync/SyncUploadDialogs.h"
 #include "ui/toolkit/AnchorWidget.h"
 #include "ui/toolkit/BottomSheetUtil.h"
@@ -62,12 +65,15 @@
 #include "ui/toolkit/DialogUtil.h"
 #include "ui/toolkit/ModalHost.h"
 #include "ui/toolkit/PageUtil.h"
+#include "ui/toolkit/ProxyDropableReorderableListView.h"
 #include "ui/toolkit/SyncOrConnectionIndicator.h"
 #include "ui/trob/TrobCenterWidget.h"
 #include "ui/trob/TrobHeatMapWidget.h"
 #include "ui/trob/TrobPage.h"
 
 #include <QBuffer>
+#include <QListView>
+#include <QScrollBar>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QJsonArray>
@@ -128,7 +134,8 @@ void syncMutationErrorDialog(ShotContext &c)
         {});
 }
 
-// A task edited on two devices: a title and a note both changed, a move and a time.
+// A task edited on two devices: a title and a note both changed, a move, a time and its
+// pictures (one of the server's may not be loaded: http from another host).
 void syncConflictDialog(ShotContext &c)
 {
     const QJsonObject local { { "title", "周末采购：蔬菜、水果和牛奶" },
@@ -143,6 +150,8 @@ void syncConflictDialog(ShotContext &c)
         { "time", "09:30", "18:00", S::changedOnly },
         { "categoryIndexId", "生活", "工作", S::fullValue },
         { "importantLevel", "重要", "不重要", S::changedOnly },
+        { "subImages", R"(["https://images.example.com/a.png","https://images.example.com/b.png"])",
+            R"(["https://images.example.com/a.png","http://images.example.com/c.png"])", S::changedOnly },
         { "content", local.value("content"), server.value("content"), S::unifiedLineDiff },
     };
     SyncConflictDialog::show(c.page(), diffs, QStringLiteral("todo"), local, server, {});
@@ -590,6 +599,85 @@ void quadrants(ShotContext &c)
     c.afterwards([] { globalProviderContainer().read(taskShowModeProvider).setMode(0); });
 }
 
+// The lists show the seeded tag 「会议」, as a click on its chip in the side panel does.
+void meetingTag(ShotContext &c)
+{
+    const QList<Tag> tags = QCoro::waitFor(TagService::instance().queryTagListWithSearchText(QStringLiteral("会议")));
+    if (tags.isEmpty()) {
+        return;
+    }
+    auto &c2 = globalProviderContainer();
+    const TaskPageShowWhat before = c2.read(currentShowWhatProvider).value();
+    const QString beforeId = c2.read(currentTagIndexIdProvider).value();
+    c2.read(currentShowWhatProvider).setShowWhat(TaskPageShowWhat::tag);
+    c2.read(currentTagIndexIdProvider).setShowTagIndexId(tags.first().tagIndexId);
+    c.afterwards([before, beforeId] {
+        globalProviderContainer().read(currentTagIndexIdProvider).setShowTagIndexId(beforeId);
+        globalProviderContainer().read(currentShowWhatProvider).setShowWhat(before);
+    });
+}
+
+// The list views of one tag: the task list, the quadrants, the first quadrant's page, the notes.
+void taskListOfTag(ShotContext &c)
+{
+    meetingTag(c);
+}
+
+void quadrantsOfTag(ShotContext &c)
+{
+    meetingTag(c);
+    quadrants(c);
+}
+
+void firstQuadrantPage(ShotContext &c)
+{
+    PageUtil::openPage(c.page(), QStringLiteral("quadrantpage"),
+        { { QStringLiteral("quadrantIndex"), QStringLiteral("1") }, { QStringLiteral("title"), QStringLiteral("重要且紧急") },
+            { QStringLiteral("content"), QStringLiteral("立刻去做") } });
+}
+
+// The task list scrolled to the assigned task with many tags (its chips wrap on a narrow window).
+void assignedTaskRow(ShotContext &c)
+{
+    showAllCategories(c);
+    auto *list = c.page()->findChild<TaskListWidget *>();
+    int row = -1;
+    waitFor([&] {
+        for (int r = 0; list && r < list->model()->rowCount(); ++r) {
+            if (const TodoWithCategory *t = list->model()->taskAt(r); t && t->todo.title == QStringLiteral("筹备年会")) {
+                row = r;
+            }
+        }
+        return row >= 0;
+    });
+    if (row >= 0) {
+        // The rows stand in one scroll area with the header and the footer.
+        ProxyDropableReorderableListView *scroll = list->list();
+        const QRect shown = scroll->rowsView()->visualRect(list->model()->index(row));
+        const int before = scroll->verticalScrollBar()->value();
+        scroll->ensureVisible(0, scroll->rowsView()->mapTo(scroll->widget(), shown.center()).y(), 0, shown.height());
+        c.afterwards([scroll = QPointer<ProxyDropableReorderableListView>(scroll), before] {
+            if (scroll) {
+                scroll->verticalScrollBar()->setValue(before);
+            }
+        });
+    }
+}
+
+void quadrantPageOfTag(ShotContext &c)
+{
+    meetingTag(c);
+    PageUtil::openPage(c.page(), QStringLiteral("quadrantpage"),
+        { { QStringLiteral("quadrantIndex"), QStringLiteral("1") }, { QStringLiteral("title"), QStringLiteral("重要且紧急") },
+            { QStringLiteral("content"), QStringLiteral("立刻去做") } });
+}
+
+void notesOfTag(ShotContext &c)
+{
+    meetingTag(c);
+    listTab(c, 2);
+}
+
 // The context menu of the first task row of the list page.
 void taskRowMenu(ShotContext &c)
 {
@@ -952,7 +1040,14 @@ std::vector<Shot> registeredShots()
     const QString dialog = QStringLiteral("dialogFrame");
     const QString sheet = QStringLiteral("sheetFrame");
     const Screen simple { simpleDialog, dialog };
-    const Screen conflict { syncConflictDialog, QStringLiteral("syncConflictBody") };
+    const Screen conflict { syncConflictDialog, QStringLiteral("syncConflictBody"), [](QWidget *shown) {
+                               for (const NetworkImageView *image : shown->findChildren<NetworkImageView *>()) {
+                                   if (!image->hasImage() && !image->failed()) {
+                                       return QStringLiteral("a picture still loading");
+                                   }
+                               }
+                               return QString();
+                           } };
     const Screen textField { textFieldDialog, dialog };
     const Screen date { dateDialog, dialog };
     const Screen color { colorPicker, dialog };
@@ -980,6 +1075,16 @@ std::vector<Shot> registeredShots()
     const Screen notes { allNotes, QStringLiteral("NotePage"), {}, true };
     const Screen search { searchResults, QStringLiteral("SearchPage") };
     const Screen quadrantBoard { quadrants, QStringLiteral("TaskFourQuadrantsWidget"), {}, true };
+    const Screen tagList { taskListOfTag, QStringLiteral("TaskListWidget"), {}, true };
+    const Screen tagQuadrants { quadrantsOfTag, QStringLiteral("TaskFourQuadrantsWidget"), {}, true };
+    const Screen tagQuadrantPage { quadrantPageOfTag, QStringLiteral("QuadrantPage") };
+    const Screen tagNotes { notesOfTag, QStringLiteral("NotePage"), {}, true };
+    const Screen assignedRow { assignedTaskRow, QStringLiteral("TaskListWidget"), {}, true };
+    const Screen quadrantPage { [](ShotContext &c) {
+                                   showAllCategories(c);
+                                   firstQuadrantPage(c);
+                               },
+        QStringLiteral("QuadrantPage") };
     const auto page = [](const QString &route, const QString &shows) {
         return Screen { [route](ShotContext &c) { sidePage(c, route); }, shows };
     };
@@ -1016,6 +1121,9 @@ std::vector<Shot> registeredShots()
         { QStringLiteral("dialog-sync-conflict"), conflict },
         { QStringLiteral("dark-dialog-sync-conflict"), conflict, kWide, true },
         { QStringLiteral("narrow-dialog-sync-conflict"), conflict, kNarrow },
+        { QStringLiteral("smallest-dialog-sync-conflict"), conflict, QSize(800, 600) },
+        { QStringLiteral("dark-smallest-dialog-sync-conflict"), conflict, QSize(800, 600), true },
+        { QStringLiteral("dark-large-dialog-sync-conflict"), conflict, QSize(1920, 1080), true },
         { QStringLiteral("dialog-custom"), { customDialog, dialog } },
         { QStringLiteral("dialog-text-field"), textField },
         { QStringLiteral("dialog-delete-confirm"), { deleteDialog, dialog } },
@@ -1108,6 +1216,20 @@ std::vector<Shot> registeredShots()
         { QStringLiteral("list-quadrants"), quadrantBoard },
         { QStringLiteral("narrow-list-quadrants"), quadrantBoard, kNarrow },
         { QStringLiteral("dark-list-quadrants"), quadrantBoard, kWide, true },
+        // The list views of one tag, headed by the tag chips.
+        { QStringLiteral("list-task-tag"), tagList },
+        { QStringLiteral("dark-smallest-list-task-tag"), tagList, QSize(800, 600), true },
+        { QStringLiteral("large-list-task-tag"), tagList, QSize(1920, 1080) },
+        { QStringLiteral("list-quadrants-tag"), tagQuadrants },
+        { QStringLiteral("dark-medium-list-quadrants-tag"), tagQuadrants, QSize(1000, 800), true },
+        { QStringLiteral("list-quadrant-page-tag"), tagQuadrantPage },
+        { QStringLiteral("dark-narrow-list-quadrant-page-tag"), tagQuadrantPage, kNarrow, true },
+        { QStringLiteral("list-note-tab-tag"), tagNotes },
+        // Full task rows: the assignee's chip and tags that wrap on a narrow window.
+        { QStringLiteral("narrow-list-task-chips"), assignedRow, kNarrow },
+        { QStringLiteral("dark-smallest-list-task-chips"), assignedRow, QSize(800, 600), true },
+        { QStringLiteral("dark-list-quadrant-page"), quadrantPage, kWide, true },
+        { QStringLiteral("dark-narrow-list-note-tab-tag"), tagNotes, kNarrow, true },
         { QStringLiteral("list-task-menu"), { taskRowMenu, QStringLiteral("secondaryTapMenu") } },
         { QStringLiteral("list-task-swipe-leading"),
             { taskRowSwipe(TaskRowSwipe::Side::leading), QStringLiteral("TaskListWidget"), {}, true } },
