@@ -1,5 +1,6 @@
 #include "DetailTestSupport.h"
 
+#include "common/ImageFetchers.h"
 #include "core/db/Database.h"
 
 #include "core/detail/DeltaCodec.h"
@@ -33,18 +34,6 @@
 namespace tarnwick::test {
 
 namespace {
-
-// A picture of one colour, as an image address would deliver it.
-QByteArray pngOf(const QSize &size, const QColor &colour)
-{
-    QImage image(size, QImage::Format_ARGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 class ToolbarTest : public DetailFixture
 {
@@ -236,7 +225,7 @@ TEST_F(ToolbarTest, PicturesComeBackAfterAReloadAndFailuresAreRetried)
                 --failures;
                 co_return std::nullopt;
             }
-            co_return pngOf(QSize(4, 4), Qt::red);
+            co_return pictureBytes(Qt::red, QSize(4, 4));
         }
     };
     auto fetcher = std::make_shared<Flaky>();
@@ -456,7 +445,7 @@ TEST_F(DetailFixture, GalleryDragSwipesOrPans)
     {
         QCoro::Task<std::optional<QByteArray>> fetch(QUrl) override
         {
-            co_return pngOf(QSize(40, 30), Qt::darkCyan);
+            co_return pictureBytes(Qt::darkCyan, QSize(40, 30));
         }
     };
     ImageUtil::setFetcher(std::make_shared<Pictures>());
