@@ -552,15 +552,15 @@ void DetailSheets::showNoteMoreSheet(QWidget *page, const TodoWithCategory &item
                 return;
             }
             const QString row = rows.at(index);
-            if (row == QLatin1String("添加图片")) {
+            if (row == QStringLiteral("添加图片")) {
                 if (actions.addImages) actions.addImages();
-            } else if (row == QLatin1String("标签")) {
+            } else if (row == QStringLiteral("标签")) {
                 if (actions.tags) actions.tags();
-            } else if (row == QLatin1String("转为待办")) {
+            } else if (row == QStringLiteral("转为待办")) {
                 DetailSheets::convert(guard, item, 1);
-            } else if (row == QLatin1String("转为笔记")) {
+            } else if (row == QStringLiteral("转为笔记")) {
                 DetailSheets::convert(guard, item, 3);
-            } else if (row == QLatin1String("保存为模板")) {
+            } else if (row == QStringLiteral("保存为模板")) {
                 DetailSheets::saveAsTemplate(guard, item);
             }
         },
