@@ -68,6 +68,8 @@ inline constexpr QSize kWide { 1280, 800 };
 // Where the immersive page's time stands in the pictures (it moves to a random place otherwise).
 inline constexpr QPointF kImmersivePlacement { 0.3, 0.6 };
 inline constexpr QSize kNarrow { 700, 800 };
+// The smallest window the application allows.
+inline constexpr QSize kSmallest { 800, 600 };
 
 // Every picture: each route of the route table (as "route-<name>", at kWide, with the item or
 // the arguments its page needs), then the dialogs, sheets, cards, pages opened from a page,
@@ -87,6 +89,9 @@ std::vector<Shot> mePageShots();
 std::vector<Shot> focusShots();
 // The focus statistics page (StatisticsShots.cpp).
 std::vector<Shot> statisticsShots();
+// The members page of a shared list, its role sheet, invite code and removal notice
+// (SharedListShots.cpp).
+std::vector<Shot> sharedListShots();
 
 // What a screen lacks (see Screen::lacks): an item in its detail page, the picture of the
 // gallery, the picture of the image editor.

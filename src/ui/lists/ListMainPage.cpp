@@ -219,7 +219,7 @@ void ListMainPage::refreshWindowClass()
     } else {
         // Until the window is on screen its class may still change: it is placed, not faded.
         m_windowClassKnown = window()->isVisible();
-        m_indicatorBox->jumpTo(small);
+        m_indicatorBox->setShown(small, false);
     }
     m_search->setVisible(small && !Responsive::isOutsideScreen(this));
     refreshSlider();
