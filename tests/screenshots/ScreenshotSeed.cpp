@@ -11,7 +11,6 @@
 #include "core/db/TrobDao.h"
 #include "core/categories/CurrentShowWhatNotifier.h"
 #include "core/categories/CategoryService.h"
-#include "core/categories/SharedCategoryMembersCacheNotifier.h"
 #include "core/categories/TagService.h"
 #include "core/me/WelcomeState.h"
 #include "core/model/CategoryEntity.h"
@@ -206,7 +205,7 @@ QCoro::Task<void> seedProfile()
     globalProviderContainer().read(currentShowWhatProvider).setShowWhat(TaskPageShowWhat::all);
 
     // A task of 工作 assigned to a member, with more tags than one line holds on a narrow row.
-    // The member's name is in the members cache, as after a fetch.
+    // Signed out, the members of 工作 never arrive: its chip reads "@7" in every picture.
     {
         const char *title = "筹备年会";
         Todo assigned = todoFrom(Row { title, 2, 15, 2, 0, {}, 1 }, categoryIds);
@@ -216,14 +215,6 @@ QCoro::Task<void> seedProfile()
             manyTags.append(QString::fromUtf8(tag));
         }
         co_await ops.insertWithTagStringList(assigned, manyTags);
-        SharedCategoryMember member;
-        member.userId = 7;
-        member.username = QStringLiteral("李雷");
-        auto &members = globalProviderContainer().read(sharedCategoryMembersCacheProvider);
-        SharedCategoryMembersCacheState known = members.value();
-        known.membersByRootId.insert(categoryIds.value(0), QList<SharedCategoryMember>() << member);
-        known.fetchedAtMsByRootId.insert(categoryIds.value(0), Clock::instance().nowMs());
-        members.set(known);
     }
 
     // Sub-tasks of "准备演示文稿", the first done, shown open under it in the task lists.
