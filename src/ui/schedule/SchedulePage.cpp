@@ -207,7 +207,6 @@ SchedulePage::SchedulePage(QWidget *parent)
     connect(m_agenda, &ScheduleAgendaView::dateTapped, this, &SchedulePage::selectDate);
     connect(m_agenda, &ScheduleAgendaView::eventTapped, this, &SchedulePage::openEvent);
 
-    connect(m_gridWeek, &GridWeekWidget::eventTapped, this, &SchedulePage::openEvent);
     connect(m_gridWeek, &GridWeekWidget::addTapped, this, &SchedulePage::addTaskOn);
     connect(m_gridWeek, &GridWeekWidget::dateTitleTapped, this, [this](const QDate &date) {
         PageUtil::openPage(this, QStringLiteral("datedetailpage"),

@@ -2,9 +2,9 @@
 
 #include "core/calendar/FestivalUtil.h"
 #include "core/schedule/ScheduleCellRule.h"
+#include "core/shell/PaintColors.h"
 #include "core/shell/ReadableColors.h"
 #include "core/toolkit/ColorUtil.h"
-#include "ui/lists/TaskRowPainter.h"
 #include "ui/shell/IconUtil.h"
 #include "ui/toolkit/CalendarCellWidget.h"
 #include "ui/toolkit/ToolkitTheme.h"
@@ -97,65 +97,6 @@ void ScheduleTilePainter::paintTile(QPainter &p, const QRectF &rect, const MyEve
     const QString title
         = tile.elide ? fm.elidedText(event.subject(), Qt::ElideRight, titleRect.width()) : event.subject();
     p.drawText(titleRect, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, title);
-    p.restore();
-}
-
-QRectF ScheduleTilePainter::rowBoxRect(const QRectF &row)
-{
-    return QRectF(row.left(), row.center().y() - 10, 20, 20);
-}
-
-void ScheduleTilePainter::paintEventRow(
-    QPainter &p, const QRectF &row, const MyEvent &e, double devicePixelRatio, const Todo *shown)
-{
-    const ThemeData &theme = ToolkitTheme::data();
-    const ColorScheme &s = theme.scheme;
-    const Todo &t = shown ? *shown : e.todo();
-    const double fade = t.complete == 1 || t.deprecated == 1 ? 0.45 : 1.0;
-    const QColor under = QColor::fromRgba(s.surface);
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = rowBoxRect(row);
-    if (e.isRepeatCopy) {
-        p.drawPixmap(QPointF(box.left() + 3, box.center().y() - 7),
-            IconUtil::pixmap(QStringLiteral("repeat"),
-                readable(QColor::fromRgba(s.onSurfaceVariant), fade, under, PaintColors::kIconContrast), 14,
-                devicePixelRatio));
-    } else {
-        TaskItemOptions small;
-        small.itemType = TaskItemWidgetType::small;
-        TaskRowPainter::paintCompletionBox(
-            &p, box.toAlignedRect(), t, small, TaskRowPainter::importanceColor(t.importantLevel));
-    }
-    QColor dot = e.color;
-    dot.setAlphaF(fade);
-    p.setPen(Qt::NoPen);
-    p.setBrush(dot);
-    p.drawEllipse(QRectF(box.right() + 4, row.center().y() - 3, 6, 6));
-    QString time;
-    if (!e.isAllDay) {
-        const int m = localMinuteOfDay(e.startTime);
-        time = QStringLiteral("%1:%2")
-                   .arg(m / 60, 2, 10, QLatin1Char('0'))
-                   .arg(m % 60, 2, 10, QLatin1Char('0'));
-    }
-    const QFont font = ToolkitTheme::font(theme.bodyMedium);
-    p.setFont(font);
-    const QFontMetricsF fm(font);
-    const double timeW = time.isEmpty() ? 0 : fm.horizontalAdvance(time) + 8;
-    if (!time.isEmpty()) {
-        p.setPen(readable(QColor::fromRgba(s.onSurfaceVariant), fade, under, tileMinRatio(fade)));
-        p.drawText(QRectF(row.right() - timeW, row.top(), timeW, row.height()),
-            Qt::AlignVCenter | Qt::AlignRight, time);
-    }
-    QFont titleFont = font;
-    titleFont.setStrikeOut(t.complete == 1);
-    p.setFont(titleFont);
-    p.setPen(readable(QColor::fromRgba(s.onSurface), fade, under, PaintColors::kTextContrast));
-    const double lead = box.width() + 16;
-    const QRectF text(row.left() + lead, row.top(), row.width() - lead - timeW, row.height());
-    p.drawText(
-        text, Qt::AlignVCenter | Qt::AlignLeft, fm.elidedText(e.subject(), Qt::ElideRight, text.width()));
     p.restore();
 }
 

@@ -41,8 +41,8 @@ QImage surfacePicture(int w, int h)
 
 // The calendar's events and day cells read on what they are painted on, for a dark and a pale
 // seed in light and dark: an event tile's title on the tile (4.5:1 open, 3:1 finished, which keeps
-// its faded look), a list row's title (4.5:1 in either state) and a month cell's day and lunar
-// line. Finished events read at about 2.2:1 in dark mode at 30 % of their ink.
+// its faded look) and a month cell's day and lunar line. Finished events read at about 2.2:1 in
+// dark mode at 30 % of their ink.
 TEST_F(ScheduleContrastTest, EventsAndCellsReadForEveryState)
 {
     ScheduleSetting setting;
@@ -68,14 +68,6 @@ TEST_F(ScheduleContrastTest, EventsAndCellsReadForEveryState)
                 const QColor fill = tile.pixelColor(80, 1);
                 EXPECT_GE(glyphContrast(tile, tile.rect().adjusted(4, 2, -4, -2), fill), finished ? 3.0 : 4.5)
                     << "tile";
-
-                QImage row = surfacePicture(320, 32);
-                {
-                    QPainter p(&row);
-                    ScheduleTilePainter::paintEventRow(p, QRectF(0, 0, 320, 32), e, 1.0);
-                }
-                // The title, right of the box and the colour dot.
-                EXPECT_GE(glyphContrast(row, QRect(40, 0, 200, 32), surface), 4.5) << "row title";
             }
             for (const QDate &date : { QDate(2025, 3, 12), QDate(2025, 4, 2) }) {
                 SCOPED_TRACE(date.toString(Qt::ISODate).toStdString());

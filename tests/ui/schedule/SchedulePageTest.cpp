@@ -11,12 +11,12 @@
 #include "ui/schedule/ScheduleEventList.h"
 #include "ui/schedule/ScheduleMonthView.h"
 #include "ui/schedule/SchedulePage.h"
-#include "ui/schedule/ScheduleRowTicks.h"
 #include "ui/schedule/ScheduleSettingPage.h"
 #include "ui/schedule/ScheduleTilePainter.h"
 #include "ui/schedule/ScheduleTimeSlotView.h"
 #include "ui/schedule/ScheduleTimelineView.h"
 #include "core/calendar/ChineseHolidayNotifier.h"
+#include "core/detail/CurrentTodoIndexIdProvider.h"
 #include "core/lists/TaskRowsModel.h"
 #include "core/shell/ThemeInfo.h"
 #include "ui/lists/TaskItemDelegate.h"
@@ -26,6 +26,7 @@
 #include "ui/toolkit/HeightTransition.h"
 #include "ui/toolkit/ToolkitTheme.h"
 
+#include <QMenu>
 #include <QScrollBar>
 #include <QStackedWidget>
 
@@ -91,10 +92,6 @@ protected:
     {
         return drive(CoreDataDao::instance().queryCoreDataWithIndexId(id)).value_or(Todo {}).complete;
     }
-    static QPoint boxCentre(const QRectF &row)
-    {
-        return ScheduleTilePainter::rowBoxRect(row).center().toPoint();
-    }
     // The completion box of a task row of a day's list, in its rows view.
     static QPoint listBox(ScheduleEventList *list, int row)
     {
@@ -107,20 +104,6 @@ protected:
     {
         const TodoWithCategory *t = list->rows()->taskAt(row);
         return t ? t->todo.complete : -1;
-    }
-    // Waits until a tick on the task is stored and has ended, and the rows show the stored state:
-    // only then does a further tap on its box count. A write may take long on a busy machine.
-    static bool tickSettled(
-        ScheduleRowTicks &ticks, const MyEventList &events, const QString &id, qint64 complete)
-    {
-        return QTest::qWaitFor(
-            [&] {
-                const bool shown = std::any_of(events.cbegin(), events.cend(), [&](const MyEvent &e) {
-                    return e.id() == id && !e.isRepeatCopy && e.todo().complete == complete;
-                });
-                return shown && !ticks.isCompleting(id) && storedComplete(id) == complete;
-            },
-            10000);
     }
 };
 
@@ -382,22 +365,57 @@ TEST_F(SchedulePageTest, TickingCompletesTheCurrentOccurrenceOnly)
     EXPECT_EQ(storedComplete(QStringLiteral("背单词")), 0);
     delete later;
 
-    // The grid week: Thursday's occurrence is a later one and has no box; Wednesday's has.
+    // The grid week: Thursday's occurrence is a later one and refuses; Wednesday's completes.
     SchedulePage *page = openPage(MyCalendarView::gridWeek);
     GridWeekWidget *grid = page->gridWeek();
-    ASSERT_TRUE(QTest::qWaitFor([grid] { return grid->eventsOfDay(4).size() == 1; }, 10000));
+    ScheduleEventList *thursday = grid->dayRows(4);
+    ScheduleEventList *wednesday = grid->dayRows(3);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return thursday->events().size() == 1 && wednesday->events().size() == 1; }, 10000));
+    ASSERT_TRUE(thursday->events().first().isRepeatCopy);
     grid->grab();
-    const QList<int> thursday = grid->eventsOfDay(4);
-    ASSERT_TRUE(page->events().at(thursday.first()).isRepeatCopy);
-    EXPECT_FALSE(grid->ticks().tapBox(thursday.first()));
-    EXPECT_FALSE(grid->ticks().isCompleting(QStringLiteral("背单词")));
+    toasts.clear();
+    QTest::mouseClick(thursday->rowsView()->viewport(), Qt::LeftButton, {}, listBox(thursday, 0));
+    ASSERT_FALSE(toasts.isEmpty());
+    EXPECT_EQ(toasts.last().second, QStringLiteral("重复任务需要按时间顺序完成"));
     waitForData();
     EXPECT_EQ(storedComplete(QStringLiteral("背单词")), 0);
-    const QList<int> wednesday = grid->eventsOfDay(3);
-    ASSERT_EQ(wednesday.size(), 1);
-    QTest::mouseClick(grid, Qt::LeftButton, {}, boxCentre(grid->rowRect(wednesday.first())));
-    EXPECT_TRUE(tickSettled(grid->ticks(), page->events(), QStringLiteral("背单词"), 1));
+    QTest::mouseClick(wednesday->rowsView()->viewport(), Qt::LeftButton, {}, listBox(wednesday, 0));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return storedComplete(QStringLiteral("背单词")) == 1 && shownComplete(wednesday, 0) == 1; }, 10000));
     EXPECT_FALSE(top());
+}
+
+// A grid-week row is the task lists' small row, without category, swipe panes or end mark: a
+// right press on it, even on its completion box, opens the row's menu (with "设为Trob") and
+// completes nothing.
+TEST_F(SchedulePageTest, GridWeekRightPressOpensTheRowMenu)
+{
+    putTodo(task(QStringLiteral("取快递"), 2025, 3, 11, 18));
+    SchedulePage *page = openPage(MyCalendarView::gridWeek);
+    ScheduleEventList *tuesday = page->gridWeek()->dayRows(2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tuesday->events().size() == 1; }, 10000));
+    const TaskItemOptions &options = tuesday->delegate()->options();
+    EXPECT_TRUE(options.small());
+    EXPECT_FALSE(options.showCategory || options.slidable || options.showTomatoIcon);
+    EXPECT_EQ(tuesday->footer(), nullptr);
+    page->grab();
+
+    // As the window system delivers it: the press, and the menu event it brings.
+    const QPoint box = tuesday->rowsView()->viewport()->mapTo(window, listBox(tuesday, 0));
+    QTest::mousePress(window->windowHandle(), Qt::RightButton, {}, box);
+    QTest::mouseRelease(window->windowHandle(), Qt::RightButton, {}, box);
+    QApplication::processEvents();
+    auto *menu = window->findChild<QMenu *>(QStringLiteral("secondaryTapMenu"));
+    ASSERT_NE(menu, nullptr);
+    QStringList entries;
+    for (QAction *a : menu->actions()) {
+        entries << a->text();
+    }
+    EXPECT_TRUE(entries.contains(QStringLiteral("设为Trob"))) << entries.join(u',').toStdString();
+    menu->close();
+    waitForData();
+    EXPECT_EQ(storedComplete(QStringLiteral("取快递")), 0);
+    EXPECT_EQ(shownComplete(tuesday, 0), 0);
 }
 
 // The list views cut the grid to their week rows and list the selected day's events under it in
@@ -791,7 +809,7 @@ TEST_F(SchedulePageTest, DayListsOrder)
 }
 
 // A grid-week card whose events do not fit scrolls them (the wheel moves the card under the
-// pointer) instead of hiding the rest; the rows that show are those a click meets.
+// pointer) instead of hiding the rest; a click on a row scrolled into view opens its task.
 TEST_F(SchedulePageTest, GridWeekCardScrollsItsRows)
 {
     for (int i = 0; i < 12; ++i) {
@@ -799,29 +817,30 @@ TEST_F(SchedulePageTest, GridWeekCardScrollsItsRows)
     }
     SchedulePage *page = openPage(MyCalendarView::gridWeek);
     GridWeekWidget *grid = page->gridWeek();
+    ScheduleEventList *rows = grid->dayRows(3);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rows->events().size() == 12; }, 10000));
     grid->grab();
-    const QList<int> rows = grid->eventsOfDay(3);
-    ASSERT_EQ(rows.size(), 12);
-    EXPECT_FALSE(grid->rowRect(rows.first()).isEmpty());
-    EXPECT_TRUE(grid->rowRect(rows.last()).isEmpty()) << "the card is expected to be too short for 12 rows";
+    QWidget *viewport = rows->rowsView()->viewport();
+    const auto shown = [&](int row) {
+        const QRect r(viewport->mapTo(rows->viewport(), rows->rowRect(row).topLeft()), rows->rowRect(row).size());
+        return rows->viewport()->rect().contains(r);
+    };
+    EXPECT_TRUE(shown(0));
+    EXPECT_FALSE(shown(11)) << "the card is expected to be too short for 12 rows";
 
-    const QPointF inCard = grid->rowRect(rows.first()).center();
+    const QPoint inCard = rows->viewport()->rect().center();
     for (int notch = 0; notch < 10; ++notch) {
-        QWheelEvent wheel(inCard, grid->mapToGlobal(inCard), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
-            Qt::NoScrollPhase, false);
-        QApplication::sendEvent(grid, &wheel);
+        QWheelEvent wheel(inCard, rows->viewport()->mapToGlobal(inCard), QPoint(), QPoint(0, -120), Qt::NoButton,
+            Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(rows->viewport(), &wheel);
     }
-    EXPECT_GT(grid->scrollOf(3), 0);
-    EXPECT_EQ(grid->scrollOf(2), 0);
-    const QRectF last = grid->rowRect(rows.last());
-    ASSERT_FALSE(last.isEmpty());
-    EXPECT_TRUE(grid->cardRect(3).contains(last.center()));
-    EXPECT_TRUE(grid->rowRect(rows.first()).isEmpty());
+    EXPECT_GT(rows->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(grid->dayRows(2)->verticalScrollBar()->value(), 0);
+    EXPECT_TRUE(shown(11));
+    EXPECT_FALSE(shown(0));
 
-    QSignalSpy opened(grid, &GridWeekWidget::eventTapped);
-    QTest::mouseClick(grid, Qt::LeftButton, {}, QPoint(static_cast<int>(last.right() - 20), static_cast<int>(last.center().y())));
-    ASSERT_EQ(opened.size(), 1);
-    EXPECT_EQ(opened.first().first().toInt(), rows.last());
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, rows->rowRect(11).center() + QPoint(40, 0));
+    EXPECT_EQ(globalProviderContainer().read(currentTodoIndexIdProvider).value(), rows->events().at(11).id());
     for (int i = 0; i < 5 && top(); ++i) {
         pressEscape();
     }
@@ -829,7 +848,7 @@ TEST_F(SchedulePageTest, GridWeekCardScrollsItsRows)
 
 // A press is matched against the events as they are now, not as the last paint saw them: after
 // the list changed and before the next paint, the place of a tile finds the event shown there in
-// the new list.
+// the new list. (The grid week's rows are list rows, which follow their model.)
 TEST_F(SchedulePageTest, PressesMeetTheCurrentEvents)
 {
     putTodo(task(QStringLiteral("周三"), 2025, 3, 12, 9));
@@ -849,21 +868,5 @@ TEST_F(SchedulePageTest, PressesMeetTheCurrentEvents)
     month->setEvents(&moved, &index);
     EXPECT_EQ(month->eventAt(tile), 1);
 
-    GridWeekWidget *grid = page->gridWeek();
-    grid->setWeek(QDate(2025, 3, 9));
-    grid->resize(page->size());
-    grid->setEvents(&page->events(), &page->eventIndex());
-    grid->grab();
-    const QRectF row = grid->rowRect(0);
-    ASSERT_FALSE(row.isEmpty());
-    grid->setEvents(&moved, &index);
-    QSignalSpy opened(grid, &GridWeekWidget::eventTapped);
-    QTest::mouseClick(grid, Qt::LeftButton, {}, QPoint(static_cast<int>(row.right() - 20), static_cast<int>(row.center().y())));
-    ASSERT_EQ(opened.size(), 1);
-    EXPECT_EQ(opened.first().first().toInt(), 1);
     month->setEvents(&page->events(), &page->eventIndex());
-    grid->setEvents(&page->events(), &page->eventIndex());
-    for (int i = 0; i < 5 && top(); ++i) {
-        pressEscape();
-    }
 }
