@@ -7,7 +7,6 @@
 
 #include <optional>
 
-class QLabel;
 class QStackedWidget;
 
 namespace tarnwick {
@@ -57,7 +56,8 @@ public:
     // The calendar area's height for the view: the list views' rows, else all of the body.
     int calendarAreaHeight() const;
 
-    // The page's actions, as its buttons and keys run them.
+    // The page's actions, as its buttons and keys run them. In the grid week the steps, the
+    // date picker and today move the grid week's own week and leave the calendar's period alone.
     void stepPeriod(bool forward);
     void goToday();
     void selectDate(const QDate &date);
@@ -79,6 +79,10 @@ private:
     void applyCalendarAreaHeight();
     void finishViewChange();
     void applyVisibleDates();
+    // The grid week shows the week that starts on `weekStart`, with that day selected.
+    void showWeek(const QDate &weekStart);
+    // Whether the today button is shown for the current state.
+    bool todayShown() const;
     // The one way the page changes the selected day (none: an invalid date). The month grid's
     // mark, the list under the list views and the new task's date all follow from it.
     void setSelectedDay(const QDate &day);
@@ -124,11 +128,16 @@ private:
     ScheduleTimelineView *m_timeline;
     ScheduleAgendaView *m_agenda;
     GridWeekWidget *m_gridWeek;
-    QLabel *m_status;
+    QWidget *m_loading;
+    QWidget *m_errorPage;
+    QString m_shownError;
     double m_lastHeight = 0;
     // The selected day the pending entry last followed, and the date the page preset on it.
     QDate m_followedDay;
     QDate m_presetDay;
+    // The selected day as the month grid marks it outside the list views: only a day picked in
+    // the period shown, none once another period shows.
+    QDate m_markedDay;
     // The view the calendar area was last laid out for: a different one starts the animation.
     std::optional<MyCalendarView> m_shownView;
     // The title's width and what it was measured for (font, today, width class, week start).

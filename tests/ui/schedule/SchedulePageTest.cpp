@@ -256,6 +256,68 @@ TEST_F(SchedulePageTest, ArrowsFollowTheWindowWhileThePageIsHidden)
     EXPECT_EQ(arrow(), narrow);
 }
 
+// The grid week moves its own week: next and previous by seven days, the title's date picker to
+// the picked day's week and today back to this week, each selecting the week's first day; the
+// calendar's period never follows, so the month view opens on the month it showed. The today
+// button shows while another week is shown.
+TEST_F(SchedulePageTest, GridWeekStepsItsOwnWeek)
+{
+    SchedulePage *page = openPage(MyCalendarView::gridWeek);
+    GridWeekWidget *grid = page->gridWeek();
+    auto &controller = globalProviderContainer().read(calendarControllerProvider);
+    const CalendarController before = controller.value();
+    auto *today = page->findChild<QWidget *>(QStringLiteral("schedule_今天"));
+    ASSERT_NE(today, nullptr);
+    EXPECT_TRUE(today->isHidden());
+    const auto week = [](const QDate &first) {
+        QList<QDate> days;
+        for (int i = 0; i < 7; ++i) {
+            days << first.addDays(i);
+        }
+        return days;
+    };
+
+    page->stepPeriod(true);
+    EXPECT_EQ(grid->weekStart(), QDate(2025, 3, 16));
+    EXPECT_EQ(running().value().visibleDates, week(QDate(2025, 3, 16)));
+    EXPECT_EQ(running().value().selectedDate.date(), QDate(2025, 3, 16));
+    EXPECT_FALSE(today->isHidden());
+    page->stepPeriod(false);
+    page->stepPeriod(false);
+    EXPECT_EQ(grid->weekStart(), QDate(2025, 3, 2));
+    page->pickDate(QDate(2025, 5, 21));
+    EXPECT_EQ(grid->weekStart(), QDate(2025, 5, 18));
+    EXPECT_EQ(page->titleText(), QStringLiteral("5月18-24日"));
+    EXPECT_EQ(controller.value(), before);
+    page->goToday();
+    EXPECT_EQ(grid->weekStart(), QDate(2025, 3, 9));
+    EXPECT_TRUE(today->isHidden());
+    page->stepPeriod(true);
+    EXPECT_EQ(controller.value(), before);
+
+    page->changeView(MyCalendarView::month);
+    page->calendarTransition()->finish();
+    settle();
+    EXPECT_EQ(page->titleText(), QStringLiteral("3月（本月）"));
+    EXPECT_EQ(running().value().visibleDates.first(), QDate(2025, 2, 23));
+}
+
+// Until the events first arrive the page shows the list pages' loading view, then the view.
+TEST_F(SchedulePageTest, LoadingViewUntilTheEventsArrive)
+{
+    auto *page = new SchedulePage(window);
+    window->layout()->addWidget(page);
+    nav->hide();
+    page->show();
+    auto *loading = page->findChild<QWidget *>(QStringLiteral("schedule_loading"));
+    ASSERT_NE(loading, nullptr);
+    EXPECT_TRUE(loading->isVisible());
+    EXPECT_FALSE(page->gridWeek()->isVisible());
+    waitForData();
+    EXPECT_FALSE(loading->isVisible());
+    EXPECT_TRUE(page->gridWeek()->isVisible());
+}
+
 // The grid week starts on the setting's first weekday, lists each event on its start day only,
 // and adding on a card keeps the pending time and moves a period's end with the day.
 TEST_F(SchedulePageTest, GridWeekDaysAndAdding)
@@ -683,9 +745,9 @@ TEST_F(SchedulePageTest, EventsAfterEditsEqualTheFullExpansion)
     }
 }
 
-// One selected day, whatever sets it (the title's date picker, today): the month grid marks it,
-// the list views list it and a new task starts on it. A picked month selects no day, and the
-// date the page gave the new task goes with it.
+// One selected day, whatever sets it (the title's date picker, today): the list views list it and
+// a new task starts on it; the month view, a newly shown period, marks no day. A picked month
+// selects no day, and the date the page gave the new task goes with it.
 TEST_F(SchedulePageTest, OneSelectedDayDrivesTheGridTheListAndTheNewTask)
 {
     const auto pendingDate = [this] {
@@ -705,7 +767,9 @@ TEST_F(SchedulePageTest, OneSelectedDayDrivesTheGridTheListAndTheNewTask)
 
     page->changeView(MyCalendarView::month);
     finishViewChange(page);
-    EXPECT_EQ(page->monthView()->state().selectedDate, QDate(2027, 10, 13));
+    EXPECT_FALSE(page->monthView()->state().selectedDate.isValid());
+    EXPECT_EQ(running().value().selectedDate.date(), QDate(2027, 10, 13));
+    EXPECT_EQ(pendingDate(), QDate(2027, 10, 13));
     page->pickDate(QDate(2027, 6, 1));
     settle();
     EXPECT_EQ(page->titleText(), QStringLiteral("2027年6月"));
