@@ -12,7 +12,9 @@
 #include "ui/lists/OpenDetailPageWrapper.h"
 #include "ui/schedule/GridWeekWidget.h"
 #include "ui/schedule/ScheduleAgendaView.h"
+#include "ui/schedule/ScheduleBarFade.h"
 #include "ui/schedule/ScheduleDayWidget.h"
+#include "ui/schedule/ScheduleExpandArrow.h"
 #include "ui/schedule/ScheduleMonthView.h"
 #include "ui/schedule/ScheduleTimeSlotView.h"
 #include "ui/schedule/ScheduleTimelineView.h"
@@ -176,6 +178,11 @@ SchedulePage::SchedulePage(QWidget *parent)
         QStringLiteral("settings"), QStringLiteral("日程设置"),
         [this] { PageUtil::openPage(this, QStringLiteral("schedulesettingpage")); }, m_bar);
 
+    m_backFade = new ScheduleBarFade(m_back);
+    m_titleFade = new ScheduleBarFade(m_title);
+    m_todayFade = new ScheduleBarFade(m_today);
+    m_menuFade = new ScheduleBarFade(m_menu);
+
     auto *bar = new QHBoxLayout(m_bar);
     bar->setContentsMargins(8, 0, 8, 0);
     bar->setSpacing(4);
@@ -198,8 +205,7 @@ SchedulePage::SchedulePage(QWidget *parent)
                 ? MyCalendarView::list1Line
                 : MyCalendarView::listMultiLine);
     };
-    m_expand = scheduleBarButton(QStringLiteral("right"), QStringLiteral("展开"), toggleRows, this, 90);
-    m_collapse = scheduleBarButton(QStringLiteral("right"), QStringLiteral("收起"), toggleRows, this, 270);
+    m_expand = new ScheduleExpandArrow(toggleRows, this);
     m_dayList = new ScheduleDayWidget(this);
     m_slots = new ScheduleTimeSlotView(m_stack);
     m_timeline = new ScheduleTimelineView(m_stack);
@@ -225,7 +231,6 @@ SchedulePage::SchedulePage(QWidget *parent)
     layout->addWidget(m_bar);
     layout->addWidget(m_stack, 1);
     layout->addWidget(m_expand, 0, Qt::AlignHCenter);
-    layout->addWidget(m_collapse, 0, Qt::AlignHCenter);
     layout->addWidget(m_dayList, 1);
     // Takes the room under the calendar area while it grows or shrinks to a full-height view.
     layout->addStretch(0);
@@ -351,6 +356,7 @@ void SchedulePage::applyVisibleDates()
     // The grid week is not the calendar: its week comes from its own steps (showWeek), and the
     // calendar's period stays where the user left it.
     if (r.myCalendarView == MyCalendarView::gridWeek) {
+        enterGridWeek();
         return;
     }
     const QList<QDate> dates = currentVisibleDates();
@@ -376,6 +382,31 @@ void SchedulePage::setSelectedDay(const QDate &day)
 {
     m_markedDay = day;
     m_running.saveSelectedDate(day.isValid() ? QDateTime(day, QTime(0, 0)) : QDateTime());
+}
+
+void SchedulePage::enterGridWeek()
+{
+    const ScheduleRunning &r = m_running.value();
+    const qint64 startFrom = m_settings.value().startFrom;
+    const QList<QDate> &shown = r.visibleDates;
+    if (shown.size() == 7 && shown.first() == CalendarUtil::getWeekStart(shown.first(), startFrom)) {
+        return;
+    }
+    // Coming from another view (or to another first weekday): the week that holds today when
+    // today was shown, else the week of the middle of what was shown (a month shown from the
+    // calendar would otherwise open on its third week, whichever week today is in).
+    const QDate today = Clock::instance().today();
+    const QDate anchor = shown.isEmpty() || shown.contains(today) ? today : r.displayDate(today);
+    const QDate first = CalendarUtil::getWeekStart(anchor, startFrom);
+    QList<QDate> days;
+    for (int i = 0; i < 7; ++i) {
+        days.append(first.addDays(i));
+    }
+    const QDate selected = r.selectedDate.date();
+    if (selected.isValid() && !days.contains(selected)) {
+        setSelectedDay(QDate());
+    }
+    m_running.saveVisibleDates(days);
 }
 
 void SchedulePage::showWeek(const QDate &weekStart)
@@ -490,22 +521,26 @@ void SchedulePage::refresh()
     const bool viewChanged = m_shownView && *m_shownView != r.myCalendarView;
     m_shownView = r.myCalendarView;
 
-    m_back->setVisible(r.showBack);
-    m_menu->setVisible(!r.showBack);
+    // The back arrow, the title, today and the menu come and go with a fade, once the bar shows
+    // a state on screen.
+    const bool animate = m_barShown && isVisible();
+    m_barShown = m_barShown || isVisible();
+    m_backFade->setShown(r.showBack, animate);
+    m_menuFade->setShown(!r.showBack, animate);
     const bool agenda = r.myCalendarView == MyCalendarView::schedule;
-    m_title->setVisible(!agenda);
+    m_titleFade->setShown(!agenda, animate);
     m_prev->setVisible(!agenda);
     m_next->setVisible(!agenda);
     applyTitle();
-    m_today->setVisible(todayShown());
+    m_todayFade->setShown(todayShown(), animate);
 
     const bool list = CalendarUtil::isListView(r.myCalendarView);
     const bool failed = !m_stream.error().isEmpty() && !m_stream.value();
     const bool loading = m_stream.isLoading() && !m_stream.hasDelivered();
     const bool body = !failed && !loading;
     const bool multi = r.myCalendarView == MyCalendarView::listMultiLine;
-    m_expand->setVisible(body && list && r.showExpandButton && !multi);
-    m_collapse->setVisible(body && list && r.showExpandButton && multi);
+    m_expand->setVisible(body && list && r.showExpandButton);
+    m_expand->setPointingUp(multi, animate && m_expand->isVisible());
     m_dayList->setVisible(body && list);
     if (!body) {
         if (failed && m_stream.error() != m_shownError) {

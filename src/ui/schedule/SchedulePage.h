@@ -14,6 +14,8 @@ namespace tarnwick {
 class GridWeekWidget;
 class HeightTransition;
 class ScheduleAgendaView;
+class ScheduleBarFade;
+class ScheduleExpandArrow;
 class ScheduleDayWidget;
 class ScheduleDataStream;
 class ScheduleMonthView;
@@ -55,6 +57,13 @@ public:
     HeightTransition *calendarTransition() const { return m_areaTransition; }
     // The calendar area's height for the view: the list views' rows, else all of the body.
     int calendarAreaHeight() const;
+    // The fades of the title bar's back arrow, title, today button and view menu, and the arrow
+    // under the list views.
+    ScheduleBarFade *backFade() const { return m_backFade; }
+    ScheduleBarFade *titleFade() const { return m_titleFade; }
+    ScheduleBarFade *todayFade() const { return m_todayFade; }
+    ScheduleBarFade *menuFade() const { return m_menuFade; }
+    ScheduleExpandArrow *expandArrow() const { return m_expand; }
 
     // The page's actions, as its buttons and keys run them. In the grid week the steps, the
     // date picker and today move the grid week's own week and leave the calendar's period alone.
@@ -81,6 +90,8 @@ private:
     void applyVisibleDates();
     // The grid week shows the week that starts on `weekStart`, with that day selected.
     void showWeek(const QDate &weekStart);
+    // The grid week's own seven days, when what is shown is not one of its weeks yet.
+    void enterGridWeek();
     // Whether the today button is shown for the current state.
     bool todayShown() const;
     // The one way the page changes the selected day (none: an invalid date). The month grid's
@@ -121,8 +132,7 @@ private:
     QStackedWidget *m_stack;
     HeightTransition *m_areaTransition;
     ScheduleMonthView *m_month;
-    SmallIconButton *m_expand;
-    SmallIconButton *m_collapse;
+    ScheduleExpandArrow *m_expand;
     ScheduleDayWidget *m_dayList;
     ScheduleTimeSlotView *m_slots;
     ScheduleTimelineView *m_timeline;
@@ -143,6 +153,13 @@ private:
     // The title's width and what it was measured for (font, today, width class, week start).
     QString m_titleWidthKey;
     int m_titleWidth = 0;
+    // The title bar's controls that fade in and out, and whether the bar shows a state yet (the
+    // first one is there at once).
+    ScheduleBarFade *m_backFade;
+    ScheduleBarFade *m_titleFade;
+    ScheduleBarFade *m_todayFade;
+    ScheduleBarFade *m_menuFade;
+    bool m_barShown = false;
 };
 
 } // namespace tarnwick

@@ -7,8 +7,10 @@
 #include "ui/schedule/DateDetailPage.h"
 #include "ui/schedule/GridWeekWidget.h"
 #include "ui/schedule/ScheduleAgendaView.h"
+#include "ui/schedule/ScheduleBarFade.h"
 #include "ui/schedule/ScheduleDayWidget.h"
 #include "ui/schedule/ScheduleEventList.h"
+#include "ui/schedule/ScheduleExpandArrow.h"
 #include "ui/schedule/ScheduleMonthView.h"
 #include "ui/schedule/SchedulePage.h"
 #include "ui/schedule/ScheduleSettingPage.h"
@@ -29,6 +31,7 @@
 #include <QMenu>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QVariantAnimation>
 
 #include <cmath>
 
@@ -258,17 +261,17 @@ TEST_F(SchedulePageTest, ArrowsFollowTheWindowWhileThePageIsHidden)
 
 // The grid week moves its own week: next and previous by seven days, the title's date picker to
 // the picked day's week and today back to this week, each selecting the week's first day; the
-// calendar's period never follows, so the month view opens on the month it showed. The today
-// button shows while another week is shown.
+// calendar's period never follows, so the month view opens on the month it showed, and coming
+// back from a month that shows today opens today's week. The today button shows while another
+// week is shown.
 TEST_F(SchedulePageTest, GridWeekStepsItsOwnWeek)
 {
     SchedulePage *page = openPage(MyCalendarView::gridWeek);
     GridWeekWidget *grid = page->gridWeek();
     auto &controller = globalProviderContainer().read(calendarControllerProvider);
     const CalendarController before = controller.value();
-    auto *today = page->findChild<QWidget *>(QStringLiteral("schedule_今天"));
-    ASSERT_NE(today, nullptr);
-    EXPECT_TRUE(today->isHidden());
+    ScheduleBarFade *today = page->todayFade();
+    EXPECT_FALSE(today->isShown());
     const auto week = [](const QDate &first) {
         QList<QDate> days;
         for (int i = 0; i < 7; ++i) {
@@ -281,7 +284,7 @@ TEST_F(SchedulePageTest, GridWeekStepsItsOwnWeek)
     EXPECT_EQ(grid->weekStart(), QDate(2025, 3, 16));
     EXPECT_EQ(running().value().visibleDates, week(QDate(2025, 3, 16)));
     EXPECT_EQ(running().value().selectedDate.date(), QDate(2025, 3, 16));
-    EXPECT_FALSE(today->isHidden());
+    EXPECT_TRUE(today->isShown());
     page->stepPeriod(false);
     page->stepPeriod(false);
     EXPECT_EQ(grid->weekStart(), QDate(2025, 3, 2));
@@ -291,7 +294,7 @@ TEST_F(SchedulePageTest, GridWeekStepsItsOwnWeek)
     EXPECT_EQ(controller.value(), before);
     page->goToday();
     EXPECT_EQ(grid->weekStart(), QDate(2025, 3, 9));
-    EXPECT_TRUE(today->isHidden());
+    EXPECT_FALSE(today->isShown());
     page->stepPeriod(true);
     EXPECT_EQ(controller.value(), before);
 
@@ -300,6 +303,12 @@ TEST_F(SchedulePageTest, GridWeekStepsItsOwnWeek)
     settle();
     EXPECT_EQ(page->titleText(), QStringLiteral("3月（本月）"));
     EXPECT_EQ(running().value().visibleDates.first(), QDate(2025, 2, 23));
+    // Back in the grid week: the week of today, which the month showed.
+    page->changeView(MyCalendarView::gridWeek);
+    page->calendarTransition()->finish();
+    settle();
+    EXPECT_EQ(grid->weekStart(), QDate(2025, 3, 9));
+    EXPECT_EQ(running().value().visibleDates, week(QDate(2025, 3, 9)));
 }
 
 // Until the events first arrive the page shows the list pages' loading view, then the view.
@@ -515,15 +524,70 @@ TEST_F(SchedulePageTest, ListViewShowsSelectedDay)
     EXPECT_TRUE(list->events().isEmpty());
     EXPECT_EQ(list->emptyTitle(), QStringLiteral("3月11日 没有日程"));
 
-    auto *expand = page->findChild<QWidget *>(QStringLiteral("schedule_展开"));
-    ASSERT_TRUE(expand && expand->isVisible());
-    QTest::mouseClick(expand, Qt::LeftButton);
+    ScheduleExpandArrow *arrow = page->expandArrow();
+    ASSERT_TRUE(arrow->isVisible());
+    EXPECT_FALSE(arrow->pointsUp());
+    QTest::mouseClick(arrow, Qt::LeftButton);
     page->calendarTransition()->finish();
     settle();
     EXPECT_EQ(running().value().myCalendarView, MyCalendarView::listMultiLine);
     EXPECT_EQ(page->monthView()->state().dates.size(), 42);
-    EXPECT_TRUE(page->findChild<QWidget *>(QStringLiteral("schedule_收起"))->isVisible());
-    EXPECT_FALSE(expand->isVisible());
+    EXPECT_TRUE(arrow->isVisible());
+    EXPECT_TRUE(arrow->pointsUp());
+}
+
+// The title bar's back arrow, title, today button and view menu fade in and out over 500 ms,
+// and the list views' arrow turns over 500 ms between pointing down and up; each ends in its
+// new state.
+TEST_F(SchedulePageTest, TitleBarFadesAndTheArrowTurns)
+{
+    const auto ends = [](QVariantAnimation *a, double end) {
+        EXPECT_EQ(a->duration(), 500);
+        EXPECT_EQ(a->state(), QAbstractAnimation::Running);
+        EXPECT_EQ(a->endValue().toDouble(), end);
+        a->setCurrentTime(a->duration());
+        EXPECT_EQ(a->state(), QAbstractAnimation::Stopped);
+    };
+    SchedulePage *page = openPage(MyCalendarView::month);
+    auto *back = page->findChild<QWidget *>(QStringLiteral("schedule_返回月视图"));
+    auto *menu = page->findChild<QWidget *>(QStringLiteral("schedule_切换视图"));
+    auto *title = page->findChild<QWidget *>(QStringLiteral("schedule_title"));
+    auto *today = page->findChild<QWidget *>(QStringLiteral("schedule_今天"));
+    ASSERT_TRUE(back && menu && title && today);
+    EXPECT_TRUE(back->isHidden());
+    EXPECT_TRUE(today->isHidden());
+
+    // A tapped day: the back arrow fades in, the menu out.
+    page->selectDate(QDate(2025, 3, 12));
+    EXPECT_TRUE(back->isVisible());
+    ends(page->backFade()->animation(), 1.0);
+    EXPECT_TRUE(menu->isVisible());
+    ends(page->menuFade()->animation(), 0.0);
+    EXPECT_TRUE(menu->isHidden());
+    EXPECT_FALSE(back->isHidden());
+    // Another day out of view: today fades in.
+    page->stepPeriod(true);
+    ends(page->todayFade()->animation(), 1.0);
+    EXPECT_FALSE(today->isHidden());
+    // The agenda has no title.
+    page->changeView(MyCalendarView::schedule);
+    page->calendarTransition()->finish();
+    ends(page->titleFade()->animation(), 0.0);
+    EXPECT_TRUE(title->isHidden());
+
+    window->resize(700, 800);
+    page->changeView(MyCalendarView::list1Line);
+    page->calendarTransition()->finish();
+    settle();
+    ScheduleExpandArrow *arrow = page->expandArrow();
+    ASSERT_TRUE(arrow->isVisible());
+    EXPECT_EQ(arrow->angle(), 90);
+    page->changeView(MyCalendarView::listMultiLine);
+    QVariantAnimation *turn = arrow->turn();
+    EXPECT_EQ(turn->endValue().toDouble(), 270);
+    ends(turn, 270);
+    EXPECT_EQ(arrow->angle(), 270);
+    EXPECT_TRUE(arrow->pointsUp());
 }
 
 // A change of view eases the calendar area to its new height and completes when that ends: a
