@@ -25,11 +25,14 @@
 #include "ui/lists/TaskRowInput.h"
 #include "ui/lists/TaskRowPainter.h"
 #include "ui/lists/TaskRowSwipe.h"
+#include "ui/toolkit/AppBarRightCloseWidget.h"
 #include "ui/toolkit/HeightTransition.h"
+#include "ui/toolkit/PageUtil.h"
 #include "ui/toolkit/ToolkitTheme.h"
 
 #include <QMenu>
 #include <QScrollBar>
+#include <QToolButton>
 #include <QStackedWidget>
 #include <QVariantAnimation>
 
@@ -392,6 +395,39 @@ TEST_F(SchedulePageTest, DateDetailPageLists)
     auto *empty = new DateDetailPage(QDate(2025, 2, 1), window);
     waitForData();
     EXPECT_TRUE(empty->events().isEmpty());
+}
+
+// The day page can be left by its own control at every width: on a small window, where it is a
+// pushed route, by the back arrow at the left; on wider ones, where it is a dialog, by the
+// close control at the right.
+TEST_F(SchedulePageTest, DatePageLeavesByItsOwnControl)
+{
+    const QMap<QString, QString> date { { QStringLiteral("targetDate"), QStringLiteral("2025-03-12T00:00:00") } };
+    const auto shownPage = [this] {
+        for (auto *page : window->findChildren<DateDetailPage *>()) {
+            if (page->isVisible()) {
+                return page;
+            }
+        }
+        return static_cast<DateDetailPage *>(nullptr);
+    };
+    for (const QSize size : { QSize(700, 800), QSize(1000, 750), QSize(1920, 1080) }) {
+        SCOPED_TRACE(size.width());
+        window->resize(size);
+        settle();
+        PageUtil::openPage(nav, QStringLiteral("datedetailpage"), date);
+        settle();
+        DateDetailPage *page = shownPage();
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(page->targetDate(), QDate(2025, 3, 12));
+        const bool small = size.width() < 768;
+        EXPECT_EQ(page->backButton()->isVisible(), small);
+        auto *close = page->findChild<AppBarRightCloseWidget *>();
+        ASSERT_NE(close, nullptr);
+        EXPECT_EQ(close->button()->isVisible(), !small);
+        QTest::mouseClick(small ? static_cast<QWidget *>(page->backButton()) : close->button(), Qt::LeftButton);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return shownPage() == nullptr; }, 5000));
+    }
 }
 
 // The box of a grid-week row or a day-page row completes its task; a later occurrence of a
