@@ -934,9 +934,11 @@ std::function<void(ShotContext &)> schedulePage(MyCalendarView view)
     };
 }
 
-// The day page of today, as the schedule opens it: its tasks with their completion boxes.
+// The day page of today over the grid week, as the schedule opens it: its tasks with their
+// completion boxes.
 void dateDetailToday(ShotContext &c)
 {
+    schedulePage(MyCalendarView::gridWeek)(c);
     PageUtil::openPage(c.page(), QStringLiteral("datedetailpage"),
         { { QStringLiteral("targetDate"),
             QDateTime(Clock::instance().today(), QTime(0, 0)).toString(Qt::ISODate) } });
@@ -1178,6 +1180,7 @@ std::vector<Shot> registeredShots()
         { QStringLiteral("schedule-work-week"), schedule(MyCalendarView::workWeek) },
         { QStringLiteral("schedule-date-detail"), dateDetail },
         { QStringLiteral("dark-schedule-date-detail"), dateDetail, kWide, true },
+        { QStringLiteral("narrow-schedule-date-detail"), dateDetail, kNarrow },
         { QStringLiteral("schedule-timeline-day"), schedule(MyCalendarView::timelineDay) },
         { QStringLiteral("schedule-timeline-week"), schedule(MyCalendarView::timelineWeek) },
         { QStringLiteral("large-schedule-timeline-week"), schedule(MyCalendarView::timelineWeek), QSize(1920, 1080) },
