@@ -4,6 +4,7 @@
 #include "core/entry/InputtingCoreDataNotifier.h"
 #include "core/schedule/CalendarUtil.h"
 #include "core/schedule/ScheduleDataStream.h"
+#include "core/schedule/SummaryOperations.h"
 #include "ui/schedule/DateDetailPage.h"
 #include "ui/schedule/GridWeekWidget.h"
 #include "ui/schedule/ScheduleAgendaView.h"
@@ -17,6 +18,7 @@
 #include "ui/schedule/ScheduleTilePainter.h"
 #include "ui/schedule/ScheduleTimeSlotView.h"
 #include "ui/schedule/ScheduleTimelineView.h"
+#include "ui/schedule/WeekSummaryCell.h"
 #include "core/calendar/ChineseHolidayNotifier.h"
 #include "core/detail/CurrentTodoIndexIdProvider.h"
 #include "core/lists/TaskRowsModel.h"
@@ -312,6 +314,33 @@ TEST_F(SchedulePageTest, GridWeekStepsItsOwnWeek)
     settle();
     EXPECT_EQ(grid->weekStart(), QDate(2025, 3, 9));
     EXPECT_EQ(running().value().visibleDates, week(QDate(2025, 3, 9)));
+}
+
+// A week's summary is found by the week's first day: after the week start changes the grid
+// week's summary card no longer finds the summary written for the former first day (not even
+// for the week that shares six days with it), and finds it again once the setting is back.
+TEST_F(SchedulePageTest, WeekSummaryFollowsTheWeekStart)
+{
+    drive(globalProviderContainer().read(summaryOperationsProvider)
+              .createOrUpdateWeekSummary(QDateTime(QDate(2025, 3, 16), QTime(0, 0)),
+                  QStringLiteral("[{\"insert\":\"周日起的一周\\n\"}]")));
+    SchedulePage *page = openPage(MyCalendarView::gridWeek);
+    GridWeekWidget *grid = page->gridWeek();
+    WeekSummaryCell *cell = grid->summaryCell();
+    const auto shows = [cell](const QString &text) {
+        return QTest::qWaitFor([&] { return cell->shownText() == text; }, 10000);
+    };
+    page->stepPeriod(true);
+    EXPECT_TRUE(shows(QStringLiteral("周日起的一周")));
+    auto &settings = globalProviderContainer().read(scheduleSettingProvider);
+    settings.saveStartFrom(1);
+    settle();
+    EXPECT_EQ(grid->weekStart(), QDate(2025, 3, 17));
+    EXPECT_TRUE(shows(QStringLiteral("点击按钮编辑周总结")));
+    settings.saveStartFrom(0);
+    settle();
+    EXPECT_EQ(grid->weekStart(), QDate(2025, 3, 16));
+    EXPECT_TRUE(shows(QStringLiteral("周日起的一周")));
 }
 
 // Until the events first arrive the page shows the list pages' loading view, then the view.
