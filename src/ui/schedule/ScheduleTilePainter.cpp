@@ -36,6 +36,8 @@ QColor readable(const QColor &ink, double opacity, const QColor &under, double m
     return QColor::fromRgba(ReadableColors::fadedOver(ink.rgba(), opacity, under.rgba() | 0xFF000000u, minRatio));
 }
 
+constexpr double kRepeatIconInset = 8;
+
 double tileMinRatio(double opacity)
 {
     return opacity < 1.0 ? PaintColors::kIconContrast : PaintColors::kTextContrast;
@@ -71,11 +73,13 @@ void ScheduleTilePainter::paintTile(QPainter &p, const QRectF &rect, const MyEve
         left += size.bar;
     }
     if (tile.repeatIcon) {
+        // 8 pixels from the tile's left edge, over the importance bar's room or not.
         const int s = std::min<int>(size.repeatIcon, static_cast<int>(box.height()));
         const QPixmap icon
             = IconUtil::pixmap(QStringLiteral("repeat"), ink, s, p.device()->devicePixelRatioF());
-        p.drawPixmap(QPointF(left + (size.bar > 0 ? 2 : 8), box.center().y() - s / 2.0), icon);
-        left += s + 2;
+        const double x = box.left() + kRepeatIconInset;
+        p.drawPixmap(QPointF(x, box.center().y() - s / 2.0), icon);
+        left = std::max(left, x + s + 2);
     }
     const ThemeData &theme = ToolkitTheme::data();
     const QFont font = ToolkitTheme::font(size.bodyText ? theme.bodyMedium : theme.labelMedium);

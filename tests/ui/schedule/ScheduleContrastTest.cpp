@@ -86,3 +86,47 @@ TEST_F(ScheduleContrastTest, EventsAndCellsReadForEveryState)
     }
     ToolkitTheme::setDataForTests(std::nullopt);
 }
+
+// The repeat mark of an event tile stands 8 pixels from the tile's left edge in both size sets,
+// whether the importance bar is drawn or not.
+TEST_F(ScheduleContrastTest, RepeatMarkStandsEightPixelsFromTheLeft)
+{
+    MyEvent e = eventOf(false, QColor(0x4C, 0x7B, 0xF3));
+    auto item = std::make_shared<TodoWithCategory>(*e.todoWithCategory);
+    item->todo.title.clear();
+    item->todo.repeatMode = 1;
+    item->todo.importantLevel = 2;
+    e.todoWithCategory = item;
+    for (const auto &size : { ScheduleTilePainter::compactSize(), ScheduleTilePainter::listSize() }) {
+        QList<int> firstInk;
+        for (bool bar : { false, true }) {
+            SCOPED_TRACE(testing::Message() << "icon " << size.repeatIcon << (bar ? " with bar" : " without bar"));
+            ScheduleSetting setting;
+            setting.showImportantColor = bar;
+            QImage tile = surfacePicture(200, 28);
+            {
+                QPainter p(&tile);
+                ScheduleTilePainter::paintTile(
+                    p, QRectF(0, 0, 200, 28), e, size, MyCalendarView::month, true, setting);
+            }
+            // The first column right of the bar that is not the tile's fill, across the middle rows.
+            const QColor fill = tile.pixelColor(150, 2);
+            int x = bar ? static_cast<int>(size.bar) + 1 : 1;
+            const auto inked = [&](int column) {
+                for (int y = 10; y < 18; ++y) {
+                    if (tile.pixelColor(column, y) != fill) {
+                        return true;
+                    }
+                }
+                return false;
+            };
+            while (x < 60 && !inked(x)) {
+                ++x;
+            }
+            firstInk << x;
+            EXPECT_GE(x, 8);
+            EXPECT_LT(x, 8 + size.repeatIcon / 2);
+        }
+        EXPECT_EQ(firstInk.first(), firstInk.last());
+    }
+}
