@@ -934,6 +934,17 @@ std::function<void(ShotContext &)> schedulePage(MyCalendarView view)
     };
 }
 
+// The schedule title's date picker over the day view, as it opens for a day shown three days
+// on: that day on the selected fill, today on its own mark.
+void scheduleDatePicker(ShotContext &c)
+{
+    schedulePage(MyCalendarView::day)(c);
+    DateSelectDialogOptions o;
+    o.displayDateTime = Clock::instance().today().addDays(3);
+    o.selectDateTime = o.displayDateTime;
+    DialogUtil::showDateSelectDialog(c.page(), false, DateRangePickerView::month, [](const QDate &) {}, o);
+}
+
 // The day page of today over the grid week, as the schedule opens it: its tasks with their
 // completion boxes.
 void dateDetailToday(ShotContext &c)
@@ -1181,6 +1192,8 @@ std::vector<Shot> registeredShots()
         { QStringLiteral("schedule-date-detail"), dateDetail },
         { QStringLiteral("dark-schedule-date-detail"), dateDetail, kWide, true },
         { QStringLiteral("narrow-schedule-date-detail"), dateDetail, kNarrow },
+        { QStringLiteral("schedule-date-picker"), { scheduleDatePicker, dialog } },
+        { QStringLiteral("dark-schedule-date-picker"), { scheduleDatePicker, dialog }, kWide, true },
         { QStringLiteral("schedule-timeline-day"), schedule(MyCalendarView::timelineDay) },
         { QStringLiteral("schedule-timeline-week"), schedule(MyCalendarView::timelineWeek) },
         { QStringLiteral("large-schedule-timeline-week"), schedule(MyCalendarView::timelineWeek), QSize(1920, 1080) },

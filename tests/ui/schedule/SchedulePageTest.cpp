@@ -22,12 +22,14 @@
 #include "core/calendar/ChineseHolidayNotifier.h"
 #include "core/detail/CurrentTodoIndexIdProvider.h"
 #include "core/lists/TaskRowsModel.h"
+#include "core/shell/ReadableColors.h"
 #include "core/shell/ThemeInfo.h"
 #include "ui/lists/TaskItemDelegate.h"
 #include "ui/lists/TaskRowInput.h"
 #include "ui/lists/TaskRowPainter.h"
 #include "ui/lists/TaskRowSwipe.h"
 #include "ui/toolkit/AppBarRightCloseWidget.h"
+#include "ui/toolkit/DateRangePicker.h"
 #include "ui/toolkit/HeightTransition.h"
 #include "ui/toolkit/PageUtil.h"
 #include "ui/toolkit/ToolkitTheme.h"
@@ -918,6 +920,46 @@ TEST_F(SchedulePageTest, OneSelectedDayDrivesTheGridTheListAndTheNewTask)
     EXPECT_EQ(page->monthView()->state().selectedDate, QDate(2025, 3, 9));
     EXPECT_EQ(page->dayList()->emptyTitle(), QStringLiteral("3月9日（今天） 没有日程"));
     EXPECT_EQ(pendingDate(), QDate(2025, 3, 9));
+}
+
+// The title's date picker tells today from the shown day: the shown day on the selected day's
+// fill, today on its own mark a tone apart.
+TEST_F(SchedulePageTest, DatePickerMarksTodayApartFromTheShownDay)
+{
+    SchedulePage *page = openPage(MyCalendarView::day);
+    page->pickDate(QDate(2025, 3, 12));
+    settle();
+    QTest::mouseClick(page->findChild<QWidget *>(QStringLiteral("schedule_title")), Qt::LeftButton);
+    settle();
+    auto *picker = window->findChild<DateRangePicker *>(QStringLiteral("datePicker"));
+    ASSERT_NE(picker, nullptr);
+    const QImage drawn = picker->grab().toImage();
+    const QColor surface = drawn.pixelColor(2, drawn.height() - 2);
+    // The fill of a day's cell: its most common colour besides the dialog's surface.
+    const auto fillOf = [&](const QDate &date) {
+        QMap<QRgb, int> counts;
+        const QRect cell = picker->cellFor(date)->geometry();
+        for (int y = cell.top(); y <= cell.bottom(); ++y) {
+            for (int x = cell.left(); x <= cell.right(); ++x) {
+                const QRgb c = drawn.pixel(x, y);
+                if (c != surface.rgb()) {
+                    ++counts[c];
+                }
+            }
+        }
+        QRgb most = 0;
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+            if (it.value() > counts.value(most)) {
+                most = it.key();
+            }
+        }
+        return QColor(most);
+    };
+    const ColorScheme &scheme = ToolkitTheme::scheme();
+    EXPECT_EQ(fillOf(QDate(2025, 3, 12)), ToolkitTheme::color(scheme.primary));
+    EXPECT_EQ(fillOf(QDate(2025, 3, 9)), ToolkitTheme::color(ReadableColors::of(scheme).today));
+    EXPECT_NE(fillOf(QDate(2025, 3, 9)), fillOf(QDate(2025, 3, 12)));
+    pressEscape();
 }
 
 // The page asks for the holiday calendar when it is first built; what arrives repaints the month
