@@ -29,6 +29,11 @@ public:
     static void paintTile(QPainter &p, const QRectF &rect, const MyEvent &event, const TileSize &size,
         MyCalendarView view, bool large, const ScheduleSetting &setting, bool continuesBefore = false,
         bool continuesAfter = false);
+    // The title as paintTile draws it in `rect` (cut with an ellipsis where it does not fit).
+    static QString shownTitle(const QRectF &rect, const MyEvent &event, const TileSize &size, MyCalendarView view,
+        bool large, const ScheduleSetting &setting, bool continuesBefore = false, bool continuesAfter = false);
+    // The narrowest tile that still shows the first character of its title, repeat mark and all.
+    static double readableWidth(const TileSize &size);
     // The "+n" badge of a month cell's overflow, right-aligned in `rect`; returns its width.
     static double paintOverflowBadge(QPainter &p, const QRectF &rect, int hidden);
     static double overflowBadgeWidth(int hidden);

@@ -28,6 +28,7 @@
 #include "ui/lists/TaskRowInput.h"
 #include "ui/lists/TaskRowPainter.h"
 #include "ui/lists/TaskRowSwipe.h"
+#include "ui/shell/Responsive.h"
 #include "ui/toolkit/AppBarRightCloseWidget.h"
 #include "ui/toolkit/DateRangePicker.h"
 #include "ui/toolkit/HeightTransition.h"
@@ -783,6 +784,44 @@ TEST_F(SchedulePageTest, TimelineAgendaAndWorkWeek)
     EXPECT_LT(timeline->barRect(timeline->items().first()).left(), 0);
     EXPECT_EQ(timeline->shownBarRect(timeline->items().first()).left(), 0);
     EXPECT_GT(timeline->shownBarRect(timeline->items().first()).width(), 100);
+}
+
+// An event late on the week's last day lies inside the week timeline, drawn at its shortest
+// length up to the week's end, with its title's first character shown (a repeating one with its
+// repeat mark too), in a narrow, a usual and a wide window.
+TEST_F(SchedulePageTest, TimelineWeekShowsTheLastDaysLateEvents)
+{
+    Todo late = task(QStringLiteral("夜读"), 2025, 3, 15, 23);
+    late.timeMinute = 30;
+    putTodo(late);
+    Todo daily = task(QStringLiteral("复盘"), 2025, 3, 15, 20);
+    daily.repeatMode = 1;
+    putTodo(daily);
+    for (const QSize size : { QSize(800, 600), QSize(1000, 750), QSize(1920, 1080) }) {
+        SCOPED_TRACE(size.width());
+        window->resize(size);
+        SchedulePage *page = openPage(MyCalendarView::timelineWeek);
+        ScheduleTimelineView *timeline = page->timelineView();
+        ASSERT_EQ(timeline->dates().last(), QDate(2025, 3, 15));
+        const QRectF view(timeline->viewport()->rect());
+        int seen = 0;
+        for (const auto &item : timeline->items()) {
+            const MyEvent &e = page->events().at(item.event);
+            if (e.startDate() != QDate(2025, 3, 15)) {
+                continue;
+            }
+            ++seen;
+            SCOPED_TRACE(e.subject().toStdString());
+            const QRectF bar = timeline->barRect(item);
+            EXPECT_TRUE(view.contains(bar)) << bar.x() << "+" << bar.width() << " in " << view.width();
+            EXPECT_EQ(timeline->shownBarRect(item), bar);
+            const QString title = ScheduleTilePainter::shownTitle(bar, e, ScheduleTilePainter::compactSize(),
+                MyCalendarView::timelineWeek, Responsive::isLarge(page), ScheduleSetting {});
+            EXPECT_TRUE(title.startsWith(e.subject().left(1))) << title.toStdString();
+        }
+        EXPECT_EQ(seen, 2);
+        delete page;
+    }
 }
 
 // Tapping a switch row toggles its setting; the order and week-start rows show their choices.
