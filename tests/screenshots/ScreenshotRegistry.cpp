@@ -33,6 +33,7 @@
 #include "ui/detail/QuillToolbarWidget.h"
 #include "ui/detail/RichDetailPage.h"
 #include "ui/detail/RichTextEdit.h"
+#include "ui/schedule/SchedulePage.h"
 #include "ui/schedule/WeekSummaryDetailPage.h"
 #include "ui/entry/MyInputWidget.h"
 #include "ui/lists/MemoNoteListView.h"
@@ -925,6 +926,20 @@ std::function<void(ShotContext &)> immersiveFocus(QPointF placement)
 }
 } // namespace
 
+// What the month with the daily task still lacks: the task's occurrences among its events.
+static QString scheduleShowsRepeats(QWidget *shown)
+{
+    auto *page = qobject_cast<SchedulePage *>(shown);
+    if (page) {
+        for (const MyEvent &e : page->events()) {
+            if (e.isRepeatCopy && e.subject() == QStringLiteral("晨读打卡")) {
+                return QString();
+            }
+        }
+    }
+    return QStringLiteral("the daily task's occurrences");
+}
+
 // The schedule page of the workspace in one of its views, back to the list afterwards.
 std::function<void(ShotContext &)> schedulePage(MyCalendarView view)
 {
@@ -932,6 +947,15 @@ std::function<void(ShotContext &)> schedulePage(MyCalendarView view)
         globalProviderContainer().read(scheduleRunningProvider).changeCalendarViewAndShowBack(false, view);
         showWorkspacePage(c, PageIndex::schedule);
     };
+}
+
+// The month view of a large window with a daily task at 09:00: its tiles show the repeat mark
+// 8 pixels from their left edge, after the importance bar.
+void scheduleMonthRepeats(ShotContext &c)
+{
+    QCoro::waitFor(seedDailyRepeat());
+    c.afterwards([] { QCoro::waitFor(forgetDailyRepeat()); });
+    schedulePage(MyCalendarView::month)(c);
 }
 
 // The schedule title's date picker over the day view, as it opens for a day shown three days
@@ -1193,6 +1217,8 @@ std::vector<Shot> registeredShots()
         { QStringLiteral("dark-schedule-date-detail"), dateDetail, kWide, true },
         { QStringLiteral("narrow-schedule-date-detail"), dateDetail, kNarrow },
         { QStringLiteral("schedule-date-picker"), { scheduleDatePicker, dialog } },
+        { QStringLiteral("large-schedule-month-repeats"),
+            { scheduleMonthRepeats, QStringLiteral("SchedulePage"), scheduleShowsRepeats, true }, QSize(1920, 1080) },
         { QStringLiteral("dark-schedule-date-picker"), { scheduleDatePicker, dialog }, kWide, true },
         { QStringLiteral("schedule-timeline-day"), schedule(MyCalendarView::timelineDay) },
         { QStringLiteral("schedule-timeline-week"), schedule(MyCalendarView::timelineWeek) },

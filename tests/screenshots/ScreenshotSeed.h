@@ -19,6 +19,10 @@ QCoro::Task<void> seedProfile();
 // for each shown period and one overdue.
 QCoro::Task<void> seedTrobYear();
 QCoro::Task<void> forgetTrobYear();
+// An important task repeating every day at 09:00 from three days ago for ten days, for the
+// calendar's repeat marks; and its removal.
+QCoro::Task<void> seedDailyRepeat();
+QCoro::Task<void> forgetDailyRepeat();
 
 // The id of a seeded item by its title (the seed gives items no fixed ids); empty when none.
 QString seededId(const QString &title);
