@@ -1369,7 +1369,8 @@ std::vector<Shot> registeredShots()
         { QStringLiteral("narrow-week-summary"), weekSummary, kNarrow },
         { QStringLiteral("dark-narrow-week-summary"), weekSummary, kNarrow, true },
     };
-    for (std::vector<Shot> more : { timeSheetShots(), mePageShots(), focusShots(), statisticsShots() }) {
+    for (std::vector<Shot> more :
+        { timeSheetShots(), mePageShots(), focusShots(), statisticsShots(), sharedListShots() }) {
         for (Shot &shot : more) {
             shots.push_back(std::move(shot));
         }

@@ -89,6 +89,9 @@ std::vector<Shot> mePageShots();
 std::vector<Shot> focusShots();
 // The focus statistics page (StatisticsShots.cpp).
 std::vector<Shot> statisticsShots();
+// The members page of a shared list, its role sheet, invite code and removal notice
+// (SharedListShots.cpp).
+std::vector<Shot> sharedListShots();
 
 // What a screen lacks (see Screen::lacks): an item in its detail page, the picture of the
 // gallery, the picture of the image editor.

@@ -1,9 +1,11 @@
 #include "ScreenshotSeed.h"
 
+#include "core/account/UserInfo.h"
 #include "core/base/Clock.h"
 #include "core/base/ProviderContainer.h"
 #include "core/base/SpUtil.h"
 #include "core/calendar/ChineseHolidayNotifier.h"
+#include "core/db/CategoryDao.h"
 #include "core/db/CoreDataDao.h"
 #include "core/db/DaoSupport.h"
 #include "core/db/TrobDao.h"
@@ -471,6 +473,40 @@ QCoro::Task<void> forgetTrobYear()
     trobYearTasks().clear();
     TrobDao::instance().refreshStream();
     CoreDataDao::instance().refreshStream();
+}
+
+QCoro::Task<void> seedSharedList(qint64 asUser)
+{
+    UserInfo member = UserInfo::signedOut();
+    member.userId = asUser;
+    member.token = QStringLiteral("screenshot-token");
+    globalProviderContainer().read(userInfoProvider).set(member);
+    CategoryEntity root;
+    root.categoryIndexId = kSharedListId;
+    root.title = kSharedListTitle;
+    root.color = QStringLiteral("ff2fa89b");
+    root.userId = kSharedListOwner;
+    root.ownerId = kSharedListOwner;
+    root.trend = 900000;
+    co_await CategoryDao::instance().insert(root, true);
+}
+
+QCoro::Task<void> forgetSharedList()
+{
+    co_await CategoryDao::instance().deleteWithIndexId(kSharedListId);
+    CategoryDao::instance().refreshStream();
+    globalProviderContainer().read(userInfoProvider).set(UserInfo::load());
+}
+
+QList<QJsonObject> sharedListMembers()
+{
+    return {
+        QJsonObject { { "userId", kSharedListOwner }, { "username", "林小满" }, { "isOwner", true } },
+        QJsonObject { { "userId", kSharedListAdmin }, { "username", "陈默" }, { "avatar", kSamplePictureA },
+            { "isAdmin", true }, { "canWrite", true } },
+        QJsonObject { { "userId", kSharedListOwner + 2 }, { "username", "王一一" }, { "canWrite", true } },
+        QJsonObject { { "userId", kSharedListOwner + 3 }, { "username", "" }, { "canWrite", false } },
+    };
 }
 
 QString seededId(const QString &title)
