@@ -423,6 +423,39 @@ QCoro::Task<void> seedTrobYear()
     CoreDataDao::instance().refreshStream();
 }
 
+namespace {
+const QString kDailyRepeatId = QStringLiteral("shot_daily_repeat");
+} // namespace
+
+QCoro::Task<void> seedDailyRepeat()
+{
+    const QDate first = Clock::instance().today().addDays(-3);
+    Todo t;
+    t.todoIndexId = kDailyRepeatId;
+    t.title = QStringLiteral("晨读打卡");
+    t.type = 1;
+    t.userId = -1;
+    t.importantLevel = 2;
+    t.dateYear = first.year();
+    t.dateMonth = first.month();
+    t.dateDay = first.day();
+    t.timeHour = 9;
+    t.timeMinute = 0;
+    t.repeatMode = 1;
+    t.endMode = 1;
+    t.endCount = 10;
+    t.generateTime = Clock::instance().nowMs();
+    QCoro::Task<qint64> inserting = CoreDataDao::instance().insert(t, true);
+    co_await inserting;
+}
+
+QCoro::Task<void> forgetDailyRepeat()
+{
+    QCoro::Task<void> removing = removeRows(QStringLiteral("Todo"), QStringLiteral("todoIndexId"), { kDailyRepeatId });
+    co_await removing;
+    CoreDataDao::instance().refreshStream();
+}
+
 QCoro::Task<void> forgetTrobYear()
 {
     co_await removeRows(QStringLiteral("Trob"), QStringLiteral("todoIndexId"), trobYearMarked());

@@ -21,6 +21,10 @@ QCoro::Task<void> seedProfile();
 // for each shown period and one overdue.
 QCoro::Task<void> seedTrobYear();
 QCoro::Task<void> forgetTrobYear();
+// An important task repeating every day at 09:00 from three days ago for ten days, for the
+// calendar's repeat marks; and its removal.
+QCoro::Task<void> seedDailyRepeat();
+QCoro::Task<void> forgetDailyRepeat();
 
 // A shared list, as the members page pictures need it: its root category (coloured) and the
 // members the server lists for it, signed in as one of them (`asUser`, by default its owner) for
