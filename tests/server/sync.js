@@ -240,10 +240,20 @@ function createSync({ categories, io, waitFor, notify, accountOf = () => null })
       return before.answer;
     }
     const mode = modes.get(deviceId);
-    if (!mode || !mode.refuseOneIn || action !== 'upsert') return null;
-    if (type !== 'todo' && type !== 'category') return null;
+    if (!mode || !mode.refuseOneIn) return null;
     const h = hashOf(`${mode.seed || 0}:${mutationId}`);
     const id = String(payload[ENTITIES[type].idKey]);
+    if (action === 'delete') {
+      // About one deletion of a stored task, list or tag in n, never with a copy of the record; a
+      // retry goes through.
+      if (!['todo', 'category', 'tag'].includes(type) || !existing || existing.deleted) return null;
+      if ((h >>> 4) % mode.refuseOneIn !== 0) return null;
+      const answer = [CODE.notNow, `暂不接受此删除（${type} ${id}）`, true];
+      seededRefusals.set(memo, { request, answer, repeats: 0 });
+      return answer;
+    }
+    if (action !== 'upsert') return null;
+    if (type !== 'todo' && type !== 'category') return null;
     if (!existing) {
       // New lists are fewer than edits: one in a quarter of n.
       if (type !== 'category' || h % Math.max(1, Math.floor(mode.refuseOneIn / 4)) !== 0) return null;
@@ -357,9 +367,14 @@ function createSync({ categories, io, waitFor, notify, accountOf = () => null })
     }
     // Any other change to a stored record must name the revision it was made on.
     if (existing && (!hasBase || item.base_rev !== existing.rev)) {
-      return {
-        result: { mutation_id: mutationId, status: 'conflict', applied_rev: 0, serverSnapshotBefore: rowOf(existing) },
-      };
+      // Seeded mode (`conflictWithoutRow`): about half the conflicts come without the server's row,
+      // as a server may answer one; the device then holds the record without a revision.
+      const mode = modes.get(deviceId);
+      const withoutRow = Boolean(mode && mode.conflictWithoutRow)
+        && ((hashOf(`${mode.seed || 0}:${mutationId}`) >>> 9) & 1) === 1;
+      const result = { mutation_id: mutationId, status: 'conflict', applied_rev: 0 };
+      if (!withoutRow) result.serverSnapshotBefore = rowOf(existing);
+      return { result };
     }
 
     // A deletion keeps the record as the server knew it and takes only its deletion stamps, so a
@@ -708,9 +723,11 @@ function createSync({ categories, io, waitFor, notify, accountOf = () => null })
           // refuseOneIn: about one upsert of a stored task or category in n is refused (40112,
           // 40116, 40202, 40205 or 40900), and one new category in n (40900), until "clear";
           // refuseWithoutCopy: some 40900 refusals of an edit carry no copy of the record.
+          // conflictWithoutRow: about half the conflicts come without the server's row.
           modes.set(String(arg.deviceId || ''), {
             strictParents: Boolean(arg.strictParents), refuseOneIn: Number(arg.refuseOneIn || 0),
             seed: Number(arg.seed || 0), refuseWithoutCopy: Boolean(arg.refuseWithoutCopy),
+            conflictWithoutRow: Boolean(arg.conflictWithoutRow),
           });
           return { ok: true };
         case 'records':
@@ -723,7 +740,9 @@ function createSync({ categories, io, waitFor, notify, accountOf = () => null })
           // The device's fault rules and scripted results are dropped; held requests are let go.
           for (const key of [...faults.keys()]) if (key.startsWith(`${arg.deviceId || ''}|`)) faults.delete(key);
           scripted.delete(arg.deviceId || '');
-          if (modes.has(String(arg.deviceId || ''))) modes.get(String(arg.deviceId || '')).refuseOneIn = 0;
+          if (modes.has(String(arg.deviceId || ''))) {
+            Object.assign(modes.get(String(arg.deviceId || '')), { refuseOneIn: 0, conflictWithoutRow: false });
+          }
           for (const key of [...late.keys()]) if (key.startsWith(`${arg.deviceId || ''}|`)) releaseLate(key);
           return { ok: true };
         case 'apply':

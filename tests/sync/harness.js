@@ -17,8 +17,9 @@
 // tasks the member made in the category and has not sent yet). Both edit, delete, move and assign
 // records, some while offline, sync one after the other or at the same time, while the server
 // fails, drops, doubles, holds and garbles their uploads and downloads (and in every third
-// schedule refuses some changes, some without sending its copy of the record); a conflict is settled by the device's seeded choice, keep local
-// or keep server. Then, the faults over, the owner shares a second category holding a sub-list, a
+// schedule refuses some changes and deletions, some without sending its copy of the record, answers
+// some conflicts without its row, and the devices delete records such a conflict left without a
+// revision); a conflict is settled by the device's seeded choice, keep local or keep server. Then, the faults over, the owner shares a second category holding a sub-list, a
 // task with a sub-task and a task; the member joins, goes offline and changes what the server holds
 // (retitles a task, renames the sub-list, or deletes a sub-task and retitles its parent) and then
 // leaves or is removed before the change is sent; or deletes a task or the sub-list offline while
@@ -294,6 +295,8 @@ async function pairSchedule(o, base, seed) {
         await step(d, r.chance(15) ? `offline ${r.below(3)}` : `edit ${1 + r.below(6)}`);
       }
       for (const d of devices) if (r.chance(55)) await step(d, 'fault');
+      // A record a conflict left without its revision here is deleted before the revision returns.
+      if (seed % 3 === 0) for (const d of devices) await step(d, 'delete-held');
       const how = r.below(4);
       if (how === 0) {
         await step(first, 'sync');

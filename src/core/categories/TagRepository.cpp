@@ -4,6 +4,7 @@
 #include "core/base/SpUtil.h"
 #include "core/db/TagDao.h"
 #include "core/sync/SyncLocalRemoval.h"
+#include "core/sync/SyncRecordRules.h"
 #include "core/tasks/TrendMath.h"
 #include "core/toolkit/GenerateUtil.h"
 
@@ -48,11 +49,14 @@ QCoro::Task<std::optional<Tag>> TagRepository::insert(Tag tag, bool notify)
     // unique over the whole table): free it, then store the new tag.
     // (Named tasks: g++ 12 mishandles temporaries inside a co_await expression.)
     QCoro::Task<bool> asking
-        = SyncLocalRemoval::hasMutationInFlight(QStringLiteral("tag"), holder->tagIndexId);
-    const bool inFlight = co_await asking;
-    if (holder->syncState == -2 || (holder->serverRev < 1 && !inFlight)) {
+        = SyncLocalRemoval::serverMayHold(QStringLiteral("tag"), holder->tagIndexId, holder->userId);
+    const SyncRecordFacts facts { .syncState = holder->syncState,
+        .serverRev = holder->serverRev,
+        .serverMayHold = co_await asking };
+    if (holder->syncState == -2 || SyncRecordRules::neverSeenDeletion(facts)) {
         // Nothing is left to send for it: the server confirmed the deletion or never saw the tag
-        // (its creation is not in flight, whose reply may be lost after the server applied it).
+        // (no creation of it in flight, whose reply may be lost after the server applied it, and
+        // no mark that the server holds it).
         QCoro::Task<int> removal = TagDao::instance().remove(*holder, false);
         co_await removal;
     } else {

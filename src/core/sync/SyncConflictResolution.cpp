@@ -370,6 +370,12 @@ QCoro::Task<bool> SyncConflictResolution::resolveConflictByKeepingServer(
     }
     if (written) {
         co_await conflictDropPending(desc, entityId, userId);
+        // The record has the server's revision again, or is gone: the mark that the server holds it
+        // without one here goes with that write.
+        const bool removed = !isTomato && serverState == -1 && deleteTime == 0;
+        if (removed || SyncJson::asInt(snapshot.value(QStringLiteral("serverRev"))) >= 1) {
+            co_await SyncV2PendingMutationDao::instance().dropServerHeld(entityId, entityType, userId);
+        }
     } else {
         LogUtil::w(QStringLiteral("sync v2 conflict keepServer not written: entityType=") + entityType
             + QStringLiteral(" entityId=") + entityId);

@@ -13,6 +13,7 @@
 #include "core/sync/SyncJson.h"
 #include "core/sync/SyncRecordRules.h"
 #include "core/sync/SyncUploadEngine.h"
+#include "core/sync/SyncV2PendingMutationDao.h"
 
 #include <QCborMap>
 #include <QCborValue>
@@ -232,6 +233,7 @@ public:
                 local.cbegin(), local.cend(), [](const DownloadLocalState &l) { return l.unsent(); })) {
             m_givenUp = readGivenUp(m_c, *m_plan.desc, m_userId);
         }
+        m_serverHeld = SyncV2PendingMutationDao::serverHeldOn(m_c, m_plan.desc->entityType, m_userId);
         for (qsizetype r = 0; r < objects.size(); ++r) {
             const QString &id = ids.at(r);
             const QJsonObject &row = objects.at(r);
@@ -366,9 +368,7 @@ private:
             m_c.execute(m_plan.deleteSql, { id });
             ++m_counts.deleted;
             m_counts.noteDeleted += isNote ? 1 : 0;
-            if (givenUp) {
-                dropGivenUpMark(id);
-            }
+            settleMarks(id, givenUp);
             return;
         }
         QList<FieldValue> &values = m_values;
@@ -411,14 +411,23 @@ private:
         m_c.execute(m_plan.updateSql, args);
         ++m_counts.updated;
         m_counts.noteUpdated += isNote ? 1 : 0;
+        settleMarks(id, givenUp);
+    }
+
+    // The record's row is written (with the server's revision) or removed: the marks it carried go
+    // with that write, and only then. A change given up is settled by the server's row: a row
+    // passed over (unreadable, refused by the table) leaves the mark, so the change is neither sent
+    // nor asked about again. A record the server holds without a revision here has one again, or
+    // is gone.
+    void settleMarks(const QString &id, bool givenUp)
+    {
+        if (m_serverHeld.contains(id)) {
+            SyncV2PendingMutationDao::dropServerHeldOn(m_c, m_plan.desc->entityType, id, m_userId);
+        }
         if (givenUp) {
             dropGivenUpMark(id);
         }
     }
-
-    // The change given up is settled by the server's row, and only once that row is written: a row
-    // passed over (unreadable, refused by the table) leaves the mark, so the change is neither sent
-    // nor asked about again.
     void dropGivenUpMark(const QString &id)
     {
         m_c.execute(QStringLiteral("DELETE FROM SyncV2PendingMutation WHERE userId = ? AND entityType = ? AND "
@@ -505,6 +514,8 @@ private:
     SyncApplyCounts m_counts;
     // The payloads of the changes given up here, by record (read only when a record is unsent).
     QHash<QString, QString> m_givenUp;
+    // The ids of the type's records marked as held by the server without a revision here.
+    QSet<QString> m_serverHeld;
     // Where the fields sit among the members of the row last mapped.
     const QJsonObject *m_mappedRow = nullptr;
     QList<qsizetype> m_memberAt;

@@ -21,7 +21,6 @@ template <typename R> FieldMap normalizeAs(const FieldMap &row)
 }
 
 const QString kChangedRule = SyncRecordRules::waitsForUploadSql(QStringLiteral("r"));
-const QString kNeverSeenDeletion = QStringLiteral("r.syncState = -1 AND r.serverRev < 1");
 
 // A record of the `parent` type (alias p) with the text id `r.column` that the upload is to send
 // and the server has never had: new here and not sent yet, or its upload failed. A deletion the
@@ -71,7 +70,6 @@ QList<SyncEntityDesc> makeDescriptions()
         .serverIdKeys = { QStringLiteral("category_index_id"), QStringLiteral("categoryIndexId") },
         // Sample rows stay on this device.
         .selectRule = kChangedRule + QStringLiteral(" AND r.isSample = 0"),
-        .dropRule = kNeverSeenDeletion,
         .parents = { { "parentIndexId", QStringLiteral("category") } },
         .drop = D::Drop::Tombstone,
         .order = D::Order::CategoryDepth,
@@ -116,7 +114,6 @@ QList<SyncEntityDesc> makeDescriptions()
         .clientIdKeys = { QStringLiteral("tagIndexId") },
         .serverIdKeys = { QStringLiteral("tag_index_id"), QStringLiteral("tagIndexId") },
         .selectRule = kChangedRule,
-        .dropRule = kNeverSeenDeletion,
         .drop = D::Drop::Remove,
         .cursorKey = QStringLiteral("last_pull_rev_tag_v2_20260204"),
         .normalize = &normalizeAs<Tag>,
@@ -131,7 +128,6 @@ QList<SyncEntityDesc> makeDescriptions()
         .clientIdKeys = { QStringLiteral("todoTagsIndexId") },
         .serverIdKeys = { QStringLiteral("todo_tags_index_id"), QStringLiteral("todoTagsIndexId") },
         .selectRule = kChangedRule,
-        .dropRule = kNeverSeenDeletion,
         .parents = { { "todoIndexId", QStringLiteral("todo") }, { "tagIndexId", QStringLiteral("tag") } },
         .drop = D::Drop::Remove,
         .payload = D::Payload::TodoTag,
@@ -151,7 +147,6 @@ QList<SyncEntityDesc> makeDescriptions()
         .selectRule = kChangedRule
             + QStringLiteral(" AND r.isSample = 0 AND NOT EXISTS (SELECT 1 FROM Todo st WHERE "
                              "st.todoIndexId = r.todoIndexId AND st.isSample = 1)"),
-        .dropRule = kNeverSeenDeletion,
         .parents = { { "todoIndexId", QStringLiteral("todo") } },
         .drop = D::Drop::Remove,
         .cursorKey = QStringLiteral("last_pull_rev_trob_v2_20260204"),
@@ -168,7 +163,6 @@ QList<SyncEntityDesc> makeDescriptions()
         .clientIdKeys = { QStringLiteral("summaryIndexId") },
         .serverIdKeys = { QStringLiteral("summary_index_id"), QStringLiteral("summaryIndexId") },
         .selectRule = kChangedRule,
-        .dropRule = kNeverSeenDeletion,
         .drop = D::Drop::Remove,
         .cursorKey = QStringLiteral("last_pull_rev_summary_v2_20260204"),
         .normalize = &normalizeAs<Summary>,
@@ -184,7 +178,6 @@ QList<SyncEntityDesc> makeDescriptions()
         .serverIdKeys = { QStringLiteral("template_index_id"), QStringLiteral("templateIndexId") },
         // A template marked 1 is never sent.
         .selectRule = QStringLiteral("r.syncState IN (0, -1)"),
-        .dropRule = kNeverSeenDeletion,
         .drop = D::Drop::Remove,
         .order = D::Order::ById,
         .cursorKey = QStringLiteral("last_pull_rev_template_v2_20260515"),
@@ -207,6 +200,13 @@ QList<SyncEntityDesc> makeDescriptions()
         .alwaysUpsert = true,
         .normalize = &normalizeAs<Tomato>,
     });
+    // A deletion the server never saw is settled here by every type that drops one (the focus
+    // records' rule, every deletion, stands as written).
+    for (SyncEntityDesc &desc : list) {
+        if (desc.drop != D::Drop::None && desc.dropRule.isEmpty()) {
+            desc.dropRule = SyncRecordRules::neverSeenDeletionSql(desc, QStringLiteral("r"));
+        }
+    }
     makeParentRules(list);
     return list;
 }

@@ -41,21 +41,19 @@ void removeOn(SqlConnection &c, const SyncEntityDesc &desc, const QString &id, q
 }
 
 // The ids of `desc`'s records of the user naming `parentId` in `field` that are not confirmed
-// deletions, and those of them the server cannot hold. A record with a mutation in flight is left
-// to the answer to it (sent with the refused record, it is mostly refused too, and the user is
-// asked about it in turn). Runs on the worker.
+// deletions, and those of them the server cannot hold. A record with a mutation in flight is among
+// them: its row moves now and its sent payload stays as it went, so its answer finds the record
+// edited since and the move goes up after it. Runs on the worker.
 std::pair<QStringList, QSet<QString>> namingOn(SqlConnection &c, const SyncEntityDesc &desc,
     const QByteArray &field, const QString &parentId, qint64 userId)
 {
     const QString idColumn = QString::fromLatin1(desc.idField);
     const ResultSet rows = c.query(
         QStringLiteral("SELECT %1, CASE WHEN %2 THEN 1 ELSE 0 END FROM %3 WHERE %3.userId = ? AND %4 = ? AND "
-                       "syncState != -2 AND NOT EXISTS (SELECT 1 FROM SyncV2PendingMutation f WHERE "
-                       "f.userId = %3.userId AND f.entityType = ? AND f.entityId = %3.%1 AND f.state = "
-                       "'inflight') ORDER BY id")
+                       "syncState != -2 ORDER BY id")
             .arg(idColumn, SyncRecordRules::neverStoredSql(desc, desc.table), desc.table,
                 QString::fromLatin1(field)),
-        { QString(), userId, parentId, desc.entityType });
+        { QString(), userId, parentId });
     std::pair<QStringList, QSet<QString>> found;
     for (int r = 0; r < rows.rowCount(); ++r) {
         const QString id = rows.at(r, 0).text();
@@ -103,25 +101,14 @@ int moveOutOn(SqlConnection &c, const SyncEntityDesc &desc, const QByteArray &fi
     return moved;
 }
 
-// Runs on the worker, in the caller's transaction. The refused record goes, and with it what
-// cannot be without it (a task's tag links and key-task marks, a tag's links): removed when the
-// server cannot hold them, else marked deleted so that their deletion goes up. What was made or
-// moved under it stays where it can live, as an edit of its own that goes up: a task filed in it
-// moves to the inbox, a sub-task or a sub-category to the top level.
-GivenUpDrop dropGivenUpCreationOn(SqlConnection &c, const SyncEntityDesc &desc, const QString &id,
-    qint64 syncTime, qint64 version, const QString &mutationId, qint64 userId, qint64 nowMs)
+// What cannot be without the record `id` of `desc` (a task's tag links and key-task marks, a tag's
+// links) goes: removed when the server cannot hold it, else marked deleted so that its deletion
+// goes up. What was made or moved under it stays where it can live, as an edit of its own that
+// goes up: a task filed in it moves to the inbox, a sub-task or a sub-category to the top level.
+// Runs on the worker, in the caller's transaction.
+void releaseChildrenOn(SqlConnection &c, const SyncEntityDesc &desc, const QString &id, qint64 userId, qint64 nowMs,
+    GivenUpDrop &out)
 {
-    const QString idColumn = QString::fromLatin1(desc.idField);
-    const ResultSet asRefused
-        = c.query(QStringLiteral(
-                      "SELECT 1 FROM %1 WHERE %1.userId = ? AND %2 = ? AND syncTime = ? AND version = ? AND ")
-                      .arg(desc.table, idColumn)
-                + SyncRecordRules::neverStoredSql(desc, desc.table),
-            { userId, id, syncTime, version, mutationId });
-    GivenUpDrop out;
-    if (asRefused.isEmpty()) {
-        return out;
-    }
     for (const SyncEntityDesc &child : SyncEntityDesc::all()) {
         for (const SyncEntityDesc::ParentRef &ref : child.parents) {
             if (ref.entityType != desc.entityType) {
@@ -152,9 +139,44 @@ GivenUpDrop dropGivenUpCreationOn(SqlConnection &c, const SyncEntityDesc &desc, 
             }
         }
     }
+}
+
+// Runs on the worker, in the caller's transaction. The refused record goes, only while it is as it
+// was refused and the server cannot hold it (whatever its state here: a creation, or an edit or a
+// deletion of one), and with it what cannot be without it (releaseChildrenOn).
+GivenUpDrop dropGivenUpCreationOn(SqlConnection &c, const SyncEntityDesc &desc, const QString &id,
+    qint64 syncTime, qint64 version, const QString &mutationId, qint64 userId, qint64 nowMs)
+{
+    const QString idColumn = QString::fromLatin1(desc.idField);
+    const ResultSet asRefused
+        = c.query(QStringLiteral(
+                      "SELECT 1 FROM %1 WHERE %1.userId = ? AND %2 = ? AND syncTime = ? AND version = ? AND %3 AND ")
+                      .arg(desc.table, idColumn, SyncRecordRules::waitsForUploadSql(desc.table))
+                + SyncRecordRules::unknownToServerSql(desc, desc.table, true),
+            { userId, id, syncTime, version, mutationId });
+    GivenUpDrop out;
+    if (asRefused.isEmpty()) {
+        return out;
+    }
+    releaseChildrenOn(c, desc, id, userId, nowMs, out);
     removeOn(c, desc, id, userId);
     out.removedTypes.append(desc.entityType);
     return out;
+}
+
+// Notifies the tables a clean-up touched and asks for the upload of what it changed.
+void afterRelease(const GivenUpDrop &dropped, const QString &entityType, const QString &entityId)
+{
+    const QStringList touched = dropped.removedTypes + dropped.changedTypes;
+    for (const QString &type : QSet<QString>(touched.cbegin(), touched.cend())) {
+        ChangeHub::instance().notify(SyncEntityDesc::byType(type)->stream);
+    }
+    if (!dropped.changedTypes.isEmpty()) {
+        LogUtil::d(QStringLiteral("sync v2 a record given up left %1 record(s) where they can live: %2 %3")
+                       .arg(dropped.changedTypes.size())
+                       .arg(entityType, entityId));
+        SyncV2All::startPushTask();
+    }
 }
 } // namespace
 
@@ -182,46 +204,65 @@ QCoro::Task<bool> SyncLocalRemoval::dropIfNeverSent(
     co_return !changed.isEmpty() && changed.first() > 0;
 }
 
-QCoro::Task<bool> SyncLocalRemoval::hasMutationInFlight(QString entityType, QString entityId)
+QCoro::Task<bool> SyncLocalRemoval::serverMayHold(QString entityType, QString entityId, qint64 userId)
 {
-    const qint64 userId = SpUtil::getInt(QStringLiteral("userId"), -1);
     if (userId <= 0 || entityId.isEmpty()) {
         co_return false;
     }
-    QCoro::Task<std::optional<SyncV2PendingMutation>> reading
-        = SyncV2PendingMutationDao::instance().queryInflightByEntity(entityId, entityType, userId);
-    co_return (co_await reading).has_value();
+    std::shared_ptr<Database> db = co_await DBHelper::getDB();
+    QCoro::Task<ResultSet> reading = db->rawQuery(
+        QStringLiteral("SELECT 1 FROM SyncV2PendingMutation m WHERE m.userId = ? AND m.entityType = ? AND "
+                       "m.entityId = ? AND %1 LIMIT 1")
+            .arg(SyncRecordRules::serverMayHoldRowSql(QStringLiteral("m"))),
+        { userId, entityType, entityId });
+    co_return !(co_await reading).isEmpty();
 }
 
-QCoro::Task<int> SyncLocalRemoval::dropGivenUpCreation(
-    QString entityType, QString entityId, qint64 syncTime, qint64 version, QString mutationId)
+namespace {
+// Runs `clean` over the record in one immediate transaction for the signed-in user, then notifies
+// and asks for the upload of what it touched; none when there is nothing to clean.
+QCoro::Task<std::optional<GivenUpDrop>> cleanUpAfterGiveUp(QString entityType, QString entityId,
+    std::function<GivenUpDrop(SqlConnection &, const SyncEntityDesc &, qint64 userId, qint64 nowMs)> clean)
 {
     const SyncEntityDesc *desc = SyncEntityDesc::byType(entityType);
     const qint64 userId = SpUtil::getInt(QStringLiteral("userId"), -1);
     if (!desc || userId <= 0 || entityId.isEmpty()) {
-        co_return 0;
+        co_return std::nullopt;
     }
     const qint64 nowMs = Clock::instance().nowMs();
     std::shared_ptr<Database> db = co_await DBHelper::getDB();
-    std::function<GivenUpDrop(SqlConnection &)> job = [desc, entityId, syncTime, version, mutationId, userId,
-                                                          nowMs](SqlConnection &c) {
-        return c.immediateTransaction([&] {
-            return dropGivenUpCreationOn(c, *desc, entityId, syncTime, version, mutationId, userId, nowMs);
-        });
+    std::function<GivenUpDrop(SqlConnection &)> job = [desc, userId, nowMs, clean](SqlConnection &c) {
+        return c.immediateTransaction([&] { return clean(c, *desc, userId, nowMs); });
     };
-    QCoro::Task<GivenUpDrop> dropping = db->run(std::move(job));
-    const GivenUpDrop dropped = co_await dropping;
-    const QStringList touched = dropped.removedTypes + dropped.changedTypes;
-    for (const QString &type : QSet<QString>(touched.cbegin(), touched.cend())) {
-        ChangeHub::instance().notify(SyncEntityDesc::byType(type)->stream);
-    }
-    if (!dropped.changedTypes.isEmpty()) {
-        LogUtil::d(QStringLiteral("sync v2 a creation given up left %1 record(s) where they can live: %2 %3")
-                       .arg(dropped.changedTypes.size())
-                       .arg(entityType, entityId));
-        SyncV2All::startPushTask();
-    }
-    co_return int(dropped.removedTypes.size());
+    QCoro::Task<GivenUpDrop> running = db->run(std::move(job));
+    const GivenUpDrop done = co_await running;
+    afterRelease(done, entityType, entityId);
+    co_return done;
+}
+} // namespace
+
+QCoro::Task<int> SyncLocalRemoval::dropGivenUpCreation(
+    QString entityType, QString entityId, qint64 syncTime, qint64 version, QString mutationId)
+{
+    QCoro::Task<std::optional<GivenUpDrop>> dropping = cleanUpAfterGiveUp(entityType, entityId,
+        [entityId, syncTime, version, mutationId](
+            SqlConnection &c, const SyncEntityDesc &desc, qint64 userId, qint64 nowMs) {
+            return dropGivenUpCreationOn(c, desc, entityId, syncTime, version, mutationId, userId, nowMs);
+        });
+    const std::optional<GivenUpDrop> dropped = co_await dropping;
+    co_return dropped ? int(dropped->removedTypes.size()) : 0;
+}
+
+QCoro::Task<int> SyncLocalRemoval::releaseChildren(QString entityType, QString entityId)
+{
+    QCoro::Task<std::optional<GivenUpDrop>> releasing = cleanUpAfterGiveUp(entityType, entityId,
+        [entityId](SqlConnection &c, const SyncEntityDesc &desc, qint64 userId, qint64 nowMs) {
+            GivenUpDrop out;
+            releaseChildrenOn(c, desc, entityId, userId, nowMs, out);
+            return out;
+        });
+    const std::optional<GivenUpDrop> released = co_await releasing;
+    co_return released ? int(released->removedTypes.size() + released->changedTypes.size()) : 0;
 }
 
 } // namespace tarnwick

@@ -21,13 +21,16 @@ public:
     static QCoro::Task<bool> dropIfNeverSent(
         QString entityType, QString table, QString idColumn, QString entityId);
 
-    // Whether a mutation of the record is in flight for the signed-in user.
-    static QCoro::Task<bool> hasMutationInFlight(QString entityType, QString entityId);
+    // Whether a row of `userId`'s beside the record shows that the server may hold it although
+    // this device keeps no revision of it (SyncRecordRules::serverMayHoldRow: a mutation in
+    // flight, a conflict, the mark that the server holds it, a change made on a revision).
+    static QCoro::Task<bool> serverMayHold(QString entityType, QString entityId, qint64 userId);
 
-    // A creation the server refused and the user gave up: the server never stored the record and
-    // never will, and no download brings it, so it leaves this device without an upload, in one
-    // transaction, and only while the record is as it was refused (`syncTime`, `version`) and the
-    // server cannot hold it (no mutation of it but the refused `mutationId` shows it may). What
+    // A creation the server refused and the user gave up (or a change or deletion of such a
+    // record): the server never stored the record and never will, and no download brings it, so
+    // it leaves this device without an upload, in one transaction, and only while the record is
+    // as it was refused (`syncTime`, `version`) and the server cannot hold it (no revision, and no
+    // mutation of it but the refused `mutationId` shows it may), whatever its state here. What
     // cannot be without it goes with it: a task's tag links and key-task marks, a tag's links
     // (removed when the server cannot hold them, else marked deleted so their deletion goes up).
     // Nothing else made or moved under it is lost: a task filed in it moves to the inbox, a
@@ -35,6 +38,11 @@ public:
     // many records left; 0 when nothing was written.
     static QCoro::Task<int> dropGivenUpCreation(
         QString entityType, QString entityId, qint64 syncTime, qint64 version, QString mutationId);
+
+    // A record whose change the user gave up came back from the server as a deletion: what was
+    // made or moved under it leaves it as under a given-up creation (see there), and what cannot
+    // be without it goes. How many records changed or left.
+    static QCoro::Task<int> releaseChildren(QString entityType, QString entityId);
 };
 
 } // namespace tarnwick

@@ -16,6 +16,7 @@ constexpr qint64 kChangedStates[] = { 0, 1, -1 };
 constexpr qint64 kUnsentLiveStates[] = { 0, 1 };
 constexpr qint64 kNewStates[] = { 0 };
 constexpr qint64 kDeletedStates[] = { -1, -2 };
+constexpr qint64 kDeletedHere = -1;
 // The lowest revision the server gives a record it stores.
 constexpr qint64 kFirstRevision = 1;
 constexpr const char *kServerMayHoldStates[] = { "inflight", "conflict", "server_held" };
@@ -92,22 +93,46 @@ QString SyncRecordRules::serverMayHoldRowSql(const QString &alias)
         .arg(kFirstRevision);
 }
 
+bool SyncRecordRules::unknownToServer(const SyncRecordFacts &facts)
+{
+    return facts.serverRev < kFirstRevision && !facts.serverMayHold;
+}
+
+QString SyncRecordRules::unknownToServerSql(const SyncEntityDesc &desc, const QString &alias, bool setsAsideOne)
+{
+    return QStringLiteral("(%1 < %2 AND NOT EXISTS (SELECT 1 FROM SyncV2PendingMutation m WHERE %3%4 AND %5))")
+        .arg(revisionOf(alias))
+        .arg(kFirstRevision)
+        .arg(rowsOfRecord(desc, alias, QStringLiteral("m")),
+            setsAsideOne ? QStringLiteral(" AND m.mutationId != ?") : QString(),
+            serverMayHoldRowSql(QStringLiteral("m")));
+}
+
+bool SyncRecordRules::neverSeenDeletion(const SyncRecordFacts &facts)
+{
+    return facts.syncState == kDeletedHere && unknownToServer(facts);
+}
+
+QString SyncRecordRules::neverSeenDeletionSql(const SyncEntityDesc &desc, const QString &alias)
+{
+    return QStringLiteral("(%1.syncState = %2 AND %3)")
+        .arg(alias)
+        .arg(kDeletedHere)
+        .arg(unknownToServerSql(desc, alias, false));
+}
+
 bool SyncRecordRules::neverStored(const SyncEntityDesc &desc, const SyncRecordFacts &facts)
 {
     const bool notSent = desc.editMarksNewEdited ? isIn(facts.syncState, kUnsentLiveStates)
                                                  : isIn(facts.syncState, kNewStates);
-    return notSent && facts.serverRev < kFirstRevision && !facts.serverMayHold;
+    return notSent && unknownToServer(facts);
 }
 
 QString SyncRecordRules::neverStoredSql(const SyncEntityDesc &desc, const QString &alias)
 {
-    return QStringLiteral(
-        "(%1.syncState IN (%2) AND %3 < %4 AND NOT EXISTS (SELECT 1 FROM SyncV2PendingMutation m "
-        "WHERE %5 AND m.mutationId != ? AND %6))")
+    return QStringLiteral("(%1.syncState IN (%2) AND %3)")
         .arg(alias, desc.editMarksNewEdited ? sqlList(kUnsentLiveStates) : sqlList(kNewStates),
-            revisionOf(alias))
-        .arg(kFirstRevision)
-        .arg(rowsOfRecord(desc, alias, QStringLiteral("m")), serverMayHoldRowSql(QStringLiteral("m")));
+            unknownToServerSql(desc, alias, true));
 }
 
 bool SyncRecordRules::holdsChange(const SyncRecordFacts &facts)

@@ -39,6 +39,20 @@ public:
     // argument: the mutation id of the one row set aside (an empty text sets none aside).
     static QString neverStoredSql(const SyncEntityDesc &desc, const QString &alias);
 
+    // The server has never stored the record, whatever its state here: no revision of the
+    // server's, and no row of the record shows that the server may hold it.
+    static bool unknownToServer(const SyncRecordFacts &facts);
+    // The same over the rows of `desc`'s table under `alias`. With `setsAsideOne` the condition
+    // takes one argument: the mutation id of the one row set aside (an empty text sets none aside).
+    static QString unknownToServerSql(const SyncEntityDesc &desc, const QString &alias, bool setsAsideOne);
+
+    // A deletion the server never saw: deleted here (-1) and unknown to the server. The types that
+    // settle such a deletion here (SyncEntityDesc::dropRule) never send it; a record the server
+    // holds without a revision here is no such deletion: its deletion goes up.
+    static bool neverSeenDeletion(const SyncRecordFacts &facts);
+    // The same over the rows of `desc`'s table under `alias`, without arguments.
+    static QString neverSeenDeletionSql(const SyncEntityDesc &desc, const QString &alias);
+
     // The record holds a change the server never had: unsent (new or edited), or never stored
     // there and not deleted here; but not a change the user gave up and has not edited since.
     static bool holdsChange(const SyncRecordFacts &facts);

@@ -284,25 +284,27 @@ QCoro::Task<HeldBack> heldBack(const SyncEntityDesc &desc, qint64 userId)
 
 // One chunk of records: read as they are now (an edit may have come since the selection), in one
 // read; their mutations prepared, merged into their pending rows and marked in flight. Gives the
-// rows to send.
+// rows to send; the ids of records that wait for a parent of their own type go to `waiting`.
 QCoro::Task<QList<SyncV2PendingMutation>> prepareChunk(const SyncEntityDesc &desc, QStringList ids,
-    const HeldBack *held, SyncUploadEngine::Run *run, bool *wrote)
+    const HeldBack *held, SyncUploadEngine::Run *run, bool *wrote, QStringList *waiting)
 {
     QCoro::Task<QHash<QString, SyncRecord>> loading = loadRecords(desc, ids);
     const QHash<QString, SyncRecord> fresh = co_await loading;
     QList<SyncV2PendingMutation> prepared;
-    QSet<QString> inThisChunk;
     for (const QString &id : std::as_const(ids)) {
         const auto record = fresh.constFind(id);
         if (record == fresh.constEnd()) {
             continue;
         }
-        // A change waits for its parent to reach the server (a deletion never does).
+        // A change waits for its parent to reach the server (a deletion never does). Never in the
+        // same request: a parent refused there (and given up) would leave the child stored, or
+        // refused in turn, under a record the server never had.
         const bool deletion = record->integer("syncState") == -1;
-        if (!deletion
-            && (record->waitsForParent
-                || (record->parentUnsent && !inThisChunk.contains(record->text(desc.parentField))))) {
+        if (!deletion && (record->waitsForParent || record->parentUnsent)) {
             LogUtil::d(logHead(desc) + QStringLiteral("waits for its parent to reach the server: id=") + id);
+            if (record->parentUnsent) {
+                waiting->append(id);
+            }
             continue;
         }
         const auto refusal = held->refused.constFind(id);
@@ -310,7 +312,6 @@ QCoro::Task<QList<SyncV2PendingMutation>> prepareChunk(const SyncEntityDesc &des
             refusal == held->refused.constEnd() ? std::nullopt : std::optional(*refusal), run, wrote);
         if (const std::optional<SyncV2PendingMutation> row = co_await preparing) {
             prepared.append(*row);
-            inThisChunk.insert(id);
         }
     }
     QCoro::Task<QList<SyncV2PendingMutation>> merging
@@ -384,34 +385,47 @@ QCoro::Task<SyncUploadEngine::StepEnd> SyncUploadEngine::uploadType(const SyncEn
     QCoro::Task<void> sweeping = dropRowsNeverSent(desc, run->userId);
     co_await sweeping;
     QCoro::Task<QStringList> selecting = changedInUploadOrder(desc, run->userId);
-    const QStringList ordered = co_await selecting;
-    QCoro::Task<HeldBack> holding = heldBack(desc, run->userId);
-    const HeldBack held = co_await holding;
     bool wrote = false;
-    for (qsizetype start = 0; start < ordered.size(); start += kUploadChunkSize) {
-        QStringList ids;
-        for (const QString &id : ordered.mid(start, kUploadChunkSize)) {
-            if (!held.waiting.contains(id) && !isBackingOff(desc, run->userId, id)) {
-                ids.append(id);
+    // Every pending parent goes before its pending children, never in the same request: a child
+    // waits for its parent's answer, and goes in a further pass of this run once the parent is on
+    // the server (or, given up, no longer its parent). A pass that sent nothing ends the run's work
+    // for the type: what still waits, waits for a later run.
+    QStringList ordered = co_await selecting;
+    for (bool more = true; more && !ordered.isEmpty();) {
+        more = false;
+        QCoro::Task<HeldBack> holding = heldBack(desc, run->userId);
+        const HeldBack held = co_await holding;
+        QStringList waiting;
+        bool sent = false;
+        for (qsizetype start = 0; start < ordered.size(); start += kUploadChunkSize) {
+            QStringList ids;
+            for (const QString &id : ordered.mid(start, kUploadChunkSize)) {
+                if (!held.waiting.contains(id) && !isBackingOff(desc, run->userId, id)) {
+                    ids.append(id);
+                }
+            }
+            if (ids.isEmpty()) {
+                continue;
+            }
+            QCoro::Task<QList<SyncV2PendingMutation>> preparing
+                = prepareChunk(desc, std::move(ids), &held, run, &wrote, &waiting);
+            const QList<SyncV2PendingMutation> rows = co_await preparing;
+            if (rows.isEmpty()) {
+                continue;
+            }
+            touched = true;
+            sent = true;
+            const ChunkEnd chunkEnd = co_await sendMarkedChunk(desc, rows, run);
+            if (chunkEnd == ChunkEnd::Aborted) {
+                co_return StepEnd::Aborted;
+            }
+            if (chunkEnd == ChunkEnd::Failed) {
+                waiting.clear();
+                break;
             }
         }
-        if (ids.isEmpty()) {
-            continue;
-        }
-        QCoro::Task<QList<SyncV2PendingMutation>> preparing
-            = prepareChunk(desc, std::move(ids), &held, run, &wrote);
-        const QList<SyncV2PendingMutation> rows = co_await preparing;
-        if (rows.isEmpty()) {
-            continue;
-        }
-        touched = true;
-        const ChunkEnd chunkEnd = co_await sendMarkedChunk(desc, rows, run);
-        if (chunkEnd == ChunkEnd::Aborted) {
-            co_return StepEnd::Aborted;
-        }
-        if (chunkEnd == ChunkEnd::Failed) {
-            break;
-        }
+        more = sent && !waiting.isEmpty();
+        ordered = waiting;
     }
     if (touched || wrote) {
         ChangeHub::instance().notify(desc.stream);

@@ -154,9 +154,6 @@ QCoro::Task<void> commitApplied(const SyncEntityDesc &desc, qint64 userId, QList
 QCoro::Task<void> dropPendingWhileAsRead(const SyncEntityDesc &desc, SyncRecord record, qint64 userId);
 QCoro::Task<void> settleDropped(const SyncEntityDesc &desc, SyncRecord record, qint64 userId);
 QCoro::Task<void> markGivenUp(QString mutationId);
-// The mark that the server holds the record although this device keeps no revision of it
-// (SyncRecordRules::kServerHeld); runs on the worker, in the caller's transaction.
-void markServerHeldOn(SqlConnection &c, const QString &entityType, const QString &entityId, qint64 userId);
 QCoro::Task<void> resetWithoutRevision(
     const SyncEntityDesc &desc, SyncRecord record, QString mutationId, qint64 userId);
 QCoro::Task<void> keepInFlightAs(QString mutationId, QJsonObject payload);

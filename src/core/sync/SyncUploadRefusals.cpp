@@ -108,16 +108,21 @@ QCoro::Task<bool> takeServersCopy(ResultScope *s)
 // again until the record is edited, and while the mark stands the download fetches the record's
 // type from revision 0 and writes the server's row over it; stored before anything else, the mark
 // brings the row back after a quit at any later point. The server's copy in the reply is taken at
-// once; without one a download is asked for. A focus record, never downloaded, keeps its change
-// counted as unsent until it has a copy. A creation the server never stored has no version there
-// at all: the record leaves this device, with what was made on it here and never sent.
+// once (the server holds the record, whatever was known here); where that copy is a deletion,
+// what was made or moved under the record moves out as for a refused creation. Without a copy a
+// download is asked for. A focus record, never downloaded, keeps its change counted as unsent until
+// it has a copy. A record the server never stored (a creation, or a change or deletion of one, no
+// revision here and nothing showing the server may hold it) has no version there at all: it leaves
+// this device, with what was made on it here and never sent; what was made or moved under it stays
+// where it can live.
 QCoro::Task<void> settleGivenUp(ResultScope *s)
 {
     QCoro::Task<bool> checking = stillTheRefusedChange(s);
     if (!co_await checking) {
         co_return;
     }
-    if (s->row.action == kUpsert && s->row.baseRev < 1 && s->record.integer("serverRev") < 1) {
+    const bool withCopy = s->result.server && !s->result.server->isEmpty();
+    if (!withCopy && s->row.baseRev < 1 && s->record.integer("serverRev") < 1) {
         QCoro::Task<int> dropping = SyncLocalRemoval::dropGivenUpCreation(s->desc.entityType, s->row.entityId,
             s->record.readSyncTime, s->record.readVersion, s->row.mutationId);
         if (const int dropped = co_await dropping; dropped > 0) {
@@ -130,7 +135,15 @@ QCoro::Task<void> settleGivenUp(ResultScope *s)
     QCoro::Task<void> givingUp = markGivenUp(s->row.mutationId);
     co_await givingUp;
     QCoro::Task<bool> taking = takeServersCopy(s);
-    if (co_await taking || s->desc.cursorKey.isEmpty()) {
+    if (co_await taking) {
+        if (SyncJson::asInt(SyncV2SnapshotNormalizer::normalize(*s->result.server).value(QStringLiteral("syncState")))
+            == -1) {
+            QCoro::Task<int> releasing = SyncLocalRemoval::releaseChildren(s->desc.entityType, s->row.entityId);
+            co_await releasing;
+        }
+        co_return;
+    }
+    if (s->desc.cursorKey.isEmpty()) {
         co_return;
     }
     LogUtil::d(logHead(s->desc) + QStringLiteral("given up without the server's copy, downloaded again: id=")

@@ -281,17 +281,6 @@ QCoro::Task<void> settleDropped(const SyncEntityDesc &desc, SyncRecord record, q
     }
 }
 
-void markServerHeldOn(SqlConnection &c, const QString &entityType, const QString &entityId, qint64 userId)
-{
-    const qint64 now = Clock::instance().nowMs();
-    c.execute(QStringLiteral(
-                  "INSERT OR IGNORE INTO SyncV2PendingMutation (mutationId, userId, entityType, entityId, "
-                  "action, baseRev, payloadJson, state, createdAt, updatedAt) VALUES (?, ?, ?, ?, '', 0, "
-                  "'{}', ?, ?, ?)"),
-        { QStringLiteral("held:%1:%2:%3").arg(userId).arg(entityType, entityId), userId, entityType, entityId,
-            SyncRecordRules::kServerHeld, now, now });
-}
-
 // The answer to a conflict that came without the server's version: the record written without a
 // revision (`record`), its mutation gone and the mark that the server holds it, in one
 // transaction, so that nothing here ever takes the record for one the server never had.
@@ -301,7 +290,7 @@ QCoro::Task<void> resetWithoutRevision(
     std::shared_ptr<Database> db = co_await DBHelper::getDB();
     std::function<bool(SqlConnection &)> job = [&desc, record, mutationId, userId](SqlConnection &c) {
         return c.immediateTransaction([&] {
-            markServerHeldOn(c, desc.entityType, record.text(desc.idField), userId);
+            SyncV2PendingMutationDao::markServerHeldOn(c, desc.entityType, record.text(desc.idField), userId);
             const bool kept = writeRecordOn(c, desc.table, record);
             c.execute(
                 QStringLiteral("DELETE FROM SyncV2PendingMutation WHERE mutationId = ?"), { mutationId });
@@ -364,11 +353,9 @@ QCoro::Task<void> commitApplied(const SyncEntityDesc &desc, qint64 userId, QList
                 // Applied, but no revision came back: the server holds the record all the same. With
                 // a revision here (or the record gone) the mark says nothing more.
                 if (!settle.remove && settle.record.integer("serverRev") < 1) {
-                    markServerHeldOn(c, entityType, settle.entityId, userId);
+                    SyncV2PendingMutationDao::markServerHeldOn(c, entityType, settle.entityId, userId);
                 } else {
-                    c.execute(QStringLiteral("DELETE FROM SyncV2PendingMutation WHERE userId = ? AND entityType = ? "
-                                             "AND entityId = ? AND state = ?"),
-                        { userId, entityType, settle.entityId, SyncRecordRules::kServerHeld });
+                    SyncV2PendingMutationDao::dropServerHeldOn(c, entityType, settle.entityId, userId);
                 }
                 c.execute(QStringLiteral("DELETE FROM SyncV2PendingMutation WHERE mutationId = ?"),
                     { settle.mutationId });

@@ -5,6 +5,7 @@
 #include "core/db/DBHelper.h"
 #include "core/db/Database.h"
 #include "core/db/SqlConnection.h"
+#include "core/sync/SyncRecordRules.h"
 
 #include <QJsonDocument>
 #include <QJsonParseError>
@@ -624,6 +625,50 @@ QCoro::Task<void> SyncV2PendingMutationDao::deleteByMutationId(QString mutationI
     QCoro::Task<int> write = runPendingStatement(
         QStringLiteral("DELETE FROM SyncV2PendingMutation WHERE mutationId = ?"), { mutationId });
     co_await write;
+}
+
+void SyncV2PendingMutationDao::markServerHeldOn(
+    SqlConnection &c, const QString &entityType, const QString &entityId, qint64 userId)
+{
+    const qint64 now = Clock::instance().nowMs();
+    c.execute(QStringLiteral(
+                  "INSERT OR IGNORE INTO SyncV2PendingMutation (mutationId, userId, entityType, entityId, "
+                  "action, baseRev, payloadJson, state, createdAt, updatedAt) VALUES (?, ?, ?, ?, '', 0, "
+                  "'{}', ?, ?, ?)"),
+        { QStringLiteral("held:%1:%2:%3").arg(userId).arg(entityType, entityId), userId, entityType, entityId,
+            SyncRecordRules::kServerHeld, now, now });
+}
+
+void SyncV2PendingMutationDao::dropServerHeldOn(
+    SqlConnection &c, const QString &entityType, const QString &entityId, qint64 userId)
+{
+    c.execute(QStringLiteral("DELETE FROM SyncV2PendingMutation WHERE userId = ? AND entityType = ? AND "
+                             "entityId = ? AND state = ?"),
+        { userId, entityType, entityId, SyncRecordRules::kServerHeld });
+}
+
+QCoro::Task<void> SyncV2PendingMutationDao::dropServerHeld(QString entityId, QString entityType, qint64 userId)
+{
+    if (entityId.isEmpty() || entityType.isEmpty() || userId <= 0) {
+        co_return;
+    }
+    QCoro::Task<int> write = runPendingStatement(
+        QStringLiteral("DELETE FROM SyncV2PendingMutation WHERE userId = ? AND entityType = ? AND entityId = ? AND "
+                       "state = ?"),
+        { userId, entityType, entityId, SyncRecordRules::kServerHeld });
+    co_await write;
+}
+
+QSet<QString> SyncV2PendingMutationDao::serverHeldOn(SqlConnection &c, const QString &entityType, qint64 userId)
+{
+    const ResultSet rows = c.query(QStringLiteral("SELECT entityId FROM SyncV2PendingMutation WHERE userId = ? "
+                                                  "AND entityType = ? AND state = ?"),
+        { userId, entityType, SyncRecordRules::kServerHeld });
+    QSet<QString> ids;
+    for (int r = 0; r < rows.rowCount(); ++r) {
+        ids.insert(rows.at(r, 0).text());
+    }
+    return ids;
 }
 
 QCoro::Task<void> SyncV2PendingMutationDao::deleteAllByUserId(qint64 userId)

@@ -5,12 +5,15 @@
 #include <QCoroTask>
 #include <QJsonObject>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
 #include <optional>
 
 namespace tarnwick {
+
+class SqlConnection;
 
 class ResultSet;
 
@@ -134,6 +137,18 @@ public:
 
     QCoro::Task<void> deleteByMutationId(QString mutationId);
     QCoro::Task<void> deleteAllByUserId(qint64 userId);
+
+    // The mark that the server holds a record although this device keeps no revision of it
+    // (SyncRecordRules::kServerHeld): set when such an answer is written (a conflict without the
+    // server's copy, an applied change without a revision), and gone once a writer gives the
+    // record a revision again or removes it, with that write. Both run on the worker, in the
+    // caller's transaction.
+    static void markServerHeldOn(SqlConnection &c, const QString &entityType, const QString &entityId, qint64 userId);
+    static void dropServerHeldOn(SqlConnection &c, const QString &entityType, const QString &entityId, qint64 userId);
+    // The same drop as its own write, after the caller's write of the record.
+    QCoro::Task<void> dropServerHeld(QString entityId, QString entityType, qint64 userId);
+    // The ids of `entityType`'s records of the user that carry the mark. Runs on the worker.
+    static QSet<QString> serverHeldOn(SqlConnection &c, const QString &entityType, qint64 userId);
 
     // Never fail: text that is not a JSON object gives an empty object.
     static QJsonObject safeDecodePayloadJson(QString text);

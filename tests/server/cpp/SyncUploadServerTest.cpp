@@ -5,6 +5,9 @@
 #include "core/base/LogUtil.h"
 #include "core/base/SpUtil.h"
 #include "core/categories/CategoryService.h"
+#include "core/sync/SyncConflictResolution.h"
+#include "core/categories/TagRepository.h"
+#include "core/categories/CategoryRepository.h"
 #include "core/db/CategoryDao.h"
 #include "core/db/CoreDataDao.h"
 #include "core/db/CoreDataTemplateDao.h"
@@ -27,6 +30,7 @@
 #include "core/tasks/CoreDataService.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 
 #include <deque>
 #include <functional>
@@ -729,6 +733,78 @@ TEST_F(SyncUploadServerTest, AGivenUpCreationKeepsWhatWasMadeOrMovedUnderIt)
     EXPECT_FALSE(drive(UnsentChanges::any(userId)));
 }
 
+// A new list, a sub-list in it and a task in the sub-list reach a server that refuses a record
+// naming a parent it never stored, in one sync: each waits for its parent's answer, never sent
+// beside it.
+TEST_F(SyncUploadServerTest, ANewTreeReachesTheServerInOneSync)
+{
+    strictParents();
+    const QString list = uid("tree");
+    const QString sub = uid("treesub");
+    const QString task = uid("treetask");
+    newCategory(list, {});
+    newCategory(sub, list);
+    newTodo(task, 0);
+    editHere(task, [&sub](Todo &t) { t.categoryIndexId = sub; });
+    push();
+    EXPECT_TRUE(refusals().isEmpty()) << qPrintable(QJsonDocument(refusals()).toJson());
+    EXPECT_EQ(category(list)->syncState, 100);
+    EXPECT_EQ(category(sub)->syncState, 100);
+    EXPECT_EQ(todo(task)->syncState, 100);
+    EXPECT_EQ(serverRow(QStringLiteral("todo"), QStringLiteral("todoIndexId"), task)
+                  .value(QStringLiteral("categoryIndexId"))
+                  .toString(),
+        sub);
+    EXPECT_FALSE(drive(UnsentChanges::any(userId)));
+}
+
+// A new list refused and given up leaves nothing naming it, whatever the state of the record that
+// named it: a sub-list made in it (never sent beside it) and a task whose earlier upload is still
+// unanswered (its row in flight, its sent payload untouched) both move out and reach the server
+// where they now are, in the same sync, without a question about them.
+TEST_F(SyncUploadServerTest, AGivenUpParentLeavesNothingNamingIt)
+{
+    strictParents();
+    const QString list = uid("gone");
+    const QString sub = uid("gonesub");
+    const QString inFlight = uid("goneflight");
+    uploaded(inFlight);
+    editHere(inFlight, [](Todo &t) { t.title = QStringLiteral("路上"); });
+    syncFault(QStringLiteral("status"), { { "count", 1 } });
+    push();
+    const std::optional<SyncV2PendingMutation> sent = pending(QStringLiteral("todo"), inFlight);
+    ASSERT_TRUE(sent);
+    ASSERT_EQ(sent->state, QStringLiteral("inflight"));
+    toasts.clear();
+
+    newCategory(list, {});
+    newCategory(sub, list);
+    editHere(inFlight, [&list](Todo &t) { t.categoryIndexId = list; });
+    script(queue(QStringLiteral("category"), list), 40900, QStringLiteral("error"), QStringLiteral("暂不接受"));
+    answers = { false };
+    push();
+
+    EXPECT_EQ(dialogs.size(), 1);
+    EXPECT_FALSE(category(list));
+    EXPECT_TRUE(serverRow(QStringLiteral("category"), QStringLiteral("categoryIndexId"), list).isEmpty());
+    ASSERT_TRUE(category(sub));
+    EXPECT_EQ(category(sub)->parentIndexId, QString());
+    EXPECT_EQ(serverRow(QStringLiteral("category"), QStringLiteral("categoryIndexId"), sub)
+                  .value(QStringLiteral("parentIndexId"))
+                  .toString(),
+        QString());
+    ASSERT_TRUE(todo(inFlight));
+    EXPECT_EQ(todo(inFlight)->categoryIndexId, QString());
+    const QJsonObject there = serverRow(QStringLiteral("todo"), QStringLiteral("todoIndexId"), inFlight);
+    EXPECT_EQ(there.value(QStringLiteral("categoryIndexId")).toString(), QString());
+    EXPECT_EQ(there.value(QStringLiteral("title")).toString(), QStringLiteral("路上"));
+    for (const QJsonValue &r : refusals()) {
+        EXPECT_NE(r.toObject().value(QStringLiteral("code")).toInteger(), 40400)
+            << qPrintable(QJsonDocument(r.toObject()).toJson());
+    }
+    EXPECT_FALSE(drive(UnsentChanges::any(userId)));
+}
+
 // A record the server holds although this device keeps no revision of it (a conflict answered
 // without the server's copy resets the revision; an applied change may come back without one) is
 // never taken for a creation the server never stored: an edit of it refused and given up leaves
@@ -770,6 +846,227 @@ TEST_F(SyncUploadServerTest, ARecordTheServerHoldsWithoutARevisionHereOutlivesAG
         EXPECT_EQ(todo(id)->title,
             there.isEmpty() ? QStringLiteral("再改") : there.value(QStringLiteral("title")).toString());
     }
+}
+
+// 放弃 of a change of a record the server never stored ends with the record gone from this device,
+// whatever the change: a task made in a shared list whose upload went unanswered, deleted once its
+// maker is made a viewer (the resend and then the deletion refused and given up), and a sub-list
+// deleted and then edited meanwhile. Nothing of them is left counted as unsent, marked or asked about.
+TEST_F(SyncUploadServerTest, AGivenUpChangeOfARecordTheServerNeverStoredSettles)
+{
+    QList<SyncPullRequest> pulls;
+    SyncV2All::setPullRequestObserver([&pulls](SyncPullRequest request) { pulls.append(request); });
+    const qint64 owner = uniqueUserId();
+    const QString root = uid("shared");
+    shareCategory(root, owner, { { QString::number(userId), "editor" } });
+    storeAs(owner, { { QStringLiteral("category"), root, { { "title", "工作" } } } });
+    drive(SyncV2All::pull());
+    const QString task = uid("task");
+    const QString list = uid("list");
+    newTodo(task, 0);
+    editHere(task, [&root](Todo &t) { t.categoryIndexId = root; });
+    newCategory(list, root);
+    syncFault(QStringLiteral("status"), { { "count", 2 } });
+    push();
+    ASSERT_EQ(pending(QStringLiteral("todo"), task)->state, QStringLiteral("inflight"));
+    ASSERT_EQ(pending(QStringLiteral("category"), list)->state, QStringLiteral("inflight"));
+    toasts.clear();
+
+    shareCategory(root, owner, { { QString::number(userId), "viewer" } });
+    editHere(task, [](Todo &t) {
+        t.syncState = -1;
+        t.deleteTime = 1;
+    });
+    CategoryEntity c = *category(list);
+    c.syncState = -1;
+    c.syncTime += 1;
+    c.version += 1;
+    saveCategory(c);
+    // Edited after its deletion, as the category repository stores an edit of a deleted list.
+    c.syncState = 1;
+    c.title = QStringLiteral("又改了");
+    c.syncTime += 1;
+    c.version += 1;
+    saveCategory(c);
+    answers = { false, false, false, false };
+    push();
+    push();
+    const QList<SyncPullRequest> asked = pulls;
+    for (const SyncPullRequest &request : asked) {
+        drive(SyncV2All::pull(request.force));
+    }
+
+    EXPECT_EQ(dialogs.size(), 4);
+    EXPECT_FALSE(todo(task)) << "a task the server never had stays after its deletion was given up";
+    EXPECT_FALSE(category(list)) << "a list the server never had stays after its change was given up";
+    EXPECT_FALSE(pending(QStringLiteral("todo"), task));
+    EXPECT_FALSE(pending(QStringLiteral("category"), list));
+    EXPECT_FALSE(drive(UnsentChanges::any(userId)));
+    const int sent = arrivals(kMutate);
+    push();
+    EXPECT_EQ(arrivals(kMutate), sent);
+    EXPECT_EQ(dialogs.size(), 4);
+    SyncV2All::setPullRequestObserver({});
+}
+
+// A list or tag the server holds without a revision here (a conflict answered without the
+// server's copy) and deleted before its revision returns: the deletion is not settled here as one
+// the server never saw; it goes up, meets the server's version and, kept, reaches the server once.
+TEST_F(SyncUploadServerTest, ADeletionOfARecordHeldWithoutARevisionReachesTheServer)
+{
+    SyncConflictResolution::setPrompter({ [] { return true; },
+        [](QList<SyncConflictFieldDiff>, QString, QJsonObject, QJsonObject)
+            -> QCoro::Task<std::optional<SyncConflictResolveAction>> {
+            co_return SyncConflictResolveAction::keepLocal;
+        } });
+    for (const QString type : { QStringLiteral("category"), QStringLiteral("tag") }) {
+        SCOPED_TRACE(type.toStdString());
+        const SyncEntityDesc &desc = *SyncEntityDesc::byType(type);
+        const QString id = uid("held") + type;
+        if (type == QStringLiteral("category")) {
+            newCategory(id, {});
+        } else {
+            drive(TagDao::instance().insert(
+                Tag { .tagIndexId = id, .title = id, .syncState = 0, .syncTime = 1, .version = 1, .userId = userId },
+                false));
+        }
+        push();
+        const auto stored = [&] {
+            return drive(drive(DBHelper::getDB())
+                    ->rawQuery(QStringLiteral("SELECT * FROM %1 WHERE %2 = ?").arg(desc.table, desc.idField),
+                        { id }))
+                .rowMap(0);
+        };
+        ASSERT_EQ(stored().value("syncState").integer(), 100);
+        drive(drive(DBHelper::getDB())
+                  ->execute(QStringLiteral("UPDATE %1 SET title = '改过', syncState = 1, syncTime = syncTime + 1, "
+                                           "version = version + 1 WHERE %2 = ?")
+                                .arg(desc.table, desc.idField),
+                      { id }));
+        script(queue(type, id), 0, QStringLiteral("conflict"), {}, false);
+        push();
+        ASSERT_EQ(stored().value("serverRev").integer(), 0);
+
+        if (type == QStringLiteral("category")) {
+            drive(CategoryRepository::instance().remove(*category(id)));
+        } else {
+            drive(TagRepository::instance().remove(*drive(TagDao::instance().getTagWithTagIndexId(id))));
+        }
+        push();
+        drive(SyncConflictResolution::maybeResolveOneConflictAfterSync(userId));
+        push();
+
+        const QJsonObject there = serverRow(type, QString::fromLatin1(desc.idField), id);
+        ASSERT_FALSE(there.isEmpty());
+        EXPECT_EQ(there.value(QStringLiteral("syncState")).toInteger(), -1) << "the deletion never reached the server";
+        int deletions = 0;
+        for (const QJsonValue &v : control(QStringLiteral("/__test/sync/applied"), { { "userId", userId } })
+                 .value(QStringLiteral("applied"))
+                 .toArray()) {
+            deletions += v.toObject().value(QStringLiteral("id")).toString() == id
+                && v.toObject().value(QStringLiteral("action")).toString() == QStringLiteral("delete");
+        }
+        EXPECT_EQ(deletions, 1);
+        EXPECT_FALSE(drive(UnsentChanges::any(userId)));
+    }
+    SyncConflictResolution::resetForTests();
+}
+
+// 放弃 of a refusal that carries the server's copy takes that copy, also for a record new here:
+// the server holds it. Where the copy is a deletion, what was made under the record here moves out
+// and reaches the server where it now is.
+TEST_F(SyncUploadServerTest, AGivenUpRefusalWithTheServersCopyTakesIt)
+{
+    const QString held = uid("servers");
+    const QString gone = uid("deleted");
+    const QString sub = uid("under");
+    for (const QString &id : { held, gone }) {
+        const QJsonObject item { { "entity_type", "todo" }, { "action", "upsert" },
+            { "mutation_id", QStringLiteral("other:%1:todo:%2:1:1").arg(userId).arg(id) },
+            { "payload", QJsonObject { { "todoIndexId", id }, { "title", "服务器的" }, { "syncTime", 1 } } } };
+        control(QStringLiteral("/__test/sync/apply"),
+            { { "userId", userId }, { "deviceId", "other" }, { "mutations", QJsonArray { item } } });
+    }
+    const qint64 rev = serverRow(QStringLiteral("todo"), QStringLiteral("todoIndexId"), gone)
+                           .value(QStringLiteral("server_rev"))
+                           .toInteger();
+    const QJsonObject deletion { { "entity_type", "todo" }, { "action", "delete" },
+        { "mutation_id", QStringLiteral("other:%1:todo:%2:2:2").arg(userId).arg(gone) },
+        { "payload", QJsonObject { { "todoIndexId", gone }, { "deleteTime", 5 } } }, { "base_rev", rev } };
+    control(QStringLiteral("/__test/sync/apply"),
+        { { "userId", userId }, { "deviceId", "other" }, { "mutations", QJsonArray { deletion } } });
+    for (const QString &id : { held, gone }) {
+        newTodo(id, 0);
+        script(queue(QStringLiteral("todo"), id), 40900, QStringLiteral("error"), QStringLiteral("暂不接受"));
+    }
+    newTodo(sub, 0);
+    editHere(sub, [&gone](Todo &t) { t.parentIndexId = gone; });
+    answers = { false, false };
+    push();
+    push();
+
+    EXPECT_EQ(dialogs.size(), 2);
+    ASSERT_TRUE(todo(held)) << "the server's record was dropped here as a creation it never stored";
+    EXPECT_EQ(todo(held)->title, QStringLiteral("服务器的"));
+    EXPECT_EQ(todo(held)->syncState, 100);
+    if (const std::optional<Todo> here = todo(gone)) {
+        EXPECT_EQ(here->syncState, -2);
+    }
+    ASSERT_TRUE(todo(sub));
+    EXPECT_EQ(todo(sub)->parentIndexId, QString());
+    EXPECT_EQ(serverRow(QStringLiteral("todo"), QStringLiteral("todoIndexId"), sub)
+                  .value(QStringLiteral("parentIndexId"))
+                  .toString(),
+        QString());
+    EXPECT_FALSE(drive(UnsentChanges::any(userId)));
+}
+
+// The mark that the server holds a record without a revision here goes once a writer gives the
+// record a revision: the download writing the server's row, or keeping the server's version of a
+// conflict.
+TEST_F(SyncUploadServerTest, TheServerHeldMarkGoesWithTheRevision)
+{
+    const auto marks = [this](const QString &id) {
+        return drive(drive(DBHelper::getDB())
+                         ->rawQuery(QStringLiteral("SELECT 1 FROM SyncV2PendingMutation WHERE userId = ? AND "
+                                                   "entityId = ? AND state = 'server_held'"),
+                             { userId, id }))
+            .rowCount();
+    };
+    // Applied without a revision, then downloaded after another device's edit.
+    const QString downloaded = uid("downloaded");
+    newTodo(downloaded, 0);
+    script(queue(QStringLiteral("todo"), downloaded), 0, QStringLiteral("applied"), {}, false);
+    push();
+    ASSERT_EQ(todo(downloaded)->syncState, 100);
+    ASSERT_EQ(marks(downloaded), 1);
+    uploaded(uid("other"));
+    drive(SyncV2All::pull(true));
+    editElsewhere(downloaded, QStringLiteral("别处改的"));
+    drive(SyncV2All::pull());
+    ASSERT_EQ(todo(downloaded)->title, QStringLiteral("别处改的"));
+    EXPECT_GE(todo(downloaded)->serverRev, 1);
+    EXPECT_EQ(marks(downloaded), 0) << "left after the download gave the record a revision";
+
+    // A conflict without the server's copy, its resend answered with the server's version, kept.
+    SyncConflictResolution::setPrompter({ [] { return true; },
+        [](QList<SyncConflictFieldDiff>, QString, QJsonObject, QJsonObject)
+            -> QCoro::Task<std::optional<SyncConflictResolveAction>> {
+            co_return SyncConflictResolveAction::keepServer;
+        } });
+    const QString kept = uid("kept");
+    uploaded(kept);
+    editHere(kept, [](Todo &t) { t.title = QStringLiteral("这里改的"); });
+    script(queue(QStringLiteral("todo"), kept), 0, QStringLiteral("conflict"), {}, false);
+    push();
+    ASSERT_EQ(marks(kept), 1);
+    push();
+    drive(SyncConflictResolution::maybeResolveOneConflictAfterSync(userId));
+    EXPECT_EQ(todo(kept)->syncState, 100);
+    EXPECT_GE(todo(kept)->serverRev, 1);
+    EXPECT_EQ(marks(kept), 0) << "left after keeping the server's version";
+    EXPECT_FALSE(drive(UnsentChanges::any(userId)));
+    SyncConflictResolution::resetForTests();
 }
 
 // A change given up is passed over, and an intent queued beside it without an edit is dropped with
@@ -1558,7 +1855,16 @@ TEST_F(SyncUploadServerTest, ParentsReachTheServerFirst)
     saveCategory(child);
     syncFault(QStringLiteral("status"), { { "status", 503 } });
     push();
-    ASSERT_EQ(pending(QStringLiteral("category"), uid("child"))->state, QStringLiteral("inflight"));
+    // The child never goes beside its unsent parent: it waits for the parent's answer.
+    ASSERT_EQ(pending(QStringLiteral("category"), uid("parent"))->state, QStringLiteral("inflight"));
+    ASSERT_EQ(pending(QStringLiteral("category"), uid("child"))->state, QStringLiteral("pending"));
+    // Left in flight all the same (by a run of an earlier version), both are resent parent first.
+    drive(drive(DBHelper::getDB())
+              ->execute(QStringLiteral("UPDATE SyncV2PendingMutation SET state = 'inflight', payloadJson = ? "
+                                       "WHERE mutationId = ?"),
+                  { QString::fromUtf8(QJsonDocument(category(uid("child"))->toJson().toJsonObject())
+                                          .toJson(QJsonDocument::Compact)),
+                      childMutation }));
     push();
     EXPECT_EQ(category(uid("child"))->syncState, 100);
     EXPECT_EQ(category(uid("parent"))->syncState, 100);

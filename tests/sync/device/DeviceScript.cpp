@@ -212,6 +212,62 @@ QCoro::Task<void> DeviceScript::sharedTree(QString rootId)
     co_await CoreDataService::instance().insert(top);
 }
 
+QCoro::Task<void> DeviceScript::newTree()
+{
+    const CategoryEntity list = newCategory(QStringLiteral("新清单 %1"));
+    note(QStringLiteral("create category under ''"), list.categoryIndexId);
+    co_await CategoryService::instance().insert(list);
+    CategoryEntity sub = newCategory(QStringLiteral("新子清单 %1"));
+    sub.parentIndexId = list.categoryIndexId;
+    note(QStringLiteral("create category under '%1'").arg(list.categoryIndexId), sub.categoryIndexId);
+    co_await CategoryService::instance().insert(sub);
+    Todo t;
+    t.todoIndexId = newId("todo");
+    t.title = QStringLiteral("新树待办 %1").arg(m_counter);
+    t.categoryIndexId = sub.categoryIndexId;
+    t.userId = m_userId;
+    t.ownerId = m_userId;
+    t.generateTime = nowMs();
+    note(QStringLiteral("create task in '%1'").arg(t.categoryIndexId), t.todoIndexId);
+    co_await CoreDataService::instance().insert(t);
+    const QList<Todo> live
+        = co_await liveRows<Todo>(QStringLiteral("Todo"), m_userId, QStringLiteral("deleteTime = 0"));
+    if (!live.isEmpty()) {
+        const Todo moving = live.at(below(live.size()));
+        if (moving.todoIndexId != t.todoIndexId) {
+            note(QStringLiteral("task action 2 (category '%1') of").arg(list.categoryIndexId), moving.todoIndexId);
+            co_await CoreDataService::instance().changeCategory(moving, list.categoryIndexId);
+        }
+    }
+}
+
+QCoro::Task<void> DeviceScript::deleteHeld()
+{
+    const QString held = QStringLiteral(
+        "EXISTS (SELECT 1 FROM SyncV2PendingMutation m WHERE m.userId = %1.userId AND m.entityType = '%2' AND "
+        "m.entityId = %1.%3 AND m.state = 'server_held')");
+    const QList<CategoryEntity> lists = co_await liveRows<CategoryEntity>(QStringLiteral("Category"), m_userId,
+        held.arg(QStringLiteral("Category"), QStringLiteral("category"), QStringLiteral("categoryIndexId")));
+    const QList<Tag> tags = co_await liveRows<Tag>(
+        QStringLiteral("Tag"), m_userId, held.arg(QStringLiteral("Tag"), QStringLiteral("tag"), QStringLiteral("tagIndexId")));
+    const QList<Todo> tasks = co_await liveRows<Todo>(QStringLiteral("Todo"), m_userId,
+        QStringLiteral("deleteTime = 0 AND ")
+            + held.arg(QStringLiteral("Todo"), QStringLiteral("todo"), QStringLiteral("todoIndexId")));
+    if (!lists.isEmpty()) {
+        const CategoryEntity c = lists.at(below(lists.size()));
+        note(QStringLiteral("delete a category held without a revision"), c.categoryIndexId);
+        co_await CategoryService::instance().queryAndDeleteWithSubAndTodo(c);
+    } else if (!tags.isEmpty()) {
+        const Tag t = tags.at(below(tags.size()));
+        note(QStringLiteral("delete a tag held without a revision"), t.tagIndexId);
+        co_await TagService::instance().remove(t);
+    } else if (!tasks.isEmpty()) {
+        const Todo t = tasks.at(below(tasks.size()));
+        note(QStringLiteral("delete a task held without a revision"), t.todoIndexId);
+        co_await CoreDataService::instance().deleteTodo(t, true, true, true);
+    }
+}
+
 QCoro::Task<void> DeviceScript::sharedEdit(QString rootId, QString what)
 {
     // The tree's records the server holds, live here.

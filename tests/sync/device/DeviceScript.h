@@ -32,6 +32,14 @@ public:
     // Fills the shared category `rootId` as its owner would: a sub-list holding a task with a
     // sub-task, and a task at the top of the list.
     QCoro::Task<void> sharedTree(QString rootId);
+    // A new list with a sub-list holding a new task, and one of the user's tasks moved into the
+    // list: made together, so that one upload carries parents and children (and a parent the
+    // server refuses leaves children that must not follow it).
+    QCoro::Task<void> newTree();
+    // Deletes one of the user's live lists, tags or tasks that the server holds although this
+    // device keeps no revision of it (a conflict answered without the server's row); nothing when
+    // there is none.
+    QCoro::Task<void> deleteHeld();
     // One edit, made as a member, of a record of the shared category `rootId` that the server
     // already holds: "retitle" a task, "rename" a sub-list, "delete-subtask" (a sub-task goes
     // while its parent task is retitled) or "delete" a task or a sub-list. Nothing when there is

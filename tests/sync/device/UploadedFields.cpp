@@ -371,42 +371,6 @@ bool sameAsServer(const UploadedType &type, const QJsonObject *local, const QJso
 }
 } // namespace
 
-QSet<QString> refusalsOfRefusedParents(const QString &deviceId, const ServerLog &log)
-{
-    // The parents a record names, per type: the field and the parent's type.
-    static const QHash<QString, QList<std::pair<QString, QString>>> parents {
-        { QStringLiteral("category"), { { QStringLiteral("parentIndexId"), QStringLiteral("category") } } },
-        { QStringLiteral("todo"),
-            { { QStringLiteral("categoryIndexId"), QStringLiteral("category") },
-                { QStringLiteral("parentIndexId"), QStringLiteral("todo") } } },
-        { QStringLiteral("todo_tag"),
-            { { QStringLiteral("todoIndexId"), QStringLiteral("todo") },
-                { QStringLiteral("tagIndexId"), QStringLiteral("tag") } } },
-        { QStringLiteral("trob"), { { QStringLiteral("todoIndexId"), QStringLiteral("todo") } } },
-    };
-    // What the server last said to this device about the parent before the refusal.
-    const QList<LogEntry> entries = logEntries(deviceId, log);
-    QSet<QString> forgiven;
-    for (const LogEntry &e : entries) {
-        if (!e.own || e.applied || e.code != 40400) {
-            continue;
-        }
-        for (const auto &[field, type] : parents.value(e.type)) {
-            const QString parent = e.data.value(field).toString();
-            const LogEntry *last = nullptr;
-            for (const LogEntry &p : entries) {
-                if (p.at < e.at && p.own && p.type == type && p.id == parent) {
-                    last = &p;
-                }
-            }
-            if (last && !last->applied) {
-                forgiven.insert(e.mutationId);
-            }
-        }
-    }
-    return forgiven;
-}
-
 QList<Divergence> lostEdits(const QList<RecordedEdit> &edits, const QString &deviceId, const ServerLog &log,
     const QJsonObject &server, const QHash<QString, QList<QJsonObject>> &local, const EditExcuses &excuses)
 {
@@ -596,6 +560,12 @@ QList<Divergence> lostEdits(const QList<RecordedEdit> &edits, const QString &dev
                     const auto there = serverRows.constFind(key);
                     kept = sameAsServer(*type, here == localRows.constEnd() ? nullptr : &*here,
                         there == serverRows.constEnd() ? nullptr : &*there);
+                    // A record refused for want of its parent and gone from both sides was lost
+                    // with it: a record the user made leaves only with a list that left.
+                    if (kept && e.code == 40400 && here == localRows.constEnd() && !excuses.unseen.contains(key)
+                        && !excuses.lostRoots.contains(key)) {
+                        kept = false;
+                    }
                     // Left with a list the user lost, without a copy: settled here before it left,
                     // the refused value no longer held but one the server held then (the server
                     // may have moved on since, by the owner's later edits this device never saw).

@@ -183,11 +183,6 @@ QList<Divergence> refusalsUnsettled(const RefusalAnswers &answers, const QList<R
 QList<Divergence> lostEdits(const QList<RecordedEdit> &edits, const QString &deviceId, const ServerLog &log,
     const QJsonObject &server, const QHash<QString, QList<QJsonObject>> &local, const EditExcuses &excuses);
 
-// The refusals of records sent before a parent that never reached the server (40400) whose
-// parent's last mutation from this device before it was refused: they follow from that refusal,
-// not from the upload order. Gives their mutation ids.
-QSet<QString> refusalsOfRefusedParents(const QString &deviceId, const ServerLog &log);
-
 // Conflicts a device alone on its account was asked about that nobody made: the only writer
 // besides this device is a copy of its own upload that the server held and applied after the
 // retry of that mutation was refused. Any other conflict met alone is a fault of the upload.

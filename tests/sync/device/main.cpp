@@ -300,8 +300,9 @@ private:
         Device *self, QString entityType, QJsonObject local);
     // The user's answer to the upload's questions: notices are acknowledged, a refused
     // assignment withdrawn, a refusal that names its record retried or given up (a new list
-    // retried once and then filled, given up the second time), any other refused change given up
-    // (the server's version is then to come back here).
+    // retried once and then filled, given up the second time), a record refused for want of its
+    // parent retried, any other refused change given up (the server's version is then to come
+    // back here).
     static QCoro::Task<std::optional<bool>> answerQuestion(Device *self, SyncDialogRequest request);
 
     DeviceOptions o;
@@ -706,7 +707,6 @@ int Device::compare()
     const QJsonObject log = control.call(QStringLiteral("/__test/sync/applied"), { { "userId", o.userId } });
     const ServerLog serverLog { log.value(QStringLiteral("applied")).toArray(),
         log.value(QStringLiteral("refused")).toArray() };
-    const QSet<QString> forgiven = refusalsOfRefusedParents(deviceIdOf(o), serverLog);
     const QHash<QString, QList<QJsonObject>> local = pump(localRowsAsync(o.userId));
     if (const QStringList left = leftToSend(o.userId); !left.isEmpty()) {
         found.append({ QStringLiteral("queue"), QString(),
@@ -724,9 +724,10 @@ int Device::compare()
     }
     for (const QJsonValue &v : serverLog.refused) {
         const QJsonObject r = v.toObject();
+        // Every parent goes before its children, never beside them: no refusal of a parent, retried
+        // or given up, excuses a child sent before it.
         if (r.value(QStringLiteral("code")).toInteger() == 40400
-            && r.value(QStringLiteral("mutation_id")).toString().startsWith(deviceIdOf(o) + QLatin1Char(':'))
-            && !forgiven.contains(r.value(QStringLiteral("mutation_id")).toString())) {
+            && r.value(QStringLiteral("mutation_id")).toString().startsWith(deviceIdOf(o) + QLatin1Char(':'))) {
             found.append({ r.value(QStringLiteral("type")).toString(), r.value(QStringLiteral("id")).toString(),
                 QStringLiteral("sent before its parent was on the server (%1)")
                     .arg(r.value(QStringLiteral("data")).toString().left(200)) });
@@ -848,7 +849,7 @@ QCoro::Task<std::optional<bool>> Device::answerQuestion(Device *self, SyncDialog
     const bool withdrawAssignment = request.okText == QStringLiteral("取消指派");
     // A refusal of no special meaning names its record: a new list is retried once (and then
     // filled), given up the second time; an edit is given up, or (one in four) retried.
-    static const QRegularExpression named(QStringLiteral("（(category|todo) ([^）]+)）"));
+    static const QRegularExpression named(QStringLiteral("（(category|todo|tag) ([^）]+)）"));
     if (const QRegularExpressionMatch m = named.match(request.content); question && m.hasMatch()) {
         const QString key = editKey(m.captured(1), m.captured(2));
         bool retry = false;
@@ -872,10 +873,16 @@ QCoro::Task<std::optional<bool>> Device::answerQuestion(Device *self, SyncDialog
                       .arg(request.title, request.content, retry ? request.okText : request.cancelText));
         co_return retry;
     }
+    // A record refused for want of its parent (sent before it, a fault the check reports) is
+    // retried: giving it up would remove what the user made and hide where it went.
+    static const QRegularExpression noParent(
+        QStringLiteral("^(categoryIndexId|parentIndexId|todoIndexId|tagIndexId) \\S+ 不存在$"));
+    const bool retry = question && noParent.match(request.content).hasMatch();
+    self->retried = self->retried || retry;
     self->say(QStringLiteral("asked: %1 %2 %3 -> %4")
                   .arg(request.title, request.content, request.subContent,
-                      !question || withdrawAssignment ? request.okText : request.cancelText));
-    co_return !question || withdrawAssignment;
+                      retry || !question || withdrawAssignment ? request.okText : request.cancelText));
+    co_return retry || !question || withdrawAssignment;
 }
 
 // Makes a category of this user's own, uploads it and shares it: the test server learns it as a
@@ -940,6 +947,10 @@ QJsonObject Device::command(const QStringList &words)
     } else if (verb == QLatin1String("tree")) {
         pump(script.sharedTree(words.value(1)));
         pump(recordEdits(this, true));
+    } else if (verb == QLatin1String("delete-held")) {
+        // The user deletes a record the server holds without a revision here.
+        pump(script.deleteHeld());
+        pump(recordEdits(this, true));
     } else if (verb == QLatin1String("shared")) {
         // A member's edit of a shared category's record, usually made offline just before the
         // member loses the category or the right to change it.
@@ -975,10 +986,12 @@ QJsonObject Device::command(const QStringList &words)
         pump(untilSyncIdle(this));
         record();
     } else if (verb == QLatin1String("refusals")) {
-        // This device downloads: a refusal may come without the server's copy.
+        // This device downloads: a refusal (a deletion's among them) may come without the server's
+        // copy, and a conflict without the server's row.
         control.call(QStringLiteral("/__test/sync/mode"),
             { { "deviceId", deviceIdOf(o) }, { "strictParents", true }, { "refuseOneIn", 20 },
-                { "seed", qint64(o.seed % 100000) }, { "refuseWithoutCopy", true } });
+                { "seed", qint64(o.seed % 100000) }, { "refuseWithoutCopy", true },
+                { "conflictWithoutRow", true } });
     } else if (verb == QLatin1String("settle")) {
         // What the application does when it is resumed, or told by the live connection that
         // something changed: one sync, and the runs that asks for.
@@ -1073,6 +1086,11 @@ int Device::run()
             const int count = 3 + script.below(10);
             for (int i = 0; i < count; ++i) {
                 pump(edit(this));
+            }
+            // A new tree whose list the server may refuse, its children made with it.
+            if (o.mode == QLatin1String("refusals") && script.chance(60)) {
+                pump(script.newTree());
+                pump(recordEdits(this, true));
             }
             if ((o.mode == QLatin1String("faults") || o.mode == QLatin1String("refusals")) && script.chance(75)) {
                 setFault();
