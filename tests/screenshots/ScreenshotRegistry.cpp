@@ -9,6 +9,8 @@
 #include "core/calendar/CalendarCellRule.h"
 #include "core/categories/CurrentCategoryIndexIdNotifier.h"
 #include "core/categories/CurrentShowWhatNotifier.h"
+#include "core/categories/CurrentTagIndexIdNotifier.h"
+#include "core/categories/TagService.h"
 #include "core/db/CategoryDao.h"
 #include "core/entry/InputtingCoreDataNotifier.h"
 #include "core/focus/TomatoController.h"
@@ -62,12 +64,15 @@
 #include "ui/toolkit/DialogUtil.h"
 #include "ui/toolkit/ModalHost.h"
 #include "ui/toolkit/PageUtil.h"
+#include "ui/toolkit/ProxyDropableReorderableListView.h"
 #include "ui/toolkit/SyncOrConnectionIndicator.h"
 #include "ui/trob/TrobCenterWidget.h"
 #include "ui/trob/TrobHeatMapWidget.h"
 #include "ui/trob/TrobPage.h"
 
 #include <QBuffer>
+#include <QListView>
+#include <QScrollBar>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QJsonArray>
@@ -585,6 +590,85 @@ void quadrants(ShotContext &c)
     c.afterwards([] { globalProviderContainer().read(taskShowModeProvider).setMode(0); });
 }
 
+// The lists show the seeded tag 「会议」, as a click on its chip in the side panel does.
+void meetingTag(ShotContext &c)
+{
+    const QList<Tag> tags = QCoro::waitFor(TagService::instance().queryTagListWithSearchText(QStringLiteral("会议")));
+    if (tags.isEmpty()) {
+        return;
+    }
+    auto &c2 = globalProviderContainer();
+    const TaskPageShowWhat before = c2.read(currentShowWhatProvider).value();
+    const QString beforeId = c2.read(currentTagIndexIdProvider).value();
+    c2.read(currentShowWhatProvider).setShowWhat(TaskPageShowWhat::tag);
+    c2.read(currentTagIndexIdProvider).setShowTagIndexId(tags.first().tagIndexId);
+    c.afterwards([before, beforeId] {
+        globalProviderContainer().read(currentTagIndexIdProvider).setShowTagIndexId(beforeId);
+        globalProviderContainer().read(currentShowWhatProvider).setShowWhat(before);
+    });
+}
+
+// The list views of one tag: the task list, the quadrants, the first quadrant's page, the notes.
+void taskListOfTag(ShotContext &c)
+{
+    meetingTag(c);
+}
+
+void quadrantsOfTag(ShotContext &c)
+{
+    meetingTag(c);
+    quadrants(c);
+}
+
+void firstQuadrantPage(ShotContext &c)
+{
+    PageUtil::openPage(c.page(), QStringLiteral("quadrantpage"),
+        { { QStringLiteral("quadrantIndex"), QStringLiteral("1") }, { QStringLiteral("title"), QStringLiteral("重要且紧急") },
+            { QStringLiteral("content"), QStringLiteral("立刻去做") } });
+}
+
+// The task list scrolled to the assigned task with many tags (its chips wrap on a narrow window).
+void assignedTaskRow(ShotContext &c)
+{
+    showAllCategories(c);
+    auto *list = c.page()->findChild<TaskListWidget *>();
+    int row = -1;
+    waitFor([&] {
+        for (int r = 0; list && r < list->model()->rowCount(); ++r) {
+            if (const TodoWithCategory *t = list->model()->taskAt(r); t && t->todo.title == QStringLiteral("筹备年会")) {
+                row = r;
+            }
+        }
+        return row >= 0;
+    });
+    if (row >= 0) {
+        // The rows stand in one scroll area with the header and the footer.
+        ProxyDropableReorderableListView *scroll = list->list();
+        const QRect shown = scroll->rowsView()->visualRect(list->model()->index(row));
+        const int before = scroll->verticalScrollBar()->value();
+        scroll->ensureVisible(0, scroll->rowsView()->mapTo(scroll->widget(), shown.center()).y(), 0, shown.height());
+        c.afterwards([scroll = QPointer<ProxyDropableReorderableListView>(scroll), before] {
+            if (scroll) {
+                scroll->verticalScrollBar()->setValue(before);
+            }
+        });
+    }
+}
+
+void quadrantPageOfTag(ShotContext &c)
+{
+    meetingTag(c);
+    PageUtil::openPage(c.page(), QStringLiteral("quadrantpage"),
+        { { QStringLiteral("quadrantIndex"), QStringLiteral("1") }, { QStringLiteral("title"), QStringLiteral("重要且紧急") },
+            { QStringLiteral("content"), QStringLiteral("立刻去做") } });
+}
+
+void notesOfTag(ShotContext &c)
+{
+    meetingTag(c);
+    listTab(c, 2);
+}
+
 // The context menu of the first task row of the list page.
 void taskRowMenu(ShotContext &c)
 {
@@ -966,6 +1050,16 @@ std::vector<Shot> registeredShots()
     const Screen notes { allNotes, QStringLiteral("NotePage"), {}, true };
     const Screen search { searchResults, QStringLiteral("SearchPage") };
     const Screen quadrantBoard { quadrants, QStringLiteral("TaskFourQuadrantsWidget"), {}, true };
+    const Screen tagList { taskListOfTag, QStringLiteral("TaskListWidget"), {}, true };
+    const Screen tagQuadrants { quadrantsOfTag, QStringLiteral("TaskFourQuadrantsWidget"), {}, true };
+    const Screen tagQuadrantPage { quadrantPageOfTag, QStringLiteral("QuadrantPage") };
+    const Screen tagNotes { notesOfTag, QStringLiteral("NotePage"), {}, true };
+    const Screen assignedRow { assignedTaskRow, QStringLiteral("TaskListWidget"), {}, true };
+    const Screen quadrantPage { [](ShotContext &c) {
+                                   showAllCategories(c);
+                                   firstQuadrantPage(c);
+                               },
+        QStringLiteral("QuadrantPage") };
     const auto page = [](const QString &route, const QString &shows) {
         return Screen { [route](ShotContext &c) { sidePage(c, route); }, shows };
     };
@@ -1089,6 +1183,20 @@ std::vector<Shot> registeredShots()
         { QStringLiteral("list-quadrants"), quadrantBoard },
         { QStringLiteral("narrow-list-quadrants"), quadrantBoard, kNarrow },
         { QStringLiteral("dark-list-quadrants"), quadrantBoard, kWide, true },
+        // The list views of one tag, headed by the tag chips.
+        { QStringLiteral("list-task-tag"), tagList },
+        { QStringLiteral("dark-smallest-list-task-tag"), tagList, QSize(800, 600), true },
+        { QStringLiteral("large-list-task-tag"), tagList, QSize(1920, 1080) },
+        { QStringLiteral("list-quadrants-tag"), tagQuadrants },
+        { QStringLiteral("dark-medium-list-quadrants-tag"), tagQuadrants, QSize(1000, 800), true },
+        { QStringLiteral("list-quadrant-page-tag"), tagQuadrantPage },
+        { QStringLiteral("dark-narrow-list-quadrant-page-tag"), tagQuadrantPage, kNarrow, true },
+        { QStringLiteral("list-note-tab-tag"), tagNotes },
+        // Full task rows: the assignee's chip and tags that wrap on a narrow window.
+        { QStringLiteral("narrow-list-task-chips"), assignedRow, kNarrow },
+        { QStringLiteral("dark-smallest-list-task-chips"), assignedRow, QSize(800, 600), true },
+        { QStringLiteral("dark-list-quadrant-page"), quadrantPage, kWide, true },
+        { QStringLiteral("dark-narrow-list-note-tab-tag"), tagNotes, kNarrow, true },
         { QStringLiteral("list-task-menu"), { taskRowMenu, QStringLiteral("secondaryTapMenu") } },
         { QStringLiteral("list-task-swipe-leading"),
             { taskRowSwipe(TaskRowSwipe::Side::leading), QStringLiteral("TaskListWidget"), {}, true } },

@@ -9,6 +9,7 @@
 #include "core/db/TrobDao.h"
 #include "core/categories/CurrentShowWhatNotifier.h"
 #include "core/categories/CategoryService.h"
+#include "core/categories/SharedCategoryMembersCacheNotifier.h"
 #include "core/categories/TagService.h"
 #include "core/me/WelcomeState.h"
 #include "core/model/CategoryEntity.h"
@@ -201,6 +202,27 @@ QCoro::Task<void> seedProfile()
     }
     // The task tab lists all tasks, so every group shows.
     globalProviderContainer().read(currentShowWhatProvider).setShowWhat(TaskPageShowWhat::all);
+
+    // A task of 工作 assigned to a member, with more tags than one line holds on a narrow row.
+    // The member's name is in the members cache, as after a fetch.
+    {
+        const char *title = "筹备年会";
+        Todo assigned = todoFrom(Row { title, 2, 15, 2, 0, {}, 1 }, categoryIds);
+        assigned.assignedToUserId = 7;
+        QStringList manyTags;
+        for (const char *tag : { "会议", "重要", "年会", "预算", "场地", "供应商", "节目单", "嘉宾名单", "抽奖" }) {
+            manyTags.append(QString::fromUtf8(tag));
+        }
+        co_await ops.insertWithTagStringList(assigned, manyTags);
+        SharedCategoryMember member;
+        member.userId = 7;
+        member.username = QStringLiteral("李雷");
+        auto &members = globalProviderContainer().read(sharedCategoryMembersCacheProvider);
+        SharedCategoryMembersCacheState known = members.value();
+        known.membersByRootId.insert(categoryIds.value(0), QList<SharedCategoryMember>() << member);
+        known.fetchedAtMsByRootId.insert(categoryIds.value(0), Clock::instance().nowMs());
+        members.set(known);
+    }
 
     // Sub-tasks of "准备演示文稿", the first done, shown open under it in the task lists.
     const QString parent = ids.value(10);

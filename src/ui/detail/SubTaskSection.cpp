@@ -127,8 +127,6 @@ void SubTaskSection::buildList()
     options.showParent = false;
     options.showCategory = false;
     m_delegate = new TaskItemDelegate(*m_model, options, m_list);
-    // Not the list page: a pinned sub-task shows its pin mark.
-    m_delegate->setOnListPage(false);
     m_list->setItemDelegate(m_delegate);
     m_list->setOnReorder([this](int from, int to) { moveRow(from, to); });
     m_input = new TaskRowInput(m_list->rowsView(), *m_model, *m_delegate, this);

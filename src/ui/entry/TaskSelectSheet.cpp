@@ -193,7 +193,8 @@ public:
             setAutoFillBackground(true);
             m_view->viewport()->update();
         });
-        // The rows follow the list settings and the parents' titles as the task list's do.
+        // The rows follow the list settings, the parents' titles and the assignees' names as the
+        // task list's do.
         QObject::connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
             m_delegate->refreshSettings();
             m_delegate->parentTitles().clear();
@@ -202,7 +203,7 @@ public:
         QObject::connect(m_model, &QAbstractItemModel::layoutChanged, this, [this] { m_view->fit(); });
         QObject::connect(m_model, &QAbstractItemModel::rowsInserted, this, [this] { m_view->fit(); });
         QObject::connect(m_model, &QAbstractItemModel::rowsRemoved, this, [this] { m_view->fit(); });
-        QObject::connect(&m_delegate->parentTitles(), &ParentTitleCache::changed, this, [this] { m_view->fit(); });
+        QObject::connect(m_delegate, &TaskItemDelegate::rowsChanged, this, [this] { m_view->fit(); });
         QObject::connect(&container.read(globalSettingProvider), &NotifierBase::changed, this, [this] {
             m_delegate->refreshSettings();
             m_view->fit();

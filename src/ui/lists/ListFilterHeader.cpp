@@ -1,22 +1,10 @@
 #include "ui/lists/ListFilterHeader.h"
 
+#include "ui/entry/TagPathWidget.h"
 #include "ui/lists/CategoryPathWidget.h"
 #include "ui/lists/TimePathWidget.h"
 
 namespace tarnwick {
-
-namespace {
-ListFilterHeader::Factory &tagPath()
-{
-    static ListFilterHeader::Factory f;
-    return f;
-}
-} // namespace
-
-void ListFilterHeader::setTagPathFactory(Factory factory)
-{
-    tagPath() = std::move(factory);
-}
 
 QWidget *ListFilterHeader::build(TaskPageShowWhat kind, bool timeChips, QWidget *parent)
 {
@@ -29,7 +17,8 @@ QWidget *ListFilterHeader::build(TaskPageShowWhat kind, bool timeChips, QWidget 
         }
         break;
     case TaskPageShowWhat::tag:
-        return tagPath() ? tagPath()(parent) : nullptr;
+        // A header shows one tag: the chips choose another, adding tags is the side panel's.
+        return new TagPathWidget(false, parent);
     default:
         break;
     }

@@ -7,7 +7,7 @@
 #include "core/lists/TodoSettingNotifier.h"
 #include "core/tasks/CoreDataOperations.h"
 #include "core/toolkit/ToastUtil.h"
-#include "ui/lists/CategoryPathWidget.h"
+#include "ui/lists/ListFilterHeader.h"
 #include "ui/lists/MemoNoteListView.h"
 #include "ui/lists/MemoNoteStateStack.h"
 #include "ui/shell/Responsive.h"
@@ -58,9 +58,8 @@ NotePage::NotePage(QWidget *parent)
 
 bool NotePage::showsHeader() const
 {
-    const TaskPageShowWhat what = globalProviderContainer().read(currentShowWhatProvider).value();
-    // The tag path has a view of its own, which the note tab does not show yet.
-    return !m_compact && what != TaskPageShowWhat::assignedToMe && what != TaskPageShowWhat::tag;
+    return !m_compact
+        && globalProviderContainer().read(currentShowWhatProvider).value() != TaskPageShowWhat::assignedToMe;
 }
 
 QWidget *NotePage::makeHeader() const
@@ -71,7 +70,9 @@ QWidget *NotePage::makeHeader() const
     auto *box = new QWidget;
     auto *layout = new QVBoxLayout(box);
     layout->setContentsMargins(0, m_compact ? 4 : 8, 0, 0);
-    layout->addWidget(new CategoryPathWidget);
+    // The time kind has no chips here: the note tab shows the category path for it.
+    layout->addWidget(
+        ListFilterHeader::build(globalProviderContainer().read(currentShowWhatProvider).value(), false, box));
     return box;
 }
 

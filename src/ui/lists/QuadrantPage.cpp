@@ -111,7 +111,6 @@ QuadrantPage::QuadrantPage(int quadrantIndex, QString title, QString content, QW
     TaskItemOptions options;
     options.showContent = std::nullopt;
     m_delegate = new TaskItemDelegate(*m_model, options, m_list);
-    m_delegate->setOnListPage(false);
     m_list->setItemDelegate(m_delegate);
     m_list->setPadding(QMargins(16, 0, 16, 16));
     auto *footer = ToolkitTheme::label(QStringLiteral("~~~到底啦~~~"), &ThemeData::labelLarge,

@@ -122,7 +122,6 @@ QuadrantWidget::QuadrantWidget(int quadrant, bool compact, QWidget *parent)
     options.showCategory = false;
     options.slidable = false;
     m_delegate = new TaskItemDelegate(*m_model, options, m_list);
-    m_delegate->setOnListPage(false);
     m_list->setItemDelegate(m_delegate);
     m_list->setPadding(QMargins(0, 0, 0, 16));
     m_list->setOnReorder([](int from, int to) {

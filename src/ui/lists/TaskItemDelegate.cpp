@@ -3,9 +3,11 @@
 #include "core/base/ProviderContainer.h"
 #include "core/lists/TaskListModel.h"
 #include "core/lists/TaskRowAccess.h"
+#include "core/shell/PageIndex.h"
 #include "core/tasks/CoreDataOperations.h"
 #include "ui/lists/TaskRowSwipe.h"
 
+#include <QAbstractItemView>
 #include <QPainter>
 
 namespace tarnwick {
@@ -58,6 +60,8 @@ TaskItemDelegate::TaskItemDelegate(TaskRowAccess &access, TaskItemOptions option
     , m_options(std::move(options))
     , m_settings(TaskRowPainter::ContentSettings::current())
 {
+    connect(&m_parents, &ParentTitleCache::changed, this, &TaskItemDelegate::rowsChanged);
+    connect(&m_assignees, &RowAssignees::changed, this, &TaskItemDelegate::rowsChanged);
 }
 
 bool TaskItemDelegate::isTitleRow(const QModelIndex &index)
@@ -81,7 +85,8 @@ TaskRowPainter::RowState TaskItemDelegate::stateOf(const QModelIndex &index, con
     TaskRowPainter::RowState s;
     const QVariant last = index.data(TaskListModel::LastInGroupRole);
     s.isLast = last.isValid() ? last.toBool() : index.row() == index.model()->rowCount() - 1;
-    s.onListPage = m_onListPage;
+    // Read as the row is drawn: on the list page pinned tasks have a group of their own.
+    s.onListPage = globalProviderContainer().read(pageIndexProvider).value() == static_cast<int>(PageIndex::list);
     const TaskRowAccess::SubTaskShape sub = m_access.subTasksAt(index.row());
     s.level = sub.level;
     s.expanded = sub.expanded;
@@ -95,6 +100,11 @@ TaskRowPainter::RowState TaskItemDelegate::stateOf(const QModelIndex &index, con
     if (option) {
         s.selected = option->state & QStyle::State_Selected;
         s.hovered = option->state & QStyle::State_MouseOver;
+    }
+    if (const TodoWithCategory *t = m_access.taskAt(index.row()); t && t->todo.assignedToUserId > 0) {
+        const RowAssignees::Look assignee = m_assignees.lookOf(t->todo);
+        s.assigneeName = assignee.name;
+        s.assigneeAvatar = assignee.avatar;
     }
     // A sub-task stands under its parent already: no parent line.
     if (m_options.showParent && sub.level == 0) {
@@ -124,7 +134,11 @@ void TaskItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     if (!task) {
         return;
     }
-    const TaskRowPainter::RowState state = stateOf(index, &option);
+    TaskRowPainter::RowState state = stateOf(index, &option);
+    if (auto *view = qobject_cast<const QAbstractItemView *>(option.widget)) {
+        m_pins.setViewport(view->viewport());
+    }
+    state.pinOpacity = m_pins.fade(task->todo.todoIndexId, TaskRowPainter::showsPin(task->todo, state));
     const double fade = fadeOf(index);
     painter->save();
     painter->setOpacity(painter->opacity() * fade);

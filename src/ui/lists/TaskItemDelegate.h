@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/lists/RowAssignees.h"
 #include "ui/lists/TaskItemOptions.h"
 #include "ui/lists/TaskRowPainter.h"
 #include "ui/toolkit/RowAnimations.h"
@@ -52,7 +53,6 @@ public:
     TaskItemOptions optionsAt(const QModelIndex &index) const;
     // The width rows are laid out for (the list's width).
     void setRowWidth(int width) { m_width = width; }
-    void setOnListPage(bool onListPage) { m_onListPage = onListPage; }
     // Whether rows show the category chip (a list of one category leaves it out); lay the rows
     // out again after a change.
     void setShowCategory(bool show) { m_options.showCategory = show; }
@@ -70,6 +70,12 @@ public:
     double fadeOf(const QModelIndex &index) const;
 
     static bool isTitleRow(const QModelIndex &index);
+Q_SIGNALS:
+    // What the rows show of other records (a parent's title, an assignee's name) has arrived:
+    // lay the rows out again.
+    void rowsChanged();
+
+public:
     static TaskGroupTitle titleOf(const QModelIndex &index);
     TaskRowPainter::RowState stateOf(const QModelIndex &index, const QStyleOptionViewItem *option = nullptr) const;
 
@@ -77,14 +83,20 @@ private:
     TaskRowAccess &m_access;
     TaskItemOptions m_options;
     int m_width = 400;
-    bool m_onListPage = true;
     TaskRowPainter::ContentSettings m_settings;
     mutable ParentTitleCache m_parents;
+    mutable RowAssignees m_assignees;
     const TaskRowSwipe *m_swipe = nullptr;
     // By todoIndexId: arrows turning, and rows whose sub-tasks fade in.
     RowAnimations m_arrows { kExpandMs };
     RowAnimations m_opening { kExpandMs };
+    // By todoIndexId: pin marks fading in or out; painting follows each row's pin.
+    mutable RowAnimations m_pins { kPinFadeMs };
     static constexpr int kExpandMs = 300;
+
+public:
+    static constexpr int kPinFadeMs = 500;
+    const RowAnimations &pinFades() const { return m_pins; }
 };
 
 } // namespace tarnwick

@@ -45,7 +45,7 @@ void TaskRowInput::keepPainterInStep()
         delegate->refreshSettings();
         delegate->parentTitles().clear();
     });
-    connect(&delegate->parentTitles(), &ParentTitleCache::changed, this, [view] {
+    connect(delegate, &TaskItemDelegate::rowsChanged, this, [view] {
         view->doItemsLayout();
         view->updateGeometry();
         view->viewport()->update();

@@ -8,6 +8,7 @@
 #include "core/toolkit/RichTextUtil.h"
 #include "ui/shell/IconUtil.h"
 #include "ui/shell/ThemeController.h"
+#include "ui/toolkit/AssignedToChip.h"
 #include "ui/toolkit/RowAnimations.h"
 #include "ui/toolkit/ToolkitTheme.h"
 
@@ -328,51 +329,139 @@ void paintPillFill(QPainter *p, const QRect &r, const QColor &fill)
     p->restore();
 }
 
-// The chips of category, assignee and tags from `left`, clipped at `right`.
-void paintChips(QPainter *p, int left, int top, int right, const TodoWithCategory &item, const TaskItemOptions &o,
-    const RowInks &inks)
+// One chip of the chip line: its kind, what it shows and its size.
+struct Chip
 {
-    const RowFont chips = chipFont();
-    const QFont &font = chips.font;
-    const QFontMetrics &fm = chips.metrics;
-    const int h = fm.height() + 8;
-    int x = left;
-    auto chip = [&](const QString &icon, const QString &text, const QColor &chipColor) {
-        if (x >= right) {
-            return;
-        }
-        const auto [pill, color] = inks.chip(ToolkitTheme::inkFor(chipColor));
+    enum Kind { category, assignee, tag } kind = tag;
+    QString icon;
+    QString text;
+    QColor color;
+    QSize size;
+};
+
+AssignedToChip::Look assigneeLook(const TodoWithCategory &item, const TaskRowPainter::RowState &state)
+{
+    AssignedToChip::Look look;
+    look.name = state.assigneeName.isEmpty() ? QStringLiteral("@") + QString::number(item.todo.assignedToUserId)
+                                             : state.assigneeName;
+    look.avatar = state.assigneeAvatar;
+    look.size = AssignedToChipSize::small;
+    return look;
+}
+
+// The chips of a row in order, measured for a line `width` wide: category, assignee, tags.
+QList<Chip> chipsOf(const TodoWithCategory &item, const TaskItemOptions &o, const TaskRowPainter::RowState &state,
+    int width)
+{
+    QList<Chip> chips;
+    const QFontMetrics &fm = chipFont().metrics;
+    const auto pill = [&](Chip::Kind kind, const QString &icon, const QString &text, const QColor &color) {
         const int iconW = icon.isEmpty() ? 0 : 12 + 4;
-        const int textW = std::min(fm.horizontalAdvance(text) + 2, 160);
-        const QRect r(x, top, std::min(8 + iconW + textW + 8, right - x), h);
-        paintPillFill(p, r, pill);
-        if (!icon.isEmpty()) {
-            paintIcon(p, icon, color, QRect(r.left() + 8, r.center().y() - 6, 12, 12));
-        }
-        p->setPen(color);
-        p->setFont(font);
-        p->drawText(QRect(r.left() + 8 + iconW, r.top(), r.width() - 16 - iconW, r.height()), Qt::AlignVCenter,
-            fm.elidedText(text, Qt::ElideRight, r.width() - 16 - iconW));
-        x = r.right() + 1 + 4;
+        // A chip wider than the line is cut with an ellipsis.
+        const int textW = std::min(fm.horizontalAdvance(text) + 2, std::max(0, width - 16 - iconW));
+        chips.append(Chip { kind, icon, text, color, QSize(8 + iconW + textW + 8, fm.height() + 8) });
     };
     if (o.showCategory) {
         if (item.category) {
-            chip(QStringLiteral("category"), item.category->title, ColorUtil::fromCategory(item.category));
+            pill(Chip::category, QStringLiteral("category"), item.category->title, ColorUtil::fromCategory(item.category));
         } else if (!item.todo.categoryIndexId.isEmpty()) {
-            chip(QStringLiteral("error"), QStringLiteral("未知"), ToolkitTheme::color(ToolkitTheme::scheme().error));
+            pill(Chip::category, QStringLiteral("error"), QStringLiteral("未知"),
+                ToolkitTheme::color(ToolkitTheme::scheme().error));
         } else {
-            chip(QStringLiteral("inbox"), QStringLiteral("收集箱"),
+            pill(Chip::category, QStringLiteral("inbox"), QStringLiteral("收集箱"),
                 ToolkitTheme::color(ToolkitTheme::data().paint.accentText));
         }
     }
     if (item.todo.assignedToUserId > 0) {
-        chip(QStringLiteral("person"), QStringLiteral("已指派"),
-            ToolkitTheme::color(ToolkitTheme::data().paint.accentText));
+        const QSize size = AssignedToChip::chipSize(assigneeLook(item, state));
+        chips.append(Chip { Chip::assignee, {}, {}, {}, QSize(std::min(size.width(), width), size.height()) });
     }
     if (item.tagList) {
         for (const Tag &tag : *item.tagList) {
-            chip(QString(), tag.title, ColorUtil::fromTag(tag));
+            pill(Chip::tag, QString(), tag.title, ColorUtil::fromTag(tag));
         }
+    }
+    return chips;
+}
+
+// Where the chips stand when they wrap in a line `width` wide from (left, top), 4 apart in both
+// directions, each centred in the height of its run; and the bottom of the last run.
+QList<QRect> wrapChips(const QList<Chip> &chips, int left, int top, int width, int *bottom = nullptr)
+{
+    QList<QRect> rects;
+    int x = left;
+    int y = top;
+    int runStart = 0;
+    int runHeight = 0;
+    const auto closeRun = [&](int end) {
+        for (int i = runStart; i < end; ++i) {
+            rects[i].moveTop(y + (runHeight - rects[i].height()) / 2);
+        }
+    };
+    for (int i = 0; i < chips.size(); ++i) {
+        const QSize size = chips.at(i).size;
+        if (x > left && x + size.width() > left + width) {
+            closeRun(i);
+            y += runHeight + 4;
+            x = left;
+            runStart = i;
+            runHeight = 0;
+        }
+        rects.append(QRect(QPoint(x, y), size));
+        runHeight = std::max(runHeight, size.height());
+        x += size.width() + 4;
+    }
+    closeRun(int(chips.size()));
+    if (bottom) {
+        *bottom = y + runHeight;
+    }
+    return rects;
+}
+
+int chipLineHeight(const TodoWithCategory &item, const TaskItemOptions &o, const TaskRowPainter::RowState &state,
+    int width)
+{
+    int bottom = 0;
+    wrapChips(chipsOf(item, o, state, width), 0, 0, width, &bottom);
+    return bottom;
+}
+
+// The chips of category, assignee and tags, wrapping in the line from `left` to `right`.
+void paintChips(QPainter *p, int left, int top, int right, const TodoWithCategory &item, const TaskItemOptions &o,
+    const TaskRowPainter::RowState &state, const RowInks &inks)
+{
+    const RowFont chipsFont = chipFont();
+    const QFont &font = chipsFont.font;
+    const QFontMetrics &fm = chipsFont.metrics;
+    const int width = right - left;
+    const QList<Chip> chips = chipsOf(item, o, state, width);
+    const QList<QRect> rects = wrapChips(chips, left, top, width);
+    for (int i = 0; i < chips.size(); ++i) {
+        const Chip &chip = chips.at(i);
+        const QRect &r = rects.at(i);
+        if (chip.kind == Chip::assignee) {
+            // The members' chip, its ink made to read on its capsule in this row.
+            AssignedToChip::Look look = assigneeLook(item, state);
+            const QColor base = AssignedToChip::contentColor();
+            const Argb pill = ExtraColors::lerpColor(
+                inks.background.rgba(), base.rgba() | 0xFF000000u, inks.dimmed ? 0.036 : 0.12);
+            const double ratio = inks.dimmed ? PaintColors::kIconContrast : PaintColors::kTextContrast;
+            look.background = QColor::fromRgba(pill);
+            look.content = QColor::fromRgba(ReadableColors::fadedOver(
+                base.rgba() | 0xFF000000u, inks.dimmed ? 0.21 : 0.7, pill, ratio));
+            AssignedToChip::paintChip(*p, r, look);
+            continue;
+        }
+        const auto [pill, color] = inks.chip(ToolkitTheme::inkFor(chip.color));
+        const int iconW = chip.icon.isEmpty() ? 0 : 12 + 4;
+        paintPillFill(p, r, pill);
+        if (!chip.icon.isEmpty()) {
+            paintIcon(p, chip.icon, color, QRect(r.left() + 8, r.center().y() - 6, 12, 12));
+        }
+        p->setPen(color);
+        p->setFont(font);
+        p->drawText(QRect(r.left() + 8 + iconW, r.top(), r.width() - 16 - iconW, r.height()), Qt::AlignVCenter,
+            fm.elidedText(chip.text, Qt::ElideRight, r.width() - 16 - iconW));
     }
 }
 
@@ -480,9 +569,24 @@ int TaskRowPainter::taskRowHeight(const TodoWithCategory &item, const TaskItemOp
         h += dateFont(o).metrics.height() + 8;
     }
     if (shown.chips) {
-        h += chipFont().metrics.height() + 8 + 8;
+        h += chipLineHeight(item, o, state, width - m.leadInset - m.trailInset) + 8;
     }
     return h;
+}
+
+QList<QRect> TaskRowPainter::chipRects(const QRect &rowRect, const TodoWithCategory &item, const TaskItemOptions &o,
+    const RowState &state, const ContentSettings &s)
+{
+    if (!showsChips(item, o)) {
+        return {};
+    }
+    const Metrics m = metricsOf(o);
+    const QRect rect = indented(rowRect, state);
+    const int width = rect.width() - m.leadInset - m.trailInset;
+    // The chip line is the row's last, with 8 below it.
+    const int top = rowRect.top() + taskRowHeight(item, o, state, s, rowRect.width()) - 8
+        - chipLineHeight(item, o, state, width);
+    return wrapChips(chipsOf(item, o, state, width), rect.left() + m.leadInset, top, width);
 }
 
 void TaskRowPainter::paintCompletionBox(
@@ -581,9 +685,13 @@ void TaskRowPainter::paintTask(QPainter *p, const QRect &rowRect, const TodoWith
         ty += tfm.lineSpacing();
     }
     const int markRight = arrow.isEmpty() ? rect.right() - 8 : arrow.left() - 1;
-    if (t.top == 1 && !state.onListPage) {
+    const double pin = state.pinOpacity.value_or(showsPin(t, state) ? 1.0 : 0.0);
+    if (pin > 0) {
+        p->save();
+        p->setOpacity(p->opacity() * pin);
         paintIcon(p, QStringLiteral("trob_on"), inks.fixed(ToolkitTheme::extra().pin, PaintColors::kIconContrast),
             QRect(markRight + 1 - m.markSize, y + (mainHeight - m.markSize) / 2, m.markSize, m.markSize));
+        p->restore();
     }
     if (!arrow.isEmpty()) {
         const int size = o.small() ? 18 : 20;
@@ -650,7 +758,7 @@ void TaskRowPainter::paintTask(QPainter *p, const QRect &rowRect, const TodoWith
         y += dfm.height() + 8;
     }
     if (shown.chips) {
-        paintChips(p, lead, y, rect.right() - m.trailInset, item, o, inks);
+        paintChips(p, lead, y, rect.right() + 1 - m.trailInset, item, o, state, inks);
     }
     p->restore();
 }

@@ -4,8 +4,11 @@
 #include "ui/lists/TaskItemOptions.h"
 
 #include <QColor>
+#include <QPixmap>
 #include <QRect>
 #include <QString>
+
+#include <optional>
 
 class QPainter;
 
@@ -47,6 +50,8 @@ public:
         QString parentTitle;
         // The row stands on the task list page, where pinned tasks have a group of their own.
         bool onListPage = true;
+        // The pin mark's opacity while it fades in or out; none: shown or not as `showsPin` says.
+        std::optional<double> pinOpacity;
         // Sub-task depth: each level moves the row 24 to the trailing side.
         int level = 0;
         // The expand arrow is turned while expanded.
@@ -56,6 +61,10 @@ public:
         // The sub-tasks shown under the row (0: none shown) and how many are completed.
         int subCount = 0;
         int subCompleted = 0;
+        // Who the task is assigned to, as the members name them (empty: "@" and the user id),
+        // and the member's picture (null: the person icon).
+        QString assigneeName;
+        QPixmap assigneeAvatar;
     };
 
     // Settings the content reads (global settings store), read once per paint pass.
@@ -72,6 +81,8 @@ public:
         const ContentSettings &settings, int width);
     static void paintTask(QPainter *p, const QRect &rect, const TodoWithCategory &item, const TaskItemOptions &options,
         const RowState &state, const ContentSettings &settings);
+    // Whether the row shows the pin mark: a pinned task away from the task list page.
+    static bool showsPin(const Todo &todo, const RowState &state) { return todo.top == 1 && !state.onListPage; }
     // The completion box of a row drawn in `rect`.
     static QRect boxRect(const QRect &rect, const TaskItemOptions &options, const RowState &state);
     // The completion box alone (empty, ticked, or the give-up, archive, later or focus mark),
@@ -88,6 +99,11 @@ public:
     static void paintGroupTitle(QPainter *p, const QRect &rect, const TaskGroupTitle &title);
     // The batch button of a title row drawn in `rect`; empty when it has none.
     static QRect groupButtonRect(const QRect &rect, const TaskGroupTitle &title);
+
+    // The chips of category, assignee and tags of a row drawn in `rect`, as they wrap: 4 apart
+    // in both directions. Empty when the row has no chip line.
+    static QList<QRect> chipRects(const QRect &rect, const TodoWithCategory &item, const TaskItemOptions &options,
+        const RowState &state, const ContentSettings &settings);
 
     // The sub-task count of the date line: completed "/" shown.
     static QString subTaskCountText(const RowState &state);

@@ -11,6 +11,7 @@
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <QPainterPath>
 
 #include <exception>
 
@@ -18,18 +19,6 @@ namespace tarnwick {
 
 namespace {
 using TT = ToolkitTheme;
-
-QColor contentColor()
-{
-    const ColorScheme &s = TT::scheme();
-    return TT::color(s.onSurfaceVariant ? s.onSurfaceVariant : s.onSurface, 0.7);
-}
-
-QColor backgroundColor()
-{
-    const ColorScheme &s = TT::scheme();
-    return TT::color(s.onSurfaceVariant ? s.onSurfaceVariant : s.onSurface, 0.12);
-}
 
 // A refresh that nobody waits for: its failure only means the chip keeps "@" and the id.
 QCoro::Task<void> refreshQuietly(QString rootId)
@@ -41,6 +30,18 @@ QCoro::Task<void> refreshQuietly(QString rootId)
 }
 } // namespace
 
+QColor AssignedToChip::contentColor()
+{
+    const ColorScheme &s = TT::scheme();
+    return TT::color(s.onSurfaceVariant ? s.onSurfaceVariant : s.onSurface, 0.7);
+}
+
+QColor AssignedToChip::backgroundColor()
+{
+    const ColorScheme &s = TT::scheme();
+    return TT::color(s.onSurfaceVariant ? s.onSurfaceVariant : s.onSurface, 0.12);
+}
+
 struct AssignedToChip::Metrics
 {
     QFont font;
@@ -49,9 +50,9 @@ struct AssignedToChip::Metrics
     int avatar;
 };
 
-AssignedToChip::Metrics AssignedToChip::metrics() const
+AssignedToChip::Metrics AssignedToChip::metrics(AssignedToChipSize size)
 {
-    switch (m_size) {
+    switch (size) {
     case AssignedToChipSize::small:
         return { TT::font(TT::data().labelMedium), QMargins(2, 2, 8, 2), 22, 17 };
     case AssignedToChipSize::medium:
@@ -115,24 +116,14 @@ void AssignedToChip::follow()
         m_hadList = hasList;
         askForMembers();
     }
-    const SharedCategoryMember *member = nullptr;
-    const auto it = state.membersByRootId.constFind(m_rootId);
-    if (it != state.membersByRootId.constEnd()) {
-        for (const SharedCategoryMember &m : *it) {
-            if (m.userId == m_userId) {
-                member = &m;
-                break;
-            }
-        }
-    }
-    m_name = member && !member->username.isEmpty() ? member->username
-                                                   : QStringLiteral("@") + QString::number(m_userId);
-    const QString url = ImageUtil::buildDisplayUrl(member ? member->avatar : QString());
+    QString avatar;
+    m_name = memberName(m_rootId, m_userId, &avatar);
+    const QString url = ImageUtil::buildDisplayUrl(avatar);
     if (url != m_avatarUrl || (!url.isEmpty() && !m_avatar)) {
         m_avatarUrl = url;
         delete m_avatar.data();
         if (!url.isEmpty() && m_userId >= 1) {
-            const int d = metrics().avatar;
+            const int d = metrics(m_size).avatar;
             m_avatar = new NetworkImageView(url, QSize(d, d), d / 2.0, this);
             m_avatar->setAttribute(Qt::WA_TransparentForMouseEvents);
             m_avatar->show();
@@ -141,7 +132,7 @@ void AssignedToChip::follow()
     setVisible(m_userId >= 1);
     updateGeometry();
     if (m_avatar) {
-        const Metrics m = metrics();
+        const Metrics m = metrics(m_size);
         const QSize s = sizeHint();
         const int x = m_showName ? m.padding.left() : (s.width() - m.avatar) / 2;
         m_avatar->setGeometry(x, (s.height() - m.avatar) / 2, m.avatar, m.avatar);
@@ -149,20 +140,86 @@ void AssignedToChip::follow()
     update();
 }
 
+QString AssignedToChip::memberName(const QString &rootCategoryId, qint64 userId, QString *avatarUrl)
+{
+    const auto &members = globalProviderContainer().read(sharedCategoryMembersCacheProvider).value().membersByRootId;
+    const auto it = members.constFind(rootCategoryId);
+    if (it != members.constEnd()) {
+        for (const SharedCategoryMember &m : *it) {
+            if (m.userId == userId) {
+                if (avatarUrl) {
+                    *avatarUrl = m.avatar;
+                }
+                return m.username.isEmpty() ? QStringLiteral("@") + QString::number(userId) : m.username;
+            }
+        }
+    }
+    if (avatarUrl) {
+        avatarUrl->clear();
+    }
+    return QStringLiteral("@") + QString::number(userId);
+}
+
+QSize AssignedToChip::chipSize(const Look &look)
+{
+    const Metrics m = metrics(look.size);
+    if (!look.showName) {
+        return { m.circle, m.circle };
+    }
+    const QFontMetrics fm(m.font);
+    const QString shown = look.name.startsWith(QLatin1Char('@')) ? look.name : QStringLiteral("@") + look.name;
+    // Rounded advances fall short of the drawn text by a fraction: 2 more keep it from eliding.
+    const int textWidth = std::min(fm.horizontalAdvance(shown) + 2, 160);
+    const int h = std::max(m.avatar, fm.height());
+    return { m.padding.left() + m.avatar + 4 + textWidth + m.padding.right(), m.padding.top() + h + m.padding.bottom() };
+}
+
+void AssignedToChip::paintChip(QPainter &p, const QRectF &box, const Look &look)
+{
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    const Metrics m = metrics(look.size);
+    HarmonyCircleBorder().paint(p, box, look.background);
+    const double avatarX = box.left() + (look.showName ? m.padding.left() : (box.width() - m.avatar) / 2);
+    const QRectF avatarRect(avatarX, box.top() + (box.height() - m.avatar) / 2, m.avatar, m.avatar);
+    if (look.avatar.isNull()) {
+        p.drawPixmap(avatarRect.toRect(), IconUtil::pixmap(QStringLiteral("person"), look.content, m.avatar,
+                                              p.device() ? p.device()->devicePixelRatioF() : 1.0));
+    } else {
+        QPainterPath circle;
+        circle.addEllipse(avatarRect);
+        p.setClipPath(circle);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.drawPixmap(avatarRect, look.avatar, QRectF(look.avatar.rect()));
+        p.setClipping(false);
+    }
+    if (look.showName) {
+        p.setFont(m.font);
+        p.setPen(look.content);
+        const QString shown = look.name.startsWith(QLatin1Char('@')) ? look.name : QStringLiteral("@") + look.name;
+        const QRectF textRect(avatarRect.right() + 4, box.top(), box.right() - avatarRect.right() - 4 - m.padding.right(),
+            box.height());
+        p.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter,
+            QFontMetrics(m.font).elidedText(shown, Qt::ElideRight, int(textRect.width())));
+    }
+    p.restore();
+}
+
+AssignedToChip::Look AssignedToChip::look() const
+{
+    Look look;
+    look.name = m_name;
+    look.size = m_size;
+    look.showName = m_showName;
+    return look;
+}
+
 QSize AssignedToChip::sizeHint() const
 {
     if (m_userId < 1) {
         return { 0, 0 };
     }
-    const Metrics m = metrics();
-    if (!m_showName) {
-        return { m.circle, m.circle };
-    }
-    const QFontMetrics fm(m.font);
-    const QString shown = m_name.startsWith(QLatin1Char('@')) ? m_name : QStringLiteral("@") + m_name;
-    const int textWidth = std::min(fm.horizontalAdvance(shown), 160);
-    const int h = std::max(m.avatar, fm.height());
-    return { m.padding.left() + m.avatar + 4 + textWidth + m.padding.right(), m.padding.top() + h + m.padding.bottom() };
+    return chipSize(look());
 }
 
 void AssignedToChip::paintEvent(QPaintEvent *)
@@ -171,25 +228,13 @@ void AssignedToChip::paintEvent(QPaintEvent *)
         return;
     }
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const Metrics m = metrics();
-    const QRectF box = rect();
-    HarmonyCircleBorder().paint(p, box, backgroundColor());
-    const int avatarX = m_showName ? m.padding.left() : (width() - m.avatar) / 2;
-    const QRect avatarRect(avatarX, (height() - m.avatar) / 2, m.avatar, m.avatar);
-    if (!m_avatar || !m_avatar->hasImage()) {
-        p.drawPixmap(avatarRect,
-            IconUtil::pixmap(QStringLiteral("person"), contentColor(), m.avatar, devicePixelRatioF()));
+    Look shown = look();
+    if (m_avatar && m_avatar->hasImage()) {
+        // The picture is the child view's; the icon would show around its edge.
+        shown.avatar = QPixmap(1, 1);
+        shown.avatar.fill(Qt::transparent);
     }
-    if (!m_showName) {
-        return;
-    }
-    p.setFont(m.font);
-    p.setPen(contentColor());
-    const QString shown = m_name.startsWith(QLatin1Char('@')) ? m_name : QStringLiteral("@") + m_name;
-    const QRect textRect(avatarRect.right() + 1 + 4, 0, width() - avatarRect.right() - 5 - m.padding.right(), height());
-    p.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter,
-        QFontMetrics(m.font).elidedText(shown, Qt::ElideRight, textRect.width()));
+    paintChip(p, rect(), shown);
 }
 
 } // namespace tarnwick

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <QColor>
+#include <QPixmap>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 
 class QLabel;
+class QPainter;
 
 namespace tarnwick {
 
@@ -34,12 +37,34 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
+    // The chip's look, for this widget and for lists that paint their rows.
+    struct Look
+    {
+        // Shown with "@" in front when it lacks one.
+        QString name;
+        // The member's picture; the person icon while it is null.
+        QPixmap avatar;
+        AssignedToChipSize size = AssignedToChipSize::small;
+        bool showName = true;
+        // The ink of the name and the icon, and the capsule's fill.
+        QColor content = contentColor();
+        QColor background = backgroundColor();
+    };
+    static QSize chipSize(const Look &look);
+    static void paintChip(QPainter &painter, const QRectF &box, const Look &look);
+    // The member's name in the cached members of the root category, "@" and the id while it is
+    // not known; `avatarUrl` receives the member's picture address (empty for none).
+    static QString memberName(const QString &rootCategoryId, qint64 userId, QString *avatarUrl = nullptr);
+    static QColor contentColor();
+    static QColor backgroundColor();
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
     struct Metrics;
-    Metrics metrics() const;
+    static Metrics metrics(AssignedToChipSize size);
+    Look look() const;
     void follow();
     void askForMembers();
 

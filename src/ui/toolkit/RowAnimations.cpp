@@ -53,6 +53,19 @@ double RowAnimations::progress(const QString &key) const
     return it == m_started.cend() ? 1.0 : eased(Clock::instance().nowMs() - it.value(), m_durationMs);
 }
 
+double RowAnimations::fade(const QString &key, bool shown)
+{
+    const auto it = m_shown.find(key);
+    if (it == m_shown.end()) {
+        m_shown.insert(key, shown);
+    } else if (it.value() != shown) {
+        it.value() = shown;
+        start(key);
+    }
+    const double p = progress(key);
+    return shown ? p : 1.0 - p;
+}
+
 bool RowAnimations::isAnimating(const QString &key) const
 {
     return progress(key) < 1.0;

@@ -31,6 +31,11 @@ public:
     // Some row is animating.
     bool isRunning() const { return !m_started.isEmpty(); }
 
+    // A mark of the row `key` that shows while `shown`: the opacity to paint it at. A change of
+    // `shown` since the row was last asked fades the mark in or out over the duration; a row
+    // asked for the first time shows its mark as it is, without fading.
+    double fade(const QString &key, bool shown);
+
     // The eased progress `elapsedMs` after the start of an animation of `durationMs`: 0 at the
     // start, 1 from the end on (and for a clock that went backwards).
     static double eased(qint64 elapsedMs, int durationMs);
@@ -45,6 +50,8 @@ private:
     int m_durationMs;
     QPointer<QWidget> m_viewport;
     QHash<QString, qint64> m_started;
+    // Whether the mark of each row asked by `fade` was shown when last asked.
+    QHash<QString, bool> m_shown;
     quint64 m_timer = 0;
 };
 

@@ -6,7 +6,12 @@
 #include "common/TestEnvironment.h"
 #include "core/categories/CurrentCategoryIndexIdNotifier.h"
 #include "core/categories/CurrentShowWhatNotifier.h"
+#include "core/categories/CurrentTagIndexIdNotifier.h"
+#include "core/categories/TagService.h"
+#include "core/categories/SharedCategoryMembersCacheNotifier.h"
+#include "core/db/CategoryDao.h"
 #include "core/db/CoreDataDao.h"
+#include "core/shell/PageIndex.h"
 #include "core/db/DBHelper.h"
 #include "core/detail/CurrentTodoIndexIdProvider.h"
 #include "core/entry/InputModeNotifier.h"
@@ -17,15 +22,23 @@
 #include "core/lists/TodoListSortMode.h"
 #include "core/lists/TodoSettingNotifier.h"
 #include "core/toolkit/MediaUtil.h"
+#include "core/tasks/CoreDataOperations.h"
 #include "core/toolkit/ToastUtil.h"
+#include "ui/entry/TagPathSubItem.h"
+#include "ui/entry/TagPathWidget.h"
 #include "ui/lists/ListMainPage.h"
+#include "ui/lists/NotePage.h"
 #include "ui/lists/QuadrantPage.h"
 #include "ui/lists/TaskFourQuadrantsWidget.h"
 #include "ui/lists/TaskItemDelegate.h"
 #include "ui/lists/TaskListWidget.h"
+#include "ui/toolkit/AssignedToChip.h"
 #include "ui/toolkit/FadeIndexedStack.h"
 #include "ui/toolkit/ProxyDropableReorderableListView.h"
 #include "ui/toolkit/SimpleToggleSwitch.h"
+
+#include "core/base/FakeClock.h"
+#include "core/lists/TaskRowsModel.h"
 
 #include <QApplication>
 #include <QDir>
@@ -398,4 +411,208 @@ TEST_F(ListViewsTest, RowHeightCountsTheDateLineExactlyWhenADateIsShown)
         const int h = TaskRowPainter::taskRowHeight(item, c.options, TaskRowPainter::RowState {}, settings, 600);
         EXPECT_EQ(h > undated, dateShown) << c.todo.dateMonth << "/" << c.todo.dateDay << " period " << c.todo.isPeriod;
     }
+}
+
+// A tag chosen in the side panel heads the task list, the four quadrants, the quadrant page and
+// the note tab with every live tag as a chip, the chosen one outlined; also above an empty list.
+// A compact window leaves the header out, except on the quadrant page; `assignedToMe` has none.
+TEST_F(ListViewsTest, ChosenTagHeadsEveryListView)
+{
+    auto &c = globalProviderContainer();
+    Todo tagged = task(QStringLiteral("A"));
+    tagged.importantLevel = 2;
+    drive(c.read(coreDataOperationsProvider).insertWithTagStringList(tagged, { QStringLiteral("会议") }));
+    Todo note = task(QStringLiteral("N"));
+    note.type = 3;
+    drive(c.read(coreDataOperationsProvider).insertWithTagStringList(note, { QStringLiteral("会议") }));
+    const QString empty
+        = drive(TagService::instance().insert(Tag { .title = QStringLiteral("购物") })).value_or(Tag {}).tagIndexId;
+    const QList<Tag> tags = drive(TagService::instance().queryTagListWithSearchText(QString()));
+    ASSERT_EQ(tags.size(), 2);
+    const QString meeting = tags.at(0).title == QStringLiteral("会议") ? tags.at(0).tagIndexId : tags.at(1).tagIndexId;
+
+    const std::function<QWidget *()> views[] = {
+        [] { return new TaskListWidget; },
+        [] { return new TaskFourQuadrantsWidget; },
+        [] { return new QuadrantPage(1, QStringLiteral("重要且紧急"), QStringLiteral("立刻去做")); },
+        [] { return new NotePage; },
+    };
+    // The chips of the visible tag path, "*" after the outlined one; empty when none is shown.
+    const auto shownChips = [&] {
+        QStringList chips;
+        for (TagPathWidget *path : content->findChildren<TagPathWidget *>()) {
+            if (!path->isVisibleTo(&window)) {
+                continue;
+            }
+            for (TagPathSubItem *chip : path->findChildren<TagPathSubItem *>()) {
+                chips.append(chip->text() + (chip->isSelectedTag() ? QStringLiteral("*") : QString()));
+            }
+        }
+        chips.sort();
+        return chips;
+    };
+    const struct
+    {
+        QString tagId;
+        TaskPageShowWhat kind;
+        QSize size;
+        QStringList chips[4];
+    } cases[] = {
+        { meeting, TaskPageShowWhat::tag, QSize(1200, 800),
+            { { "会议*", "购物" }, { "会议*", "购物" }, { "会议*", "购物" }, { "会议*", "购物" } } },
+        { empty, TaskPageShowWhat::tag, QSize(1200, 800),
+            { { "会议", "购物*" }, { "会议", "购物*" }, { "会议", "购物*" }, { "会议", "购物*" } } },
+        { meeting, TaskPageShowWhat::tag, QSize(450, 450), { {}, {}, { "会议*", "购物" }, {} } },
+        { meeting, TaskPageShowWhat::assignedToMe, QSize(1200, 800), { {}, {}, {}, {} } },
+    };
+    for (const auto &k : cases) {
+        c.read(currentTagIndexIdProvider).setShowTagIndexId(k.tagId);
+        c.read(currentShowWhatProvider).setShowWhat(k.kind);
+        window.resize(k.size);
+        for (int v = 0; v < 4; ++v) {
+            SCOPED_TRACE(testing::Message() << "view " << v << " tag " << (k.tagId == empty ? "empty" : "meeting")
+                                            << " kind " << int(k.kind) << " width " << k.size.width());
+            delete content;
+            show(views[v]())->show();
+            EXPECT_TRUE(processEventsUntil([&] { return shownChips() == k.chips[v]; }))
+                << shownChips().join(u',').toStdString();
+            if (TagPathWidget *path = content->findChild<TagPathWidget *>(); path && !k.chips[v].isEmpty()) {
+                // The header stands in view, with room for its chips.
+                EXPECT_GE(path->height(), TagPathSubItem::chipSize(QStringLiteral("会议")).height());
+            }
+        }
+    }
+}
+
+// An assigned task's row names its assignee in the members' chip, "@" and the id until the
+// members of its shared category have arrived; the chips wrap 4 apart in both directions and the
+// row grows with them, so no tag stands past the row's edge.
+TEST_F(ListViewsTest, RowChipsNameTheAssigneeAndWrap)
+{
+    auto &c = globalProviderContainer();
+    for (const auto &[id, parent] : { std::pair { "root", "" }, std::pair { "team", "root" } }) {
+        CategoryEntity category;
+        category.categoryIndexId = QString::fromLatin1(id);
+        category.parentIndexId = QString::fromLatin1(parent);
+        category.title = QStringLiteral("团队");
+        category.userId = -1;
+        drive(CategoryDao::instance().insert(category, true));
+    }
+    Todo assigned = task(QStringLiteral("A"));
+    assigned.categoryIndexId = QStringLiteral("team");
+    assigned.assignedToUserId = 7;
+    QStringList tags;
+    for (int i = 1; i <= 8; ++i) {
+        tags.append(QStringLiteral("标签%1号").arg(i));
+    }
+    const QString id = drive(c.read(coreDataOperationsProvider).insertWithTagStringList(assigned, tags));
+    window.resize(520, 800);
+    auto *w = show(new TaskListWidget);
+    TaskListModel &m = *w->model();
+    QListView *view = w->list()->rowsView();
+    const auto indexOfA = [&] { return m.index(m.rowOfKey(id)); };
+    ASSERT_TRUE(processEventsUntil([&] {
+        return m.rowOfKey(id) >= 0 && m.taskAt(indexOfA().row())->tagList && m.taskAt(indexOfA().row())->tagList->size() == 8;
+    }));
+
+    // Until the members are known the chip reads "@7"; the cache answers for the root category.
+    auto &members = c.read(sharedCategoryMembersCacheProvider);
+    ASSERT_TRUE(processEventsUntil([&] { return members.value().membersByRootId.contains(QStringLiteral("root")); }));
+    EXPECT_EQ(w->delegate()->stateOf(indexOfA()).assigneeName, QStringLiteral("@7"));
+    SharedCategoryMembersCacheState known = members.value();
+    known.membersByRootId[QStringLiteral("root")] = { SharedCategoryMember { .userId = 7, .username = QStringLiteral("小明"), .avatar = {} } };
+    members.set(known);
+    ASSERT_TRUE(processEventsUntil([&] { return w->delegate()->stateOf(indexOfA()).assigneeName == QStringLiteral("小明"); }));
+
+    ASSERT_TRUE(processEventsUntil([&] {
+        const QModelIndex a = indexOfA();
+        const QRect row = view->visualRect(a);
+        const QList<QRect> chips = TaskRowPainter::chipRects(
+            row, *m.taskAt(a.row()), w->delegate()->optionsAt(a), w->delegate()->stateOf(a), TaskRowPainter::ContentSettings::current());
+        return chips.size() == 10 && chips.last().bottom() < row.bottom();
+    }));
+    const QModelIndex a = indexOfA();
+    const QRect row = view->visualRect(a);
+    const TaskRowPainter::RowState state = w->delegate()->stateOf(a);
+    const QList<QRect> chips = TaskRowPainter::chipRects(
+        row, *m.taskAt(a.row()), w->delegate()->optionsAt(a), state, TaskRowPainter::ContentSettings::current());
+    // Category, the assignee in the members' small chip, then the eight tags.
+    AssignedToChip::Look look;
+    look.name = QStringLiteral("小明");
+    EXPECT_EQ(chips.at(1).size(), AssignedToChip::chipSize(look));
+    int runs = 1;
+    for (int i = 1; i < chips.size(); ++i) {
+        const QRect &before = chips.at(i - 1);
+        const QRect &chip = chips.at(i);
+        if (chip.left() > before.left()) {
+            EXPECT_EQ(chip.left() - before.right() - 1, 4) << i;
+        } else {
+            ++runs;
+            EXPECT_EQ(chip.left(), chips.first().left()) << i;
+            int runBottom = 0;
+            for (int j = 0; j < i; ++j) {
+                runBottom = std::max(runBottom, chips.at(j).bottom());
+            }
+            EXPECT_GE(chip.top(), runBottom + 1 + 4 - 2) << i;
+        }
+        EXPECT_LE(chip.right(), row.right()) << i;
+    }
+    EXPECT_GE(runs, 2);
+    // The row ends 8 below its last run of chips.
+    int bottom = 0;
+    for (const QRect &chip : chips) {
+        bottom = std::max(bottom, chip.bottom());
+    }
+    EXPECT_EQ(row.bottom() - bottom, 8);
+}
+
+// A pinned task shows its pin mark wherever its row stands while the main page is not the list
+// page (the schedule, the board), and none while it is; a pin set or taken away fades the mark
+// in or out over 500 ms.
+TEST_F(ListViewsTest, PinMarkFollowsTheMainPageAndFades)
+{
+    ScopedFakeClock clock(QDateTime(QDate(2026, 12, 17), QTime(9, 0)));
+    class Fed : public StreamState<QList<TodoWithCategory>>
+    {
+    public:
+        using StreamState::setValue;
+    } stream;
+    TaskRowsModel model(stream, globalProviderContainer().read(coreDataOperationsProvider), QStringLiteral("k_"));
+    TaskItemDelegate delegate(model, {});
+    auto *view = show(new QListView);
+    view->setModel(&model);
+    view->setItemDelegate(&delegate);
+    Todo pinned = task(QStringLiteral("P"));
+    pinned.top = 1;
+    stream.setValue({ TodoWithCategory { .todo = pinned } });
+    auto &page = globalProviderContainer().read(pageIndexProvider);
+    const struct
+    {
+        PageIndex page;
+        bool shows;
+    } pages[] = { { PageIndex::list, false }, { PageIndex::schedule, true }, { PageIndex::trob, true },
+        { PageIndex::search, true } };
+    for (const auto &p : pages) {
+        page.set(static_cast<int>(p.page));
+        EXPECT_EQ(TaskRowPainter::showsPin(pinned, delegate.stateOf(model.index(0))), p.shows) << int(p.page);
+    }
+
+    // On the schedule: unpinning fades the mark out, pinning again fades it in, each over 500 ms.
+    view->grab();
+    EXPECT_FALSE(delegate.pinFades().isAnimating(QStringLiteral("P")));
+    for (const qint64 top : { 0, 1 }) {
+        pinned.top = top;
+        stream.setValue({ TodoWithCategory { .todo = pinned } });
+        view->grab();
+        ASSERT_TRUE(delegate.pinFades().isAnimating(QStringLiteral("P"))) << top;
+        EXPECT_EQ(delegate.pinFades().durationMs(), 500);
+        EXPECT_DOUBLE_EQ(delegate.pinFades().progress(QStringLiteral("P")), 0.0);
+        clock->advance(250);
+        EXPECT_TRUE(delegate.pinFades().isAnimating(QStringLiteral("P")));
+        clock->advance(250);
+        EXPECT_FALSE(delegate.pinFades().isAnimating(QStringLiteral("P")));
+        EXPECT_DOUBLE_EQ(delegate.pinFades().progress(QStringLiteral("P")), 1.0);
+    }
+    view->setModel(nullptr);
+    page.set(static_cast<int>(PageIndex::list));
 }
