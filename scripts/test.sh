@@ -8,8 +8,9 @@
 #   server of its own; tests/sync, ctest label sync_harness), in the same ctest run as the
 #   real-window tests;
 # - the core library's tests built with AddressSanitizer and UndefinedBehaviorSanitizer
-#   (scripts/test-sanitized.sh, build/sanitize), where they run the same way.
-# The core tests are compiled once, under the sanitizers, rather than once per build.
+#   (scripts/test-sanitized.sh, build/sanitize), where they run the same way;
+# - the core library's tests built optimised as a release is, -O2 (scripts/test-optimized.sh,
+#   build/optimized), each binary run once as a whole.
 # Arguments are handed to the ctest runs (e.g. -R Pattern).
 # TARNWICK_UNITY_BUILD=ON and TARNWICK_DEBUG_INFO=lines, when a build tree is first configured,
 # make a cold build several times cheaper (CI sets them; see the README's "Builds").
@@ -31,3 +32,4 @@ export TZ=Asia/Shanghai LC_ALL=C.UTF-8 LANG=C.UTF-8 QT_QPA_PLATFORM=offscreen
 (cd "$root/build/dev" && "$root/scripts/with-window-session.sh" \
   ctest --output-on-failure --parallel 2 --timeout 600 -L '^(sync_harness|window)$' "$@")
 "$root/scripts/test-sanitized.sh" "$@"
+"$root/scripts/test-optimized.sh"

@@ -57,6 +57,7 @@
 #include "ui/shell/Navigator.h"
 #include "ui/shell/Responsive.h"
 #include "ui/sync/SyncConflictDialog.h"
+#include "ui/toolkit/NetworkImageView.h"
 #include "ui/sync/SyncUploadDialogs.h"
 #include "ui/toolkit/AnchorWidget.h"
 #include "ui/toolkit/BottomSheetUtil.h"
@@ -128,7 +129,8 @@ void syncMutationErrorDialog(ShotContext &c)
         {});
 }
 
-// A task edited on two devices: a title and a note both changed, a move and a time.
+// A task edited on two devices: a title and a note both changed, a move, a time and its
+// pictures (one of the server's may not be loaded: http from another host).
 void syncConflictDialog(ShotContext &c)
 {
     const QJsonObject local { { "title", "周末采购：蔬菜、水果和牛奶" },
@@ -143,6 +145,8 @@ void syncConflictDialog(ShotContext &c)
         { "time", "09:30", "18:00", S::changedOnly },
         { "categoryIndexId", "生活", "工作", S::fullValue },
         { "importantLevel", "重要", "不重要", S::changedOnly },
+        { "subImages", R"(["https://images.example.com/a.png","https://images.example.com/b.png"])",
+            R"(["https://images.example.com/a.png","http://images.example.com/c.png"])", S::changedOnly },
         { "content", local.value("content"), server.value("content"), S::unifiedLineDiff },
     };
     SyncConflictDialog::show(c.page(), diffs, QStringLiteral("todo"), local, server, {});
@@ -1022,7 +1026,14 @@ std::vector<Shot> registeredShots()
     const QString dialog = QStringLiteral("dialogFrame");
     const QString sheet = QStringLiteral("sheetFrame");
     const Screen simple { simpleDialog, dialog };
-    const Screen conflict { syncConflictDialog, QStringLiteral("syncConflictBody") };
+    const Screen conflict { syncConflictDialog, QStringLiteral("syncConflictBody"), [](QWidget *shown) {
+                               for (const NetworkImageView *image : shown->findChildren<NetworkImageView *>()) {
+                                   if (!image->hasImage() && !image->failed()) {
+                                       return QStringLiteral("a picture still loading");
+                                   }
+                               }
+                               return QString();
+                           } };
     const Screen textField { textFieldDialog, dialog };
     const Screen date { dateDialog, dialog };
     const Screen color { colorPicker, dialog };
@@ -1096,6 +1107,9 @@ std::vector<Shot> registeredShots()
         { QStringLiteral("dialog-sync-conflict"), conflict },
         { QStringLiteral("dark-dialog-sync-conflict"), conflict, kWide, true },
         { QStringLiteral("narrow-dialog-sync-conflict"), conflict, kNarrow },
+        { QStringLiteral("smallest-dialog-sync-conflict"), conflict, QSize(800, 600) },
+        { QStringLiteral("dark-smallest-dialog-sync-conflict"), conflict, QSize(800, 600), true },
+        { QStringLiteral("dark-large-dialog-sync-conflict"), conflict, QSize(1920, 1080), true },
         { QStringLiteral("dialog-custom"), { customDialog, dialog } },
         { QStringLiteral("dialog-text-field"), textField },
         { QStringLiteral("dialog-delete-confirm"), { deleteDialog, dialog } },

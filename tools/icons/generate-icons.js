@@ -125,6 +125,8 @@ const ICONS = {
   rest_water: 'glass-cup-line',
   // week summary page
   bulb: 'bulb-line',
+  // a picture that cannot be had (the set has no broken-picture icon: its picture outline)
+  image_broken: 'pic-line',
 };
 
 function svgOf(name) {

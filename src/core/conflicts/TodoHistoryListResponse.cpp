@@ -9,6 +9,10 @@ namespace tarnwick {
 TodoHistoryListResponse TodoHistoryListResponse::fromJson(const QJsonObject &json)
 {
     TodoHistoryListResponse response;
+    const QJsonValue hasMore = json.value(QLatin1String("hasMore"));
+    if (!hasMore.isUndefined() && !hasMore.isNull() && !hasMore.isBool()) {
+        throw EnvelopeError(QStringLiteral("history hasMore is not a boolean"));
+    }
     const QJsonValue records = json.value(QLatin1String("records"));
     if (records.isNull() || records.isUndefined()) {
         return response;

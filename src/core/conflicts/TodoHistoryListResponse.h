@@ -12,7 +12,9 @@ struct TodoHistoryListResponse
     QList<TodoHistoryRecord> records;
 
     // Reads the reply's "data": "records" null or absent is none; elements that are not objects
-    // are skipped. Throws EnvelopeError when "records" is present but not a list.
+    // are skipped; "hasMore" is read for its kind and dropped. Throws EnvelopeError when "records"
+    // is present but not a list or "hasMore" neither a boolean nor null, and RecordDecodeError for
+    // a version with a value of the wrong kind.
     static TodoHistoryListResponse fromJson(const QJsonObject &json);
     // For log lines: the number of versions only, never their content.
     QString toString() const;

@@ -1,29 +1,48 @@
 #include "core/conflicts/TodoHistoryRecord.h"
 
+#include "core/model/RecordDecodeError.h"
+
 #include <cmath>
 
 namespace tarnwick {
 
 namespace {
 
+[[noreturn]] void wrongKind(QLatin1String key, const char *expected)
+{
+    throw RecordDecodeError(QLatin1StringView("TodoHistoryRecord"), QLatin1StringView(key),
+        QStringLiteral("expected %1").arg(QLatin1String(expected)));
+}
+
+// A number (a real number truncated toward zero), 0 when absent or null.
 qint64 historyInteger(const QJsonObject &json, QLatin1String key)
 {
     const QJsonValue value = json.value(key);
-    if (!value.isDouble()) {
+    if (value.isUndefined() || value.isNull()) {
         return 0;
+    }
+    if (!value.isDouble()) {
+        wrongKind(key, "a number or null");
     }
     const double number = value.toDouble();
     if (!std::isfinite(number) || std::fabs(number) > 9.2e18) {
-        return 0;
+        wrongKind(key, "a number within 64 bits");
     }
     // toInteger keeps 64-bit integers exact; a real number is truncated toward zero.
     return value.toInteger(qint64(std::trunc(number)));
 }
 
+// A text, empty when absent or null.
 QString historyText(const QJsonObject &json, QLatin1String key)
 {
     const QJsonValue value = json.value(key);
-    return value.isString() ? value.toString() : QString();
+    if (value.isUndefined() || value.isNull()) {
+        return QString();
+    }
+    if (!value.isString()) {
+        wrongKind(key, "a text or null");
+    }
+    return value.toString();
 }
 
 } // namespace
@@ -42,7 +61,15 @@ TodoHistoryRecord TodoHistoryRecord::fromJson(const QJsonObject &json)
     record.displayType = historyInteger(json, QLatin1String("displayType"));
     record.categoryTitle = historyText(json, QLatin1String("categoryTitle"));
     record.parentTitle = historyText(json, QLatin1String("parentTitle"));
-    record.snapshot = json.value(QLatin1String("snapshot")).toObject();
+    const QJsonValue snapshot = json.value(QLatin1String("snapshot"));
+    if (!snapshot.isUndefined() && !snapshot.isNull() && !snapshot.isObject()) {
+        wrongKind(QLatin1String("snapshot"), "an object or null");
+    }
+    record.snapshot = snapshot.toObject();
+    // Read for their kind only: nothing uses their values.
+    historyInteger(json, QLatin1String("logId"));
+    historyInteger(json, QLatin1String("operationType"));
+    historyText(json, QLatin1String("title"));
     return record;
 }
 

@@ -21,8 +21,9 @@ struct TodoHistoryRecord
     QString parentTitle;
     QJsonObject snapshot; // the item at this version, in the JSON form of Todo
 
-    // Reads one version. A key that is missing, null or of the wrong kind takes its empty value
-    // and the rest of the version still reads: one badly typed field must not hide the history.
+    // Reads one version. A key that is missing or null takes its empty value; a value of the
+    // wrong kind (also in "logId", "operationType" and "title", whose values are dropped) throws
+    // RecordDecodeError, which makes the whole reply unreadable.
     static TodoHistoryRecord fromJson(const QJsonObject &json);
     bool operator==(const TodoHistoryRecord &) const = default;
 };

@@ -28,8 +28,9 @@ struct PaintColors
     // Icons and marks in the theme colour: checks, spinners, the send button, menu icons.
     Argb accentIcon = 0;
     Argb errorText = 0;      // destructive actions
-    // The two sides of every difference view, one meaning throughout: text only the server (or
-    // the older version) has, and text only this device (or the newer version) has.
+    // The red and the green of the difference views: the older and the newer text of a task's
+    // history; in the conflict dialog the text only one side has (red this device's, green the
+    // server's) and its "-" and "+" lines.
     Argb diffOldText = 0;
     Argb diffNewText = 0;
     Argb icon = 0;           // icons in their normal state

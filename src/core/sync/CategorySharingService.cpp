@@ -161,10 +161,10 @@ QCoro::Task<std::optional<QJsonObject>> CategorySharingService::joinByCode(QStri
             ownerId = number.toInteger();
         }
     }
-    // The server has made the membership; whatever it says of the owner, the local data must
-    // now follow it, so this is a success and the cursors go back.
+    // Joining one's own category is refused here: the user already sees everything of it, so the
+    // cursors stay and no download is asked for.
     if (ownerId == userId) {
-        LogUtil::d(QStringLiteral("joinByCode: the server accepted a join of the user's own category"));
+        throw CategorySharingException(QStringLiteral("不能加入自己创建的分类"));
     }
     co_await resetAndForcePull();
     co_return reply.data;

@@ -58,9 +58,9 @@ public:
     // "isAdmin", "canInvite", "canWrite"); empty when signed out, for an empty id or on failure.
     virtual QCoro::Task<QList<QJsonObject>> getMembers(QString categoryId);
     // Joins the shared category of `code` (sent as typed, not trimmed) and yields the reply's data
-    // (with "categoryId"), none when the reply carries none; whenever the server accepted, the
-    // cursors go back and a forced download follows. Throws CategorySharingException:
-    // "请先登录", "邀请码不能为空" (no code), or the server's message
+    // (with "categoryId"), none when the reply carries none; on success the cursors go back and a
+    // forced download follows. Throws CategorySharingException: "请先登录", "邀请码不能为空",
+    // "不能加入自己创建的分类" when the reply names the user as owner (no code), or the server's message
     // ("未知错误" when empty) with the reply's code. Throws std::runtime_error when "ownerId" is
     // not an integer.
     virtual QCoro::Task<std::optional<QJsonObject>> joinByCode(QString code);

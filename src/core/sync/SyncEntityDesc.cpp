@@ -114,6 +114,8 @@ QList<SyncEntityDesc> makeDescriptions()
         .clientIdKeys = { QStringLiteral("tagIndexId") },
         .serverIdKeys = { QStringLiteral("tag_index_id"), QStringLiteral("tagIndexId") },
         .selectRule = kChangedRule,
+        // A confirmed deletion removes the row: a kept tombstone would hold its title under the
+        // table's unique titles, and the next tag of that title would be stored renamed.
         .drop = D::Drop::Remove,
         .cursorKey = QStringLiteral("last_pull_rev_tag_v2_20260204"),
         .normalize = &normalizeAs<Tag>,
@@ -180,6 +182,7 @@ QList<SyncEntityDesc> makeDescriptions()
         .selectRule = QStringLiteral("r.syncState IN (0, -1)"),
         .drop = D::Drop::Remove,
         .order = D::Order::ById,
+        .appliedFields = { "deleteTime" },
         .cursorKey = QStringLiteral("last_pull_rev_template_v2_20260515"),
         .tombstoneYieldsToAnyRev = false,
         .normalize = &normalizeAs<CoreDataTemplate>,

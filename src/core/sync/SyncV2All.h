@@ -132,6 +132,12 @@ public:
     static qint64 _readNextRev(const QJsonValue &chunk, qint64 fallback);
     static qint64 _readHighWatermarkRev(const QJsonValue &chunk);
     static int _readRowCount(const QJsonValue &chunk);
+    // Diagnostics of one reply, logged and nothing else: what the task chunk holds (rows deleted,
+    // archived, deprecated, by kind, and their content's length), and one chunk's cursors, range
+    // of revisions and rows by sync state, with a warning when a chunk other than the tasks' brings
+    // deletions that a run without "include_deleted" did not ask for.
+    static void _logTodoChunkStats(const QJsonValue &chunk);
+    static void _logChunkMetaAndSyncStateStats(const QJsonValue &chunk, const QString &type, bool includeDeleted);
     // The types the next pass asks for, in the order the server is to fill the reply.
     static QStringList _buildNextPriority(
         const QStringList &basePriority, const QJsonObject &chunks, bool isInitial);

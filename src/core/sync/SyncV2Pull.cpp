@@ -24,6 +24,7 @@
 #include <QElapsedTimer>
 #include <QJsonArray>
 
+#include <map>
 #include <optional>
 #include <stdexcept>
 #include <utility>
@@ -347,6 +348,11 @@ QCoro::Task<void> runPullPasses(PullRunState *run)
         LogUtil::d(QStringLiteral("sync v2 pull rows: ") + counts.join(QStringLiteral(", ")));
         LogUtil::d(
             QStringLiteral("sync v2 pull costMs(loop=%1): http=%2").arg(run->passes).arg(http.elapsed()));
+        SyncV2All::_logTodoChunkStats(chunks.value(QStringLiteral("todo")));
+        for (const char *type : { "todo", "todo_tag", "tag", "trob", "summary", "template" }) {
+            const QString name = QString::fromLatin1(type);
+            SyncV2All::_logChunkMetaAndSyncStateStats(chunks.value(name), name, run->includeDeleted);
+        }
         if (run->isInitial) {
             const qint64 todoHigh = SyncV2All::_readHighWatermarkRev(chunks.value(QStringLiteral("todo")));
             const qint64 linkHigh
@@ -357,20 +363,6 @@ QCoro::Task<void> runPullPasses(PullRunState *run)
                                .arg(todoHigh)
                                .arg(next.value(QStringLiteral("todo_tag")))
                                .arg(linkHigh));
-            }
-        }
-        if (!run->includeDeleted) {
-            for (const QString &type : pullTypeOrder().mid(2)) {
-                for (const QJsonValue &row :
-                    chunks.value(type).toObject().value(QLatin1StringView("rows")).toArray()) {
-                    if (SyncJson::asInt(row.toObject().value(QLatin1StringView("syncState"))) == -1) {
-                        LogUtil::w(
-                            QStringLiteral(
-                                "sync v2 pull warning: include_deleted=false but got tombstone rows in ")
-                            + type + QStringLiteral(" (syncState=-1)."));
-                        break;
-                    }
-                }
             }
         }
 
@@ -547,6 +539,83 @@ int SyncV2All::_readRowCount(const QJsonValue &chunk)
 {
     const QJsonValue rows = chunk.toObject().value(QLatin1StringView("rows"));
     return rows.isArray() ? int(rows.toArray().size()) : 0;
+}
+
+void SyncV2All::_logTodoChunkStats(const QJsonValue &chunk)
+{
+    const QJsonArray rows = chunk.toObject().value(QLatin1StringView("rows")).toArray();
+    if (rows.isEmpty()) {
+        return;
+    }
+    const auto flagged = [](const QJsonObject &row, const char *key) {
+        return SyncJson::asInt(row.value(QLatin1StringView(key))) != 0;
+    };
+    qint64 deleted = 0, archived = 0, deprecated = 0, contentChars = 0;
+    qint64 byKind[4] = {};
+    for (const QJsonValue &value : rows) {
+        const QJsonObject row = value.toObject();
+        if (SyncJson::asInt(row.value(QLatin1StringView("syncState"))) == -1
+            || SyncJson::asInt(row.value(QLatin1StringView("deleteTime"))) > 0) {
+            ++deleted;
+        }
+        archived += flagged(row, "archived") ? 1 : 0;
+        deprecated += flagged(row, "deprecated") ? 1 : 0;
+        const qint64 kind = SyncJson::asInt(row.value(QLatin1StringView("type")), 1);
+        if (kind >= 1 && kind <= 3) {
+            ++byKind[kind];
+        }
+        const QJsonValue content = row.value(QLatin1StringView("content"));
+        contentChars += content.isString() ? content.toString().size() : 0;
+    }
+    LogUtil::d(QStringLiteral("sync v2 pull todo stats: rows=%1, deleted=%2, archived=%3, deprecated=%4, "
+                              "type={todo:%5,memo:%6,note:%7}, contentChars=%8")
+                   .arg(rows.size())
+                   .arg(deleted)
+                   .arg(archived)
+                   .arg(deprecated)
+                   .arg(byKind[1])
+                   .arg(byKind[2])
+                   .arg(byKind[3])
+                   .arg(contentChars));
+}
+
+void SyncV2All::_logChunkMetaAndSyncStateStats(const QJsonValue &chunk, const QString &type, bool includeDeleted)
+{
+    const QJsonArray rows = chunk.toObject().value(QLatin1StringView("rows")).toArray();
+    // The field names as the record has them, else as the server writes them.
+    const auto either = [](const QJsonObject &row, const char *first, const char *second) {
+        const QJsonValue v = row.value(QLatin1StringView(first));
+        return v.isUndefined() || v.isNull() ? row.value(QLatin1StringView(second)) : v;
+    };
+    qint64 lowest = 0, highest = 0;
+    std::map<qint64, int> byState;
+    for (const QJsonValue &value : rows) {
+        const QJsonObject row = value.toObject();
+        ++byState[SyncJson::asInt(either(row, "syncState", "sync_state"))];
+        const qint64 rev = SyncJson::asInt(either(row, "server_rev", "serverRev"));
+        if (rev >= 1) {
+            lowest = lowest == 0 ? rev : std::min(lowest, rev);
+            highest = std::max(highest, rev);
+        }
+    }
+    QStringList states;
+    for (const auto &[state, count] : byState) {
+        states.append(QStringLiteral("%1:%2").arg(state).arg(count));
+    }
+    LogUtil::d(QStringLiteral("sync v2 pull chunk(%1): rows=%2, nextRev=%3, highRev=%4, hasMore=%5, "
+                              "serverRevRange=[%6,%7], syncState={%8}")
+                   .arg(type)
+                   .arg(rows.size())
+                   .arg(_readNextRev(chunk, 0))
+                   .arg(_readHighWatermarkRev(chunk))
+                   .arg(_readHasMore(chunk) ? QStringLiteral("true") : QStringLiteral("false"))
+                   .arg(lowest)
+                   .arg(highest)
+                   .arg(states.join(QLatin1Char(','))));
+    if (!includeDeleted && type != QLatin1String("todo") && byState.count(-1) > 0) {
+        LogUtil::w(QStringLiteral("sync v2 pull warning: include_deleted=false but got tombstone rows in ") + type
+            + QStringLiteral(" (syncState=-1). Usually means server filter not applied / deploy not effective."));
+    }
 }
 
 QStringList SyncV2All::_buildNextPriority(

@@ -7,6 +7,7 @@
 #include "core/conflicts/TodoHistoryRestore.h"
 #include "core/lists/TodoSettingNotifier.h"
 #include "core/net/ErrorText.h"
+#include "core/toolkit/ImageUtil.h"
 #include "ui/toolkit/BottomSheetUtil.h"
 #include "ui/toolkit/DialogUtil.h"
 #include "ui/toolkit/ModalHost.h"
@@ -118,7 +119,8 @@ QWidget *historyThumbs(const QStringList &addresses, bool isBefore, QWidget *par
         tile->setFixedSize(44, 44);
         tile->setStyleSheet(QStringLiteral("background:%1;border-radius:8px;")
                                 .arg(TT::color(TT::scheme().surfaceVariant).name()));
-        auto *image = new NetworkImageView(addresses.at(i).trimmed(), QSize(44, 44), 8, tile);
+        auto *image
+            = new NetworkImageView(ImageUtil::buildDisplayUrl(addresses.at(i).trimmed()), QSize(44, 44), 8, tile);
         image->move(0, 0);
         grid->addWidget(tile, i / 4, i % 4);
     }
@@ -154,7 +156,7 @@ QWidget *historyItemsView(const QList<TodoHistoryDiffItem> &items, QWidget *pare
         column->addWidget(TT::label(
             item.label + (item.creatorOnly ? QStringLiteral("（仅创建者）") : QString()),
             &ThemeData::labelLarge, [] { return TT::color(TT::data().paint.text); }, view));
-        const bool attachment = item.label == QLatin1String("附件");
+        const bool attachment = item.label == QStringLiteral("附件");
         column->addWidget(
             new HistoryDiffLine(item.before, true, item.beforeHighlightStart, item.beforeHighlightEnd, view));
         if (attachment && !item.removedImages.isEmpty()) {
@@ -172,6 +174,77 @@ QWidget *historyItemsView(const QList<TodoHistoryDiffItem> &items, QWidget *pare
     }
     return view;
 }
+
+// A text of at most `maxLines` lines at the width it gets, the last one cut with an ellipsis when
+// the text goes on.
+class HistoryClampedLabel : public QLabel
+{
+public:
+    HistoryClampedLabel(const QString &text, int maxLines, QWidget *parent)
+        : QLabel(parent)
+        , m_full(text)
+        , m_maxLines(maxLines)
+    {
+        setTextFormat(Qt::PlainText);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        setText(text);
+    }
+    QString fullText() const { return m_full; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override
+    {
+        return int(clamped(width).size()) * fontMetrics().lineSpacing() + 2;
+    }
+    QSize sizeHint() const override { return { 200, heightForWidth(width() > 0 ? width() : 200) }; }
+    QSize minimumSizeHint() const override { return { 40, fontMetrics().lineSpacing() + 2 }; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QLabel::resizeEvent(event);
+        refit();
+    }
+    void changeEvent(QEvent *event) override
+    {
+        QLabel::changeEvent(event);
+        if (event->type() == QEvent::FontChange) {
+            refit();
+        }
+    }
+
+private:
+    void refit()
+    {
+        const QString shown = clamped(width()).join(QLatin1Char('\n'));
+        if (shown != text()) {
+            setText(shown);
+            updateGeometry();
+        }
+    }
+    QStringList clamped(int width) const
+    {
+        QStringList lines;
+        if (width <= 0) {
+            return { m_full };
+        }
+        QTextLayout layout(m_full, font());
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            if (lines.size() + 1 == m_maxLines) {
+                const QString rest = m_full.mid(line.textStart()).simplified();
+                lines.append(fontMetrics().elidedText(rest, Qt::ElideRight, width));
+                break;
+            }
+            lines.append(m_full.mid(line.textStart(), line.textLength()).trimmed());
+        }
+        layout.endLayout();
+        return lines.isEmpty() ? QStringList { QString() } : lines;
+    }
+
+    QString m_full;
+    int m_maxLines;
+};
 
 // A label on one line, cut with an ellipsis at the width it gets.
 class HistoryElidedLabel : public QLabel
@@ -219,7 +292,7 @@ public:
     {
         setFixedSize(40, viewer ? 48 : 40);
         if (!address.isEmpty()) {
-            auto *image = new NetworkImageView(address, QSize(40, 40), 20, this);
+            auto *image = new NetworkImageView(ImageUtil::buildDisplayUrl(address), QSize(40, 40), 20, this);
             image->move(0, 0);
         }
         if (viewer) {
@@ -515,10 +588,13 @@ void TodoHistoryListView::confirmRestore(const TodoHistoryRecord &record, const 
     auto *tintColumn = new QVBoxLayout(tint);
     tintColumn->setContentsMargins(10, 8, 10, 8);
     tintColumn->setSpacing(6);
-    QLabel *summary = TT::label(
-        QStringLiteral("与当前版本差异：") + TodoHistoryDiffUtil::buildTodoDiffTextFromItems(items),
-        &ThemeData::bodySmall, text, tint);
-    summary->setMaximumHeight(summary->fontMetrics().lineSpacing() * 2 + 2);
+    auto *summary = new HistoryClampedLabel(
+        QStringLiteral("与当前版本差异：") + TodoHistoryDiffUtil::buildTodoDiffTextFromItems(items), 2, tint);
+    summary->setObjectName(QStringLiteral("historyRestoreSummary"));
+    TT::follow(summary, [summary, text] {
+        summary->setFont(TT::font(TT::data().bodySmall));
+        TT::setTextColor(summary, text());
+    });
     tintColumn->addWidget(summary);
     tintColumn->addWidget(historyItemsView(items, tint));
     column->addWidget(tint);

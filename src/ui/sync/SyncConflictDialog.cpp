@@ -3,8 +3,12 @@
 #include "core/conflicts/SyncConflictDiffUtil.h"
 #include "core/conflicts/SyncConflictDisplay.h"
 #include "core/conflicts/SyncConflictUnifiedDiffUtil.h"
+#include "core/shell/ExtraColors.h"
+#include "core/shell/Hct.h"
+#include "core/shell/PaintColors.h"
 #include "core/sync/SyncConflictResolution.h"
 #include "core/toolkit/ImageUtil.h"
+#include "ui/shell/IconUtil.h"
 #include "ui/shell/Navigator.h"
 #include "ui/sync/DialogAnswerOnce.h"
 #include "ui/toolkit/DialogUtil.h"
@@ -36,16 +40,17 @@ namespace {
 using TT = ToolkitTheme;
 using Style = SyncConflictFieldDisplayStyle;
 
-// This device's text in the colour of what is new to the other side, the server's in that of what
-// it would replace: the same pair, and the same meaning, as the line view and the history sheet.
-QColor conflictLocalInk()
-{
-    return TT::color(TT::data().paint.diffNewText);
-}
-
-QColor conflictServerInk()
+// The red and the green of the difference views. The split view marks what only one side has:
+// red in this device's column, green in the server's. The line view marks lines by their sign:
+// "+" (this device's) green, "-" (the server's) red.
+QColor conflictRedInk()
 {
     return TT::color(TT::data().paint.diffOldText);
+}
+
+QColor conflictGreenInk()
+{
+    return TT::color(TT::data().paint.diffNewText);
 }
 
 QColor conflictTint(const QColor &ink, int alpha)
@@ -58,6 +63,22 @@ QColor conflictTint(const QColor &ink, int alpha)
 QColor conflictDivider(double opacity = 1.0)
 {
     return TT::color(TT::scheme().outlineVariant, opacity);
+}
+
+// The divider colour where it must be seen, on text and icons: its nearest tone that reads at
+// 3:1 on the dialog's surface, on a picture tile's tint of the divider and under a pressed
+// button's tint of the ink itself.
+QColor conflictDividerInk()
+{
+    const ColorScheme &scheme = TT::scheme();
+    const Hct divider = Hct::fromArgb(scheme.outlineVariant);
+    const Argb surface = scheme.surface | 0xFF000000u;
+    const Argb tile = ExtraColors::lerpColor(surface, scheme.outlineVariant | 0xFF000000u, 0.08);
+    const auto backgrounds = [surface, tile](Argb ink) {
+        return std::vector<Argb> { surface, tile, ExtraColors::lerpColor(surface, ink | 0xFF000000u, 0.16) };
+    };
+    return TT::color(PaintColors::toneWithContrast(
+        divider.hue(), divider.chroma(), divider.tone(), backgrounds, PaintColors::kIconContrast));
 }
 
 QLabel *conflictLabel(
@@ -121,7 +142,7 @@ private:
     {
         clear();
         setFont(TT::font(TT::data().bodySmall));
-        const QColor ink = m_local ? conflictLocalInk() : conflictServerInk();
+        const QColor ink = m_local ? conflictRedInk() : conflictGreenInk();
         QTextCharFormat plain;
         plain.setForeground(TT::color(TT::scheme().onSurface));
         QTextCharFormat marked;
@@ -152,7 +173,7 @@ QWidget *conflictLineBlock(const QString &local, const QString &server, QWidget 
     for (const SyncConflictUnifiedDiffLine &line : result.lines) {
         const bool mine = line.prefix == QLatin1String("+");
         QLabel *band = conflictLabel(line.prefix + QLatin1Char(' ') + line.text, &ThemeData::bodySmall, block,
-            [mine] { return mine ? conflictLocalInk() : conflictServerInk(); });
+            [mine] { return mine ? conflictGreenInk() : conflictRedInk(); });
         band->setTextInteractionFlags(Qt::NoTextInteraction);
         band->setContentsMargins(6, 1, 6, 1);
         band->setAutoFillBackground(true);
@@ -162,7 +183,7 @@ QWidget *conflictLineBlock(const QString &local, const QString &server, QWidget 
             band->setFont(mono);
             QPalette palette = band->palette();
             palette.setColor(
-                QPalette::Window, conflictTint(mine ? conflictLocalInk() : conflictServerInk(), 20));
+                QPalette::Window, conflictTint(mine ? conflictGreenInk() : conflictRedInk(), 20));
             band->setPalette(palette);
         });
         column->addWidget(band);
@@ -186,18 +207,22 @@ QWidget *conflictLineBlock(const QString &local, const QString &server, QWidget 
     return block;
 }
 
-// A picture tile: the thumbnail form of the address, loaded only as the address rule allows,
-// on a faint square while it loads (and when it cannot be had).
+// A picture tile: the thumbnail form of the address, loaded only as the address rule allows, on a
+// faint square while it loads; a picture that cannot be had shows a picture icon on a fainter one.
 class ConflictImageTile : public QWidget
 {
 public:
     ConflictImageTile(const QString &url, QWidget *parent)
         : QWidget(parent)
     {
+        setObjectName(QStringLiteral("conflictImage"));
         setFixedSize(56, 56);
-        auto *image = new NetworkImageView(ImageUtil::buildDisplayUrl(url), QSize(56, 56), 8, this);
-        image->setGeometry(rect());
+        m_image = new NetworkImageView(ImageUtil::buildDisplayUrl(url), QSize(56, 56), 8, this);
+        m_image->setGeometry(rect());
+        QObject::connect(m_image, &NetworkImageView::loadFailed, this, [this] { update(); });
+        TT::follow(this, [this] { update(); });
     }
+    bool failed() const { return m_image->failed(); }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -205,9 +230,18 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(conflictDivider(0.15));
+        painter.setBrush(conflictDivider(failed() ? 0.08 : 0.15));
         painter.drawRoundedRect(rect(), 8, 8);
+        if (failed()) {
+            constexpr int kIcon = 18;
+            painter.drawPixmap((width() - kIcon) / 2, (height() - kIcon) / 2,
+                IconUtil::pixmap(QStringLiteral("image_broken"), conflictDividerInk(), kIcon,
+                    devicePixelRatioF()));
+        }
     }
+
+private:
+    NetworkImageView *m_image = nullptr;
 };
 
 QWidget *conflictImages(const QJsonValue &raw, QWidget *parent)
@@ -364,9 +398,7 @@ ModalLayer *SyncConflictDialog::show(QWidget *context, const QList<SyncConflictF
         const bool accent = choice.accent;
         auto *button = new TextButton(
             choice.text,
-            [accent] {
-                return TT::color(accent ? TT::data().paint.accentText : TT::data().paint.textVariant);
-            },
+            [accent] { return accent ? TT::color(TT::data().paint.accentText) : conflictDividerInk(); },
             &ThemeData::titleSmall, body);
         button->setObjectName(QString::fromLatin1(choice.name));
         const SyncConflictResolveAction action = choice.action;

@@ -11,11 +11,11 @@ namespace tarnwick {
 
 namespace {
 QCoro::Task<void> load(QPointer<NetworkImageView> view, QString url,
-    std::function<void(NetworkImageView *, const QByteArray &)> done)
+    std::function<void(NetworkImageView *, const std::optional<QByteArray> &)> done)
 {
     const std::optional<QByteArray> bytes = co_await ImageUtil::fetchImage(url);
-    if (view && bytes) {
-        done(view.data(), *bytes);
+    if (view) {
+        done(view.data(), bytes);
     }
 }
 } // namespace
@@ -41,22 +41,35 @@ NetworkImageView::NetworkImageView(const QString &source, const QSize &size, dou
     setFixedSize(size);
     if (source.startsWith(QLatin1String("http"), Qt::CaseInsensitive)) {
         load(QPointer<NetworkImageView>(this), source,
-            [](NetworkImageView *view, const QByteArray &bytes) { view->setImage(bytes); });
+            [](NetworkImageView *view, const std::optional<QByteArray> &bytes) {
+                if (bytes) {
+                    view->setImage(*bytes);
+                } else {
+                    view->fail();
+                }
+            });
         return;
     }
-    const QString resource = assetResource(source);
-    if (!resource.isEmpty()) {
-        QFile file(resource);
-        if (file.open(QIODevice::ReadOnly)) {
-            setImage(file.readAll());
-        }
+    QFile file(assetResource(source));
+    if (file.fileName().isEmpty() || !file.open(QIODevice::ReadOnly)) {
+        fail();
+        return;
     }
+    setImage(file.readAll());
+}
+
+void NetworkImageView::fail()
+{
+    m_failed = true;
+    update();
+    Q_EMIT loadFailed();
 }
 
 void NetworkImageView::setImage(const QByteArray &bytes)
 {
     QImage image = QImage::fromData(bytes);
     if (image.isNull()) {
+        fail();
         return;
     }
     const qreal dpr = devicePixelRatioF();

@@ -8,25 +8,34 @@ namespace tarnwick {
 // A picture from an address or a bundled asset, drawn to fit its box with rounded corners. An
 // address loads only when the address rule allows it for pictures; a text that is no address
 // is looked up among the bundled assets ("assets/images/x.svg" is ":/images/x.svg"), never on
-// the file system. Until the picture is there, and when it cannot be had, the box stays empty.
+// the file system. Until the picture is there, and when it cannot be had, the box stays empty;
+// a view that shows what a failed picture looks like asks `failed` and listens to `loadFailed`.
 class NetworkImageView : public QWidget
 {
     Q_OBJECT
 public:
     NetworkImageView(const QString &source, const QSize &size, double radius = 0, QWidget *parent = nullptr);
     bool hasImage() const { return !m_pixmap.isNull(); }
+    // The picture cannot be had: the address may not be loaded or did not answer, the asset does
+    // not exist, or the bytes are no picture.
+    bool failed() const { return m_failed; }
     QSize sizeHint() const override { return m_size; }
     // The bundled resource of an asset path, or an empty text when there is none.
     static QString assetResource(const QString &path);
+
+Q_SIGNALS:
+    void loadFailed();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
     void setImage(const QByteArray &bytes);
+    void fail();
     QSize m_size;
     double m_radius;
     QPixmap m_pixmap;
+    bool m_failed = false;
 };
 
 } // namespace tarnwick

@@ -152,15 +152,15 @@ TEST_F(CategorySharingServiceTest, JoinByCode)
     EXPECT_TRUE(cursorsAreZero());
     EXPECT_EQ(takePull(), forced);
 
-    // A join the server accepted is a success even when it names the user as the owner: the
-    // membership exists there, so the local data follows it.
+    // A reply that names the user as the owner is a refusal, after the server's success: no
+    // code, the cursors stay and no download is asked for.
     restoreCursors();
     dio.replyEnvelope(200, "ok", QJsonObject { { "ownerId", 12 }, { "categoryId", "own" } });
-    const std::optional<QJsonObject> own = drive(service.joinByCode(QStringLiteral("c")));
-    ASSERT_TRUE(own);
-    EXPECT_EQ(own->value("categoryId").toString(), QStringLiteral("own"));
-    EXPECT_TRUE(cursorsAreZero());
-    EXPECT_EQ(takePull(), forced);
+    const CategorySharingException own = failureOf(service.joinByCode(QStringLiteral("c")));
+    EXPECT_EQ(own.message(), QStringLiteral("不能加入自己创建的分类"));
+    EXPECT_EQ(own.code(), std::nullopt);
+    EXPECT_TRUE(cursorsUntouched());
+    EXPECT_FALSE(takePull());
 
     // An owner id that is not a number is a broken reply, not a refusal.
     dio.replyEnvelope(200, "ok", QJsonObject { { "ownerId", "3" } });

@@ -71,20 +71,50 @@ TEST_F(TodoHistoryRemoteServiceTest, AsksForTheNewestFiftyAndReadsTheRecords)
     EXPECT_EQ(asked.params.value(QLatin1String("offset")).toInt(), 0);
 }
 
-// A version with one badly typed field still shows, with that field empty; none, null and an
-// empty list of records are an empty history.
-TEST_F(TodoHistoryRemoteServiceTest, ABadlyTypedFieldLeavesTheRestOfTheVersion)
+// Every key of the reply must have its kind: one value of the wrong kind, in a version or in the
+// list, makes the whole reply unreadable (the client's own error toast, and the history's error
+// text); nulls and missing keys read as empty. None, null and an empty list of records are an
+// empty history.
+TEST_F(TodoHistoryRemoteServiceTest, OneBadlyTypedValueMakesTheReplyUnreadable)
 {
+    const char *const badlyTyped[] = {
+        R"({"records": [{"version": "7"}]})",
+        R"({"records": [{"createTimeMs": true}]})",
+        R"({"records": [{"brand": 3}]})",
+        R"({"records": [{"actorAvatar": {}}]})",
+        R"({"records": [{"snapshot": "x"}]})",
+        R"({"records": [{"snapshot": []}]})",
+        R"({"records": [{"title": 5}]})",
+        R"({"records": [{"logId": "a"}]})",
+        R"({"records": [{"operationType": false}]})",
+        R"({"records": [{"version": 1}], "hasMore": 1})",
+        R"({"records": "[]"})",
+    };
+    for (const char *data : badlyTyped) {
+        SCOPED_TRACE(data);
+        toasts.clear();
+        dio.replyEnvelope(200, QStringLiteral("ok"), QJsonDocument::fromJson(data).object());
+        const TodoHistoryFetchResult result = fetch();
+        EXPECT_FALSE(result.data);
+        EXPECT_EQ(result.errorText, QStringLiteral("Exception: 服务器返回的数据无法读取"));
+        ASSERT_EQ(toasts.size(), 1);
+        EXPECT_EQ(toasts.first(), std::pair(ToastType::error, QStringLiteral("服务器返回的数据无法读取")));
+    }
+
+    toasts.clear();
     dio.replyEnvelope(200, QStringLiteral("ok"),
-        historyData(R"([{"version": "7", "title": 5, "brand": 3, "snapshot": "x", "actorDisplayName": "小王",
-            "logId": "a"}])"));
-    const TodoHistoryFetchResult result = fetch();
-    ASSERT_TRUE(result.data) << result.errorText.toStdString();
-    ASSERT_EQ(result.data->records.size(), 1);
-    EXPECT_EQ(result.data->records.at(0).version, 0);
-    EXPECT_EQ(result.data->records.at(0).brand, QString());
-    EXPECT_EQ(result.data->records.at(0).actorDisplayName, QStringLiteral("小王"));
-    EXPECT_TRUE(result.data->records.at(0).snapshot.isEmpty());
+        QJsonDocument::fromJson(R"({"records": [{"version": null, "brand": null, "snapshot": null,
+            "title": null, "logId": null, "operationType": null, "actorDisplayName": "小王"}],
+            "hasMore": null})")
+            .object());
+    const TodoHistoryFetchResult nulls = fetch();
+    ASSERT_TRUE(nulls.data) << nulls.errorText.toStdString();
+    ASSERT_EQ(nulls.data->records.size(), 1);
+    EXPECT_EQ(nulls.data->records.at(0).version, 0);
+    EXPECT_EQ(nulls.data->records.at(0).brand, QString());
+    EXPECT_EQ(nulls.data->records.at(0).actorDisplayName, QStringLiteral("小王"));
+    EXPECT_TRUE(nulls.data->records.at(0).snapshot.isEmpty());
+    EXPECT_TRUE(toasts.isEmpty());
 
     for (const char *records : { "[]", "null" }) {
         dio.replyEnvelope(200, QStringLiteral("ok"), historyData(records));

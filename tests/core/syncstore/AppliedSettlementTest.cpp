@@ -169,4 +169,55 @@ TEST(AppliedSettlement, EveryCombination)
     }
 }
 
+// An applied answer in step takes, besides the sync fields, the fields its type takes from the
+// client's applied snapshot, and only those: a category its deletion time and owner, a task also
+// its assignment, a template its deletion time, a tag none.
+TEST(AppliedSettlement, InStepTakesTheTypesOwnFieldsFromTheSnapshot)
+{
+    using namespace tarnwick::syncupload;
+    const QByteArray fields[] = { "deleteTime", "ownerId", "assignedToUserId", "assignedByUserId", "assignedTime" };
+    const struct
+    {
+        const char *type;
+        QList<QByteArray> taken;
+    } rows[] = {
+        { "category", { "deleteTime", "ownerId" } },
+        { "todo", { "deleteTime", "ownerId", "assignedToUserId", "assignedByUserId", "assignedTime" } },
+        { "template", { "deleteTime" } },
+        { "tag", {} },
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.type);
+        const SyncEntityDesc *desc = SyncEntityDesc::byType(QString::fromLatin1(row.type));
+        ASSERT_NE(desc, nullptr);
+        SyncRecord record;
+        QList<QByteArray> keys { "id", "syncState", "syncTime", "version", "serverRev" };
+        QList<FieldValue> values { FieldValue(qint64(1)), FieldValue(qint64(1)), FieldValue(qint64(2000)),
+            FieldValue(qint64(3)), FieldValue(qint64(5)) };
+        for (const QByteArray &field : fields) {
+            keys.append(field);
+            values.append(FieldValue(qint64(0)));
+        }
+        record.map = FieldMap(keys, values);
+        MutationResult result;
+        result.status = QStringLiteral("applied");
+        result.appliedRev = 9;
+        result.client = QJsonObject { { "syncTime", 2000 }, { "version", 3 } };
+        for (const QByteArray &field : fields) {
+            result.client->insert(QString::fromLatin1(field), 77);
+        }
+        SyncV2PendingMutation sent;
+        sent.mutationId = QStringLiteral("m1");
+        sent.entityId = QStringLiteral("r1");
+        sent.action = QStringLiteral("upsert");
+        sent.payloadJson = QStringLiteral(R"({"syncTime":2000,"version":3})");
+        SyncUploadEngine::Run run;
+        const AppliedSettle settle = settleForApplied(ResultScope { *desc, &run, result, sent, std::move(record) });
+        EXPECT_EQ(settle.record.integer("syncState"), 100);
+        for (const QByteArray &field : fields) {
+            EXPECT_EQ(settle.record.integer(field), row.taken.contains(field) ? 77 : 0) << field.constData();
+        }
+    }
+}
+
 } // namespace

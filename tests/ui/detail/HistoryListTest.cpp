@@ -1,5 +1,6 @@
 #include "DetailTestSupport.h"
 
+#include "common/ImageFetchers.h"
 #include "core/net/DioManager.h"
 #include "ui/detail/TodoHistoryListView.h"
 #include "ui/toolkit/ModalHost.h"
@@ -19,16 +20,16 @@ protected:
     QCoro::Task<RawReply> exchange(Exchange) override
     {
         ++requests;
-        co_return RawReply { RawReply::Kind::Ok, 200, {},
-            QByteArray(R"({"code":200,"msg":"ok","data":{"records":[
-            {"version":2,"createTimeMs":1741312800000,"deviceType":1,"brand":"Xiaomi","actorUserId":5,
-             "actorDisplayName":"小王","displayType":2,"snapshot":{"title":"旧标题","importantLevel":2}},
-            {"version":1,"createTimeMs":1741300000000,"actorUserId":6,"displayType":1,
-             "snapshot":{"title":"最初","importantLevel":0}}],"hasMore":false}})") };
+        co_return RawReply { RawReply::Kind::Ok, 200, {}, body };
     }
 
 public:
     int requests = 0;
+    QByteArray body = R"({"code":200,"msg":"ok","data":{"records":[
+            {"version":2,"createTimeMs":1741312800000,"deviceType":1,"brand":"Xiaomi","actorUserId":5,
+             "actorDisplayName":"小王","displayType":2,"snapshot":{"title":"旧标题","importantLevel":2}},
+            {"version":1,"createTimeMs":1741300000000,"actorUserId":6,"displayType":1,
+             "snapshot":{"title":"最初","importantLevel":0}}],"hasMore":false}})";
 };
 
 class HistoryListTest : public DetailFixture
@@ -109,4 +110,61 @@ TEST_F(HistoryListTest, ARefusedRestoreKeepsTheSheetOpen)
     ASSERT_EQ(top()->findChild<TodoHistoryListView *>(), view);
     EXPECT_FALSE(view->restoring());
     EXPECT_FALSE(toastTexts().contains(QStringLiteral("已恢复到版本 2")));
+}
+
+// Avatars and attachment thumbnails load in their thumbnail form, never the full picture; the
+// restore confirmation's difference line takes at most two lines, cut with an ellipsis.
+TEST_F(HistoryListTest, PicturesAreThumbnailsAndTheConfirmationLineIsCut)
+{
+    auto recorder = std::make_shared<RecordingImageFetcher>();
+    ImageUtil::setFetcher(recorder);
+    dio.body = R"({"code":200,"msg":"ok","data":{"records":[
+            {"version":2,"actorUserId":5,"actorAvatar":" https://img.example.com/me.png ","displayType":1,
+             "snapshot":{"title":"旧","assignedToUserId":9,"importantLevel":2,"repeatMode":1,
+               "subImages":"[\"https://img.example.com/b.png\"]","todoNoticeList":"[1]","archived":1}},
+            {"version":1,"actorUserId":6,"displayType":1,
+             "snapshot":{"title":"最初","assignedToUserId":9,"importantLevel":2,"repeatMode":1,
+               "subImages":"[\"https://img.example.com/a.png\"]","todoNoticeList":"[1]","archived":1}}],
+            "hasMore":false}})";
+    setUser(5);
+    const Todo todo = put(Todo {
+        .todoIndexId = QStringLiteral("t"), .title = QStringLiteral("新标题"), .userId = 5, .ownerId = 5 });
+    TodoHistoryListView *view = openHistory(todo);
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return recorder->asked.size() >= 3; }));
+    const QString thumbnail = QStringLiteral("?") + ImageUtil::kThumbnailParameter;
+    EXPECT_TRUE(recorder->asked.contains(QStringLiteral("https://img.example.com/me.png") + thumbnail));
+    EXPECT_TRUE(recorder->asked.contains(QStringLiteral("https://img.example.com/a.png") + thumbnail));
+    EXPECT_TRUE(recorder->asked.contains(QStringLiteral("https://img.example.com/b.png") + thumbnail));
+    for (const QString &asked : recorder->asked) {
+        EXPECT_TRUE(asked.endsWith(thumbnail)) << asked.toStdString();
+    }
+
+    click(view->findChildren<QWidget *>(QStringLiteral("historyCard")).value(0));
+    auto *summary = top() ? top()->findChild<QLabel *>(QStringLiteral("historyRestoreSummary")) : nullptr;
+    ASSERT_NE(summary, nullptr);
+    const QString whole = QStringLiteral("与当前版本差异：将变更：指派、标题、重要等（共7项）");
+    EXPECT_EQ(summary->text().remove(QLatin1Char('\n')), whole);
+    // Two lines at most, however narrow: the second ends in an ellipsis when the text goes on.
+    const int full = summary->fontMetrics().horizontalAdvance(whole);
+    const struct
+    {
+        int width;
+        bool cut;
+    } widths[] = { { full / 2 + 20, false }, { full / 3, true }, { 50, true } };
+    for (const auto &w : widths) {
+        SCOPED_TRACE(w.width);
+        summary->setFixedWidth(w.width);
+        settle();
+        ASSERT_EQ(summary->width(), w.width);
+        const QStringList lines = summary->text().split(QLatin1Char('\n'));
+        EXPECT_EQ(lines.size(), 2);
+        EXPECT_EQ(lines.last().endsWith(QStringLiteral("…")), w.cut);
+        EXPECT_GE(summary->height(), 2 * summary->fontMetrics().lineSpacing());
+        for (const QString &line : lines) {
+            EXPECT_LE(summary->fontMetrics().horizontalAdvance(line), w.width) << line.toStdString();
+        }
+    }
+    closeBy(QStringLiteral("cancel"));
+    ImageUtil::setFetcher(nullptr);
 }

@@ -1,13 +1,21 @@
 #include "ToolkitTestSupport.h"
 
 #include "common/Drive.h"
+#include "common/ImageFetchers.h"
+#include "common/PixelContrast.h"
+#include "core/shell/Hct.h"
+#include "core/shell/ThemeInfo.h"
 #include "ui/sync/SyncConflictDialog.h"
+#include "ui/toolkit/NetworkImageView.h"
 #include "ui/toolkit/ToolkitTheme.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QJsonArray>
 #include <QLabel>
 #include <QTextCursor>
 #include <QTextEdit>
+
+#include <cmath>
 
 using namespace tarnwick;
 using namespace tarnwick::test;
@@ -28,6 +36,13 @@ QStringList labelTexts(QWidget *root)
         texts.append(label->text());
     }
     return texts;
+}
+
+// The top layer once it has faded in (it is drawn through an opacity effect until then).
+QImage shownPicture(ModalLayer *layer)
+{
+    EXPECT_TRUE(QTest::qWaitFor([layer] { return layer->findChildren<QGraphicsOpacityEffect *>().isEmpty(); }));
+    return layer->grab().toImage();
 }
 
 QStringList rowFields(QWidget *root)
@@ -126,9 +141,9 @@ TEST_F(SyncConflictDialogTest, ShowsTheRecordAndItsRows)
     }
 }
 
-// Each side of the title marks only its own text, this device's in the colour the line view
-// gives "+" lines and the history its new text, the server's in the other.
-TEST_F(SyncConflictDialogTest, OneColourMeaningInBothViews)
+// The split view marks what only one side has, red in this device's column and green in the
+// server's; the line view marks "+" lines (this device's) green and "-" lines red.
+TEST_F(SyncConflictDialogTest, SplitViewIsRedHereGreenThereAndLinesGoBySign)
 {
     SyncConflictDialog::show(window, kTitleDiff, QStringLiteral("todo"), kLocal, kServer, {});
     const QList<QTextEdit *> sides = top()->findChildren<QTextEdit *>();
@@ -139,22 +154,82 @@ TEST_F(SyncConflictDialogTest, OneColourMeaningInBothViews)
         cursor.setPosition(all.indexOf(text) + 1);
         return cursor.charFormat().foreground().color();
     };
-    const QColor localInk = ToolkitTheme::color(ToolkitTheme::data().paint.diffNewText);
-    const QColor serverInk = ToolkitTheme::color(ToolkitTheme::data().paint.diffOldText);
+    const QColor red = ToolkitTheme::color(ToolkitTheme::data().paint.diffOldText);
+    const QColor green = ToolkitTheme::color(ToolkitTheme::data().paint.diffNewText);
     EXPECT_EQ(sides[0]->toPlainText(), QStringLiteral("买菜和水果"));
-    EXPECT_EQ(markedColour(sides[0], QStringLiteral("水果")), localInk);
+    EXPECT_EQ(markedColour(sides[0], QStringLiteral("水果")), red);
     EXPECT_EQ(sides[1]->toPlainText(), QStringLiteral("买菜和牛奶"));
-    EXPECT_EQ(markedColour(sides[1], QStringLiteral("牛奶")), serverInk);
+    EXPECT_EQ(markedColour(sides[1], QStringLiteral("牛奶")), green);
     top()->dismiss();
     settle();
 
     SyncConflictDialog::show(window, { { "content", "a\nb", "a\nc", S::unifiedLineDiff } },
         QStringLiteral("todo"), kLocal, kServer, {});
+    int bands = 0;
     for (QLabel *label : top()->findChildren<QLabel *>()) {
         if (label->text() == QStringLiteral("+ b")) {
-            EXPECT_EQ(label->palette().color(QPalette::WindowText), localInk);
+            EXPECT_EQ(label->palette().color(QPalette::WindowText), green);
+            ++bands;
         } else if (label->text() == QStringLiteral("- c")) {
-            EXPECT_EQ(label->palette().color(QPalette::WindowText), serverInk);
+            EXPECT_EQ(label->palette().color(QPalette::WindowText), red);
+            ++bands;
         }
     }
+    EXPECT_EQ(bands, 2);
+}
+
+// "稍后" is written in the divider colour, in a tone of it that reads at 3:1 on the dialog, in
+// every theme, light and dark.
+TEST_F(SyncConflictDialogTest, LaterReadsInAToneOfTheDividerColour)
+{
+    SyncConflictDialog::show(window, kTitleDiff, QStringLiteral("todo"), kLocal, kServer, {});
+    shownPicture(top());
+    auto *later = find<QWidget>("conflictLater");
+    ASSERT_NE(later, nullptr);
+    for (int theme = 0; theme < 14; ++theme) {
+        for (const bool dark : { false, true }) {
+            SCOPED_TRACE(testing::Message() << theme << (dark ? " dark" : " light"));
+            ToolkitTheme::setDataForTests(
+                ThemeInfoNotifier::buildThemeData(ThemeInfo { dark ? 2 : 1, theme }, dark));
+            settle();
+            const QImage picture = shownPicture(top());
+            const IconInk text = iconInk(picture, QRect(later->mapTo(top(), QPoint()), later->size()));
+            EXPECT_GE(text.contrast, 3.0);
+            // Not the secondary text's tone, which reads at 4.5:1: as near the divider as 3:1 allows.
+            EXPECT_LT(text.contrast, 4.5);
+            const Hct divider = Hct::fromArgb(ToolkitTheme::scheme().outlineVariant);
+            const Hct shown = Hct::fromArgb(text.ink);
+            if (divider.chroma() > 4 && shown.chroma() > 4) {
+                const double apart = std::fabs(shown.hue() - divider.hue());
+                EXPECT_LE(std::min(apart, 360 - apart), 10);
+            }
+        }
+    }
+    ToolkitTheme::setDataForTests(std::nullopt);
+}
+
+// A picture that cannot be had shows the picture icon on a faint square; one that loads does not.
+TEST_F(SyncConflictDialogTest, APictureThatCannotBeHadShowsTheBrokenPictureIcon)
+{
+    ImageUtil::setFetcher(std::make_shared<RecordingImageFetcher>(true));
+    const QList<SyncConflictFieldDiff> diffs { { "subImages", QJsonArray { "file:///tmp/a.png" },
+        QJsonArray { "https://img.example.com/b.png" }, S::changedOnly } };
+    SyncConflictDialog::show(window, diffs, QStringLiteral("todo"), kLocal, kServer, {});
+    const QList<QWidget *> tiles = top()->findChildren<QWidget *>(QStringLiteral("conflictImage"));
+    ASSERT_EQ(tiles.size(), 2);
+    const QList<NetworkImageView *> refused = tiles[0]->findChildren<NetworkImageView *>();
+    ASSERT_EQ(refused.size(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return refused.first()->failed(); }));
+    // The icon reads on its square, light and dark.
+    for (const bool dark : { false, true }) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        ToolkitTheme::setDataForTests(ThemeInfoNotifier::buildThemeData(ThemeInfo { dark ? 2 : 1, 0 }, dark));
+        const QImage picture = shownPicture(top());
+        const QPoint centre = tiles[0]->mapTo(top(), tiles[0]->rect().center());
+        EXPECT_GE(iconInk(picture, QRect(centre - QPoint(9, 9), QSize(18, 18))).contrast, 3.0);
+    }
+    ToolkitTheme::setDataForTests(std::nullopt);
+    EXPECT_TRUE(tiles[1]->findChild<NetworkImageView *>()->hasImage());
+    EXPECT_FALSE(tiles[1]->findChild<NetworkImageView *>()->failed());
+    ImageUtil::setFetcher(nullptr);
 }
