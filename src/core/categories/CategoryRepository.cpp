@@ -4,7 +4,9 @@
 #include "core/base/LogUtil.h"
 #include "core/base/SpUtil.h"
 #include "core/db/CategoryDao.h"
+#include "core/sync/SyncEntityDesc.h"
 #include "core/sync/SyncLocalRemoval.h"
+#include "core/sync/SyncRecordRules.h"
 #include "core/tasks/TrendMath.h"
 #include "core/toolkit/GenerateUtil.h"
 
@@ -34,13 +36,19 @@ QCoro::Task<qint64> CategoryRepository::insert(CategoryEntity category)
 
 QCoro::Task<int> CategoryRepository::update(CategoryEntity category, bool notify)
 {
-    const CategoryEntity stamped = category.copyWith({
-        .syncState = category.syncState == 0 ? 0 : 1,
-        .syncTime = Clock::instance().nowMs(),
-        .version = TrendMath::add(category.version, 1),
-    });
+    const CategoryEntity stamped = stampedEdit(category, Clock::instance().nowMs());
     QCoro::Task<int> updating = CategoryDao::instance().update(stamped, notify);
     co_return co_await updating;
+}
+
+CategoryEntity CategoryRepository::stampedEdit(const CategoryEntity &category, qint64 nowMs)
+{
+    static const SyncEntityDesc &list = *SyncEntityDesc::byType(QStringLiteral("category"));
+    return category.copyWith({
+        .syncState = SyncRecordRules::editedState(list, category.syncState),
+        .syncTime = nowMs,
+        .version = TrendMath::add(category.version, 1),
+    });
 }
 
 QCoro::Task<int> CategoryRepository::remove(CategoryEntity category)

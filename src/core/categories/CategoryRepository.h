@@ -16,7 +16,8 @@ namespace tarnwick {
 //   insert: the caller's syncState and version; syncTime now; id and colour made when empty;
 //           userId := the signed-in account (setting "userId", -1); trend := largest of the
 //           whole table + a spacing step.
-//   update: syncState 0 stays 0, anything else becomes 1; version + 1; syncTime now.
+//   update: the sync state an edit leaves (SyncRecordRules::editedState: 0 stays 0, a deletion
+//           stays a deletion, anything else becomes 1); version + 1; syncTime now.
 //   delete: the stored row decides: one the server cannot have (see SyncLocalRemoval) is
 //           removed with its queued mutation; any other is marked -1 with deleteTime =
 //           syncTime = now and version + 1, so the upload can tell the server.
@@ -28,6 +29,9 @@ public:
     // The DAO's result; notifies. The stamped record is logged at debug level.
     QCoro::Task<qint64> insert(CategoryEntity category);
     QCoro::Task<int> update(CategoryEntity category, bool notify);
+    // The row update() writes for an edit of `category` at `nowMs`: also the sync clean-ups'
+    // edits of categories, written in their own transaction with CategoryDao::addUpdate.
+    static CategoryEntity stampedEdit(const CategoryEntity &category, qint64 nowMs);
     // A removal always notifies; a mark as deleted does not.
     QCoro::Task<int> remove(CategoryEntity category);
 

@@ -1,5 +1,7 @@
 #include "core/db/Batch.h"
 
+#include "core/db/SqlConnection.h"
+
 namespace tarnwick {
 
 Batch::Batch()
@@ -41,6 +43,15 @@ void Batch::update(
 void Batch::remove(const QString &table, const QString &where, const QList<FieldValue> &whereArgs)
 {
     rawDelete(SqlBuilder::remove(table, where), whereArgs);
+}
+
+int Batch::runOn(SqlConnection &c) const
+{
+    int changed = 0;
+    for (const Operation &op : *m_operations) {
+        changed += c.execute(op.sql, op.args);
+    }
+    return changed;
 }
 
 } // namespace tarnwick

@@ -7,6 +7,8 @@
 
 namespace tarnwick {
 
+class SqlConnection;
+
 // Statements collected to run as one transaction: Database::commit runs BEGIN, each statement
 // in the order added, COMMIT; the first failing statement rolls the whole batch back. A Batch
 // is a handle: copies add to the same list.
@@ -33,6 +35,9 @@ public:
     void remove(const QString &table, const QString &where = {}, const QList<FieldValue> &whereArgs = {});
 
     int size() const { return static_cast<int>(m_operations->size()); }
+    // Runs the statements in order on `c`, inside the caller's transaction (a job that writes
+    // them beside statements of its own); the rows they changed.
+    int runOn(SqlConnection &c) const;
     const std::vector<Operation> &operations() const { return *m_operations; }
 
 private:

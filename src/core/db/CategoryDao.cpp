@@ -64,6 +64,12 @@ QCoro::Task<int> CategoryDao::update(CategoryEntity category, bool notify)
     co_return changed;
 }
 
+void CategoryDao::addUpdate(Batch &batch, const CategoryEntity &category)
+{
+    RecordUpdate::addTo(
+        batch, kCategoryTable, category.toJson(), kCategoryByTextId, { category.categoryIndexId });
+}
+
 QCoro::Task<int> CategoryDao::deleteWithIndexId(QString categoryIndexId)
 {
     return DaoSupport::remove(kCategoryTable, kCategoryByTextId, { categoryIndexId });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/db/Batch.h"
 #include "core/db/LiveQuery.h"
 #include "core/model/CategoryEntity.h"
 #include "core/model/CategoryQueryDTO.h"
@@ -21,7 +22,10 @@ public:
     static CategoryDao &instance();
 
     QCoro::Task<qint64> insert(CategoryEntity category, bool notify);
+    // Writes every column of the row with the category's text id; the rows changed.
     QCoro::Task<int> update(CategoryEntity category, bool notify);
+    // Adds the statement of update() to `batch`.
+    static void addUpdate(Batch &batch, const CategoryEntity &category);
     QCoro::Task<int> deleteWithIndexId(QString categoryIndexId);
     QCoro::Task<std::optional<CategoryEntity>> getCategoryWithIndexId(QString categoryIndexId);
     QCoro::Task<int> deleteAll();

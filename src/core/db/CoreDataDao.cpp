@@ -171,7 +171,7 @@ QCoro::Task<qint64> CoreDataDao::insert(Todo todo, bool notify, std::optional<Ba
 QCoro::Task<int> CoreDataDao::update(Todo todo, bool notify, std::optional<Batch> batch)
 {
     if (batch) {
-        RecordUpdate::addTo(*batch, kTodoTable, todo.toJson(), kTodoByTextId, { todo.todoIndexId });
+        addUpdate(*batch, todo);
         co_return 0;
     }
     QCoro::Task<int> task = RecordUpdate::run(kTodoTable, todo.toJson(), kTodoByTextId, { todo.todoIndexId });
@@ -180,6 +180,11 @@ QCoro::Task<int> CoreDataDao::update(Todo todo, bool notify, std::optional<Batch
         refreshStream();
     }
     co_return changed;
+}
+
+void CoreDataDao::addUpdate(Batch &batch, const Todo &todo)
+{
+    RecordUpdate::addTo(batch, kTodoTable, todo.toJson(), kTodoByTextId, { todo.todoIndexId });
 }
 
 QCoro::Task<int> CoreDataDao::deleteFromIndexId(QString todoIndexId)

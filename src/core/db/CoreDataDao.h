@@ -29,6 +29,8 @@ public:
     // Writes every column (`id` included, so the task must carry its row's id) of the row with
     // the task's text id; yields the rows changed (0 when added to a batch).
     QCoro::Task<int> update(Todo todo, bool notify, std::optional<Batch> batch = std::nullopt);
+    // Adds the statement of update() to `batch`.
+    static void addUpdate(Batch &batch, const Todo &todo);
     QCoro::Task<int> deleteFromIndexId(QString todoIndexId);
     // The row with this text id, of any account and in any sync state.
     QCoro::Task<std::optional<Todo>> queryCoreDataWithIndexId(QString todoIndexId);

@@ -4,6 +4,8 @@
 
 #include "core/sync/SharedCategoryCleanupInternal.h"
 
+#include "core/categories/CategoryRepository.h"
+#include "core/db/CategoryDao.h"
 #include "core/db/ResultSet.h"
 #include "core/sync/SyncEntityDesc.h"
 #include "core/sync/SyncRecordRules.h"
@@ -196,12 +198,11 @@ QCoro::Task<Placement> placeKept(TreePlan plan, qint64 userId, qint64 nowMs)
                 .syncConflictState = 0 });
             DaoSupport::addInsertIgnore(out.writes, QStringLiteral("Category"), copy.toJson());
         } else if (parent != category.parentIndexId || category.ownerId != userId) {
-            out.writes.rawUpdate(
-                QStringLiteral(
-                    "UPDATE Category SET parentIndexId = ?, ownerId = ?, syncState = CASE syncState "
-                    "WHEN 0 THEN 0 ELSE 1 END, syncTime = ?, version = version + 1, "
-                    "syncConflictState = 0 WHERE userId = ? AND categoryIndexId = ?"),
-                { parent, userId, nowMs, userId, id });
+            // The row as the plan read it, which the clean-up's transaction checks is still there.
+            CategoryDao::addUpdate(out.writes,
+                CategoryRepository::stampedEdit(
+                    category.copyWith({ .parentIndexId = parent, .ownerId = userId, .syncConflictState = 0 }),
+                    nowMs));
         }
     }
 

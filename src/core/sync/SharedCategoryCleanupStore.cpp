@@ -3,6 +3,8 @@
 #include "core/sync/SharedCategoryCleanupInternal.h"
 
 #include "core/db/ResultSet.h"
+#include "core/sync/SyncEntityDesc.h"
+#include "core/sync/SyncRecordRules.h"
 
 namespace tarnwick::sharedcleanup {
 
@@ -46,16 +48,17 @@ SubtreeJobResult deleteSubtreeOn(SqlConnection &c, const QString &rootId, qint64
         out.refusal = plan.refusal;
         return out;
     }
-    for (const Batch::Operation &op : placed.writes.operations()) {
-        c.execute(op.sql, op.args);
-    }
+    placed.writes.runOn(c);
+    // What names a task that became a new one follows it, as an edit of its own (a new record stays
+    // new); a deletion stays with the old id and leaves with it.
     for (auto it = placed.newTodoIdOf.cbegin(); it != placed.newTodoIdOf.cend(); ++it) {
-        for (const char *table : { "TodoTag", "Trob", "Tomato" }) {
+        for (const char *type : { "todo_tag", "trob", "tomato" }) {
+            const SyncEntityDesc &desc = *SyncEntityDesc::byType(QLatin1String(type));
             c.execute(
-                QStringLiteral("UPDATE %1 SET todoIndexId = ?, syncState = CASE syncState WHEN 100 THEN 1 "
-                               "ELSE syncState END, syncTime = ?, version = version + 1 WHERE userId = ? "
-                               "AND todoIndexId = ? AND syncState IN (0, 1, 100)")
-                    .arg(QLatin1String(table)),
+                QStringLiteral(
+                    "UPDATE %1 SET todoIndexId = ?, syncState = %2, syncTime = ?, version = "
+                    "version + 1 WHERE userId = ? AND todoIndexId = ? AND syncState IN (0, 1, 100)")
+                    .arg(desc.table, SyncRecordRules::editedStateSql(desc, QStringLiteral("syncState"))),
                 { it.value(), nowMs, userId, it.key() });
         }
     }

@@ -11,6 +11,7 @@
 #include "core/net/DioManager.h"
 #include "core/sync/SyncEntityDesc.h"
 #include "core/sync/SyncJson.h"
+#include "core/sync/SyncRecordRules.h"
 #include "core/sync/SyncRunCapture.h"
 #include "core/sync/SyncUploadEngine.h"
 #include "core/sync/SyncUploadUi.h"
@@ -114,8 +115,8 @@ QCoro::Task<std::optional<FieldMap>> conflictLoadRecord(const SyncEntityDesc *de
 }
 
 // Whether `local` names a parent the server has never had that this device is still to send
-// (its upsert waits in the queue or is out). A parent the user gave up on, or one in a conflict
-// of its own, is not waited for: the record then goes as it is.
+// (SyncRecordRules::creationOnItsWaySql). A parent the user gave up on, or one in a conflict of
+// its own, is not waited for: the record then goes as it is.
 QCoro::Task<bool> conflictParentOnItsWay(const SyncEntityDesc *desc, QJsonObject local, qint64 userId)
 {
     for (const SyncEntityDesc::ParentRef &ref : desc->parents) {
@@ -126,12 +127,10 @@ QCoro::Task<bool> conflictParentOnItsWay(const SyncEntityDesc *desc, QJsonObject
             continue;
         }
         const QString sql
-            = QStringLiteral("SELECT 1 FROM %1 p WHERE p.%2 = ? AND p.userId = ? AND p.serverRev < 1 AND EXISTS "
-                             "(SELECT 1 FROM SyncV2PendingMutation m WHERE m.userId = p.userId AND "
-                             "m.entityType = ? AND m.entityId = p.%2 AND m.action = 'upsert' AND "
-                             "m.state IN ('pending', 'inflight')) LIMIT 1")
-                  .arg(parent->table, QString::fromLatin1(parent->idField));
-        QList<FieldValue> args { parentId, userId, parent->entityType };
+            = QStringLiteral("SELECT 1 FROM %1 p WHERE p.%2 = ? AND p.userId = ? AND %3 LIMIT 1")
+                  .arg(parent->table, QString::fromLatin1(parent->idField),
+                      SyncRecordRules::creationOnItsWaySql(*parent, QStringLiteral("p")));
+        QList<FieldValue> args { parentId, userId };
         const ResultSet rows = co_await conflictQuery(sql, std::move(args));
         if (!rows.isEmpty()) {
             co_return true;

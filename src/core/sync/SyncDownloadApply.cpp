@@ -167,8 +167,8 @@ QHash<QString, QString> readGivenUp(SqlConnection &c, const SyncEntityDesc &desc
     QHash<QString, QString> found;
     const ResultSet rows
         = c.query(QStringLiteral("SELECT entityId, payloadJson FROM SyncV2PendingMutation WHERE "
-                                 "userId = ? AND entityType = ? AND state = 'given_up'"),
-            { userId, desc.entityType });
+                                 "userId = ? AND entityType = ? AND state = ?"),
+            { userId, desc.entityType, SyncRecordRules::kGivenUp });
     for (int r = 0; r < rows.rowCount(); ++r) {
         found.insert(rows.at(r, 0).text(), rows.at(r, 1).text());
     }
@@ -431,8 +431,8 @@ private:
     void dropGivenUpMark(const QString &id)
     {
         m_c.execute(QStringLiteral("DELETE FROM SyncV2PendingMutation WHERE userId = ? AND entityType = ? AND "
-                                   "entityId = ? AND state = 'given_up'"),
-            { m_userId, m_plan.desc->entityType, id });
+                                   "entityId = ? AND state = ?"),
+            { m_userId, m_plan.desc->entityType, id, SyncRecordRules::kGivenUp });
         m_outcome.logLines.append(
             QStringLiteral("sync v2 pull apply(%1): %2 takes the server's version over a change given up here")
                 .arg(m_plan.desc->entityType, id));

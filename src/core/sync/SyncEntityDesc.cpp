@@ -22,24 +22,36 @@ template <typename R> FieldMap normalizeAs(const FieldMap &row)
 
 const QString kChangedRule = SyncRecordRules::waitsForUploadSql(QStringLiteral("r"));
 
-// A record of the `parent` type (alias p) with the text id `r.column` that the upload is to send
-// and the server has never had: new here and not sent yet, or its upload failed. A deletion the
-// server never saw counts where the type sends such deletions (a task's), not where they are
-// settled here.
+// A record of the `parent` type (alias p) with the text id `r.column` that the record waits for
+// (SyncRecordRules::unsentParentSql); sample data never goes, so nothing waits for it.
 QString unsentParent(const SyncEntityDesc &parent, const QByteArray &column)
 {
-    return QStringLiteral("EXISTS (SELECT 1 FROM %1 p WHERE p.%2 = r.%3 AND p.userId = r.userId AND "
-                          "p.serverRev < 1 AND p.syncState IN (%4)%5)")
+    return QStringLiteral("EXISTS (SELECT 1 FROM %1 p WHERE p.%2 = r.%3 AND p.userId = r.userId AND %4%5)")
         .arg(parent.table, QString::fromLatin1(parent.idField), QString::fromLatin1(column),
-            parent.dropRule.isEmpty() ? QStringLiteral("0, 1, -1") : QStringLiteral("0, 1"),
+            SyncRecordRules::unsentParentSql(parent, QStringLiteral("p")),
             parent.table == QLatin1String("Tag") ? QString() : QStringLiteral(" AND p.isSample = 0"));
 }
 
+// The record of the `parent` type with the text id `r.column` is named but not held here (alias g).
+QString parentGone(const SyncEntityDesc &parent, const QByteArray &column)
+{
+    return QStringLiteral(
+        "(r.%3 != '' AND NOT EXISTS (SELECT 1 FROM %1 g WHERE g.%2 = r.%3 AND g.userId = r.userId))")
+        .arg(parent.table, QString::fromLatin1(parent.idField), QString::fromLatin1(column));
+}
+
 // The parent rules of every type, from the parents it names: a parent of its own type may go
-// before it in the same request; one of another (earlier) type must already be there.
+// before it in the same request; one of another (earlier) type must already be there. A record of
+// a type that keeps its deletions as tombstones (a task) leaves this device only when it never
+// reached the server (a creation given up, a new record removed), when the user no longer sees it
+// (a lost shared list) or when the server removed it outright. A new link or mark naming such a
+// record this device no longer holds (made while the record's creation was being given up) means
+// nothing there and would be refused for want of its parent: it is settled here like a deletion
+// the server never saw, so nothing goes up naming the record that left.
 void makeParentRules(QList<SyncEntityDesc> &list)
 {
     for (SyncEntityDesc &desc : list) {
+        QStringList gone;
         for (const SyncEntityDesc::ParentRef &ref : desc.parents) {
             const auto parent = std::find_if(list.cbegin(), list.cend(),
                 [&ref](const SyncEntityDesc &d) { return d.entityType == ref.entityType; });
@@ -49,8 +61,18 @@ void makeParentRules(QList<SyncEntityDesc> &list)
                 desc.parentField = ref.field;
                 desc.parentUnsentRule = rule;
             } else {
-                desc.parentWaitRule += (desc.parentWaitRule.isEmpty() ? QString() : QStringLiteral(" OR ")) + rule;
+                desc.parentWaitRule
+                    += (desc.parentWaitRule.isEmpty() ? QString() : QStringLiteral(" OR ")) + rule;
+                if (parent->keepsTombstone) {
+                    gone.append(parentGone(*parent, ref.field));
+                }
             }
+        }
+        if (desc.drop != SyncEntityDesc::Drop::None && !gone.isEmpty()) {
+            desc.dropRule
+                = QStringLiteral("(%1) OR (%2 AND (%3))")
+                      .arg(desc.dropRule, SyncRecordRules::neverStoredSql(desc, QStringLiteral("r"), false),
+                          gone.join(QStringLiteral(" OR ")));
         }
     }
 }

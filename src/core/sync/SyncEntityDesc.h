@@ -36,8 +36,9 @@ struct SyncEntityDesc
     // The upload rules, as SQL conditions over the record table under the alias r (constant
     // texts, never built from data). `selectRule`: the rows the step reads; `dropRule`: those of
     // them that are settled here and never sent (a deletion the server never saw, a deleted
-    // focus record). A record not yet sent is one that passes the first and not the second
-    // (unsentRule), so the "unsynced changes" indicator and the upload answer from one table.
+    // focus record, a new link or mark naming a task this device no longer holds). A record
+    // not yet sent is one that passes the first and not the second (unsentRule), so the
+    // "unsynced changes" indicator and the upload answer from one table.
     QString selectRule {};
     QString dropRule {};
     // A parent a record names: the field that holds its id, and its type.

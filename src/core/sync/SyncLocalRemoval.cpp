@@ -3,12 +3,15 @@
 #include "core/base/Clock.h"
 #include "core/base/LogUtil.h"
 #include "core/base/SpUtil.h"
+#include "core/categories/CategoryRepository.h"
 #include "core/db/Batch.h"
+#include "core/db/CategoryDao.h"
+#include "core/db/CoreDataDao.h"
 #include "core/db/DBHelper.h"
 #include "core/db/DaoSupport.h"
 #include "core/db/Database.h"
-#include "core/db/SqlBuilder.h"
 #include "core/db/SqlConnection.h"
+#include "core/model/CategoryEntity.h"
 #include "core/model/Todo.h"
 #include "core/sync/SyncEntityDesc.h"
 #include "core/sync/SyncRecordRules.h"
@@ -51,7 +54,7 @@ std::pair<QStringList, QSet<QString>> namingOn(SqlConnection &c, const SyncEntit
     const ResultSet rows = c.query(
         QStringLiteral("SELECT %1, CASE WHEN %2 THEN 1 ELSE 0 END FROM %3 WHERE %3.userId = ? AND %4 = ? AND "
                        "syncState != -2 ORDER BY id")
-            .arg(idColumn, SyncRecordRules::neverStoredSql(desc, desc.table), desc.table,
+            .arg(idColumn, SyncRecordRules::neverStoredSql(desc, desc.table, true), desc.table,
                 QString::fromLatin1(field)),
         { QString(), userId, parentId });
     std::pair<QStringList, QSet<QString>> found;
@@ -69,36 +72,30 @@ std::pair<QStringList, QSet<QString>> namingOn(SqlConnection &c, const SyncEntit
 
 // Moves the user's tasks (`field` "categoryIndexId": to the inbox; "parentIndexId": to the top
 // level) or categories (to the top level) out from under `parentId`, as edits of their own that go
-// up. Runs on the worker. How many moved.
+// up: stamped and written as their repositories write an edit (a deletion stays one), in the
+// caller's transaction, queuing nothing. Runs on the worker. How many moved.
 int moveOutOn(SqlConnection &c, const SyncEntityDesc &desc, const QByteArray &field, const QString &parentId,
     const QStringList &ids, qint64 userId, qint64 nowMs)
 {
-    int moved = 0;
-    if (desc.entityType == QLatin1String("todo")) {
-        for (const QString &id : ids) {
-            const QList<Todo> rows = DaoSupport::decodeRows<Todo>(c.query(
-                QStringLiteral("SELECT * FROM Todo WHERE userId = ? AND todoIndexId = ?"), { userId, id }));
-            for (const Todo &stored : rows) {
+    Batch writes;
+    const QString sql = QStringLiteral("SELECT * FROM %1 WHERE userId = ? AND %2 = ? AND %3 = ?")
+                            .arg(desc.table, QString::fromLatin1(desc.idField), QString::fromLatin1(field));
+    for (const QString &id : ids) {
+        const ResultSet rows = c.query(sql, { userId, id, parentId });
+        if (desc.entityType == QLatin1String("todo")) {
+            for (const Todo &stored : DaoSupport::decodeRows<Todo>(rows)) {
                 Todo moving = stored;
                 (field == "categoryIndexId" ? moving.categoryIndexId : moving.parentIndexId).clear();
-                // The task repository's own stamp of an edit.
-                const Todo row = CoreDataStamp::forUpdate(moving, stored, nowMs);
-                moved += c.execute(
-                    SqlBuilder::update(QStringLiteral("Todo"), row.toJson(), QStringLiteral("id = ?")),
-                    SqlBuilder::valuesOf(row.toJson()) + QList<FieldValue> { *stored.id });
+                CoreDataDao::addUpdate(writes, CoreDataStamp::forUpdate(moving, stored, nowMs));
+            }
+        } else {
+            for (const CategoryEntity &stored : DaoSupport::decodeRows<CategoryEntity>(rows)) {
+                CategoryDao::addUpdate(writes,
+                    CategoryRepository::stampedEdit(stored.copyWith({ .parentIndexId = QString() }), nowMs));
             }
         }
-        return moved;
     }
-    // A category's edit keeps a new one new (0) and a deletion a deletion.
-    for (const QString &id : ids) {
-        moved += c.execute(
-            QStringLiteral("UPDATE Category SET parentIndexId = '', syncState = CASE WHEN syncState IN "
-                           "(0, -1) THEN syncState ELSE 1 END, syncTime = ?, version = version + 1 WHERE "
-                           "userId = ? AND categoryIndexId = ? AND parentIndexId = ?"),
-            { nowMs, userId, id, parentId });
-    }
-    return moved;
+    return writes.runOn(c);
 }
 
 // What cannot be without the record `id` of `desc` (a task's tag links and key-task marks, a tag's
@@ -191,7 +188,7 @@ QCoro::Task<bool> SyncLocalRemoval::dropIfNeverSent(
     Batch batch;
     // A type without a description is never synced: nothing shows the server may hold it.
     batch.rawDelete(QStringLiteral("DELETE FROM %1 WHERE %2 = ? AND ").arg(table, idColumn)
-            + (desc ? SyncRecordRules::neverStoredSql(*desc, table) : QStringLiteral("0")),
+            + (desc ? SyncRecordRules::neverStoredSql(*desc, table, true) : QStringLiteral("0")),
         desc ? QList<FieldValue> { entityId, QString() } : QList<FieldValue> { entityId });
     batch.rawDelete(QStringLiteral("DELETE FROM SyncV2PendingMutation WHERE userId = ? AND entityType = ? "
                                    "AND entityId = ? AND state = 'pending' AND NOT EXISTS "

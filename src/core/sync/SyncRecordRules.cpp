@@ -20,7 +20,9 @@ constexpr qint64 kDeletedHere = -1;
 // The lowest revision the server gives a record it stores.
 constexpr qint64 kFirstRevision = 1;
 constexpr const char *kServerMayHoldStates[] = { "inflight", "conflict", "server_held" };
-constexpr const char *kGivenUpState = "given_up";
+// The rows of a creation still to be sent or awaiting its answer.
+constexpr const char *kOnItsWayStates[] = { "pending", "inflight" };
+constexpr qint64 kEdited = 1;
 
 template <std::size_t N> bool isIn(qint64 value, const qint64 (&set)[N])
 {
@@ -34,6 +36,22 @@ template <std::size_t N> QString sqlList(const qint64 (&set)[N])
         items.append(QString::number(value));
     }
     return items.join(QStringLiteral(", "));
+}
+
+template <std::size_t N> QString sqlTexts(const char *const (&set)[N])
+{
+    QStringList items;
+    for (const char *value : set) {
+        items.append(QStringLiteral("'%1'").arg(QLatin1String(value)));
+    }
+    return items.join(QStringLiteral(", "));
+}
+
+// The states of a record the upload of `desc`'s type sends: a deletion the server never saw only
+// where the type sends one (it has no drop rule for it).
+QString sentStatesSql(const SyncEntityDesc &desc)
+{
+    return desc.drop == SyncEntityDesc::Drop::None ? sqlList(kChangedStates) : sqlList(kUnsentLiveStates);
 }
 
 // `alias`'s revision, an absent one read as none.
@@ -64,6 +82,7 @@ QString sentNumber(const QString &rows, const QStringList &keys)
 } // namespace
 
 const QString SyncRecordRules::kServerHeld = QStringLiteral("server_held");
+const QString SyncRecordRules::kGivenUp = QStringLiteral("given_up");
 
 bool SyncRecordRules::waitsForUpload(qint64 syncState)
 {
@@ -75,21 +94,10 @@ QString SyncRecordRules::waitsForUploadSql(const QString &alias)
     return QStringLiteral("%1.syncState IN (%2)").arg(alias, sqlList(kChangedStates));
 }
 
-bool SyncRecordRules::serverMayHoldRow(const QString &state, qint64 baseRev)
-{
-    return baseRev >= kFirstRevision
-        || std::any_of(std::begin(kServerMayHoldStates), std::end(kServerMayHoldStates),
-            [&state](const char *s) { return state == QLatin1String(s); });
-}
-
 QString SyncRecordRules::serverMayHoldRowSql(const QString &alias)
 {
-    QStringList states;
-    for (const char *state : kServerMayHoldStates) {
-        states.append(QStringLiteral("'%1'").arg(QLatin1String(state)));
-    }
     return QStringLiteral("(%1.state IN (%2) OR %1.baseRev >= %3)")
-        .arg(alias, states.join(QStringLiteral(", ")))
+        .arg(alias, sqlTexts(kServerMayHoldStates))
         .arg(kFirstRevision);
 }
 
@@ -121,25 +129,11 @@ QString SyncRecordRules::neverSeenDeletionSql(const SyncEntityDesc &desc, const 
         .arg(unknownToServerSql(desc, alias, false));
 }
 
-bool SyncRecordRules::neverStored(const SyncEntityDesc &desc, const SyncRecordFacts &facts)
-{
-    const bool notSent = desc.editMarksNewEdited ? isIn(facts.syncState, kUnsentLiveStates)
-                                                 : isIn(facts.syncState, kNewStates);
-    return notSent && unknownToServer(facts);
-}
-
-QString SyncRecordRules::neverStoredSql(const SyncEntityDesc &desc, const QString &alias)
+QString SyncRecordRules::neverStoredSql(const SyncEntityDesc &desc, const QString &alias, bool setsAsideOne)
 {
     return QStringLiteral("(%1.syncState IN (%2) AND %3)")
         .arg(alias, desc.editMarksNewEdited ? sqlList(kUnsentLiveStates) : sqlList(kNewStates),
-            unknownToServerSql(desc, alias, true));
-}
-
-bool SyncRecordRules::holdsChange(const SyncRecordFacts &facts)
-{
-    const bool changed = isIn(facts.syncState, kUnsentLiveStates)
-        || (facts.serverRev < kFirstRevision && !isIn(facts.syncState, kDeletedStates));
-    return changed && !facts.givenUpUnchanged;
+            unknownToServerSql(desc, alias, setsAsideOne));
 }
 
 QString SyncRecordRules::holdsChangeSql(const SyncEntityDesc &desc, const QString &alias)
@@ -148,13 +142,47 @@ QString SyncRecordRules::holdsChangeSql(const SyncEntityDesc &desc, const QStrin
     const QString givenUpUnchanged
         = QStringLiteral("EXISTS (SELECT 1 FROM SyncV2PendingMutation g WHERE %1 AND g.state = '%2' AND "
                          "%3.syncTime <= %4 AND %3.version <= %5)")
-              .arg(rowsOfRecord(desc, alias, g), QLatin1String(kGivenUpState), alias,
+              .arg(rowsOfRecord(desc, alias, g), kGivenUp, alias,
                   sentNumber(g, { QStringLiteral("syncTime"), QStringLiteral("sync_time") }),
                   sentNumber(g, { QStringLiteral("version") }));
     return QStringLiteral("((%1.syncState IN (%2) OR (%3 < %4 AND %1.syncState NOT IN (%5))) AND NOT %6)")
         .arg(alias, sqlList(kUnsentLiveStates), revisionOf(alias))
         .arg(kFirstRevision)
         .arg(sqlList(kDeletedStates), givenUpUnchanged);
+}
+
+QString SyncRecordRules::unsentParentSql(const SyncEntityDesc &parent, const QString &alias)
+{
+    return QStringLiteral("(%1 < %2 AND %3.syncState IN (%4))")
+        .arg(revisionOf(alias))
+        .arg(kFirstRevision)
+        .arg(alias, sentStatesSql(parent));
+}
+
+QString SyncRecordRules::creationOnItsWaySql(const SyncEntityDesc &desc, const QString &alias)
+{
+    return QStringLiteral(
+        "(%1 < %2 AND EXISTS (SELECT 1 FROM SyncV2PendingMutation m WHERE %3 AND m.action = "
+        "'upsert' AND m.state IN (%4)))")
+        .arg(revisionOf(alias))
+        .arg(kFirstRevision)
+        .arg(rowsOfRecord(desc, alias, QStringLiteral("m")), sqlTexts(kOnItsWayStates));
+}
+
+qint64 SyncRecordRules::editedState(const SyncEntityDesc &desc, qint64 syncState)
+{
+    if (isIn(syncState, kDeletedStates) || (!desc.editMarksNewEdited && isIn(syncState, kNewStates))) {
+        return syncState;
+    }
+    return kEdited;
+}
+
+QString SyncRecordRules::editedStateSql(const SyncEntityDesc &desc, const QString &column)
+{
+    const QString kept = desc.editMarksNewEdited
+        ? sqlList(kDeletedStates)
+        : sqlList(kDeletedStates) + QStringLiteral(", ") + sqlList(kNewStates);
+    return QStringLiteral("(CASE WHEN %1 IN (%2) THEN %1 ELSE %3 END)").arg(column, kept).arg(kEdited);
 }
 
 } // namespace tarnwick

@@ -145,7 +145,7 @@ QCoro::Task<std::optional<SyncV2PendingMutation>> prepareMutation(const SyncEnti
     SyncV2PendingMutationDao &store = SyncV2PendingMutationDao::instance();
     const QString id = record.text(desc.idField);
     const qint64 state = record.integer("syncState");
-    if (state != 0 && state != 1 && state != -1) {
+    if (!SyncRecordRules::waitsForUpload(state)) {
         co_return std::nullopt;
     }
     if (refused) {
@@ -271,7 +271,7 @@ QCoro::Task<HeldBack> heldBack(const SyncEntityDesc &desc, qint64 userId)
     for (const SyncV2PendingMutation &row : unanswered) {
         held.waiting.insert(row.entityId);
     }
-    const QStringList heldStates { kRefused, kGivenUp };
+    const QStringList heldStates { kRefused, SyncRecordRules::kGivenUp };
     for (const QString &state : heldStates) {
         QCoro::Task<QList<SyncV2PendingMutation>> readingState = rowsInState(userId, desc.entityType, state);
         const QList<SyncV2PendingMutation> refusedRows = co_await readingState;

@@ -11,6 +11,7 @@
 #include "core/db/ResultSet.h"
 #include "core/model/FieldMap.h"
 #include "core/sync/SyncEntityDesc.h"
+#include "core/sync/SyncRecordRules.h"
 #include "core/sync/SyncUploadEngine.h"
 #include "core/sync/SyncV2PendingMutationDao.h"
 
@@ -32,7 +33,6 @@ namespace tarnwick::syncupload {
 
 inline const QString kInflight = QStringLiteral("inflight");
 inline const QString kRefused = QStringLiteral("refused");
-inline const QString kGivenUp = QStringLiteral("given_up");
 inline const QString kUpsert = QStringLiteral("upsert");
 inline const QString kDelete = QStringLiteral("delete");
 

@@ -171,9 +171,10 @@ QCoro::Task<QList<SyncV2PendingMutation>> inflightRows(qint64 userId, QString en
 QCoro::Task<void> dropRowsNeverSent(const SyncEntityDesc &desc, qint64 userId)
 {
     const QString where = QStringLiteral(
-        "p.userId = ? AND p.entityType = ? AND p.state IN ('pending', 'refused', 'given_up') AND NOT EXISTS "
+        "p.userId = ? AND p.entityType = ? AND p.state IN ('pending', 'refused', '%4') AND NOT EXISTS "
         "(SELECT 1 FROM %1 r WHERE r.%2 = p.entityId AND r.userId = p.userId AND (%3))")
-                              .arg(desc.table, QString::fromLatin1(desc.idField), desc.selectRule);
+                              .arg(desc.table, QString::fromLatin1(desc.idField), desc.selectRule,
+                                  SyncRecordRules::kGivenUp);
     const QString select
         = QStringLiteral("SELECT p.mutationId, (SELECT r.syncState FROM %1 r WHERE r.%2 = p.entityId ORDER "
                          "BY r.id LIMIT 1) AS recordState FROM SyncV2PendingMutation p WHERE %3")
@@ -245,7 +246,7 @@ QCoro::Task<void> dropPendingWhileAsRead(const SyncEntityDesc &desc, SyncRecord 
     }
 }
 
-// A record its type settles here and never sends (a deletion the server never saw): kept as a
+// A record its type settles here and never sends (SyncEntityDesc::dropRule): kept as a
 // tombstone or removed, with its queued mutation, in one transaction and only while the record
 // is as it was read. A record edited since (a deletion undone) stays with its mutation, and its
 // edit is uploaded next.
@@ -309,7 +310,7 @@ QCoro::Task<void> markGivenUp(QString mutationId)
     std::shared_ptr<Database> db = co_await DBHelper::getDB();
     QCoro::Task<int> writing = db->rawUpdate(
         QStringLiteral("UPDATE SyncV2PendingMutation SET state = ?, updatedAt = ? WHERE mutationId = ?"),
-        { kGivenUp, Clock::instance().nowMs(), mutationId });
+        { SyncRecordRules::kGivenUp, Clock::instance().nowMs(), mutationId });
     co_await writing;
 }
 

@@ -288,16 +288,11 @@ QCoro::Task<QStringList> SyncV2PendingMutationDao::upsertOrMergeLatestPendingInt
 QCoro::Task<QString> SyncV2PendingMutationDao::writeAndMergePendingIntent(Batch write, Intent intent)
 {
     QList<PendingMerge> merges = mergesOf({ std::move(intent) });
-    std::function<QString(SqlConnection &)> job = [write = std::move(write), merge = merges.value(0)](
-                                                      SqlConnection &c) {
-        return c.immediateTransaction([&] {
-            int changed = 0;
-            for (const Batch::Operation &op : write.operations()) {
-                changed += c.execute(op.sql, op.args);
-            }
-            return changed > 0 ? mergePendingOn(c, merge) : QString();
-        });
-    };
+    std::function<QString(SqlConnection &)> job
+        = [write = std::move(write), merge = merges.value(0)](SqlConnection &c) {
+              return c.immediateTransaction(
+                  [&] { return write.runOn(c) > 0 ? mergePendingOn(c, merge) : QString(); });
+          };
     std::shared_ptr<Database> db = co_await DBHelper::getDB();
     QCoro::Task<QString> run = db->run(std::move(job));
     co_return co_await run;

@@ -15,6 +15,7 @@
 #include "core/sync/SharedCategoryCleanupUtil.h"
 #include "core/sync/SyncDownloadApply.h"
 #include "core/sync/SyncEntityDesc.h"
+#include "core/sync/SyncRecordRules.h"
 #include "core/sync/SyncProvider.h"
 #include "core/sync/SyncRunCapture.h"
 #include "core/sync/SyncUploadEngine.h"
@@ -195,9 +196,9 @@ QCoro::Task<QHash<QString, qint64>> givenUpUnsearched(qint64 userId)
 {
     std::shared_ptr<Database> db = co_await DBHelper::getDB();
     const QString sql = QStringLiteral(
-        "SELECT entityType, MAX(updatedAt) FROM SyncV2PendingMutation WHERE userId = ? AND state = 'given_up' "
+        "SELECT entityType, MAX(updatedAt) FROM SyncV2PendingMutation WHERE userId = ? AND state = ? "
         "GROUP BY entityType");
-    const QList<FieldValue> args { userId };
+    const QList<FieldValue> args { userId, SyncRecordRules::kGivenUp };
     const ResultSet rows = co_await db->rawQuery(sql, args);
     QHash<QString, qint64> found;
     for (int r = 0; r < rows.rowCount(); ++r) {

@@ -1,5 +1,7 @@
 #include "core/tasks/CoreDataStamp.h"
 
+#include "core/sync/SyncEntityDesc.h"
+#include "core/sync/SyncRecordRules.h"
 #include "core/tasks/TrendMath.h"
 
 #include <algorithm>
@@ -92,7 +94,8 @@ void CoreDataStamp::protectSyncMeta(Todo &row, const std::optional<Todo> &stored
 
 qint64 CoreDataStamp::editedSyncState(qint64 given)
 {
-    return given == -1 || given == -2 ? given : 1;
+    static const SyncEntityDesc &task = *SyncEntityDesc::byType(QStringLiteral("todo"));
+    return SyncRecordRules::editedState(task, given);
 }
 
 } // namespace tarnwick

@@ -37,7 +37,8 @@ public:
     // fields only the sync layers set kept from the stored row.
     static Todo forDeletionState(
         const Todo &given, const std::optional<Todo> &stored, DeletionState state, qint64 nowMs);
-    // -1 (deleted here) and -2 (deletion confirmed) stay; everything else becomes 1 (changed).
+    // The sync rules' state of a task's edit: -1 (deleted here) and -2 (deletion confirmed) stay;
+    // everything else becomes 1 (changed).
     static qint64 editedSyncState(qint64 given);
 
 private:

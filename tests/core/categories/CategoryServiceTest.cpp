@@ -56,12 +56,13 @@ TEST_F(CategoryServiceTest, InsertStamps)
     EXPECT_EQ(intents.calls, QStringList { QStringLiteral("category:given") });
 }
 
-// Edits keep a never-uploaded row at 0 and mark every other row changed; the version always rises.
+// Edits keep a never-uploaded row at 0 and a deleted one deleted (a copy read before the deletion
+// never brings the list back) and mark every other row changed; the version always rises.
 // Expanding stamps the row the same way but queues nothing; pinning puts the row after the pinned
 // ones and unpinning clears its key.
 TEST_F(CategoryServiceTest, UpdateExpandAndPin)
 {
-    const std::pair<qint64, qint64> states[] = { { 0, 0 }, { 1, 1 }, { 100, 1 }, { -1, 1 }, { -2, 1 } };
+    const std::pair<qint64, qint64> states[] = { { 0, 0 }, { 1, 1 }, { 100, 1 }, { -1, -1 }, { -2, -2 } };
     for (auto [from, to] : states) {
         const QString id = QStringLiteral("c%1").arg(from);
         const CategoryEntity row = putCategory(category("x", "", from).copyWith({ .categoryIndexId = id }));

@@ -44,8 +44,8 @@ class SyncRecordRulesTest : public SyncSessionTest
 {
 protected:
     // Stores a record of the user of `type` ("category" or "todo") with `syncState` and
-    // `serverRev` (sent at sync time 5, version 2) and `row` beside it; gives the rules' answers in
-    // C++, after checking that their SQL forms give the same answers over the stored rows.
+    // `serverRev` (sent at sync time 5, version 2) and `row` beside it; gives the rules' answers
+    // over the stored rows, after checking that the C++ forms answer the same.
     Verdict judge(const QString &type, qint64 syncState, qint64 serverRev, Row row)
     {
         const QString id = QStringLiteral("r%1").arg(++m_next);
@@ -106,37 +106,42 @@ protected:
                      "baseRev, payloadJson, state) VALUES (?, 7, ?, ?, 'upsert', ?, ?, ?)"),
                 { QStringLiteral("m-") + id, type, id, baseRev, payload, state });
         }
+        const QString c = desc.table;
+        // A condition over the record's row; `leading` are its own arguments.
+        const auto sqlSays = [&](const QString &condition, QList<FieldValue> leading = {}) {
+            return drive(db()->rawQuery(
+                             QStringLiteral("SELECT CASE WHEN %1 THEN 1 ELSE 0 END FROM %2 WHERE %3 = ?")
+                                 .arg(condition, c, QString::fromLatin1(desc.idField)),
+                             leading + QList<FieldValue> { id }))
+                       .at(0, 0)
+                       .integer()
+                == 1;
+        };
+        const Verdict inSql { sqlSays(SyncRecordRules::waitsForUploadSql(c)),
+            sqlSays(SyncRecordRules::neverStoredSql(desc, c, true), { QString() }),
+            sqlSays(SyncRecordRules::holdsChangeSql(desc, c)) };
+        // The C++ forms, over what a caller holding the record reads beside it.
         const SyncRecordFacts facts { .syncState = syncState,
             .serverRev = serverRev,
-            .serverMayHold = !state.isEmpty() && SyncRecordRules::serverMayHoldRow(state, baseRev),
-            .givenUpUnchanged = state == QStringLiteral("given_up")
-                && !SyncUploadEngine::isLocalNewerThanSentPayload(5, 2, payload) };
-        const Verdict inCpp { SyncRecordRules::waitsForUpload(syncState),
-            SyncRecordRules::neverStored(desc, facts), SyncRecordRules::holdsChange(facts) };
-
-        const QString c = desc.table;
-        const ResultSet sql = drive(db()->rawQuery(QStringLiteral("SELECT %1, %2, %3 FROM %4 WHERE %5 = ?")
-                                                       .arg(QStringLiteral("CASE WHEN %1 THEN 1 ELSE 0 END")
-                                                                .arg(SyncRecordRules::waitsForUploadSql(c)),
-                                                           QStringLiteral("CASE WHEN %1 THEN 1 ELSE 0 END")
-                                                               .arg(SyncRecordRules::neverStoredSql(desc, c)),
-                                                           QStringLiteral("CASE WHEN %1 THEN 1 ELSE 0 END")
-                                                               .arg(SyncRecordRules::holdsChangeSql(desc, c)),
-                                                           c, QString::fromLatin1(desc.idField)),
-            { QString(), id }));
-        const Verdict inSql { sql.at(0, 0).integer() == 1, sql.at(0, 1).integer() == 1,
-            sql.at(0, 2).integer() == 1 };
-        EXPECT_EQ(inSql, inCpp) << "the SQL form and the C++ form disagree";
+            .serverMayHold = drive(SyncLocalRemoval::serverMayHold(type, id, 7)) };
+        EXPECT_EQ(SyncRecordRules::waitsForUpload(syncState), inSql.waits)
+            << "the SQL and C++ forms disagree";
+        EXPECT_EQ(SyncRecordRules::unknownToServer(facts),
+            sqlSays(SyncRecordRules::unknownToServerSql(desc, c, false)))
+            << "the SQL and C++ forms disagree";
+        EXPECT_EQ(SyncRecordRules::neverSeenDeletion(facts),
+            sqlSays(SyncRecordRules::neverSeenDeletionSql(desc, c)))
+            << "the SQL and C++ forms disagree";
 
         // Removing a category drops it outright exactly when the server cannot hold it (a task is
         // always marked deleted and sent).
         if (!isCategory) {
-            return inCpp;
+            return inSql;
         }
         const bool dropped = drive(SyncLocalRemoval::dropIfNeverSent(
             QStringLiteral("category"), QStringLiteral("Category"), QStringLiteral("categoryIndexId"), id));
-        EXPECT_EQ(dropped, inCpp.neverStored);
-        return inCpp;
+        EXPECT_EQ(dropped, inSql.neverStored);
+        return inSql;
     }
 
     int m_next = 0;
@@ -148,7 +153,7 @@ protected:
 // and a removal follows the "never stored" rule.
 TEST_F(SyncRecordRulesTest, SqlAndCppFormsAgreeEverywhere)
 {
-    for (const QString type : { QStringLiteral("category"), QStringLiteral("todo") }) {
+    for (const QString &type : { QStringLiteral("category"), QStringLiteral("todo") }) {
         for (const qint64 syncState : { 0, 1, -1, -2, 100 }) {
             for (const qint64 serverRev : { 0, 3 }) {
                 for (const Row row :
@@ -198,5 +203,41 @@ TEST_F(SyncRecordRulesTest, RuleTable)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.situation);
         EXPECT_EQ(judge(QString::fromLatin1(c.type), c.syncState, c.serverRev, c.row), c.expected);
+    }
+}
+
+// The state an edit leaves, type by type: a deletion stays one (also for a list moved out from
+// under one that left), a new record stays new where its type's edits keep it so (a list, a
+// key-task mark), and the rest becomes edited; the SQL form answers the same.
+TEST_F(SyncRecordRulesTest, AnEditKeepsADeletion)
+{
+    struct Case
+    {
+        const char *type;
+        qint64 before;
+        qint64 after;
+    };
+    const QList<Case> cases {
+        { "category", 0, 0 },
+        { "category", 1, 1 },
+        { "category", 100, 1 },
+        { "category", -1, -1 },
+        { "category", -2, -2 },
+        { "todo", 0, 1 },
+        { "todo", 100, 1 },
+        { "todo", -1, -1 },
+        { "todo", -2, -2 },
+        { "trob", 0, 0 },
+        { "trob", 100, 1 },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.type << " " << c.before);
+        const SyncEntityDesc &desc = *SyncEntityDesc::byType(QString::fromLatin1(c.type));
+        EXPECT_EQ(SyncRecordRules::editedState(desc, c.before), c.after);
+        const ResultSet sql
+            = drive(db()->rawQuery(QStringLiteral("SELECT %1 FROM (SELECT ? AS s)")
+                                       .arg(SyncRecordRules::editedStateSql(desc, QStringLiteral("s"))),
+                { c.before }));
+        EXPECT_EQ(sql.at(0, 0).integer(), c.after);
     }
 }

@@ -207,6 +207,20 @@ public:
         }
         return {};
     }
+    // The record is neither on this device (no row, nothing queued) nor on the server.
+    void expectGoneEverywhere(const QString &type, const QString &id)
+    {
+        SCOPED_TRACE(type.toStdString() + " " + id.toStdString());
+        const SyncEntityDesc *desc = SyncEntityDesc::byType(type);
+        const std::shared_ptr<Database> db = drive(DBHelper::getDB());
+        const ResultSet rows = drive(db->rawQuery(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?")
+                                                      .arg(desc->table, QLatin1String(desc->idField)),
+            { id }));
+        EXPECT_EQ(rows.at(0, 0).integer(), 0) << "left on the device";
+        EXPECT_FALSE(pending(type, id));
+        // The server names a record as the mutation payload does.
+        EXPECT_TRUE(serverRow(type, desc->clientIdKeys.first(), id).isEmpty());
+    }
     // Another device of the user changes the task on the server.
     void editElsewhere(const QString &id, const QString &title)
     {
@@ -656,16 +670,8 @@ TEST_F(SyncUploadServerTest, ACreationAViewerGivesUpLeavesTheDeviceWithWhatWasMa
 
     ASSERT_FALSE(dialogs.isEmpty());
     EXPECT_EQ(dialogs.first().content, QStringLiteral("只读成员不能修改共享清单"));
-    const std::shared_ptr<Database> db = drive(DBHelper::getDB());
     for (const auto &[type, id] : made) {
-        SCOPED_TRACE(type.toStdString() + " " + id.toStdString());
-        const SyncEntityDesc *desc = SyncEntityDesc::byType(type);
-        const ResultSet rows = drive(db->rawQuery(
-            QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?").arg(desc->table, QLatin1String(desc->idField)),
-            { id }));
-        EXPECT_EQ(rows.at(0, 0).integer(), 0) << "left on the device";
-        EXPECT_FALSE(pending(type, id));
-        EXPECT_TRUE(serverRow(type, QString::fromLatin1(desc->idField), id).isEmpty());
+        expectGoneEverywhere(type, id);
     }
     EXPECT_TRUE(drive(TagDao::instance().getTagWithTagIndexId(tag)));
     EXPECT_FALSE(drive(UnsentChanges::any(userId)));
@@ -674,6 +680,49 @@ TEST_F(SyncUploadServerTest, ACreationAViewerGivesUpLeavesTheDeviceWithWhatWasMa
     push();
     EXPECT_EQ(arrivals(kMutate), sent);
     EXPECT_EQ(dialogs.size(), asked);
+}
+
+// A link or mark made for a task whose creation was given up, once the task has left (a view that
+// still showed the task), can never be stored: it is settled here, never sent, rather than refused
+// again and again for want of its task. A link made beside it to a task this device holds goes up.
+TEST_F(SyncUploadServerTest, ALinkOrMarkNamingATaskThatLeftIsNeverSent)
+{
+    strictParents();
+    const QString task = uid("leftTask");
+    const QString held = uid("heldTask");
+    const QString tag = uid("heldTag");
+    uploaded(held);
+    drive(TagDao::instance().insert(
+        Tag { .tagIndexId = tag, .title = QStringLiteral("标签"), .syncState = 0, .userId = userId }, false));
+    newTodo(task, 0);
+    script(queue(QStringLiteral("todo"), task), 40000, QStringLiteral("error"), QStringLiteral("不允许"));
+    answers = { false };
+    push();
+    ASSERT_EQ(dialogs.size(), 1);
+    ASSERT_FALSE(todo(task));
+
+    const QString mark = uid("markLeft");
+    const QString link = uid("linkLeft");
+    const QString kept = uid("linkKept");
+    drive(TrobDao::instance().insert(
+        Trob { .trobIndexId = mark, .todoIndexId = task, .syncState = 0, .userId = userId }, false));
+    for (const auto &[id, taskId] : { std::pair { link, task }, std::pair { kept, held } }) {
+        drive(TodoTagDao::instance().insert(
+            TodoTag { .todoTagIndexId = id, .todoIndexId = taskId, .tagIndexId = tag, .userId = userId }));
+        queue(QStringLiteral("todo_tag"), id);
+    }
+    queue(QStringLiteral("trob"), mark);
+    push();
+
+    expectGoneEverywhere(QStringLiteral("trob"), mark);
+    expectGoneEverywhere(QStringLiteral("todo_tag"), link);
+    EXPECT_FALSE(serverRow(QStringLiteral("todo_tag"), QStringLiteral("todoTagsIndexId"), kept).isEmpty());
+    for (const QJsonValue &r : refusals()) {
+        EXPECT_NE(r.toObject().value(QStringLiteral("code")).toInteger(), 40400)
+            << qPrintable(QJsonDocument(r.toObject()).toJson());
+    }
+    EXPECT_FALSE(drive(UnsentChanges::any(userId)));
+    EXPECT_EQ(dialogs.size(), 1);
 }
 
 // A new list the server refuses, retried, and given up days later leaves the device; what the user
@@ -919,7 +968,7 @@ TEST_F(SyncUploadServerTest, ADeletionOfARecordHeldWithoutARevisionReachesTheSer
             -> QCoro::Task<std::optional<SyncConflictResolveAction>> {
             co_return SyncConflictResolveAction::keepLocal;
         } });
-    for (const QString type : { QStringLiteral("category"), QStringLiteral("tag") }) {
+    for (const QString &type : { QStringLiteral("category"), QStringLiteral("tag") }) {
         SCOPED_TRACE(type.toStdString());
         const SyncEntityDesc &desc = *SyncEntityDesc::byType(type);
         const QString id = uid("held") + type;

@@ -497,6 +497,29 @@ QList<Divergence> lostEdits(const QList<RecordedEdit> &edits, const QString &dev
         // A new record's fields at their defaults that its upload leaves out (a task's assignee)
         // are no change to send.
         const bool creation = edit.fields.value(liveField()) == QJsonValue(true);
+        // Made under a record whose creation the user gave up: it lives elsewhere now.
+        const auto underGivenUp = [&](const QString &name, const QJsonValue &value) {
+            return (name == QLatin1String("categoryIndexId") || name == QLatin1String("parentIndexId"))
+                && excuses.givenUpCreations.contains(editKey(
+                    name == QLatin1String("categoryIndexId") ? QStringLiteral("category") : edit.entity,
+                    value.toString()));
+        };
+        // An edit that only moved the record under such a record: its stamps went with the move,
+        // when the record left from under it as an edit of this device's own (which a later
+        // refusal given up may have kept from the server).
+        bool movedUnderGivenUp = false;
+        bool onlyMoved = true;
+        for (auto field = edit.fields.constBegin(); field != edit.fields.constEnd(); ++field) {
+            if (field.key() == QLatin1String("syncTime") || field.key() == QLatin1String("version")) {
+                continue;
+            }
+            if (underGivenUp(field.key(), field.value())) {
+                movedUnderGivenUp = true;
+            } else {
+                onlyMoved = false;
+            }
+        }
+        const bool stampsWentWithTheMove = movedUnderGivenUp && onlyMoved;
         for (auto field = edit.fields.constBegin(); field != edit.fields.constEnd(); ++field) {
             const QString &name = field.key();
             const QJsonValue &value = field.value();
@@ -515,11 +538,8 @@ QList<Divergence> lostEdits(const QList<RecordedEdit> &edits, const QString &dev
             if (kept) {
                 continue;
             }
-            // Made under a record whose creation the user gave up: it lives elsewhere now.
-            if ((name == QLatin1String("categoryIndexId") || name == QLatin1String("parentIndexId"))
-                && excuses.givenUpCreations.contains(editKey(
-                    name == QLatin1String("categoryIndexId") ? QStringLiteral("category") : edit.entity,
-                    value.toString()))) {
+            if (underGivenUp(name, value)
+                || (stampsWentWithTheMove && (name == QLatin1String("syncTime") || name == QLatin1String("version")))) {
                 continue;
             }
             const bool ownDeletionFocus = type->deletionsStayLocal && name == liveField() && !value.toBool();
