@@ -102,10 +102,15 @@ QLabel *text(const QString &s)
 }
 
 // A few rows of a form, as sheets and custom dialogs usually hold.
-QWidget *formContent()
+// A few lines of a form. In a dialog the frame keeps the room around it; a sheet has none of its
+// own, so what goes into one brings its inset, as the product's sheet contents do.
+constexpr QMargins kSheetInset { 16, 8, 16, 16 };
+
+QWidget *formContent(const QMargins &inset = {})
 {
     auto *box = new QWidget;
     auto *layout = new QVBoxLayout(box);
+    layout->setContentsMargins(inset);
     layout->addWidget(text(QStringLiteral("名称：周末采购清单")));
     layout->addWidget(text(QStringLiteral("分类：生活 / 购物")));
     layout->addWidget(text(QStringLiteral("提醒：提前 15 分钟")));
@@ -236,7 +241,7 @@ void customSheet(ShotContext &c)
     CustomSheetOptions o;
     o.title = QStringLiteral("提醒设置");
     o.onPositive = [] {};
-    BottomSheetUtil::showCustomBottomSheet(c.page(), formContent(), o);
+    BottomSheetUtil::showCustomBottomSheet(c.page(), formContent(kSheetInset), o);
 }
 
 void textListSheet(ShotContext &c)
@@ -257,7 +262,7 @@ void listSheet(ShotContext &c)
 
 void responsiveSheet(ShotContext &c)
 {
-    BottomSheetUtil::showResponsiveBottomDialog(c.page(), formContent());
+    BottomSheetUtil::showResponsiveBottomDialog(c.page(), formContent(kSheetInset));
 }
 
 void dateSheet(ShotContext &c)
@@ -1144,6 +1149,11 @@ std::vector<Shot> registeredShots()
         { QStringLiteral("narrow-sheet-custom"), custom, kNarrow },
         { QStringLiteral("narrow-sheet-text-list"), textList, kNarrow },
         { QStringLiteral("narrow-sheet-date"), dateSelect, kNarrow },
+        // The smallest window: the sheets keep inside it, below the caption buttons.
+        { QStringLiteral("smallest-sheet-custom"), custom, kSmallest },
+        { QStringLiteral("smallest-sheet-text-list"), textList, kSmallest },
+        { QStringLiteral("smallest-sheet-responsive"), { responsiveSheet, sheet }, kSmallest },
+        { QStringLiteral("dark-smallest-sheet-date"), dateSelect, kSmallest, true },
         { QStringLiteral("narrow-dialog-simple"), simple, kNarrow },
         { QStringLiteral("narrow-main"), main, kNarrow },
         // The focus timer.

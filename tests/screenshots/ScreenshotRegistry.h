@@ -68,6 +68,8 @@ inline constexpr QSize kWide { 1280, 800 };
 // Where the immersive page's time stands in the pictures (it moves to a random place otherwise).
 inline constexpr QPointF kImmersivePlacement { 0.3, 0.6 };
 inline constexpr QSize kNarrow { 700, 800 };
+// The smallest window the application allows.
+inline constexpr QSize kSmallest { 800, 600 };
 
 // Every picture: each route of the route table (as "route-<name>", at kWide, with the item or
 // the arguments its page needs), then the dialogs, sheets, cards, pages opened from a page,

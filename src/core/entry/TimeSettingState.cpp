@@ -38,7 +38,6 @@ qint64 nextHourWithinDay(qint64 hour)
 TimeSettingState::TimeSettingState(const Todo &todo, const QDateTime &now)
     : m_todo(todo)
     , m_today(now.date())
-    , m_dated(todo.dateYear != 0)
     , m_isAllDay(todo.isAllDay == 1)
     , m_isPeriod(todo.isPeriod == 1)
     , m_startHour(todo.timeHour)
@@ -161,7 +160,6 @@ void TimeSettingState::setNoticeList(const QString &json)
 
 void TimeSettingState::quickDate(const QDate &date)
 {
-    pinDate();
     m_start = date;
     m_startHour = -1;
     m_startMinute = -1;
@@ -170,7 +168,6 @@ void TimeSettingState::quickDate(const QDate &date)
 
 void TimeSettingState::tonight(const QDate &today, bool remindAtStart)
 {
-    pinDate();
     m_start = today;
     m_startHour = 19;
     m_startMinute = 0;
@@ -179,13 +176,11 @@ void TimeSettingState::tonight(const QDate &today, bool remindAtStart)
 
 void TimeSettingState::pickDate(const QDate &date)
 {
-    pinDate();
     m_start = date;
 }
 
 void TimeSettingState::pickTime(const QTime &time, bool remindAtStart)
 {
-    pinDate();
     if (m_startHour == -1 && remindAtStart) {
         setNoticeList(QStringLiteral("[0]"));
     }
@@ -206,7 +201,6 @@ void TimeSettingState::setPeriodMode(bool period, const QDateTime &now)
     if (!period) {
         return;
     }
-    pinDate();
     if (!m_end.isValid()) {
         m_end = m_start;
     }
@@ -241,7 +235,6 @@ void TimeSettingState::setAllDay(bool allDay)
 
 void TimeSettingState::pickRange(const QDate &start, const QDate &end)
 {
-    pinDate();
     m_start = start;
     m_end = end.isValid() ? end : start;
 }
@@ -281,7 +274,6 @@ void TimeSettingState::clearNotices()
 void TimeSettingState::setRepeat(const TodoRepeatDto &rule)
 {
     m_repeat = rule;
-    m_repeatEdited = true;
 }
 
 void TimeSettingState::clearRepeat()
@@ -292,13 +284,10 @@ void TimeSettingState::clearRepeat()
 Todo TimeSettingState::result() const
 {
     Todo t = m_todo;
-    const bool scheduled = m_dated || m_startHour != -1 || m_isPeriod || m_noticeList != QStringLiteral("[]")
-        || m_repeat.repeatMode != 0;
-    if (scheduled) {
-        t.dateYear = m_start.year();
-        t.dateMonth = m_start.month();
-        t.dateDay = m_start.day();
-    }
+    // The sheet always holds a date (today for an undated task), so confirming it dates the task.
+    t.dateYear = m_start.year();
+    t.dateMonth = m_start.month();
+    t.dateDay = m_start.day();
     t.timeHour = m_startHour;
     t.timeMinute = m_startMinute;
     t.dateYear2 = m_end.isValid() ? m_end.year() : 0;
@@ -310,12 +299,10 @@ Todo TimeSettingState::result() const
     t.isAllDay = m_isAllDay ? 1 : 0;
     t.isPeriod = m_isPeriod ? 1 : 0;
     t.powerfulNotice = m_powerfulNotice;
-    // A weekly or monthly rule left without a day would repeat on no day; it is saved as none.
-    const TodoRepeatDto rule = RepeatRuleEditor::forSaving(m_repeat);
-    if (rule.repeatMode != 0 || m_repeatEdited || m_todo.repeatMode != 0) {
-        t = rule.applyTo(t);
-    }
-    return t;
+    // The repeat fields as the sheet holds them, the defaulted day lists included, also when the
+    // task does not repeat. A weekly or monthly rule left without a day would repeat on no day;
+    // it is saved as none.
+    return RepeatRuleEditor::forSaving(m_repeat).applyTo(t);
 }
 
 Todo TimeSettingState::withSchedule(const Todo &target, const Todo &from)

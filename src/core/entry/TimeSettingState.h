@@ -16,12 +16,9 @@ namespace tarnwick {
 // of one task, what each control of the sheet does to them, and the task handed back on confirm.
 // Widget-free, so every rule is tested without a window.
 //
-// Two things differ from a plain copy of the shown values:
-//   - the sheet always shows a date (today for an undated task), but confirming an undated task
-//     that was given nothing else keeps it undated: the date counts only once the user chose one
-//     (a quick choice, the calendar, a time, a period) or set a reminder or a repeat rule;
-//   - the weekday, month-day and yearly defaults that the repeat editor starts from are written
-//     back only when the task repeats or the user opened the repeat editor.
+// The sheet always holds a date (today for an undated task), so confirming it dates the task;
+// the weekday, month-day and yearly defaults that the repeat editor starts from are written back
+// with the rest, also for a task that does not repeat.
 class TimeSettingState
 {
 public:
@@ -94,12 +91,9 @@ public:
 private:
     static QTime time(qint64 hour, qint64 minute);
     void setNoticeList(const QString &json);
-    void pinDate() { m_dated = true; }
 
     Todo m_todo;
     QDate m_today;
-    bool m_dated;
-    bool m_repeatEdited = false;
     bool m_isAllDay;
     bool m_isPeriod;
     QDate m_start;

@@ -22,12 +22,21 @@ class NetworkImageFetcher : public ImageFetcher
 public:
     QCoro::Task<std::optional<QByteArray>> fetch(QUrl url) override
     {
+        return fetchWithProgress(std::move(url), {});
+    }
+
+    QCoro::Task<std::optional<QByteArray>> fetchWithProgress(QUrl url, Progress progress) override
+    {
         QNetworkRequest request(url);
         request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferCache);
         request.setAttribute(
             QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
         request.setTransferTimeout(30000);
         std::unique_ptr<QNetworkReply> reply(manager().get(request));
+        if (progress) {
+            QObject::connect(reply.get(), &QNetworkReply::downloadProgress, reply.get(),
+                [progress](qint64 received, qint64 total) { progress(received, total); });
+        }
         co_await reply.get();
         if (reply->error() != QNetworkReply::NoError) {
             co_return std::nullopt;
@@ -134,13 +143,16 @@ std::shared_ptr<ImageFetcher> currentFetcher()
 }
 } // namespace
 
-QCoro::Task<std::optional<QByteArray>> ImageUtil::fetchImage(QString address)
+QCoro::Task<std::optional<QByteArray>> ImageUtil::fetchImage(QString address, ImageFetcher::Progress progress)
 {
     const QUrl url(address);
     if (!AddressRule::mayLoadPicture(url)) {
         co_return std::nullopt;
     }
     std::shared_ptr<ImageFetcher> fetcher = currentFetcher();
+    if (progress) {
+        co_return co_await fetcher->fetchWithProgress(url, std::move(progress));
+    }
     co_return co_await fetcher->fetch(url);
 }
 

@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <functional>
+
 #include <memory>
 #include <optional>
 
@@ -15,8 +17,17 @@ namespace tarnwick {
 class ImageFetcher
 {
 public:
+    // The bytes received so far and the whole size (-1 while the size is not known).
+    using Progress = std::function<void(qint64 received, qint64 total)>;
+
     virtual ~ImageFetcher() = default;
     virtual QCoro::Task<std::optional<QByteArray>> fetch(QUrl url) = 0;
+    // The same, telling `progress` how far it got; a fetcher that cannot tell says nothing.
+    virtual QCoro::Task<std::optional<QByteArray>> fetchWithProgress(QUrl url, Progress progress)
+    {
+        Q_UNUSED(progress);
+        return fetch(std::move(url));
+    }
 };
 
 // Stores an image in the user's picture library; yields the error text, empty on success.
@@ -45,8 +56,8 @@ public:
     static QCoro::Task<bool> downloadImages(QStringList urls);
 
     // An image's bytes for showing it: nothing when the address rule does not allow the address
-    // for pictures or the image cannot be had.
-    static QCoro::Task<std::optional<QByteArray>> fetchImage(QString url);
+    // for pictures or the image cannot be had. `progress`, when given, hears how far it got.
+    static QCoro::Task<std::optional<QByteArray>> fetchImage(QString url, ImageFetcher::Progress progress = {});
 
     // Where saved images go: the picture library's "tarnwick/images".
     static QString picturesFolder();

@@ -8,15 +8,18 @@
 #include "ui/detail/DetailImageActions.h"
 #include "ui/detail/DetailSheets.h"
 #include "ui/detail/QuillToolbarWidget.h"
+#include "ui/toolkit/MyAnimatedVisibility.h"
 #include "ui/toolkit/NetworkImageView.h"
 #include "ui/toolkit/ToolTipUtil.h"
 #include "ui/toolkit/ToolkitTheme.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPropertyAnimation>
 #include <QScrollArea>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -269,6 +272,7 @@ DetailFloatingBottomWidget::DetailFloatingBottomWidget(QTextEdit *editor, std::f
     , m_insertImage(std::move(insertImage))
     , m_closeToolbar(std::move(closeToolbar))
     , m_rest(new QWidget)
+    , m_restBox(nullptr)
     , m_strip(new DetailImageStrip(std::move(addImages)))
     , m_info(new DescBottomBarWidget)
     , m_tags(new QWidget)
@@ -285,8 +289,11 @@ DetailFloatingBottomWidget::DetailFloatingBottomWidget(QTextEdit *editor, std::f
     restColumn->addWidget(m_tags);
     auto *tagLine = new QVBoxLayout(m_tags);
     tagLine->setContentsMargins(12, 0, 8, 8);
-    column->addWidget(m_rest);
     m_tags->hide();
+    m_restBox = new MyAnimatedVisibility(m_rest, true, kMotionMs, this);
+    m_restBox->setObjectName(QStringLiteral("detail_bottom_rest"));
+    m_restBox->setCurves(QEasingCurve::InOutCubic, QEasingCurve::InOutCubic);
+    column->addWidget(m_restBox);
 }
 
 void DetailFloatingBottomWidget::setItem(const TodoWithCategory &item)
@@ -308,7 +315,7 @@ void DetailFloatingBottomWidget::rebuildTags()
         delete it;
     }
     const QList<Tag> tags = m_item.tagList.value_or(QList<Tag>());
-    m_tags->setVisible(!tags.isEmpty() && !m_toolbar);
+    m_tags->setVisible(!tags.isEmpty());
     if (tags.isEmpty()) {
         return;
     }
@@ -333,16 +340,46 @@ void DetailFloatingBottomWidget::setEditing(bool editing)
         return;
     }
     if (editing) {
+        // A toolbar still fading out gives way to the new one at once.
+        delete m_leavingToolbar.data();
         m_toolbar = new QuillToolbarWidget(m_editor, m_insertImage, m_closeToolbar);
         static_cast<QVBoxLayout *>(layout())->insertWidget(0, m_toolbar);
-        m_rest->hide();
+        fadeToolbar(m_toolbar, true);
     } else {
-        m_toolbar->hide();
-        m_toolbar->deleteLater();
+        m_leavingToolbar = m_toolbar;
         m_toolbar = nullptr;
-        m_rest->show();
-        m_tags->setVisible(!m_item.tagList.value_or(QList<Tag>()).isEmpty());
+        fadeToolbar(m_leavingToolbar, false);
     }
+    m_restBox->setShown(!editing);
+}
+
+void DetailFloatingBottomWidget::fadeToolbar(QWidget *toolbar, bool in)
+{
+    if (m_toolbarFade) {
+        m_toolbarFade->stop();
+    }
+    auto *effect = new QGraphicsOpacityEffect(toolbar);
+    effect->setOpacity(in ? 0 : 1);
+    toolbar->setGraphicsEffect(effect);
+    auto *fade = new QPropertyAnimation(effect, "opacity", toolbar);
+    fade->setObjectName(QStringLiteral("detail_toolbar_fade"));
+    fade->setDuration(kMotionMs);
+    fade->setStartValue(in ? 0.0 : 1.0);
+    fade->setEndValue(in ? 1.0 : 0.0);
+    QPointer<QWidget> faded(toolbar);
+    connect(fade, &QPropertyAnimation::finished, toolbar, [faded, in] {
+        if (!faded) {
+            return;
+        }
+        if (in) {
+            // Shown whole: the toolbar paints directly again (its pop-ups and focus frames too).
+            faded->setGraphicsEffect(nullptr);
+        } else {
+            faded->deleteLater();
+        }
+    });
+    m_toolbarFade = fade;
+    fade->start();
 }
 
 } // namespace tarnwick

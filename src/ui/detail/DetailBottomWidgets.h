@@ -3,6 +3,7 @@
 #include "core/model/TodoWithCategory.h"
 
 #include <QPointer>
+#include <QPropertyAnimation>
 #include <QWidget>
 
 #include <functional>
@@ -13,6 +14,7 @@ class QTextEdit;
 
 namespace tarnwick {
 
+class MyAnimatedVisibility;
 class QuillToolbarWidget;
 
 // The info line of an item: "创建于·" and the creation wording (and, for a completed task,
@@ -51,7 +53,9 @@ private:
 };
 
 // The bottom area of the task and note pages: the formatting toolbar while the content is
-// edited; otherwise the attached images, the info line and the tags.
+// edited; otherwise the attached images, the info line and the tags. The toolbar fades in and
+// out over 300 ms; the images, the info line and the tags shrink to nothing and fade out as it
+// comes, and grow back as it goes (300 ms, easing in and out).
 class DetailFloatingBottomWidget : public QWidget
 {
     Q_OBJECT
@@ -63,14 +67,25 @@ public:
     QuillToolbarWidget *toolbar() const { return m_toolbar; }
     DetailImageStrip *strip() const { return m_strip; }
     DescBottomBarWidget *infoLine() const { return m_info; }
+    // The images, info line and tags as they collapse and grow back.
+    MyAnimatedVisibility *restBox() const { return m_restBox; }
+    // The toolbar's fade in or out, while one runs or after it ran.
+    QPropertyAnimation *toolbarFade() const { return m_toolbarFade; }
+
+    static constexpr int kMotionMs = 300;
 
 private:
     void rebuildTags();
+    void fadeToolbar(QWidget *toolbar, bool in);
     QPointer<QTextEdit> m_editor;
     std::function<void()> m_insertImage;
     std::function<void()> m_closeToolbar;
     QuillToolbarWidget *m_toolbar = nullptr;
+    // A closed toolbar while it fades out.
+    QPointer<QWidget> m_leavingToolbar;
+    QPointer<QPropertyAnimation> m_toolbarFade;
     QWidget *m_rest;
+    MyAnimatedVisibility *m_restBox;
     DetailImageStrip *m_strip;
     DescBottomBarWidget *m_info;
     QWidget *m_tags;

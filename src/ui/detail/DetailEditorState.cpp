@@ -2,7 +2,9 @@
 
 #include "core/base/LogUtil.h"
 #include "core/detail/DeltaCodec.h"
+#include "core/detail/DetailFieldSaver.h"
 #include "core/detail/DetailTextLimits.h"
+#include "core/tasks/CoreDataService.h"
 #include "core/toolkit/ToastUtil.h"
 #include "ui/detail/DetailFieldFollower.h"
 #include "ui/detail/DetailTitleEdit.h"
@@ -13,6 +15,25 @@
 #include <QTextDocument>
 
 namespace tarnwick {
+
+namespace {
+// Stores the document made of legacy text in place of the text, unless the row changed meanwhile
+// or the user may not write it: a row that is only read stays as it is, without a warning.
+QCoro::Task<int> storeConverted(Todo stored, QString legacy, QString json)
+{
+    if (stored.content != legacy) {
+        co_return 0;
+    }
+    CoreDataService &service = CoreDataService::instance();
+    const bool allowed = co_await service.canCurrentUserWriteTodo(stored);
+    if (!allowed) {
+        co_return 0;
+    }
+    stored.content = json;
+    QCoro::Task<int> writing = service.update(std::move(stored));
+    co_return co_await writing;
+}
+} // namespace
 
 DetailEditorState::DetailEditorState(DetailTitleEdit *title, RichTextEdit *content, bool noteStyles, QObject *parent)
     : QObject(parent)
@@ -67,13 +88,29 @@ void DetailEditorState::load(const TodoWithCategory &item)
         m_title->setTextKeepingCaret(item.todo.title, 0);
         m_applying = false;
     }
-    replaceContent(item.todo.content, false);
+    if (replaceContent(item.todo.content, false)) {
+        convertLegacy(item.todo.content);
+    }
 }
 
-void DetailEditorState::replaceContent(const QString &content, bool keepCaret)
+void DetailEditorState::convertLegacy(const QString &legacy)
+{
+    const QString id = m_id;
+    const QString json = m_lastSeen;
+    // Queued behind the page's first drawing, which shows the text without waiting for a write.
+    QMetaObject::invokeMethod(
+        this,
+        [id, legacy, json] {
+            DetailFieldSaver::instance().save(id, {}, {},
+                [legacy, json](Todo stored, Todo) { return storeConverted(std::move(stored), legacy, json); });
+        },
+        Qt::QueuedConnection);
+}
+
+bool DetailEditorState::replaceContent(const QString &content, bool keepCaret)
 {
     if (!m_content) {
-        return;
+        return false;
     }
     QTextCursor before = m_content->textCursor();
     const int anchor = before.anchor();
@@ -97,6 +134,7 @@ void DetailEditorState::replaceContent(const QString &content, bool keepCaret)
     m_content->setTextCursor(caret);
     m_content->verticalScrollBar()->setValue(scroll);
     m_applying = false;
+    return result.legacy && !content.isEmpty();
 }
 
 void DetailEditorState::contentChanged()

@@ -16,8 +16,10 @@ class RichTextEdit;
 //
 // Every real change is one save of one field (DetailFieldSaver, applied to the row as stored):
 // a caret move, a selection or a load saves nothing, because the document's stored form is
-// compared with the last one seen. Opening an item never writes it: content that is legacy
-// text (or "[]") is shown as text and stored as a document only once the user changes it.
+// compared with the last one seen. Content that is legacy text (or "[]") is shown as text and,
+// once the page has been drawn, stored as the document that shows it, so that every reader after
+// this one finds a document. Where the user may only read the item (a shared list without the
+// write right), nothing is stored and nothing is said: opening an item is no attempt to change it.
 //
 // Each field shows what is stored (DetailFieldFollower): changes made elsewhere (sync, the
 // conflict dialog, another page, a history restore) replace the title's text, or the document
@@ -48,7 +50,9 @@ Q_SIGNALS:
 
 private:
     void load(const TodoWithCategory &item);
-    void replaceContent(const QString &content, bool keepCaret);
+    // Whether `content` was legacy text.
+    bool replaceContent(const QString &content, bool keepCaret);
+    void convertLegacy(const QString &legacy);
     void contentChanged();
 
     QPointer<DetailTitleEdit> m_title;

@@ -103,14 +103,16 @@ void gatedStoredThen(
         [run](Todo stored, Todo) { return gatedStoredRun(std::move(stored), run); });
 }
 
-QCoro::Task<void> awaitText(QCoro::Task<QString> task, std::function<void(QString)> then, QString failure)
+// `failure` starts the log line of a failure, `failureToast` is what the user is told.
+QCoro::Task<void> awaitText(QCoro::Task<QString> task, std::function<void(QString)> then, QString failure,
+    QString failureToast = QStringLiteral("操作失败，请重试"))
 {
     try {
         const QString result = co_await std::move(task);
         then(result);
     } catch (const std::exception &e) {
         LogUtil::e(failure + QString::fromUtf8(e.what()));
-        ToastUtil::showError(QStringLiteral("操作失败，请重试"));
+        ToastUtil::showError(failureToast);
     }
 }
 
@@ -300,7 +302,9 @@ void DetailSheets::showTagSheet(QWidget *context, const TodoWithCategory &item)
 void DetailSheets::confirmDelete(QWidget *page, const TodoWithCategory &item, std::function<void()> beforeDelete)
 {
     const Todo todo = item.todo;
-    const bool forGood = isInTrash(todo);
+    // A note is always moved to the trash, also from the trash itself: only the trash's own
+    // "delete for good" removes a note.
+    const bool forGood = todo.type != 3 && isInTrash(todo);
     const QString p = forGood ? QStringLiteral("永久") : QString();
     SimpleDialogOptions options;
     options.okText = p + QStringLiteral("删除");
@@ -491,7 +495,7 @@ void DetailSheets::showTaskMoreSheet(QWidget *page, const TodoWithCategory &item
                             ToastUtil::showSuccess(QStringLiteral("已复制任务"));
                         }
                     },
-                    QStringLiteral("复制任务失败: "));
+                    QStringLiteral("复制任务失败: "), QStringLiteral("复制失败，请重试"));
                 break;
             case 3:
                 if (actions.addImages) actions.addImages();
@@ -548,15 +552,15 @@ void DetailSheets::showNoteMoreSheet(QWidget *page, const TodoWithCategory &item
                 return;
             }
             const QString row = rows.at(index);
-            if (row == QLatin1String("添加图片")) {
+            if (row == QStringLiteral("添加图片")) {
                 if (actions.addImages) actions.addImages();
-            } else if (row == QLatin1String("标签")) {
+            } else if (row == QStringLiteral("标签")) {
                 if (actions.tags) actions.tags();
-            } else if (row == QLatin1String("转为待办")) {
+            } else if (row == QStringLiteral("转为待办")) {
                 DetailSheets::convert(guard, item, 1);
-            } else if (row == QLatin1String("转为笔记")) {
+            } else if (row == QStringLiteral("转为笔记")) {
                 DetailSheets::convert(guard, item, 3);
-            } else if (row == QLatin1String("保存为模板")) {
+            } else if (row == QStringLiteral("保存为模板")) {
                 DetailSheets::saveAsTemplate(guard, item);
             }
         },

@@ -21,14 +21,18 @@ namespace tarnwick {
 namespace {
 using TT = ToolkitTheme;
 
-QCoro::Task<void> loadInto(QPointer<ZoomImageView> view, QString address,
+QCoro::Task<void> loadInto(QPointer<ZoomImageView> view, QString address, ImageFetcher::Progress progress,
     std::function<void(ZoomImageView *, const std::optional<QByteArray> &)> deliver)
 {
-    const std::optional<QByteArray> bytes = co_await ImageUtil::fetchImage(address);
+    const std::optional<QByteArray> bytes = co_await ImageUtil::fetchImage(address, std::move(progress));
     if (view) {
         deliver(view.data(), bytes);
     }
 }
+
+// How far a drag must go to change the picture, and how much of a drag past the ends is followed.
+constexpr double kSwipeDistance = 60;
+constexpr double kEndGive = 1.0 / 3;
 
 TextButton *barButton(const QString &text, QWidget *parent)
 {
@@ -55,12 +59,62 @@ void ZoomImageView::setAddress(const QString &address)
     m_failed = false;
     m_scale = 0.8;
     m_offset = {};
+    m_swipe = 0;
+    m_received = 0;
+    m_total = -1;
+    const quint64 load = ++m_load;
     update();
-    loadInto(QPointer<ZoomImageView>(this), address, [](ZoomImageView *view, const std::optional<QByteArray> &bytes) {
-        view->m_image = bytes ? QImage::fromData(*bytes) : QImage();
-        view->m_failed = view->m_image.isNull();
-        view->update();
-    });
+    if (address.isEmpty()) {
+        return;
+    }
+    QPointer<ZoomImageView> self(this);
+    loadInto(
+        self, address,
+        [self, load](qint64 received, qint64 total) {
+            if (self && self->m_load == load) {
+                self->m_received = received;
+                self->m_total = total;
+                self->update();
+            }
+        },
+        [load](ZoomImageView *view, const std::optional<QByteArray> &bytes) {
+            if (view->m_load != load) {
+                return;
+            }
+            view->m_image = bytes ? QImage::fromData(*bytes) : QImage();
+            view->m_failed = view->m_image.isNull();
+            view->update();
+        });
+}
+
+void ZoomImageView::setNeighbours(bool previous, bool next)
+{
+    m_hasPrevious = previous;
+    m_hasNext = next;
+}
+
+double ZoomImageView::loadedShare() const
+{
+    if (m_total <= 0) {
+        return 0;
+    }
+    return std::clamp(double(m_received) / double(m_total), 0.0, 1.0);
+}
+
+void ZoomImageView::paintRing(QPainter &p)
+{
+    constexpr double kStroke = 3;
+    const QRectF ring(QPointF((width() - kRingSize) / 2.0, (height() - kRingSize) / 2.0), QSizeF(kRingSize, kRingSize));
+    const QRectF path = ring.adjusted(kStroke / 2, kStroke / 2, -kStroke / 2, -kStroke / 2);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(TT::color(TT::scheme().onSurface, 0.12), kStroke));
+    p.drawEllipse(path);
+    const double share = loadedShare();
+    if (share > 0) {
+        p.setPen(QPen(TT::color(TT::data().paint.accentIcon), kStroke, Qt::SolidLine, Qt::FlatCap));
+        // From the top, clockwise.
+        p.drawArc(path, 90 * 16, -qRound(share * 360 * 16));
+    }
 }
 
 void ZoomImageView::paintEvent(QPaintEvent *)
@@ -69,13 +123,18 @@ void ZoomImageView::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     p.setRenderHint(QPainter::Antialiasing);
     if (m_image.isNull()) {
-        p.setPen(TT::color(TT::scheme().onSurface, 0.5));
-        p.drawText(rect(), Qt::AlignCenter, m_failed ? QStringLiteral("图片加载失败") : QStringLiteral("加载中…"));
+        if (m_failed) {
+            p.setPen(TT::color(TT::data().paint.textVariant));
+            p.drawText(rect(), Qt::AlignCenter, QStringLiteral("图片加载失败"));
+        } else if (!m_address.isEmpty()) {
+            paintRing(p);
+        }
         return;
     }
     const QSizeF fitted = QSizeF(m_image.size()).scaled(QSizeF(size()), Qt::KeepAspectRatio);
     const QSizeF shown = fitted * m_scale;
-    const QRectF target(QPointF((width() - shown.width()) / 2, (height() - shown.height()) / 2) + m_offset, shown);
+    const QRectF target(
+        QPointF((width() - shown.width()) / 2 + m_swipe, (height() - shown.height()) / 2) + m_offset, shown);
     p.drawImage(target, m_image);
 }
 
@@ -83,20 +142,56 @@ void ZoomImageView::wheelEvent(QWheelEvent *event)
 {
     const double steps = event->angleDelta().y() / 120.0;
     m_scale = std::clamp(m_scale * std::pow(1.15, steps), 0.5, 10.0);
+    if (!zoomed()) {
+        // Back within the box: the picture sits in the middle again.
+        m_offset = {};
+    }
     update();
     event->accept();
 }
 
 void ZoomImageView::mousePressEvent(QMouseEvent *event)
 {
-    m_dragFrom = event->position() - m_offset;
+    if (event->button() != Qt::LeftButton) {
+        return;
+    }
+    if (zoomed()) {
+        m_dragFrom = event->position() - m_offset;
+        m_swipeFrom.reset();
+    } else {
+        m_swipeFrom = event->position();
+    }
 }
 
 void ZoomImageView::mouseMoveEvent(QMouseEvent *event)
 {
-    if (event->buttons() & Qt::LeftButton) {
+    if (!(event->buttons() & Qt::LeftButton)) {
+        return;
+    }
+    if (m_swipeFrom) {
+        const double dx = event->position().x() - m_swipeFrom->x();
+        const bool towardsNone = (dx > 0 && !m_hasPrevious) || (dx < 0 && !m_hasNext);
+        m_swipe = towardsNone ? dx * kEndGive : dx;
+    } else {
         m_offset = event->position() - m_dragFrom;
-        update();
+    }
+    update();
+}
+
+void ZoomImageView::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton || !m_swipeFrom) {
+        return;
+    }
+    const double dx = event->position().x() - m_swipeFrom->x();
+    m_swipeFrom.reset();
+    m_swipe = 0;
+    update();
+    const double needed = std::max(kSwipeDistance, width() / 5.0);
+    if (dx <= -needed && m_hasNext) {
+        Q_EMIT swiped(1);
+    } else if (dx >= needed && m_hasPrevious) {
+        Q_EMIT swiped(-1);
     }
 }
 
@@ -161,6 +256,7 @@ ImagePreviewPage::ImagePreviewPage(int initIndex, const QStringList &imageUrls, 
     connect(next, &QAbstractButton::clicked, this, [this] { showIndex(m_index + 1); });
     m_previous = previous;
     m_next = next;
+    connect(m_view, &ZoomImageView::swiped, this, [this](int step) { showIndex(m_index + step); });
     stageLine->addWidget(previous);
     stageLine->addWidget(m_view, 1);
     stageLine->addWidget(next);
@@ -184,6 +280,7 @@ void ImagePreviewPage::refresh()
     m_view->setAddress(count == 0 ? QString() : m_urls.at(m_index));
     m_previous->setVisible(m_index > 0);
     m_next->setVisible(m_index + 1 < count);
+    m_view->setNeighbours(m_index > 0, m_index + 1 < count);
 }
 
 void ImagePreviewPage::deleteCurrent()

@@ -21,6 +21,7 @@
 #include "ui/toolkit/CategorySelectWidget.h"
 #include "ui/toolkit/HarmonyRectangleBorder.h"
 #include "ui/toolkit/ModalHost.h"
+#include "ui/toolkit/MyAnimatedVisibility.h"
 #include "ui/toolkit/ToolTipUtil.h"
 #include "ui/toolkit/ToolkitTheme.h"
 #include "ui/toolkit/TreeWidget.h"
@@ -192,7 +193,7 @@ InputUtilIconBtnGroupWidget::InputUtilIconBtnGroupWidget(MyTextEditingController
     m_dismiss = dismiss;
     chipRow->addWidget(m_dismiss);
     dateRow->addWidget(m_dateChip);
-    row->addWidget(m_dateHost);
+    row->addWidget(m_dateBox = appearing(m_dateHost), 0, Qt::AlignVCenter);
     connect(m_dateIcon, &QAbstractButton::clicked, this, [this] { editDateTime(); });
     connect(m_dateChip, &QAbstractButton::clicked, this, [this] { editDateTime(); });
     connect(m_dismiss, &QAbstractButton::clicked, this, [this] { dismissRecognisedPhrase(); });
@@ -209,7 +210,7 @@ InputUtilIconBtnGroupWidget::InputUtilIconBtnGroupWidget(MyTextEditingController
     m_assigneeChip->setAttribute(Qt::WA_TransparentForMouseEvents);
     assigneeRow->addWidget(m_assigneeIcon);
     assigneeRow->addWidget(m_assigneeChip);
-    row->addWidget(m_assignee);
+    row->addWidget(m_assigneeBox = appearing(m_assignee), 0, Qt::AlignVCenter);
     connect(static_cast<QAbstractButton *>(m_assignee), &QAbstractButton::clicked, this, [this] { pressAssignee(); });
 
     // Priority, with its pop-up above it.
@@ -226,17 +227,17 @@ InputUtilIconBtnGroupWidget::InputUtilIconBtnGroupWidget(MyTextEditingController
     auto *priorityAnchor = new AnchorWidget(
         m_priority, [self] { return priorityList([self](qint64 level) { if (self) { self->choosePriority(level); } }); },
         m_priorityPopup, priorityOptions, this);
-    row->addWidget(priorityAnchor);
+    row->addWidget(m_priorityBox = appearing(priorityAnchor), 0, Qt::AlignVCenter);
     connect(m_priority, &QAbstractButton::clicked, this, [this] { openPriorityPopup(); });
 
     m_pin = new InputUtilIconBtnWidget(QStringLiteral("置顶"), this);
     m_pin->setObjectName(QStringLiteral("pinButton"));
-    row->addWidget(m_pin);
+    row->addWidget(m_pinBox = appearing(m_pin), 0, Qt::AlignVCenter);
     connect(m_pin, &QAbstractButton::clicked, this, [this] { togglePin(); });
 
     m_tag = new InputUtilIconBtnWidget(QStringLiteral("标签"), this);
     m_tag->setObjectName(QStringLiteral("tagButton"));
-    row->addWidget(m_tag);
+    row->addWidget(m_tagBox = appearing(m_tag), 0, Qt::AlignVCenter);
     connect(m_tag, &QAbstractButton::clicked, this, [this] { pressTag(); });
 
     // Category: takes the rest of the row, its button at the right end.
@@ -291,6 +292,13 @@ InputUtilIconBtnGroupWidget::InputUtilIconBtnGroupWidget(MyTextEditingController
 }
 
 InputUtilIconBtnGroupWidget::~InputUtilIconBtnGroupWidget() = default;
+
+MyAnimatedVisibility *InputUtilIconBtnGroupWidget::appearing(QWidget *control)
+{
+    auto *box = new MyAnimatedVisibility(control, true, kAppearMs, this);
+    box->setObjectName(control->objectName() + QStringLiteral("Box"));
+    return box;
+}
 
 void InputUtilIconBtnGroupWidget::setFlags(Flags flags)
 {
@@ -452,8 +460,12 @@ void InputUtilIconBtnGroupWidget::follow()
     const ExtraColors &x = ToolkitTheme::extra();
     const QColor neutral = TT::color(x.idle);
 
+    // The controls come and go with an animation once the toolbar shows; before, they are just
+    // there or not.
+    const bool animate = isVisible();
+
     // Date.
-    m_dateHost->setVisible(m_flags.showDate);
+    m_dateBox->setShown(m_flags.showDate, animate);
     const bool hasDate = t.dateYear != 0;
     m_dateIcon->setVisible(!hasDate);
     m_dateIcon->setIcon(QStringLiteral("date"), neutral);
@@ -478,7 +490,7 @@ void InputUtilIconBtnGroupWidget::follow()
 
     // Assignee.
     const bool shared = isShared();
-    m_assignee->setVisible(m_flags.showAssignee && (shared || t.assignedToUserId > 0));
+    m_assigneeBox->setShown(m_flags.showAssignee && (shared || t.assignedToUserId > 0), animate);
     const bool chip = t.assignedToUserId > 0 && !m_rootId.isEmpty();
     m_assigneeChip->setVisible(chip);
     m_assigneeIcon->setVisible(!chip);
@@ -488,11 +500,11 @@ void InputUtilIconBtnGroupWidget::follow()
         m_assigneeChip->setUserId(t.assignedToUserId);
     }
 
-    m_priority->setVisible(m_flags.showPriority);
+    m_priorityBox->setShown(m_flags.showPriority, animate);
     m_priority->setIcon(QStringLiteral("flag"), levelColour(std::clamp<qint64>(t.importantLevel, 0, 2)));
-    m_pin->setVisible(m_flags.showPin);
+    m_pinBox->setShown(m_flags.showPin, animate);
     m_pin->setIcon(t.top == 1 ? QStringLiteral("pin_on") : QStringLiteral("pin"), t.top == 1 ? TT::color(x.pin) : neutral);
-    m_tag->setVisible(m_flags.showTags);
+    m_tagBox->setShown(m_flags.showTags, animate);
     m_tag->setIcon(QStringLiteral("hashtag"), m_tagNames.isEmpty() ? neutral : TT::color(x.timeHighlight));
 
     // Category.

@@ -5,6 +5,7 @@
 #include "core/model/Todo.h"
 
 #include <QAbstractButton>
+#include <QList>
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
@@ -20,6 +21,7 @@ namespace tarnwick {
 
 class AnchorController;
 class AssignedToChip;
+class MyAnimatedVisibility;
 class MyTextEditingController;
 template <typename T> class LiveQuery;
 
@@ -96,11 +98,18 @@ public:
     bool isShared() const;
     QWidget *dateControl() const { return m_dateHost; }
     QWidget *assigneeControl() const { return m_assignee; }
+    // How the date, assignee, priority, pin and tag controls appear and disappear.
+    QList<MyAnimatedVisibility *> appearingControls() const
+    {
+        return { m_dateBox, m_assigneeBox, m_priorityBox, m_pinBox, m_tagBox };
+    }
+    static constexpr int kAppearMs = 300;
     QString categoryText() const;
     bool isCategoryPopupOpen() const;
     bool isPriorityPopupOpen() const;
 
 private:
+    MyAnimatedVisibility *appearing(QWidget *control);
     void follow();
     void followCategory();
     void lookUpRoot(const QString &effectiveId);
@@ -121,6 +130,11 @@ private:
     InputUtilIconBtnWidget *m_priority;
     InputUtilIconBtnWidget *m_pin;
     InputUtilIconBtnWidget *m_tag;
+    MyAnimatedVisibility *m_dateBox;
+    MyAnimatedVisibility *m_assigneeBox;
+    MyAnimatedVisibility *m_priorityBox;
+    MyAnimatedVisibility *m_pinBox;
+    MyAnimatedVisibility *m_tagBox;
     QWidget *m_categoryHost;
     QAbstractButton *m_category;
     QLabel *m_categoryLabel;

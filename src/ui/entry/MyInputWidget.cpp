@@ -473,8 +473,10 @@ void MyInputWidget::openTemplatePage()
 void MyInputWidget::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    // The panel paints its own surface (the route frame would fill it with the window's colour).
-    setAutoFillBackground(false);
+    // The free area is transparent: what lies behind the panel (the half-transparent dialog
+    // surface on a wide window, the route's barrier over the page on a narrow one) shows through.
+    // The route frame would fill it with the window's colour.
+    SurfaceFrame::showThrough(this);
     if (m_shownOnce) {
         return;
     }
@@ -503,15 +505,6 @@ void MyInputWidget::mousePressEvent(QMouseEvent *event)
         return;
     }
     QWidget::mousePressEvent(event);
-}
-
-void MyInputWidget::paintEvent(QPaintEvent *)
-{
-    // The whole panel is the surface: the page behind showed through its free area, under the
-    // mode switch and the header, which read as if they were on that page. A press there still
-    // closes the panel.
-    QPainter painter(this);
-    painter.fillRect(rect(), TT::color(TT::scheme().surface));
 }
 
 } // namespace tarnwick

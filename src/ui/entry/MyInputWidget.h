@@ -63,7 +63,6 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
 
 private:
     friend QCoro::Task<void> runSave(QPointer<MyInputWidget>, bool, bool, bool);

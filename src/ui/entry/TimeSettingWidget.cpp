@@ -12,6 +12,7 @@
 #include "ui/entry/TimeSettingItemWidget.h"
 #include "ui/entry/TimeSettingTimePicker.h"
 #include "ui/shell/IconUtil.h"
+#include "ui/shell/Responsive.h"
 #include "ui/toolkit/BottomSheetUtil.h"
 #include "ui/toolkit/CheckUtil.h"
 #include "ui/toolkit/DialogUtil.h"
@@ -97,7 +98,9 @@ ModalLayer *TimeSettingWidget::showSheet(
     auto *sheet = new TimeSettingWidget(todo, std::move(onSave), std::move(onClear), pendingEntry);
     CustomSheetOptions options;
     options.paddingTop = 8;
-    options.maxWidth = 440;
+    // The room of the bottom bar (28 where the window has no inset of its own); the width is
+    // the sheets' own.
+    options.paddingBottom = int(ScreenUtil::getBottomBarHeight());
     ModalLayer *layer = BottomSheetUtil::showCustomBottomSheet(context, sheet, std::move(options));
     if (layer) {
         QPointer<TimeSettingWidget> guard(sheet);

@@ -92,10 +92,10 @@ void TaskRowInput::clickAt(const QPoint &pos)
         }
         return;
     }
-    open(*task);
+    open(*task, rect);
 }
 
-void TaskRowInput::open(const TodoWithCategory &task)
+void TaskRowInput::open(const TodoWithCategory &task, const QRect &row)
 {
     if (m_delegate.options().inDeletedPage) {
         TrashItemSheet::show(m_context, task);
@@ -104,7 +104,8 @@ void TaskRowInput::open(const TodoWithCategory &task)
     if (m_onOpen) {
         m_onOpen(task);
     } else {
-        OpenDetailPageWrapper::openItem(m_context, task, CoreDataType::todo);
+        OpenDetailPageWrapper::openItem(m_context, task, CoreDataType::todo,
+            row.isValid() ? QRect(m_view->viewport()->mapToGlobal(row.topLeft()), row.size()) : QRect());
     }
 }
 

@@ -63,7 +63,8 @@ private:
     void toggleSubTasks(int row);
     // A row showing a memo or a note (not a task, not a title).
     bool isOtherItem(int row) const;
-    void open(const TodoWithCategory &task);
+    // `row`, when given, is the tapped row's rectangle in the view, which the page opens out of.
+    void open(const TodoWithCategory &task, const QRect &row = {});
 
     QListView *m_view;
     TaskRowAccess &m_access;

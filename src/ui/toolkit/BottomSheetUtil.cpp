@@ -22,8 +22,6 @@ namespace tarnwick {
 namespace {
 using TT = ToolkitTheme;
 constexpr int kDragToClose = 80;
-// The widest a rising sheet grows; wider windows centre it.
-constexpr int kRisingMaxWidth = 640;
 
 // The body of a sheet. In its rising form a downward drag moves it along and, far enough,
 // closes it.
@@ -100,7 +98,8 @@ ModalLayer *present(QWidget *context, QWidget *content, bool rising, double maxW
                 size.height());
         }
         if (rising) {
-            const int w = std::min(window.width(), kRisingMaxWidth);
+            // A rising sheet spans the window.
+            const int w = window.width();
             const int wanted = preferredHeight(guard, w);
             const int h = std::min(wanted, window.height() - int(ScreenUtil::getStatusBarHeight()));
             return QRect((window.width() - w) / 2, window.height() - h, w, h);
@@ -159,7 +158,7 @@ QWidget *buildList(
     column->addWidget(new FitScrollArea(list), 1);
     column->addWidget(new Divider(body));
     auto *cancel = new TextButton(
-        QStringLiteral("取消"), [] { return TT::color(TT::scheme().onSurfaceVariant); },
+        QStringLiteral("取消"), &Divider::textInk,
         &ThemeData::titleSmall, body);
     cancel->setObjectName(QStringLiteral("sheetCancel"));
     cancel->setPadding(QMargins(16, 16, 16, 16));
@@ -319,9 +318,10 @@ ModalLayer *BottomSheetUtil::showDateSelectDialog(QWidget *context, bool allowVi
                 onSelected(result.toDate());
             }
         },
-        // The calendar keeps its aspect and stays below the caption buttons.
+        // As wide as the window, unless the calendar, which keeps its aspect, would then reach up
+        // into the caption buttons: a low window gets a narrower sheet, centred.
         [](const QSize &window) {
-            return DialogGeometry::risingCalendarSize(QSizeF(window), kRisingMaxWidth, RealWindowButtons::kSize.height())
+            return DialogGeometry::risingCalendarSize(QSizeF(window), window.width(), RealWindowButtons::kSize.height())
                 .toSize();
         });
 }

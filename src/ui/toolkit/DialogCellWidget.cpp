@@ -35,6 +35,9 @@ bool showLunarSetting()
 constexpr int kDayColumnHeight = 34;
 constexpr int kCheckBadgeSize = 12;
 constexpr int kPickerHeight = 340;
+// The days the date dialogs reach.
+const QDate kDialogEarliest(1970, 1, 1);
+const QDate kDialogLatest(2038, 1, 1);
 } // namespace
 
 int dateDialogFirstDayOfWeek(std::optional<int> given, qint64 startFromSetting)
@@ -132,6 +135,8 @@ ModalLayer *DialogUtil::showDateSelectDialog(QWidget *context, bool allowViewNav
     const QDate today = Clock::instance().today();
     DateRangePicker::Options o;
     o.view = initialView;
+    o.earliest = kDialogEarliest;
+    o.latest = kDialogLatest;
     o.allowViewNavigation = allowViewNavigation;
     o.firstDayOfWeek = dateDialogFirstDayOfWeek(options.firstDayOfWeek, weekStartSetting());
     o.headerAlignment = Qt::AlignLeft;
@@ -172,6 +177,8 @@ ModalLayer *DialogUtil::showDateRangeSelectDialog(QWidget *context, const QDate 
     DateRangePicker::Options o;
     o.selectionMode = DateRangePicker::SelectionMode::range;
     o.view = DateRangePickerView::month;
+    o.earliest = kDialogEarliest;
+    o.latest = kDialogLatest;
     o.firstDayOfWeek = 7;
     o.headerAlignment = Qt::AlignHCenter;
     o.headerStyle = &ThemeData::titleMedium;
@@ -181,12 +188,8 @@ ModalLayer *DialogUtil::showDateRangeSelectDialog(QWidget *context, const QDate 
     picker->setObjectName(QStringLiteral("datePicker"));
     picker->setMinimumHeight(kPickerHeight);
 
-    // OK hands on the last range picked; OK without a pick hands on the range the dialog opened
-    // with (what the user saw selected), so no caller has to guess what "no selection" meant.
+    // OK hands on the last range picked, and no selection when the user picked none.
     auto chosen = std::make_shared<std::optional<DateRangeSelection>>();
-    if (start.isValid()) {
-        *chosen = DateRangeSelection { start, end };
-    }
     QObject::connect(
         picker, &DateRangePicker::rangeSelected, picker, [chosen](const QDate &s, const QDate &e) {
             *chosen = DateRangeSelection { s, e };

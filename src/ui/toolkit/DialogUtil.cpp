@@ -320,7 +320,7 @@ ModalLayer *DialogUtil::showListDialog(QWidget *context, const QStringList &item
     }
     column->addWidget(new Divider(body));
     auto *cancel = new TextButton(
-        QStringLiteral("取消"), [] { return TT::color(TT::scheme().onSurfaceVariant); },
+        QStringLiteral("取消"), &Divider::textInk,
         &ThemeData::titleSmall, body);
     cancel->setObjectName(QStringLiteral("listCancel"));
     cancel->setPadding(QMargins(0, 16, 0, 16));

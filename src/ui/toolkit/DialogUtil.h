@@ -193,7 +193,7 @@ public:
 
     // --- Pickers (defined beside their views: DialogCellWidget.cpp, …) ---
 
-    // A date on a calendar with lunar dates and holiday badges (1900-01-01 … 2100-12-31). A tap
+    // A date on a calendar with lunar dates and holiday badges (1970-01-01 … 2038-01-01). A tap
     // on a day (or, without view navigation, on a month, year or decade of the initial view)
     // closes the dialog, then `onSelected` gets the date (a period's first day). A press outside
     // closes it without a date.
@@ -201,9 +201,9 @@ public:
         DateRangePickerView initialView, std::function<void(const QDate &)> onSelected,
         DateSelectDialogOptions options = {});
 
-    // A range of days, with OK and Cancel. OK hands on the last range picked (its end invalid
-    // when only one day was tapped), or the range the dialog opened with when the user picked
-    // none; nothing (no range at all) only when it opened without one. Cancel calls nothing.
+    // A range of days (1970-01-01 … 2038-01-01), with OK and Cancel. OK hands on the last range
+    // picked (its end invalid when only one day was tapped), or no selection when the user picked
+    // none. Cancel calls nothing.
     static ModalLayer *showDateRangeSelectDialog(QWidget *context, const QDate &start, const QDate &end,
         std::function<void(std::optional<DateRangeSelection>)> onSelected);
 

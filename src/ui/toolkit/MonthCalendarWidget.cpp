@@ -25,6 +25,8 @@ MonthCalendarWidget::MonthCalendarWidget(Options options, QWidget *parent)
     o.firstDayOfWeek = 7;
     o.headerAlignment = Qt::AlignHCenter;
     o.showNavigationArrows = true;
+    o.earliest = earliestDate();
+    o.latest = latestDate();
     o.cellBuilder = [](QWidget *p) -> DatePickerCell * { return new CalendarCellWidget(p); };
     o.displayDate = m_start.isValid() ? m_start : Clock::instance().today();
     o.selectedDate = m_start;

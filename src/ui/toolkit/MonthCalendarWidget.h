@@ -34,6 +34,9 @@ public:
     };
 
     static constexpr double kAspectRatio = 1.3;
+    // The days that can be picked; the others of a shown month are drawn faded.
+    static QDate earliestDate() { return QDate(2000, 1, 1); }
+    static QDate latestDate() { return QDate(2038, 1, 1); }
 
     explicit MonthCalendarWidget(Options options, QWidget *parent = nullptr);
 

@@ -24,25 +24,35 @@ MyAnimatedVisibility::MyAnimatedVisibility(QWidget *child, bool visible, int dur
     apply(m_value);
 }
 
-void MyAnimatedVisibility::setShown(bool shown)
+void MyAnimatedVisibility::setShown(bool shown, bool animate)
 {
     if (shown == m_shown) {
         return;
     }
     m_shown = shown;
     m_animation->stop();
+    if (!animate) {
+        apply(shown ? 1.0 : 0.0);
+        return;
+    }
     m_animation->setStartValue(m_value);
     m_animation->setEndValue(shown ? 1.0 : 0.0);
     setVisible(true);
     m_animation->start();
 }
 
+void MyAnimatedVisibility::setCurves(const QEasingCurve &size, const QEasingCurve &opacity)
+{
+    m_sizeCurve = size;
+    m_opacityCurve = opacity;
+    apply(m_value);
+}
+
 void MyAnimatedVisibility::apply(double value)
 {
     m_value = value;
-    // The size eases out, the opacity eases in.
-    const double size = QEasingCurve(QEasingCurve::OutCubic).valueForProgress(value);
-    m_opacity->setOpacity(QEasingCurve(QEasingCurve::InCubic).valueForProgress(value));
+    const double size = m_sizeCurve.valueForProgress(value);
+    m_opacity->setOpacity(m_opacityCurve.valueForProgress(value));
     m_opacity->setEnabled(value < 1);
     const int full = fullHeight();
     if (value >= 1) {
@@ -51,7 +61,8 @@ void MyAnimatedVisibility::apply(double value)
     } else {
         setFixedHeight(qRound(full * size));
     }
-    setVisible(value > 0);
+    // Growing, it is there from the start (at no height); shrinking, until it has no height left.
+    setVisible(value > 0 || m_shown);
     updateGeometry();
 }
 
@@ -65,7 +76,7 @@ int MyAnimatedVisibility::fullHeight() const
 QSize MyAnimatedVisibility::sizeHint() const
 {
     QSize hint = m_child->sizeHint().expandedTo(m_child->minimumSize());
-    hint.setHeight(qRound(hint.height() * QEasingCurve(QEasingCurve::OutCubic).valueForProgress(m_value)));
+    hint.setHeight(qRound(hint.height() * m_sizeCurve.valueForProgress(m_value)));
     return hint;
 }
 
@@ -77,7 +88,7 @@ bool MyAnimatedVisibility::hasHeightForWidth() const
 int MyAnimatedVisibility::heightForWidth(int width) const
 {
     const int full = std::clamp(m_child->heightForWidth(width), m_child->minimumHeight(), m_child->maximumHeight());
-    return qRound(full * QEasingCurve(QEasingCurve::OutCubic).valueForProgress(m_value));
+    return qRound(full * m_sizeCurve.valueForProgress(m_value));
 }
 
 QSize MyAnimatedVisibility::minimumSizeHint() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QEasingCurve>
 #include <QWidget>
 
 class QGraphicsOpacityEffect;
@@ -16,11 +17,17 @@ class MyAnimatedVisibility : public QWidget
 public:
     MyAnimatedVisibility(QWidget *child, bool visible, int durationMs = 300, QWidget *parent = nullptr);
 
-    // Runs to shown or hidden; a call that changes nothing does nothing.
-    void setShown(bool shown);
+    // Runs to shown or hidden (or, without `animate`, is there at once); a call that changes
+    // nothing does nothing.
+    void setShown(bool shown, bool animate = true);
     bool isShown() const { return m_shown; }
     // 0 hidden … 1 shown.
     double progress() const { return m_value; }
+    // The run between shown and hidden (its duration, where it is going).
+    QVariantAnimation *animation() const { return m_animation; }
+    // How the height and the opacity follow the run: by default the height eases out and the
+    // opacity eases in.
+    void setCurves(const QEasingCurve &size, const QEasingCurve &opacity);
     QWidget *child() const { return m_child; }
 
     QSize sizeHint() const override;
@@ -41,6 +48,8 @@ private:
     QGraphicsOpacityEffect *m_opacity;
     bool m_shown;
     double m_value;
+    QEasingCurve m_sizeCurve { QEasingCurve::OutCubic };
+    QEasingCurve m_opacityCurve { QEasingCurve::InCubic };
 };
 
 } // namespace tarnwick

@@ -115,6 +115,12 @@ SurfaceFrame::SurfaceFrame(HarmonyRectangleBorder border, Fill fill, QWidget *pa
     new SeeThroughChildren(this);
 }
 
+void SurfaceFrame::showThrough(QWidget *widget)
+{
+    widget->setAutoFillBackground(false);
+    widget->setProperty(kBackgroundPaintedForIt, false);
+}
+
 void SurfaceFrame::setBorder(HarmonyRectangleBorder border)
 {
     m_border = std::move(border);

@@ -17,6 +17,10 @@ class SurfaceFrame : public QWidget
 {
     Q_OBJECT
 public:
+    // `widget`, inside a frame, is transparent: neither it nor the frame paints a background for
+    // it (a scroll area that holds it may have asked for one), so what lies behind shows.
+    static void showThrough(QWidget *widget);
+
     using Fill = std::function<QColor()>;
     SurfaceFrame(HarmonyRectangleBorder border, Fill fill, QWidget *parent = nullptr);
 

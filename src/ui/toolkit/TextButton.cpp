@@ -1,5 +1,7 @@
 #include "ui/toolkit/TextButton.h"
 
+#include "core/shell/Hct.h"
+#include "core/shell/PaintColors.h"
 #include "ui/toolkit/ToolkitTheme.h"
 
 #include <QLayout>
@@ -102,6 +104,14 @@ Divider::Divider(QWidget *parent, Qt::Orientation orientation)
         setFixedWidth(1);
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
     }
+}
+
+QColor Divider::textInk()
+{
+    const ColorScheme &s = ToolkitTheme::scheme();
+    const Hct line = Hct::fromArgb(s.outlineVariant);
+    return ToolkitTheme::color(PaintColors::toneWithContrast(
+        line.hue(), line.chroma(), line.tone(), { s.surface | 0xFF000000u }, PaintColors::kIconContrast));
 }
 
 void Divider::paintEvent(QPaintEvent *)

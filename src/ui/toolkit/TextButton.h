@@ -54,6 +54,11 @@ class Divider : public QWidget
 public:
     explicit Divider(QWidget *parent = nullptr, Qt::Orientation orientation = Qt::Horizontal);
 
+    // The dividers' colour in the tone that reads as de-emphasised text (3:1) on the surface of
+    // dialogs and sheets: the "取消" rows under their lists. The lines' own tone is far too pale
+    // for text.
+    static QColor textInk();
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 };

@@ -72,6 +72,20 @@ QColor ToastCard::colorOf(ToastType type)
     return TT::color(c.info);
 }
 
+QColor ToastCard::progressColorOf(ToastType type)
+{
+    switch (type) {
+    case ToastType::info:
+        return QColor::fromRgba(0xFF0066FF);
+    case ToastType::success:
+        return QColor::fromRgba(0xFF01CB67);
+    case ToastType::warning:
+    case ToastType::error:
+        return QColor::fromRgba(0xFFFE355C);
+    }
+    return QColor::fromRgba(0xFF0066FF);
+}
+
 ToastCard::ToastCard(ToastType type, const QString &message, ToastCorner corner, QWidget *parent)
     : SurfaceFrame(
         shapeOf(type), [] { return TT::color(TT::scheme().surface); }, parent)
@@ -122,6 +136,7 @@ ToastCard::ToastCard(ToastType type, const QString &message, ToastCorner corner,
     connect(close, &QToolButton::clicked, this, &ToastCard::dismissRequested);
     row->addWidget(close, 0, Qt::AlignTop);
 
+    m_progress->setObjectName(QStringLiteral("toastProgress"));
     m_progress->setStartValue(0.0);
     m_progress->setEndValue(1.0);
     m_progress->setDuration(kLifeMs);
@@ -147,8 +162,8 @@ void ToastCard::paintEvent(QPaintEvent *event)
     SurfaceFrame::paintEvent(event);
     QPainter p(this);
     const QRectF bar(0, height() - kProgressHeight, width(), kProgressHeight);
-    p.fillRect(bar, TT::color(TT::scheme().surfaceContainerHighest));
-    p.fillRect(QRectF(bar.topLeft(), QSizeF(bar.width() * m_done, bar.height())), colorOf(m_type));
+    p.fillRect(bar, progressTrackColor());
+    p.fillRect(QRectF(bar.topLeft(), QSizeF(bar.width() * m_done, bar.height())), progressColorOf(m_type));
 }
 
 void ToastCard::moveTo(const QRect &target, bool animate)

@@ -35,9 +35,12 @@ public:
     // Slides out towards its side and deletes itself.
     void leave();
 
-    // The title and the progress colour of a kind.
+    // The title and the icon colour of a kind.
     static QString titleOf(ToastType type);
     static QColor colorOf(ToastType type);
+    // The colour of a kind's progress bar, and of the track it runs over.
+    static QColor progressColorOf(ToastType type);
+    static QColor progressTrackColor() { return QColor::fromRgba(0xFFF3F3F3); }
 
 Q_SIGNALS:
     // The close button or a swipe asked the card to go.

@@ -36,46 +36,41 @@ QString period(const Todo &t)
 }
 } // namespace
 
-// An undated task shows today, but confirming it without choosing anything keeps it undated and
-// its repeat lists as stored; choosing a time (or anything that needs a date) dates it today.
-TEST(TimeSettingStateTest, UndatedTaskStaysUndatedUntilSomethingIsChosen)
+// Confirming the sheet of an undated task gives it today's date, no time, and the repeat lists
+// the sheet started from (weekdays, today's day of the month, today's date for a yearly rule),
+// though it does not repeat; an existing task's lists stay as stored.
+TEST(TimeSettingStateTest, ConfirmingAnUndatedTaskDatesItToday)
 {
     Todo undated;
     undated.title = QStringLiteral("买菜");
     TimeSettingState untouched(undated, kNow);
     EXPECT_EQ(untouched.startDate(), kNow.date());
-    const Todo kept = untouched.result();
-    EXPECT_EQ(kept, undated);
+    const Todo t = untouched.result();
+    EXPECT_EQ(QDate(int(t.dateYear), int(t.dateMonth), int(t.dateDay)), kNow.date());
+    EXPECT_EQ(t.timeHour, -1);
+    EXPECT_EQ(t.repeatMode, 0);
+    EXPECT_EQ(t.selectedWeeks, QStringLiteral("[1,2,3,4,5]"));
+    EXPECT_EQ(t.selectedMonths, QStringLiteral("[9]"));
+    EXPECT_EQ(t.selectedYearsMonth, 3);
+    EXPECT_EQ(t.selectedYearsDay, 9);
+    EXPECT_EQ(t.title, undated.title);
 
-    const struct
-    {
-        const char *what;
-        std::function<void(TimeSettingState &)> act;
-    } rows[] = {
-        { "time", [](TimeSettingState &s) { s.pickTime(QTime(8, 0), false); } },
-        { "reminder", [](TimeSettingState &s) { s.setNotices({ 32400000 }); } },
-        { "repeat",
-            [](TimeSettingState &s) {
-                TodoRepeatDto r = s.repeat();
-                r.repeatMode = 1;
-                s.setRepeat(r);
-            } },
-        { "calendar", [](TimeSettingState &s) { s.pickDate(QDate(2025, 3, 9)); } },
-    };
-    for (const auto &row : rows) {
-        TimeSettingState s(undated, kNow);
-        row.act(s);
-        const Todo t = s.result();
-        EXPECT_EQ(QDate(int(t.dateYear), int(t.dateMonth), int(t.dateDay)), kNow.date()) << row.what;
-    }
+    Todo weekly = timedTask(9, 0);
+    weekly.repeatMode = 2;
+    weekly.selectedWeeks = QStringLiteral("[6,7]");
+    weekly.selectedMonths = QStringLiteral("[15]");
+    const Todo kept = TimeSettingState(weekly, kNow).result();
+    EXPECT_EQ(kept.selectedWeeks, QStringLiteral("[6,7]"));
+    EXPECT_EQ(kept.selectedMonths, QStringLiteral("[15]"));
+    EXPECT_EQ(kept.dateDay, 12);
 
-    // With the repeat editor used, the defaults it started from are saved with the rule.
-    TimeSettingState weekly(undated, kNow);
-    TodoRepeatDto r = weekly.repeat();
+    // A weekly rule left without a day is saved as none.
+    TimeSettingState dayless(undated, kNow);
+    TodoRepeatDto r = dayless.repeat();
     r.repeatMode = 2;
-    weekly.setRepeat(r);
-    EXPECT_EQ(weekly.result().selectedWeeks, QStringLiteral("[1,2,3,4,5]"));
-    EXPECT_EQ(weekly.result().selectedMonths, QStringLiteral("[9]"));
+    r.selectedWeeks = {};
+    dayless.setRepeat(r);
+    EXPECT_EQ(dayless.result().repeatMode, 0);
 }
 
 // Switching to 时段 fills the period with defaults that stay within the day, also after 23:00

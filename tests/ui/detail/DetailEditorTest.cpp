@@ -1,5 +1,7 @@
 #include "DetailTestSupport.h"
 
+#include "core/db/CategoryDao.h"
+#include "core/db/CategoryMemberDao.h"
 #include "core/detail/DeltaCodec.h"
 #include "ui/detail/DetailEditorState.h"
 #include "ui/detail/DetailTitleEdit.h"
@@ -9,7 +11,12 @@
 #include "ui/detail/RichTextEdit.h"
 #include "ui/detail/DetailBottomWidgets.h"
 #include "ui/detail/TaskDetailPage.h"
+#include "ui/toolkit/MyAnimatedVisibility.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPropertyAnimation>
 #include <QScrollArea>
 #include <QTextBlock>
 #include <QRegularExpression>
@@ -278,9 +285,10 @@ TEST_F(DetailEditorTest, QuickEditsOfTwoFieldsBothStay)
     EXPECT_EQ(updatesOf(QStringLiteral("t3")), 2);
 }
 
-// Viewing never writes: legacy text, "[]" and a JSON object are shown as text and stored only
-// when the user changes them.
-TEST_F(DetailEditorTest, ViewingLegacyContentWritesNothing)
+// Legacy text, "[]" and a JSON object are shown as text and, once the page is drawn, stored as
+// the document that shows them (the text and the final newline); in a shared list the user may
+// only read, opening stores nothing and warns of nothing.
+TEST_F(DetailEditorTest, LegacyContentIsStoredAsADocumentOnceShown)
 {
     const QStringList contents { QStringLiteral("plain words"), QStringLiteral("[]"), QStringLiteral("{\"a\":1}") };
     auto *p = show(new NoteDetailPage);
@@ -289,12 +297,32 @@ TEST_F(DetailEditorTest, ViewingLegacyContentWritesNothing)
         task(id, QStringLiteral("笔记"), contents.at(i), 3);
         open(id, 3);
         EXPECT_EQ(p->contentEdit()->toPlainText(), contents.at(i));
-        EXPECT_EQ(updatesOf(id), 0) << contents.at(i).toStdString();
-        EXPECT_EQ(stored(id).content, contents.at(i));
+        EXPECT_TRUE(waitUntil([&] { return updatesOf(id) == 1; })) << contents.at(i).toStdString();
+        QJsonArray ops { QJsonObject { { QStringLiteral("insert"), contents.at(i) + u'\n' } } };
+        EXPECT_EQ(stored(id).content, QString::fromUtf8(QJsonDocument(ops).toJson(QJsonDocument::Compact)));
+        EXPECT_EQ(p->contentEdit()->toPlainText(), contents.at(i)) << "storing it changed nothing shown";
     }
     typeInto(p->contentEdit(), QStringLiteral("!"));
-    EXPECT_EQ(updatesOf(QStringLiteral("n2")), 1);
+    EXPECT_EQ(updatesOf(QStringLiteral("n2")), 2);
     EXPECT_EQ(stored(QStringLiteral("n2")).content, QStringLiteral("[{\"insert\":\"!{\\\"a\\\":1}\\n\"}]"));
+
+    // A note of someone else's shared list in which the user (7) may only read.
+    drive(CategoryDao::instance().insert(
+        CategoryEntity { .categoryIndexId = QStringLiteral("team"), .title = QStringLiteral("团队") }, true));
+    drive(CategoryMemberDao::instance().insert(
+        { .categoryId = QStringLiteral("team"), .userId = 7, .state = 1, .canWrite = 0 }));
+    drive(SpUtil::putInt(QStringLiteral("userId"), 7));
+    put(Todo { .todoIndexId = QStringLiteral("ro"), .categoryIndexId = QStringLiteral("team"),
+        .title = QStringLiteral("只读"), .content = QStringLiteral("old text"), .ownerId = 5, .type = 3 });
+    toasts.clear();
+    open(QStringLiteral("ro"), 3);
+    EXPECT_EQ(p->contentEdit()->toPlainText(), QStringLiteral("old text"));
+    // The conversion's read of the membership has come and gone.
+    settleSaves();
+    settleSaves();
+    EXPECT_EQ(toastTexts(), QStringList {});
+    EXPECT_EQ(updatesOf(QStringLiteral("ro")), 0);
+    EXPECT_EQ(stored(QStringLiteral("ro")).content, QStringLiteral("old text"));
 }
 
 // Titles over 250 units are cut in the field, never inside a surrogate pair, with the error
@@ -383,13 +411,39 @@ TEST_F(DetailEditorTest, BottomAreaFollowsTheItemAndTheEditing)
     ASSERT_NE(chips, nullptr);
     EXPECT_TRUE(chips->isVisible());
 
+    // Editing: the toolbar fades in while the images, info line and tags collapse and fade,
+    // each over 300 ms, the height easing in and out.
     p->editorState()->setEditing(true);
     settle();
     ASSERT_NE(bottom->toolbar(), nullptr);
+    QPropertyAnimation *fade = bottom->toolbarFade();
+    ASSERT_NE(fade, nullptr);
+    EXPECT_EQ(fade->duration(), 300);
+    EXPECT_EQ(fade->endValue().toDouble(), 1.0);
+    QVariantAnimation *collapse = bottom->restBox()->animation();
+    EXPECT_EQ(collapse->duration(), 300);
+    EXPECT_EQ(collapse->endValue().toDouble(), 0.0);
+    const int full = bottom->restBox()->child()->height();
+    collapse->setCurrentTime(150);
+    EXPECT_NEAR(bottom->restBox()->height(), full / 2.0, 2) << "half way in time is half way in height";
+    collapse->setCurrentTime(300);
+    fade->setCurrentTime(300);
+    EXPECT_FALSE(bottom->restBox()->isVisible());
     EXPECT_FALSE(bottom->strip()->isVisible());
+
+    // Closing the toolbar: it fades out and goes; the rest grows back.
     bottom->toolbar()->press(QStringLiteral("收起一级菜单"));
     settle();
     EXPECT_EQ(bottom->toolbar(), nullptr);
+    fade = bottom->toolbarFade();
+    ASSERT_NE(fade, nullptr);
+    EXPECT_EQ(fade->duration(), 300);
+    EXPECT_EQ(fade->endValue().toDouble(), 0.0);
+    EXPECT_EQ(collapse->endValue().toDouble(), 1.0);
+    fade->setCurrentTime(300);
+    collapse->setCurrentTime(300);
+    settle();
+    EXPECT_EQ(bottom->findChild<QuillToolbarWidget *>(), nullptr) << "the faded toolbar is gone";
     EXPECT_TRUE(bottom->strip()->isVisible());
     EXPECT_TRUE(chips->isVisible());
 }

@@ -2,6 +2,8 @@
 // adding a sub-task, starting a focus period, and closing right after typing.
 #include "DetailTestSupport.h"
 
+#include "ui/detail/DetailContainerTransform.h"
+
 #include "core/db/CategoryDao.h"
 #include "core/db/CategoryMemberDao.h"
 #include "core/db/ChangeHub.h"
@@ -10,6 +12,7 @@
 #include "core/focus/TomatoController.h"
 #include "core/model/CoreDataType.h"
 #include "ui/detail/DetailAssigneeChip.h"
+#include "ui/detail/DetailContainerTransform.h"
 #include "ui/detail/DetailEditorState.h"
 #include "ui/detail/DetailSheets.h"
 #include "ui/detail/DetailTitleEdit.h"
@@ -22,6 +25,7 @@
 #include <QLabel>
 #include <QRegularExpression>
 #include <QToolButton>
+#include <QVariantAnimation>
 
 namespace tarnwick::test {
 
@@ -226,6 +230,43 @@ TEST_F(TaskHeaderTest, BackOnASmallWindowStepsThroughTheOpenedItems)
 }
 
 // Closing the page right after typing, before anything came back from the database, keeps the
+
+// On a small window the detail page opens out of the tapped row: the row's rectangle grows into
+// the whole page over 300 ms, the real page pushed below at once, and the transition's layer goes
+// at its end.
+TEST_F(TaskHeaderTest, SmallDetailOpensOutOfTheRow)
+{
+    openWindow(600, 800);
+    useRouter();
+    put(task(QStringLiteral("a")));
+    open(QStringLiteral("a"), 1);
+    Navigator *nav = Navigator::root();
+    nav->show();
+    nav->go(QStringLiteral("/categoryReorderPage"));
+    settle();
+    const QRect row(20, 200, 560, 64);
+    DetailContainerTransform *transform = DetailContainerTransform::push(
+        nav, RouteTable::nameOf(QStringLiteral("SmallDetailPage")), QRect(nav->mapToGlobal(row.topLeft()), row.size()));
+    ASSERT_NE(transform, nullptr);
+    EXPECT_EQ(nav->depth(), 2) << "the page is there at once";
+    QVariantAnimation *run = transform->animation();
+    EXPECT_EQ(run->duration(), 300);
+    EXPECT_EQ(run->endValue().toDouble(), 1.0);
+    run->setCurrentTime(0);
+    EXPECT_EQ(transform->containerRect(), row);
+    run->setCurrentTime(150);
+    const QRect half = transform->containerRect();
+    EXPECT_TRUE(half.contains(row) && half != row && half != nav->rect()) << half.y() << " " << half.height();
+    QPointer<DetailContainerTransform> layer(transform);
+    run->setCurrentTime(300);
+    settle();
+    EXPECT_TRUE(layer.isNull()) << "the layer is gone once the page is open";
+    EXPECT_NE(nav->currentPage()->findChild<TaskDetailPage *>(), nullptr);
+    EXPECT_EQ(DetailContainerTransform::push(nav, RouteTable::nameOf(QStringLiteral("SmallDetailPage")), QRect()),
+        nullptr)
+        << "without a row the page opens plainly";
+}
+
 // typed title and content: they are there when the task is opened again.
 TEST_F(TaskHeaderTest, ClosingRightAfterTypingKeepsTheText)
 {

@@ -1,5 +1,8 @@
 #include "DetailTestSupport.h"
 
+#include "common/ImageFetchers.h"
+#include "core/db/Database.h"
+
 #include "core/detail/DeltaCodec.h"
 #include "core/detail/SubImagesCodec.h"
 #include "core/toolkit/ImageUtil.h"
@@ -14,8 +17,13 @@
 #include "ui/detail/SubTaskSection.h"
 #include "ui/detail/TaskDetailPage.h"
 #include "ui/toolkit/PageUtil.h"
+#include "ui/toolkit/ToolkitTheme.h"
 
 #include <QBuffer>
+#include <QTimer>
+#include <QWheelEvent>
+#include <QMouseEvent>
+#include <QCoroSignal>
 #include <QCoroTimer>
 #include <QLabel>
 #include <QTextBlock>
@@ -217,13 +225,7 @@ TEST_F(ToolbarTest, PicturesComeBackAfterAReloadAndFailuresAreRetried)
                 --failures;
                 co_return std::nullopt;
             }
-            QImage image(4, 4, QImage::Format_ARGB32);
-            image.fill(Qt::red);
-            QByteArray bytes;
-            QBuffer buffer(&bytes);
-            buffer.open(QIODevice::WriteOnly);
-            image.save(&buffer, "PNG");
-            co_return bytes;
+            co_return pictureBytes(Qt::red, QSize(4, 4));
         }
     };
     auto fetcher = std::make_shared<Flaky>();
@@ -362,6 +364,120 @@ TEST_F(DetailFixture, GalleryDeletes)
     EXPECT_EQ(returned.toStringList(), QStringList {});
 }
 
+namespace {
+// A pointer drag across the gallery's picture, as the window system sends it.
+void dragAcross(QWidget *view, double dx)
+{
+    const QPointF from = QRectF(view->rect()).center();
+    const QPointF to = from + QPointF(dx, 0);
+    const auto send = [view](QEvent::Type type, QPointF at, Qt::MouseButton button, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, at, view->mapToGlobal(at), button, buttons, Qt::NoModifier);
+        QApplication::sendEvent(view, &event);
+    };
+    send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseMove, (from + to) / 2, Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+}
+} // namespace
+
+// While a picture comes in, the ring in the middle of the gallery fills with the share of its
+// bytes received: nothing at 0 %, the half from the top round the right at 50 %, nothing while
+// the size is not known.
+TEST_F(DetailFixture, GalleryRingShowsTheBytesReceived)
+{
+    struct Held : ImageFetcher
+    {
+        Progress progress;
+        QTimer gate;
+        QCoro::Task<std::optional<QByteArray>> fetch(QUrl) override { co_return std::nullopt; }
+        QCoro::Task<std::optional<QByteArray>> fetchWithProgress(QUrl, Progress told) override
+        {
+            progress = std::move(told);
+            gate.setSingleShot(true);
+            co_await qCoro(&gate, &QTimer::timeout);
+            co_return std::nullopt;
+        }
+    };
+    auto held = std::make_shared<Held>();
+    ImageUtil::setFetcher(held);
+    auto *gallery = new ImagePreviewPage(0, { QStringLiteral("https://x/1") }, window);
+    gallery->resize(600, 400);
+    gallery->show();
+    settle();
+    auto *view = gallery->findChild<ZoomImageView *>();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(view->isLoading());
+    ASSERT_TRUE(held->progress) << "the gallery asks to hear the bytes";
+    const QColor ink = ToolkitTheme::color(ToolkitTheme::data().paint.accentIcon);
+    const auto inked = [&ink](const QColor &c) {
+        return std::abs(c.red() - ink.red()) + std::abs(c.green() - ink.green()) + std::abs(c.blue() - ink.blue()) < 60;
+    };
+    struct Case
+    {
+        qint64 received;
+        qint64 total;
+        double share;
+    };
+    for (const Case &c : { Case { 0, 100, 0 }, Case { 50, 100, 0.5 }, Case { 50, -1, 0 } }) {
+        SCOPED_TRACE(std::to_string(c.received) + " of " + std::to_string(c.total));
+        held->progress(c.received, c.total);
+        EXPECT_DOUBLE_EQ(view->loadedShare(), c.share);
+        const QImage shot = view->grab().toImage();
+        const QPointF centre = QRectF(view->rect()).center();
+        // The middle of the ring's stroke, at three and at nine o'clock.
+        const QColor right = shot.pixelColor((centre + QPointF(8, 0)).toPoint());
+        const QColor left = shot.pixelColor((centre + QPointF(-9, 0)).toPoint());
+        EXPECT_EQ(inked(right), c.share > 0) << right.name().toStdString();
+        EXPECT_FALSE(inked(left)) << left.name().toStdString();
+    }
+    held->gate.start(0);
+    EXPECT_TRUE(QTest::qWaitFor([view] { return !view->isLoading(); }, 10000));
+    delete gallery;
+    ImageUtil::setFetcher(nullptr);
+}
+
+// A picture that fits its box is dragged to the next or the previous one (past the first it
+// springs back); zoomed in, the drag moves the picture instead.
+TEST_F(DetailFixture, GalleryDragSwipesOrPans)
+{
+    struct Pictures : ImageFetcher
+    {
+        QCoro::Task<std::optional<QByteArray>> fetch(QUrl) override
+        {
+            co_return pictureBytes(Qt::darkCyan, QSize(40, 30));
+        }
+    };
+    ImageUtil::setFetcher(std::make_shared<Pictures>());
+    const QStringList three { QStringLiteral("https://x/1"), QStringLiteral("https://x/2"), QStringLiteral("https://x/3") };
+    auto *gallery = new ImagePreviewPage(0, three, window);
+    gallery->resize(600, 400);
+    gallery->show();
+    settle();
+    auto *view = gallery->findChild<ZoomImageView *>();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([view] { return view->hasImage(); }, 10000));
+    dragAcross(view, -200);
+    EXPECT_EQ(gallery->currentIndex(), 1);
+    dragAcross(view, 200);
+    EXPECT_EQ(gallery->currentIndex(), 0);
+    dragAcross(view, 200);
+    EXPECT_EQ(gallery->currentIndex(), 0) << "nothing before the first";
+    dragAcross(view, -20);
+    EXPECT_EQ(gallery->currentIndex(), 0) << "a short drag changes nothing";
+    ASSERT_TRUE(QTest::qWaitFor([view] { return view->hasImage(); }, 10000));
+
+    QWheelEvent wheel(QRectF(view->rect()).center(), view->mapToGlobal(QRectF(view->rect()).center()), QPoint(),
+        QPoint(0, 120 * 4), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view, &wheel);
+    ASSERT_GT(view->scale(), 1.0);
+    dragAcross(view, -200);
+    EXPECT_EQ(gallery->currentIndex(), 0) << "a zoomed picture is moved, not changed";
+    EXPECT_DOUBLE_EQ(view->offset().x(), -200);
+    delete gallery;
+    ImageUtil::setFetcher(nullptr);
+}
+
 // Every way out of the gallery hands back the list as it is then: a deletion is stored whether
 // the user leaves by the back button, Escape or a press outside; leaving without one stores
 // nothing.
@@ -407,35 +523,57 @@ TEST_F(DetailFixture, GalleryReturnsItsListOnEveryWayOut)
     ImageUtil::setFetcher(nullptr);
 }
 
-// Deleting from a page: an item in the trash, also one whose deletion the server confirmed, is
-// deleted for good ("永久"); anything else goes to the trash.
+// Deleting from a page: a task in the trash, also one whose deletion the server confirmed, is
+// deleted for good ("永久"); anything else goes to the trash, a note even from the trash.
 TEST_F(DetailFixture, DeleteFromThePageKnowsTheTrash)
 {
     struct Case
     {
+        qint64 type;
         qint64 syncState;
         const char *title;
         bool forGood;
     };
-    const QList<Case> cases { { 0, "删除待办", false }, { -1, "永久删除待办", true }, { -2, "永久删除待办", true } };
+    const QList<Case> cases { { 1, 0, "删除待办", false }, { 1, -1, "永久删除待办", true }, { 1, -2, "永久删除待办", true },
+        { 3, 0, "删除笔记", false }, { 3, -1, "删除笔记", false } };
     int n = 0;
     for (const Case &c : cases) {
         const QString id = QStringLiteral("d%1").arg(n++);
         const Todo row = put(Todo { .todoIndexId = id, .title = QStringLiteral("x"), .syncState = c.syncState,
-            .deleteTime = c.syncState < 0 ? 5 : 0 });
+            .type = c.type, .deleteTime = c.syncState < 0 ? 5 : 0 });
         toasts.clear();
         DetailSheets::confirmDelete(window, TodoWithCategory { .todo = row }, {});
         settle();
         auto *title = top()->findChild<QLabel *>(QStringLiteral("dialogTitle"));
-        if (title) {
-            EXPECT_EQ(title->text(), QString::fromUtf8(c.title));
+        ASSERT_NE(title, nullptr);
+        EXPECT_EQ(title->text(), QString::fromUtf8(c.title));
+        if (c.type == 3) {
+            EXPECT_EQ(find<QLabel>("dialogContent")->text(), QStringLiteral("确定要删除『x』吗？"));
+            EXPECT_EQ(find<QAbstractButton>("dialogOk")->text(), QStringLiteral("删除"));
         }
         closeBy(QStringLiteral("ok"));
         EXPECT_TRUE(waitUntil([this] { return !toasts.isEmpty(); }));
         const Todo after = stored(id);
         EXPECT_EQ(after.deleteTime == 1, c.forGood) << c.syncState;
+        EXPECT_EQ(after.syncState, -1) << c.syncState;
         EXPECT_TRUE(toastTexts().contains(c.forGood ? QStringLiteral("已永久删除") : QStringLiteral("已删除"))) << c.syncState << toastTexts().join(u'|').toStdString();
     }
+}
+
+// A copy that fails tells the user it failed, in its own words.
+TEST_F(DetailFixture, AFailedCopySaysSo)
+{
+    const Todo row = put(Todo { .todoIndexId = QStringLiteral("c1"), .title = QStringLiteral("x") });
+    DetailSheets::showTaskMoreSheet(window, TodoWithCategory { .todo = row }, {});
+    settle();
+    ASSERT_NE(find<QWidget>("sheetItem2"), nullptr);
+    toasts.clear();
+    Database::setAccessHookForTests([] { throw std::runtime_error("disk gone"); });
+    click(find<QWidget>("sheetItem2"));
+    const bool told = QTest::qWaitFor([this] { return !toasts.isEmpty(); }, 10000);
+    Database::setAccessHookForTests({});
+    EXPECT_TRUE(told);
+    EXPECT_EQ(toastTexts(), QStringList { QStringLiteral("复制失败，请重试") });
 }
 
 // Choosing a parent: the task itself, a descendant, or a task of a chain that already loops is

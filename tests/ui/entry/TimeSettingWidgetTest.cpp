@@ -153,3 +153,31 @@ TEST_F(TimeSettingWidgetTest, SheetScrollsToItsRowsInTheSmallestWindow)
     EXPECT_TRUE(reachable(repeat)) << "the wheel never brought the repeat row into view";
     EXPECT_EQ(calendar->picker()->controller()->displayDate(), month) << "the wheel turned the month";
 }
+
+// Both openers show the sheet as the sheets are shown (420 wide on a wide window, across the
+// window on a narrow one), with the bottom bar's 28 of room under its rows.
+TEST_F(TimeSettingWidgetTest, SheetWidthAndBottomRoom)
+{
+    const QList<std::function<void()>> openers { [this] { TimeSettingWidget::showForPendingEntry(window); },
+        [this] { BottomSheetUtil::showSelectTaskDateTime(window, [](const Todo &) {}, existingTask()); } };
+    for (const QSize size : { QSize(1280, 1100), QSize(700, 1100) }) {
+        for (const auto &open : openers) {
+            SCOPED_TRACE(size.width());
+            openWindow(size.width(), size.height());
+            open();
+            settle();
+            ASSERT_NE(sheet(), nullptr);
+            QWidget *panel = top()->panel();
+            const QRect placed = top()->placedGeometry();
+            EXPECT_EQ(placed.width(), size.width() >= 768 ? 420 : size.width());
+            panel->setGeometry(placed);
+            settle();
+            auto *scroll = panel->findChild<QAbstractScrollArea *>();
+            ASSERT_NE(scroll, nullptr);
+            const int below = panel->height() - scroll->mapTo(panel, QPoint(0, scroll->height())).y();
+            EXPECT_EQ(below, 28);
+            top()->dismiss();
+            settle();
+        }
+    }
+}

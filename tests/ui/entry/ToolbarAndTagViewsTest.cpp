@@ -7,8 +7,10 @@
 #include "ui/entry/TagsWrapWidget.h"
 #include "ui/toolkit/AssignedToSelectBottomSheet.h"
 #include "ui/toolkit/FadeIndexedStack.h"
+#include "ui/toolkit/MyAnimatedVisibility.h"
 
 #include <QLabel>
+#include <QVariantAnimation>
 #include <QTextDocumentFragment>
 
 using namespace tarnwick;
@@ -26,6 +28,44 @@ Todo dated(QDate d, int hour = -1, int minute = -1)
 }
 
 } // namespace
+
+// The date, assignee, priority, pin and tag controls come and go with a 300 ms animation once
+// the toolbar shows: going to memo-like flags runs each offered control to hidden, and back.
+TEST_F(ToolbarTest, ControlsAppearAndDisappearWithAnAnimation)
+{
+    openPanel();
+    auto *toolbar = panel->toolbar();
+    ASSERT_TRUE(toolbar->isVisible());
+    const QList<MyAnimatedVisibility *> boxes = toolbar->appearingControls();
+    ASSERT_EQ(boxes.size(), 5);
+    // The assignee (index 1) is not offered outside shared lists; the other four are.
+    for (int i : { 0, 2, 3, 4 }) {
+        EXPECT_TRUE(boxes[i]->isShown()) << i;
+    }
+    toolbar->setFlags({ .showPin = false, .showDate = false, .showTags = false, .showPriority = false });
+    for (int i : { 0, 2, 3, 4 }) {
+        SCOPED_TRACE(i);
+        QVariantAnimation *run = boxes[i]->animation();
+        EXPECT_EQ(run->duration(), 300);
+        EXPECT_EQ(run->state(), QAbstractAnimation::Running);
+        EXPECT_EQ(run->endValue().toDouble(), 0.0);
+        run->setCurrentTime(300);
+        EXPECT_FALSE(boxes[i]->isVisible());
+    }
+    toolbar->setFlags({});
+    for (int i : { 0, 2, 3, 4 }) {
+        SCOPED_TRACE(i);
+        QVariantAnimation *run = boxes[i]->animation();
+        EXPECT_EQ(run->endValue().toDouble(), 1.0);
+        run->setCurrentTime(300);
+    }
+    settle();
+    for (int i : { 0, 2, 3, 4 }) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(boxes[i]->isVisible());
+        EXPECT_EQ(boxes[i]->height(), boxes[i]->child()->height());
+    }
+}
 
 // The date chip's five cases (today is Sunday 2025-03-09).
 TEST_F(ToolbarTest, DateChipCases)

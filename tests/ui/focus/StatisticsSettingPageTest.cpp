@@ -11,6 +11,7 @@
 #include "ui/focus/StatisticsRankedList.h"
 #include "ui/focus/StatisticsSettingPage.h"
 
+#include <QAbstractButton>
 #include <QCoroSignal>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -294,6 +295,30 @@ TEST_F(StatisticsSettingPageTest, GroupingAndRangeFetch)
     ASSERT_EQ(dio.queries.size(), 3);
     EXPECT_EQ(dio.queries[2].value("timeLengthDistributeToDay").toInt(), 1);
     EXPECT_EQ(title("statisticsDistributionCardTitle"), QStringLiteral("专注时长分布 · 03-01"));
+}
+
+// The range dialog confirmed without a pick keeps the range and fetches nothing.
+TEST_F(StatisticsSettingPageTest, RangeDialogOkWithoutAPickChangesNothing)
+{
+    signIn();
+    showPage();
+    const qsizetype asked = dio.queries.size();
+    const QDate from = page->state().rangeFrom();
+    const QDate to = page->state().rangeTo();
+    QAbstractButton *date = nullptr;
+    for (auto *b : page->findChildren<QAbstractButton *>()) {
+        if (b->accessibleName() == QStringLiteral("选择日期范围")) {
+            date = b;
+        }
+    }
+    ASSERT_NE(date, nullptr);
+    click(date);
+    ASSERT_NE(find<QWidget>("dialogOk"), nullptr) << "the range dialog is open";
+    click(find<QWidget>("dialogOk"));
+    EXPECT_EQ(top(), nullptr);
+    EXPECT_EQ(page->state().rangeFrom(), from);
+    EXPECT_EQ(page->state().rangeTo(), to);
+    EXPECT_EQ(dio.queries.size(), asked);
 }
 
 // The cards sit in three columns on a large window and in one on a small one.

@@ -127,34 +127,32 @@ TEST_F(CalendarPickerTest, HeaderAndPeriodTapsMoveBetweenViews)
     EXPECT_TRUE(dates.isEmpty()) << "moving between views picks nothing";
 }
 
-// The pickers reach 1900-01-01 … 2100-12-31 and no further: the arrows stop at the edge pages,
-// and a decade beyond the range cannot be opened.
-TEST_F(CalendarPickerTest, ReachableRangeIs1900To2100)
+// The month calendar reaches 2000-01-01 … 2038-01-01 and no further: the arrows stop at the
+// edge pages, the days of January 2038 after its first are drawn at 0.3 and cannot be picked.
+TEST_F(CalendarPickerTest, ReachableRangeIs2000To2038)
 {
-    open(QDate(1900, 1, 5));
-    EXPECT_EQ(picker()->headerText(), QStringLiteral("1900年1月"));
+    open(QDate(2000, 1, 5));
+    EXPECT_EQ(picker()->headerText(), QStringLiteral("2000年1月"));
     EXPECT_FALSE(picker()->canGoToPage(-1));
     picker()->goToPage(-1);
-    EXPECT_EQ(picker()->headerText(), QStringLiteral("1900年1月"));
-    EXPECT_NE(cell(QDate(1900, 1, 1)), nullptr);
+    EXPECT_EQ(picker()->headerText(), QStringLiteral("2000年1月"));
+    ASSERT_NE(cell(QDate(2000, 1, 1)), nullptr);
+    EXPECT_EQ(cell(QDate(2000, 1, 1))->dayCell().opacity, 1.0);
 
     delete calendar;
     calendar = nullptr;
-    open(QDate(2100, 12, 31));
+    open(QDate(2038, 1, 1));
     EXPECT_FALSE(picker()->canGoToPage(1));
-    tap(QDate(2100, 12, 31));
-    EXPECT_EQ(dates, QList<QDate> { QDate(2100, 12, 31) });
-    picker()->goUp();
+    ASSERT_NE(cell(QDate(2038, 1, 2)), nullptr);
+    EXPECT_EQ(cell(QDate(2038, 1, 2))->dayCell().opacity, 0.3);
+    tap(QDate(2038, 1, 2));
+    EXPECT_TRUE(dates.isEmpty());
+    tap(QDate(2038, 1, 1));
+    EXPECT_EQ(dates, QList<QDate> { QDate(2038, 1, 1) });
     picker()->goUp();
     picker()->goUp();
     settle();
-    EXPECT_EQ(picker()->headerText(), QStringLiteral("2100 - 2199"));
-    EXPECT_EQ(CalendarCellRule::opacity(
-                  QDate(2110, 1, 1), CalendarCellRule::earliestDate(), CalendarCellRule::latestDate()),
-        0.3);
-    tap(QDate(2110, 1, 1));
-    EXPECT_EQ(picker()->controller()->view(), DateRangePickerView::century)
-        << "a decade with no reachable day stays shut";
+    EXPECT_FALSE(picker()->canGoToPage(1)) << "no decade after the last reachable day";
 }
 
 // Each picker asks for fresh holiday data once; when the data arrive the days show 休 and 班 (班

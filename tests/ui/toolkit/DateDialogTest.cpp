@@ -85,8 +85,8 @@ TEST_F(DateDialogTest, MonthPickedInTheYearView)
     EXPECT_EQ(picked, QList<QDate> { QDate(2025, 7, 1) });
 }
 
-// OK hands on the range picked last (a single tap: no end), or, without a pick, the range the
-// dialog opened with; without either, nothing. Cancel calls nothing.
+// OK hands on the range picked last (a single tap: no end); without a pick, no selection, also
+// when the dialog opened with a range. Cancel calls nothing.
 TEST_F(DateDialogTest, RangeDialogResults)
 {
     QList<std::optional<DateRangeSelection>> results;
@@ -96,7 +96,7 @@ TEST_F(DateDialogTest, RangeDialogResults)
     settle();
     press("dialogOk");
     ASSERT_EQ(results.size(), 1);
-    EXPECT_EQ(results.last(), (DateRangeSelection { QDate(2025, 3, 3), QDate(2025, 3, 7) }));
+    EXPECT_EQ(results.last(), std::nullopt);
 
     DialogUtil::showDateRangeSelectDialog(window, QDate(2025, 3, 3), QDate(2025, 3, 7), record);
     settle();
@@ -122,4 +122,49 @@ TEST_F(DateDialogTest, RangeDialogResults)
     press("dialogCancel");
     EXPECT_EQ(results.size(), 4);
     EXPECT_EQ(top(), nullptr);
+}
+
+// Both dialogs reach 1970-01-01 … 2038-01-01 and nothing beyond: the arrows stop at the edge
+// pages and the days of January 2038 after its first cannot be picked.
+TEST_F(DateDialogTest, DialogsReach1970To2038)
+{
+    QList<QDate> picked;
+    QList<std::optional<DateRangeSelection>> ranges;
+    struct Case
+    {
+        QDate shown;
+        QDate beyond;
+        QDate edge;
+        int away;
+    };
+    const QList<Case> cases { { QDate(1970, 1, 5), QDate(), QDate(1970, 1, 1), -1 },
+        { QDate(2038, 1, 1), QDate(2038, 1, 2), QDate(2038, 1, 1), 1 } };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.shown.toString(Qt::ISODate).toStdString());
+        DateSelectDialogOptions o;
+        o.displayDateTime = c.shown;
+        DialogUtil::showDateSelectDialog(
+            window, true, DateRangePickerView::month, [&](const QDate &d) { picked.append(d); }, o);
+        settle();
+        ASSERT_NE(picker(), nullptr);
+        EXPECT_FALSE(picker()->canGoToPage(c.away));
+        if (c.beyond.isValid()) {
+            tap(c.beyond);
+            EXPECT_TRUE(picked.isEmpty());
+        }
+        tap(c.edge);
+        EXPECT_EQ(picked, QList<QDate> { c.edge });
+        picked.clear();
+
+        DialogUtil::showDateRangeSelectDialog(
+            window, c.shown, c.shown, [&](std::optional<DateRangeSelection> r) { ranges.append(r); });
+        settle();
+        EXPECT_FALSE(picker()->canGoToPage(c.away));
+        if (c.beyond.isValid()) {
+            tap(c.beyond);
+        }
+        press("dialogOk");
+        ASSERT_FALSE(ranges.isEmpty());
+        EXPECT_EQ(ranges.last(), std::nullopt) << "a day beyond the edge is no pick";
+    }
 }

@@ -2,6 +2,8 @@
 
 #include "core/detail/DetailState.h"
 #include "core/shell/PackageUtil.h"
+#include "core/shell/PaintColors.h"
+#include "core/shell/ThemeInfo.h"
 #include "ui/entry/MyInputWidget.h"
 #include "ui/shell/Navigator.h"
 #include "ui/shell/RouteTable.h"
@@ -81,21 +83,40 @@ TEST_F(PageTest, RouteOrDialogByWidth)
     }
 }
 
-// The entry panel's dialog is half transparent, yet the panel paints its own surface all over,
-// so the page behind never shows through it; other pages are opaque.
+// The entry panel's free area is transparent: on a wide window the half-transparent surface of
+// its dialog shows through it, on a narrow one the barrier of its route over the page below;
+// its fields lie on the opaque surface. Other pages are opaque.
 TEST_F(PageTest, EntryPanelSurface)
 {
-    PageUtil::openPage(nav, PageUtil::kInputRouteName);
-    EXPECT_NEAR(static_cast<SurfaceFrame *>(top()->panel())->fillColor().alphaF(), 0.5, 0.01);
-    auto *panel = top()->findChild<MyInputWidget *>();
-    ASSERT_NE(panel, nullptr);
-    QImage drawn(panel->size(), QImage::Format_ARGB32);
-    drawn.fill(Qt::red);
-    panel->render(&drawn, QPoint(), QRegion(), QWidget::DrawChildren);
-    // The free area above the panel's fields, where the mode switch sits.
-    EXPECT_EQ(drawn.pixelColor(panel->width() / 2, panel->height() / 4).rgb(),
-        ToolkitTheme::color(ToolkitTheme::scheme().surface).rgb());
-    top()->dismiss();
+    for (const int width : { 1280, 700 }) {
+        SCOPED_TRACE(width);
+        mount(width, 800);
+        PageUtil::openPage(nav, PageUtil::kInputRouteName);
+        settle();
+        MyInputWidget *panel = width >= 768 ? top()->findChild<MyInputWidget *>() : nav->findChild<MyInputWidget *>();
+        ASSERT_NE(panel, nullptr);
+        if (width >= 768) {
+            EXPECT_NEAR(static_cast<SurfaceFrame *>(top()->panel())->fillColor().alphaF(), 0.5, 0.01);
+        }
+        QImage drawn(panel->size(), QImage::Format_ARGB32);
+        drawn.fill(Qt::red);
+        panel->render(&drawn, QPoint(), QRegion(), QWidget::DrawChildren);
+        // The free area above the fields, beside the mode switch: what lies behind shows.
+        auto *free = panel->findChild<QWidget *>(QStringLiteral("entryFreeArea"));
+        ASSERT_NE(free, nullptr);
+        const QPoint inFree = free->mapTo(panel, QPoint(free->width() / 2, free->height() / 3));
+        EXPECT_EQ(drawn.pixelColor(inFree).rgb(), QColor(Qt::red).rgb());
+        auto *fields = panel->findChild<QWidget *>(QStringLiteral("entryPanel"));
+        const QPoint inFields = fields->mapTo(panel, QPoint(4, fields->height() - 4));
+        EXPECT_EQ(drawn.pixelColor(inFields).rgb(), ToolkitTheme::color(ToolkitTheme::scheme().surface).rgb());
+        if (width >= 768) {
+            top()->dismiss();
+        } else {
+            nav->pop();
+        }
+        settle();
+    }
+    mount(1280, 800);
     PageUtil::openPage(nav, QStringLiteral("aboutpage"));
     EXPECT_EQ(static_cast<SurfaceFrame *>(top()->panel())->fillColor().alpha(), 255);
     top()->dismiss();
@@ -209,8 +230,8 @@ TEST_F(PageTest, CaptionButtonsFollowTheOpenItem)
     EXPECT_EQ(center->room(), 138);
 }
 
-// Below 768 a sheet rises from the bottom edge with rounded top corners; from 768 it is a
-// centred dialog at most 420 wide.
+// Below 768 a sheet rises from the bottom edge across the window's width with rounded top
+// corners; from 768 it is a centred dialog at most 420 wide.
 TEST_F(SheetTest, ResponsiveContainer)
 {
     openWindow(767, 800);
@@ -220,7 +241,7 @@ TEST_F(SheetTest, ResponsiveContainer)
     ModalLayer *layer = top();
     EXPECT_EQ(layer->objectName(), QStringLiteral("bottomSheet"));
     auto *frame = static_cast<SurfaceFrame *>(layer->panel());
-    EXPECT_EQ(layer->placedGeometry(), QRect(63, 600, 640, 200));
+    EXPECT_EQ(layer->placedGeometry(), QRect(0, 600, 767, 200));
     frame->setGeometry(layer->placedGeometry());
     EXPECT_EQ(frame->border().radii().topLeft, 16);
     EXPECT_EQ(frame->border().radii().bottomLeft, 0);
@@ -315,7 +336,8 @@ TEST_F(SheetTest, DateSheet)
 // windows alike (the smallest window included).
 TEST_F(SheetTest, DateSheetShowsLunarDaysAndFits)
 {
-    for (const QSize size : { QSize(1280, 800), QSize(400, 800), QSize(1280, 640), QSize(800, 600) }) {
+    for (const QSize size :
+        { QSize(1280, 800), QSize(400, 800), QSize(700, 1100), QSize(1280, 640), QSize(800, 600) }) {
         SCOPED_TRACE(size.width() * 10000 + size.height());
         openWindow(size.width(), size.height());
         BottomSheetUtil::showDateSelectDialog(window, false, QDate(2025, 3, 1), [](const QDate &) {});
@@ -337,6 +359,9 @@ TEST_F(SheetTest, DateSheetShowsLunarDaysAndFits)
         const QRect sheet(panel->mapTo(window, QPoint(0, 0)), panel->size());
         EXPECT_TRUE(window->rect().contains(sheet)) << sheet.top() << " " << sheet.bottom();
         EXPECT_GE(sheet.top(), RealWindowButtons::kSize.height()) << "the sheet covers the caption buttons";
+        if (size.width() < 768) {
+            EXPECT_EQ(sheet.width(), size.width()) << "where it fits, the sheet spans the window";
+        }
         const QRect shown(calendar->mapTo(window, QPoint(0, 0)), calendar->size());
         EXPECT_TRUE(sheet.contains(shown)) << shown.bottom();
         EXPECT_GE(calendar->height(), calendar->minimumSizeHint().height());
@@ -370,5 +395,48 @@ TEST_F(SheetTest, GuardVetoesDismiss)
         EXPECT_EQ(top(), nullptr) << width;
         ASSERT_EQ(closed.size(), 1) << width;
         EXPECT_FALSE(closed[0].isValid()) << width;
+    }
+}
+
+// The "取消" rows of the list sheet and the list dialog are written in a tone of the dividers'
+// colour that reads at 3:1 on their surface, in every theme, light and dark; the painted text
+// reaches it.
+TEST_F(SheetTest, CancelRowsRead)
+{
+    const auto contrast = [](const QColor &a, const QColor &b) { return PaintColors::contrast(a.rgba(), b.rgba()); };
+    struct ThemeBack
+    {
+        ~ThemeBack() { ToolkitTheme::setDataForTests(std::nullopt); }
+    } themeBack;
+    for (int theme = 0; theme < int(ThemeEntity::all().size()); ++theme) {
+        for (const bool dark : { false, true }) {
+            SCOPED_TRACE(testing::Message() << theme << (dark ? " dark" : " light"));
+            ToolkitTheme::setDataForTests(ThemeInfoNotifier::buildThemeData(ThemeInfo { dark ? 2 : 1, theme }, dark));
+            const QColor surface = ToolkitTheme::color(ToolkitTheme::scheme().surface);
+            EXPECT_GE(contrast(Divider::textInk(), surface), 3.0);
+            if (theme % 7 != 0) {
+                continue;
+            }
+            for (const char *row : { "sheetCancel", "listCancel" }) {
+                if (QByteArray(row) == "sheetCancel") {
+                    BottomSheetUtil::showTextListBottomSheet(window, { QStringLiteral("一") }, {});
+                } else {
+                    DialogUtil::showListDialog(window, { QStringLiteral("一") }, {}, QStringLiteral("列表"));
+                }
+                settle();
+                QWidget *cancel = find<QWidget>(row);
+                ASSERT_NE(cancel, nullptr) << row;
+                const QImage shot = cancel->grab().toImage();
+                double best = 1;
+                for (int y = 0; y < shot.height(); ++y) {
+                    for (int x = 0; x < shot.width(); ++x) {
+                        best = std::max(best, contrast(shot.pixelColor(x, y), surface));
+                    }
+                }
+                EXPECT_GE(best, 2.9) << row;
+                top()->dismiss();
+                settle();
+            }
+        }
     }
 }

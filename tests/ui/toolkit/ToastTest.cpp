@@ -1,6 +1,7 @@
 #include "ToolkitTestSupport.h"
 
 #include "core/me/GlobalSetting.h"
+#include "ui/toolkit/BottomSheetUtil.h"
 #include "ui/toolkit/LoadingOverlay.h"
 #include "ui/toolkit/ModalHost.h"
 #include "ui/toolkit/ToastCard.h"
@@ -10,6 +11,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
+#include <QVariantAnimation>
 
 using namespace tarnwick;
 using namespace tarnwick::test;
@@ -133,6 +135,29 @@ TEST_F(ToastTest, KindsAndClose)
     EXPECT_GT(presenter()->cards().last()->target().height(), 96);
 }
 
+// Each kind's progress bar runs in its own colour over the FFF3F3F3 track: at half its life the
+// left of the bar is coloured and the right still the track.
+TEST_F(ToastTest, ProgressBarColours)
+{
+    const QList<std::pair<ToastType, QRgb>> kinds { { ToastType::info, 0xFF0066FF }, { ToastType::success, 0xFF01CB67 },
+        { ToastType::warning, 0xFFFE355C }, { ToastType::error, 0xFFFE355C } };
+    for (const auto &[type, argb] : kinds) {
+        SCOPED_TRACE(ToastCard::titleOf(type).toStdString());
+        EXPECT_EQ(ToastCard::progressColorOf(type).rgba(), argb);
+        ToastUtil::showToast(QStringLiteral("进度"), type);
+        ToastCard *card = presenter()->cards().last();
+        auto *progress = card->findChild<QVariantAnimation *>(QStringLiteral("toastProgress"));
+        ASSERT_NE(progress, nullptr);
+        EXPECT_EQ(progress->duration(), ToastCard::kLifeMs);
+        progress->pause();
+        progress->setCurrentTime(ToastCard::kLifeMs / 2);
+        const QImage shot = card->grab().toImage();
+        const int y = shot.height() - 2;
+        EXPECT_EQ(shot.pixel(shot.width() / 4, y), argb);
+        EXPECT_EQ(shot.pixel(shot.width() * 3 / 4, y), 0xFFF3F3F3u);
+    }
+}
+
 // The loading indicator: one at a time with the latest text; it takes presses meant for the
 // page and stays until dismissed; cards still show above it.
 TEST_F(ToastTest, LoadingOverlay)
@@ -161,4 +186,27 @@ TEST_F(ToastTest, LoadingOverlay)
     EXPECT_EQ(presenter()->loading(), nullptr);
     click(button);
     EXPECT_EQ(pressed, 1);
+}
+
+// A card lies inside the window at every size and with a sheet open, its long text wrapped.
+TEST_F(ToastTest, CardsStayInsideTheWindow)
+{
+    const QString message = QStringLiteral("待办同步失败（连接被拒绝），本地修改已保留，下次同步会自动重试");
+    for (const QSize size : { QSize(1000, 750), QSize(800, 600), QSize(1920, 1080), QSize(420, 500) }) {
+        SCOPED_TRACE(size.width());
+        openWindow(size.width(), size.height());
+        ToolkitSetup::install(window);
+        auto *content = new QWidget;
+        content->setMinimumSize(300, 300);
+        BottomSheetUtil::showCustomBottomSheet(window, content, { .title = QStringLiteral("修改标签") });
+        settle();
+        ToastUtil::showWarning(message);
+        settle();
+        ToastCard *card = presenter()->cards().last();
+        card->moveTo(card->target(), false);
+        settle();
+        EXPECT_TRUE(window->rect().contains(card->geometry())) << card->geometry().x() << "," << card->geometry().y()
+                                                                << " " << card->width() << "x" << card->height();
+        EXPECT_EQ(card->width(), int(ToastGeometry::kWidth));
+    }
 }
