@@ -43,9 +43,9 @@ QCoro::Task<void> startWithData(MainWindow *window, WindowManager *manager)
     // 10. Launch-at-login registration in its current form, once.
     co_await InitAppUtil::migrateLaunchAtLogin();
     // 11.–12. Error reports leave the process only with the stored consent, which the desktop
-    // never asks for.
-    if (InitAppUtil::errorReportingConsented()) {
-        LogUtil::i(QStringLiteral("error reporting consent stored, but no reporter is configured"));
+    // never asks for; with it, the application's event delivery is the reporter's guard.
+    if (!ErrorReporter::installed()) {
+        InitAppUtil::installErrorReporting(ErrorReportOptions::forThisBuild(), qApp);
     }
     RootView::build(window, manager);
 }

@@ -1,4 +1,5 @@
 #include "ApplicationStart.h"
+#include "GuardedApplication.h"
 #include "core/base/LogUtil.h"
 #include "core/base/MemoryPolicy.h"
 #include "core/base/SpUtil.h"
@@ -71,7 +72,7 @@ int main(int argc, char **argv)
     // Before any thread exists: long task lists reuse the memory of the last read.
     MemoryPolicy::applyAtStart();
     // 1. The toolkit, and the one argument that matters.
-    QApplication app(argc, argv);
+    GuardedApplication app(argc, argv);
     ApplicationStart::prepare();
     // One running application per profile: a later start hands its request to the first one
     // (which comes forward) and ends, before it has read or written anything.

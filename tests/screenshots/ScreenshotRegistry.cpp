@@ -35,6 +35,7 @@
 #include "ui/detail/QuillToolbarWidget.h"
 #include "ui/detail/RichDetailPage.h"
 #include "ui/detail/RichTextEdit.h"
+#include "ui/schedule/SchedulePage.h"
 #include "ui/schedule/WeekSummaryDetailPage.h"
 #include "ui/entry/MyInputWidget.h"
 #include "ui/lists/MemoNoteListView.h"
@@ -1009,6 +1010,20 @@ std::function<void(ShotContext &)> immersiveFocus(QPointF placement)
 }
 } // namespace
 
+// What the month with the daily task still lacks: the task's occurrences among its events.
+static QString scheduleShowsRepeats(QWidget *shown)
+{
+    auto *page = qobject_cast<SchedulePage *>(shown);
+    if (page) {
+        for (const MyEvent &e : page->events()) {
+            if (e.isRepeatCopy && e.subject() == QStringLiteral("晨读打卡")) {
+                return QString();
+            }
+        }
+    }
+    return QStringLiteral("the daily task's occurrences");
+}
+
 // The schedule page of the workspace in one of its views, back to the list afterwards.
 std::function<void(ShotContext &)> schedulePage(MyCalendarView view)
 {
@@ -1018,9 +1033,31 @@ std::function<void(ShotContext &)> schedulePage(MyCalendarView view)
     };
 }
 
-// The day page of today, as the schedule opens it: its tasks with their completion boxes.
+// The month view of a large window with a daily task at 09:00: its tiles show the repeat mark
+// 8 pixels from their left edge, after the importance bar.
+void scheduleMonthRepeats(ShotContext &c)
+{
+    QCoro::waitFor(seedDailyRepeat());
+    c.afterwards([] { QCoro::waitFor(forgetDailyRepeat()); });
+    schedulePage(MyCalendarView::month)(c);
+}
+
+// The schedule title's date picker over the day view, as it opens for a day shown three days
+// on: that day on the selected fill, today on its own mark.
+void scheduleDatePicker(ShotContext &c)
+{
+    schedulePage(MyCalendarView::day)(c);
+    DateSelectDialogOptions o;
+    o.displayDateTime = Clock::instance().today().addDays(3);
+    o.selectDateTime = o.displayDateTime;
+    DialogUtil::showDateSelectDialog(c.page(), false, DateRangePickerView::month, [](const QDate &) {}, o);
+}
+
+// The day page of today over the grid week, as the schedule opens it: its tasks with their
+// completion boxes.
 void dateDetailToday(ShotContext &c)
 {
+    schedulePage(MyCalendarView::gridWeek)(c);
     PageUtil::openPage(c.page(), QStringLiteral("datedetailpage"),
         { { QStringLiteral("targetDate"),
             QDateTime(Clock::instance().today(), QTime(0, 0)).toString(Qt::ISODate) } });
@@ -1301,6 +1338,11 @@ std::vector<Shot> registeredShots()
         { QStringLiteral("schedule-work-week"), schedule(MyCalendarView::workWeek) },
         { QStringLiteral("schedule-date-detail"), dateDetail },
         { QStringLiteral("dark-schedule-date-detail"), dateDetail, kWide, true },
+        { QStringLiteral("narrow-schedule-date-detail"), dateDetail, kNarrow },
+        { QStringLiteral("schedule-date-picker"), { scheduleDatePicker, dialog } },
+        { QStringLiteral("large-schedule-month-repeats"),
+            { scheduleMonthRepeats, QStringLiteral("SchedulePage"), scheduleShowsRepeats, true }, QSize(1920, 1080) },
+        { QStringLiteral("dark-schedule-date-picker"), { scheduleDatePicker, dialog }, kWide, true },
         { QStringLiteral("schedule-timeline-day"), schedule(MyCalendarView::timelineDay) },
         { QStringLiteral("schedule-timeline-week"), schedule(MyCalendarView::timelineWeek) },
         { QStringLiteral("large-schedule-timeline-week"), schedule(MyCalendarView::timelineWeek), QSize(1920, 1080) },
@@ -1318,7 +1360,8 @@ std::vector<Shot> registeredShots()
         { QStringLiteral("narrow-week-summary"), weekSummary, kNarrow },
         { QStringLiteral("dark-narrow-week-summary"), weekSummary, kNarrow, true },
     };
-    for (std::vector<Shot> more : { timeSheetShots(), mePageShots(), focusShots(), statisticsShots() }) {
+    for (std::vector<Shot> more :
+        { timeSheetShots(), mePageShots(), focusShots(), statisticsShots(), sharedListShots() }) {
         for (Shot &shot : more) {
             shots.push_back(std::move(shot));
         }

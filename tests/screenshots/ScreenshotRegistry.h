@@ -93,6 +93,9 @@ void focusPausedOnTask(ShotContext &c);
 QString focusTaskLacks(QWidget *page);
 // The focus statistics page (StatisticsShots.cpp).
 std::vector<Shot> statisticsShots();
+// The members page of a shared list, its role sheet, invite code and removal notice
+// (SharedListShots.cpp).
+std::vector<Shot> sharedListShots();
 
 // What a screen lacks (see Screen::lacks): an item in its detail page, the picture of the
 // gallery, the picture of the image editor.

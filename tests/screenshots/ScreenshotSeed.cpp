@@ -1,9 +1,11 @@
 #include "ScreenshotSeed.h"
 
+#include "core/account/UserInfo.h"
 #include "core/base/Clock.h"
 #include "core/base/ProviderContainer.h"
 #include "core/base/SpUtil.h"
 #include "core/calendar/ChineseHolidayNotifier.h"
+#include "core/db/CategoryDao.h"
 #include "core/db/CoreDataDao.h"
 #include "core/db/DaoSupport.h"
 #include "core/db/TrobDao.h"
@@ -436,6 +438,39 @@ QCoro::Task<void> seedTrobYear()
     CoreDataDao::instance().refreshStream();
 }
 
+namespace {
+const QString kDailyRepeatId = QStringLiteral("shot_daily_repeat");
+} // namespace
+
+QCoro::Task<void> seedDailyRepeat()
+{
+    const QDate first = Clock::instance().today().addDays(-3);
+    Todo t;
+    t.todoIndexId = kDailyRepeatId;
+    t.title = QStringLiteral("晨读打卡");
+    t.type = 1;
+    t.userId = -1;
+    t.importantLevel = 2;
+    t.dateYear = first.year();
+    t.dateMonth = first.month();
+    t.dateDay = first.day();
+    t.timeHour = 9;
+    t.timeMinute = 0;
+    t.repeatMode = 1;
+    t.endMode = 1;
+    t.endCount = 10;
+    t.generateTime = Clock::instance().nowMs();
+    QCoro::Task<qint64> inserting = CoreDataDao::instance().insert(t, true);
+    co_await inserting;
+}
+
+QCoro::Task<void> forgetDailyRepeat()
+{
+    QCoro::Task<void> removing = removeRows(QStringLiteral("Todo"), QStringLiteral("todoIndexId"), { kDailyRepeatId });
+    co_await removing;
+    CoreDataDao::instance().refreshStream();
+}
+
 QCoro::Task<void> forgetTrobYear()
 {
     co_await removeRows(QStringLiteral("Trob"), QStringLiteral("todoIndexId"), trobYearMarked());
@@ -444,6 +479,40 @@ QCoro::Task<void> forgetTrobYear()
     trobYearTasks().clear();
     TrobDao::instance().refreshStream();
     CoreDataDao::instance().refreshStream();
+}
+
+QCoro::Task<void> seedSharedList(qint64 asUser)
+{
+    UserInfo member = UserInfo::signedOut();
+    member.userId = asUser;
+    member.token = QStringLiteral("screenshot-token");
+    globalProviderContainer().read(userInfoProvider).set(member);
+    CategoryEntity root;
+    root.categoryIndexId = kSharedListId;
+    root.title = kSharedListTitle;
+    root.color = QStringLiteral("ff2fa89b");
+    root.userId = kSharedListOwner;
+    root.ownerId = kSharedListOwner;
+    root.trend = 900000;
+    co_await CategoryDao::instance().insert(root, true);
+}
+
+QCoro::Task<void> forgetSharedList()
+{
+    co_await CategoryDao::instance().deleteWithIndexId(kSharedListId);
+    CategoryDao::instance().refreshStream();
+    globalProviderContainer().read(userInfoProvider).set(UserInfo::load());
+}
+
+QList<QJsonObject> sharedListMembers()
+{
+    return {
+        QJsonObject { { "userId", kSharedListOwner }, { "username", "林小满" }, { "isOwner", true } },
+        QJsonObject { { "userId", kSharedListAdmin }, { "username", "陈默" }, { "avatar", kSamplePictureA },
+            { "isAdmin", true }, { "canWrite", true } },
+        QJsonObject { { "userId", kSharedListOwner + 2 }, { "username", "王一一" }, { "canWrite", true } },
+        QJsonObject { { "userId", kSharedListOwner + 3 }, { "username", "" }, { "canWrite", false } },
+    };
 }
 
 QString seededId(const QString &title)

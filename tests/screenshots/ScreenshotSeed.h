@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QJsonObject>
+#include <QList>
 #include <QCoro/QCoroTask>
 #include <QString>
 
@@ -19,6 +21,24 @@ QCoro::Task<void> seedProfile();
 // for each shown period and one overdue.
 QCoro::Task<void> seedTrobYear();
 QCoro::Task<void> forgetTrobYear();
+// An important task repeating every day at 09:00 from three days ago for ten days, for the
+// calendar's repeat marks; and its removal.
+QCoro::Task<void> seedDailyRepeat();
+QCoro::Task<void> forgetDailyRepeat();
+
+// A shared list, as the members page pictures need it: its root category (coloured) and the
+// members the server lists for it, signed in as one of them (`asUser`, by default its owner) for
+// the picture, in memory only: the profile's stored sign-in stays a guest's. `forgetSharedList`
+// signs out again and takes the category away.
+inline constexpr qint64 kSharedListOwner = 20250309;
+inline constexpr qint64 kSharedListAdmin = kSharedListOwner + 1;
+inline const QString kSharedListId = QStringLiteral("shot-shared-list");
+inline const QString kSharedListTitle = QStringLiteral("家庭旅行计划");
+QCoro::Task<void> seedSharedList(qint64 asUser = kSharedListOwner);
+QCoro::Task<void> forgetSharedList();
+// The members of the shared list as the server lists them (owner, an administrator with a
+// picture, an editor, a viewer without a name).
+QList<QJsonObject> sharedListMembers();
 
 // The id of a seeded item by its title (the seed gives items no fixed ids); empty when none.
 QString seededId(const QString &title);

@@ -42,6 +42,7 @@ const tempTokens = new Map(); // tempToken -> { deviceId, state, userId, avatar,
 const latestTempToken = new Map(); // deviceId -> tempToken
 const smsCodes = new Map(); // phone -> { code, expiresAt, triesLeft }
 const smsInbox = new Map(); // phone -> [code]: what the simulated phone received
+const errorReports = []; // { userId, platform, body }: the error reports received, in order
 let nextUserId = 5000000000;
 
 function key(deviceId, path) {
@@ -549,6 +550,23 @@ function handleCos(req, res, url, body) {
   return res.end();
 }
 
+// ---------------------------------------------------------------- error reports
+// An application's uncaught error: a JSON object POSTed with the headers "userId" and "platform",
+// unsigned (the reporter sends no token). Kept for the tests; the reply carries nothing.
+function receiveErrorReport(req, res, body) {
+  if (req.method !== 'POST') return send(res, 405, { error: 'method' });
+  let report;
+  try {
+    report = JSON.parse(body.toString('utf8'));
+  } catch (e) {
+    return send(res, 400, { error: 'not JSON' });
+  }
+  if (!report || typeof report !== 'object' || Array.isArray(report)) return send(res, 400, { error: 'not an object' });
+  errorReports.push({ userId: String(req.headers.userid || ''), platform: String(req.headers.platform || ''), body: report });
+  notify();
+  return send(res, 200, { code: 200, msg: '', data: null });
+}
+
 // ---------------------------------------------------------------- control endpoints
 async function handleControl(req, res, url, body) {
   const q = Object.fromEntries(url.searchParams);
@@ -629,6 +647,12 @@ async function handleControl(req, res, url, body) {
       const c = categories.get(String(arg.categoryId));
       return send(res, 200, c ? Object.fromEntries(c.members) : {});
     }
+    case '/__test/errorReports': {
+      // The error reports that named `userId`, waiting for at least `atLeast` of them.
+      const of = () => errorReports.filter((r) => r.userId === String(arg.userId));
+      await waitFor(() => of().length >= Number(arg.atLeast || 0));
+      return send(res, 200, { reports: of() });
+    }
     case '/__test/cos/fail':
       cosFailures.set(String(arg.userId), { nth: Number(arg.nth), seen: 0 });
       return send(res, 200, { ok: true });
@@ -667,6 +691,7 @@ const server = http.createServer(async (req, res) => {
   try {
     if (url.pathname.startsWith('/__test/')) return await handleControl(req, res, url, body);
     if (url.pathname.startsWith(`/cos/${BUCKET}/`)) return handleCos(req, res, url, body);
+    if (url.pathname === '/console/errorReport/v1') return receiveErrorReport(req, res, body);
     return await handleApi(req, res, url, body);
   } catch (e) {
     if (!res.headersSent) send(res, 500, { error: String(e && e.stack || e) });

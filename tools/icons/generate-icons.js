@@ -127,6 +127,10 @@ const ICONS = {
   bulb: 'bulb-line',
   // a picture that cannot be had (the set has no broken-picture icon: its picture outline)
   image_broken: 'pic-line',
+  // members of a shared list
+  member_role: 'user-setting-line',
+  member_remove: 'user-remove-line',
+  logout: 'exit-line',
 };
 
 function svgOf(name) {

@@ -246,18 +246,14 @@ bool CategoryService::isChildOrSelf(const TreeNode &node, const QString &id)
 
 QCoro::Task<CategoryMoveResult> CategoryService::verdictOfMove(CategoryEntity moved, QString newParentId)
 {
-    // Reordering among its own siblings leaves a category in its family: no family test, so a
-    // shared root keeps its freedom to move among the roots.
-    if (newParentId != moved.parentIndexId) {
-        const std::optional<QString> parent
-            = newParentId.isEmpty() ? std::nullopt : std::optional<QString>(newParentId);
-        QCoro::Task<ListFamilyMoveDecision> deciding
-            = decideCategoryParentChange(moved.categoryIndexId, parent);
-        const ListFamilyMoveDecision decision = co_await deciding;
-        if (!decision.allowed) {
-            co_return decision.reason ? CategoryMoveResult::deniedByListFamily(decision.reason)
-                                      : CategoryMoveResult::policyWithoutReason();
-        }
+    // Every move is judged, also one among the same siblings: the top level is the personal
+    // family, so a shared root keeps its place among the roots.
+    const std::optional<QString> parent = newParentId.isEmpty() ? std::nullopt : std::optional<QString>(newParentId);
+    QCoro::Task<ListFamilyMoveDecision> deciding = decideCategoryParentChange(moved.categoryIndexId, parent);
+    const ListFamilyMoveDecision decision = co_await deciding;
+    if (!decision.allowed) {
+        co_return decision.reason ? CategoryMoveResult::deniedByListFamily(decision.reason)
+                                  : CategoryMoveResult::policyWithoutReason();
     }
     QCoro::Task<bool> gate = canWriteUnder(moved.categoryIndexId);
     const bool allowed = co_await gate;

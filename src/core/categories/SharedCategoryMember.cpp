@@ -79,7 +79,7 @@ SharedCategoryMember SharedCategoryMember::fromJson(const QJsonObject &json)
         .avatar = textOr(json, "avatar"),
         .isOwner = boolOr(json, "isOwner"),
         .isAdmin = sharedCategoryLenientBool(json.value(QLatin1String("isAdmin"))),
-        .canWrite = sharedCategoryLenientBool(json.value(QLatin1String("canWrite"))),
+        .canWrite = sharedCategoryLenientBool(json.value(QLatin1String("canWrite")), true),
     };
 }
 

@@ -15,13 +15,14 @@ struct SharedCategoryMember
     QString avatar;
     bool isOwner = false;
     bool isAdmin = false;
-    bool canWrite = false;
+    bool canWrite = true;
 
     // The reply object of one member. "userId" (integer), "username", "avatar" (text) and
     // "isOwner" (boolean) may be absent or null, but a value of another kind fails with
     // std::runtime_error. "isAdmin" and "canWrite" are read leniently (any kind; see
-    // sharedCategoryLenientBool), both false when absent: a member whose reply does not say it
-    // may write is not given the right to.
+    // sharedCategoryLenientBool): "isAdmin" false and "canWrite" true when absent. The flag only
+    // picks the role shown on the member page; what a member may write is decided by the
+    // membership rows the download keeps (CategoryMember), never by this reply.
     static SharedCategoryMember fromJson(const QJsonObject &json);
 
     // owner, else admin, else editor when it may write, else viewer.

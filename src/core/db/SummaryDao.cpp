@@ -94,8 +94,8 @@ QCoro::Task<std::optional<Summary>> SummaryDao::findWeekSummary(
         SqlBuilder::select(kSummaryTable,
             QStringLiteral("userId = ? AND syncState in (0, 1, 100) AND summaryType = 2 AND startDate >= ? "
                            "AND startDate < ?"),
-            QStringLiteral("(startDate = ? AND endDate = ?) DESC, abs(startDate - ?) ASC, syncTime DESC"), 1),
-        { userId, windowFrom, windowTo, startDate, endDate, startDate });
+            QStringLiteral("(startDate = ? AND endDate = ?) DESC, syncTime DESC"), 1),
+        { userId, windowFrom, windowTo, startDate, endDate });
 }
 
 QCoro::Task<QList<Summary>> SummaryDao::findNeedSync(qint64 userId)

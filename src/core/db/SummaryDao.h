@@ -30,9 +30,9 @@ public:
     std::unique_ptr<LiveQuery<std::optional<Summary>>> watchSummaryByTypeAndDateRange(
         qint64 startDate, qint64 endDate, qint64 userId);
     // The account's live week summary of the week whose first instant is `startDate`: the
-    // summary with exactly these dates, else the one whose first day lies nearest to the week's
-    // among those starting in [windowFrom, windowTo), the latest changed first. Finds summaries
-    // written for another first weekday, or keyed by a time of day, without rewriting them.
+    // summary with exactly these dates, else one starting in [windowFrom, windowTo) (the week's
+    // first day: a summary keyed by a time of day), the latest changed first. Finds them without
+    // rewriting them.
     QCoro::Task<std::optional<Summary>> findWeekSummary(
         qint64 startDate, qint64 endDate, qint64 windowFrom, qint64 windowTo, qint64 userId);
     // The account's summaries waiting for upload (sync state 0, 1 or -1). Only that account's:

@@ -291,8 +291,17 @@ QList<CalendarLayout::TimelineItem> CalendarLayout::layoutTimeline(const MyEvent
             if (to <= origin || from >= limit) {
                 continue;
             }
-            items.append(TimelineItem { e, static_cast<int>(std::max(from, origin) - origin),
-                static_cast<int>(std::min(to, limit) - origin), 0, from<origin, to> limit });
+            LocalMinutes shownFrom = std::max(from, origin);
+            LocalMinutes shownTo = std::min(to, limit);
+            if (!wholeDays && !ev.isAllDay && shownTo - shownFrom < minLength) {
+                // Cut by an end of the period (an event late on its last day, or one that began
+                // before its first): drawn at its shortest length inside the period, so that it
+                // can be seen and read without scrolling past the period's edge.
+                shownTo = std::min(limit, shownFrom + minLength);
+                shownFrom = std::max(origin, shownTo - minLength);
+            }
+            items.append(TimelineItem { e, static_cast<int>(shownFrom - origin), static_cast<int>(shownTo - origin), 0,
+                from < origin, to > limit });
         }
     }
     std::stable_sort(items.begin(), items.end(), [](const TimelineItem &a, const TimelineItem &b) {

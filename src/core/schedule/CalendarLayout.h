@@ -95,8 +95,9 @@ public:
     };
     // The events of the consecutive `days` on one time axis: overlapping events take separate
     // lanes, earlier and then longer ones above. By minutes, a timed event is at least
-    // `minLength` long and an all-day event fills its days; with `wholeDays` (the month
-    // timeline) every event fills the days it covers.
+    // `minLength` long, also where an end of the days cuts it (it is then drawn earlier, or
+    // later, so that it lies inside them), and an all-day event fills its days; with `wholeDays`
+    // (the month timeline) every event fills the days it covers.
     static QList<TimelineItem> layoutTimeline(const MyEventList &events, const DateIndex &index,
         const QList<QDate> &days, bool wholeDays, int minLength = 30);
     // The moment a point `x` pixels after the first day's start hits on a timeline of `dayCount`

@@ -174,6 +174,7 @@ void ScheduleDataStream::deliver(TodoListChange &&change)
     }
     m_cache = std::move(cache);
     m_last = events;
+    m_delivered = true;
     setValue(std::move(events));
 }
 

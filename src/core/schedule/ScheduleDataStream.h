@@ -29,6 +29,10 @@ public:
 
     // The last event list built (empty before the first), kept through reloads and errors.
     const MyEventList &lastEvents() const { return m_last; }
+    // Whether an event list has been built since the stream was made: before it, loading means
+    // nothing is known yet; after it, a reload (a setting, the user, the holidays) keeps the
+    // last list on screen.
+    bool hasDelivered() const { return m_delivered; }
     // The query of the given settings and user.
     static CoreDataQueryDTO buildQuery(const ScheduleSetting &setting, qint64 userId);
     int builds() const { return m_builds; }
@@ -65,6 +69,7 @@ private:
     std::unique_ptr<LiveQuery<TodoListChange>> m_query;
     QHash<QString, CachedTask> m_cache;
     MyEventList m_last;
+    bool m_delivered = false;
     int m_builds = 0;
 };
 

@@ -64,8 +64,8 @@ QCoro::Task<Summary> SummaryService::writeWeek(QDateTime weekStart, QString cont
     QCoro::Task<std::optional<Summary>> finding = findByTypeAndDateRange(range.start, range.end);
     const std::optional<Summary> found = co_await finding;
     if (found) {
-        // A summary found under other dates (another first weekday) keeps them: they are what
-        // other devices find it by.
+        // A summary found under another time of the week's first day keeps its dates: they are
+        // what other devices find it by.
         const Summary changed = found->copyWith({ .content = content });
         QCoro::Task<int> updating = update(changed);
         co_await updating;

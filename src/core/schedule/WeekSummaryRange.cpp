@@ -13,8 +13,8 @@ WeekSummaryRange WeekSummaryRange::of(const QDateTime &weekStart)
     WeekSummaryRange range;
     range.start = QDateTime(first, QTime(0, 0)).toMSecsSinceEpoch();
     range.end = range.start + kSixDaysMs;
-    range.windowFrom = QDateTime(first.addDays(-3), QTime(0, 0)).toMSecsSinceEpoch();
-    range.windowTo = QDateTime(first.addDays(4), QTime(0, 0)).toMSecsSinceEpoch();
+    range.windowFrom = range.start;
+    range.windowTo = QDateTime(first.addDays(1), QTime(0, 0)).toMSecsSinceEpoch();
     return range;
 }
 

@@ -10,11 +10,10 @@ namespace tarnwick {
 // start is dropped, so every opening of one week finds one summary) and ends six days of
 // 86,400,000 ms later, as every client stores it.
 //
-// The window holds the first days of summaries that count as this week's: those whose middle
-// day falls in the week, i.e. first days from three days before the week's to three days
-// after. Each day belongs to exactly one window of a run of consecutive weeks, so a summary
-// written while weeks began on another weekday (or keyed by a time of day) is found in the
-// week it shares most days with, and in no other.
+// The window is that first day: a summary stored at any time of it (keyed by a time of day)
+// is the week's. The first day follows the week-start setting, so after it changes the weeks
+// begin on the other weekday and the summaries written for the former first days are not found
+// (they stay stored, and are found again when the setting comes back).
 struct WeekSummaryRange
 {
     static constexpr qint64 kSixDaysMs = 6LL * 86'400'000LL;

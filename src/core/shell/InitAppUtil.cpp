@@ -3,8 +3,10 @@
 #include "core/base/LogUtil.h"
 #include "core/base/SpUtil.h"
 #include "core/me/GlobalSetting.h"
+#include "core/shell/ConsoleErrorReportHandler.h"
 #include "core/shell/DesktopAutoStartService.h"
 #include "core/shell/HostCallbackHandler.h"
+#include "core/shell/HttpErrorReportHandler.h"
 #include "core/shell/PackageUtil.h"
 #include "core/shell/ShellHooks.h"
 
@@ -65,6 +67,23 @@ QCoro::Task<void> InitAppUtil::migrateLaunchAtLogin()
 bool InitAppUtil::errorReportingConsented()
 {
     return SpUtil::getBool(kPrivacyKey, false);
+}
+
+ErrorReporter *InitAppUtil::installErrorReporting(ErrorReportOptions options, QObject *parent)
+{
+    if (!errorReportingConsented()) {
+        return nullptr;
+    }
+    std::unique_ptr<ErrorReportHandler> handler;
+    if (options.handler == ErrorReportOptions::Handler::http) {
+        handler = std::make_unique<HttpErrorReportHandler>(HttpErrorReportHandler::endpointOfConfiguredServer(),
+            SpUtil::getInt(QStringLiteral("userId"), -1), options.handlerTimeoutMs);
+    } else {
+        handler = std::make_unique<ConsoleErrorReportHandler>();
+    }
+    auto *reporter = new ErrorReporter(options, std::move(handler), parent);
+    ErrorReporter::install(reporter);
+    return reporter;
 }
 
 } // namespace tarnwick

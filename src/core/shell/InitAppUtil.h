@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/shell/ErrorReporter.h"
+
 #include <QCoro/QCoroTask>
 #include <QStringList>
 
@@ -40,6 +42,10 @@ public:
     static QCoro::Task<void> migrateLaunchAtLogin();
     // Whether uncaught errors may be reported (the stored privacy consent).
     static bool errorReportingConsented();
+    // With the consent stored, makes and installs the error reporter of `options` (its HTTP
+    // handler sends the user id stored now) and yields it, owned by `parent`; without it,
+    // installs nothing and yields nullptr.
+    static ErrorReporter *installErrorReporting(ErrorReportOptions options, QObject *parent = nullptr);
 };
 
 } // namespace tarnwick

@@ -47,10 +47,9 @@ QCoro::Task<void> CoreDataOperations::completeTask(TodoWithCategory item, bool c
     co_await m_service.completeTask(std::move(item), complete);
 }
 
-QCoro::Task<void> CoreDataOperations::resetCompleteList(
-    QList<Todo> rows, QHash<QString, QString> nextOccurrenceOf)
+QCoro::Task<void> CoreDataOperations::resetCompleteList(QList<Todo> rows)
 {
-    co_await m_service.resetCompleteList(std::move(rows), std::move(nextOccurrenceOf));
+    co_await m_service.resetCompleteList(std::move(rows));
 }
 
 QCoro::Task<void> CoreDataOperations::archive(Todo task, bool wholeSeries, bool archive)

@@ -38,9 +38,8 @@ public:
 
     // Completes (true) or reopens (false) the item with its cascades.
     QCoro::Task<void> completeTask(TodoWithCategory item, bool complete);
-    // Reopens the rows completed a moment ago (the undo bar); `nextOccurrenceOf` names the
-    // occurrences those completions created, which are taken back with them.
-    QCoro::Task<void> resetCompleteList(QList<Todo> rows, QHash<QString, QString> nextOccurrenceOf = {});
+    // Reopens the rows completed a moment ago (the undo bar).
+    QCoro::Task<void> resetCompleteList(QList<Todo> rows);
 
     // Archives (true) or unarchives the task; `wholeSeries` archives its whole repeat series.
     QCoro::Task<void> archive(Todo task, bool wholeSeries, bool archive);

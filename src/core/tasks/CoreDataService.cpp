@@ -424,20 +424,14 @@ QCoro::Task<int> CoreDataService::unCompleteParentTask(Todo row, bool notify)
     return m_completion->unCompleteParentTask(std::move(row), notify);
 }
 
-QCoro::Task<int> CoreDataService::resetCompleteList(
-    QList<Todo> rows, QHash<QString, QString> nextOccurrenceOf)
+QCoro::Task<int> CoreDataService::resetCompleteList(QList<Todo> rows)
 {
-    return m_completion->resetCompleteList(std::move(rows), std::move(nextOccurrenceOf));
+    return m_completion->resetCompleteList(std::move(rows));
 }
 
 QCoro::Task<int> CoreDataService::copyTask(TodoWithCategory item, Batch batch)
 {
     return m_completion->copyTask(std::move(item), std::move(batch));
-}
-
-QCoro::Task<std::optional<QString>> CoreDataService::continueSeries(TodoWithCategory item, Batch batch)
-{
-    return m_completion->continueSeries(std::move(item), std::move(batch));
 }
 
 QCoro::Task<bool> CoreDataService::hasRepeatTaskOnDate(QDate date, QString groupIndexId)

@@ -117,19 +117,16 @@ public:
     QCoro::Task<int> completeSubTask(Todo parent);
     // Reopens `row` and then its parent chain; stops at the first row the user may not write.
     QCoro::Task<int> unCompleteParentTask(Todo row, bool notify);
-    // Reopens each stored row as stored (no cascades, no permission, no events). Always 1.
-    // `nextOccurrenceOf` maps a row's id to the occurrence its completion created: that
-    // occurrence, still open, is deleted for good and the row gets its repeat rule back, so
-    // taking a completion back leaves one open occurrence, not two.
-    QCoro::Task<int> resetCompleteList(QList<Todo> rows, QHash<QString, QString> nextOccurrenceOf = {});
+    // Reopens each stored row as stored (no cascades, no permission, no events). Always 1. A
+    // reopened occurrence of a series keeps repeatMode 0: the series goes on in the occurrence
+    // its completion made, which stays.
+    QCoro::Task<int> resetCompleteList(QList<Todo> rows);
 
     // --- repeat series ---
     // Creates, in `batch`, the next occurrence of the ended occurrence `item` (its `todo` as it
     // was before the ending write) with its tags and sub-tasks. 1 when the series has no next
     // date, else 0 (also when a row of the series already holds that date).
     QCoro::Task<int> copyTask(TodoWithCategory item, Batch batch);
-    // The same, yielding the new occurrence's id (none when nothing was made).
-    QCoro::Task<std::optional<QString>> continueSeries(TodoWithCategory item, Batch batch);
     // Whether a live row of the series already falls on `date`.
     QCoro::Task<bool> hasRepeatTaskOnDate(QDate date, QString groupIndexId);
     // Tops up the precomputed dates of every open repeating row holding fewer than ten. Catches

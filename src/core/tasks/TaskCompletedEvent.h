@@ -10,8 +10,6 @@ struct TaskCompletedEvent
 {
     // The row as it was before the completion was written.
     Todo todo;
-    // The occurrence of its series that this completion created; "" when none.
-    QString nextOccurrenceId = {};
 };
 
 } // namespace tarnwick

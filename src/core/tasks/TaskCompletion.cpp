@@ -48,8 +48,8 @@ QCoro::Task<int> TaskCompletion::completeTask(TodoWithCategory item, bool comple
         Batch batch = db->batch();
         const Todo written = item.todo.copyWith({ .completeTime = nowMs(), .complete = 1, .repeatMode = 0 });
         result = co_await repository().update(written, false, batch);
-        const std::optional<QString> nextId = co_await continueSeries(item, batch);
-        QList<TaskCompletedEvent> events { TaskCompletedEvent { item.todo, nextId.value_or(QString()) } };
+        co_await copyTask(item, batch);
+        QList<TaskCompletedEvent> events { TaskCompletedEvent { item.todo } };
         co_await completeSubTaskWalk(item.todo, &events);
         co_await db->commit(batch);
         // Announced only once everything is committed: the undo bar may take a completion back
@@ -94,7 +94,7 @@ QCoro::Task<void> TaskCompletion::completeSubTaskWalk(Todo parent, QList<TaskCom
         = [](const Todo &row) { return row.copyWith({ .completeTime = nowMs(), .complete = 1 }); };
     co_await TaskWalks::markDown(
         &m_service, parent, filter, completed, visitedFrom(parent.todoIndexId), [events](const Todo &child) {
-            events->append(TaskCompletedEvent { child, QString() });
+            events->append(TaskCompletedEvent { child });
         });
 }
 
@@ -108,26 +108,17 @@ QCoro::Task<int> TaskCompletion::unCompleteParentTask(Todo row, bool notify)
     co_return changed;
 }
 
-QCoro::Task<int> TaskCompletion::resetCompleteList(QList<Todo> rows, QHash<QString, QString> nextOccurrenceOf)
+QCoro::Task<int> TaskCompletion::resetCompleteList(QList<Todo> rows)
 {
+    // The repeat rule is left as stored: a reopened occurrence no longer repeats, and the
+    // occurrence its completion made carries the series on.
     QStringList ids;
     for (const Todo &row : rows) {
         ids.append(row.todoIndexId);
         const std::optional<Todo> stored = co_await repository().queryCoreDataWithIndexId(row.todoIndexId);
-        if (!stored) {
-            continue;
+        if (stored) {
+            co_await repository().update(reopened(*stored), false);
         }
-        Todo open = reopened(*stored);
-        const QString nextId = nextOccurrenceOf.value(row.todoIndexId);
-        if (!nextId.isEmpty()) {
-            const bool discarded = co_await discardOccurrence(nextId);
-            if (discarded) {
-                // The series continues from the reopened row again.
-                open.repeatMode = row.repeatMode;
-                ids.append(nextId);
-            }
-        }
-        co_await repository().update(open, false);
     }
     m_service.refreshStream();
     co_await intents().enqueueUpsertMany(ids, kTodo);
@@ -135,72 +126,30 @@ QCoro::Task<int> TaskCompletion::resetCompleteList(QList<Todo> rows, QHash<QStri
     co_return 1;
 }
 
-QCoro::Task<bool> TaskCompletion::discardOccurrence(QString todoIndexId)
-{
-    const std::optional<Todo> occurrence = co_await repository().queryCoreDataWithIndexId(todoIndexId);
-    if (!occurrence || occurrence->complete != 0 || !kLiveStates.contains(occurrence->syncState)) {
-        co_return false;
-    }
-    const std::shared_ptr<Database> db = co_await DBHelper::getDB();
-    Batch batch = db->batch();
-    QList<Todo> pending { *occurrence };
-    QList<TodoTag> links;
-    const Visited visited = visitedFrom(todoIndexId);
-    while (!pending.isEmpty()) {
-        const Todo row = pending.takeFirst();
-        co_await repository().forceDelete(row, batch);
-        const TodoTagQueryDTO linkQuery = {
-            .userId = currentUserId(), .todoIndexIdList = { row.todoIndexId }, .syncStateList = kLiveStates
-        };
-        const QList<TodoTag> rowLinks = co_await TodoTagService::instance().queryTodoTagList(linkQuery);
-        links.append(rowLinks);
-        const CoreDataQueryDTO childQuery = {
-            .userId = currentUserId(), .parentIndexIdList = { row.todoIndexId }, .syncStateList = kLiveStates
-        };
-        const QList<Todo> children = co_await repository().queryCoreDataList(childQuery);
-        for (const Todo &child : children) {
-            if (!visited->contains(child.todoIndexId)) {
-                visited->insert(child.todoIndexId);
-                pending.append(child);
-            }
-        }
-    }
-    co_await db->commit(batch);
-    co_await TodoTagService::instance().deleteList(links);
-    TodoTagService::instance().refreshStream();
-    co_return true;
-}
-
 // --- repeat series ---
 
 QCoro::Task<int> TaskCompletion::copyTask(TodoWithCategory item, Batch batch)
 {
-    const SeriesStep step = co_await nextOccurrence(std::move(item), std::move(batch));
-    co_return step.hasNextDate ? 0 : 1;
+    const bool hasNextDate = co_await nextOccurrence(std::move(item), std::move(batch));
+    co_return hasNextDate ? 0 : 1;
 }
 
-QCoro::Task<std::optional<QString>> TaskCompletion::continueSeries(TodoWithCategory item, Batch batch)
-{
-    const SeriesStep step = co_await nextOccurrence(std::move(item), std::move(batch));
-    co_return step.newId;
-}
-
-QCoro::Task<TaskCompletion::SeriesStep> TaskCompletion::nextOccurrence(TodoWithCategory item, Batch batch)
+QCoro::Task<bool> TaskCompletion::nextOccurrence(TodoWithCategory item, Batch batch)
 {
     const Todo &t = item.todo;
     // Only a repeating row has a series to continue: a plain task whose holiday or working-day
     // rule happens to accept the next day must not copy itself on completion.
     if (t.repeatMode <= 0) {
-        co_return SeriesStep {};
+        co_return false;
     }
     const QString series = t.groupIndexId.isEmpty() ? t.todoIndexId : t.groupIndexId;
     const std::optional<QDate> start = TodoDates::dateOf(t);
     if (!start) {
-        co_return SeriesStep {};
+        co_return false;
     }
     const std::optional<QDate> next = FestivalUtil::getNextRepeatDate(t, *start, false);
     if (!next) {
-        co_return SeriesStep {};
+        co_return false;
     }
     std::optional<QDate> newEnd;
     if (t.dateYear2 != 0) {
@@ -212,7 +161,7 @@ QCoro::Task<TaskCompletion::SeriesStep> TaskCompletion::nextOccurrence(TodoWithC
     if (dateTaken) {
         LogUtil::w(QStringLiteral("检测到已存在同一循环同日任务，跳过生成重复项：") + t.title
             + QLatin1Char(' ') + localDateTimeText(*next));
-        co_return SeriesStep { .hasNextDate = true };
+        co_return true;
     }
     const Todo advanced = TodoDates::withDate(t, *next).copyWith({ .number = t.number + 1 });
     const QStringList dates = co_await preCalculateNextRepeatDates(advanced);
@@ -231,7 +180,7 @@ QCoro::Task<TaskCompletion::SeriesStep> TaskCompletion::nextOccurrence(TodoWithC
         co_await TodoTagService::instance().insert(newLink(newId, tag.tagIndexId), batch);
     }
     co_await m_service.copySubTask(item, batch, newId);
-    co_return SeriesStep { .hasNextDate = true, .newId = newId };
+    co_return true;
 }
 
 QCoro::Task<bool> TaskCompletion::hasRepeatTaskOnDate(QDate date, QString groupIndexId)

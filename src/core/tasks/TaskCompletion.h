@@ -8,7 +8,6 @@
 
 #include <QCoro/QCoroTask>
 #include <QDate>
-#include <QHash>
 #include <QStringList>
 
 namespace tarnwick {
@@ -29,10 +28,9 @@ public:
     QCoro::Task<int> completeTask(TodoWithCategory item, bool complete);
     QCoro::Task<int> completeSubTask(Todo parent);
     QCoro::Task<int> unCompleteParentTask(Todo row, bool notify);
-    QCoro::Task<int> resetCompleteList(QList<Todo> rows, QHash<QString, QString> nextOccurrenceOf);
+    QCoro::Task<int> resetCompleteList(QList<Todo> rows);
 
     QCoro::Task<int> copyTask(TodoWithCategory item, Batch batch);
-    QCoro::Task<std::optional<QString>> continueSeries(TodoWithCategory item, Batch batch);
     QCoro::Task<bool> hasRepeatTaskOnDate(QDate date, QString groupIndexId);
     QCoro::Task<void> checkAndSupplementRepeatTasksOnStartup();
     QCoro::Task<void> batchUpdateRepeatTasksDates(QList<Todo> rows);
@@ -42,20 +40,11 @@ public:
     QCoro::Task<Todo> withRepeatDates(Todo record);
 
 private:
-    struct SeriesStep
-    {
-        // The rule gives a next date (false: the series has ended).
-        bool hasNextDate = false;
-        // The occurrence made for it; none when a live row of the series already held the date.
-        std::optional<QString> newId = std::nullopt;
-    };
-    QCoro::Task<SeriesStep> nextOccurrence(TodoWithCategory item, Batch batch);
+    // Whether the rule gives a next date (false: the series has ended); the occurrence is made
+    // unless a live row of the series already holds that date.
+    QCoro::Task<bool> nextOccurrence(TodoWithCategory item, Batch batch);
     // Completes the open sub-tree below `parent`, collecting one event per row in order.
     QCoro::Task<void> completeSubTaskWalk(Todo parent, QList<TaskCompletedEvent> *events);
-    // Deletes the open occurrence and its sub-task copies for good, with their tag links (taking
-    // back what a completion made). False, and nothing written, when the row is gone, completed
-    // or no longer live.
-    QCoro::Task<bool> discardOccurrence(QString todoIndexId);
 
     CoreDataService &m_service;
 };

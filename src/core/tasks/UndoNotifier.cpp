@@ -5,8 +5,6 @@
 #include "core/tasks/CoreDataOperations.h"
 #include "core/tasks/TaskCompletedEvent.h"
 
-#include <QHash>
-
 namespace tarnwick {
 
 namespace {
@@ -17,10 +15,10 @@ bool showRestore()
     return SpUtil::getBool(QStringLiteral("setting_show_restore"), true);
 }
 
-QCoro::Task<void> resetDetached(CoreDataOperations *operations, QList<Todo> rows, QHash<QString, QString> next)
+QCoro::Task<void> resetDetached(CoreDataOperations *operations, QList<Todo> rows)
 {
     try {
-        QCoro::Task<void> resetting = operations->resetCompleteList(std::move(rows), std::move(next));
+        QCoro::Task<void> resetting = operations->resetCompleteList(std::move(rows));
         co_await resetting;
     } catch (const std::exception &error) {
         // The button is already gone; the rows simply stay completed.
@@ -38,16 +36,16 @@ UndoNotifier::UndoNotifier()
     m_hideTimer.setSingleShot(true);
     connect(&m_hideTimer, &ClockTimer::timeout, this, &UndoNotifier::hide);
     m_subscription = eventBus().subscribe<TaskCompletedEvent>(
-        this, [this](const TaskCompletedEvent &event) { handleTaskComplete(event.todo, event.nextOccurrenceId); });
+        this, [this](const TaskCompletedEvent &event) { handleTaskComplete(event.todo); });
 }
 
-void UndoNotifier::handleTaskComplete(const Todo &task, const QString &nextOccurrenceId)
+void UndoNotifier::handleTaskComplete(const Todo &task)
 {
     if (!showRestore()) {
         return;
     }
     m_hideTimer.stop();
-    m_entries.append(CompletedTaskInfo { task, Clock::instance().nowMs(), nextOccurrenceId });
+    m_entries.append(CompletedTaskInfo { task, Clock::instance().nowMs() });
     set(true);
     m_hideTimer.start(kShowMs);
 }
@@ -59,19 +57,15 @@ void UndoNotifier::handleUndo(ProviderContainer &container)
     }
     const qint64 now = Clock::instance().nowMs();
     QList<Todo> rows;
-    QHash<QString, QString> nextOccurrenceOf;
     for (const CompletedTaskInfo &entry : std::as_const(m_entries)) {
         // Whole seconds, truncated: 5.9 s still counts, 6 s does not.
         if ((now - entry.receivedMs) / 1000 > kUndoWindowSeconds) {
             continue;
         }
         rows.append(entry.todo);
-        if (!entry.nextOccurrenceId.isEmpty()) {
-            nextOccurrenceOf.insert(entry.todo.todoIndexId, entry.nextOccurrenceId);
-        }
     }
     CoreDataOperations &operations = container.read(coreDataOperationsProvider);
-    resetDetached(&operations, std::move(rows), std::move(nextOccurrenceOf));
+    resetDetached(&operations, std::move(rows));
     hide();
 }
 

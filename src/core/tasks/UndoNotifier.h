@@ -18,9 +18,6 @@ struct CompletedTaskInfo
     Todo todo;
     // Epoch milliseconds at which the completion was announced here.
     qint64 receivedMs = 0;
-    // The occurrence of its series that the completion created ("" when none): taken back with
-    // it, so that undoing leaves one open occurrence, not two.
-    QString nextOccurrenceId = {};
 };
 
 // True while the workspace shows the undo button. Collects the completions announced on the
@@ -37,7 +34,7 @@ public:
     // Subscribes to the completions; starts hidden.
     UndoNotifier();
 
-    void handleTaskComplete(const Todo &task, const QString &nextOccurrenceId = {});
+    void handleTaskComplete(const Todo &task);
     // Reopens the recent completions through the task operations of `container` (not waited
     // for) and hides the button.
     void handleUndo(ProviderContainer &container);

@@ -371,6 +371,11 @@ QCoro::Task<void> TemplateSelectPage::_applyTemplate(CoreDataTemplate record)
         co_return;
     }
     self->m_applying = false;
+    // No id: the list refused the new item (a read-only shared list) and its warning has been
+    // shown. Nothing was made, so the page stays and the entry keeps what was typed.
+    if (id.isEmpty()) {
+        co_return;
+    }
     PageUtil::closePage(self, QVariant::fromValue(TemplateApplyResult { id, record.type }));
 }
 

@@ -31,6 +31,8 @@ public:
     qint64 selectedType() const { return m_type; }
     // The templates shown (the last answer of the query).
     const QList<CoreDataTemplate> &templates() const { return m_templates; }
+    // True while a tapped template is being made into an item.
+    bool isApplying() const { return m_applying; }
     void selectType(qint64 type);
 
     // What a tap on a card and the entries of its menu do.

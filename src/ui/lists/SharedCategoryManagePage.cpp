@@ -19,6 +19,7 @@
 #include "ui/toolkit/ModalHost.h"
 #include "ui/toolkit/PageUtil.h"
 #include "ui/toolkit/ProxyDropableReorderableListView.h"
+#include "ui/toolkit/Spinner.h"
 #include "ui/toolkit/TextButton.h"
 #include "ui/toolkit/ToolkitTheme.h"
 
@@ -46,13 +47,41 @@ constexpr int kAvatarRole = Qt::UserRole + 4;
 constexpr int kMemberRowHeight = 64;
 constexpr int kAvatarSize = 40;
 
-// The pill buttons of a member row, from the right end.
+constexpr int kPillHeight = 28;
+constexpr int kPillIcon = 14;
+constexpr int kPillPadding = 10;
+constexpr int kPillGap = 4;
+
+QFont pillFont()
+{
+    return ToolkitTheme::font(ToolkitTheme::data().labelLarge);
+}
+
+QString pillIcon(SharedCategoryManagePage::MemberAction action)
+{
+    switch (action) {
+    case SharedCategoryManagePage::MemberAction::role:
+        return QStringLiteral("member_role");
+    case SharedCategoryManagePage::MemberAction::quit:
+        return QStringLiteral("logout");
+    case SharedCategoryManagePage::MemberAction::remove:
+        break;
+    }
+    return QStringLiteral("member_remove");
+}
+
+// The pill buttons of a member row (an icon and a label each), from the right end. Painting and
+// the hit test both lay them out here, so a press lands on the pill it sees.
 QList<QRect> pillRects(const QRect &row, const QList<int> &actions)
 {
+    const QFontMetrics metrics(pillFont());
     QList<QRect> rects;
     int right = row.right() - 16;
     for (int i = static_cast<int>(actions.size()) - 1; i >= 0; --i) {
-        const QRect r(right - 64 + 1, row.top() + (row.height() - 28) / 2, 64, 28);
+        const QString label
+            = SharedCategoryManagePage::actionLabel(static_cast<SharedCategoryManagePage::MemberAction>(actions.at(i)));
+        const int width = kPillPadding + kPillIcon + kPillGap + metrics.horizontalAdvance(label) + kPillPadding + 2;
+        const QRect r(right - width + 1, row.top() + (row.height() - kPillHeight) / 2, width, kPillHeight);
         rects.prepend(r);
         right = r.left() - 8;
     }
@@ -110,15 +139,20 @@ public:
         p->setFont(ToolkitTheme::font(theme.bodySmall));
         p->drawText(QRect(textLeft, r.top() + 34, textRight - textLeft, 18), Qt::AlignVCenter | Qt::AlignLeft,
             index.data(kRoleLabelRole).toString());
-        p->setFont(ToolkitTheme::font(theme.labelLarge));
+        p->setFont(pillFont());
         for (int i = 0; i < actions.size(); ++i) {
             const auto action = static_cast<SharedCategoryManagePage::MemberAction>(actions.at(i));
             const bool danger = action != SharedCategoryManagePage::MemberAction::role;
+            const QRect box = pills.at(i);
             QPainterPath pill;
-            pill.addRoundedRect(QRectF(pills.at(i)), 14, 14);
+            pill.addRoundedRect(QRectF(box), kPillHeight / 2.0, kPillHeight / 2.0);
             p->fillPath(pill, ToolkitTheme::color(danger ? s.errorContainer : s.primaryContainer));
-            p->setPen(ToolkitTheme::color(danger ? s.onErrorContainer : s.onPrimaryContainer));
-            p->drawText(pills.at(i), Qt::AlignCenter, SharedCategoryManagePage::actionLabel(action));
+            const QColor ink = ToolkitTheme::color(danger ? s.onErrorContainer : s.onPrimaryContainer);
+            const QRect icon(box.left() + kPillPadding, box.top() + (box.height() - kPillIcon) / 2, kPillIcon, kPillIcon);
+            p->drawPixmap(icon, IconUtil::pixmap(pillIcon(action), ink, kPillIcon, p->device()->devicePixelRatioF()));
+            p->setPen(ink);
+            p->drawText(box.adjusted(kPillPadding + kPillIcon + kPillGap, 0, -kPillPadding, 0),
+                Qt::AlignVCenter | Qt::AlignLeft, SharedCategoryManagePage::actionLabel(action));
         }
         // The divider under the row.
         p->fillRect(QRect(r.left() + 16, r.bottom(), r.width() - 32, 1), ToolkitTheme::color(s.outlineVariant));
@@ -225,8 +259,10 @@ void SharedCategoryManagePage::buildSignedIn()
         [] { return ToolkitTheme::color(ToolkitTheme::scheme().onSurface); }, headRow, 700);
     m_headerTitle->setObjectName(QStringLiteral("memberHeaderTitle"));
     h->addWidget(m_headerTitle, 1);
-    m_headerBusy = ToolkitTheme::label(QStringLiteral("加载中…"), &ThemeData::bodySmall,
-        [] { return ToolkitTheme::color(ToolkitTheme::scheme().onSurface, 0.5); }, headRow);
+    m_headerBusy = new Spinner(
+        Spinner::Kind::ring, 16, [] { return ToolkitTheme::color(ToolkitTheme::data().paint.accentIcon); }, 1000,
+        headRow);
+    m_headerBusy->setObjectName(QStringLiteral("memberLoading"));
     m_headerBusy->hide();
     h->addWidget(m_headerBusy);
     headerColumn->addWidget(headRow);
@@ -269,12 +305,24 @@ void SharedCategoryManagePage::buildSignedIn()
     inviteColumn->setContentsMargins(0, 0, 0, 0);
     auto *inviteRow = new QHBoxLayout;
     inviteRow->setContentsMargins(16, 12, 16, 12);
+    // The add icon on a circle as large as a member's picture, so it lines up with the rows.
     auto *plus = new QLabel(m_invite);
-    plus->setFixedSize(40, 40);
+    plus->setFixedSize(kAvatarSize, kAvatarSize);
     ToolkitTheme::follow(plus, [plus] {
-        plus->setPixmap(IconUtil::pixmap(
-            QStringLiteral("add"), ToolkitTheme::color(ToolkitTheme::data().paint.accentText), 24));
-        plus->setAlignment(Qt::AlignCenter);
+        const ColorScheme &s = ToolkitTheme::scheme();
+        const qreal dpr = plus->devicePixelRatioF();
+        QPixmap circle(QSize(kAvatarSize, kAvatarSize) * dpr);
+        circle.setDevicePixelRatio(dpr);
+        circle.fill(Qt::transparent);
+        QPainter p(&circle);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(ToolkitTheme::color(s.primaryContainer));
+        p.drawEllipse(QRectF(0, 0, kAvatarSize, kAvatarSize));
+        p.drawPixmap(QRect(8, 8, 24, 24),
+            IconUtil::pixmap(QStringLiteral("add"), ToolkitTheme::color(s.onPrimaryContainer), 24, dpr));
+        p.end();
+        plus->setPixmap(circle);
     });
     inviteRow->addWidget(plus);
     inviteRow->addSpacing(12);
@@ -311,7 +359,7 @@ void SharedCategoryManagePage::buildSignedIn()
             }
             m_debounce = Clock::instance().schedule(600, this, [this] {
                 m_debounce = 0;
-                loadMembers();
+                reloadAfterChange();
             });
         });
     }
@@ -430,14 +478,21 @@ QCoro::Task<void> SharedCategoryManagePage::fetchAvatar(QPointer<SharedCategoryM
 
 void SharedCategoryManagePage::loadMembers()
 {
-    if (m_rootId.isEmpty() || m_currentUserId < 1) {
-        return;
-    }
-    if (m_loading) {
-        m_reloadAfterLoad = true;
+    if (m_rootId.isEmpty() || m_currentUserId < 1 || m_loading) {
         return;
     }
     load(QPointer<SharedCategoryManagePage>(this));
+}
+
+void SharedCategoryManagePage::reloadAfterChange()
+{
+    if (m_loading) {
+        // The reply under way may have been asked for before the change (just after a join):
+        // load once more when it is in.
+        m_reloadAfterLoad = true;
+        return;
+    }
+    loadMembers();
 }
 
 QCoro::Task<void> SharedCategoryManagePage::load(QPointer<SharedCategoryManagePage> page)
@@ -559,7 +614,7 @@ QCoro::Task<void> SharedCategoryManagePage::changeRole(
     if (done) {
         ToastUtil::showSuccess(QStringLiteral("权限已更新"));
         if (page) {
-            page->loadMembers();
+            page->reloadAfterChange();
         }
     }
 }
@@ -581,7 +636,7 @@ QCoro::Task<void> SharedCategoryManagePage::quit(QPointer<SharedCategoryManagePa
         co_return;
     }
     if (page) {
-        page->loadMembers();
+        page->reloadAfterChange();
     }
 }
 
@@ -625,6 +680,23 @@ QCoro::Task<void> SharedCategoryManagePage::fetchInviteCode(QPointer<SharedCateg
     BottomSheetUtil::showCustomBottomSheet(page, content, options);
 }
 
+QRect SharedCategoryManagePage::actionRect(int memberIndex, MemberAction action) const
+{
+    if (!m_list || memberIndex < 0 || memberIndex >= m_members.size()) {
+        return {};
+    }
+    const QList<MemberAction> actions = actionsFor(m_members.at(memberIndex));
+    const int at = static_cast<int>(actions.indexOf(action));
+    if (at < 0) {
+        return {};
+    }
+    QList<int> numbers;
+    for (MemberAction a : actions) {
+        numbers.append(static_cast<int>(a));
+    }
+    return pillRects(m_list->rowsView()->visualRect(m_model->index(memberIndex, 0)), numbers).at(at);
+}
+
 bool SharedCategoryManagePage::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() != QEvent::MouseButtonRelease
@@ -648,15 +720,9 @@ bool SharedCategoryManagePage::eventFilter(QObject *watched, QEvent *event)
     if (m_list && watched == m_list->rowsView()->viewport()) {
         const QModelIndex index = m_list->rowsView()->indexAt(pos);
         if (index.isValid() && index.row() < m_members.size()) {
-            const QList<MemberAction> actions = actionsFor(m_members.at(index.row()));
-            QList<int> numbers;
-            for (MemberAction a : actions) {
-                numbers.append(static_cast<int>(a));
-            }
-            const QList<QRect> pills = pillRects(m_list->rowsView()->visualRect(index), numbers);
-            for (int i = 0; i < pills.size(); ++i) {
-                if (pills.at(i).contains(pos)) {
-                    runAction(index.row(), actions.at(i));
+            for (MemberAction action : actionsFor(m_members.at(index.row()))) {
+                if (actionRect(index.row(), action).contains(pos)) {
+                    runAction(index.row(), action);
                     return true;
                 }
             }

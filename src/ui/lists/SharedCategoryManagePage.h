@@ -46,14 +46,19 @@ public:
     QWidget *inviteRow() const { return m_invite; }
     QLabel *headerTitle() const { return m_headerTitle; }
 
-    // Reloads the members where there is a root; asked while a load runs, loads again once it is
-    // done (its reply may predate the change that asked).
+    // Loads the members where there is a root; does nothing while a load runs (the header's
+    // tap, the first load).
     void loadMembers();
+    // Loads the members after they changed (a download, a removal, a role change); asked while a
+    // load runs, loads again once it is done, since its reply may predate the change.
+    void reloadAfterChange();
     // Runs a member row's button as the user's press would.
     void runAction(int memberIndex, MemberAction action);
     void invite();
 
     static QString actionLabel(MemberAction action);
+    // Where a member row's button lies in the list's viewport (empty when the row lacks it).
+    QRect actionRect(int memberIndex, MemberAction action) const;
     // The picture of a member row once it has arrived; null until then and for rows without one.
     QPixmap avatarOf(int memberIndex) const;
 
@@ -92,7 +97,7 @@ private:
     ProxyDropableReorderableListView *m_list = nullptr;
     QLabel *m_headerTitle = nullptr;
     QLabel *m_headerIcon = nullptr;
-    QLabel *m_headerBusy = nullptr;
+    QWidget *m_headerBusy = nullptr;
     QLabel *m_empty = nullptr;
     QWidget *m_header = nullptr;
     QWidget *m_invite = nullptr;

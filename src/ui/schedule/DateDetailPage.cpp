@@ -9,14 +9,18 @@
 #include "core/schedule/ScheduleEventSortUtil.h"
 #include "ui/schedule/ScheduleEventList.h"
 #include "ui/shell/IconUtil.h"
+#include "ui/shell/Responsive.h"
 #include "ui/toolkit/AppBarRightCloseWidget.h"
 #include "ui/toolkit/CaptionRoom.h"
+#include "ui/toolkit/LeaveGesture.h"
 #include "ui/toolkit/PageUtil.h"
+#include "ui/toolkit/RouteBackButton.h"
 #include "ui/toolkit/SmallIconButton.h"
 #include "ui/toolkit/ToolkitTheme.h"
 
 #include <QBoxLayout>
 #include <QLabel>
+#include <QToolButton>
 
 namespace tarnwick {
 
@@ -38,6 +42,23 @@ DateDetailPage::DateDetailPage(const QDate &targetDate, QWidget *parent)
     bar->setFixedHeight(56);
     auto *h = new QHBoxLayout(bar);
     h->setContentsMargins(16, 0, 8, 0);
+    // On a small window the page is a pushed route: the back arrow leads back (the close control
+    // of wider windows, where it is a dialog, hides there).
+    m_back = new QToolButton(bar);
+    m_back->setObjectName(QStringLiteral("pageBack"));
+    m_back->setAutoRaise(true);
+    m_back->setToolTip(QStringLiteral("返回"));
+    m_back->setFixedSize(36, 36);
+    connect(m_back, &QToolButton::clicked, this, [this] { PageUtil::closePage(this); });
+    markAsLeaveControl(m_back);
+    h->addWidget(m_back);
+    const auto followWidth = [this, h] {
+        const bool small = Responsive::isSmall(this);
+        m_back->setVisible(small);
+        h->setContentsMargins(small ? 8 : 16, 0, 8, 0);
+    };
+    followWidth();
+    Responsive::followWidthClass(this, followWidth);
     m_title = new QLabel(titleOf(m_date), bar);
     m_title->setObjectName(QStringLiteral("date_detail_title"));
     m_title->setTextFormat(Qt::PlainText);
@@ -51,6 +72,7 @@ DateDetailPage::DateDetailPage(const QDate &targetDate, QWidget *parent)
     CaptionRoom::addTo(bar);
     const bool today = m_date == Clock::instance().today();
     ToolkitTheme::follow(this, [this, add, today] {
+        m_back->setIcon(RouteBackButton::arrowIcon(m_back->devicePixelRatioF()));
         const ThemeData &theme = ToolkitTheme::data();
         m_title->setFont(ToolkitTheme::font(theme.titleLarge));
         ToolkitTheme::setTextColor(

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 class QLabel;
+class QToolButton;
 
 namespace tarnwick {
 
@@ -27,12 +28,15 @@ public:
     // Presets the pending entry on the page's date and opens the entry panel.
     void addTask();
     ScheduleEventList *eventList() const { return m_list; }
+    // The back arrow of small windows.
+    QToolButton *backButton() const { return m_back; }
 
 private:
     void follow();
 
     QDate m_date;
     ScheduleDataStream &m_stream;
+    QToolButton *m_back;
     QLabel *m_title;
     QWidget *m_empty;
     ScheduleEventList *m_list;

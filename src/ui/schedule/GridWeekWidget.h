@@ -5,16 +5,19 @@
 
 #include <QWidget>
 
+#include <array>
+
 namespace tarnwick {
 
-class ScheduleRowTicks;
+class ScheduleEventList;
 class WeekSummaryCell;
 
 // The grid week: seven day cards and the week's summary card in four rows of two. A day card
-// lists the events that start on it in the order of the selected day's list, scrolling with the
-// wheel when they do not fit; its title opens the day's page and its add button adds a task on
-// it. Cards and rows are painted, not widgets; only the summary card's body (a live, scrollable
-// preview) is one.
+// lists the events that start on it in the order of the selected day's list as the task lists'
+// small rows (their completion box, their menu on a right click), scrolling when they do not
+// fit; its title opens the day's page and its add button adds a task on it. The cards are
+// painted; the rows of each day and the summary card's body (a live, scrollable preview) are
+// widgets over them.
 class GridWeekWidget : public QWidget
 {
     Q_OBJECT
@@ -30,42 +33,34 @@ public:
     QRectF cardRect(int i) const;
     QRectF addButtonRect(int day) const;
     QRectF titleRect(int day) const;
-    // The events listed on day i, in the order of the selected day's list.
+    // The events listed on day i (indices into the events), in the order of the selected day's
+    // list.
     QList<int> eventsOfDay(int day) const;
-    // The row of an event where it is shown now (empty when it is scrolled out of its card).
-    QRectF rowRect(int event) const;
-    // A day card's rows scroll when they do not fit: how far, and a step of it (false when the
-    // card cannot move that way).
-    double scrollOf(int day) const;
-    bool scrollDay(int day, double by);
-    ScheduleRowTicks &ticks() { return *m_ticks; }
+    // The rows of day i.
+    ScheduleEventList *dayRows(int day) const { return m_days.at(day); }
     WeekSummaryCell *summaryCell() const { return m_summaryCell; }
 
 Q_SIGNALS:
     void dateTitleTapped(const QDate &date);
     void addTapped(const QDate &date);
-    void eventTapped(int event);
     void summaryTapped(const QDate &weekStart);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
-    void wheelEvent(QWheelEvent *event) override;
 
 private:
     QRectF bodyRect(int day) const;
-    double maxScroll(int day) const;
-    // The rows of a day card that show now, at their places.
-    QList<std::pair<QRectF, int>> rowsOf(int day) const;
-    void clampScroll();
+    // Hands each day card its rows.
+    void fillDays();
+    void placeChildren();
 
     QDate m_weekStart;
     const MyEventList *m_events = nullptr;
     const CalendarLayout::DateIndex *m_index = nullptr;
     ScheduleSetting m_setting;
-    double m_scroll[7] = {};
-    ScheduleRowTicks *m_ticks;
+    std::array<ScheduleEventList *, 7> m_days {};
     WeekSummaryCell *m_summaryCell;
 };
 

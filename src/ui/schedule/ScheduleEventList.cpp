@@ -50,7 +50,29 @@ private:
     const MyEventList &m_events;
 };
 
+namespace {
+// The rows of the day page and of the selected day's list.
+TaskItemOptions normalRows()
+{
+    TaskItemOptions options;
+    options.showCategory = true;
+    options.showTomatoIcon = false;
+    options.showSub = false;
+    options.slidable = true;
+    // A day's list: a task's date is the day's, its time is what tells the rows apart.
+    options.showDate = false;
+    return options;
+}
+} // namespace
+
 ScheduleEventList::ScheduleEventList(const QString &keyPrefix, int bottomSpace, QWidget *parent)
+    : ScheduleEventList(keyPrefix, normalRows(), QMargins(16, 8, 16, bottomSpace), parent)
+{
+    setFooter(MemoNoteListView::makeFooter(this));
+}
+
+ScheduleEventList::ScheduleEventList(
+    const QString &keyPrefix, const TaskItemOptions &options, const QMargins &padding, QWidget *parent)
     : ProxyDropableReorderableListView(parent)
     , m_stream(std::make_unique<ScheduleEventRowStream>())
     , m_model(new TaskRowsModel(*m_stream, coreDataOperations(), keyPrefix, this))
@@ -58,11 +80,6 @@ ScheduleEventList::ScheduleEventList(const QString &keyPrefix, int bottomSpace, 
 {
     setObjectName(QStringLiteral("schedule_event_list"));
     m_marks->setSourceModel(m_model);
-    TaskItemOptions options;
-    options.showCategory = true;
-    options.showTomatoIcon = false;
-    options.showSub = false;
-    options.slidable = true;
     m_delegate = new TaskItemDelegate(*m_model, options, this);
     setModel(m_marks);
     setItemDelegate(m_delegate);
@@ -73,8 +90,7 @@ ScheduleEventList::ScheduleEventList(const QString &keyPrefix, int bottomSpace, 
     view->setSelectionMode(QAbstractItemView::NoSelection);
     m_input = new TaskRowInput(view, *m_model, *m_delegate, this);
     m_input->keepPainterInStep();
-    setFooter(MemoNoteListView::makeFooter(this));
-    setPadding(QMargins(16, 8, 16, bottomSpace));
+    setPadding(padding);
     // The rows keep the day's order: a move asked for changes nothing.
     setOnReorder([](int, int) {});
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/schedule/MyEvent.h"
+#include "ui/lists/TaskItemOptions.h"
 #include "ui/toolkit/ProxyDropableReorderableListView.h"
 
 #include <memory>
@@ -13,17 +14,21 @@ class TaskItemDelegate;
 class TaskRowInput;
 class TaskRowsModel;
 
-// Events of a day as the task lists show their rows: the category, the completion box, the swipe
-// panes and the row's menu on a right click, with the end mark "~~~到底啦~~~" under them. A later
-// occurrence of a repeating task shows the repeat mark and offers no completion: ticking it would
-// complete the stored task, not that day. The day page and the selected day's list show it; it
-// scrolls by itself.
+// Events of a day as the task lists show their rows: the completion box, the row's menu on a
+// right click and, in the normal size, the category, the swipe panes and the end mark
+// "~~~到底啦~~~" under them. A later occurrence of a repeating task shows the repeat mark and
+// offers no completion: ticking it would complete the stored task, not that day. The day page,
+// the selected day's list and the grid week's day cards show it; it scrolls by itself.
 class ScheduleEventList : public ProxyDropableReorderableListView
 {
     Q_OBJECT
 public:
-    // `keyPrefix` goes before each task's id in the row keys; `bottomSpace` lies under the end mark.
+    // Normal rows with their category and swipe panes, the end mark under them; `keyPrefix` goes
+    // before each task's id in the row keys; `bottomSpace` lies under the end mark.
     ScheduleEventList(const QString &keyPrefix, int bottomSpace, QWidget *parent = nullptr);
+    // Rows as `options` asks, with `padding` round them and no end mark (a grid-week card).
+    ScheduleEventList(
+        const QString &keyPrefix, const TaskItemOptions &options, const QMargins &padding, QWidget *parent = nullptr);
     ~ScheduleEventList() override;
 
     void setEvents(MyEventList events);

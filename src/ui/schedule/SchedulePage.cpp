@@ -4,6 +4,7 @@
 #include "core/base/ProviderContainer.h"
 #include "core/calendar/CalendarCellRule.h"
 #include "core/calendar/ChineseHolidayNotifier.h"
+#include "core/calendar/CurrentDayStream.h"
 #include "core/entry/InputtingCoreDataNotifier.h"
 #include "core/schedule/CalendarUtil.h"
 #include "core/schedule/ScheduleDataStream.h"
@@ -11,7 +12,9 @@
 #include "ui/lists/OpenDetailPageWrapper.h"
 #include "ui/schedule/GridWeekWidget.h"
 #include "ui/schedule/ScheduleAgendaView.h"
+#include "ui/schedule/ScheduleBarFade.h"
 #include "ui/schedule/ScheduleDayWidget.h"
+#include "ui/schedule/ScheduleExpandArrow.h"
 #include "ui/schedule/ScheduleMonthView.h"
 #include "ui/schedule/ScheduleTimeSlotView.h"
 #include "ui/schedule/ScheduleTimelineView.h"
@@ -19,6 +22,8 @@
 #include "ui/shell/Responsive.h"
 #include "ui/toolkit/DialogUtil.h"
 #include "ui/toolkit/HeightTransition.h"
+#include "ui/toolkit/LoadingWidget.h"
+#include "ui/toolkit/MyErrorWidget.h"
 #include "ui/toolkit/PageUtil.h"
 #include "ui/toolkit/PageWindowButtons.h"
 #include "ui/toolkit/SmallIconButton.h"
@@ -26,7 +31,6 @@
 #include "ui/toolkit/ToolkitTheme.h"
 
 #include <QKeyEvent>
-#include <QLabel>
 #include <QPainter>
 #include <QSet>
 #include <QStackedWidget>
@@ -98,6 +102,30 @@ SmallIconButton *scheduleBarButton(
     return b;
 }
 
+// The today button's icon: a calendar with today's day of the month on it.
+QIcon todayIcon(const QDate &today)
+{
+    constexpr int kSize = 24;
+    constexpr qreal kRatio = 2.0;
+    const QColor ink = ToolkitTheme::color(ToolkitTheme::scheme().onSurfaceVariant);
+    QPixmap pm(QSize(kSize, kSize) * kRatio);
+    pm.setDevicePixelRatio(kRatio);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.drawPixmap(QRectF(0, 0, kSize, kSize), IconUtil::pixmap(QStringLiteral("date"), ink, kSize, kRatio),
+        QRectF(0, 0, kSize * kRatio, kSize * kRatio));
+    QFont font = ToolkitTheme::font(ToolkitTheme::data().labelSmall, 700);
+    font.setPixelSize(9);
+    p.setFont(font);
+    p.setPen(ink);
+    // The calendar's body lies under its top bar: from 12/24 of its height to 19/24.
+    p.drawText(QRectF(0, kSize * 11.5 / 24, kSize, kSize * 8.5 / 24), Qt::AlignCenter, QString::number(today.day()));
+    p.end();
+    return QIcon(pm);
+}
+
 } // namespace
 
 SchedulePage::SchedulePage(QWidget *parent)
@@ -132,13 +160,28 @@ SchedulePage::SchedulePage(QWidget *parent)
         QStringLiteral("right"), QStringLiteral("下一页"), [this] { stepPeriod(true); }, m_bar);
     m_add = scheduleBarButton(
         QStringLiteral("add"), QStringLiteral("添加"), [this] { openAddTask(); }, m_bar);
-    m_today = scheduleBarButton(
-        QStringLiteral("calendar_on"), QStringLiteral("今天"), [this] { goToday(); }, m_bar);
+    m_today = scheduleBarButton(QStringLiteral("date"), QStringLiteral("今天"), [this] { goToday(); }, m_bar);
+    // Drawn with today's date: again when the theme or the day changes.
+    const auto drawToday = [this] {
+        m_today->setIcon(todayIcon(Clock::instance().today()));
+        m_today->setIconSize(QSize(24, 24));
+    };
+    ToolkitTheme::follow(m_today, drawToday);
+    connect(&globalProviderContainer().read(currentDayStreamProvider), &CurrentDayStream::dayChanged, this,
+        [this, drawToday] {
+            drawToday();
+            refresh();
+        });
     m_menu = scheduleBarButton(
         QStringLiteral("more_vertical"), QStringLiteral("切换视图"), [this] { openViewMenu(); }, m_bar);
     m_settingsButton = scheduleBarButton(
         QStringLiteral("settings"), QStringLiteral("日程设置"),
         [this] { PageUtil::openPage(this, QStringLiteral("schedulesettingpage")); }, m_bar);
+
+    m_backFade = new ScheduleBarFade(m_back);
+    m_titleFade = new ScheduleBarFade(m_title);
+    m_todayFade = new ScheduleBarFade(m_today);
+    m_menuFade = new ScheduleBarFade(m_menu);
 
     auto *bar = new QHBoxLayout(m_bar);
     bar->setContentsMargins(8, 0, 8, 0);
@@ -162,24 +205,25 @@ SchedulePage::SchedulePage(QWidget *parent)
                 ? MyCalendarView::list1Line
                 : MyCalendarView::listMultiLine);
     };
-    m_expand = scheduleBarButton(QStringLiteral("right"), QStringLiteral("展开"), toggleRows, this, 90);
-    m_collapse = scheduleBarButton(QStringLiteral("right"), QStringLiteral("收起"), toggleRows, this, 270);
+    m_expand = new ScheduleExpandArrow(toggleRows, this);
     m_dayList = new ScheduleDayWidget(this);
     m_slots = new ScheduleTimeSlotView(m_stack);
     m_timeline = new ScheduleTimelineView(m_stack);
     m_agenda = new ScheduleAgendaView(m_stack);
     m_gridWeek = new GridWeekWidget(m_stack);
-    m_status = new QLabel(m_stack);
-    m_status->setObjectName(QStringLiteral("schedule_status"));
-    m_status->setAlignment(Qt::AlignCenter);
-    m_status->setTextFormat(Qt::PlainText);
-    m_status->setWordWrap(true);
+    // While the events load for the first time, and when they failed: the list pages' views.
+    m_loading = new LoadingWidget(0, 24, m_stack);
+    m_loading->setObjectName(QStringLiteral("schedule_loading"));
+    m_errorPage = new QWidget(m_stack);
+    m_errorPage->setObjectName(QStringLiteral("schedule_error"));
+    new QVBoxLayout(m_errorPage);
     m_stack->addWidget(m_month);
     m_stack->addWidget(m_slots);
     m_stack->addWidget(m_timeline);
     m_stack->addWidget(m_agenda);
     m_stack->addWidget(m_gridWeek);
-    m_stack->addWidget(m_status);
+    m_stack->addWidget(m_loading);
+    m_stack->addWidget(m_errorPage);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -187,7 +231,6 @@ SchedulePage::SchedulePage(QWidget *parent)
     layout->addWidget(m_bar);
     layout->addWidget(m_stack, 1);
     layout->addWidget(m_expand, 0, Qt::AlignHCenter);
-    layout->addWidget(m_collapse, 0, Qt::AlignHCenter);
     layout->addWidget(m_dayList, 1);
     // Takes the room under the calendar area while it grows or shrinks to a full-height view.
     layout->addStretch(0);
@@ -207,7 +250,6 @@ SchedulePage::SchedulePage(QWidget *parent)
     connect(m_agenda, &ScheduleAgendaView::dateTapped, this, &SchedulePage::selectDate);
     connect(m_agenda, &ScheduleAgendaView::eventTapped, this, &SchedulePage::openEvent);
 
-    connect(m_gridWeek, &GridWeekWidget::eventTapped, this, &SchedulePage::openEvent);
     connect(m_gridWeek, &GridWeekWidget::addTapped, this, &SchedulePage::addTaskOn);
     connect(m_gridWeek, &GridWeekWidget::dateTitleTapped, this, [this](const QDate &date) {
         PageUtil::openPage(this, QStringLiteral("datedetailpage"),
@@ -221,12 +263,7 @@ SchedulePage::SchedulePage(QWidget *parent)
     connect(&m_running, &NotifierBase::changed, this, &SchedulePage::refresh);
     connect(&m_controller, &NotifierBase::changed, this, &SchedulePage::refresh);
     connect(&m_settings, &NotifierBase::changed, this, &SchedulePage::refresh);
-    ToolkitTheme::follow(this, [this] {
-        QPalette pal = m_status->palette();
-        pal.setColor(QPalette::WindowText, ToolkitTheme::color(ToolkitTheme::scheme().onSurfaceVariant));
-        m_status->setPalette(pal);
-        applyTitle();
-    });
+    ToolkitTheme::follow(this, [this] { applyTitle(); });
     // A page hidden under another keeps its size while the window changes its width class, so
     // it gets no resize of its own: the title's wording and width follow the window itself.
     Responsive::followWidthClass(this, [this] { applyTitle(); });
@@ -315,10 +352,18 @@ QList<QDate> SchedulePage::currentVisibleDates() const
 
 void SchedulePage::applyVisibleDates()
 {
-    const QList<QDate> dates = currentVisibleDates();
     const ScheduleRunning &r = m_running.value();
+    // The grid week is not the calendar: its week comes from its own steps (showWeek), and the
+    // calendar's period stays where the user left it.
+    if (r.myCalendarView == MyCalendarView::gridWeek) {
+        enterGridWeek();
+        return;
+    }
+    const QList<QDate> dates = currentVisibleDates();
     const bool list = CalendarUtil::isListView(r.myCalendarView);
     if (dates != r.visibleDates) {
+        // A newly shown period marks no day until one is picked in it.
+        m_markedDay = QDate();
         // Outside the list views a new period keeps the selected day only while it shows it; the
         // first period shown starts without one.
         const QDate selected = r.selectedDate.date();
@@ -335,7 +380,61 @@ void SchedulePage::applyVisibleDates()
 
 void SchedulePage::setSelectedDay(const QDate &day)
 {
+    m_markedDay = day;
     m_running.saveSelectedDate(day.isValid() ? QDateTime(day, QTime(0, 0)) : QDateTime());
+}
+
+void SchedulePage::enterGridWeek()
+{
+    const ScheduleRunning &r = m_running.value();
+    const qint64 startFrom = m_settings.value().startFrom;
+    const QList<QDate> &shown = r.visibleDates;
+    if (shown.size() == 7 && shown.first() == CalendarUtil::getWeekStart(shown.first(), startFrom)) {
+        return;
+    }
+    // Coming from another view (or to another first weekday): the week that holds today when
+    // today was shown, else the week of the middle of what was shown (a month shown from the
+    // calendar would otherwise open on its third week, whichever week today is in).
+    const QDate today = Clock::instance().today();
+    const QDate anchor = shown.isEmpty() || shown.contains(today) ? today : r.displayDate(today);
+    const QDate first = CalendarUtil::getWeekStart(anchor, startFrom);
+    QList<QDate> days;
+    for (int i = 0; i < 7; ++i) {
+        days.append(first.addDays(i));
+    }
+    const QDate selected = r.selectedDate.date();
+    if (selected.isValid() && !days.contains(selected)) {
+        setSelectedDay(QDate());
+    }
+    m_running.saveVisibleDates(days);
+}
+
+void SchedulePage::showWeek(const QDate &weekStart)
+{
+    setSelectedDay(weekStart);
+    QList<QDate> days;
+    for (int i = 0; i < 7; ++i) {
+        days.append(weekStart.addDays(i));
+    }
+    m_running.saveVisibleDates(days);
+}
+
+bool SchedulePage::todayShown() const
+{
+    const ScheduleRunning &r = m_running.value();
+    const QDate today = Clock::instance().today();
+    switch (r.myCalendarView) {
+    case MyCalendarView::schedule:
+        return true;
+    case MyCalendarView::gridWeek: {
+        // Another week than this one.
+        const qint64 startFrom = m_settings.value().startFrom;
+        return CalendarUtil::getWeekStart(r.displayDate(today), startFrom)
+            != CalendarUtil::getWeekStart(today, startFrom);
+    }
+    default:
+        return !r.visibleDates.contains(today);
+    }
 }
 
 void SchedulePage::followSelection()
@@ -422,24 +521,38 @@ void SchedulePage::refresh()
     const bool viewChanged = m_shownView && *m_shownView != r.myCalendarView;
     m_shownView = r.myCalendarView;
 
-    m_back->setVisible(r.showBack);
-    m_menu->setVisible(!r.showBack);
+    // The back arrow, the title, today and the menu come and go with a fade, once the bar shows
+    // a state on screen.
+    const bool animate = m_barShown && isVisible();
+    m_barShown = m_barShown || isVisible();
+    m_backFade->setShown(r.showBack, animate);
+    m_menuFade->setShown(!r.showBack, animate);
     const bool agenda = r.myCalendarView == MyCalendarView::schedule;
-    m_title->setVisible(!agenda);
+    m_titleFade->setShown(!agenda, animate);
     m_prev->setVisible(!agenda);
     m_next->setVisible(!agenda);
     applyTitle();
-    m_today->setVisible(agenda || !r.visibleDates.contains(today));
+    m_todayFade->setShown(todayShown(), animate);
 
     const bool list = CalendarUtil::isListView(r.myCalendarView);
     const bool failed = !m_stream.error().isEmpty() && !m_stream.value();
+    const bool loading = m_stream.isLoading() && !m_stream.hasDelivered();
+    const bool body = !failed && !loading;
     const bool multi = r.myCalendarView == MyCalendarView::listMultiLine;
-    m_expand->setVisible(!failed && list && r.showExpandButton && !multi);
-    m_collapse->setVisible(!failed && list && r.showExpandButton && multi);
-    m_dayList->setVisible(!failed && list);
-    if (failed) {
-        m_status->setText(m_stream.error());
-        m_stack->setCurrentWidget(m_status);
+    m_expand->setVisible(body && list && r.showExpandButton);
+    m_expand->setPointingUp(multi, animate && m_expand->isVisible());
+    m_dayList->setVisible(body && list);
+    if (!body) {
+        if (failed && m_stream.error() != m_shownError) {
+            QLayout *column = m_errorPage->layout();
+            while (QLayoutItem *item = column->takeAt(0)) {
+                delete item->widget();
+                delete item;
+            }
+            column->addWidget(new MyErrorWidget(m_stream.error(), 0, 100));
+        }
+        m_shownError = failed ? m_stream.error() : QString();
+        m_stack->setCurrentWidget(failed ? m_errorPage : m_loading);
         m_areaTransition->stop();
         finishViewChange();
         return;
@@ -466,7 +579,9 @@ void SchedulePage::refresh()
         ScheduleMonthView::State s;
         s.dates = r.visibleDates;
         s.displayDate = r.displayDate(today);
-        s.selectedDate = r.selectedDate.date();
+        // The list views list the selected day under the grid; elsewhere the grid marks a day only
+        // while it is picked in the period shown.
+        s.selectedDate = list || m_markedDay == r.selectedDate.date() ? r.selectedDate.date() : QDate();
         s.view = r.myCalendarView;
         s.large = isLarge;
         s.dots = list;
@@ -492,10 +607,13 @@ void SchedulePage::refresh()
 void SchedulePage::stepPeriod(bool forward)
 {
     const ScheduleRunning &r = m_running.value();
-    const MyCalendarView view
-        = r.myCalendarView == MyCalendarView::gridWeek ? MyCalendarView::week : r.myCalendarView;
+    if (r.myCalendarView == MyCalendarView::gridWeek) {
+        const QDate shown = CalendarUtil::getWeekStart(r.displayDate(Clock::instance().today()), m_settings.value().startFrom);
+        showWeek(shown.addDays(forward ? 7 : -7));
+        return;
+    }
     const QDate next = CalendarLayout::step(
-        CalendarUtil::toCalendarView(view), m_controller.value().displayDate, r.weekLine, forward);
+        CalendarUtil::toCalendarView(r.myCalendarView), m_controller.value().displayDate, r.weekLine, forward);
     m_controller.update([&next](CalendarController c) {
         c.displayDate = next;
         return c;
@@ -506,11 +624,12 @@ void SchedulePage::goToday()
 {
     const QDate today = Clock::instance().today();
     const MyCalendarView view = m_running.value().myCalendarView;
-    // The grid week only moves to this week; the list views select today, other views clear
-    // the selection.
-    if (view != MyCalendarView::gridWeek) {
-        setSelectedDay(CalendarUtil::isListView(view) ? today : QDate());
+    if (view == MyCalendarView::gridWeek) {
+        showWeek(CalendarUtil::getWeekStart(today, m_settings.value().startFrom));
+        return;
     }
+    // The list views select today, other views clear the selection.
+    setSelectedDay(CalendarUtil::isListView(view) ? today : QDate());
     m_controller.update([&today](CalendarController c) {
         c.displayDate = today;
         return c;
@@ -584,10 +703,13 @@ void SchedulePage::openDatePicker()
 
 void SchedulePage::pickDate(const QDate &picked)
 {
-    // A picked month selects no day, and the grid week has no selected day.
     const MyCalendarView view = m_running.value().myCalendarView;
-    const bool noDay = view == MyCalendarView::month || view == MyCalendarView::timelineMonth
-        || view == MyCalendarView::gridWeek;
+    if (view == MyCalendarView::gridWeek) {
+        showWeek(CalendarUtil::getWeekStart(picked, m_settings.value().startFrom));
+        return;
+    }
+    // A picked month selects no day.
+    const bool noDay = view == MyCalendarView::month || view == MyCalendarView::timelineMonth;
     setSelectedDay(noDay ? QDate() : picked);
     m_controller.update([&picked](CalendarController c) {
         c.displayDate = picked;
@@ -637,16 +759,24 @@ void SchedulePage::keyPressEvent(QKeyEvent *event)
 {
     const MyCalendarView view = m_running.value().myCalendarView;
     const QDate selected = m_running.value().selectedDate.date();
-    const QDate base = selected.isValid() ? selected : m_controller.value().displayDate;
-    const auto moveSelection = [this](const QDate &date) {
-        // The day first, then the period that shows it: the new period keeps it.
-        setSelectedDay(date);
-        if (!m_running.value().visibleDates.contains(date)) {
+    const QDate base = selected.isValid()  ? selected
+        : view == MyCalendarView::gridWeek ? m_running.value().displayDate(Clock::instance().today())
+                                           : m_controller.value().displayDate;
+    const auto moveSelection = [this, view](const QDate &date) {
+        // The period that shows the day first (the grid week's own week), then the day: a new
+        // period marks no day of its own.
+        if (view == MyCalendarView::gridWeek) {
+            const QDate weekStart = CalendarUtil::getWeekStart(date, m_settings.value().startFrom);
+            if (!m_running.value().visibleDates.contains(date)) {
+                showWeek(weekStart);
+            }
+        } else if (!m_running.value().visibleDates.contains(date)) {
             m_controller.update([&date](CalendarController c) {
                 c.displayDate = date;
                 return c;
             });
         }
+        setSelectedDay(date);
     };
     switch (event->key()) {
     case Qt::Key_Left:

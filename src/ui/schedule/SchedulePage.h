@@ -7,7 +7,6 @@
 
 #include <optional>
 
-class QLabel;
 class QStackedWidget;
 
 namespace tarnwick {
@@ -15,6 +14,8 @@ namespace tarnwick {
 class GridWeekWidget;
 class HeightTransition;
 class ScheduleAgendaView;
+class ScheduleBarFade;
+class ScheduleExpandArrow;
 class ScheduleDayWidget;
 class ScheduleDataStream;
 class ScheduleMonthView;
@@ -56,8 +57,16 @@ public:
     HeightTransition *calendarTransition() const { return m_areaTransition; }
     // The calendar area's height for the view: the list views' rows, else all of the body.
     int calendarAreaHeight() const;
+    // The fades of the title bar's back arrow, title, today button and view menu, and the arrow
+    // under the list views.
+    ScheduleBarFade *backFade() const { return m_backFade; }
+    ScheduleBarFade *titleFade() const { return m_titleFade; }
+    ScheduleBarFade *todayFade() const { return m_todayFade; }
+    ScheduleBarFade *menuFade() const { return m_menuFade; }
+    ScheduleExpandArrow *expandArrow() const { return m_expand; }
 
-    // The page's actions, as its buttons and keys run them.
+    // The page's actions, as its buttons and keys run them. In the grid week the steps, the
+    // date picker and today move the grid week's own week and leave the calendar's period alone.
     void stepPeriod(bool forward);
     void goToday();
     void selectDate(const QDate &date);
@@ -79,6 +88,12 @@ private:
     void applyCalendarAreaHeight();
     void finishViewChange();
     void applyVisibleDates();
+    // The grid week shows the week that starts on `weekStart`, with that day selected.
+    void showWeek(const QDate &weekStart);
+    // The grid week's own seven days, when what is shown is not one of its weeks yet.
+    void enterGridWeek();
+    // Whether the today button is shown for the current state.
+    bool todayShown() const;
     // The one way the page changes the selected day (none: an invalid date). The month grid's
     // mark, the list under the list views and the new task's date all follow from it.
     void setSelectedDay(const QDate &day);
@@ -117,23 +132,34 @@ private:
     QStackedWidget *m_stack;
     HeightTransition *m_areaTransition;
     ScheduleMonthView *m_month;
-    SmallIconButton *m_expand;
-    SmallIconButton *m_collapse;
+    ScheduleExpandArrow *m_expand;
     ScheduleDayWidget *m_dayList;
     ScheduleTimeSlotView *m_slots;
     ScheduleTimelineView *m_timeline;
     ScheduleAgendaView *m_agenda;
     GridWeekWidget *m_gridWeek;
-    QLabel *m_status;
+    QWidget *m_loading;
+    QWidget *m_errorPage;
+    QString m_shownError;
     double m_lastHeight = 0;
     // The selected day the pending entry last followed, and the date the page preset on it.
     QDate m_followedDay;
     QDate m_presetDay;
+    // The selected day as the month grid marks it outside the list views: only a day picked in
+    // the period shown, none once another period shows.
+    QDate m_markedDay;
     // The view the calendar area was last laid out for: a different one starts the animation.
     std::optional<MyCalendarView> m_shownView;
     // The title's width and what it was measured for (font, today, width class, week start).
     QString m_titleWidthKey;
     int m_titleWidth = 0;
+    // The title bar's controls that fade in and out, and whether the bar shows a state yet (the
+    // first one is there at once).
+    ScheduleBarFade *m_backFade;
+    ScheduleBarFade *m_titleFade;
+    ScheduleBarFade *m_todayFade;
+    ScheduleBarFade *m_menuFade;
+    bool m_barShown = false;
 };
 
 } // namespace tarnwick

@@ -2,9 +2,9 @@
 
 #include "core/calendar/FestivalUtil.h"
 #include "core/schedule/ScheduleCellRule.h"
+#include "core/shell/PaintColors.h"
 #include "core/shell/ReadableColors.h"
 #include "core/toolkit/ColorUtil.h"
-#include "ui/lists/TaskRowPainter.h"
 #include "ui/shell/IconUtil.h"
 #include "ui/toolkit/CalendarCellWidget.h"
 #include "ui/toolkit/ToolkitTheme.h"
@@ -36,9 +36,68 @@ QColor readable(const QColor &ink, double opacity, const QColor &under, double m
     return QColor::fromRgba(ReadableColors::fadedOver(ink.rgba(), opacity, under.rgba() | 0xFF000000u, minRatio));
 }
 
+constexpr double kRepeatIconInset = 8;
+
 double tileMinRatio(double opacity)
 {
     return opacity < 1.0 ? PaintColors::kIconContrast : PaintColors::kTextContrast;
+}
+
+} // namespace
+
+namespace {
+
+// Where a tile's parts go: the importance bar, the repeat mark, the time at the right end and the
+// title between them (cut to its room on a large window).
+struct TileLayout
+{
+    QRectF box;
+    double bar = 0;
+    int iconSize = 0;
+    QPointF iconAt;
+    QRectF timeRect;
+    QString time;
+    QRectF titleRect;
+    QString title;
+};
+
+QFont tileFont(const ScheduleTilePainter::TileSize &size)
+{
+    const ThemeData &theme = ToolkitTheme::data();
+    return ToolkitTheme::font(size.bodyText ? theme.bodyMedium : theme.labelMedium);
+}
+
+TileLayout layoutTile(const QRectF &rect, const MyEvent &event, const ScheduleCellRule::Tile &tile,
+    const ScheduleTilePainter::TileSize &size, const ScheduleSetting &setting, bool continuesBefore,
+    bool continuesAfter)
+{
+    TileLayout t;
+    t.box = rect.adjusted(continuesBefore ? 0 : 1, 0, continuesAfter ? 0 : -1, 0);
+    double left = t.box.left();
+    if (setting.showImportantColor) {
+        t.bar = size.bar;
+        left += size.bar;
+    }
+    if (tile.repeatIcon) {
+        // 8 pixels from the tile's left edge, over the importance bar's room or not.
+        t.iconSize = std::min<int>(size.repeatIcon, static_cast<int>(t.box.height()));
+        t.iconAt = QPointF(t.box.left() + kRepeatIconInset, t.box.center().y() - t.iconSize / 2.0);
+        left = std::max(left, t.iconAt.x() + t.iconSize + 2);
+    }
+    const QFontMetricsF fm(tileFont(size));
+    double right = t.box.right() - 2;
+    if (!tile.timeText.isEmpty()) {
+        const double w = fm.horizontalAdvance(tile.timeText);
+        if (w + 24 < right - left) {
+            t.time = tile.timeText;
+            t.timeRect = QRectF(right - w, t.box.top(), w, t.box.height());
+            right -= w + 4;
+        }
+    }
+    t.titleRect = QRectF(
+        left + size.titleInset, t.box.top(), std::max(0.0, right - left - size.titleInset), t.box.height());
+    t.title = tile.elide ? fm.elidedText(event.subject(), Qt::ElideRight, t.titleRect.width()) : event.subject();
+    return t;
 }
 
 } // namespace
@@ -48,115 +107,54 @@ void ScheduleTilePainter::paintTile(QPainter &p, const QRectF &rect, const MyEve
     bool continuesBefore, bool continuesAfter)
 {
     const ScheduleCellRule::Tile tile = ScheduleCellRule::tile(event, view, large);
-    const QRectF box = rect.adjusted(continuesBefore ? 0 : 1, 0, continuesAfter ? 0 : -1, 0);
-    if (box.width() <= 2 || box.height() <= 2) {
+    const TileLayout t = layoutTile(rect, event, tile, size, setting, continuesBefore, continuesAfter);
+    if (t.box.width() <= 2 || t.box.height() <= 2) {
         return;
     }
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     QPainterPath shape;
-    shape.addRoundedRect(box, size.radius, size.radius);
+    shape.addRoundedRect(t.box, size.radius, size.radius);
     p.setClipPath(shape);
     const QColor background = QColor::fromRgba(ToolkitTheme::scheme().surface);
-    p.fillRect(box, event.color);
+    p.fillRect(t.box, event.color);
     // The tile as it shows: its colour over the surface.
     const QColor fill = QColor::fromRgba(
         ExtraColors::lerpColor(background.rgba() | 0xFF000000u, event.color.rgba() | 0xFF000000u, event.color.alphaF()));
     const QColor ink = readable(ColorUtil::getFgColor(event.color, background), tile.opacity, fill, tileMinRatio(tile.opacity));
-    double left = box.left();
-    if (setting.showImportantColor) {
+    if (t.bar > 0) {
         QColor bar = importanceColor(tile.importance);
         bar.setAlphaF(tile.opacity);
-        p.fillRect(QRectF(box.left(), box.top(), size.bar, box.height()), bar);
-        left += size.bar;
+        p.fillRect(QRectF(t.box.left(), t.box.top(), t.bar, t.box.height()), bar);
     }
-    if (tile.repeatIcon) {
-        const int s = std::min<int>(size.repeatIcon, static_cast<int>(box.height()));
-        const QPixmap icon
-            = IconUtil::pixmap(QStringLiteral("repeat"), ink, s, p.device()->devicePixelRatioF());
-        p.drawPixmap(QPointF(left + (size.bar > 0 ? 2 : 8), box.center().y() - s / 2.0), icon);
-        left += s + 2;
+    if (t.iconSize > 0) {
+        p.drawPixmap(
+            t.iconAt, IconUtil::pixmap(QStringLiteral("repeat"), ink, t.iconSize, p.device()->devicePixelRatioF()));
     }
-    const ThemeData &theme = ToolkitTheme::data();
-    const QFont font = ToolkitTheme::font(size.bodyText ? theme.bodyMedium : theme.labelMedium);
-    p.setFont(font);
+    p.setFont(tileFont(size));
     p.setPen(ink);
-    double right = box.right() - 2;
-    if (!tile.timeText.isEmpty()) {
-        const QFontMetricsF fm(font);
-        const double w = fm.horizontalAdvance(tile.timeText);
-        if (w + 24 < right - left) {
-            p.drawText(QRectF(right - w, box.top(), w, box.height()), Qt::AlignVCenter | Qt::AlignRight,
-                tile.timeText);
-            right -= w + 4;
-        }
+    if (!t.time.isEmpty()) {
+        p.drawText(t.timeRect, Qt::AlignVCenter | Qt::AlignRight, t.time);
     }
-    const QRectF titleRect(
-        left + size.titleInset, box.top(), std::max(0.0, right - left - size.titleInset), box.height());
-    const QFontMetricsF fm(font);
-    const QString title
-        = tile.elide ? fm.elidedText(event.subject(), Qt::ElideRight, titleRect.width()) : event.subject();
-    p.drawText(titleRect, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, title);
+    p.drawText(t.titleRect, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, t.title);
     p.restore();
 }
 
-QRectF ScheduleTilePainter::rowBoxRect(const QRectF &row)
+QString ScheduleTilePainter::shownTitle(const QRectF &rect, const MyEvent &event, const TileSize &size,
+    MyCalendarView view, bool large, const ScheduleSetting &setting, bool continuesBefore, bool continuesAfter)
 {
-    return QRectF(row.left(), row.center().y() - 10, 20, 20);
+    return layoutTile(rect, event, ScheduleCellRule::tile(event, view, large), size, setting, continuesBefore,
+        continuesAfter)
+        .title;
 }
 
-void ScheduleTilePainter::paintEventRow(
-    QPainter &p, const QRectF &row, const MyEvent &e, double devicePixelRatio, const Todo *shown)
+double ScheduleTilePainter::readableWidth(const TileSize &size)
 {
-    const ThemeData &theme = ToolkitTheme::data();
-    const ColorScheme &s = theme.scheme;
-    const Todo &t = shown ? *shown : e.todo();
-    const double fade = t.complete == 1 || t.deprecated == 1 ? 0.45 : 1.0;
-    const QColor under = QColor::fromRgba(s.surface);
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = rowBoxRect(row);
-    if (e.isRepeatCopy) {
-        p.drawPixmap(QPointF(box.left() + 3, box.center().y() - 7),
-            IconUtil::pixmap(QStringLiteral("repeat"),
-                readable(QColor::fromRgba(s.onSurfaceVariant), fade, under, PaintColors::kIconContrast), 14,
-                devicePixelRatio));
-    } else {
-        TaskItemOptions small;
-        small.itemType = TaskItemWidgetType::small;
-        TaskRowPainter::paintCompletionBox(
-            &p, box.toAlignedRect(), t, small, TaskRowPainter::importanceColor(t.importantLevel));
-    }
-    QColor dot = e.color;
-    dot.setAlphaF(fade);
-    p.setPen(Qt::NoPen);
-    p.setBrush(dot);
-    p.drawEllipse(QRectF(box.right() + 4, row.center().y() - 3, 6, 6));
-    QString time;
-    if (!e.isAllDay) {
-        const int m = localMinuteOfDay(e.startTime);
-        time = QStringLiteral("%1:%2")
-                   .arg(m / 60, 2, 10, QLatin1Char('0'))
-                   .arg(m % 60, 2, 10, QLatin1Char('0'));
-    }
-    const QFont font = ToolkitTheme::font(theme.bodyMedium);
-    p.setFont(font);
-    const QFontMetricsF fm(font);
-    const double timeW = time.isEmpty() ? 0 : fm.horizontalAdvance(time) + 8;
-    if (!time.isEmpty()) {
-        p.setPen(readable(QColor::fromRgba(s.onSurfaceVariant), fade, under, tileMinRatio(fade)));
-        p.drawText(QRectF(row.right() - timeW, row.top(), timeW, row.height()),
-            Qt::AlignVCenter | Qt::AlignRight, time);
-    }
-    QFont titleFont = font;
-    titleFont.setStrikeOut(t.complete == 1);
-    p.setFont(titleFont);
-    p.setPen(readable(QColor::fromRgba(s.onSurface), fade, under, PaintColors::kTextContrast));
-    const double lead = box.width() + 16;
-    const QRectF text(row.left() + lead, row.top(), row.width() - lead - timeW, row.height());
-    p.drawText(
-        text, Qt::AlignVCenter | Qt::AlignLeft, fm.elidedText(e.subject(), Qt::ElideRight, text.width()));
-    p.restore();
+    // The repeat mark and the title's inset, one wide character and the ellipsis after it, and
+    // the margins round them.
+    const QFontMetricsF fm(tileFont(size));
+    return kRepeatIconInset + size.repeatIcon + 2 + size.titleInset + fm.horizontalAdvance(QChar(0x6C49))
+        + fm.horizontalAdvance(QChar(0x2026)) + 2 + 2 + 1;
 }
 
 namespace {

@@ -29,14 +29,11 @@ public:
     static void paintTile(QPainter &p, const QRectF &rect, const MyEvent &event, const TileSize &size,
         MyCalendarView view, bool large, const ScheduleSetting &setting, bool continuesBefore = false,
         bool continuesAfter = false);
-    // One event as a list row: the completion box in the importance colour (a later occurrence
-    // shows the repeat mark instead and offers no box), the category colour as a dot, the title
-    // and the start time. `shown` is the task as the row shows it (a completion under way), the
-    // stored task when none.
-    static void paintEventRow(QPainter &p, const QRectF &row, const MyEvent &event, double devicePixelRatio,
-        const Todo *shown = nullptr);
-    // Where a row painted by paintEventRow has its completion box.
-    static QRectF rowBoxRect(const QRectF &row);
+    // The title as paintTile draws it in `rect` (cut with an ellipsis where it does not fit).
+    static QString shownTitle(const QRectF &rect, const MyEvent &event, const TileSize &size, MyCalendarView view,
+        bool large, const ScheduleSetting &setting, bool continuesBefore = false, bool continuesAfter = false);
+    // The narrowest tile that still shows the first character of its title, repeat mark and all.
+    static double readableWidth(const TileSize &size);
     // The "+n" badge of a month cell's overflow, right-aligned in `rect`; returns its width.
     static double paintOverflowBadge(QPainter &p, const QRectF &rect, int hidden);
     static double overflowBadgeWidth(int hidden);

@@ -18,7 +18,7 @@ namespace {
 constexpr double kTimelineHourWidth = 64;
 constexpr double kTimelineMinDayWidth = 56;
 // The shortest an event is drawn on the hour axis: 30 minutes, as in the time-slot views, and
-// never narrower than a few characters of its title.
+// never narrower than a few characters of its title (nor than its repeat mark and first one).
 constexpr int kTimelineMinMinutes = 30;
 constexpr double kTimelineMinBarWidth = 48;
 // Hour labels stand at least this far apart; between them the hours have no label.
@@ -88,7 +88,8 @@ double ScheduleTimelineView::pixelsPerMinute() const
 
 int ScheduleTimelineView::shortestMinutes() const
 {
-    return std::max(kTimelineMinMinutes, static_cast<int>(std::ceil(kTimelineMinBarWidth / pixelsPerMinute())));
+    const double width = std::max(kTimelineMinBarWidth, ScheduleTilePainter::readableWidth(ScheduleTilePainter::compactSize()));
+    return std::max(kTimelineMinMinutes, static_cast<int>(std::ceil(width / pixelsPerMinute())));
 }
 
 int ScheduleTimelineView::hourStep() const

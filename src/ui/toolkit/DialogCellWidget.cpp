@@ -1,5 +1,6 @@
 #include "ui/toolkit/DialogCellWidget.h"
 
+#include "ui/toolkit/CalendarCellWidget.h"
 #include "ui/toolkit/DialogUtil.h"
 #include "ui/toolkit/ModalHost.h"
 #include "ui/toolkit/ToolkitTheme.h"
@@ -9,6 +10,7 @@
 #include "core/base/SpUtil.h"
 #include "core/calendar/ChineseHolidayNotifier.h"
 #include "core/calendar/FestivalUtil.h"
+#include "core/shell/ReadableColors.h"
 
 #include <QLocale>
 #include <QPainter>
@@ -33,7 +35,7 @@ bool showLunarSetting()
 }
 
 constexpr int kDayColumnHeight = 34;
-constexpr int kCheckBadgeSize = 12;
+constexpr int kBadgeSize = 16;
 constexpr int kPickerHeight = 340;
 // The days the date dialogs reach.
 const QDate kDialogEarliest(1970, 1, 1);
@@ -75,9 +77,12 @@ void DialogCellWidget::paintEvent(QPaintEvent *)
 void DialogCellWidget::paintDay(QPainter &p)
 {
     const ColorScheme &s = TT::scheme();
+    const ReadableColors &readable = ReadableColors::of(s);
     const DatePickerCellContext &c = context();
     const bool selected = c.selected.contains(c.date);
-    const bool today = c.date == Clock::instance().today();
+    // Today has its own mark, a tone apart from the selected day's fill (which the picker paints
+    // under the cell); the selected day shows only the selection, also when it is today.
+    const bool today = c.date == Clock::instance().today() && !selected;
     const bool lunar = showLunarSetting();
 
     // A column at the top of the cell, 2 from its top: the day number and the lunar line.
@@ -92,10 +97,10 @@ void DialogCellWidget::paintDay(QPainter &p)
         const double d = qMin(width(), height()) - 4.0;
         const QPointF centre(width() / 2.0, columnTop + kDayColumnHeight / 2.0);
         p.setPen(Qt::NoPen);
-        p.setBrush(TT::color(s.primary));
+        p.setBrush(TT::color(readable.today));
         p.drawEllipse(QRectF(centre.x() - d / 2, centre.y() - d / 2, d, d));
     }
-    const QColor emphasised = TT::color(s.onPrimary);
+    const QColor emphasised = TT::color(selected ? s.onPrimary : readable.onToday);
     p.setFont(dayFont);
     p.setPen(selected || today ? emphasised : TT::color(s.onSurface));
     p.drawText(dayRect, Qt::AlignCenter, QString::number(c.date.day()));
@@ -117,14 +122,9 @@ void DialogCellWidget::paintDay(QPainter &p)
     const CalendarCellRule::Badge badge = CalendarCellRule::badge(
         FestivalUtil::getDayRestState(c.date), QLocale().language() == QLocale::Chinese);
     if (badge != CalendarCellRule::Badge::none) {
-        const QRectF circle(width() - 2 - kCheckBadgeSize, 2, kCheckBadgeSize, kCheckBadgeSize);
-        const ExtraColors &extra = TT::data().extraColors;
-        p.setPen(Qt::NoPen);
-        p.setBrush(TT::color(badge == CalendarCellRule::Badge::rest ? extra.restDay : extra.workday));
-        p.drawEllipse(circle);
-        p.setFont(TT::font(TT::data().labelSmall, 700));
-        p.setPen(TT::color(s.onPrimary));
-        p.drawText(circle, Qt::AlignCenter, CalendarCellRule::badgeText(badge));
+        // The calendar's badge, in the size and fills its white text reads on.
+        CalendarCellWidget::paintBadge(
+            p, QRectF(width() - 2 - kBadgeSize, 2, kBadgeSize, kBadgeSize), badge, 1.0);
     }
 }
 

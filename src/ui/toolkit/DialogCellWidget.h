@@ -11,9 +11,10 @@
 namespace tarnwick {
 
 // A cell of the single-date dialog. In the month view the schedule's look of a day: the day
-// number (on a filled circle when it is today), the lunar line when the schedule shows lunar
-// dates, and the "休"/"班" badge; in the other views "3月", the year or "2020 - 2029", filled
-// when it holds the selected date. Repaints when new holiday data arrive.
+// number (on a filled circle when it is today, a tone apart from the selected day's), the lunar
+// line when the schedule shows lunar dates, and the "休"/"班" badge; in the other views "3月",
+// the year or "2020 - 2029", filled when it holds the selected date. Repaints when new holiday
+// data arrive.
 class DialogCellWidget : public DatePickerCell
 {
     Q_OBJECT

@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QVariantAnimation>
 
+#include <algorithm>
 #include <cmath>
 
 namespace tarnwick {
@@ -60,6 +61,19 @@ void Spinner::paintEvent(QPaintEvent *)
             p.drawEllipse(
                 QPointF(s / 2 + radius * std::cos(angle), s / 2 + radius * std::sin(angle)), dot, dot);
         }
+        return;
+    }
+    if (m_kind == Kind::ring) {
+        const double stroke = std::max(2.0, s / 8);
+        const QRectF ring(stroke / 2, stroke / 2, s - stroke, s - stroke);
+        QColor track = base;
+        track.setAlphaF(static_cast<float>(base.alphaF() * 0.2));
+        p.setPen(QPen(track, stroke));
+        p.drawEllipse(ring);
+        // A quarter-and-a-bit arc, one turn per period; Qt counts angles in 1/16 degree,
+        // anticlockwise, so the negative span turns it clockwise.
+        p.setPen(QPen(base, stroke, Qt::SolidLine, Qt::RoundCap));
+        p.drawArc(ring, static_cast<int>(std::lround((90 - 360 * m_phase) * 16)), -100 * 16);
         return;
     }
     constexpr int bars = 5;

@@ -127,7 +127,8 @@ TEST(CategoryOrderingPlan, PushKeepsOrderAndParent)
 }
 
 // Reordering writes the moved row (and pushed neighbours), queues no intent and asks for an
-// upload; a shared root may move among the roots, but nothing may leave or enter its family.
+// upload; nothing may leave or enter a shared family, and the top level is the personal family,
+// so a shared root keeps its place among the roots. Inside the share its categories reorder.
 TEST_F(CategoryOrderingTest, ReorderAcrossFamilies)
 {
     setUser(5);
@@ -135,35 +136,44 @@ TEST_F(CategoryOrderingTest, ReorderAcrossFamilies)
     putCategory(cat("p1a", "p1", 10));
     putCategory(cat("shared", "", 200).copyWith({ .ownerId = 5 }));
     putCategory(cat("s1", "shared", 10));
+    putCategory(cat("s2", "shared", 20));
     putCategory(cat("p2", "", 300).copyWith({ .ownerId = 5 }));
     putMember(QStringLiteral("shared"), 9, 1, 1);
     CategoryOperations &ops = globalProviderContainer().read(categoryOperationsProvider);
 
-    QList<TreeNode> rows = flattened(); // p1 p1a shared s1 p2
-    ASSERT_EQ(rows.size(), 5);
-    // The shared root moves to the end of the roots.
-    EXPECT_TRUE(drive(ops.reorder(rows, 5, indexOf(rows, "shared"))).isSuccess());
-    EXPECT_GT(storedCategory(QStringLiteral("shared"))->trend, 300);
-    EXPECT_EQ(storedCategory(QStringLiteral("shared"))->syncState, 1);
+    QList<TreeNode> rows = flattened(); // p1 p1a shared s1 s2 p2
+    ASSERT_EQ(rows.size(), 6);
+    // A personal root moves to the top of the roots.
+    EXPECT_TRUE(drive(ops.reorder(rows, 0, indexOf(rows, "p2"))).isSuccess());
+    EXPECT_LT(storedCategory(QStringLiteral("p2"))->trend, 100);
+    EXPECT_EQ(storedCategory(QStringLiteral("p2"))->syncState, 1);
     EXPECT_TRUE(intents.calls.isEmpty());
     EXPECT_EQ(pushes, 1);
+    // s2 moves above its sibling s1, inside the share.
+    rows = flattened(); // p2 p1 p1a shared s1 s2
+    EXPECT_TRUE(drive(ops.reorder(rows, indexOf(rows, "s1"), indexOf(rows, "s2"))).isSuccess());
+    EXPECT_LT(storedCategory(QStringLiteral("s2"))->trend, 10);
+    EXPECT_EQ(storedCategory(QStringLiteral("s2"))->parentIndexId, QStringLiteral("shared"));
 
-    rows = flattened(); // p1 p1a p2 shared s1
+    rows = flattened(); // p2 p1 p1a shared s2 s1
+    const CategoryMoveResult leavesShare
+        = CategoryMoveResult::deniedByListFamily(ListFamilyMoveDenyReason::sharedToNonSharedOrInbox);
     struct Case
     {
         const char *moved;
         int gap;
         CategoryMoveResult result;
     } refused[] = {
+        // the shared root among the roots: to the top, and between two personal roots
+        { "shared", 0, leavesShare },
+        { "shared", 1, leavesShare },
         // a shared sub-category to the top level, under a personal root, a personal one into the share
-        { "s1", 0,
-            CategoryMoveResult::deniedByListFamily(ListFamilyMoveDenyReason::sharedToNonSharedOrInbox) },
-        { "s1", 2,
-            CategoryMoveResult::deniedByListFamily(ListFamilyMoveDenyReason::sharedToNonSharedOrInbox) },
-        { "p1a", 4, CategoryMoveResult::deniedByListFamily(ListFamilyMoveDenyReason::nonSharedToShared) },
+        { "s1", 0, leavesShare },
+        { "s1", 2, leavesShare },
+        { "p1a", 5, CategoryMoveResult::deniedByListFamily(ListFamilyMoveDenyReason::nonSharedToShared) },
         // below itself or its own sub-tree
-        { "p1", 1, CategoryMoveResult::deniedByChildOrSelf() },
         { "p1", 2, CategoryMoveResult::deniedByChildOrSelf() },
+        { "p1", 3, CategoryMoveResult::deniedByChildOrSelf() },
     };
     for (const Case &c : refused) {
         const CategoryEntity before = *storedCategory(QString::fromLatin1(c.moved));
@@ -172,9 +182,10 @@ TEST_F(CategoryOrderingTest, ReorderAcrossFamilies)
     }
     EXPECT_EQ(CategoryMoveResult::deniedByChildOrSelf().toastText(),
         QStringLiteral("不能将分类移动到自己的子分类"));
-    // Below the next row outside its sub-tree is fine: p1 goes after p2.
-    EXPECT_TRUE(drive(ops.reorder(rows, 3, indexOf(rows, "p1"))).isSuccess());
-    EXPECT_GT(storedCategory(QStringLiteral("p1"))->trend, 300);
+    EXPECT_EQ(leavesShare.toastText(), QStringLiteral("不支持将共享清单内容移动到非共享清单或收集箱"));
+    // A personal root moves among the roots: p1 goes to the top.
+    EXPECT_TRUE(drive(ops.reorder(rows, 0, indexOf(rows, "p1"))).isSuccess());
+    EXPECT_LT(storedCategory(QStringLiteral("p1"))->trend, storedCategory(QStringLiteral("p2"))->trend);
 }
 
 // Dropping onto a row re-parents: the trend stays without children and goes above the largest

@@ -112,7 +112,8 @@ protected:
 } // namespace
 
 // Members are read strictly where a wrong kind means a broken reply, leniently for the two
-// rights; a member whose reply does not say it may write is a viewer.
+// rights; a member whose reply does not mention writing reads as an editor, a text other than
+// true, false, 1 and 0 keeps the default.
 TEST_F(SharedCategoryTest, MemberParsingAndRoles)
 {
     struct Case
@@ -129,7 +130,10 @@ TEST_F(SharedCategoryTest, MemberParsingAndRoles)
         { R"({"userId":9,"isAdmin":"yes","canWrite":true})", 9, "", SharedCategoryMemberRole::editor },
         { R"({"userId":9,"canWrite":"1"})", 9, "", SharedCategoryMemberRole::editor },
         { R"({"userId":9,"canWrite":"0"})", 9, "", SharedCategoryMemberRole::viewer },
-        { R"({"userId":9})", 9, "", SharedCategoryMemberRole::viewer },
+        { R"({"userId":9})", 9, "", SharedCategoryMemberRole::editor },
+        { R"({"userId":9,"canWrite":null})", 9, "", SharedCategoryMemberRole::editor },
+        { R"({"userId":9,"canWrite":"maybe","isAdmin":"maybe"})", 9, "", SharedCategoryMemberRole::editor },
+        { R"({"userId":9,"canWrite":0})", 9, "", SharedCategoryMemberRole::viewer },
         { R"({"username":null,"canWrite":2})", -1, "", SharedCategoryMemberRole::editor },
     };
     for (const Case &c : cases) {

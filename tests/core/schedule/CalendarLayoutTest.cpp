@@ -184,6 +184,23 @@ TEST(CalendarLayoutTest, TimelineLanes)
     }
     EXPECT_EQ(mondayLanes, 4);
     EXPECT_TRUE(CalendarLayout::layoutTimeline(events, index, {}, false).isEmpty());
+
+    // Where the days' ends cut an event shorter than the shortest drawn length, it is drawn at
+    // that length inside the days: the last day's late event ends at the last day's end, the one
+    // that began before the first day starts at its start.
+    const auto longer = CalendarLayout::layoutTimeline(events, index, days, false, 120);
+    for (const auto &i : longer) {
+        EXPECT_GE(i.to - i.from, 120) << i.event;
+        EXPECT_GE(i.from, 0) << i.event;
+        EXPECT_LE(i.to, 3 * 1440) << i.event;
+    }
+    const auto item = [&longer](int e) {
+        return *std::find_if(longer.cbegin(), longer.cend(), [e](const auto &i) { return i.event == e; });
+    };
+    EXPECT_EQ(item(5).from, 3 * 1440 - 120);
+    EXPECT_TRUE(item(5).continuesAfter);
+    EXPECT_EQ(item(4).to, 120);
+    EXPECT_TRUE(item(4).continuesBefore);
 }
 
 // A point on the timeline maps to its moment snapped down to the hour (or the day); nothing

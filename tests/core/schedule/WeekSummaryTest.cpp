@@ -85,8 +85,8 @@ TEST(WeekSummaryRangeTest, KeysAWeekByItsFirstMidnight)
         const WeekSummaryRange range = WeekSummaryRange::of(row.weekStart);
         EXPECT_EQ(range.start, row.start.toMSecsSinceEpoch()) << row.weekStart.toString().toStdString();
         EXPECT_EQ(range.end - range.start, 518'400'000);
-        EXPECT_EQ(range.windowFrom, row.start.addDays(-3).toMSecsSinceEpoch());
-        EXPECT_EQ(range.windowTo, row.start.addDays(4).toMSecsSinceEpoch());
+        EXPECT_EQ(range.windowFrom, row.start.toMSecsSinceEpoch());
+        EXPECT_EQ(range.windowTo, row.start.addDays(1).toMSecsSinceEpoch());
     }
     EXPECT_EQ(WeekSummaryRange::of(summaryLocalAt(2025, 5, 12)).end, summaryMsAt(2025, 5, 18));
 }
@@ -158,10 +158,10 @@ TEST_F(WeekSummaryTest, OverlappingFirstSavesMakeOneSummary)
     EXPECT_LE(rows.first().version, 1);
 }
 
-// A week finds the summary written while weeks began on the other weekday, or keyed by a time
-// of day, in the week it shares most days with; an exact one wins; another user's, a deleted one
-// or one of another week is not found.
-TEST_F(WeekSummaryTest, FindsSummariesOfTheWeekByItsDateRange)
+// A week finds the summary stored for its first day, at midnight or keyed by a time of that day;
+// an exact one wins; one written for another first weekday (a day before or after), another
+// user's, a deleted one or one of another week is not found.
+TEST_F(WeekSummaryTest, FindsSummariesOfTheWeekByItsFirstDay)
 {
     struct Row
     {
@@ -171,14 +171,12 @@ TEST_F(WeekSummaryTest, FindsSummariesOfTheWeekByItsDateRange)
         bool found;
     };
     const Row rows[] = {
-        { "sunday summary, monday week after", summaryMsAt(2025, 3, 2), summaryLocalAt(2025, 3, 3), true },
-        { "sunday summary, monday week before", summaryMsAt(2025, 3, 2), summaryLocalAt(2025, 2, 24), false },
-        { "monday summary, sunday week before", summaryMsAt(2025, 3, 3), summaryLocalAt(2025, 3, 2), true },
-        { "monday summary, sunday week after", summaryMsAt(2025, 3, 3), summaryLocalAt(2025, 3, 9), false },
+        { "same first day", summaryMsAt(2025, 3, 3), summaryLocalAt(2025, 3, 3), true },
         { "keyed by time of day", summaryMsAt(2025, 3, 3, 14, 25), summaryLocalAt(2025, 3, 3), true },
+        { "keyed by the day's last minute", summaryMsAt(2025, 3, 3, 23, 59), summaryLocalAt(2025, 3, 3), true },
+        { "sunday summary, monday week", summaryMsAt(2025, 3, 2), summaryLocalAt(2025, 3, 3), false },
+        { "monday summary, sunday week", summaryMsAt(2025, 3, 3), summaryLocalAt(2025, 3, 2), false },
         { "keyed by time of day, sunday week", summaryMsAt(2025, 3, 3, 14, 25), summaryLocalAt(2025, 3, 2),
-            true },
-        { "keyed by time of day, next week", summaryMsAt(2025, 3, 3, 14, 25), summaryLocalAt(2025, 3, 10),
             false },
         { "week after", summaryMsAt(2025, 3, 10), summaryLocalAt(2025, 3, 3), false },
     };
@@ -191,28 +189,42 @@ TEST_F(WeekSummaryTest, FindsSummariesOfTheWeekByItsDateRange)
     }
 
     drive(DaoSupport::remove(QStringLiteral("Summary")));
-    putSummary(QStringLiteral("sunday"), summaryMsAt(2025, 3, 2), 100, -1, 50);
+    putSummary(QStringLiteral("timed"), summaryMsAt(2025, 3, 3, 9, 30), 100, -1, 50);
     putSummary(QStringLiteral("monday"), summaryMsAt(2025, 3, 3), 100, -1, 10);
     putSummary(QStringLiteral("deleted"), summaryMsAt(2025, 3, 3), -1, -1, 90);
     putSummary(QStringLiteral("other user"), summaryMsAt(2025, 3, 3), 100, 8, 99);
     EXPECT_EQ(weekSummary(summaryLocalAt(2025, 3, 3))->summaryIndexId, QStringLiteral("monday"));
-    EXPECT_EQ(weekSummary(summaryLocalAt(2025, 3, 2))->summaryIndexId, QStringLiteral("sunday"));
+    drive(DaoSupport::remove(QStringLiteral("Summary"), QStringLiteral("summaryIndexId = ?"), { QStringLiteral("monday") }));
+    EXPECT_EQ(weekSummary(summaryLocalAt(2025, 3, 3))->summaryIndexId, QStringLiteral("timed"));
     setUser(8);
     EXPECT_EQ(weekSummary(summaryLocalAt(2025, 3, 3))->summaryIndexId, QStringLiteral("other user"));
 }
 
-// After the week start changes, saving the week rewrites the content of the summary it finds and
-// leaves that summary's dates (what other devices find it by) as they were.
-TEST_F(WeekSummaryTest, SavingAfterTheWeekStartChangedKeepsTheSummarysDates)
+// After the week start changes, the summaries written for the former first days are no longer
+// found and stay stored: saving the new week makes a summary of its own, and changing the
+// setting back finds the first one again, unchanged. Saving a summary keyed by a time of the
+// first day rewrites its content and keeps its dates (what other devices find it by).
+TEST_F(WeekSummaryTest, SummariesFollowTheWeeksFirstDay)
 {
-    putSummary(QStringLiteral("S"), summaryMsAt(2025, 3, 2, 9, 30));
+    const Summary sunday = drive(
+        ops.createOrUpdateWeekSummary(summaryLocalAt(2025, 3, 2), QStringLiteral("[{\"insert\":\"周日起\\n\"}]")));
+    EXPECT_FALSE(weekSummary(summaryLocalAt(2025, 3, 3)).has_value());
+    const Summary monday = drive(
+        ops.createOrUpdateWeekSummary(summaryLocalAt(2025, 3, 3), QStringLiteral("[{\"insert\":\"周一起\\n\"}]")));
+    EXPECT_NE(monday.summaryIndexId, sunday.summaryIndexId);
+    EXPECT_EQ(allSummaries().size(), 2);
+    EXPECT_EQ(weekSummary(summaryLocalAt(2025, 3, 2))->content, sunday.content);
+    EXPECT_EQ(storedSummary(sunday.summaryIndexId).version, 0);
+
+    drive(DaoSupport::remove(QStringLiteral("Summary")));
+    putSummary(QStringLiteral("S"), summaryMsAt(2025, 3, 3, 9, 30));
     const Summary saved = drive(ops.createOrUpdateWeekSummary(
         summaryLocalAt(2025, 3, 3), QStringLiteral("[{\"insert\":\"new\\n\"}]")));
     EXPECT_EQ(saved.summaryIndexId, QStringLiteral("S"));
     const Summary row = storedSummary(QStringLiteral("S"));
     EXPECT_EQ(row.content, QStringLiteral("[{\"insert\":\"new\\n\"}]"));
-    EXPECT_EQ(row.startDate, summaryMsAt(2025, 3, 2, 9, 30));
-    EXPECT_EQ(row.endDate, summaryMsAt(2025, 3, 2, 9, 30) + WeekSummaryRange::kSixDaysMs);
+    EXPECT_EQ(row.startDate, summaryMsAt(2025, 3, 3, 9, 30));
+    EXPECT_EQ(row.endDate, summaryMsAt(2025, 3, 3, 9, 30) + WeekSummaryRange::kSixDaysMs);
     EXPECT_EQ(row.syncState, 1);
     EXPECT_EQ(allSummaries().size(), 1);
 }

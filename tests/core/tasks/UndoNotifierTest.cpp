@@ -115,10 +115,10 @@ TEST_F(UndoNotifierTest, ExpiresAndFollowsTheSetting)
     EXPECT_TRUE(undo.entries().isEmpty());
 }
 
-// Taking back the completion of a repeating task reopens it with its rule and removes the next
-// occurrence the completion made, so one open occurrence remains; sub-tasks completed with the
-// item are reopened too.
-TEST_F(UndoNotifierTest, UndoOfARepeatingTaskLeavesOneOpenOccurrence)
+// Taking back the completion of a repeating task reopens that occurrence, which no longer
+// repeats; the next occurrence the completion made stays, with the rule, so the series goes on.
+// Sub-tasks completed with the item are reopened too.
+TEST_F(UndoNotifierTest, UndoOfARepeatingTaskKeepsTheNextOccurrence)
 {
     put(Todo { .todoIndexId = QStringLiteral("daily"),
         .groupIndexId = QStringLiteral("daily"),
@@ -129,7 +129,12 @@ TEST_F(UndoNotifierTest, UndoOfARepeatingTaskLeavesOneOpenOccurrence)
     put(Todo { .todoIndexId = QStringLiteral("sub"), .parentIndexId = QStringLiteral("daily") });
     complete("daily");
     ASSERT_EQ(undo.entries().size(), 2);
-    const QString next = undo.entries().first().nextOccurrenceId;
+    QString next;
+    for (const Todo &row : series(QStringLiteral("daily"))) {
+        if (row.todoIndexId != QStringLiteral("daily")) {
+            next = row.todoIndexId;
+        }
+    }
     ASSERT_FALSE(next.isEmpty());
     clock->advance(1000);
     undo.handleUndo(globalProviderContainer());
@@ -137,12 +142,12 @@ TEST_F(UndoNotifierTest, UndoOfARepeatingTaskLeavesOneOpenOccurrence)
 
     const Todo reopened = stored(QStringLiteral("daily"));
     EXPECT_EQ(reopened.complete, 0);
-    EXPECT_EQ(reopened.repeatMode, 1);
+    EXPECT_EQ(reopened.repeatMode, 0);
     EXPECT_EQ(stored(QStringLiteral("sub")).complete, 0);
-    int open = 0;
-    for (const Todo &row : series(QStringLiteral("daily"))) {
-        open += row.complete == 0 && row.deleteTime == 0 && row.syncState >= 0 ? 1 : 0;
-    }
-    EXPECT_EQ(open, 1);
-    EXPECT_EQ(stored(next).deleteTime, 1);
+    const Todo kept = stored(next);
+    EXPECT_EQ(kept.complete, 0);
+    EXPECT_EQ(kept.deleteTime, 0);
+    EXPECT_GE(kept.syncState, 0);
+    EXPECT_EQ(kept.repeatMode, 1);
+    EXPECT_EQ(QDate(kept.dateYear, kept.dateMonth, kept.dateDay), QDate(2025, 3, 8));
 }

@@ -1,37 +1,43 @@
+#include "EntryTestSupport.h"
 #include "TaskSheetTestSupport.h"
 
 #include "core/categories/CoreDataTemplateService.h"
+#include "core/db/CategoryDao.h"
+#include "core/db/CategoryMemberDao.h"
 #include "core/db/CoreDataDao.h"
 #include "core/db/CoreDataTemplateDao.h"
+#include "core/detail/DetailState.h"
 #include "core/entry/InputtingCoreDataNotifier.h"
+#include "core/tasks/TodoWritePermission.h"
 #include "ui/entry/TemplateSelectPage.h"
 #include "ui/toolkit/PageUtil.h"
 
 #include <QLabel>
+#include <QToolButton>
 
 using namespace tarnwick;
 using namespace tarnwick::test;
 
 namespace {
+void putTemplate(const QString &id, qint64 type, const QString &title, qint64 trend, qint64 userId = -1)
+{
+    Todo item;
+    item.type = type;
+    item.title = title;
+    const QString snapshot = CoreDataTemplateService::encodeSnapshot(CoreDataTemplateService::buildSnapshot(item));
+    drive(CoreDataTemplateDao::instance().insert(CoreDataTemplate { .templateIndexId = id,
+                                                     .userId = userId,
+                                                     .type = type,
+                                                     .title = title,
+                                                     .contentJson = snapshot,
+                                                     .tagTitlesJson = QStringLiteral("[]"),
+                                                     .trend = trend },
+        false));
+}
+
 class TemplateSelectPageTest : public EntryDbFixture
 {
 protected:
-    static void putTemplate(const QString &id, qint64 type, const QString &title, qint64 trend)
-    {
-        Todo item;
-        item.type = type;
-        item.title = title;
-        const QString snapshot
-            = CoreDataTemplateService::encodeSnapshot(CoreDataTemplateService::buildSnapshot(item));
-        drive(CoreDataTemplateDao::instance().insert(CoreDataTemplate { .templateIndexId = id,
-                                                         .userId = -1,
-                                                         .type = type,
-                                                         .title = title,
-                                                         .contentJson = snapshot,
-                                                         .tagTitlesJson = QStringLiteral("[]"),
-                                                         .trend = trend },
-            false));
-    }
     // Waits until the page answered (its queries run on the database thread).
     void waitForList(TemplateSelectPage *page, int count)
     {
@@ -95,4 +101,53 @@ TEST_F(TemplateSelectPageTest, ApplyClosesWithTheNewItem)
     EXPECT_EQ(made->title, QStringLiteral("读书笔记"));
     EXPECT_EQ(made->categoryIndexId, QStringLiteral("cat-1"));
     EXPECT_EQ(made->type, 3);
+}
+
+namespace {
+// The template page opened from the entry panel.
+class TemplateFromPanelTest : public EntryFixture
+{
+};
+} // namespace
+
+// A template applied while the entry's list is a shared one the user may only read: the list
+// refuses the item with its one warning, and that is all. The template page stays open, the
+// entry keeps what was typed, nothing is made and no detail opens.
+TEST_F(TemplateFromPanelTest, ARefusedApplyKeepsThePageAndTheEntry)
+{
+    const qint64 viewer = 7;
+    const QString list = QStringLiteral("shared-list");
+    QCoro::waitFor(SpUtil::putInt(QStringLiteral("userId"), viewer));
+    drive(CategoryDao::instance().insert(
+        CategoryEntity { .categoryIndexId = list, .title = QStringLiteral("共享清单"), .userId = viewer, .ownerId = 5 },
+        true));
+    drive(CategoryMemberDao::instance().upsert(
+        CategoryMember { .categoryId = list, .userId = viewer, .state = 1, .canWrite = 0 }));
+    putTemplate(QStringLiteral("t"), 1, QStringLiteral("周报"), 100, viewer);
+
+    // Another item is open in the detail pane.
+    globalProviderContainer().read(currentTodoIndexIdProvider).setCurrentTodoIndexId(QStringLiteral("shown-before"));
+    openPanel();
+    pending().setCategoryIndexId(list);
+    typeTitle(QStringLiteral("写周报"));
+    click(panel->findChild<QToolButton *>(QStringLiteral("templatesButton")));
+    settle();
+    QPointer<TemplateSelectPage> page = window->findChild<TemplateSelectPage *>();
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->templates().size() == 1; }, 10000));
+    QWidget *card = page->findChild<QWidget *>(QStringLiteral("templateCard"));
+    ASSERT_NE(card, nullptr);
+    click(card);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !toasts.isEmpty(); }, 10000));
+    // The apply has ended once the page takes taps again.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page || !page->isApplying(); }, 10000));
+    settle();
+
+    EXPECT_TRUE(page && page->isVisible()) << "the template page closed";
+    EXPECT_EQ(toasts, (QList<std::pair<ToastType, QString>> { { ToastType::warning, TodoWritePermission::refusalText(Todo {}) } }));
+    EXPECT_TRUE(panel && panel->isVisible());
+    EXPECT_EQ(pending().value().title, QStringLiteral("写周报"));
+    EXPECT_EQ(pending().value().categoryIndexId, list);
+    EXPECT_TRUE(drive(CoreDataDao::instance().queryCoreDataList(CoreDataQueryDTO { .userId = viewer })).isEmpty());
+    EXPECT_EQ(globalProviderContainer().read(currentTodoIndexIdProvider).value(), QStringLiteral("shown-before"));
 }

@@ -7,6 +7,7 @@
 #include "core/toolkit/ImageUtil.h"
 #include "ui/lists/SharedCategoryManagePage.h"
 #include "ui/toolkit/ProxyDropableReorderableListView.h"
+#include "ui/toolkit/ToolkitTheme.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -254,6 +255,75 @@ TEST_F(SharedCategoryManagePageTest, AChangeDuringALoadLoadsAgain)
     auto *none = page->findChild<QLabel *>(QStringLiteral("noMembers"));
     ASSERT_NE(none, nullptr);
     EXPECT_TRUE(none->isHidden());
+}
+
+// While the members load, a small progress ring turns at the header's end; a tap on the header
+// then does nothing (and loads nothing afterwards), while one after the load reloads.
+TEST_F(SharedCategoryManagePageTest, HeaderTapDuringALoadDoesNothing)
+{
+    signIn(7);
+    usecase.replyDelayMs = 1000;
+    SharedCategoryManagePage *page = open(7);
+    ASSERT_TRUE(page->isLoading());
+    auto *ring = page->findChild<QWidget *>(QStringLiteral("memberLoading"));
+    ASSERT_NE(ring, nullptr);
+    EXPECT_TRUE(ring->isVisible());
+    auto *header = page->findChild<QWidget *>(QStringLiteral("memberHeader"));
+    ASSERT_NE(header, nullptr);
+    click(header);
+    settle();
+    clock->advance(1000);
+    waitForData();
+    ASSERT_FALSE(page->isLoading());
+    EXPECT_FALSE(ring->isVisible());
+    clock->advance(1000);
+    waitForData();
+    EXPECT_EQ(usecase.loads, 1);
+
+    click(header);
+    settle();
+    EXPECT_EQ(usecase.loads, 2);
+}
+
+// Each button of a member row is a pill with an icon and its label: wide enough for both, painted
+// from the icon at its start, and a press on the icon runs it.
+TEST_F(SharedCategoryManagePageTest, MemberButtonsHoldAnIconAndALabel)
+{
+    signIn(1);
+    usecase.members = { member(1, "老板", SharedCategoryMemberRole::owner), member(8, "小王", SharedCategoryMemberRole::editor) };
+    SharedCategoryManagePage *page = open(1);
+    ASSERT_EQ(page->actionsFor(page->members().at(1)), (QList<MemberAction> { MemberAction::role, MemberAction::remove }));
+    const QFontMetrics metrics(ToolkitTheme::font(ToolkitTheme::data().labelLarge));
+    const QRect role = page->actionRect(1, MemberAction::role);
+    const QRect remove = page->actionRect(1, MemberAction::remove);
+    for (const auto &[rect, action] : { std::pair { role, MemberAction::role }, std::pair { remove, MemberAction::remove } }) {
+        EXPECT_GE(rect.width(), 14 + 4 + metrics.horizontalAdvance(SharedCategoryManagePage::actionLabel(action)) + 16);
+    }
+    EXPECT_LT(role.right(), remove.left());
+    EXPECT_TRUE(page->actionRect(0, MemberAction::role).isNull());
+
+    // The first column of each pill (inside its rounded ends) that differs from the pill's fill
+    // is the icon's, a few pixels from the start: a label alone would begin near the middle.
+    const QImage painted = page->list()->rowsView()->viewport()->grab().toImage();
+    for (const QRect &pill : { role, remove }) {
+        const QColor fill = painted.pixelColor(pill.left() + 7, pill.top() + 4);
+        int firstInk = -1;
+        for (int x = pill.left() + 7; x < pill.right() - 7 && firstInk < 0; ++x) {
+            for (int y = pill.top() + 6; y < pill.bottom() - 6; ++y) {
+                const QColor c = painted.pixelColor(x, y);
+                if (std::abs(c.red() - fill.red()) + std::abs(c.green() - fill.green()) + std::abs(c.blue() - fill.blue()) > 90) {
+                    firstInk = x - pill.left();
+                    break;
+                }
+            }
+        }
+        EXPECT_GE(firstInk, 9);
+        EXPECT_LE(firstInk, 14);
+    }
+
+    QTest::mouseClick(page->list()->rowsView()->viewport(), Qt::LeftButton, {}, remove.topLeft() + QPoint(14, 14));
+    settle();
+    EXPECT_EQ(topTitle(), QStringLiteral("提示"));
 }
 
 // Signed out: only the sign-in text, and the sign-in prompt once.

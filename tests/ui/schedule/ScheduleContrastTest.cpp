@@ -41,8 +41,8 @@ QImage surfacePicture(int w, int h)
 
 // The calendar's events and day cells read on what they are painted on, for a dark and a pale
 // seed in light and dark: an event tile's title on the tile (4.5:1 open, 3:1 finished, which keeps
-// its faded look), a list row's title (4.5:1 in either state) and a month cell's day and lunar
-// line. Finished events read at about 2.2:1 in dark mode at 30 % of their ink.
+// its faded look) and a month cell's day and lunar line. Finished events read at about 2.2:1 in
+// dark mode at 30 % of their ink.
 TEST_F(ScheduleContrastTest, EventsAndCellsReadForEveryState)
 {
     ScheduleSetting setting;
@@ -68,14 +68,6 @@ TEST_F(ScheduleContrastTest, EventsAndCellsReadForEveryState)
                 const QColor fill = tile.pixelColor(80, 1);
                 EXPECT_GE(glyphContrast(tile, tile.rect().adjusted(4, 2, -4, -2), fill), finished ? 3.0 : 4.5)
                     << "tile";
-
-                QImage row = surfacePicture(320, 32);
-                {
-                    QPainter p(&row);
-                    ScheduleTilePainter::paintEventRow(p, QRectF(0, 0, 320, 32), e, 1.0);
-                }
-                // The title, right of the box and the colour dot.
-                EXPECT_GE(glyphContrast(row, QRect(40, 0, 200, 32), surface), 4.5) << "row title";
             }
             for (const QDate &date : { QDate(2025, 3, 12), QDate(2025, 4, 2) }) {
                 SCOPED_TRACE(date.toString(Qt::ISODate).toStdString());
@@ -93,4 +85,48 @@ TEST_F(ScheduleContrastTest, EventsAndCellsReadForEveryState)
         }
     }
     ToolkitTheme::setDataForTests(std::nullopt);
+}
+
+// The repeat mark of an event tile stands 8 pixels from the tile's left edge in both size sets,
+// whether the importance bar is drawn or not.
+TEST_F(ScheduleContrastTest, RepeatMarkStandsEightPixelsFromTheLeft)
+{
+    MyEvent e = eventOf(false, QColor(0x4C, 0x7B, 0xF3));
+    auto item = std::make_shared<TodoWithCategory>(*e.todoWithCategory);
+    item->todo.title.clear();
+    item->todo.repeatMode = 1;
+    item->todo.importantLevel = 2;
+    e.todoWithCategory = item;
+    for (const auto &size : { ScheduleTilePainter::compactSize(), ScheduleTilePainter::listSize() }) {
+        QList<int> firstInk;
+        for (bool bar : { false, true }) {
+            SCOPED_TRACE(testing::Message() << "icon " << size.repeatIcon << (bar ? " with bar" : " without bar"));
+            ScheduleSetting setting;
+            setting.showImportantColor = bar;
+            QImage tile = surfacePicture(200, 28);
+            {
+                QPainter p(&tile);
+                ScheduleTilePainter::paintTile(
+                    p, QRectF(0, 0, 200, 28), e, size, MyCalendarView::month, true, setting);
+            }
+            // The first column right of the bar that is not the tile's fill, across the middle rows.
+            const QColor fill = tile.pixelColor(150, 2);
+            int x = bar ? static_cast<int>(size.bar) + 1 : 1;
+            const auto inked = [&](int column) {
+                for (int y = 10; y < 18; ++y) {
+                    if (tile.pixelColor(column, y) != fill) {
+                        return true;
+                    }
+                }
+                return false;
+            };
+            while (x < 60 && !inked(x)) {
+                ++x;
+            }
+            firstInk << x;
+            EXPECT_GE(x, 8);
+            EXPECT_LT(x, 8 + size.repeatIcon / 2);
+        }
+        EXPECT_EQ(firstInk.first(), firstInk.last());
+    }
 }

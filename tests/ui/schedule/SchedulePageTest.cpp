@@ -4,30 +4,42 @@
 #include "core/entry/InputtingCoreDataNotifier.h"
 #include "core/schedule/CalendarUtil.h"
 #include "core/schedule/ScheduleDataStream.h"
+#include "core/schedule/SummaryOperations.h"
 #include "ui/schedule/DateDetailPage.h"
 #include "ui/schedule/GridWeekWidget.h"
 #include "ui/schedule/ScheduleAgendaView.h"
+#include "ui/schedule/ScheduleBarFade.h"
 #include "ui/schedule/ScheduleDayWidget.h"
 #include "ui/schedule/ScheduleEventList.h"
+#include "ui/schedule/ScheduleExpandArrow.h"
 #include "ui/schedule/ScheduleMonthView.h"
 #include "ui/schedule/SchedulePage.h"
-#include "ui/schedule/ScheduleRowTicks.h"
 #include "ui/schedule/ScheduleSettingPage.h"
 #include "ui/schedule/ScheduleTilePainter.h"
 #include "ui/schedule/ScheduleTimeSlotView.h"
 #include "ui/schedule/ScheduleTimelineView.h"
+#include "ui/schedule/WeekSummaryCell.h"
 #include "core/calendar/ChineseHolidayNotifier.h"
+#include "core/detail/CurrentTodoIndexIdProvider.h"
 #include "core/lists/TaskRowsModel.h"
+#include "core/shell/ReadableColors.h"
 #include "core/shell/ThemeInfo.h"
 #include "ui/lists/TaskItemDelegate.h"
 #include "ui/lists/TaskRowInput.h"
 #include "ui/lists/TaskRowPainter.h"
 #include "ui/lists/TaskRowSwipe.h"
+#include "ui/shell/Responsive.h"
+#include "ui/toolkit/AppBarRightCloseWidget.h"
+#include "ui/toolkit/DateRangePicker.h"
 #include "ui/toolkit/HeightTransition.h"
+#include "ui/toolkit/PageUtil.h"
 #include "ui/toolkit/ToolkitTheme.h"
 
+#include <QMenu>
 #include <QScrollBar>
+#include <QToolButton>
 #include <QStackedWidget>
+#include <QVariantAnimation>
 
 #include <cmath>
 
@@ -91,10 +103,6 @@ protected:
     {
         return drive(CoreDataDao::instance().queryCoreDataWithIndexId(id)).value_or(Todo {}).complete;
     }
-    static QPoint boxCentre(const QRectF &row)
-    {
-        return ScheduleTilePainter::rowBoxRect(row).center().toPoint();
-    }
     // The completion box of a task row of a day's list, in its rows view.
     static QPoint listBox(ScheduleEventList *list, int row)
     {
@@ -107,20 +115,6 @@ protected:
     {
         const TodoWithCategory *t = list->rows()->taskAt(row);
         return t ? t->todo.complete : -1;
-    }
-    // Waits until a tick on the task is stored and has ended, and the rows show the stored state:
-    // only then does a further tap on its box count. A write may take long on a busy machine.
-    static bool tickSettled(
-        ScheduleRowTicks &ticks, const MyEventList &events, const QString &id, qint64 complete)
-    {
-        return QTest::qWaitFor(
-            [&] {
-                const bool shown = std::any_of(events.cbegin(), events.cend(), [&](const MyEvent &e) {
-                    return e.id() == id && !e.isRepeatCopy && e.todo().complete == complete;
-                });
-                return shown && !ticks.isCompleting(id) && storedComplete(id) == complete;
-            },
-            10000);
     }
 };
 
@@ -273,6 +267,101 @@ TEST_F(SchedulePageTest, ArrowsFollowTheWindowWhileThePageIsHidden)
     EXPECT_EQ(arrow(), narrow);
 }
 
+// The grid week moves its own week: next and previous by seven days, the title's date picker to
+// the picked day's week and today back to this week, each selecting the week's first day; the
+// calendar's period never follows, so the month view opens on the month it showed, and coming
+// back from a month that shows today opens today's week. The today button shows while another
+// week is shown.
+TEST_F(SchedulePageTest, GridWeekStepsItsOwnWeek)
+{
+    SchedulePage *page = openPage(MyCalendarView::gridWeek);
+    GridWeekWidget *grid = page->gridWeek();
+    auto &controller = globalProviderContainer().read(calendarControllerProvider);
+    const CalendarController before = controller.value();
+    ScheduleBarFade *today = page->todayFade();
+    EXPECT_FALSE(today->isShown());
+    const auto week = [](const QDate &first) {
+        QList<QDate> days;
+        for (int i = 0; i < 7; ++i) {
+            days << first.addDays(i);
+        }
+        return days;
+    };
+
+    page->stepPeriod(true);
+    EXPECT_EQ(grid->weekStart(), QDate(2025, 3, 16));
+    EXPECT_EQ(running().value().visibleDates, week(QDate(2025, 3, 16)));
+    EXPECT_EQ(running().value().selectedDate.date(), QDate(2025, 3, 16));
+    EXPECT_TRUE(today->isShown());
+    page->stepPeriod(false);
+    page->stepPeriod(false);
+    EXPECT_EQ(grid->weekStart(), QDate(2025, 3, 2));
+    page->pickDate(QDate(2025, 5, 21));
+    EXPECT_EQ(grid->weekStart(), QDate(2025, 5, 18));
+    EXPECT_EQ(page->titleText(), QStringLiteral("5月18-24日"));
+    EXPECT_EQ(controller.value(), before);
+    page->goToday();
+    EXPECT_EQ(grid->weekStart(), QDate(2025, 3, 9));
+    EXPECT_FALSE(today->isShown());
+    page->stepPeriod(true);
+    EXPECT_EQ(controller.value(), before);
+
+    page->changeView(MyCalendarView::month);
+    page->calendarTransition()->finish();
+    settle();
+    EXPECT_EQ(page->titleText(), QStringLiteral("3月（本月）"));
+    EXPECT_EQ(running().value().visibleDates.first(), QDate(2025, 2, 23));
+    // Back in the grid week: the week of today, which the month showed.
+    page->changeView(MyCalendarView::gridWeek);
+    page->calendarTransition()->finish();
+    settle();
+    EXPECT_EQ(grid->weekStart(), QDate(2025, 3, 9));
+    EXPECT_EQ(running().value().visibleDates, week(QDate(2025, 3, 9)));
+}
+
+// A week's summary is found by the week's first day: after the week start changes the grid
+// week's summary card no longer finds the summary written for the former first day (not even
+// for the week that shares six days with it), and finds it again once the setting is back.
+TEST_F(SchedulePageTest, WeekSummaryFollowsTheWeekStart)
+{
+    drive(globalProviderContainer().read(summaryOperationsProvider)
+              .createOrUpdateWeekSummary(QDateTime(QDate(2025, 3, 16), QTime(0, 0)),
+                  QStringLiteral("[{\"insert\":\"周日起的一周\\n\"}]")));
+    SchedulePage *page = openPage(MyCalendarView::gridWeek);
+    GridWeekWidget *grid = page->gridWeek();
+    WeekSummaryCell *cell = grid->summaryCell();
+    const auto shows = [cell](const QString &text) {
+        return QTest::qWaitFor([&] { return cell->shownText() == text; }, 10000);
+    };
+    page->stepPeriod(true);
+    EXPECT_TRUE(shows(QStringLiteral("周日起的一周")));
+    auto &settings = globalProviderContainer().read(scheduleSettingProvider);
+    settings.saveStartFrom(1);
+    settle();
+    EXPECT_EQ(grid->weekStart(), QDate(2025, 3, 17));
+    EXPECT_TRUE(shows(QStringLiteral("点击按钮编辑周总结")));
+    settings.saveStartFrom(0);
+    settle();
+    EXPECT_EQ(grid->weekStart(), QDate(2025, 3, 16));
+    EXPECT_TRUE(shows(QStringLiteral("周日起的一周")));
+}
+
+// Until the events first arrive the page shows the list pages' loading view, then the view.
+TEST_F(SchedulePageTest, LoadingViewUntilTheEventsArrive)
+{
+    auto *page = new SchedulePage(window);
+    window->layout()->addWidget(page);
+    nav->hide();
+    page->show();
+    auto *loading = page->findChild<QWidget *>(QStringLiteral("schedule_loading"));
+    ASSERT_NE(loading, nullptr);
+    EXPECT_TRUE(loading->isVisible());
+    EXPECT_FALSE(page->gridWeek()->isVisible());
+    waitForData();
+    EXPECT_FALSE(loading->isVisible());
+    EXPECT_TRUE(page->gridWeek()->isVisible());
+}
+
 // The grid week starts on the setting's first weekday, lists each event on its start day only,
 // and adding on a card keeps the pending time and moves a period's end with the day.
 TEST_F(SchedulePageTest, GridWeekDaysAndAdding)
@@ -340,6 +429,39 @@ TEST_F(SchedulePageTest, DateDetailPageLists)
     EXPECT_TRUE(empty->events().isEmpty());
 }
 
+// The day page can be left by its own control at every width: on a small window, where it is a
+// pushed route, by the back arrow at the left; on wider ones, where it is a dialog, by the
+// close control at the right.
+TEST_F(SchedulePageTest, DatePageLeavesByItsOwnControl)
+{
+    const QMap<QString, QString> date { { QStringLiteral("targetDate"), QStringLiteral("2025-03-12T00:00:00") } };
+    const auto shownPage = [this] {
+        for (auto *page : window->findChildren<DateDetailPage *>()) {
+            if (page->isVisible()) {
+                return page;
+            }
+        }
+        return static_cast<DateDetailPage *>(nullptr);
+    };
+    for (const QSize size : { QSize(700, 800), QSize(1000, 750), QSize(1920, 1080) }) {
+        SCOPED_TRACE(size.width());
+        window->resize(size);
+        settle();
+        PageUtil::openPage(nav, QStringLiteral("datedetailpage"), date);
+        settle();
+        DateDetailPage *page = shownPage();
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(page->targetDate(), QDate(2025, 3, 12));
+        const bool small = size.width() < 768;
+        EXPECT_EQ(page->backButton()->isVisible(), small);
+        auto *close = page->findChild<AppBarRightCloseWidget *>();
+        ASSERT_NE(close, nullptr);
+        EXPECT_EQ(close->button()->isVisible(), !small);
+        QTest::mouseClick(small ? static_cast<QWidget *>(page->backButton()) : close->button(), Qt::LeftButton);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return shownPage() == nullptr; }, 5000));
+    }
+}
+
 // The box of a grid-week row or a day-page row completes its task; a later occurrence of a
 // repeating task has no box, so a click there never completes the stored (current) occurrence.
 TEST_F(SchedulePageTest, TickingCompletesTheCurrentOccurrenceOnly)
@@ -382,22 +504,57 @@ TEST_F(SchedulePageTest, TickingCompletesTheCurrentOccurrenceOnly)
     EXPECT_EQ(storedComplete(QStringLiteral("背单词")), 0);
     delete later;
 
-    // The grid week: Thursday's occurrence is a later one and has no box; Wednesday's has.
+    // The grid week: Thursday's occurrence is a later one and refuses; Wednesday's completes.
     SchedulePage *page = openPage(MyCalendarView::gridWeek);
     GridWeekWidget *grid = page->gridWeek();
-    ASSERT_TRUE(QTest::qWaitFor([grid] { return grid->eventsOfDay(4).size() == 1; }, 10000));
+    ScheduleEventList *thursday = grid->dayRows(4);
+    ScheduleEventList *wednesday = grid->dayRows(3);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return thursday->events().size() == 1 && wednesday->events().size() == 1; }, 10000));
+    ASSERT_TRUE(thursday->events().first().isRepeatCopy);
     grid->grab();
-    const QList<int> thursday = grid->eventsOfDay(4);
-    ASSERT_TRUE(page->events().at(thursday.first()).isRepeatCopy);
-    EXPECT_FALSE(grid->ticks().tapBox(thursday.first()));
-    EXPECT_FALSE(grid->ticks().isCompleting(QStringLiteral("背单词")));
+    toasts.clear();
+    QTest::mouseClick(thursday->rowsView()->viewport(), Qt::LeftButton, {}, listBox(thursday, 0));
+    ASSERT_FALSE(toasts.isEmpty());
+    EXPECT_EQ(toasts.last().second, QStringLiteral("重复任务需要按时间顺序完成"));
     waitForData();
     EXPECT_EQ(storedComplete(QStringLiteral("背单词")), 0);
-    const QList<int> wednesday = grid->eventsOfDay(3);
-    ASSERT_EQ(wednesday.size(), 1);
-    QTest::mouseClick(grid, Qt::LeftButton, {}, boxCentre(grid->rowRect(wednesday.first())));
-    EXPECT_TRUE(tickSettled(grid->ticks(), page->events(), QStringLiteral("背单词"), 1));
+    QTest::mouseClick(wednesday->rowsView()->viewport(), Qt::LeftButton, {}, listBox(wednesday, 0));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return storedComplete(QStringLiteral("背单词")) == 1 && shownComplete(wednesday, 0) == 1; }, 10000));
     EXPECT_FALSE(top());
+}
+
+// A grid-week row is the task lists' small row, without category, swipe panes or end mark: a
+// right press on it, even on its completion box, opens the row's menu (with "设为Trob") and
+// completes nothing.
+TEST_F(SchedulePageTest, GridWeekRightPressOpensTheRowMenu)
+{
+    putTodo(task(QStringLiteral("取快递"), 2025, 3, 11, 18));
+    SchedulePage *page = openPage(MyCalendarView::gridWeek);
+    ScheduleEventList *tuesday = page->gridWeek()->dayRows(2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tuesday->events().size() == 1; }, 10000));
+    const TaskItemOptions &options = tuesday->delegate()->options();
+    EXPECT_TRUE(options.small());
+    EXPECT_FALSE(options.showCategory || options.slidable || options.showTomatoIcon);
+    EXPECT_EQ(tuesday->footer(), nullptr);
+    page->grab();
+
+    // As the window system delivers it: the press, and the menu event it brings.
+    const QPoint box = tuesday->rowsView()->viewport()->mapTo(window, listBox(tuesday, 0));
+    QTest::mousePress(window->windowHandle(), Qt::RightButton, {}, box);
+    QTest::mouseRelease(window->windowHandle(), Qt::RightButton, {}, box);
+    QApplication::processEvents();
+    auto *menu = window->findChild<QMenu *>(QStringLiteral("secondaryTapMenu"));
+    ASSERT_NE(menu, nullptr);
+    QStringList entries;
+    for (QAction *a : menu->actions()) {
+        entries << a->text();
+    }
+    EXPECT_TRUE(entries.contains(QStringLiteral("设为Trob"))) << entries.join(u',').toStdString();
+    menu->close();
+    waitForData();
+    EXPECT_EQ(storedComplete(QStringLiteral("取快递")), 0);
+    EXPECT_EQ(shownComplete(tuesday, 0), 0);
 }
 
 // The list views cut the grid to their week rows and list the selected day's events under it in
@@ -435,15 +592,70 @@ TEST_F(SchedulePageTest, ListViewShowsSelectedDay)
     EXPECT_TRUE(list->events().isEmpty());
     EXPECT_EQ(list->emptyTitle(), QStringLiteral("3月11日 没有日程"));
 
-    auto *expand = page->findChild<QWidget *>(QStringLiteral("schedule_展开"));
-    ASSERT_TRUE(expand && expand->isVisible());
-    QTest::mouseClick(expand, Qt::LeftButton);
+    ScheduleExpandArrow *arrow = page->expandArrow();
+    ASSERT_TRUE(arrow->isVisible());
+    EXPECT_FALSE(arrow->pointsUp());
+    QTest::mouseClick(arrow, Qt::LeftButton);
     page->calendarTransition()->finish();
     settle();
     EXPECT_EQ(running().value().myCalendarView, MyCalendarView::listMultiLine);
     EXPECT_EQ(page->monthView()->state().dates.size(), 42);
-    EXPECT_TRUE(page->findChild<QWidget *>(QStringLiteral("schedule_收起"))->isVisible());
-    EXPECT_FALSE(expand->isVisible());
+    EXPECT_TRUE(arrow->isVisible());
+    EXPECT_TRUE(arrow->pointsUp());
+}
+
+// The title bar's back arrow, title, today button and view menu fade in and out over 500 ms,
+// and the list views' arrow turns over 500 ms between pointing down and up; each ends in its
+// new state.
+TEST_F(SchedulePageTest, TitleBarFadesAndTheArrowTurns)
+{
+    const auto ends = [](QVariantAnimation *a, double end) {
+        EXPECT_EQ(a->duration(), 500);
+        EXPECT_EQ(a->state(), QAbstractAnimation::Running);
+        EXPECT_EQ(a->endValue().toDouble(), end);
+        a->setCurrentTime(a->duration());
+        EXPECT_EQ(a->state(), QAbstractAnimation::Stopped);
+    };
+    SchedulePage *page = openPage(MyCalendarView::month);
+    auto *back = page->findChild<QWidget *>(QStringLiteral("schedule_返回月视图"));
+    auto *menu = page->findChild<QWidget *>(QStringLiteral("schedule_切换视图"));
+    auto *title = page->findChild<QWidget *>(QStringLiteral("schedule_title"));
+    auto *today = page->findChild<QWidget *>(QStringLiteral("schedule_今天"));
+    ASSERT_TRUE(back && menu && title && today);
+    EXPECT_TRUE(back->isHidden());
+    EXPECT_TRUE(today->isHidden());
+
+    // A tapped day: the back arrow fades in, the menu out.
+    page->selectDate(QDate(2025, 3, 12));
+    EXPECT_TRUE(back->isVisible());
+    ends(page->backFade()->animation(), 1.0);
+    EXPECT_TRUE(menu->isVisible());
+    ends(page->menuFade()->animation(), 0.0);
+    EXPECT_TRUE(menu->isHidden());
+    EXPECT_FALSE(back->isHidden());
+    // Another day out of view: today fades in.
+    page->stepPeriod(true);
+    ends(page->todayFade()->animation(), 1.0);
+    EXPECT_FALSE(today->isHidden());
+    // The agenda has no title.
+    page->changeView(MyCalendarView::schedule);
+    page->calendarTransition()->finish();
+    ends(page->titleFade()->animation(), 0.0);
+    EXPECT_TRUE(title->isHidden());
+
+    window->resize(700, 800);
+    page->changeView(MyCalendarView::list1Line);
+    page->calendarTransition()->finish();
+    settle();
+    ScheduleExpandArrow *arrow = page->expandArrow();
+    ASSERT_TRUE(arrow->isVisible());
+    EXPECT_EQ(arrow->angle(), 90);
+    page->changeView(MyCalendarView::listMultiLine);
+    QVariantAnimation *turn = arrow->turn();
+    EXPECT_EQ(turn->endValue().toDouble(), 270);
+    ends(turn, 270);
+    EXPECT_EQ(arrow->angle(), 270);
+    EXPECT_TRUE(arrow->pointsUp());
 }
 
 // A change of view eases the calendar area to its new height and completes when that ends: a
@@ -574,6 +786,44 @@ TEST_F(SchedulePageTest, TimelineAgendaAndWorkWeek)
     EXPECT_GT(timeline->shownBarRect(timeline->items().first()).width(), 100);
 }
 
+// An event late on the week's last day lies inside the week timeline, drawn at its shortest
+// length up to the week's end, with its title's first character shown (a repeating one with its
+// repeat mark too), in a narrow, a usual and a wide window.
+TEST_F(SchedulePageTest, TimelineWeekShowsTheLastDaysLateEvents)
+{
+    Todo late = task(QStringLiteral("夜读"), 2025, 3, 15, 23);
+    late.timeMinute = 30;
+    putTodo(late);
+    Todo daily = task(QStringLiteral("复盘"), 2025, 3, 15, 20);
+    daily.repeatMode = 1;
+    putTodo(daily);
+    for (const QSize size : { QSize(800, 600), QSize(1000, 750), QSize(1920, 1080) }) {
+        SCOPED_TRACE(size.width());
+        window->resize(size);
+        SchedulePage *page = openPage(MyCalendarView::timelineWeek);
+        ScheduleTimelineView *timeline = page->timelineView();
+        ASSERT_EQ(timeline->dates().last(), QDate(2025, 3, 15));
+        const QRectF view(timeline->viewport()->rect());
+        int seen = 0;
+        for (const auto &item : timeline->items()) {
+            const MyEvent &e = page->events().at(item.event);
+            if (e.startDate() != QDate(2025, 3, 15)) {
+                continue;
+            }
+            ++seen;
+            SCOPED_TRACE(e.subject().toStdString());
+            const QRectF bar = timeline->barRect(item);
+            EXPECT_TRUE(view.contains(bar)) << bar.x() << "+" << bar.width() << " in " << view.width();
+            EXPECT_EQ(timeline->shownBarRect(item), bar);
+            const QString title = ScheduleTilePainter::shownTitle(bar, e, ScheduleTilePainter::compactSize(),
+                MyCalendarView::timelineWeek, Responsive::isLarge(page), ScheduleSetting {});
+            EXPECT_TRUE(title.startsWith(e.subject().left(1))) << title.toStdString();
+        }
+        EXPECT_EQ(seen, 2);
+        delete page;
+    }
+}
+
 // Tapping a switch row toggles its setting; the order and week-start rows show their choices.
 TEST_F(SchedulePageTest, SettingsPageRows)
 {
@@ -665,9 +915,9 @@ TEST_F(SchedulePageTest, EventsAfterEditsEqualTheFullExpansion)
     }
 }
 
-// One selected day, whatever sets it (the title's date picker, today): the month grid marks it,
-// the list views list it and a new task starts on it. A picked month selects no day, and the
-// date the page gave the new task goes with it.
+// One selected day, whatever sets it (the title's date picker, today): the list views list it and
+// a new task starts on it; the month view, a newly shown period, marks no day. A picked month
+// selects no day, and the date the page gave the new task goes with it.
 TEST_F(SchedulePageTest, OneSelectedDayDrivesTheGridTheListAndTheNewTask)
 {
     const auto pendingDate = [this] {
@@ -687,7 +937,9 @@ TEST_F(SchedulePageTest, OneSelectedDayDrivesTheGridTheListAndTheNewTask)
 
     page->changeView(MyCalendarView::month);
     finishViewChange(page);
-    EXPECT_EQ(page->monthView()->state().selectedDate, QDate(2027, 10, 13));
+    EXPECT_FALSE(page->monthView()->state().selectedDate.isValid());
+    EXPECT_EQ(running().value().selectedDate.date(), QDate(2027, 10, 13));
+    EXPECT_EQ(pendingDate(), QDate(2027, 10, 13));
     page->pickDate(QDate(2027, 6, 1));
     settle();
     EXPECT_EQ(page->titleText(), QStringLiteral("2027年6月"));
@@ -707,6 +959,46 @@ TEST_F(SchedulePageTest, OneSelectedDayDrivesTheGridTheListAndTheNewTask)
     EXPECT_EQ(page->monthView()->state().selectedDate, QDate(2025, 3, 9));
     EXPECT_EQ(page->dayList()->emptyTitle(), QStringLiteral("3月9日（今天） 没有日程"));
     EXPECT_EQ(pendingDate(), QDate(2025, 3, 9));
+}
+
+// The title's date picker tells today from the shown day: the shown day on the selected day's
+// fill, today on its own mark a tone apart.
+TEST_F(SchedulePageTest, DatePickerMarksTodayApartFromTheShownDay)
+{
+    SchedulePage *page = openPage(MyCalendarView::day);
+    page->pickDate(QDate(2025, 3, 12));
+    settle();
+    QTest::mouseClick(page->findChild<QWidget *>(QStringLiteral("schedule_title")), Qt::LeftButton);
+    settle();
+    auto *picker = window->findChild<DateRangePicker *>(QStringLiteral("datePicker"));
+    ASSERT_NE(picker, nullptr);
+    const QImage drawn = picker->grab().toImage();
+    const QColor surface = drawn.pixelColor(2, drawn.height() - 2);
+    // The fill of a day's cell: its most common colour besides the dialog's surface.
+    const auto fillOf = [&](const QDate &date) {
+        QMap<QRgb, int> counts;
+        const QRect cell = picker->cellFor(date)->geometry();
+        for (int y = cell.top(); y <= cell.bottom(); ++y) {
+            for (int x = cell.left(); x <= cell.right(); ++x) {
+                const QRgb c = drawn.pixel(x, y);
+                if (c != surface.rgb()) {
+                    ++counts[c];
+                }
+            }
+        }
+        QRgb most = 0;
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+            if (it.value() > counts.value(most)) {
+                most = it.key();
+            }
+        }
+        return QColor(most);
+    };
+    const ColorScheme &scheme = ToolkitTheme::scheme();
+    EXPECT_EQ(fillOf(QDate(2025, 3, 12)), ToolkitTheme::color(scheme.primary));
+    EXPECT_EQ(fillOf(QDate(2025, 3, 9)), ToolkitTheme::color(ReadableColors::of(scheme).today));
+    EXPECT_NE(fillOf(QDate(2025, 3, 9)), fillOf(QDate(2025, 3, 12)));
+    pressEscape();
 }
 
 // The page asks for the holiday calendar when it is first built; what arrives repaints the month
@@ -791,7 +1083,7 @@ TEST_F(SchedulePageTest, DayListsOrder)
 }
 
 // A grid-week card whose events do not fit scrolls them (the wheel moves the card under the
-// pointer) instead of hiding the rest; the rows that show are those a click meets.
+// pointer) instead of hiding the rest; a click on a row scrolled into view opens its task.
 TEST_F(SchedulePageTest, GridWeekCardScrollsItsRows)
 {
     for (int i = 0; i < 12; ++i) {
@@ -799,29 +1091,30 @@ TEST_F(SchedulePageTest, GridWeekCardScrollsItsRows)
     }
     SchedulePage *page = openPage(MyCalendarView::gridWeek);
     GridWeekWidget *grid = page->gridWeek();
+    ScheduleEventList *rows = grid->dayRows(3);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rows->events().size() == 12; }, 10000));
     grid->grab();
-    const QList<int> rows = grid->eventsOfDay(3);
-    ASSERT_EQ(rows.size(), 12);
-    EXPECT_FALSE(grid->rowRect(rows.first()).isEmpty());
-    EXPECT_TRUE(grid->rowRect(rows.last()).isEmpty()) << "the card is expected to be too short for 12 rows";
+    QWidget *viewport = rows->rowsView()->viewport();
+    const auto shown = [&](int row) {
+        const QRect r(viewport->mapTo(rows->viewport(), rows->rowRect(row).topLeft()), rows->rowRect(row).size());
+        return rows->viewport()->rect().contains(r);
+    };
+    EXPECT_TRUE(shown(0));
+    EXPECT_FALSE(shown(11)) << "the card is expected to be too short for 12 rows";
 
-    const QPointF inCard = grid->rowRect(rows.first()).center();
+    const QPoint inCard = rows->viewport()->rect().center();
     for (int notch = 0; notch < 10; ++notch) {
-        QWheelEvent wheel(inCard, grid->mapToGlobal(inCard), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
-            Qt::NoScrollPhase, false);
-        QApplication::sendEvent(grid, &wheel);
+        QWheelEvent wheel(inCard, rows->viewport()->mapToGlobal(inCard), QPoint(), QPoint(0, -120), Qt::NoButton,
+            Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(rows->viewport(), &wheel);
     }
-    EXPECT_GT(grid->scrollOf(3), 0);
-    EXPECT_EQ(grid->scrollOf(2), 0);
-    const QRectF last = grid->rowRect(rows.last());
-    ASSERT_FALSE(last.isEmpty());
-    EXPECT_TRUE(grid->cardRect(3).contains(last.center()));
-    EXPECT_TRUE(grid->rowRect(rows.first()).isEmpty());
+    EXPECT_GT(rows->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(grid->dayRows(2)->verticalScrollBar()->value(), 0);
+    EXPECT_TRUE(shown(11));
+    EXPECT_FALSE(shown(0));
 
-    QSignalSpy opened(grid, &GridWeekWidget::eventTapped);
-    QTest::mouseClick(grid, Qt::LeftButton, {}, QPoint(static_cast<int>(last.right() - 20), static_cast<int>(last.center().y())));
-    ASSERT_EQ(opened.size(), 1);
-    EXPECT_EQ(opened.first().first().toInt(), rows.last());
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, rows->rowRect(11).center() + QPoint(40, 0));
+    EXPECT_EQ(globalProviderContainer().read(currentTodoIndexIdProvider).value(), rows->events().at(11).id());
     for (int i = 0; i < 5 && top(); ++i) {
         pressEscape();
     }
@@ -829,7 +1122,7 @@ TEST_F(SchedulePageTest, GridWeekCardScrollsItsRows)
 
 // A press is matched against the events as they are now, not as the last paint saw them: after
 // the list changed and before the next paint, the place of a tile finds the event shown there in
-// the new list.
+// the new list. (The grid week's rows are list rows, which follow their model.)
 TEST_F(SchedulePageTest, PressesMeetTheCurrentEvents)
 {
     putTodo(task(QStringLiteral("周三"), 2025, 3, 12, 9));
@@ -849,21 +1142,5 @@ TEST_F(SchedulePageTest, PressesMeetTheCurrentEvents)
     month->setEvents(&moved, &index);
     EXPECT_EQ(month->eventAt(tile), 1);
 
-    GridWeekWidget *grid = page->gridWeek();
-    grid->setWeek(QDate(2025, 3, 9));
-    grid->resize(page->size());
-    grid->setEvents(&page->events(), &page->eventIndex());
-    grid->grab();
-    const QRectF row = grid->rowRect(0);
-    ASSERT_FALSE(row.isEmpty());
-    grid->setEvents(&moved, &index);
-    QSignalSpy opened(grid, &GridWeekWidget::eventTapped);
-    QTest::mouseClick(grid, Qt::LeftButton, {}, QPoint(static_cast<int>(row.right() - 20), static_cast<int>(row.center().y())));
-    ASSERT_EQ(opened.size(), 1);
-    EXPECT_EQ(opened.first().first().toInt(), 1);
     month->setEvents(&page->events(), &page->eventIndex());
-    grid->setEvents(&page->events(), &page->eventIndex());
-    for (int i = 0; i < 5 && top(); ++i) {
-        pressEscape();
-    }
 }

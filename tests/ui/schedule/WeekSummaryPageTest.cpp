@@ -158,8 +158,7 @@ TEST_F(WeekSummaryPageTest, OnlyContentChangesSave)
 }
 
 // A stored summary opens in the editor: Delta JSON as its document, anything else as plain text
-// (and says so in the log);
-// a summary stored for the week that began a day earlier (Sunday weeks) is the week's summary.
+// (and says so in the log); a summary stored at a time of the week's first day is the week's.
 TEST_F(WeekSummaryPageTest, OpensTheStoredSummary)
 {
     struct Row
@@ -174,8 +173,8 @@ TEST_F(WeekSummaryPageTest, OpensTheStoredSummary)
             QStringLiteral("收获\n") },
         { "plain text", QStringLiteral("旧的纯文本"), kSummaryMonday.toMSecsSinceEpoch(),
             QStringLiteral("旧的纯文本\n") },
-        { "sunday week", QStringLiteral("[{\"insert\":\"周日起\\n\"}]"),
-            kSummaryMonday.addDays(-1).toMSecsSinceEpoch(), QStringLiteral("周日起\n") },
+        { "keyed by a time of day", QStringLiteral("[{\"insert\":\"九点半\\n\"}]"),
+            kSummaryMonday.addSecs(9 * 3600 + 1800).toMSecsSinceEpoch(), QStringLiteral("九点半\n") },
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
