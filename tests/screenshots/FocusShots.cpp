@@ -1,9 +1,12 @@
 // Pictures of the focus history (its page and the focus page's side panel, the add dialog) and of
 // the white-noise control and its choice.
 #include "ScreenshotRegistry.h"
+#include "ScreenshotSeed.h"
 
 #include "core/base/Clock.h"
 #include "core/base/ProviderContainer.h"
+#include "core/base/SpUtil.h"
+#include "core/focus/CurrentFocusTodoNotifier.h"
 #include "core/focus/FocusHistoryNotifier.h"
 #include "core/focus/TomatoController.h"
 #include "core/focus/WhiteNoise.h"
@@ -14,6 +17,9 @@
 #include "ui/shell/MainWindow.h"
 #include "ui/shell/Navigator.h"
 
+#include <QCoro/QCoroTask>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPointer>
 #include <QTimer>
 
@@ -107,7 +113,44 @@ void focusWhiteNoiseSheet(ShotContext &c)
     }
 }
 
+// The task the paused period is bound to: one with a description, for the card's second line.
+const QString kFocusTask = QStringLiteral("准备演示文稿");
+
+// Brings the timer to a saved period: paused after `elapsed` seconds of work.
+void restorePausedWork(qint64 elapsed)
+{
+    const qint64 now = Clock::instance().nowMs();
+    const QJsonObject saved { { QStringLiteral("startTime"), now - elapsed * 1000 },
+        { QStringLiteral("phase"), 0 }, { QStringLiteral("type"), 0 }, { QStringLiteral("runningState"), 1 },
+        { QStringLiteral("elapsed"), elapsed }, { QStringLiteral("sequence"), 1 },
+        { QStringLiteral("lastSaveTime"), now } };
+    QCoro::waitFor(SpUtil::putString(
+        TomatoController::kSavedState, QString::fromUtf8(QJsonDocument(saved).toJson(QJsonDocument::Compact))));
+    globalProviderContainer().read(tomatoTimerControllerProvider).restoreFromLocal();
+}
+
 } // namespace
+
+void focusPausedOnTask(ShotContext &c)
+{
+    auto &bound = globalProviderContainer().read(currentFocusTodoIndexIdProvider);
+    const QString before = bound.value();
+    bound.setTodoIndexId(seededId(kFocusTask));
+    showFocusTab(c);
+    restorePausedWork(5 * 60);
+    c.afterwards([before] {
+        // Taken back to a period of no length first, so that the stop records nothing.
+        restorePausedWork(0);
+        globalProviderContainer().read(tomatoTimerControllerProvider).stopAndSwitchToWork();
+        globalProviderContainer().read(currentFocusTodoIndexIdProvider).setTodoIndexId(before);
+    });
+}
+
+QString focusTaskLacks(QWidget *page)
+{
+    const auto *focus = qobject_cast<TomatoPage *>(page);
+    return focus && focus->taskTitle() == kFocusTask ? QString() : QStringLiteral("the bound task on its card");
+}
 
 std::vector<Shot> focusShots()
 {

@@ -988,19 +988,10 @@ std::function<void(ShotContext &)> trobBoard(qint64 tab, bool dayChosen = false)
     };
 }
 
-// The focus tab, stopped or with a work period running on a bound task for five minutes.
+// The focus tab, stopped (the paused one is in FocusShots.cpp).
 void focusPage(ShotContext &c)
 {
     showWorkspacePage(c, PageIndex::focus);
-}
-
-void focusPageRunning(ShotContext &c)
-{
-    focusPage(c);
-    TomatoController &timer = globalProviderContainer().read(tomatoTimerControllerProvider);
-    timer.start();
-    timer.pause();
-    c.afterwards([] { globalProviderContainer().read(tomatoTimerControllerProvider).stopAndSwitchToWork(); });
 }
 
 // The immersive page with its time at `placement`: another of the places it moves to than the
@@ -1097,7 +1088,7 @@ std::vector<Shot> registeredShots()
     const Screen dateSelect { dateSheet, sheet };
     const Screen main { [](ShotContext &) {}, QStringLiteral("ListMainPage"), {}, true };
     const Screen focus { focusPage, QStringLiteral("TomatoPage"), {}, true };
-    const Screen focusPaused { focusPageRunning, QStringLiteral("TomatoPage"), {}, true };
+    const Screen focusPaused { focusPausedOnTask, QStringLiteral("TomatoPage"), focusTaskLacks, true };
     // The server refuses: the code card fails and says so in a message card. A small window
     // shows no code card, so it asks the server nothing.
     const Screen login { loginPage, QStringLiteral("ToastCard") };

@@ -87,6 +87,10 @@ std::vector<Shot> timeSheetShots();
 std::vector<Shot> mePageShots();
 // The focus history, its panel and add dialog, and the white-noise control (FocusShots.cpp).
 std::vector<Shot> focusShots();
+// The focus tab with a work period paused after five minutes on a bound task, and what it lacks
+// until that task shows on its card.
+void focusPausedOnTask(ShotContext &c);
+QString focusTaskLacks(QWidget *page);
 // The focus statistics page (StatisticsShots.cpp).
 std::vector<Shot> statisticsShots();
 // The members page of a shared list, its role sheet, invite code and removal notice

@@ -319,9 +319,15 @@ void trobYearRows(QDate today, QList<Todo> &tasks, QList<Trob> &marks)
         if ((back / 21) % 4 == 1) {
             count += 2;
         }
+        // Yesterday is the day the board's day picture unfolds: it has key tasks to show.
+        if (back == 1) {
+            count = std::max(count, 3);
+        }
         for (int i = 0; i < count; ++i) {
             Todo t;
-            t.todoIndexId = GenerateUtil::generateIndexId();
+            // Ids in the order of the day, so that a day's tasks are listed alike in every run
+            // (the board's query lists them by id).
+            t.todoIndexId = QStringLiteral("-1_trobyear_%1_%2").arg(back, 3, 10, QLatin1Char('0')).arg(i);
             t.title = titles.at((back + i) % titles.size());
             t.complete = 1;
             t.archived = 1;

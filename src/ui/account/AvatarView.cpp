@@ -4,6 +4,7 @@
 #include "core/account/UserInfo.h"
 #include "core/toolkit/ImageUtil.h"
 #include "ui/shell/IconUtil.h"
+#include "ui/toolkit/Spinner.h"
 #include "ui/toolkit/ToolkitTheme.h"
 
 #include <QPainter>
@@ -62,14 +63,24 @@ AvatarView *AvatarView::showUserAvatarOn(QWidget *button)
     view->setObjectName(QStringLiteral("userAvatarPicture"));
     view->move(2, 2);
     view->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // Over the button the box is see-through while the picture loads or has failed: a spinner in
+    // its middle, then the picture or an error mark.
+    view->m_seeThrough = true;
+    view->m_spinner = new Spinner(Spinner::Kind::fadingCircle, 20,
+        [] { return ToolkitTheme::color(ToolkitTheme::scheme().onSurfaceVariant); }, 1200, view);
+    view->m_spinner->setObjectName(QStringLiteral("userAvatarLoading"));
+    view->m_spinner->setGeometry(QRect(QPoint(0, 0), QSize(20, 20)).translated((size.width() - 20) / 2, (size.height() - 20) / 2));
+    view->m_spinner->hide();
     view->hide();
+    // Signed out, the button's own person glyph shows; signed in, the user's picture as it
+    // comes.
     const auto follow = [view] {
         const UserInfo user = globalProviderContainer().read(userInfoProvider).value();
-        const bool wanted = user.isLogin() && !user.avatar.isEmpty();
-        if (wanted) {
+        if (user.isLogin()) {
             view->setSource(ImageUtil::buildDisplayUrl(user.avatar));
         }
-        view->setVisible(wanted && view->state() == State::shown);
+        view->setVisible(user.isLogin());
+        view->m_spinner->setVisible(view->state() == State::loading);
     };
     connect(&globalProviderContainer().read(userInfoProvider), &NotifierBase::changed, view, follow);
     connect(view, &AvatarView::stateChanged, view, follow);
@@ -110,7 +121,12 @@ void AvatarView::paintEvent(QPaintEvent *)
         p.drawPixmap(QPointF((width() - shown.width()) / 2, (height() - shown.height()) / 2), m_pixmap);
         return;
     }
-    p.fillPath(clip, ToolkitTheme::color(scheme.surfaceContainerHighest));
+    if (m_seeThrough && m_state == State::loading) {
+        return; // the spinner shows
+    }
+    if (!m_seeThrough || m_state != State::failed) {
+        p.fillPath(clip, ToolkitTheme::color(scheme.surfaceContainerHighest));
+    }
     const int side = qMax(12, qMin(width(), height()) * 3 / 5);
     const bool failed = m_state == State::failed;
     const QColor ink = failed ? ToolkitTheme::color(ToolkitTheme::data().paint.errorText)

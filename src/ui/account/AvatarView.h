@@ -23,9 +23,10 @@ public:
     State state() const { return m_state; }
     QSize sizeHint() const override { return m_size; }
 
-    // Lays the signed-in user's avatar over `button` (inset by 2), following the user record;
-    // hidden while nobody is signed in, the record has no avatar, or the picture cannot be had,
-    // so the button's own icon shows through. Clicks reach the button.
+    // Lays the signed-in user's avatar over `button` (inset by 2), following the user record:
+    // hidden while nobody is signed in, so the button's own icon shows; signed in, a spinner in
+    // the middle while the picture loads, then the picture, or an error mark where it cannot be
+    // had. Clicks reach the button.
     static AvatarView *showUserAvatarOn(QWidget *button);
 
 Q_SIGNALS:
@@ -44,6 +45,8 @@ private:
     QPixmap m_pixmap;
     State m_state = State::empty;
     quint64 m_generation = 0;
+    bool m_seeThrough = false;
+    QWidget *m_spinner = nullptr;
 };
 
 } // namespace tarnwick

@@ -1,6 +1,8 @@
 #include "ui/account/LoginPage.h"
 
+#include "ui/account/LoginPromotionPicture.h"
 #include "ui/account/RightLoginPage.h"
+#include "ui/account/WelcomeTextWidget.h"
 #include "ui/shell/Navigator.h"
 #include "ui/shell/Responsive.h"
 #include "ui/toolkit/PageUtil.h"
@@ -11,66 +13,8 @@
 #include "ui/toolkit/WindowMoveArea.h"
 
 #include <QBoxLayout>
-#include <QLabel>
-#include <QLinearGradient>
-#include <QPainter>
 
 namespace tarnwick {
-
-namespace {
-// The promotional side: a card in the theme's colours with the application's name and line.
-class LeftLoginPicture : public QWidget
-{
-public:
-    explicit LeftLoginPicture(QWidget *parent)
-        : QWidget(parent)
-    {
-        setObjectName(QStringLiteral("LeftLoginPage"));
-        ToolkitTheme::follow(this, [this] { update(); });
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const auto &s = ToolkitTheme::scheme();
-        p.fillRect(rect(), ToolkitTheme::color(s.surfaceContainerLow));
-        const QRectF card = QRectF(rect()).adjusted(32, 32, -32, -32);
-        QLinearGradient fill(card.topLeft(), card.bottomRight());
-        fill.setColorAt(0, ToolkitTheme::color(s.primaryContainer));
-        fill.setColorAt(1, ToolkitTheme::color(s.tertiaryContainer));
-        p.setPen(Qt::NoPen);
-        p.setBrush(fill);
-        p.drawRoundedRect(card, 24, 24);
-        p.setPen(ToolkitTheme::color(s.onPrimaryContainer));
-        p.setFont(ToolkitTheme::font(ToolkitTheme::data().displaySmall, 700));
-        const QRectF text = card.adjusted(40, 40, -40, -40);
-        p.drawText(text, Qt::AlignLeft | Qt::AlignBottom | Qt::TextWordWrap, QStringLiteral("Tarnwick\n"));
-        p.setFont(ToolkitTheme::font(ToolkitTheme::data().titleMedium));
-        p.drawText(text, Qt::AlignLeft | Qt::AlignBottom | Qt::TextWordWrap,
-            QStringLiteral("待办、小记与日程，一处记下"));
-    }
-};
-
-QWidget *welcomeText(QWidget *parent)
-{
-    auto *box = new QWidget(parent);
-    box->setObjectName(QStringLiteral("WelcomeTextWidget"));
-    auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(32, 8, 32, 8);
-    auto *hello = ToolkitTheme::label(
-        QStringLiteral("Welcome!"), &ThemeData::headlineLarge,
-        [] { return ToolkitTheme::color(ToolkitTheme::scheme().onSurface); }, box, 800);
-    auto *line = ToolkitTheme::label(
-        QStringLiteral("欢迎您注册并使用Tarnwick"), &ThemeData::bodySmall,
-        [] { return ToolkitTheme::color(ToolkitTheme::scheme().onSurfaceVariant); }, box, 700);
-    line->setObjectName(QStringLiteral("welcomeLine"));
-    column->addWidget(hello);
-    column->addWidget(line);
-    return box;
-}
-} // namespace
 
 LoginPage::LoginPage(QWidget *parent)
     : QWidget(parent)
@@ -80,7 +24,7 @@ LoginPage::LoginPage(QWidget *parent)
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    m_left = new LeftLoginPicture(this);
+    m_left = new LoginPromotionPicture(LoginPromotionPicture::Shape::side, this);
     auto *right = new QWidget(this);
     auto *column = new QVBoxLayout(right);
     column->setContentsMargins(0, 0, 0, 16);
@@ -97,10 +41,15 @@ LoginPage::LoginPage(QWidget *parent)
     markAsLeaveControl(skip);
     bar->addStretch(1);
     bar->addWidget(skip);
-    m_welcome = welcomeText(right);
+    m_welcome = new WelcomeTextWidget(right);
+    // A tiny window has the greeting in the panel's free space instead, and this gap above it.
+    m_tinyGap = new QWidget(right);
+    m_tinyGap->setFixedHeight(28);
+    m_tinyGap->hide();
     m_right = new RightLoginPage(right);
     column->addWidget(m_titleBar);
     column->addWidget(m_welcome);
+    column->addWidget(m_tinyGap);
     column->addWidget(m_right, 1);
     row->addWidget(m_left, 8);
     row->addWidget(right, 7);
@@ -129,11 +78,12 @@ void LoginPage::showEvent(QShowEvent *event)
 void LoginPage::applyWidth()
 {
     m_left->setVisible(Responsive::isLarge(this));
-    const QSizeF window = Responsive::windowSize(this);
-    // A tiny window (both lower and narrower than 500) drops the title bar and the welcome text.
-    const bool tiny = window.width() < 500 && window.height() < 500;
+    // A tiny window (both lower and narrower than 500) drops the title bar, and its greeting moves
+    // into the panel's free space (the panel sees to that).
+    const bool tiny = Responsive::isOutsideScreen(this);
     m_titleBar->setVisible(!tiny);
     m_welcome->setVisible(!tiny);
+    m_tinyGap->setVisible(tiny);
 }
 
 void LoginPage::leave()

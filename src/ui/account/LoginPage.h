@@ -28,6 +28,7 @@ private:
     QWidget *m_left = nullptr;
     QWidget *m_welcome = nullptr;
     QWidget *m_titleBar = nullptr;
+    QWidget *m_tinyGap = nullptr;
     RightLoginPage *m_right = nullptr;
 };
 

@@ -8,7 +8,9 @@
 #include "core/net/ScanStateEntity.h"
 #include "core/net/TempTokenEntity.h"
 #include "core/toolkit/ToastUtil.h"
+#include "ui/account/LoginPromotionPicture.h"
 #include "ui/account/QrCodeView.h"
+#include "ui/account/WelcomeTextWidget.h"
 #include "ui/shell/IconUtil.h"
 #include "ui/shell/Navigator.h"
 #include "ui/shell/Responsive.h"
@@ -260,12 +262,31 @@ QWidget *RightLoginPage::buildQrPage()
     m_narrowNote->setObjectName(QStringLiteral("narrowNote"));
     m_narrowNote->setAlignment(Qt::AlignCenter);
     m_narrowNote->setWordWrap(true);
-    m_narrowNote->hide();
     m_qrCard = card;
-    column->addStretch(3);
-    column->addWidget(card);
-    column->addWidget(m_narrowNote);
-    column->addStretch(4);
+    // Wider windows: the card in the free space, a little above its middle.
+    m_qrArea = new QWidget(page);
+    auto *qrColumn = new QVBoxLayout(m_qrArea);
+    qrColumn->setContentsMargins(0, 0, 0, 0);
+    qrColumn->addStretch(3);
+    qrColumn->addWidget(card);
+    qrColumn->addStretch(4);
+    // Small windows: the greeting filling the space on a tiny window, the promotional picture on
+    // a portrait one, nothing but the note on a landscape one.
+    m_smallArea = new QWidget(page);
+    auto *smallColumn = new QVBoxLayout(m_smallArea);
+    smallColumn->setContentsMargins(0, 0, 0, 0);
+    smallColumn->setSpacing(16);
+    m_tinyWelcome = new WelcomeTextWidget(m_smallArea);
+    m_tinyWelcome->setObjectName(QStringLiteral("tinyWelcome"));
+    m_picture = new LoginPromotionPicture(LoginPromotionPicture::Shape::square, m_smallArea);
+    smallColumn->addStretch(1);
+    smallColumn->addWidget(m_tinyWelcome);
+    smallColumn->addWidget(m_picture, 100);
+    smallColumn->addWidget(m_narrowNote);
+    smallColumn->addStretch(1);
+    m_smallArea->hide();
+    column->addWidget(m_qrArea, 1);
+    column->addWidget(m_smallArea, 1);
     auto *other = plainButton(QStringLiteral("其它登录方式"), page);
     other->setObjectName(QStringLiteral("otherWay"));
     connect(other, &QPushButton::clicked, this, [this] { setPageIndex(1); });
@@ -345,8 +366,10 @@ void RightLoginPage::resizeEvent(QResizeEvent *event)
     const bool small = Responsive::isSmall(this);
     const bool widened = m_small && !small;
     m_small = small;
-    m_qrCard->setVisible(!small);
-    m_narrowNote->setVisible(small);
+    m_qrArea->setVisible(!small);
+    m_smallArea->setVisible(small);
+    m_tinyWelcome->setVisible(Responsive::isOutsideScreen(this));
+    m_picture->setVisible(!Responsive::isOutsideScreen(this) && Responsive::isPortrait(this));
     if (widened && m_started) {
         setQrState(4);
         refreshQr();

@@ -81,6 +81,10 @@ private:
 
     QStackedWidget *m_pages = nullptr;
     QWidget *m_qrCard = nullptr;
+    QWidget *m_qrArea = nullptr;
+    QWidget *m_smallArea = nullptr;
+    QWidget *m_tinyWelcome = nullptr;
+    QWidget *m_picture = nullptr;
     QLabel *m_narrowNote = nullptr;
     QrCodeView *m_qr = nullptr;
     QrStateOverlay *m_overlay = nullptr;

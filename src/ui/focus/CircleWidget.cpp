@@ -9,22 +9,13 @@
 #include <QConicalGradient>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QVariantAnimation>
 
 namespace tarnwick {
 
-CircleWidget::CircleWidget(TomatoController &controller, QWidget *parent)
-    : QWidget(parent)
-    , m_controller(controller)
+namespace {
+double progressOf(const TomatoState &s)
 {
-    setObjectName(QStringLiteral("focusRing"));
-    setCursor(Qt::PointingHandCursor);
-    connect(&m_controller, &NotifierBase::changed, this, qOverload<>(&QWidget::update));
-    ToolkitTheme::follow(this, [this] { update(); });
-}
-
-double CircleWidget::progress() const
-{
-    const TomatoState &s = m_controller.value();
     if (s.type == TomatoType::forward) {
         return static_cast<double>(s.elapsed % 60) / 60.0;
     }
@@ -34,35 +25,90 @@ double CircleWidget::progress() const
                       : 0.0;
 }
 
+QString timeTextOf(const TomatoState &s)
+{
+    return MyTimeUtil::getCurrentTimeStr(s.type == TomatoType::tomato, s.elapsed, s.currentMaxLength());
+}
+} // namespace
+
+CircleWidget::CircleWidget(TomatoController &controller, QWidget *parent)
+    : QWidget(parent)
+    , m_controller(controller)
+    , m_shown(controller.value())
+    , m_typeFade(new QVariantAnimation(this))
+{
+    setObjectName(QStringLiteral("focusRing"));
+    setCursor(Qt::PointingHandCursor);
+    m_typeFade->setDuration(kTypeFadeMs);
+    m_typeFade->setStartValue(0.0);
+    m_typeFade->setEndValue(1.0);
+    connect(m_typeFade, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
+    connect(m_typeFade, &QVariantAnimation::finished, this, [this] {
+        m_leaving.reset();
+        update();
+    });
+    connect(&m_controller, &NotifierBase::changed, this, [this] {
+        // The count-down's ring and the count-up's cross-fade when the type changes.
+        const TomatoState &now = m_controller.value();
+        if (now.type != m_shown.type && isVisible()) {
+            m_leaving = m_shown;
+            m_typeFade->stop();
+            m_typeFade->start();
+        }
+        m_shown = now;
+        update();
+    });
+    ToolkitTheme::follow(this, [this] { update(); });
+}
+
+double CircleWidget::progress() const
+{
+    return progressOf(m_controller.value());
+}
+
 QString CircleWidget::timeText() const
 {
-    const TomatoState &s = m_controller.value();
-    return MyTimeUtil::getCurrentTimeStr(s.type == TomatoType::tomato, s.elapsed, s.currentMaxLength());
+    return timeTextOf(m_controller.value());
 }
 
 void CircleWidget::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const TomatoState &s = m_controller.value();
     const ColorScheme &scheme = ToolkitTheme::scheme();
     const double side = std::min(width(), height());
     const double r = side / 2;
-    const QRectF box((width() - side) / 2, (height() - side) / 2, side, side);
     const double stroke = FocusRingGeometry::kStroke;
-    const QRectF circle = box.adjusted(stroke / 2, stroke / 2, -stroke / 2, -stroke / 2);
-
-    if (r > stroke && !m_textOnly) {
-        QPen track(ToolkitTheme::color(scheme.outline, 0.1), stroke);
-        p.setPen(track);
+    const QRectF box((width() - side) / 2, (height() - side) / 2, side, side);
+    // No ring where there is no room for its stroke, or where the time stands alone.
+    const QRectF circle = r > stroke && !m_textOnly
+        ? box.adjusted(stroke / 2, stroke / 2, -stroke / 2, -stroke / 2)
+        : QRectF();
+    if (!circle.isNull()) {
+        // Both types' rings have the same track: it stays while their arcs and times cross-fade.
+        p.setPen(QPen(ToolkitTheme::color(scheme.outline, 0.1), stroke));
         p.drawEllipse(circle);
+    }
+    const double t = m_leaving ? m_typeFade->currentValue().toDouble() : 1.0;
+    if (m_leaving) {
+        p.setOpacity(1 - t);
+        paintFace(p, *m_leaving, circle);
+    }
+    p.setOpacity(t);
+    paintFace(p, m_controller.value(), circle);
+}
 
-        const double value = progress();
+void CircleWidget::paintFace(QPainter &p, const TomatoState &s, const QRectF &circle) const
+{
+    const ColorScheme &scheme = ToolkitTheme::scheme();
+    const double stroke = FocusRingGeometry::kStroke;
+    if (!circle.isNull()) {
+        const double value = progressOf(s);
         if (value > 0) {
             const QPointF centre = circle.center();
             p.save();
             p.translate(centre);
-            p.rotate(FocusRingGeometry::startAngleDegrees(r) + 90);
+            p.rotate(FocusRingGeometry::startAngleDegrees(circle.width() / 2 + stroke / 2) + 90);
             p.translate(-centre);
             QColor from;
             QColor to;
@@ -89,7 +135,7 @@ void CircleWidget::paintEvent(QPaintEvent *)
 
     p.setFont(timeFont());
     p.setPen(ToolkitTheme::color(scheme.onSurface));
-    p.drawText(rect(), Qt::AlignCenter, timeText());
+    p.drawText(rect(), Qt::AlignCenter, timeTextOf(s));
 }
 
 void CircleWidget::setTextOnly(bool textOnly)

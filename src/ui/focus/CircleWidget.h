@@ -1,6 +1,12 @@
 #pragma once
 
+#include "core/focus/TomatoState.h"
+
 #include <QWidget>
+
+#include <optional>
+
+class QVariantAnimation;
 
 namespace tarnwick {
 
@@ -30,6 +36,9 @@ public:
     void setPreferredSize(const QSize &size);
     QSize sizeHint() const override { return m_preferred; }
     QSize minimumSizeHint() const override { return { 0, 0 }; }
+    // The cross-fade of the two rings when the type changes.
+    QVariantAnimation *typeFade() const { return m_typeFade; }
+    static constexpr int kTypeFadeMs = 300;
 
 Q_SIGNALS:
     void tapped();
@@ -39,7 +48,15 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
+    // One ring and its time, as `state` has them.
+    // `circle` is where the ring's stroke runs; none where only the time is drawn.
+    void paintFace(QPainter &p, const TomatoState &state, const QRectF &circle) const;
+
     TomatoController &m_controller;
+    // The state last drawn, and while the type cross-fades, the ring of the type it leaves.
+    TomatoState m_shown;
+    std::optional<TomatoState> m_leaving;
+    QVariantAnimation *m_typeFade;
     bool m_textOnly = false;
     QSize m_preferred { 120, 120 };
 };

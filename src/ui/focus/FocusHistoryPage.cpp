@@ -236,6 +236,10 @@ FocusHistoryPage::FocusHistoryPage(bool embedded, QWidget *parent)
     m_listArea->addWidget(m_list);
     m_listArea->addWidget(new EmptyWidget(QStringLiteral("暂无专注记录"),
         QStringLiteral("点击右上角 + 按钮可补录专注记录"), 0, 100, m_listArea));
+    // The list takes what the calendar leaves and asks for no height of its own: with the empty
+    // note's height the signed-in page would not fit the smallest window beside the title (the
+    // window then grows past its size, and the signed-out page, stacked with it, is squeezed).
+    m_listArea->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
     contentColumn->addWidget(m_listArea, 1);
     m_stack->addWidget(content);
 

@@ -9,6 +9,7 @@
 #include "core/tasks/CoreDataService.h"
 #include "core/toolkit/RichTextUtil.h"
 #include "ui/focus/CircleWidget.h"
+#include "ui/focus/FocusCrossFade.h"
 #include "ui/focus/FocusHistoryPage.h"
 #include "ui/focus/HistoryDragDivider.h"
 #include "ui/focus/WhiteNoiseWidget.h"
@@ -29,7 +30,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
-#include <QStackedWidget>
+#include <QVariantAnimation>
 #include <QTimer>
 #include <QToolButton>
 
@@ -37,7 +38,9 @@ namespace tarnwick {
 
 namespace {
 
-// A round control of the focus page: an icon on a filled circle.
+// A round control of the focus page: an icon on a filled circle. A side control comes and goes
+// by its presence (0 gone … 1 there): it narrows to nothing while it shrinks and fades about its
+// centre, so the row closes up round the main control.
 class FocusControlButton : public QToolButton
 {
 public:
@@ -47,7 +50,7 @@ public:
         , m_padding(padding)
     {
         setCursor(Qt::PointingHandCursor);
-        setFixedSize(iconSize + 2 * padding, iconSize + 2 * padding);
+        resizeToPresence();
     }
     void setLook(const QString &icon, QColor fill, QColor ink)
     {
@@ -56,22 +59,49 @@ public:
         m_ink = ink;
         update();
     }
+    void setPadding(int padding)
+    {
+        if (padding != m_padding) {
+            m_padding = padding;
+            resizeToPresence();
+        }
+    }
+    void setPresence(double presence)
+    {
+        m_presence = std::clamp(presence, 0.0, 1.0);
+        resizeToPresence();
+        setVisible(m_presence > 0);
+        update();
+    }
+    double presence() const { return m_presence; }
+    int fullSide() const { return m_iconSize + 2 * m_padding; }
 
 protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
+        p.setOpacity(m_presence);
+        // The full control, scaled about the middle of what the row gives it now.
+        p.translate(width() / 2.0, height() / 2.0);
+        p.scale(m_presence, m_presence);
+        p.translate(-fullSide() / 2.0, -fullSide() / 2.0);
         p.setPen(Qt::NoPen);
         p.setBrush(m_fill);
-        p.drawEllipse(rect());
+        p.drawEllipse(QRectF(0, 0, fullSide(), fullSide()));
         const QPixmap pm = IconUtil::pixmap(m_icon, m_ink, m_iconSize, devicePixelRatioF());
         p.drawPixmap(m_padding, m_padding, m_iconSize, m_iconSize, pm);
     }
 
 private:
+    void resizeToPresence()
+    {
+        setFixedSize(static_cast<int>(std::lround(fullSide() * m_presence)), fullSide());
+    }
+
     int m_iconSize;
     int m_padding;
+    double m_presence = 1;
     QString m_icon;
     QColor m_fill;
     QColor m_ink;
@@ -178,7 +208,8 @@ TomatoPage::TomatoPage(QWidget *parent)
     m_history = focusBarButton(QStringLiteral("focusHistoryButton"), QStringLiteral("专注记录"),
         [this] { openHistory(); }, this);
     bar->addWidget(m_history);
-    m_title = new QStackedWidget(this);
+    // The switch and what runs cross-fade, as do the settings and the white-noise control.
+    m_title = new FocusCrossFade(kCrossFadeMs, {}, this);
     auto *switcher = new QWidget(m_title);
     auto *switchRow = new QHBoxLayout(switcher);
     switchRow->setContentsMargins(0, 0, 0, 0);
@@ -198,19 +229,29 @@ TomatoPage::TomatoPage(QWidget *parent)
     connect(group, &QButtonGroup::idClicked, this, [this](int id) { chooseType(id); });
     m_status = new QLabel(m_title);
     m_status->setTextFormat(Qt::PlainText);
-    m_title->addWidget(switcher);
-    m_title->addWidget(m_status);
+    m_status->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_title->addChild(switcher);
+    m_title->addChild(m_status);
     m_title->setFixedHeight(40);
+    // The bar keeps the switch's room while a period runs.
+    m_title->setMinimumWidth(switcher->sizeHint().width());
     bar->addWidget(m_title, 1);
+    m_action = new FocusCrossFade(kCrossFadeMs, Qt::AlignRight | Qt::AlignVCenter, this);
+    auto *stoppedActions = new QWidget(m_action);
+    auto *stoppedRow = new QHBoxLayout(stoppedActions);
+    stoppedRow->setContentsMargins(0, 0, 0, 0);
+    stoppedRow->setSpacing(8);
     m_settings = focusBarButton(QStringLiteral("focusSettings"), QStringLiteral("专注设置"),
-        [this] { PageUtil::openPage(this, RouteTable::nameOf(QStringLiteral("TomatoSettingPage"))); }, this);
-    bar->addWidget(m_settings);
+        [this] { PageUtil::openPage(this, RouteTable::nameOf(QStringLiteral("TomatoSettingPage"))); }, stoppedActions);
+    stoppedRow->addWidget(m_settings);
     // Small windows reach the statistics from here, while stopped.
     m_stats = focusBarButton(QStringLiteral("focusStatistics"), QStringLiteral("统计"),
-        [this] { PageUtil::openPage(this, RouteTable::nameOf(QStringLiteral("StatisticsSettingPage"))); }, this);
-    bar->addWidget(m_stats);
-    m_whiteNoise = new WhiteNoiseWidget(this);
-    bar->addWidget(m_whiteNoise);
+        [this] { PageUtil::openPage(this, RouteTable::nameOf(QStringLiteral("StatisticsSettingPage"))); }, stoppedActions);
+    stoppedRow->addWidget(m_stats);
+    m_whiteNoise = new WhiteNoiseWidget(m_action);
+    m_action->addChild(stoppedActions);
+    m_action->addChild(m_whiteNoise);
+    bar->addWidget(m_action);
     outer->addLayout(bar);
 
     // The task card.
@@ -254,6 +295,16 @@ TomatoPage::TomatoPage(QWidget *parent)
     controlRow->addWidget(m_skip);
     controlRow->addWidget(m_main);
     controlRow->addWidget(m_stop);
+    // The side controls come and go together.
+    m_sideAnimation = new QVariantAnimation(this);
+    m_sideAnimation->setDuration(kSideButtonsMs);
+    m_sideAnimation->setEasingCurve(QEasingCurve::InOutCubic);
+    connect(m_sideAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+        asControl(m_skip)->setPresence(v.toDouble());
+        asControl(m_stop)->setPresence(v.toDouble());
+    });
+    asControl(m_skip)->setPresence(0);
+    asControl(m_stop)->setPresence(0);
     connect(m_skip, &QToolButton::clicked, this, [this] { pressSkip(); });
     connect(m_main, &QToolButton::clicked, this, [this] { pressMain(); });
     connect(m_stop, &QToolButton::clicked, this, [this] { pressStop(); });
@@ -349,7 +400,8 @@ void TomatoPage::follow()
     const TomatoState &s = m_controller.value();
     const ColorScheme &scheme = ToolkitTheme::scheme();
     const bool stopped = s.isStopped();
-    m_title->setCurrentIndex(stopped ? 0 : 1);
+    m_title->setCurrent(stopped ? 0 : 1);
+    m_action->setCurrent(stopped ? 0 : 1);
     m_typeButtons[static_cast<int>(s.type)]->setChecked(true);
     m_status->setText(titleText());
     QFont titleFont = m_status->font();
@@ -363,9 +415,7 @@ void TomatoPage::follow()
             ToolkitTheme::color(scheme.outline), on ? std::optional(ToolkitTheme::color(scheme.primary)) : std::nullopt,
             ToolkitTheme::color(on ? scheme.onPrimary : scheme.onSurface)));
     }
-    m_settings->setVisible(stopped);
-    m_stats->setVisible(stopped && Responsive::isSmall(this));
-    m_whiteNoise->setVisible(!stopped);
+    m_stats->setVisible(Responsive::isSmall(this));
     m_settings->setIcon(
         IconUtil::icon(QStringLiteral("settings"), ToolkitTheme::color(scheme.onSurfaceVariant)));
     m_stats->setIcon(IconUtil::icon(QStringLiteral("stats_off"), ToolkitTheme::color(scheme.onSurfaceVariant)));
@@ -385,8 +435,7 @@ void TomatoPage::follow()
     m_main->setToolTip(s.runningState == TomatoRunningState::running ? QStringLiteral("暂停")
             : s.runningState == TomatoRunningState::paused           ? QStringLiteral("继续")
                                                                      : QStringLiteral("开始"));
-    m_skip->setVisible(!stopped);
-    m_stop->setVisible(!stopped);
+    showSideButtons(!stopped);
     m_ring->update();
     followTask();
 }
@@ -425,18 +474,59 @@ bool TomatoPage::historyButtonShown() const
 
 bool TomatoPage::whiteNoiseShown() const
 {
-    return !m_whiteNoise->isHidden();
+    return m_action->current() == 1;
 }
 
 bool TomatoPage::statisticsButtonShown() const
 {
-    return !m_stats->isHidden();
+    return m_action->current() == 0 && !m_stats->isHidden();
+}
+
+QVariantAnimation *TomatoPage::titleFade() const
+{
+    return m_title->animation();
+}
+
+QVariantAnimation *TomatoPage::actionFade() const
+{
+    return m_action->animation();
+}
+
+void TomatoPage::showSideButtons(bool shown)
+{
+    if (shown == m_sideShown) {
+        return;
+    }
+    m_sideShown = shown;
+    const double target = shown ? 1.0 : 0.0;
+    m_sideAnimation->stop();
+    if (!isVisible()) {
+        asControl(m_skip)->setPresence(target);
+        asControl(m_stop)->setPresence(target);
+        return;
+    }
+    // From wherever a turn half way left them.
+    m_sideAnimation->setStartValue(asControl(m_skip)->presence());
+    m_sideAnimation->setEndValue(target);
+    m_sideAnimation->start();
+}
+
+void TomatoPage::applyControlPaddings()
+{
+    // A window smaller than 500 × 500 gives the controls less room round their icons.
+    const bool tiny = Responsive::isOutsideScreen(this);
+    asControl(m_skip)->setPadding(tiny ? 12 : 16);
+    asControl(m_stop)->setPadding(tiny ? 12 : 16);
+    asControl(m_main)->setPadding(tiny ? 16 : 24);
 }
 
 int TomatoPage::timerMinimumWidth() const
 {
     // The title bar in full (the type switch, a button, the caption buttons' room) beside the
-    // page's margins: the timer never gets less, so nothing of it is cut.
+    // page's margins: the timer never gets less, so nothing of it is cut. The bar is measured
+    // afresh: what was shown or hidden in it a moment ago is not yet in the sizes it keeps until
+    // the window lays it out.
+    m_titleBar->invalidate();
     const QMargins outer = m_timerArea->layout()->contentsMargins();
     return outer.left() + outer.right() + m_titleBar->sizeHint().width();
 }
@@ -448,12 +538,13 @@ void TomatoPage::layoutHistory()
     m_historyPanel->setVisible(panel);
     m_divider->setVisible(panel);
     m_history->setVisible(!panel);
+    m_stats->setVisible(Responsive::isSmall(this));
+    m_action->updateGeometry();
     // The panel keeps its chosen width where the window has room for it beside the timer, and
     // gives way where it has not (the chosen width stays for wider windows).
     const int chosen = static_cast<int>(globalProviderContainer().read(focusHistoryPanelWidthProvider).value());
     const int room = width() - HistoryDragDivider::kWidth - timerMinimumWidth();
     m_historyPanel->setFixedWidth(std::max(0, std::min(chosen, room)));
-    m_stats->setVisible(m_controller.value().isStopped() && Responsive::isSmall(this));
 }
 
 void TomatoPage::openHistory()
@@ -474,7 +565,7 @@ void TomatoPage::openHistory()
 
 bool TomatoPage::sideButtonsShown() const
 {
-    return !m_skip->isHidden() && !m_stop->isHidden();
+    return m_sideShown;
 }
 
 void TomatoPage::pressMain()
@@ -570,6 +661,7 @@ bool TomatoPage::eventFilter(QObject *watched, QEvent *event)
 
 void TomatoPage::layoutBody()
 {
+    applyControlPaddings();
     const QSize area = m_body->size().isEmpty() ? size() : m_body->size();
     const QSizeF window = size();
     const bool portrait = window.height() >= window.width();

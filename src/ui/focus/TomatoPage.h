@@ -12,12 +12,13 @@ class QBoxLayout;
 class QLayout;
 class QLabel;
 class QPushButton;
-class QStackedWidget;
 class QToolButton;
+class QVariantAnimation;
 
 namespace tarnwick {
 
 class CircleWidget;
+class FocusCrossFade;
 class HistoryDragDivider;
 class TomatoController;
 class WhiteNoiseWidget;
@@ -36,6 +37,7 @@ public:
     QString titleText() const;
     QString taskTitle() const;
     QString taskSubtitle() const;
+    // Whether the skip and stop controls are there (or on their way in).
     bool sideButtonsShown() const;
     // The history panel at the left (wide or landscape windows) or, instead, the history button.
     bool historyPanelShown() const;
@@ -46,6 +48,13 @@ public:
     QWidget *historyPanel() const { return m_historyPanel; }
     WhiteNoiseWidget *whiteNoise() const { return m_whiteNoise; }
     CircleWidget *ring() const { return m_ring; }
+    // The motion: the switch and the running title cross-fade, as do the settings and the
+    // white-noise control; the side controls come and go.
+    QVariantAnimation *titleFade() const;
+    QVariantAnimation *actionFade() const;
+    QVariantAnimation *sideButtonsAnimation() const { return m_sideAnimation; }
+    static constexpr int kCrossFadeMs = 300;
+    static constexpr int kSideButtonsMs = 500;
 
     // Presses the controls as the user would.
     void pressMain();
@@ -68,9 +77,12 @@ private:
     void openHistory();
     void layoutHistory();
     int timerMinimumWidth() const;
+    void showSideButtons(bool shown);
+    void applyControlPaddings();
 
     TomatoController &m_controller;
-    QStackedWidget *m_title = nullptr;
+    FocusCrossFade *m_title = nullptr;
+    FocusCrossFade *m_action = nullptr;
     QPushButton *m_typeButtons[2] = { nullptr, nullptr };
     QLabel *m_status = nullptr;
     QToolButton *m_settings = nullptr;
@@ -91,6 +103,8 @@ private:
     QToolButton *m_skip = nullptr;
     QToolButton *m_main = nullptr;
     QToolButton *m_stop = nullptr;
+    QVariantAnimation *m_sideAnimation = nullptr;
+    bool m_sideShown = false;
     std::unique_ptr<LiveQuery<std::optional<TodoWithCategory>>> m_taskQuery;
     std::optional<TodoWithCategory> m_task;
     bool m_taskLoading = false;

@@ -10,6 +10,8 @@
 #include "core/me/WelcomeState.h"
 #include "core/shell/ThemeInfo.h"
 #include "ui/account/LoginPage.h"
+#include "ui/account/LoginPromotionPicture.h"
+#include "ui/account/WelcomeTextWidget.h"
 #include "ui/account/QrCodeView.h"
 #include "ui/account/RightLoginPage.h"
 #include "ui/account/SignOutConfirm.h"
@@ -392,6 +394,55 @@ TEST_F(LoginPageServerTest, ASmallWindowSaysWhereTheCodeWent)
     EXPECT_FALSE(note->isVisible());
     const QString tempToken = latestTempToken();
     ASSERT_TRUE(until([&] { return panel()->tempToken() == tempToken && panel()->qrState() == 0; }));
+}
+
+// A small window has no QR card: a portrait one shows the promotional picture in its place, a
+// square of at most 420; a landscape one shows none; a tiny one (both sides under 500) drops the
+// title bar and the greeting above the panel and has the greeting in that place instead.
+TEST_F(LoginPageServerTest, SmallWindowsFillTheCardsPlace)
+{
+    const struct
+    {
+        QSize size;
+        bool picture;
+        bool tiny;
+    } cases[] = {
+        { QSize(700, 800), true, false },
+        { QSize(740, 520), false, false },
+        { QSize(480, 480), false, true },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.size.width() << "x" << c.size.height());
+        // Laid out by hand: a window with a layout would not get smaller than the page's
+        // layout before it turns tiny.
+        window = new QWidget;
+        window->resize(c.size);
+        page = new LoginPage(window);
+        page->setGeometry(window->rect());
+        window->show();
+        QCoreApplication::processEvents();
+        auto *picture = page->findChild<LoginPromotionPicture *>(QStringLiteral("loginPromotionSquare"));
+        ASSERT_NE(picture, nullptr);
+        EXPECT_EQ(picture->isVisible(), c.picture);
+        if (c.picture) {
+            const QRectF square = picture->cardRect();
+            EXPECT_EQ(square.width(), square.height());
+            EXPECT_EQ(square.width(), LoginPromotionPicture::kMaxSquare);
+        }
+        QWidget *inPanel = child<QWidget>("tinyWelcome");
+        ASSERT_NE(inPanel, nullptr);
+        EXPECT_EQ(inPanel->isVisible(), c.tiny);
+        for (auto *greeting : page->findChildren<WelcomeTextWidget *>()) {
+            if (greeting != inPanel) {
+                EXPECT_EQ(greeting->isVisible(), !c.tiny);
+            }
+        }
+        EXPECT_EQ(child<QWidget>("skipLogin")->isVisible(), !c.tiny);
+        EXPECT_FALSE(page->findChild<QrCodeView *>()->isVisible());
+        EXPECT_TRUE(child<QPushButton>("otherWay")->isVisible());
+        delete window.data();
+        QCoreApplication::processEvents();
+    }
 }
 
 // In the light and the dark theme the welcome line reads at 4.5:1 on the page, and while the

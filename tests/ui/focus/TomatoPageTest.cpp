@@ -7,6 +7,7 @@
 #include "ui/focus/ImmersiveFocusPage.h"
 #include "ui/focus/TomatoPage.h"
 #include "ui/focus/TomatoSettingPage.h"
+#include "ui/focus/WhiteNoiseWidget.h"
 #include "ui/shell/Navigator.h"
 #include "core/shell/PackageUtil.h"
 #include "ui/shell/RouteTable.h"
@@ -16,6 +17,7 @@
 
 #include <QPushButton>
 #include <QToolButton>
+#include <QVariantAnimation>
 #include <QVBoxLayout>
 
 namespace tarnwick::test {
@@ -87,6 +89,93 @@ TEST_F(TomatoPageTest, CountUpTurnsOncePerMinute)
     EXPECT_NEAR(page->ring()->progress(), 5.0 / 60.0, 1e-9);
     page->chooseType(0);
     EXPECT_EQ(timer().value().type, TomatoType::forward);
+}
+
+// The page's motion, read on its animations: the type switch and the running title cross-fade
+// in 300 ms, as do the settings and the white-noise control; the side controls come in 500 ms and
+// go the same way; the count-down's ring and the count-up's cross-fade in 300 ms. Each ends with
+// the page as it rests: the leaving view hidden, the coming one whole.
+TEST_F(TomatoPageTest, MotionRunsItsTimeAndEndsAtRest)
+{
+    TomatoPage *page = showPage();
+    const auto finish = [](QVariantAnimation *a) { a->setCurrentTime(a->duration()); };
+    auto *skip = page->findChild<QToolButton *>(QStringLiteral("focusSkip"));
+    auto *stop = page->findChild<QToolButton *>(QStringLiteral("focusStop"));
+    auto *settings = page->findChild<QToolButton *>(QStringLiteral("focusSettings"));
+    QPushButton *segment = nullptr;
+    for (QPushButton *b : page->findChildren<QPushButton *>()) {
+        if (b->text() == QStringLiteral("番茄钟")) {
+            segment = b;
+        }
+    }
+    ASSERT_TRUE(skip && stop && settings && segment);
+    EXPECT_FALSE(skip->isVisible());
+
+    page->pressMain();
+    for (QVariantAnimation *fade : { page->titleFade(), page->actionFade() }) {
+        EXPECT_EQ(fade->duration(), 300);
+        EXPECT_EQ(fade->state(), QAbstractAnimation::Running);
+        finish(fade);
+    }
+    EXPECT_FALSE(segment->isVisible());
+    EXPECT_FALSE(settings->isVisible());
+    EXPECT_TRUE(page->whiteNoise()->isVisible());
+    EXPECT_EQ(page->whiteNoise()->graphicsEffect(), nullptr);
+    QVariantAnimation *side = page->sideButtonsAnimation();
+    EXPECT_EQ(side->duration(), 500);
+    EXPECT_EQ(side->state(), QAbstractAnimation::Running);
+    finish(side);
+    EXPECT_TRUE(skip->isVisible());
+    EXPECT_TRUE(stop->isVisible());
+    EXPECT_EQ(skip->size(), QSize(56, 56));
+
+    page->pressStop();
+    EXPECT_EQ(side->state(), QAbstractAnimation::Running);
+    EXPECT_EQ(side->endValue().toDouble(), 0.0);
+    finish(side);
+    finish(page->titleFade());
+    finish(page->actionFade());
+    EXPECT_FALSE(skip->isVisible());
+    EXPECT_FALSE(stop->isVisible());
+    EXPECT_TRUE(segment->isVisible());
+    EXPECT_TRUE(settings->isVisible());
+    EXPECT_FALSE(page->whiteNoise()->isVisible());
+
+    page->chooseType(1);
+    QVariantAnimation *rings = page->ring()->typeFade();
+    EXPECT_EQ(rings->duration(), 300);
+    EXPECT_EQ(rings->state(), QAbstractAnimation::Running);
+    finish(rings);
+    EXPECT_EQ(rings->state(), QAbstractAnimation::Stopped);
+    EXPECT_EQ(page->ring()->timeText(), QStringLiteral("00:00"));
+}
+
+// The controls keep 16 round the side icons (24) and 24 round the main one (32); a window
+// smaller than 500 × 500 in both directions gives them 12 and 16.
+TEST_F(TomatoPageTest, ControlsTightenInATinyWindow)
+{
+    const struct
+    {
+        QSize window;
+        int side;
+        int main;
+    } cases[] = {
+        { QSize(480, 480), 24 + 2 * 12, 32 + 2 * 16 },
+        { QSize(480, 640), 24 + 2 * 16, 32 + 2 * 24 },
+        { QSize(800, 600), 24 + 2 * 16, 32 + 2 * 24 },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.window.width() << "x" << c.window.height());
+        openWindow(c.window.width(), c.window.height());
+        TomatoPage *page = showPage();
+        page->pressMain();
+        page->sideButtonsAnimation()->setCurrentTime(page->sideButtonsAnimation()->duration());
+        EXPECT_EQ(page->findChild<QToolButton *>(QStringLiteral("focusMain"))->size(), QSize(c.main, c.main));
+        EXPECT_EQ(page->findChild<QToolButton *>(QStringLiteral("focusSkip"))->size(), QSize(c.side, c.side));
+        EXPECT_EQ(page->findChild<QToolButton *>(QStringLiteral("focusStop"))->size(), QSize(c.side, c.side));
+        page->pressStop();
+        delete page;
+    }
 }
 
 // The immersive page shows the period's time in the theme colour while working (a tone of it
@@ -161,8 +250,8 @@ namespace tarnwick::test {
 
 // At every size the window allows, from its smallest (800 × 600) up, the timer fits: the time
 // stays inside the ring at a size that fits it, the type switch shows both of its segments whole
-// beside the caption buttons' room, and the history panel gives way where the window has no room
-// for it beside the timer.
+// beside the caption buttons' room, the history panel gives way where the window has no room
+// for it beside the timer, and the page is never taller than the window.
 TEST_F(TomatoPageTest, TimerFitsEveryWindowSize)
 {
     for (const QSize size : { QSize(800, 600), QSize(1024, 700), QSize(1280, 800), QSize(1920, 1080) }) {
@@ -185,6 +274,9 @@ TEST_F(TomatoPageTest, TimerFitsEveryWindowSize)
             }
         }
         EXPECT_TRUE(page->historyPanelShown());
+        // Nothing of it (the history beside it included, signed in or not) asks the window to be
+        // taller than it is.
+        EXPECT_LE(page->minimumSizeHint().height(), size.height());
         delete page;
     }
 }

@@ -3,7 +3,12 @@
 #include "core/me/GlobalSetting.h"
 #include "core/net/DioManager.h"
 #include "core/shell/ThemeInfo.h"
+#include "common/ImageFetchers.h"
+
+#include "core/account/UserInfo.h"
+#include "ui/account/AvatarView.h"
 #include "ui/me/GlobalSettingPage.h"
+#include "ui/me/HelpPage.h"
 #include "ui/shell/TrayService.h"
 #include "ui/me/MePage.h"
 #include "ui/me/NotificationPage.h"
@@ -13,7 +18,10 @@
 #include "ui/toolkit/MyToggleSwitch.h"
 #include "ui/toolkit/UrlUtil.h"
 
+#include <QAction>
 #include <QClipboard>
+#include <QCoroSignal>
+#include <QToolButton>
 #include <QJsonDocument>
 #include <QPushButton>
 
@@ -76,6 +84,26 @@ private:
     bool m_available;
 };
 
+// Holds every picture until `release`, then answers with `answer`.
+struct HeldImageFetcher : ImageFetcher
+{
+    QCoro::Task<std::optional<QByteArray>> fetch(QUrl) override
+    {
+        if (held) {
+            co_await qCoro(&gate, &QAction::triggered);
+        }
+        co_return answer;
+    }
+    void release()
+    {
+        held = false;
+        gate.trigger();
+    }
+    QAction gate;
+    bool held = true;
+    std::optional<QByteArray> answer;
+};
+
 class MePagesTest : public ListsFixture
 {
 protected:
@@ -114,6 +142,79 @@ protected:
 };
 
 } // namespace
+
+// The side rail's avatar: the button's own person while signed out; signed in, a spinner in its
+// middle while the picture loads, then the picture, or an error mark where it cannot be had.
+TEST_F(MePagesTest, RailAvatarShowsLoadingThenPictureOrError)
+{
+    auto fetcher = std::make_shared<HeldImageFetcher>();
+    ImageUtil::setFetcher(fetcher);
+    auto *button = new QToolButton(window);
+    button->setFixedSize(40, 40);
+    button->show();
+    AvatarView *view = AvatarView::showUserAvatarOn(button);
+    auto *spinner = view->findChild<QWidget *>(QStringLiteral("userAvatarLoading"));
+    ASSERT_NE(spinner, nullptr);
+    EXPECT_FALSE(view->isVisible());
+
+    UserInfo user;
+    user.userId = 7;
+    user.avatar = QStringLiteral("https://pictures.example.com/a.png");
+    user.token = SecretText(QStringLiteral("tok"));
+    signIn(7);
+    drive(globalProviderContainer().read(userInfoProvider).saveUserInfo(user));
+    settle();
+    EXPECT_TRUE(view->isVisible());
+    EXPECT_EQ(view->state(), AvatarView::State::loading);
+    EXPECT_TRUE(spinner->isVisible());
+    EXPECT_EQ(spinner->geometry().center(), view->rect().center());
+
+    fetcher->answer = pictureBytes();
+    fetcher->release();
+    settle();
+    EXPECT_EQ(view->state(), AvatarView::State::shown);
+    EXPECT_TRUE(view->isVisible());
+    EXPECT_FALSE(spinner->isVisible());
+
+    fetcher->answer.reset();
+    user.avatar = QStringLiteral("https://pictures.example.com/b.png");
+    drive(globalProviderContainer().read(userInfoProvider).saveUserInfo(user));
+    settle();
+    EXPECT_EQ(view->state(), AvatarView::State::failed);
+    EXPECT_TRUE(view->isVisible());
+    EXPECT_FALSE(spinner->isVisible());
+
+    drive(globalProviderContainer().read(userInfoProvider).saveUserInfo(UserInfo {}));
+    settle();
+    EXPECT_FALSE(view->isVisible());
+    ImageUtil::setFetcher(nullptr);
+}
+
+// The help page's mail card is one tap target: a click on its note opens the feedback mail, as a
+// click on its address line does.
+TEST_F(MePagesTest, HelpMailCardIsTappableAsAWhole)
+{
+    qputenv("TARNWICK_SUPPORT_EMAIL", "help@example.com");
+    QList<QUrl> opened;
+    UrlUtil::setOpener([&opened](const QUrl &url) {
+        opened << url;
+        return true;
+    });
+    auto *page = show<HelpPage>();
+    auto *card = page->findChild<QWidget *>(QStringLiteral("helpMailCard"));
+    ASSERT_NE(card, nullptr);
+    for (const QPoint at : { QPoint(card->width() / 2, card->height() - 12), QPoint(card->width() / 2, 24) }) {
+        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, card->mapTo(window, at));
+        settle();
+    }
+    ASSERT_EQ(opened.size(), 2);
+    for (const QUrl &url : opened) {
+        EXPECT_EQ(url.scheme(), QStringLiteral("mailto"));
+        EXPECT_EQ(url.path(), QStringLiteral("help@example.com"));
+    }
+    UrlUtil::setOpener({});
+    qunsetenv("TARNWICK_SUPPORT_EMAIL");
+}
 
 // Each choice row stores the position of the picked entry and then shows its label; "取消"
 // changes nothing; each switch row turns its value over.
