@@ -17,7 +17,6 @@ namespace tarnwick {
 namespace {
 constexpr int kFadeMs = 300;
 constexpr int kMargin = 2;
-constexpr int kBadgeSize = 16;
 constexpr int kBadgeFontPixels = 10;
 constexpr double kLunarFontSize = 8;
 

@@ -24,6 +24,8 @@ public:
 
     // The "休"/"班" badge in the circle `box` (its side 14 at least, so that the bold glyph of 10
     // pixels reads), white on a fill that white text reads on; the calendars share it.
+    // The 休/班 badge's side, the same in every calendar that draws it.
+    static constexpr int kBadgeSize = 16;
     static void paintBadge(QPainter &p, const QRectF &box, CalendarCellRule::Badge badge, double opacity);
 
 protected:

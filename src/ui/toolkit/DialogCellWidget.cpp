@@ -35,7 +35,6 @@ bool showLunarSetting()
 }
 
 constexpr int kDayColumnHeight = 34;
-constexpr int kBadgeSize = 16;
 constexpr int kPickerHeight = 340;
 // The days the date dialogs reach.
 const QDate kDialogEarliest(1970, 1, 1);
@@ -124,7 +123,7 @@ void DialogCellWidget::paintDay(QPainter &p)
     if (badge != CalendarCellRule::Badge::none) {
         // The calendar's badge, in the size and fills its white text reads on.
         CalendarCellWidget::paintBadge(
-            p, QRectF(width() - 2 - kBadgeSize, 2, kBadgeSize, kBadgeSize), badge, 1.0);
+            p, QRectF(width() - 2 - CalendarCellWidget::kBadgeSize, 2, CalendarCellWidget::kBadgeSize, CalendarCellWidget::kBadgeSize), badge, 1.0);
     }
 }
 
