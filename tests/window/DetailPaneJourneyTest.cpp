@@ -52,11 +52,6 @@ class RefusedTitleJourney : public ::testing::TestWithParam<QSize>
 {
 };
 
-std::string sizeName(const ::testing::TestParamInfo<QSize> &info)
-{
-    return std::to_string(info.param.width()) + "x" + std::to_string(info.param.height());
-}
-
 // The task the shown detail page shows; empty while none shows.
 QString shownTaskId(MainWindow *window)
 {
@@ -181,7 +176,7 @@ TEST_P(DetailPaneJourney, EscapeClosesAPopUpThenStepsBackThroughTheOpenedTasks)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, DetailPaneJourney,
-    ::testing::Values(QSize(800, 600), QSize(1000, 750), QSize(1920, 1080)), sizeName);
+    ::testing::Values(QSize(800, 600), QSize(1000, 750), QSize(1920, 1080)), windowSizeName);
 
 // On the narrowest wide windows the detail column beside the list is about 300 pixels wide: a
 // task with a date, a category and sub-tasks shows every control of its detail whole there (the
@@ -234,7 +229,7 @@ TEST_P(NarrowDetailColumn, ShowsEveryControlOfATaskWhole)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Sizes, NarrowDetailColumn, ::testing::Values(QSize(992, 744), QSize(1000, 750)), sizeName);
+    Sizes, NarrowDetailColumn, ::testing::Values(QSize(992, 744), QSize(1000, 750)), windowSizeName);
 
 // On a wide window the list highlights the task the detail shows: two tasks opened one after the
 // other by a click on their rows, then Escape steps back to the first, and the highlight goes back
@@ -311,7 +306,7 @@ TEST_P(WideDetailJourney, FullScreenEndsWithTheLastOpenTask)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Sizes, WideDetailJourney, ::testing::Values(QSize(1000, 750), QSize(1280, 800), QSize(1920, 1080)), sizeName);
+    Sizes, WideDetailJourney, ::testing::Values(QSize(1000, 750), QSize(1280, 800), QSize(1920, 1080)), windowSizeName);
 
 // A viewer of a shared list types into a task's title: the write check refuses it, the database
 // keeps the title, and the field keeps what was typed while the detail stays open. Once the detail
@@ -394,4 +389,4 @@ TEST_P(RefusedTitleJourney, ReopeningATaskShowsItsStoredTitle)
 
 // Wide windows, where the detail is a column of the workspace that stays when it is closed.
 INSTANTIATE_TEST_SUITE_P(
-    Sizes, RefusedTitleJourney, ::testing::Values(QSize(1000, 750), QSize(1920, 1080)), sizeName);
+    Sizes, RefusedTitleJourney, ::testing::Values(QSize(1000, 750), QSize(1920, 1080)), windowSizeName);

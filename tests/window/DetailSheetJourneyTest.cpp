@@ -18,11 +18,6 @@ class SheetCardJourney : public ::testing::TestWithParam<QSize>
 {
 };
 
-std::string sizeName(const ::testing::TestParamInfo<QSize> &info)
-{
-    return std::to_string(info.param.width()) + "x" + std::to_string(info.param.height());
-}
-
 } // namespace
 
 // With a task open and its tag sheet over it, a warning with a long text lies inside the window,
@@ -64,4 +59,4 @@ TEST_P(SheetCardJourney, AWarningOverTheTagSheetStaysInsideTheWindow)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, SheetCardJourney,
-    ::testing::Values(QSize(1000, 750), QSize(800, 600), QSize(1280, 800), QSize(1920, 1080)), sizeName);
+    ::testing::Values(QSize(1000, 750), QSize(800, 600), QSize(1280, 800), QSize(1920, 1080)), windowSizeName);

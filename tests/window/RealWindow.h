@@ -16,11 +16,13 @@
 #include <QImage>
 #include <QPoint>
 #include <QRect>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
 
 #include <functional>
+#include <string>
 
 namespace tarnwick {
 class IndexPage;
@@ -34,6 +36,12 @@ namespace tarnwick::test {
 
 // Why a test skips when its process already started a window of another kind.
 inline constexpr const char *kOwnProcess = "starts its window in a process of its own (ctest runs each test so)";
+
+// The name part of a test run once per window size: "800x600".
+inline std::string windowSizeName(const ::testing::TestParamInfo<QSize> &info)
+{
+    return std::to_string(info.param.width()) + "x" + std::to_string(info.param.height());
+}
 
 // ---- Waiting -------------------------------------------------------------------------------
 

@@ -198,7 +198,9 @@ TEST_F(ToastTest, CardsStayInsideTheWindow)
         ToolkitSetup::install(window);
         auto *content = new QWidget;
         content->setMinimumSize(300, 300);
-        BottomSheetUtil::showCustomBottomSheet(window, content, { .title = QStringLiteral("修改标签") });
+        CustomSheetOptions options;
+        options.title = QStringLiteral("修改标签");
+        BottomSheetUtil::showCustomBottomSheet(window, content, options);
         settle();
         ToastUtil::showWarning(message);
         settle();
