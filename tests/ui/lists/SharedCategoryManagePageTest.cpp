@@ -6,11 +6,14 @@
 #include "core/db/ChangeHub.h"
 #include "core/toolkit/ImageUtil.h"
 #include "ui/lists/SharedCategoryManagePage.h"
+#include "ui/toolkit/ModalHost.h"
+#include "ui/toolkit/PageUtil.h"
 #include "ui/toolkit/ProxyDropableReorderableListView.h"
 #include "ui/toolkit/ToolkitTheme.h"
 
 #include <QBuffer>
 #include <QImage>
+#include <QToolButton>
 
 using namespace tarnwick;
 using namespace tarnwick::test;
@@ -324,6 +327,42 @@ TEST_F(SharedCategoryManagePageTest, MemberButtonsHoldAnIconAndALabel)
     QTest::mouseClick(page->list()->rowsView()->viewport(), Qt::LeftButton, {}, remove.topLeft() + QPoint(14, 14));
     settle();
     EXPECT_EQ(topTitle(), QStringLiteral("提示"));
+}
+
+// The bar of the signed-in page: on a small window the back arrow at the left and no close
+// button; on a wider one no back arrow and the close button at the right end. Either closes the
+// page.
+TEST_F(SharedCategoryManagePageTest, BackOnSmallWindowsCloseOnWiderOnes)
+{
+    signIn(1);
+    for (const int width : { 600, 1280 }) {
+        SCOPED_TRACE(width);
+        const bool small = width < 768;
+        window->resize(width, 800);
+        settle();
+        QPointer<SharedCategoryManagePage> page
+            = new SharedCategoryManagePage(QStringLiteral("root"), QStringLiteral("团队"), 1, &usecase);
+        PageUtil::openPageForResult(window, page, {});
+        waitForData();
+        ASSERT_TRUE(page);
+        auto *back = page->findChild<QToolButton *>(QStringLiteral("pageBack"));
+        auto *close = page->findChild<QToolButton *>(QStringLiteral("appBarClose"));
+        ASSERT_TRUE(back && close);
+        EXPECT_EQ(back->isVisible(), small);
+        EXPECT_EQ(close->isVisible(), !small);
+        QToolButton *shown = small ? back : close;
+        const int x = shown->mapTo(page.data(), shown->rect().center()).x();
+        if (small) {
+            EXPECT_LT(x, page->width() / 4);
+        } else {
+            EXPECT_GT(x, page->width() * 3 / 4);
+        }
+        click(shown);
+        EXPECT_TRUE(processEventsUntil([&] {
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return page.isNull() && top() == nullptr;
+        }));
+    }
 }
 
 // Signed out: only the sign-in text, and the sign-in prompt once.
