@@ -322,12 +322,15 @@ QSize MemoNoteRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QM
         return QSize(int(width), kTitleGap + kTitleBar);
     }
     const TodoWithCategory &item = *m_model->item(r);
+    const TaskRowSwipe *swipe = m_tasks ? m_tasks->swipe() : nullptr;
     if (item.todo.type == qint64(CoreDataType::memo)) {
-        return QSize(int(width), int(std::ceil(layoutMemo(item, width).height)));
+        return TaskRowSwipe::heightShared(
+            swipe, item.todo, QSize(int(width), int(std::ceil(layoutMemo(item, width).height))));
     }
     if (item.todo.type == qint64(CoreDataType::note)) {
         const int gap = m_options.separateNoteCards ? m_options.cardGap : 0;
-        return QSize(int(width), gap + int(std::ceil(layoutNote(item, width, m_options.showCategory).height)));
+        return TaskRowSwipe::heightShared(swipe, item.todo,
+            QSize(int(width), gap + int(std::ceil(layoutNote(item, width, m_options.showCategory).height))));
     }
     return m_tasks ? m_tasks->sizeHint(option, index) : QSize(int(width), 0);
 }

@@ -41,7 +41,12 @@ QSize SidePageDelegate::sizeHint(const QStyleOptionViewItem &option, const QMode
         return m_tasks->sizeHint(option, index);
     }
     const bool header = index.data(SidePageModel::IsHeaderRole).toBool();
-    return QSize(option.rect.width(), header ? TaskRowPainter::kTitleRowHeight : kRowHeight);
+    if (header) {
+        return QSize(option.rect.width(), TaskRowPainter::kTitleRowHeight);
+    }
+    const TodoWithCategory *item = m_model.itemAt(index.row());
+    const QSize size(option.rect.width(), kRowHeight);
+    return item ? TaskRowSwipe::heightShared(m_tasks->swipe(), item->todo, size) : size;
 }
 
 void SidePageDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const

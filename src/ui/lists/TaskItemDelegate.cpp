@@ -210,7 +210,8 @@ QSize TaskItemDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex
     if (!task) {
         return QSize(m_width, 0);
     }
-    return QSize(m_width, TaskRowPainter::taskRowHeight(*task, optionsAt(index), stateOf(index), m_settings, m_width));
+    return TaskRowSwipe::heightShared(m_swipe, task->todo,
+        QSize(m_width, TaskRowPainter::taskRowHeight(*task, optionsAt(index), stateOf(index), m_settings, m_width)));
 }
 
 } // namespace tarnwick

@@ -40,17 +40,16 @@ void start(QCoro::Task<void> task, const char *what, std::function<void()> ended
     finish(std::move(task), QString::fromLatin1(what), std::move(ended));
 }
 
-// The delete confirmation of `item`; confirmed, `del` runs. `answered` hears the answer.
-void confirmDelete(QWidget *context, const TodoWithCategory &item, std::function<void()> del,
-    std::function<void(bool)> answered)
+// The delete confirmation of `item`; confirmed, `del` runs, or goes to `answered` to run.
+void confirmDelete(QWidget *context, const TodoWithCategory &item, TaskRowActions::Deletion del,
+    TaskRowActions::Answer answered)
 {
     DialogUtil::showDeleteConfirmDialog(
         context, item, [del = std::move(del), answered = std::move(answered)](bool confirmed) {
-            if (confirmed) {
-                del();
-            }
             if (answered) {
-                answered(confirmed);
+                answered(confirmed ? del : TaskRowActions::Deletion {});
+            } else if (confirmed) {
+                del({});
             }
         });
 }
@@ -263,16 +262,16 @@ void TaskRowActions::date(QWidget *context, const TodoWithCategory &item)
         context, [](const Todo &edited) { StoredItemEdits::changeDateTime(edited); }, item.todo);
 }
 
-void TaskRowActions::remove(QWidget *context, const TodoWithCategory &item, std::function<void(bool)> answered)
+void TaskRowActions::remove(QWidget *context, const TodoWithCategory &item, Answer answered)
 {
     const Todo task = item.todo;
     confirmDelete(
         context, item,
-        [task] {
+        [task](std::function<void()> ended) {
             if (task.syncState == -1) {
-                start(coreDataOperations().forceDelete(task), "forceDelete");
+                start(coreDataOperations().forceDelete(task), "forceDelete", std::move(ended));
             } else {
-                start(coreDataOperations().deleteTodo(task), "delete");
+                start(coreDataOperations().deleteTodo(task), "delete", std::move(ended));
             }
         },
         std::move(answered));
@@ -283,11 +282,15 @@ void TaskRowActions::restore(const TodoWithCategory &item)
     MemoNoteItemActions::restore(item);
 }
 
-void TaskRowActions::forceDelete(QWidget *context, const TodoWithCategory &item, std::function<void(bool)> answered)
+void TaskRowActions::forceDelete(QWidget *context, const TodoWithCategory &item, Answer answered)
 {
     const Todo task = item.todo;
     confirmDelete(
-        context, item, [task] { start(coreDataOperations().forceDelete(task), "forceDelete"); }, std::move(answered));
+        context, item,
+        [task](std::function<void()> ended) {
+            start(coreDataOperations().forceDelete(task), "forceDelete", std::move(ended));
+        },
+        std::move(answered));
 }
 
 } // namespace tarnwick

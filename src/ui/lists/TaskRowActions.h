@@ -46,15 +46,20 @@ public:
     static void moveCategory(QWidget *context, const TodoWithCategory &item);
     static void importance(QWidget *context, const TodoWithCategory &item, const QString &title);
     static void date(QWidget *context, const TodoWithCategory &item);
+    // A confirmed deletion, not yet started: it runs when called and calls `ended` once the
+    // write has ended (stored, refused or failed).
+    using Deletion = std::function<void(std::function<void()> ended)>;
+    // What a caller does with the answer to a delete confirmation: on yes it gets the deletion
+    // and must run it (at once or after its own motion); on no an empty deletion.
+    using Answer = std::function<void(Deletion deletion)>;
+
     // The delete confirmation, then the trash (or deletion for good of a task never synced).
-    // `answered` gets the user's answer, when given.
-    static void remove(
-        QWidget *context, const TodoWithCategory &item, std::function<void(bool confirmed)> answered = {});
+    // Without `answered` a confirmed deletion runs at once.
+    static void remove(QWidget *context, const TodoWithCategory &item, Answer answered = {});
     // Trash only: back from the trash, then "已恢复".
     static void restore(const TodoWithCategory &item);
     // Trash only: the permanent delete confirmation, then deletion for good.
-    static void forceDelete(
-        QWidget *context, const TodoWithCategory &item, std::function<void(bool confirmed)> answered = {});
+    static void forceDelete(QWidget *context, const TodoWithCategory &item, Answer answered = {});
 
     // The menu's entry texts in order, for the item's state.
     static QStringList menuTexts(const TodoWithCategory &item);

@@ -1,7 +1,9 @@
 #include "ui/lists/TaskRowSwipe.h"
 
+#include "core/base/LogUtil.h"
 #include "core/lists/TaskRowAccess.h"
 #include "core/model/CoreDataType.h"
+#include "core/tasks/CoreDataOperations.h"
 #include "ui/lists/MemoNoteItemActions.h"
 #include "ui/lists/TaskItemDelegate.h"
 #include "ui/lists/TaskRowActions.h"
@@ -20,6 +22,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace tarnwick {
 
@@ -41,6 +44,7 @@ TaskRowSwipe::TaskRowSwipe(QListView *view, TaskRowAccess &access, TaskItemDeleg
     , m_delegate(delegate)
     , m_context(context)
     , m_animation(new QVariantAnimation(this))
+    , m_shrink(new QVariantAnimation(this))
 {
     m_animation->setDuration(kAnimationMs);
     m_animation->setEasingCurve(QEasingCurve::OutCubic);
@@ -48,8 +52,16 @@ TaskRowSwipe::TaskRowSwipe(QListView *view, TaskRowAccess &access, TaskItemDeleg
     connect(m_animation, &QVariantAnimation::finished, this, [this] {
         if (m_target == 0) {
             reset();
+        } else if (m_removal && m_confirming) {
+            shrinkAway();
         }
     });
+    m_shrink->setDuration(kShrinkMs);
+    m_shrink->setEasingCurve(QEasingCurve::InOutCubic);
+    m_shrink->setStartValue(1.0);
+    m_shrink->setEndValue(0.0);
+    connect(m_shrink, &QVariantAnimation::valueChanged, this, [this] { relayoutRows(); });
+    connect(m_shrink, &QVariantAnimation::finished, this, &TaskRowSwipe::runRemoval);
     // The rows may scroll in the view itself or in a scroll area around it.
     for (QWidget *w = view; w; w = w->parentWidget()) {
         if (auto *area = qobject_cast<QAbstractScrollArea *>(w)) {
@@ -57,6 +69,14 @@ TaskRowSwipe::TaskRowSwipe(QListView *view, TaskRowAccess &access, TaskItemDeleg
                 connect(bar, &QScrollBar::valueChanged, this, &TaskRowSwipe::close);
             }
         }
+    }
+}
+
+TaskRowSwipe::~TaskRowSwipe()
+{
+    // The user said yes: closing the list mid-motion must not lose the deletion.
+    if (TaskRowActions::Deletion removal = std::exchange(m_removal, {})) {
+        removal({});
     }
 }
 
@@ -231,6 +251,11 @@ bool TaskRowSwipe::press(const QPoint &pos)
     }
     const QModelIndex index = m_view->indexAt(pos);
     const TodoWithCategory *task = index.isValid() ? m_access.itemAt(index.row()) : nullptr;
+    if (task && m_leaving && task->todo == m_leaving->task) {
+        // A row on its way out takes no press.
+        m_press.kind = Press::swallow;
+        return true;
+    }
     const int shifted = shiftedRow();
     if (isOpen()) {
         if (task && index.row() == shifted) {
@@ -452,23 +477,108 @@ void TaskRowSwipe::dismiss(Side side, const TodoWithCategory &item, int width)
     animateTo(-width);
     m_confirming = true;
     QPointer<TaskRowSwipe> self(this);
-    auto answered = [self](bool confirmed) {
-        if (!self) {
-            return;
-        }
-        self->m_confirming = false;
-        if (confirmed) {
-            // The list drops the row once the deletion is stored.
-            self->reset();
-        } else {
-            self->animateTo(0);
+    auto onAnswer = [self](TaskRowActions::Deletion deletion) {
+        if (self) {
+            self->answered(std::move(deletion));
+        } else if (deletion) {
+            deletion({});
         }
     };
     if (m_delegate.options().inDeletedPage) {
-        TaskRowActions::forceDelete(m_context, item, answered);
+        TaskRowActions::forceDelete(m_context, item, onAnswer);
     } else {
-        TaskRowActions::remove(m_context, item, answered);
+        TaskRowActions::remove(m_context, item, onAnswer);
     }
+}
+
+void TaskRowSwipe::answered(TaskRowActions::Deletion deletion)
+{
+    if (!deletion) {
+        m_confirming = false;
+        animateTo(0);
+        return;
+    }
+    m_removal = std::move(deletion);
+    // Still sliding out (a quick yes): the shrink follows the slide.
+    if (!isSliding()) {
+        shrinkAway();
+    }
+}
+
+void TaskRowSwipe::shrinkAway()
+{
+    m_confirming = false;
+    if (!m_task || shiftedRow() < 0) {
+        // The row is gone already (the list changed meanwhile): nothing to shrink.
+        m_leaving.reset();
+        reset();
+        runRemoval();
+        return;
+    }
+    const Leaving leaving { *m_task, side() };
+    reset();
+    m_leaving = leaving;
+    m_shrink->start();
+}
+
+void TaskRowSwipe::runRemoval()
+{
+    TaskRowActions::Deletion removal = std::exchange(m_removal, {});
+    if (!removal) {
+        return;
+    }
+    QPointer<TaskRowSwipe> self(this);
+    const std::optional<Todo> task = m_leaving ? std::optional<Todo>(m_leaving->task) : std::nullopt;
+    removal([self, task] {
+        if (self && task) {
+            keepOrBringBack(self, *task);
+        }
+    });
+}
+
+QCoro::Task<void> TaskRowSwipe::keepOrBringBack(QPointer<TaskRowSwipe> self, Todo task)
+{
+    std::optional<Todo> now;
+    try {
+        now = co_await coreDataOperations().queryCoreDataWithIndexId(task.todoIndexId);
+    } catch (const std::exception &e) {
+        LogUtil::e(QStringLiteral("swipe deletion check failed: ") + QString::fromUtf8(e.what()));
+    }
+    if (!self || !self->m_leaving || self->m_leaving->task != task) {
+        co_return;
+    }
+    // A stored deletion changes the record (state, delete time, version) or removes it; the list
+    // then drops the row, which has no height left.
+    const bool unchanged = now && now->syncState == task.syncState && now->deleteTime == task.deleteTime
+        && now->version == task.version;
+    if (unchanged) {
+        self->m_leaving.reset();
+        self->relayoutRows();
+    }
+}
+
+qreal TaskRowSwipe::heightShare(const Todo &todo) const
+{
+    if (!m_leaving || todo != m_leaving->task) {
+        return 1.0;
+    }
+    // Shrinking, the animation's value; shrunk, its end value.
+    return m_shrink->currentValue().toReal();
+}
+
+QSize TaskRowSwipe::heightShared(const TaskRowSwipe *swipe, const Todo &todo, QSize size)
+{
+    if (swipe) {
+        size.setHeight(qRound(size.height() * swipe->heightShare(todo)));
+    }
+    return size;
+}
+
+void TaskRowSwipe::relayoutRows() const
+{
+    m_view->doItemsLayout();
+    m_view->updateGeometry();
+    m_view->viewport()->update();
 }
 
 bool TaskRowSwipe::complete(const TodoWithCategory &item)
@@ -552,15 +662,20 @@ bool TaskRowSwipe::paintSwiped(QPainter *painter, const QRect &rect, const TodoW
 bool TaskRowSwipe::paintSwiped(QPainter *painter, const QPainterPath &card, const TodoWithCategory &item,
     const std::function<void()> &paintRow) const
 {
-    if (m_offset == 0 || !m_task || item.todo != *m_task) {
+    // A row on its way out has slid out of sight: its pane fills it as it shrinks.
+    const bool leaving = m_leaving && item.todo == m_leaving->task;
+    if (!leaving && (m_offset == 0 || !m_task || item.todo != *m_task)) {
         return false;
     }
-    const QList<Cell> cells = cellsOf(side(), item, m_delegate.options());
+    const QRect bounds = card.boundingRect().toAlignedRect();
+    const Side paneSide = leaving ? m_leaving->side : side();
+    const QList<Cell> cells = cellsOf(paneSide, item, m_delegate.options());
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setClipPath(card, Qt::IntersectClip);
-    const qreal shift = offset();
-    const QRectF pane = paneRect(card.boundingRect().toAlignedRect(), shift);
+    const qreal out = paneSide == Side::leading ? bounds.width() : -bounds.width();
+    const qreal shift = leaving ? out : offset();
+    const QRectF pane = paneRect(bounds, shift);
     const QColor iconColor = ToolkitTheme::color(ToolkitTheme::scheme().surface);
     const qreal dpr = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
     const qreal w = cells.isEmpty() ? 0 : pane.width() / static_cast<qreal>(cells.size());
@@ -573,8 +688,10 @@ bool TaskRowSwipe::paintSwiped(QPainter *painter, const QPainterPath &card, cons
         painter->drawPixmap(icon.toRect(), IconUtil::pixmap(cells.at(i).icon, iconColor, kIconSize, dpr));
         painter->restore();
     }
-    painter->translate(shift, 0);
-    paintRow();
+    if (!leaving) {
+        painter->translate(shift, 0);
+        paintRow();
+    }
     painter->restore();
     return true;
 }

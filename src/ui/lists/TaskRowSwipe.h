@@ -2,10 +2,14 @@
 
 #include "core/model/TodoWithCategory.h"
 #include "ui/lists/TaskItemOptions.h"
+#include "ui/lists/TaskRowActions.h"
+
+#include <QCoro/QCoroTask>
 
 #include <QColor>
 #include <QObject>
 #include <QPoint>
+#include <QPointer>
 #include <QRect>
 #include <QSet>
 
@@ -32,7 +36,8 @@ class TaskRowAccess;
 //   note: leading pin; trailing move category, delete;
 //   any kind in the trash: trailing restore, delete for good.
 // Let go past half the pane, the pane stays open; past three quarters of the row the drag acts
-// by itself: completion of a task, pinning of a note, or deletion after the confirmation. One row
+// by itself: completion of a task, pinning of a note, or deletion after the confirmation: the row
+// slides out of sight, then shrinks away, and only then is the deletion stored. One row
 // is shifted at a time; a click on a cell runs its action, and a click elsewhere, Escape or a
 // scroll of the list closes the pane. The row is known by its whole record, so any change of the
 // item closes it.
@@ -66,8 +71,12 @@ public:
     static constexpr double kDismissShare = 0.75;
     // The slide of a row to its pane, back, or out of sight before a deletion.
     static constexpr int kAnimationMs = 300;
+    // The shrink of a row out of the list once its deletion is confirmed and it has slid out.
+    static constexpr int kShrinkMs = 300;
 
     TaskRowSwipe(QListView *view, TaskRowAccess &access, TaskItemDelegate &delegate, QWidget *context);
+    // A confirmed deletion still waiting for its row's motion is stored now.
+    ~TaskRowSwipe() override;
 
     // The cells of a pane for an item, from the leading edge on; none for a pane the row lacks.
     static QList<Cell> cellsOf(Side side, const TodoWithCategory &item, const TaskItemOptions &options);
@@ -95,6 +104,12 @@ public:
     // The cells of the open row in viewport coordinates, from the leading edge on.
     QList<QRect> cellRects() const;
     const QVariantAnimation *animation() const { return m_animation; }
+    const QVariantAnimation *shrinkAnimation() const { return m_shrink; }
+    // The share of its height a row showing `todo` keeps: below 1 while it shrinks away after a
+    // confirmed deletion, none once it has (until the list drops it), 1 for every other row.
+    qreal heightShare(const Todo &todo) const;
+    // `size` with the height a row showing `todo` keeps (as is without swipe panes).
+    static QSize heightShared(const TaskRowSwipe *swipe, const Todo &todo, QSize size);
     // A completion started by a swipe is still running for the task.
     bool isBusy(const QString &todoIndexId) const { return m_busy.contains(todoIndexId); }
 
@@ -134,6 +149,16 @@ private:
     // Let go after a drag: open, close, or act past the dismiss share.
     void settle();
     void dismiss(Side side, const TodoWithCategory &item, int width);
+    // The delete confirmation's answer to a full drag.
+    void answered(TaskRowActions::Deletion deletion);
+    // The row, slid out of sight, shrinks away; its deletion is stored at the end.
+    void shrinkAway();
+    void runRemoval();
+    // Lays the rows out anew while the leaving row changes height.
+    void relayoutRows() const;
+    // Once the deletion has ended: a row whose record the write left as it was (a refusal, told
+    // by the write check) comes back.
+    static QCoro::Task<void> keepOrBringBack(QPointer<TaskRowSwipe> self, Todo task);
     void run(Action action, const TodoWithCategory &item);
     // Completion by the pane's cell or a full drag; false when refused.
     bool complete(const TodoWithCategory &item);
@@ -153,8 +178,18 @@ private:
     // signed as the shift, so that a pane standing open follows the row when the list is laid
     // out anew (a window resized, a side panel come or gone); otherwise 0.
     double m_openShare = 0;
-    // A full drag waits for the delete confirmation.
+    // A full drag waits for the delete confirmation, or confirmed, for the row to slide out.
     bool m_confirming = false;
+    // The row whose deletion is confirmed: its record and the side it slid out to.
+    struct Leaving
+    {
+        Todo task;
+        Side side;
+    };
+    std::optional<Leaving> m_leaving;
+    QVariantAnimation *m_shrink;
+    // The confirmed deletion, stored once the row has shrunk away.
+    TaskRowActions::Deletion m_removal;
     Press m_press;
     QSet<QString> m_busy;
 };

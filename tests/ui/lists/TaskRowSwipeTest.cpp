@@ -227,6 +227,84 @@ TEST_F(TaskRowSwipeTest, FullDragsCompleteReopenAndDelete)
     EXPECT_EQ(swipe->shiftedRow(), -1);
 }
 
+// A confirmed full drag: the row slides out of sight, then shrinks away over 300 ms, the rows
+// under it following; the deletion is stored only once it has no height left, and the list then
+// drops the row.
+TEST_F(TaskRowSwipeTest, DeletedRowShrinksAwayBeforeItIsStored)
+{
+    putTodo(storedTask(QStringLiteral("A")));
+    putTodo(storedTask(QStringLiteral("B")));
+    TaskListWidget *w = showTaskList(QStringLiteral("A"));
+    TaskListModel &m = *w->model();
+    ASSERT_TRUE(processEventsUntil([&] { return m.rowOfKey(QStringLiteral("B")) >= 0; }));
+    QListView *view = w->list()->rowsView();
+    TaskRowSwipe *swipe = w->input()->swipe();
+    ASSERT_NE(swipe, nullptr);
+    auto *shrink = const_cast<QVariantAnimation *>(swipe->shrinkAnimation());
+    EXPECT_EQ(shrink->duration(), 300);
+    EXPECT_EQ(shrink->endValue().toDouble(), 0.0);
+    // Held where it starts, so that each stage is looked at in turn.
+    QObject::connect(shrink, &QAbstractAnimation::stateChanged, shrink, [shrink](QAbstractAnimation::State s) {
+        if (s == QAbstractAnimation::Running) {
+            shrink->pause();
+        }
+    });
+
+    // The upper of the two rows goes; the other is under it.
+    const bool aFirst = m.rowOfKey(QStringLiteral("A")) < m.rowOfKey(QStringLiteral("B"));
+    const QString gone = aFirst ? QStringLiteral("A") : QStringLiteral("B");
+    const QString kept = aFirst ? QStringLiteral("B") : QStringLiteral("A");
+    const int row = m.rowOfKey(gone);
+    const QRect full = rowRect(view, row);
+    const auto bTop = [&] { return rowRect(view, m.rowOfKey(kept)).top(); };
+    const int bFrom = bTop();
+    drag(view, row, -0.8);
+    settle();
+    EXPECT_EQ(topTitle(), QStringLiteral("删除待办"));
+    closeBy(QStringLiteral("ok"));
+    // The shrink follows the slide out.
+    ASSERT_TRUE(processEventsUntil([&] { return shrink->state() == QAbstractAnimation::Paused; }));
+    EXPECT_EQ(swipe->animation()->endValue().toDouble(), -full.width());
+
+    shrink->setCurrentTime(150);
+    settle();
+    const int half = rowRect(view, m.rowOfKey(gone)).height();
+    EXPECT_GT(half, 0);
+    EXPECT_LT(half, full.height());
+    EXPECT_EQ(bTop(), bFrom - (full.height() - half));
+    EXPECT_EQ(stored(gone)->deleteTime, 0);
+
+    shrink->setCurrentTime(300);
+    EXPECT_EQ(shrink->state(), QAbstractAnimation::Stopped);
+    ASSERT_TRUE(processEventsUntil([&] { return stored(gone)->deleteTime != 0; }));
+    ASSERT_TRUE(processEventsUntil([&] { return m.rowOfKey(gone) < 0; }));
+    EXPECT_EQ(bTop(), bFrom - full.height());
+}
+
+// A deletion the write check refuses leaves the record as it was: the row that shrank away
+// comes back at its height, and the refusal is told.
+TEST_F(TaskRowSwipeTest, RefusedDeletionBringsTheRowBack)
+{
+    signIn(5);
+    Todo t = storedTask(QStringLiteral("R"));
+    t.ownerId = 9;
+    t.assignedToUserId = 7;
+    t = putTodo(t);
+    PlainList plain(window, { TodoWithCategory { .todo = t } }, TaskItemOptions {});
+    const int height = rowRect(plain.view, 0).height();
+    ASSERT_GT(height, 0);
+
+    drag(plain.view, 0, -0.8);
+    settle();
+    closeBy(QStringLiteral("ok"));
+    // The write is tried once the row has shrunk away; refused, it says so.
+    ASSERT_TRUE(processEventsUntil([&] { return !toasts.isEmpty(); }));
+    EXPECT_EQ(plain.swipe()->shrinkAnimation()->state(), QAbstractAnimation::Stopped);
+    ASSERT_TRUE(processEventsUntil([&] { return rowRect(plain.view, 0).height() == height; }));
+    EXPECT_EQ(stored(QStringLiteral("R"))->deleteTime, 0);
+    EXPECT_EQ(plain.swipe()->heightShare(t), 1.0);
+}
+
 // A full drag on a row that may not be completed springs back and changes nothing; a later
 // occurrence of a repeating task says why.
 TEST_F(TaskRowSwipeTest, RefusedRowsSpringBack)
