@@ -1,13 +1,10 @@
 #include "ui/lists/MemoNoteItemActions.h"
 
 #include "core/base/LogUtil.h"
-#include "core/detail/DetailState.h"
 #include "core/tasks/CoreDataOperations.h"
 #include "core/toolkit/ToastUtil.h"
+#include "ui/lists/OpenDetailPageWrapper.h"
 #include "ui/shell/IconUtil.h"
-#include "ui/shell/Navigator.h"
-#include "ui/shell/Responsive.h"
-#include "ui/shell/RouteTable.h"
 #include "ui/toolkit/DialogUtil.h"
 #include "ui/toolkit/ToolkitTheme.h"
 
@@ -38,20 +35,9 @@ QIcon actionIcon(const char *name, Argb color) { return IconUtil::icon(QString::
 
 } // namespace
 
-void MemoNoteItemActions::open(QWidget *context, const TodoWithCategory &item)
+void MemoNoteItemActions::open(QWidget *context, const TodoWithCategory &item, const QRect &origin)
 {
-    ProviderContainer &c = globalProviderContainer();
-    c.read(currentDetailTypeProvider).set(item.todo.type);
-    c.read(currentTodoIndexIdProvider).setCurrentTodoIndexId(item.todo.todoIndexId);
-    Navigator *navigator = Navigator::root();
-    if (!navigator || !context) {
-        return;
-    }
-    if (Responsive::isMedium(context)) {
-        navigator->pushNamed(RouteTable::nameOf(QStringLiteral("MediumDetailPage")));
-    } else if (Responsive::isSmall(context)) {
-        navigator->pushNamed(RouteTable::nameOf(QStringLiteral("SmallDetailPage")));
-    }
+    OpenDetailPageWrapper::openItem(context, item, static_cast<CoreDataType>(item.todo.type), origin);
 }
 
 QStringList MemoNoteItemActions::menuLabels(const TodoWithCategory &item)

@@ -4,6 +4,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QPoint>
+#include <QRect>
 
 class QWidget;
 
@@ -16,8 +17,9 @@ class MemoNoteItemActions
 {
 public:
     // Opens the item in the detail pane: its kind first, then its id; a medium window slides
-    // the detail page in, a small one pushes it as a page.
-    static void open(QWidget *context, const TodoWithCategory &item);
+    // the detail page in, on a small one the page opens out of the tapped row (`origin`, on the
+    // screen) when given.
+    static void open(QWidget *context, const TodoWithCategory &item, const QRect &origin = {});
 
     // The right-click menu of a memo ("变更类型", "删除") or a note ("置顶"/"取消置顶",
     // "移动分类", "删除"). Nothing in the trash variant.

@@ -32,7 +32,7 @@ MemoNoteListView::MemoNoteListView(
     // Task rows are the task input's; titles, memos and notes come back here.
     m_input = new TaskRowInput(rows, *m_model, *tasks, this,
         [this](const QModelIndex &index, const QPoint &, bool) { activateRow(index.row()); });
-    m_input->setItemRows({ .activate = [this](int row) { activateRow(row); },
+    m_input->setItemRows({ .activate = [this](int row, const QRect &origin) { activateRow(row, origin); },
         .menu = [this](int row, const QPoint &globalPos) { showRowMenu(row, globalPos); } });
     m_input->keepPainterInStep();
 }
@@ -53,7 +53,7 @@ QWidget *MemoNoteListView::makeFooter(QWidget *parent)
     return label;
 }
 
-void MemoNoteListView::activateRow(int row)
+void MemoNoteListView::activateRow(int row, const QRect &origin)
 {
     if (row < 0 || row >= m_model->rowCount()) {
         return;
@@ -67,7 +67,7 @@ void MemoNoteListView::activateRow(int row)
     if (m_model->taskAt(row)) {
         return; // the task input has taken the click
     }
-    MemoNoteItemActions::open(this, *m_model->item(row));
+    MemoNoteItemActions::open(this, *m_model->item(row), origin);
 }
 
 void MemoNoteListView::showRowMenu(int row, const QPoint &globalPos)

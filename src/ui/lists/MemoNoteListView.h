@@ -5,6 +5,8 @@
 #include "ui/lists/TaskItemOptions.h"
 #include "ui/toolkit/ProxyDropableReorderableListView.h"
 
+#include <QRect>
+
 namespace tarnwick {
 
 class TaskRowInput;
@@ -32,8 +34,9 @@ public:
     // The footer "~~~到底啦~~~" of the lists.
     static QWidget *makeFooter(QWidget *parent);
 
-    // What a click or a right click on row `row` does (the rows' input calls these).
-    void activateRow(int row);
+    // What a click or a right click on row `row` does (the rows' input calls these); a click
+    // opens an item out of its row (`origin`, on the screen) on a small window.
+    void activateRow(int row, const QRect &origin = {});
     void showRowMenu(int row, const QPoint &globalPos);
 
 private:

@@ -182,12 +182,12 @@ SidePage::SidePage(SidePageKind kind, QWidget *parent)
             titleRowTapped(index, pos, activated);
         });
     m_input->setItemRows({ .activate =
-                               [this](int row) {
+                               [this](int row, const QRect &origin) {
                                    if (const TodoWithCategory *item = m_model->itemAt(row)) {
                                        if (m_kind == SidePageKind::deleted) {
                                            TrashItemSheet::show(this, *item);
                                        } else {
-                                           MemoNoteItemActions::open(this, *item);
+                                           MemoNoteItemActions::open(this, *item, origin);
                                        }
                                    }
                                },

@@ -77,7 +77,7 @@ void TaskRowInput::clickAt(const QPoint &pos)
     const TodoWithCategory *task = m_access.taskAt(index.row());
     if (!task) {
         if (isOtherItem(index.row()) && m_items.activate) {
-            m_items.activate(index.row());
+            m_items.activate(index.row(), onScreen(m_view->visualRect(index)));
         }
         return;
     }
@@ -108,9 +108,13 @@ void TaskRowInput::open(const TodoWithCategory &task, const QRect &row)
     if (m_onOpen) {
         m_onOpen(task);
     } else {
-        OpenDetailPageWrapper::openItem(m_context, task, CoreDataType::todo,
-            row.isValid() ? QRect(m_view->viewport()->mapToGlobal(row.topLeft()), row.size()) : QRect());
+        OpenDetailPageWrapper::openItem(m_context, task, CoreDataType::todo, row.isValid() ? onScreen(row) : QRect());
     }
+}
+
+QRect TaskRowInput::onScreen(const QRect &row) const
+{
+    return QRect(m_view->viewport()->mapToGlobal(row.topLeft()), row.size());
 }
 
 void TaskRowInput::toggleSubTasks(int row)
@@ -179,7 +183,7 @@ bool TaskRowInput::eventFilter(QObject *watched, QEvent *event)
             open(*task);
         } else if (isOtherItem(current.row())) {
             if (m_items.activate) {
-                m_items.activate(current.row());
+                m_items.activate(current.row(), {});
             }
         } else if (m_onTitleRow) {
             m_onTitleRow(current, {}, true);

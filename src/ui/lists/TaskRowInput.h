@@ -5,6 +5,7 @@
 #include <QModelIndex>
 #include <QObject>
 #include <QPoint>
+#include <QRect>
 
 #include <functional>
 
@@ -29,11 +30,12 @@ class TaskRowInput : public QObject
     Q_OBJECT
 public:
     using OnTitleRow = std::function<void(const QModelIndex &index, const QPoint &pos, bool activated)>;
-    // What memo and note rows do: `activate` on a click or Return, `menu` on the right button or
-    // the menu key.
+    // What memo and note rows do: `activate` on a click or Return (with the clicked row's
+    // rectangle on the screen, which the page opens out of; none for Return), `menu` on the
+    // right button or the menu key.
     struct ItemRows
     {
-        std::function<void(int row)> activate;
+        std::function<void(int row, const QRect &origin)> activate;
         std::function<void(int row, const QPoint &globalPos)> menu;
     };
 
@@ -65,6 +67,8 @@ private:
     bool isOtherItem(int row) const;
     // `row`, when given, is the tapped row's rectangle in the view, which the page opens out of.
     void open(const TodoWithCategory &task, const QRect &row = {});
+    // A row's rectangle in the view on the screen.
+    QRect onScreen(const QRect &row) const;
 
     QListView *m_view;
     TaskRowAccess &m_access;
