@@ -66,15 +66,17 @@ QCoro::Task<bool> stillTheRefusedChange(ResultScope *s)
     co_return false;
 }
 
-// A creation refused after its record was deleted here (by the user, or as a link or mark of a
-// record given up meanwhile), of a type that settles a deletion the server never saw here: the
-// server never stored the record and nothing of it will be sent, so there is nothing to retry or
-// give up. The mutation is done with and the deletion is settled by the type's drop rule, which
-// still sends it where another row shows the server may hold the record.
+// A creation refused without the server's copy after its record was deleted here (by the user, or
+// as a link or mark of a record given up meanwhile), of a type that settles a deletion the server
+// never saw here: the server never stored the record and nothing of it will be sent, so there is
+// nothing to retry or give up. The mutation is done with and the deletion is settled by the type's
+// drop rule, which still sends it where another row shows the server may hold the record.
 QCoro::Task<bool> settledAsDeletedSince(ResultScope *s)
 {
+    const bool serverCopy = s->result.server && !s->result.server->isEmpty();
     const bool moot = s->desc.drop != SyncEntityDesc::Drop::None && s->row.action == kUpsert && s->row.baseRev < 1
-        && s->record.integer("serverRev") < 1 && s->record.integer("syncState") == -1 && editedSinceSent(s);
+        && !serverCopy && s->record.integer("serverRev") < 1 && s->record.integer("syncState") == -1
+        && editedSinceSent(s);
     if (!moot) {
         co_return false;
     }
