@@ -1,5 +1,10 @@
 // Pictures of the me page and the pages it opens, their sheets, and the welcome pages.
 #include "ScreenshotRegistry.h"
+#include "ScreenshotSeed.h"
+
+#include "core/account/UserInfo.h"
+#include "core/base/ProviderContainer.h"
+#include "ui/account/AvatarView.h"
 
 #include "ui/me/GlobalSettingPage.h"
 #include "ui/me/NotificationPage.h"
@@ -45,6 +50,37 @@ std::function<void(ShotContext &)> welcomePage(int n, std::function<void(QWidget
     };
 }
 
+// The me page of a signed-in seed user who donated, with the server's note, in memory only (the
+// profile's stored sign-in stays a guest's); `avatar` is the picture's address.
+std::function<void(ShotContext &)> signedInMePage(const QString &avatar)
+{
+    return [avatar](ShotContext &c) {
+        UserInfo user = UserInfo::signedOut();
+        user.userId = 20250309;
+        user.token = QStringLiteral("screenshot-token");
+        user.username = QStringLiteral("林小满");
+        user.avatar = avatar;
+        user.isSeedUser = true;
+        user.isDonateUser = true;
+        user.extraMsg = QStringLiteral("年度会员");
+        user.extraMsgColor = QStringLiteral("ffE53935");
+        globalProviderContainer().read(userInfoProvider).set(user);
+        c.afterwards([] { globalProviderContainer().read(userInfoProvider).set(UserInfo::load()); });
+        PageUtil::openPage(c.page(), QStringLiteral("mepage"));
+    };
+}
+
+// Until the header's picture has arrived or failed.
+QString meAvatarLacks(QWidget *page)
+{
+    auto *picture = page->findChild<AvatarView *>(QStringLiteral("meAvatarPicture"));
+    if (!picture) {
+        return QStringLiteral("no avatar picture in the header");
+    }
+    return picture->state() == AvatarView::State::loading ? QStringLiteral("the avatar is still loading")
+                                                           : QString();
+}
+
 // The global settings page with one of its preview sheets open.
 std::function<void(ShotContext &)> settingSheet(const QString &row)
 {
@@ -88,6 +124,13 @@ std::vector<Shot> mePageShots()
         shots.push_back({ QStringLiteral("dark-me-") + route, screen, wide, true });
         shots.push_back({ QStringLiteral("narrow-me-") + route, screen, narrow });
     }
+    const Screen signedIn { signedInMePage(kSamplePictureA), QStringLiteral("MePage"), meAvatarLacks };
+    shots.push_back({ QStringLiteral("me-mepage-signed-in"), signedIn });
+    shots.push_back({ QStringLiteral("dark-me-mepage-signed-in"), signedIn, wide, true });
+    shots.push_back({ QStringLiteral("narrow-me-mepage-signed-in"), signedIn, narrow });
+    // An address pictures may not be loaded from: the error mark in the outlined box.
+    shots.push_back({ QStringLiteral("me-mepage-avatar-failed"),
+        { signedInMePage(QStringLiteral("file:///avatar.png")), QStringLiteral("MePage"), meAvatarLacks } });
     const Screen steps { notificationStepsOpen, QStringLiteral("NotificationPage") };
     shots.push_back({ QStringLiteral("me-notification-steps"), steps });
     shots.push_back({ QStringLiteral("dark-me-notification-steps"), steps, wide, true });

@@ -21,14 +21,8 @@ CategoryRepository &CategoryRepository::instance()
 QCoro::Task<qint64> CategoryRepository::insert(CategoryEntity category)
 {
     const qint64 maxTrend = co_await CategoryDao::instance().getMaxTrend();
-    const CategoryEntity stamped = category.copyWith({
-        .categoryIndexId
-        = category.categoryIndexId.isEmpty() ? GenerateUtil::generateIndexId() : category.categoryIndexId,
-        .color = category.color.isEmpty() ? GenerateUtil::generateCategoryColorStr() : category.color,
-        .trend = TrendMath::add(maxTrend, GenerateUtil::generateTrendDelta()),
-        .syncTime = Clock::instance().nowMs(),
-        .userId = SpUtil::getInt(QStringLiteral("userId"), -1),
-    });
+    const CategoryEntity stamped = stampedNew(category, TrendMath::add(maxTrend, GenerateUtil::generateTrendDelta()),
+        SpUtil::getInt(QStringLiteral("userId"), -1), Clock::instance().nowMs());
     LogUtil::d(QStringLiteral("newEntity: ") + stamped.toString());
     QCoro::Task<qint64> inserting = CategoryDao::instance().insert(stamped, true);
     co_return co_await inserting;
@@ -39,6 +33,19 @@ QCoro::Task<int> CategoryRepository::update(CategoryEntity category, bool notify
     const CategoryEntity stamped = stampedEdit(category, Clock::instance().nowMs());
     QCoro::Task<int> updating = CategoryDao::instance().update(stamped, notify);
     co_return co_await updating;
+}
+
+CategoryEntity CategoryRepository::stampedNew(
+    const CategoryEntity &category, qint64 trend, qint64 userId, qint64 nowMs)
+{
+    return category.copyWith({
+        .categoryIndexId
+        = category.categoryIndexId.isEmpty() ? GenerateUtil::generateIndexId() : category.categoryIndexId,
+        .color = category.color.isEmpty() ? GenerateUtil::generateCategoryColorStr() : category.color,
+        .trend = trend,
+        .syncTime = nowMs,
+        .userId = userId,
+    });
 }
 
 CategoryEntity CategoryRepository::stampedEdit(const CategoryEntity &category, qint64 nowMs)

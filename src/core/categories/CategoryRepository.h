@@ -28,6 +28,9 @@ public:
 
     // The DAO's result; notifies. The stamped record is logged at debug level.
     QCoro::Task<qint64> insert(CategoryEntity category);
+    // The row insert() writes for a new `category` of `userId` placed at `trend`, at `nowMs`: also
+    // the sync clean-ups' new lists, written in their own transaction with CategoryDao::addInsert.
+    static CategoryEntity stampedNew(const CategoryEntity &category, qint64 trend, qint64 userId, qint64 nowMs);
     QCoro::Task<int> update(CategoryEntity category, bool notify);
     // The row update() writes for an edit of `category` at `nowMs`: also the sync clean-ups'
     // edits of categories, written in their own transaction with CategoryDao::addUpdate.

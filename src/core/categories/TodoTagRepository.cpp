@@ -39,11 +39,12 @@ QCoro::Task<int> TodoTagRepository::remove(TodoTag link)
     if (stored.isEmpty()) {
         co_return 0;
     }
-    const TodoTag &row = stored.first();
-    const TodoTag marked = row.copyWith({ .syncState = -1,
-        .syncTime = Clock::instance().nowMs(),
-        .version = TrendMath::add(row.version, 1) });
-    co_return co_await TodoTagDao::instance().update(marked);
+    co_return co_await TodoTagDao::instance().update(stampedRemoval(stored.first(), Clock::instance().nowMs()));
+}
+
+TodoTag TodoTagRepository::stampedRemoval(const TodoTag &link, qint64 nowMs)
+{
+    return link.copyWith({ .syncState = -1, .syncTime = nowMs, .version = TrendMath::add(link.version, 1) });
 }
 
 QCoro::Task<QList<TodoTag>> TodoTagRepository::queryTodoTagList(TodoTagQueryDTO query)

@@ -53,6 +53,11 @@ QCoro::Task<qint64> CategoryDao::insert(CategoryEntity category, bool notify)
     co_return id;
 }
 
+void CategoryDao::addInsert(Batch &batch, const CategoryEntity &category)
+{
+    DaoSupport::addInsertIgnore(batch, kCategoryTable, category.toJson());
+}
+
 QCoro::Task<int> CategoryDao::update(CategoryEntity category, bool notify)
 {
     QCoro::Task<int> task = RecordUpdate::run(

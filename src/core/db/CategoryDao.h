@@ -22,6 +22,8 @@ public:
     static CategoryDao &instance();
 
     QCoro::Task<qint64> insert(CategoryEntity category, bool notify);
+    // Adds the statement of insert() to `batch`.
+    static void addInsert(Batch &batch, const CategoryEntity &category);
     // Writes every column of the row with the category's text id; the rows changed.
     QCoro::Task<int> update(CategoryEntity category, bool notify);
     // Adds the statement of update() to `batch`.

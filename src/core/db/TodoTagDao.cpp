@@ -32,6 +32,11 @@ QCoro::Task<int> TodoTagDao::update(TodoTag link)
     return RecordUpdate::run(kTodoTagTable, link.toJson(), kTodoTagByTextId, { link.todoTagIndexId });
 }
 
+void TodoTagDao::addUpdate(Batch &batch, const TodoTag &link)
+{
+    RecordUpdate::addTo(batch, kTodoTagTable, link.toJson(), kTodoTagByTextId, { link.todoTagIndexId });
+}
+
 QCoro::Task<int> TodoTagDao::deleteFromTodoTagIndexId(QString todoTagIndexId)
 {
     return DaoSupport::remove(kTodoTagTable, kTodoTagByTextId, { todoTagIndexId });

@@ -20,6 +20,8 @@ public:
     // With a batch the statement is only added to it and 0 is yielded.
     QCoro::Task<qint64> insert(TodoTag link, std::optional<Batch> batch = std::nullopt);
     QCoro::Task<int> update(TodoTag link);
+    // Adds the statement of update() to `batch`.
+    static void addUpdate(Batch &batch, const TodoTag &link);
     QCoro::Task<int> deleteFromTodoTagIndexId(QString todoTagIndexId);
     QCoro::Task<int> deleteAll();
     QCoro::Task<int> updateUserId(qint64 userId);

@@ -94,6 +94,11 @@ QCoro::Task<qint64> TrobDao::insert(Trob trob, bool notify)
     co_return id;
 }
 
+void TrobDao::addUpdate(Batch &batch, const Trob &trob)
+{
+    RecordUpdate::addTo(batch, kTrobTable, trob.toJson(), kTrobByTextId, { trob.trobIndexId });
+}
+
 QCoro::Task<int> TrobDao::update(Trob trob, bool notify)
 {
     QCoro::Task<int> task = RecordUpdate::run(kTrobTable, trob.toJson(), kTrobByTextId, { trob.trobIndexId });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/db/Batch.h"
 #include "core/db/LiveQuery.h"
 #include "core/model/TodoWithCategory.h"
 #include "core/model/Trob.h"
@@ -18,6 +19,8 @@ public:
 
     QCoro::Task<qint64> insert(Trob trob, bool notify);
     QCoro::Task<int> update(Trob trob, bool notify);
+    // Adds the statement of update() to `batch`.
+    static void addUpdate(Batch &batch, const Trob &trob);
     QCoro::Task<QList<Trob>> getAllTrobWithIndexId(QString trobIndexId);
     QCoro::Task<int> deleteAll();
     QCoro::Task<int> updateUserId(qint64 userId);

@@ -184,11 +184,11 @@ QCoro::Task<Placement> placeKept(TreePlan plan, qint64 userId, qint64 nowMs)
             ++out.keptTopCategoryCount;
         }
         if (out.newCategoryIdOf.contains(category.categoryIndexId)) {
+            // A new list of the user's own, stamped as the repository stamps one, in the list's place.
             const CategoryEntity copy = category.copyWith({ .id = noId,
                 .categoryIndexId = id,
                 .parentIndexId = parent,
                 .syncState = 0,
-                .syncTime = nowMs,
                 .uuid = 0,
                 .version = 0,
                 .ownerId = userId,
@@ -196,7 +196,7 @@ QCoro::Task<Placement> placeKept(TreePlan plan, qint64 userId, qint64 nowMs)
                 .lastModifiedBy = 0,
                 .lastModifiedDeviceId = QString(),
                 .syncConflictState = 0 });
-            DaoSupport::addInsertIgnore(out.writes, QStringLiteral("Category"), copy.toJson());
+            CategoryDao::addInsert(out.writes, CategoryRepository::stampedNew(copy, category.trend, userId, nowMs));
         } else if (parent != category.parentIndexId || category.ownerId != userId) {
             // The row as the plan read it, which the clean-up's transaction checks is still there.
             CategoryDao::addUpdate(out.writes,

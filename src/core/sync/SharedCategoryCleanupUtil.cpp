@@ -7,6 +7,7 @@
 #include "core/base/Clock.h"
 #include "core/base/LogUtil.h"
 #include "core/base/SpUtil.h"
+#include "core/categories/TodoTagRepository.h"
 #include "core/db/CategoryDao.h"
 #include "core/db/CategoryMemberDao.h"
 #include "core/db/CoreDataDao.h"
@@ -21,6 +22,7 @@
 #include "core/sync/SyncEpoch.h"
 #include "core/sync/SyncV2All.h"
 #include "core/sync/SyncV2IntentEnqueueService.h"
+#include "core/trob/TrobRepository.h"
 
 #include <stdexcept>
 
@@ -159,8 +161,7 @@ QCoro::Task<void> SharedCategoryCleanupUtil::cleanupOrphanTodoTagsAndTrobsAfterS
             QStringLiteral("sync v2 orphan todo_tag cleanup start, count=") + QString::number(links.size()));
         QStringList ids;
         for (const TodoTag &link : links) {
-            co_await TodoTagDao::instance().update(
-                link.copyWith({ .syncState = -1, .syncTime = nowMs, .version = link.version + 1 }));
+            co_await TodoTagDao::instance().update(TodoTagRepository::stampedRemoval(link, nowMs));
             ids.append(link.todoTagIndexId);
         }
         TodoTagDao::instance().refreshStream();
@@ -171,8 +172,7 @@ QCoro::Task<void> SharedCategoryCleanupUtil::cleanupOrphanTodoTagsAndTrobsAfterS
             QStringLiteral("sync v2 orphan trob cleanup start, count=") + QString::number(marks.size()));
         QStringList ids;
         for (const Trob &mark : marks) {
-            co_await TrobDao::instance().update(
-                mark.copyWith({ .syncState = -1, .syncTime = nowMs, .version = mark.version + 1 }), false);
+            co_await TrobDao::instance().update(TrobRepository::stampedRemoval(mark, nowMs), false);
             ids.append(mark.trobIndexId);
         }
         TrobDao::instance().refreshStream();

@@ -4,6 +4,7 @@
 #include "core/base/LogUtil.h"
 #include "core/base/SpUtil.h"
 #include "core/categories/CategoryRepository.h"
+#include "core/categories/TodoTagRepository.h"
 #include "core/db/Batch.h"
 #include "core/db/CategoryDao.h"
 #include "core/db/CoreDataDao.h"
@@ -11,13 +12,18 @@
 #include "core/db/DaoSupport.h"
 #include "core/db/Database.h"
 #include "core/db/SqlConnection.h"
+#include "core/db/TodoTagDao.h"
+#include "core/db/TrobDao.h"
 #include "core/model/CategoryEntity.h"
 #include "core/model/Todo.h"
+#include "core/model/TodoTag.h"
+#include "core/model/Trob.h"
 #include "core/sync/SyncEntityDesc.h"
 #include "core/sync/SyncRecordRules.h"
 #include "core/sync/SyncV2All.h"
 #include "core/sync/SyncV2PendingMutationDao.h"
 #include "core/tasks/CoreDataStamp.h"
+#include "core/trob/TrobRepository.h"
 
 #include <QSet>
 
@@ -98,6 +104,29 @@ int moveOutOn(SqlConnection &c, const SyncEntityDesc &desc, const QByteArray &fi
     return writes.runOn(c);
 }
 
+// Marks the user's task–tag link or key-task mark `id` (of `desc`) deleted as its repository marks
+// one, so that its deletion goes up; a deletion stays as it is. A link in flight keeps its sent
+// payload: its answer finds the link changed since, and the deletion follows it. Runs on the
+// worker, in the caller's transaction, queuing nothing. How many rows were written.
+int markDeletedOn(SqlConnection &c, const SyncEntityDesc &desc, const QString &id, qint64 userId, qint64 nowMs)
+{
+    const ResultSet rows = c.query(QStringLiteral("SELECT * FROM %1 WHERE userId = ? AND %2 = ? AND syncState != -1")
+                                       .arg(desc.table, QString::fromLatin1(desc.idField)),
+        { userId, id });
+    Batch writes;
+    if (desc.entityType == QLatin1String("todo_tag")) {
+        for (const TodoTag &stored : DaoSupport::decodeRows<TodoTag>(rows)) {
+            TodoTagDao::addUpdate(writes, TodoTagRepository::stampedRemoval(stored, nowMs));
+        }
+    } else {
+        Q_ASSERT(desc.entityType == QLatin1String("trob"));
+        for (const Trob &stored : DaoSupport::decodeRows<Trob>(rows)) {
+            TrobDao::addUpdate(writes, TrobRepository::stampedRemoval(stored, nowMs));
+        }
+    }
+    return writes.runOn(c);
+}
+
 // What cannot be without the record `id` of `desc` (a task's tag links and key-task marks, a tag's
 // links) goes: removed when the server cannot hold it, else marked deleted so that its deletion
 // goes up. What was made or moved under it stays where it can live, as an edit of its own that
@@ -125,12 +154,7 @@ void releaseChildrenOn(SqlConnection &c, const SyncEntityDesc &desc, const QStri
                 if (neverStored.contains(childId)) {
                     removeOn(c, child, childId, userId);
                     out.removedTypes.append(child.entityType);
-                } else if (c.execute(QStringLiteral(
-                                         "UPDATE %1 SET syncState = -1, syncTime = ?, version = version + 1 "
-                                         "WHERE userId = ? AND %2 = ? AND syncState NOT IN (-1, -2)")
-                                         .arg(child.table, QString::fromLatin1(child.idField)),
-                               { nowMs, userId, childId })
-                    > 0) {
+                } else if (markDeletedOn(c, child, childId, userId, nowMs) > 0) {
                     out.changedTypes.append(child.entityType);
                 }
             }

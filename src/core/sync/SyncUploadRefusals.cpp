@@ -66,6 +66,29 @@ QCoro::Task<bool> stillTheRefusedChange(ResultScope *s)
     co_return false;
 }
 
+// A creation refused without the server's copy after its record was deleted here (by the user, or
+// as a link or mark of a record given up meanwhile), of a type that settles a deletion the server
+// never saw here: the server never stored the record and nothing of it will be sent, so there is
+// nothing to retry or give up. The mutation is done with and the deletion is settled by the type's
+// drop rule, which still sends it where another row shows the server may hold the record.
+QCoro::Task<bool> settledAsDeletedSince(ResultScope *s)
+{
+    const bool serverCopy = s->result.server && !s->result.server->isEmpty();
+    const bool moot = s->desc.drop != SyncEntityDesc::Drop::None && s->row.action == kUpsert && s->row.baseRev < 1
+        && !serverCopy && s->record.integer("serverRev") < 1 && s->record.integer("syncState") == -1
+        && editedSinceSent(s);
+    if (!moot) {
+        co_return false;
+    }
+    forgetBackOff(s->desc, s->run->userId, s->row.entityId);
+    QCoro::Task<void> deleting = SyncV2PendingMutationDao::instance().deleteByMutationId(s->row.mutationId);
+    co_await deleting;
+    LogUtil::d(logHead(s->desc) + QStringLiteral("creation refused after the record was deleted here, settled: id=")
+        + s->row.entityId + QStringLiteral(", errorCode=") + QString::number(s->result.errorCode));
+    s->run->repush = true;
+    co_return true;
+}
+
 // A change the server refuses for good until the user acts on it (a category placed where the
 // server will not have it): the change stays on this device as it is, and the record keeps its
 // sync state, so it still counts as not sent (the server holds something else). Its mutation is
@@ -343,6 +366,10 @@ QCoro::Task<void> applyError(ResultScope *s)
 {
     const QString &type = s->desc.entityType;
     const qint64 code = s->result.errorCode;
+    QCoro::Task<bool> settling = settledAsDeletedSince(s);
+    if (co_await settling) {
+        co_return;
+    }
     if (SyncUploadUi::isUserAway()) {
         // The window is hidden (in the tray): a question would hold every later run until it is
         // opened. The refusal comes back at a later run, as a conflict does.

@@ -47,11 +47,14 @@ QCoro::Task<int> TrobRepository::remove(Trob trob)
     if (stored.isEmpty()) {
         co_return 0;
     }
-    const Trob &row = stored.first();
-    const Trob tombstone
-        = row.copyWith({ .syncState = -1, .syncTime = Clock::instance().nowMs(), .version = row.version + 1 });
-    QCoro::Task<int> writing = TrobDao::instance().update(tombstone, true);
+    QCoro::Task<int> writing
+        = TrobDao::instance().update(stampedRemoval(stored.first(), Clock::instance().nowMs()), true);
     co_return co_await writing;
+}
+
+Trob TrobRepository::stampedRemoval(const Trob &trob, qint64 nowMs)
+{
+    return trob.copyWith({ .syncState = -1, .syncTime = nowMs, .version = trob.version + 1 });
 }
 
 } // namespace tarnwick

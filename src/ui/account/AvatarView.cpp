@@ -11,6 +11,8 @@
 #include <QPainterPath>
 #include <QPointer>
 
+#include <algorithm>
+
 namespace tarnwick {
 
 namespace {
@@ -43,34 +45,49 @@ void AvatarView::setSource(const QString &url)
     const quint64 generation = ++m_generation;
     if (url.isEmpty()) {
         // No avatar at all: the person, not an error.
-        m_state = State::empty;
-        update();
+        setState(State::empty);
         Q_EMIT stateChanged();
         return;
     }
-    m_state = State::loading;
-    update();
+    setState(State::loading);
     fetchAvatar(QPointer<AvatarView>(this), url,
         [generation](AvatarView *view, const std::optional<QByteArray> &bytes) {
             view->finish(generation, bytes.value_or(QByteArray()), bytes.has_value());
         });
 }
 
+void AvatarView::showProgress()
+{
+    if (m_spinner) {
+        return;
+    }
+    m_seeThrough = true;
+    const int side = std::min(24, std::min(width(), height()) * 5 / 9);
+    m_spinner = new Spinner(Spinner::Kind::fadingCircle, side,
+        [] { return ToolkitTheme::color(ToolkitTheme::scheme().onSurfaceVariant); }, 1200, this);
+    m_spinner->setObjectName(QStringLiteral("userAvatarLoading"));
+    m_spinner->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_spinner->setGeometry((width() - side) / 2, (height() - side) / 2, side, side);
+    m_spinner->setVisible(m_state == State::loading);
+    update();
+}
+
+void AvatarView::setState(State state)
+{
+    m_state = state;
+    if (m_spinner) {
+        m_spinner->setVisible(state == State::loading);
+    }
+    update();
+}
+
 AvatarView *AvatarView::showUserAvatarOn(QWidget *button)
 {
-    const QSize size = button->size() - QSize(4, 4);
-    auto *view = new AvatarView(size, 8, button);
+    auto *view = new AvatarView(button->size() - QSize(4, 4), 8, button);
     view->setObjectName(QStringLiteral("userAvatarPicture"));
     view->move(2, 2);
     view->setAttribute(Qt::WA_TransparentForMouseEvents);
-    // Over the button the box is see-through while the picture loads or has failed: a spinner in
-    // its middle, then the picture or an error mark.
-    view->m_seeThrough = true;
-    view->m_spinner = new Spinner(Spinner::Kind::fadingCircle, 20,
-        [] { return ToolkitTheme::color(ToolkitTheme::scheme().onSurfaceVariant); }, 1200, view);
-    view->m_spinner->setObjectName(QStringLiteral("userAvatarLoading"));
-    view->m_spinner->setGeometry(QRect(QPoint(0, 0), QSize(20, 20)).translated((size.width() - 20) / 2, (size.height() - 20) / 2));
-    view->m_spinner->hide();
+    view->showProgress();
     view->hide();
     // Signed out, the button's own person glyph shows; signed in, the user's picture as it
     // comes.
@@ -80,10 +97,8 @@ AvatarView *AvatarView::showUserAvatarOn(QWidget *button)
             view->setSource(ImageUtil::buildDisplayUrl(user.avatar));
         }
         view->setVisible(user.isLogin());
-        view->m_spinner->setVisible(view->state() == State::loading);
     };
     connect(&globalProviderContainer().read(userInfoProvider), &NotifierBase::changed, view, follow);
-    connect(view, &AvatarView::stateChanged, view, follow);
     follow();
     return view;
 }
@@ -95,15 +110,14 @@ void AvatarView::finish(quint64 generation, const QByteArray &bytes, bool fetche
     }
     const std::optional<QImage> image = fetched ? AvatarImage::decode(bytes) : std::nullopt;
     if (!image) {
-        m_state = State::failed;
+        setState(State::failed);
     } else {
         const qreal dpr = devicePixelRatioF();
         m_pixmap = QPixmap::fromImage(
             image->scaled(m_size * dpr, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
         m_pixmap.setDevicePixelRatio(dpr);
-        m_state = State::shown;
+        setState(State::shown);
     }
-    update();
     Q_EMIT stateChanged();
 }
 

@@ -23,6 +23,11 @@ public:
     State state() const { return m_state; }
     QSize sizeHint() const override { return m_size; }
 
+    // From now on the box is see-through while the picture loads, with a spinner in its middle,
+    // and shows only an error mark when the picture cannot be had: for a box drawn on an outlined
+    // frame of its own (the side rail's button, the me page's header).
+    void showProgress();
+
     // Lays the signed-in user's avatar over `button` (inset by 2), following the user record:
     // hidden while nobody is signed in, so the button's own icon shows; signed in, a spinner in
     // the middle while the picture loads, then the picture, or an error mark where it cannot be
@@ -38,6 +43,7 @@ protected:
 
 private:
     void finish(quint64 generation, const QByteArray &bytes, bool fetched);
+    void setState(State state);
 
     QSize m_size;
     double m_radius;

@@ -27,7 +27,9 @@ LoginPage::LoginPage(QWidget *parent)
     m_left = new LoginPromotionPicture(LoginPromotionPicture::Shape::side, this);
     auto *right = new QWidget(this);
     auto *column = new QVBoxLayout(right);
-    column->setContentsMargins(0, 0, 0, 16);
+    // Under the panel: a gap, then the window's bottom inset and a little more (applyWidth).
+    column->setContentsMargins(0, 0, 0, bottomGap(false));
+    m_column = column;
     m_titleBar = new QWidget(right);
     auto *bar = new QHBoxLayout(m_titleBar);
     // The window's caption buttons sit over the right end of the bar.
@@ -84,6 +86,12 @@ void LoginPage::applyWidth()
     m_titleBar->setVisible(!tiny);
     m_welcome->setVisible(!tiny);
     m_tinyGap->setVisible(tiny);
+    m_column->setContentsMargins(0, 0, 0, bottomGap(tiny));
+}
+
+int LoginPage::bottomGap(bool tiny)
+{
+    return (tiny ? 8 : 32) + int(ScreenUtil::getTrueBottomBarHeight()) + 16;
 }
 
 void LoginPage::leave()

@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+class QBoxLayout;
+
 namespace tarnwick {
 
 class RightLoginPage;
@@ -16,6 +18,9 @@ public:
 
     RightLoginPage *panel() const { return m_right; }
     QWidget *leftPage() const { return m_left; }
+    // The space under the panel's last button: 32 (8 on a tiny window), then the window's
+    // bottom inset and 16.
+    static int bottomGap(bool tiny);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -29,6 +34,7 @@ private:
     QWidget *m_welcome = nullptr;
     QWidget *m_titleBar = nullptr;
     QWidget *m_tinyGap = nullptr;
+    QBoxLayout *m_column = nullptr;
     RightLoginPage *m_right = nullptr;
 };
 

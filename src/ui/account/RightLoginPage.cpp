@@ -185,7 +185,9 @@ RightLoginPage::RightLoginPage(QWidget *parent)
 {
     setObjectName(QStringLiteral("RightLoginPage"));
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(32, 16, 32, 16);
+    // Little above, so that the page still fits a short window (1000 × 560); nothing below: the
+    // login page keeps the gap under the panel.
+    column->setContentsMargins(32, 8, 32, 0);
     m_pages = new QStackedWidget(this);
     if (!m_configured) {
         auto *note = ToolkitTheme::label(

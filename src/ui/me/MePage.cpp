@@ -9,8 +9,8 @@
 #include "core/toolkit/ColorUtil.h"
 #include "core/toolkit/ImageUtil.h"
 #include "core/toolkit/ToastUtil.h"
+#include "ui/account/AvatarView.h"
 #include "ui/net/LoginCheckDialog.h"
-#include "ui/toolkit/NetworkImageView.h"
 #include "ui/toolkit/PageUtil.h"
 #include "ui/toolkit/SvgPicture.h"
 #include "ui/toolkit/TapRow.h"
@@ -185,27 +185,31 @@ void MePage::rebuildHeader()
     h->setContentsMargins(0, 8, 0, 8);
     h->setSpacing(12);
     const ColorScheme &s = ToolkitTheme::scheme();
-    if (user.userId == -1) {
-        auto *box = new QWidget(m_header);
-        box->setObjectName(QStringLiteral("meAvatar"));
-        box->setFixedSize(56, 56);
-        box->setStyleSheet(
-            QStringLiteral("#meAvatar { background: %1; border: 1px solid %2; border-radius: 8px; }")
-                .arg(ToolkitTheme::color(s.surfaceContainerHighest).name(),
-                    ToolkitTheme::color(s.outlineVariant).name()));
+    // The outlined box: a person on the container colour without a user, else the user's
+    // picture, with a spinner while it loads and an error mark when it cannot be had.
+    const bool guest = user.userId == -1;
+    auto *box = new QWidget(m_header);
+    box->setObjectName(QStringLiteral("meAvatar"));
+    box->setFixedSize(56, 56);
+    box->setStyleSheet(
+        QStringLiteral("#meAvatar { background: %1; border: 1px solid %2; border-radius: 8px; }")
+            .arg(guest ? ToolkitTheme::color(s.surfaceContainerHighest).name() : QStringLiteral("transparent"),
+                ToolkitTheme::color(s.outlineVariant).name()));
+    if (guest) {
         auto *inner = new QHBoxLayout(box);
         inner->setContentsMargins(12, 12, 12, 12);
         inner->addWidget(new SvgPicture(
             QStringLiteral(":/icons/person.svg"), 32,
             [] { return ToolkitTheme::color(ToolkitTheme::scheme().onSurfaceVariant); },
             SvgPicture::Mode::tint, box));
-        h->addWidget(box);
     } else {
-        auto *avatar
-            = new NetworkImageView(ImageUtil::buildDisplayUrl(user.avatar), QSize(56, 56), 8, m_header);
-        avatar->setObjectName(QStringLiteral("meAvatar"));
-        h->addWidget(avatar);
+        auto *picture = new AvatarView(box->size() - QSize(2, 2), 7, box);
+        picture->setObjectName(QStringLiteral("meAvatarPicture"));
+        picture->move(1, 1);
+        picture->showProgress();
+        picture->setSource(ImageUtil::buildDisplayUrl(user.avatar));
     }
+    h->addWidget(box);
     auto *lines = new QVBoxLayout;
     lines->setSpacing(4);
     auto *title = ToolkitTheme::label(

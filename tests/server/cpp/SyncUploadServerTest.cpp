@@ -221,6 +221,16 @@ public:
         // The server names a record as the mutation payload does.
         EXPECT_TRUE(serverRow(type, desc->clientIdKeys.first(), id).isEmpty());
     }
+    // Nothing is counted as unsent, and a further sync sends nothing and asks nothing.
+    void expectSettled()
+    {
+        EXPECT_FALSE(drive(UnsentChanges::any(userId)));
+        const int sent = arrivals(kMutate);
+        const qsizetype asked = dialogs.size();
+        push();
+        EXPECT_EQ(arrivals(kMutate), sent);
+        EXPECT_EQ(dialogs.size(), asked);
+    }
     // Another device of the user changes the task on the server.
     void editElsewhere(const QString &id, const QString &title)
     {
@@ -674,12 +684,7 @@ TEST_F(SyncUploadServerTest, ACreationAViewerGivesUpLeavesTheDeviceWithWhatWasMa
         expectGoneEverywhere(type, id);
     }
     EXPECT_TRUE(drive(TagDao::instance().getTagWithTagIndexId(tag)));
-    EXPECT_FALSE(drive(UnsentChanges::any(userId)));
-    const int sent = arrivals(kMutate);
-    const qsizetype asked = dialogs.size();
-    push();
-    EXPECT_EQ(arrivals(kMutate), sent);
-    EXPECT_EQ(dialogs.size(), asked);
+    expectSettled();
 }
 
 // A link or mark made for a task whose creation was given up, once the task has left (a view that
@@ -852,6 +857,49 @@ TEST_F(SyncUploadServerTest, AGivenUpParentLeavesNothingNamingIt)
             << qPrintable(QJsonDocument(r.toObject()).toJson());
     }
     EXPECT_FALSE(drive(UnsentChanges::any(userId)));
+}
+
+// A new tag refused and given up leaves nothing naming it, whatever the state of the link that
+// named it: one made with the tag (held back until the tag's answer), one made while the question
+// was open, and one sent by an earlier run and still unanswered (its sent payload goes as it went,
+// and its answer, a refusal for want of the tag, is settled without a question). None is left on
+// this device or on the server, counted as unsent or asked about again.
+TEST_F(SyncUploadServerTest, AGivenUpTagLeavesNoLinkNamingIt)
+{
+    strictParents();
+    const QString task = uid("tagged");
+    uploaded(task);
+    const QString tag = uid("newTag");
+    drive(TagDao::instance().insert(
+        Tag { .tagIndexId = tag, .title = QStringLiteral("新标签"), .syncState = 0, .userId = userId }, false));
+    const auto link = [this, &task, &tag](const QString &id) {
+        const TodoTag made { .todoTagIndexId = id, .todoIndexId = task, .tagIndexId = tag, .userId = userId };
+        drive(TodoTagDao::instance().insert(made));
+        return drive(SyncV2PendingMutationDao::instance().upsertOrMergeLatestPendingIntent(QStringLiteral("upsert"),
+            std::nullopt, deviceId, id, QStringLiteral("todo_tag"), SyncV2All::buildTodoTagMutationPayload(made),
+            userId));
+    };
+    const QString held = uid("heldLink");
+    const QString flying = uid("flyingLink");
+    const QString meanwhile = uid("meanwhileLink");
+    link(held);
+    ASSERT_EQ(drive(SyncV2PendingMutationDao::instance().markInFlight(
+                        { link(flying) }, QStringLiteral("TodoTag"), "todoTagIndexId"))
+                  .inFlight.size(),
+        1);
+    script(queue(QStringLiteral("tag"), tag), 40000, QStringLiteral("error"), QStringLiteral("不允许"));
+    whileAsked = [&link, &meanwhile] { link(meanwhile); };
+    answers = { false, false };
+    push();
+    push();
+
+    EXPECT_EQ(dialogs.size(), 1);
+    expectGoneEverywhere(QStringLiteral("tag"), tag);
+    for (const QString &id : { held, flying, meanwhile }) {
+        expectGoneEverywhere(QStringLiteral("todo_tag"), id);
+    }
+    EXPECT_EQ(todo(task)->syncState, 100);
+    expectSettled();
 }
 
 // A record the server holds although this device keeps no revision of it (a conflict answered

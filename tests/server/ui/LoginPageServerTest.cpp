@@ -445,6 +445,42 @@ TEST_F(LoginPageServerTest, SmallWindowsFillTheCardsPlace)
     }
 }
 
+// Under the last button of either page lies a gap of 32 and the window's bottom inset plus 16;
+// a tiny window keeps only 8 of the 32.
+TEST_F(LoginPageServerTest, BottomGapUnderThePanel)
+{
+    const struct
+    {
+        QSize size;
+        int gap;
+    } cases[] = {
+        { QSize(1280, 800), 48 },
+        { QSize(900, 800), 48 },
+        { QSize(700, 800), 48 },
+        { QSize(480, 480), 24 },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.size.width() << "x" << c.size.height());
+        window = new QWidget;
+        window->resize(c.size);
+        page = new LoginPage(window);
+        page->setGeometry(window->rect());
+        window->show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(LoginPage::bottomGap(c.gap == 24), c.gap);
+        const auto gapUnder = [&](const char *name) {
+            QWidget *button = child<QWidget>(name);
+            return page->height() - button->mapTo(page, QPoint(0, button->height())).y();
+        };
+        EXPECT_EQ(gapUnder("otherWay"), c.gap);
+        panel()->setPageIndex(1);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(gapUnder("back"), c.gap);
+        delete window.data();
+        QCoreApplication::processEvents();
+    }
+}
+
 // In the light and the dark theme the welcome line reads at 4.5:1 on the page, and while the
 // first code loads the QR card already shows as the card it will be (white, outlined on the
 // page) with its status readable on it.

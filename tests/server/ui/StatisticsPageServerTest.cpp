@@ -1,5 +1,6 @@
 #include "../cpp/ServerTestSupport.h"
 
+#include "core/base/FakeClock.h"
 #include "core/db/CoreDataDao.h"
 #include "core/db/DBHelper.h"
 #include "core/db/TomatoDao.h"
@@ -65,7 +66,7 @@ protected:
 } // namespace
 
 // Two focus periods on one task, uploaded by this device: the page's cards and charts show what
-// the server computed from them (count, length, the task's share, today's bar and this month's).
+// the server computed from them (count, length, the task's share, the day's bar and the month's).
 TEST_F(StatisticsPageServerTest, ChartsShowTheUploadedRecords)
 {
     const QString task = QStringLiteral("stats-task-%1").arg(userId);
@@ -77,10 +78,12 @@ TEST_F(StatisticsPageServerTest, ChartsShowTheUploadedRecords)
                                              .userId = userId,
                                              .ownerId = userId },
         false));
-    const QDateTime now = QDateTime::currentDateTime();
-    // Both periods start today, whatever the hour the test runs at.
-    const qint64 first = std::max(
-        now.addSecs(-3600).toMSecsSinceEpoch(), QDateTime(now.date(), QTime(0, 0, 1)).toMSecsSinceEpoch());
+    // Both periods lie at noon of yesterday, and the page's clock stands at 14:00 of that day:
+    // whatever the hour the test runs at, they are inside that day, month and year, before the
+    // page's "now", and inside the server's last week (the hour chart's span, by its own clock).
+    // The server's days are China's; the tests run in that zone.
+    const QDate yesterday = QDateTime::currentDateTime().date().addDays(-1);
+    const qint64 first = QDateTime(yesterday, QTime(12, 0)).toMSecsSinceEpoch();
     const struct
     {
         const char *id;
@@ -103,10 +106,11 @@ TEST_F(StatisticsPageServerTest, ChartsShowTheUploadedRecords)
                                     .toArray();
     ASSERT_EQ(onServer.size(), 2);
 
+    ScopedFakeClock clock { QDateTime(yesterday, QTime(14, 0)) };
     auto *page = new StatisticsSettingPage(window);
     page->resize(window->size());
     page->show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page->state().statisticsData.has_value(); }, 15000));
+    ASSERT_TRUE(processEventsUntil([&] { return page->state().statisticsData.has_value(); }, 60000));
     QCoreApplication::processEvents();
 
     EXPECT_EQ(figures(page, "statisticsTotalCard"), QStringList({ "2", "35m", "0" }));
@@ -115,8 +119,7 @@ TEST_F(StatisticsPageServerTest, ChartsShowTheUploadedRecords)
     EXPECT_EQ(page->pieChart()->sectionValues(), QList<qint64>({ 2100 }));
     ASSERT_EQ(page->rankedList()->rows().size(), 1);
     EXPECT_EQ(page->rankedList()->rows().first().focusLength, 2100);
-    const QDate day = QDateTime::fromMSecsSinceEpoch(first).date();
-    EXPECT_EQ(page->monthChart()->values().at(day.day() - 1), 2100);
-    EXPECT_EQ(page->yearChart()->values().at(day.month() - 1), 2100);
-    EXPECT_GT(page->hourChart()->values().at(QDateTime::fromMSecsSinceEpoch(first).time().hour()), 0);
+    EXPECT_EQ(page->monthChart()->values().at(yesterday.day() - 1), 2100);
+    EXPECT_EQ(page->yearChart()->values().at(yesterday.month() - 1), 2100);
+    EXPECT_GT(page->hourChart()->values().at(12), 0);
 }

@@ -190,6 +190,56 @@ TEST_F(MePagesTest, RailAvatarShowsLoadingThenPictureOrError)
     ImageUtil::setFetcher(nullptr);
 }
 
+// The me page's header picture: the person on the container colour for a guest; for a user, the
+// rail's see-through box with a spinner in its middle while the picture loads, then the picture
+// filling the outlined 56 box, or an error mark where it cannot be had.
+TEST_F(MePagesTest, MePageAvatarShowsLoadingThenPictureOrError)
+{
+    auto fetcher = std::make_shared<HeldImageFetcher>();
+    ImageUtil::setFetcher(fetcher);
+    auto *page = show<MePage>();
+    const auto box = [page] { return page->findChild<QWidget *>(QStringLiteral("meAvatar")); };
+    const auto picture = [page] { return page->findChild<AvatarView *>(QStringLiteral("meAvatarPicture")); };
+    ASSERT_NE(box(), nullptr);
+    EXPECT_EQ(box()->size(), QSize(56, 56));
+    EXPECT_EQ(picture(), nullptr);
+
+    UserInfo user;
+    user.userId = 7;
+    user.avatar = QStringLiteral("https://pictures.example.com/a.png");
+    user.token = SecretText(QStringLiteral("tok"));
+    signIn(7);
+    drive(globalProviderContainer().read(userInfoProvider).saveUserInfo(user));
+    settle();
+    ASSERT_NE(picture(), nullptr);
+    EXPECT_EQ(picture()->parentWidget(), box());
+    EXPECT_EQ(picture()->geometry(), box()->rect().adjusted(1, 1, -1, -1));
+    EXPECT_EQ(picture()->state(), AvatarView::State::loading);
+    auto *spinner = picture()->findChild<QWidget *>(QStringLiteral("userAvatarLoading"));
+    ASSERT_NE(spinner, nullptr);
+    EXPECT_TRUE(spinner->isVisible());
+    EXPECT_EQ(spinner->mapTo(box(), spinner->rect().center()), box()->rect().center());
+
+    fetcher->answer = pictureBytes();
+    fetcher->release();
+    settle();
+    EXPECT_EQ(picture()->state(), AvatarView::State::shown);
+    EXPECT_FALSE(spinner->isVisible());
+
+    fetcher->answer.reset();
+    user.avatar = QStringLiteral("https://pictures.example.com/b.png");
+    drive(globalProviderContainer().read(userInfoProvider).saveUserInfo(user));
+    settle();
+    ASSERT_NE(picture(), nullptr);
+    EXPECT_EQ(picture()->state(), AvatarView::State::failed);
+    EXPECT_FALSE(picture()->findChild<QWidget *>(QStringLiteral("userAvatarLoading"))->isVisible());
+
+    drive(globalProviderContainer().read(userInfoProvider).saveUserInfo(UserInfo {}));
+    settle();
+    EXPECT_EQ(picture(), nullptr);
+    ImageUtil::setFetcher(nullptr);
+}
+
 // The help page's mail card is one tap target: a click on its note opens the feedback mail, as a
 // click on its address line does.
 TEST_F(MePagesTest, HelpMailCardIsTappableAsAWhole)

@@ -362,6 +362,49 @@ TEST_F(SchedulePageTest, LoadingViewUntilTheEventsArrive)
     EXPECT_TRUE(page->gridWeek()->isVisible());
 }
 
+// When the event query fails the body is the list pages' error view with the error's text, in
+// the list views as well (no expand arrow, no day list), while the title bar stays usable.
+TEST_F(SchedulePageTest, ErrorViewWhenTheEventsCannotBeRead)
+{
+    for (MyCalendarView view : { MyCalendarView::month, MyCalendarView::list1Line }) {
+        SCOPED_TRACE(static_cast<int>(view));
+        window->resize(700, 800);
+        SchedulePage *page = openPage(view);
+        running().changeCalendarViewAndShowBack(false, view);
+        settle();
+        ASSERT_EQ(running().value().myCalendarView, view);
+        auto *error = page->findChild<QWidget *>(QStringLiteral("schedule_error"));
+        ASSERT_NE(error, nullptr);
+        EXPECT_FALSE(error->isVisible());
+        // The task table is gone; the next query (a setting changed) fails.
+        drive(drive(DBHelper::getDB())->execute(QStringLiteral("ALTER TABLE Todo RENAME TO TodoAside")));
+        auto &settings = globalProviderContainer().read(scheduleSettingProvider);
+        settings.saveShowComplete(!settings.value().showComplete);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return error->isVisible(); }, 10000));
+        auto *shown = error->findChild<QWidget *>(QStringLiteral("errorWidget"));
+        ASSERT_NE(shown, nullptr);
+        QStringList texts;
+        for (QLabel *label : shown->findChildren<QLabel *>()) {
+            texts << label->text();
+        }
+        EXPECT_TRUE(texts.join(u' ').contains(QStringLiteral("Todo"))) << texts.join(u'|').toStdString();
+        EXPECT_FALSE(page->gridWeek()->isVisible());
+        EXPECT_FALSE(page->findChild<ScheduleExpandArrow *>()->isVisible());
+        EXPECT_FALSE(page->dayList()->isVisible());
+        QWidget *settingsButton = page->findChild<QWidget *>(QStringLiteral("schedule_日程设置"));
+        ASSERT_NE(settingsButton, nullptr);
+        EXPECT_TRUE(settingsButton->isVisible() && settingsButton->isEnabled());
+        EXPECT_TRUE(page->findChild<QWidget *>(QStringLiteral("schedule_title_bar"))->isVisible());
+
+        // With the table back the next query fills the page again.
+        drive(drive(DBHelper::getDB())->execute(QStringLiteral("ALTER TABLE TodoAside RENAME TO Todo")));
+        settings.saveShowComplete(!settings.value().showComplete);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !error->isVisible(); }, 10000));
+        delete page;
+        settle();
+    }
+}
+
 // The grid week starts on the setting's first weekday, lists each event on its start day only,
 // and adding on a card keeps the pending time and moves a period's end with the day.
 TEST_F(SchedulePageTest, GridWeekDaysAndAdding)
