@@ -960,11 +960,32 @@ std::function<void(ShotContext &)> databaseDamagedPage(DatabaseErrorPage::Moment
     };
 }
 // The key-task board over the whole page, on a year of completed key tasks, on a tab (and,
-// when given, with a day of the heat map chosen and its tasks unfolded, scrolled to show it).
+// when given, with a day of the heat map chosen and its tasks unfolded, scrolled to show it). The
+// day tab holds the profile's pinned task.
 std::function<void(ShotContext &)> trobBoard(qint64 tab, bool dayChosen = false)
 {
     return [tab, dayChosen](ShotContext &c) {
         QCoro::waitFor(seedTrobYear());
+        // The board is the current main page, as when the user opens it: its rows show the pin
+        // mark of a pinned task (the list page leaves it to the pinned group). The workspace's
+        // own board under the pictured one is hidden, so that only the pictured heat map sets
+        // the heat map width the boards share.
+        showWorkspacePage(c, PageIndex::trob);
+        QList<QPointer<TrobPage>> hidden;
+        for (TrobPage *under : c.page()->findChildren<TrobPage *>()) {
+            under->hide();
+            hidden << under;
+        }
+        // Back where the board is still the current main page (the page switch is undone first).
+        c.afterwards([hidden] {
+            const bool current = globalProviderContainer().read(pageIndexProvider).value()
+                == static_cast<int>(PageIndex::trob);
+            for (const QPointer<TrobPage> &under : hidden) {
+                if (under && current) {
+                    under->show();
+                }
+            }
+        });
         auto &type = globalProviderContainer().read(trobTypeProvider);
         const qint64 before = type.value();
         type.setTrobType(tab);
