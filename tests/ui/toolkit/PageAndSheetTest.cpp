@@ -1,6 +1,7 @@
 #include "ToolkitTestSupport.h"
 
 #include "core/detail/DetailState.h"
+#include "core/shell/Hct.h"
 #include "core/shell/PackageUtil.h"
 #include "core/shell/PaintColors.h"
 #include "core/shell/ThemeInfo.h"
@@ -22,6 +23,9 @@
 #include <QBoxLayout>
 #include <QLabel>
 #include <QToolButton>
+
+#include <algorithm>
+#include <cmath>
 
 using namespace tarnwick;
 using namespace tarnwick::test;
@@ -399,11 +403,15 @@ TEST_F(SheetTest, GuardVetoesDismiss)
 }
 
 // The "取消" rows of the list sheet and the list dialog are written in a tone of the dividers'
-// colour that reads at 3:1 on their surface, in every theme, light and dark; the painted text
-// reaches it.
+// colour (its hue, the tone nearest the line's that reads at 3:1 on their surface, not the darker
+// variant text), in every theme, light and dark; the painted text is in that ink.
 TEST_F(SheetTest, CancelRowsRead)
 {
     const auto contrast = [](const QColor &a, const QColor &b) { return PaintColors::contrast(a.rgba(), b.rgba()); };
+    const auto hueApart = [](const Hct &a, const Hct &b) {
+        const double d = std::fmod(std::abs(a.hue() - b.hue()), 360.0);
+        return std::min(d, 360.0 - d);
+    };
     struct ThemeBack
     {
         ~ThemeBack() { ToolkitTheme::setDataForTests(std::nullopt); }
@@ -412,8 +420,19 @@ TEST_F(SheetTest, CancelRowsRead)
         for (const bool dark : { false, true }) {
             SCOPED_TRACE(testing::Message() << theme << (dark ? " dark" : " light"));
             ToolkitTheme::setDataForTests(ThemeInfoNotifier::buildThemeData(ThemeInfo { dark ? 2 : 1, theme }, dark));
-            const QColor surface = ToolkitTheme::color(ToolkitTheme::scheme().surface);
-            EXPECT_GE(contrast(Divider::textInk(), surface), 3.0);
+            const ColorScheme &scheme = ToolkitTheme::scheme();
+            const QColor surface = ToolkitTheme::color(scheme.surface);
+            const QColor ink = Divider::textInk();
+            const Hct line = Hct::fromArgb(scheme.outlineVariant);
+            const Hct inkHct = Hct::fromArgb(ink.rgba());
+            const Hct variantText = Hct::fromArgb(scheme.onSurfaceVariant);
+            EXPECT_GE(contrast(ink, surface), 3.0);
+            if (line.chroma() >= 4) {
+                EXPECT_LT(hueApart(inkHct, line), 10.0) << inkHct.hue() << " against " << line.hue();
+            }
+            EXPECT_LT(std::abs(inkHct.tone() - line.tone()), std::abs(variantText.tone() - line.tone()) - 5)
+                << "ink tone " << inkHct.tone() << ", line " << line.tone() << ", variant text "
+                << variantText.tone();
             if (theme % 7 != 0) {
                 continue;
             }
@@ -426,14 +445,23 @@ TEST_F(SheetTest, CancelRowsRead)
                 settle();
                 QWidget *cancel = find<QWidget>(row);
                 ASSERT_NE(cancel, nullptr) << row;
-                const QImage shot = cancel->grab().toImage();
-                double best = 1;
+                // The row drawn on the sheet's surface; the strokes' fully covered pixels are the
+                // ink itself, the pixel furthest from the surface.
+                QImage shot(cancel->size(), QImage::Format_ARGB32_Premultiplied);
+                shot.fill(surface);
+                cancel->render(&shot, {}, {}, QWidget::DrawChildren);
+                QColor painted = surface;
                 for (int y = 0; y < shot.height(); ++y) {
                     for (int x = 0; x < shot.width(); ++x) {
-                        best = std::max(best, contrast(shot.pixelColor(x, y), surface));
+                        if (contrast(shot.pixelColor(x, y), surface) > contrast(painted, surface)) {
+                            painted = shot.pixelColor(x, y);
+                        }
                     }
                 }
-                EXPECT_GE(best, 2.9) << row;
+                const int apart = std::max({ std::abs(painted.red() - ink.red()),
+                    std::abs(painted.green() - ink.green()), std::abs(painted.blue() - ink.blue()) });
+                EXPECT_LE(apart, 4) << row << ": painted " << qPrintable(painted.name()) << ", ink "
+                                    << qPrintable(ink.name());
                 top()->dismiss();
                 settle();
             }
