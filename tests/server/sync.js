@@ -84,6 +84,7 @@ function createSync({ categories, io, waitFor, notify, accountOf = () => null })
   // Per device: { strictParents, refuseOneIn } (see the control endpoint "mode").
   const modes = new Map();
   let eventCount = 0; // orders the applied and the refused log together
+  let requestCount = 0; // numbers the requests (and control applies) whose mutations the logs hold
   // userId \n mutation_id -> { request, answer } of the refusals the "refuseOneIn" mode made
   const seededRefusals = new Map();
 
@@ -212,6 +213,7 @@ function createSync({ categories, io, waitFor, notify, accountOf = () => null })
     refusedLog.get(userId).push({
       mutation_id: result.mutation_id, type: item.entity_type, id: String(item.payload[meta.idKey] || ''),
       code: result.error_code, action: item.action, data: canonical(storedData(item.payload)), at: ++eventCount,
+      request: requestCount,
     });
   }
   // A small stable hash of a text, for the seeded refusals.
@@ -427,11 +429,13 @@ function createSync({ categories, io, waitFor, notify, accountOf = () => null })
     if (!appliedLog.has(userId)) appliedLog.set(userId, []);
     appliedLog.get(userId).push({
       mutation_id: mutationId, type, id, rev: rec.rev, action, deleted, data: canonical(sent), at: ++eventCount,
+      request: requestCount,
     });
     return { result, changed: rec };
   }
 
   function mutateAll(userId, deviceId, mutations) {
+    requestCount += 1;
     const results = [];
     const changed = [];
     for (const item of mutations) {
@@ -734,7 +738,8 @@ function createSync({ categories, io, waitFor, notify, accountOf = () => null })
           return recordsOf(String(arg.userId), Boolean(arg.all));
         case 'applied':
           // Every mutation applied for `userId`, in order, with the data it stored (keys sorted),
-          // and every refusal of a well-formed mutation with the data it would have stored.
+          // and every refusal of a well-formed mutation with the data it would have stored; `request`
+          // tells which mutations came in the same request.
           return { applied: appliedLog.get(String(arg.userId)) || [], refused: refusedLog.get(String(arg.userId)) || [] };
         case 'clear':
           // The device's fault rules and scripted results are dropped; held requests are let go.

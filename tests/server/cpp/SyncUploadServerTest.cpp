@@ -809,6 +809,22 @@ TEST_F(SyncUploadServerTest, ANewTreeReachesTheServerInOneSync)
                   .value(QStringLiteral("categoryIndexId"))
                   .toString(),
         sub);
+    // This server would take the sub-list beside its list (it applies a request in order), so only
+    // the requests show that the sub-list waited for the list's answer.
+    const QJsonArray applied = control(QStringLiteral("/__test/sync/applied"), { { "userId", userId } })
+                                   .value(QStringLiteral("applied"))
+                                   .toArray();
+    const auto requestOf = [&applied](const QString &id) {
+        for (const QJsonValue &v : applied) {
+            if (v.toObject().value(QStringLiteral("id")).toString() == id) {
+                return v.toObject().value(QStringLiteral("request")).toInt();
+            }
+        }
+        return 0;
+    };
+    ASSERT_GT(requestOf(list), 0);
+    EXPECT_GT(requestOf(sub), requestOf(list)) << "the sub-list went in the request of its new list";
+    EXPECT_GT(requestOf(task), requestOf(sub));
     EXPECT_FALSE(drive(UnsentChanges::any(userId)));
 }
 
