@@ -178,7 +178,11 @@ QStringList layoutLines(const QString &text, const RowFont &f, int width, int ma
         out.append(fm.elidedText(text.simplified(), Qt::ElideRight, width));
         return out;
     }
-    QTextLayout layout(text, font);
+    // A layout breaks lines only at line separators: the text's own line breaks would otherwise
+    // be laid out inside one line, and the row would show its first line and the text's end.
+    QString lines = text;
+    lines.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    QTextLayout layout(lines, font);
     layout.beginLayout();
     while (true) {
         QTextLine line = layout.createLine();
@@ -187,10 +191,10 @@ QStringList layoutLines(const QString &text, const RowFont &f, int width, int ma
         }
         line.setLineWidth(width);
         if (out.size() + 1 == maxLines) {
-            out.append(fm.elidedText(text.mid(line.textStart()).simplified(), Qt::ElideRight, width));
+            out.append(fm.elidedText(lines.mid(line.textStart()).simplified(), Qt::ElideRight, width));
             break;
         }
-        out.append(text.mid(line.textStart(), line.textLength()).trimmed());
+        out.append(lines.mid(line.textStart(), line.textLength()).trimmed());
     }
     layout.endLayout();
     return out;

@@ -417,6 +417,29 @@ TEST_F(ListViewsTest, RowHeightCountsTheDateLineExactlyWhenADateIsShown)
     }
 }
 
+// The content's own line breaks end its lines: a row of three short paragraphs shows two lines
+// (the second cut), not one line running them together, and measures as tall as it shows.
+TEST_F(ListViewsTest, ContentLinesBreakAtTheTextsLineBreaks)
+{
+    TaskRowPainter::ContentSettings settings = TaskRowPainter::ContentSettings::current();
+    settings.showContent = true;
+    settings.contentMaxLines = 2;
+    const auto withContent = [](const char *delta) {
+        return TodoWithCategory { .todo = Todo { .title = QStringLiteral("行"), .content = QString::fromUtf8(delta) } };
+    };
+    const TodoWithCategory oneLine = withContent(R"([{"insert":"第一行\n"}])");
+    const TodoWithCategory threeLines = withContent(R"([{"insert":"第一行\n第二行\n第三行\n"}])");
+    ASSERT_EQ(TaskRowPainter::plainContent(threeLines.todo), QStringLiteral("第一行\n第二行\n第三行"));
+    const TodoWithCategory twoLines = withContent(R"([{"insert":"第一行\n第二行\n"}])");
+    const auto height = [&](const TodoWithCategory &item) {
+        return TaskRowPainter::taskRowHeight(item, {}, TaskRowPainter::RowState {}, settings, 600);
+    };
+    EXPECT_GT(height(threeLines), height(oneLine)) << "the paragraphs were laid out as one line";
+    EXPECT_EQ(height(threeLines), height(twoLines)) << "two content lines, the second holding the rest";
+    settings.contentMaxLines = 1;
+    EXPECT_EQ(height(threeLines), height(oneLine));
+}
+
 // A tag chosen in the side panel heads the task list, the four quadrants, the quadrant page and
 // the note tab with every live tag as a chip, the chosen one outlined; also above an empty list.
 // A compact window leaves the header out, except on the quadrant page; `assignedToMe` has none.
