@@ -99,10 +99,20 @@ void TaskRowActions::completeFromBox(
     start(access.toggleComplete(item.todo.todoIndexId), "completeTask");
 }
 
+bool TaskRowActions::mayCompleteFromSwipe(const TodoWithCategory &item, const TaskItemOptions &options)
+{
+    return !options.inDeletedPage && mayComplete(item, options);
+}
+
+void TaskRowActions::completeWithoutList(const TodoWithCategory &item)
+{
+    start(coreDataOperations().completeTask(item, item.todo.complete == 0), "completeTask");
+}
+
 bool TaskRowActions::completeFromSwipe(
     TaskRowAccess &access, const TodoWithCategory &item, const TaskItemOptions &options, std::function<void()> ended)
 {
-    if (options.inDeletedPage || !mayComplete(item, options)) {
+    if (!mayCompleteFromSwipe(item, options)) {
         return false;
     }
     start(access.toggleComplete(item.todo.todoIndexId), "completeTask", std::move(ended));

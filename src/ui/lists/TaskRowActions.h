@@ -30,6 +30,10 @@ public:
     static bool mayComplete(const TodoWithCategory &item, const TaskItemOptions &options);
     // Completion by a swipe: the same rules without the sound. `ended` runs once the completion
     // has ended, also after a failure. False when refused (nothing started).
+    // Whether a swipe may complete or reopen `item` (a refusal is told as the box tells it).
+    static bool mayCompleteFromSwipe(const TodoWithCategory &item, const TaskItemOptions &options);
+    // Completes or reopens `item` where no list is left to show it (it closed mid-motion).
+    static void completeWithoutList(const TodoWithCategory &item);
     static bool completeFromSwipe(TaskRowAccess &access, const TodoWithCategory &item, const TaskItemOptions &options,
         std::function<void()> ended);
 

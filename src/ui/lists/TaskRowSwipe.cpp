@@ -74,7 +74,8 @@ TaskRowSwipe::TaskRowSwipe(QListView *view, TaskRowAccess &access, TaskItemDeleg
 
 TaskRowSwipe::~TaskRowSwipe()
 {
-    // The user said yes: closing the list mid-motion must not lose the deletion.
+    // The user said yes: closing the list mid-motion must not lose the deletion or completion.
+    m_ending = true;
     if (TaskRowActions::Deletion removal = std::exchange(m_removal, {})) {
         removal({});
     }
@@ -251,7 +252,7 @@ bool TaskRowSwipe::press(const QPoint &pos)
     }
     const QModelIndex index = m_view->indexAt(pos);
     const TodoWithCategory *task = index.isValid() ? m_access.itemAt(index.row()) : nullptr;
-    if (task && m_leaving && task->todo == m_leaving->task) {
+    if (task && isLeaving(task->todo)) {
         // A row on its way out takes no press.
         m_press.kind = Press::swallow;
         return true;
@@ -466,10 +467,7 @@ void TaskRowSwipe::dismiss(Side side, const TodoWithCategory &item, int width)
         return;
     }
     if (side == Side::leading) {
-        if (complete(item)) {
-            // The row shows its new state at once; nothing is left to slide back.
-            reset();
-        } else {
+        if (!completeLeaving(item, width)) {
             animateTo(0);
         }
         return;
@@ -515,7 +513,7 @@ void TaskRowSwipe::shrinkAway()
         runRemoval();
         return;
     }
-    const Leaving leaving { *m_task, side() };
+    const Leaving leaving { *m_task, side(), std::exchange(m_completing, false) };
     reset();
     m_leaving = leaving;
     m_shrink->start();
@@ -557,9 +555,17 @@ QCoro::Task<void> TaskRowSwipe::keepOrBringBack(QPointer<TaskRowSwipe> self, Tod
     }
 }
 
+bool TaskRowSwipe::isLeaving(const Todo &todo) const
+{
+    if (!m_leaving) {
+        return false;
+    }
+    return m_leaving->completing ? todo.todoIndexId == m_leaving->task.todoIndexId : todo == m_leaving->task;
+}
+
 qreal TaskRowSwipe::heightShare(const Todo &todo) const
 {
-    if (!m_leaving || todo != m_leaving->task) {
+    if (!isLeaving(todo)) {
         return 1.0;
     }
     // Shrinking, the animation's value; shrunk, its end value.
@@ -602,6 +608,44 @@ bool TaskRowSwipe::complete(const TodoWithCategory &item)
         m_busy.remove(id);
     }
     return started;
+}
+
+bool TaskRowSwipe::completeLeaving(const TodoWithCategory &item, int width)
+{
+    const QString id = item.todo.todoIndexId;
+    const int row = rowOf(item.todo);
+    const TaskItemOptions options
+        = row >= 0 ? m_delegate.optionsAt(m_view->model()->index(row, 0)) : m_delegate.options();
+    if (m_busy.contains(id) || !TaskRowActions::mayCompleteFromSwipe(item, options)) {
+        return false;
+    }
+    m_busy.insert(id);
+    QPointer<TaskRowSwipe> self(this);
+    // Stored (the list shows the task where it now belongs) or refused: the row shows again.
+    const auto ended = [self, id] {
+        if (!self) {
+            return;
+        }
+        self->m_busy.remove(id);
+        if (self->m_leaving && self->m_leaving->completing && self->m_leaving->task.todoIndexId == id) {
+            self->m_leaving.reset();
+            self->relayoutRows();
+        }
+    };
+    m_removal = [self, item, options, ended](std::function<void()>) {
+        if (!self || self->m_ending) {
+            // The list is going: the completion is stored without it.
+            TaskRowActions::completeWithoutList(item);
+            return;
+        }
+        if (!TaskRowActions::completeFromSwipe(self->m_access, item, options, ended)) {
+            ended();
+        }
+    };
+    m_completing = true;
+    m_confirming = true;
+    animateTo(width);
+    return true;
 }
 
 void TaskRowSwipe::run(Action action, const TodoWithCategory &item)
@@ -663,7 +707,7 @@ bool TaskRowSwipe::paintSwiped(QPainter *painter, const QPainterPath &card, cons
     const std::function<void()> &paintRow) const
 {
     // A row on its way out has slid out of sight: its pane fills it as it shrinks.
-    const bool leaving = m_leaving && item.todo == m_leaving->task;
+    const bool leaving = isLeaving(item.todo);
     if (!leaving && (m_offset == 0 || !m_task || item.todo != *m_task)) {
         return false;
     }

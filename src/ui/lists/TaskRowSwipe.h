@@ -106,7 +106,8 @@ public:
     const QVariantAnimation *animation() const { return m_animation; }
     const QVariantAnimation *shrinkAnimation() const { return m_shrink; }
     // The share of its height a row showing `todo` keeps: below 1 while it shrinks away after a
-    // confirmed deletion, none once it has (until the list drops it), 1 for every other row.
+    // confirmed deletion or a full drag's completion, none once it has (until the list drops or
+    // moves it), 1 for every other row.
     qreal heightShare(const Todo &todo) const;
     // `size` with the height a row showing `todo` keeps (as is without swipe panes).
     static QSize heightShared(const TaskRowSwipe *swipe, const Todo &todo, QSize size);
@@ -154,14 +155,19 @@ private:
     // The row, slid out of sight, shrinks away; its deletion is stored at the end.
     void shrinkAway();
     void runRemoval();
+    // A row showing `todo` is the one on its way out.
+    bool isLeaving(const Todo &todo) const;
     // Lays the rows out anew while the leaving row changes height.
     void relayoutRows() const;
     // Once the deletion has ended: a row whose record the write left as it was (a refusal, told
     // by the write check) comes back.
     static QCoro::Task<void> keepOrBringBack(QPointer<TaskRowSwipe> self, Todo task);
     void run(Action action, const TodoWithCategory &item);
-    // Completion by the pane's cell or a full drag; false when refused.
+    // Completion by the pane's cell; false when refused.
     bool complete(const TodoWithCategory &item);
+    // Completion by a full drag: the row slides out and shrinks away, then the completion is
+    // stored; false when refused.
+    bool completeLeaving(const TodoWithCategory &item, int width);
     int cellAt(const QPoint &pos) const;
     static QRectF paneRect(const QRect &row, qreal offset);
 
@@ -180,16 +186,23 @@ private:
     double m_openShare = 0;
     // A full drag waits for the delete confirmation, or confirmed, for the row to slide out.
     bool m_confirming = false;
-    // The row whose deletion is confirmed: its record and the side it slid out to.
+    // The row whose deletion is confirmed, or whose completion by a full drag waits: its record
+    // and the side it slid out to. A completing row is known by its id, since the list shows the
+    // completing state on its record before the completion is stored.
     struct Leaving
     {
         Todo task;
         Side side;
+        bool completing = false;
     };
     std::optional<Leaving> m_leaving;
     QVariantAnimation *m_shrink;
-    // The confirmed deletion, stored once the row has shrunk away.
+    // The confirmed deletion, or the completion by a full drag, stored once the row has shrunk
+    // away.
     TaskRowActions::Deletion m_removal;
+    bool m_completing = false;
+    // Set while the swipe goes with its list: what is stored then no longer goes through it.
+    bool m_ending = false;
     Press m_press;
     QSet<QString> m_busy;
 };

@@ -194,11 +194,10 @@ TEST_F(TaskRowSwipeTest, FullDragsCompleteReopenAndDelete)
 
     const int row = m.rowOfKey(QStringLiteral("A"));
     drag(view, row, 0.8);
-    EXPECT_EQ(m.taskAt(row)->todo.complete, 1);
     EXPECT_TRUE(swipe->isBusy(QStringLiteral("A")));
-    EXPECT_EQ(swipe->shiftedRow(), -1);
     ASSERT_TRUE(processEventsUntil([&] { return !swipe->isBusy(QStringLiteral("A")); }));
     EXPECT_EQ(stored(QStringLiteral("A"))->complete, 1);
+    EXPECT_EQ(swipe->shiftedRow(), -1);
     EXPECT_TRUE(sounds.isEmpty());
 
     ASSERT_TRUE(processEventsUntil([&] {
@@ -279,6 +278,59 @@ TEST_F(TaskRowSwipeTest, DeletedRowShrinksAwayBeforeItIsStored)
     ASSERT_TRUE(processEventsUntil([&] { return stored(gone)->deleteTime != 0; }));
     ASSERT_TRUE(processEventsUntil([&] { return m.rowOfKey(gone) < 0; }));
     EXPECT_EQ(bTop(), bFrom - full.height());
+}
+
+// A full drag that completes a task dismisses the row the same way: it slides out towards the
+// trailing side, shrinks away over 300 ms, and only then is the completion stored; the list then
+// shows the task where it belongs now, at its height.
+TEST_F(TaskRowSwipeTest, CompletedRowShrinksAwayBeforeItIsStored)
+{
+    putTodo(storedTask(QStringLiteral("A")));
+    TaskListWidget *w = showTaskList(QStringLiteral("A"));
+    TaskListModel &m = *w->model();
+    QListView *view = w->list()->rowsView();
+    TaskRowSwipe *swipe = w->input()->swipe();
+    ASSERT_NE(swipe, nullptr);
+    auto *shrink = const_cast<QVariantAnimation *>(swipe->shrinkAnimation());
+    QObject::connect(shrink, &QAbstractAnimation::stateChanged, shrink, [shrink](QAbstractAnimation::State s) {
+        if (s == QAbstractAnimation::Running) {
+            shrink->pause();
+        }
+    });
+
+    const int row = m.rowOfKey(QStringLiteral("A"));
+    const QRect full = rowRect(view, row);
+    drag(view, row, 0.8);
+    ASSERT_TRUE(processEventsUntil([&] { return shrink->state() == QAbstractAnimation::Paused; }));
+    EXPECT_EQ(swipe->animation()->duration(), 300);
+    EXPECT_EQ(swipe->animation()->endValue().toDouble(), full.width());
+    shrink->setCurrentTime(150);
+    settle();
+    const int half = rowRect(view, m.rowOfKey(QStringLiteral("A"))).height();
+    EXPECT_GT(half, 0);
+    EXPECT_LT(half, full.height());
+    EXPECT_EQ(stored(QStringLiteral("A"))->complete, 0);
+
+    shrink->setCurrentTime(300);
+    ASSERT_TRUE(processEventsUntil([&] { return stored(QStringLiteral("A"))->complete == 1; }));
+    ASSERT_TRUE(processEventsUntil([&] {
+        const TodoWithCategory *t = m.taskAt(m.rowOfKey(QStringLiteral("A")));
+        return t && t->todo.complete == 1 && !swipe->isBusy(QStringLiteral("A"));
+    }));
+    EXPECT_EQ(swipe->heightShare(m.taskAt(m.rowOfKey(QStringLiteral("A")))->todo), 1.0);
+    EXPECT_GT(rowRect(view, m.rowOfKey(QStringLiteral("A"))).height(), 0);
+}
+
+// A completion by a full drag is stored also when the list closes while the row is on its way.
+TEST_F(TaskRowSwipeTest, ListClosedMidDismissalStillCompletes)
+{
+    putTodo(storedTask(QStringLiteral("A")));
+    TaskListWidget *w = showTaskList(QStringLiteral("A"));
+    TaskListModel &m = *w->model();
+    drag(w->list()->rowsView(), m.rowOfKey(QStringLiteral("A")), 0.8);
+    EXPECT_EQ(w->input()->swipe()->animation()->state(), QAbstractAnimation::Running);
+    delete std::exchange(list, nullptr);
+    ASSERT_TRUE(processEventsUntil([&] { return stored(QStringLiteral("A"))->complete == 1; }));
 }
 
 // A deletion the write check refuses leaves the record as it was: the row that shrank away
