@@ -178,9 +178,13 @@ void TaskRowActions::showContextMenu(
     });
 }
 
-void TaskRowActions::pin(const TodoWithCategory &item)
+void TaskRowActions::pin(const TodoWithCategory &item, std::function<void()> ended)
 {
-    StoredItemEdits::pinToTop(item.todo.todoIndexId, item.todo.top == 0);
+    StoredItemEdits::pinToTop(item.todo.todoIndexId, item.todo.top == 0, [ended = std::move(ended)](int) {
+        if (ended) {
+            ended();
+        }
+    });
 }
 
 void TaskRowActions::trob(QWidget *context, const TodoWithCategory &item)

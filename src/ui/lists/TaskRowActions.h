@@ -41,7 +41,8 @@ public:
     static void showContextMenu(
         QWidget *context, const QPoint &globalPos, const TodoWithCategory &item, const TaskItemOptions &options);
 
-    static void pin(const TodoWithCategory &item);
+    // Pins or unpins the item; `ended` runs once the write has ended, also when it was refused.
+    static void pin(const TodoWithCategory &item, std::function<void()> ended = {});
     static void trob(QWidget *context, const TodoWithCategory &item);
     // Marks `task` as a key task of the current period of `trobType` (1..6), without waiting; a
     // sample task is refused with a warning. False when refused.

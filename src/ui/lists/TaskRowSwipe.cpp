@@ -461,9 +461,11 @@ void TaskRowSwipe::settle()
 void TaskRowSwipe::dismiss(Side side, const TodoWithCategory &item, int width)
 {
     if (side == Side::leading && item.todo.type == qint64(CoreDataType::note)) {
-        // A note pins or unpins at once; the row shows its new state when the list delivers it.
-        TaskRowActions::pin(item);
-        reset();
+        // A note pins or unpins without asking: the row slides out and shrinks away, then the pin
+        // is written and the list shows the note where it now belongs (back here if refused).
+        m_removal = [item](std::function<void()> ended) { TaskRowActions::pin(item, std::move(ended)); };
+        m_confirming = true;
+        animateTo(width);
         return;
     }
     if (side == Side::leading) {

@@ -626,7 +626,7 @@ TEST_F(TaskRowSwipeTest, TrashMemoAndNoteRowsRestoreOrDeleteForGood)
 
 // On the memo tab a memo slides to its trailing pane only: its change-type cell asks "变更类型为",
 // and a full drag asks the delete confirmation and moves the memo to the trash. On the note tab a
-// full drag the other way pins a note at once, without asking.
+// full drag the other way pins a note without asking, once the row has slid out and shrunk away.
 TEST_F(TaskRowSwipeTest, MemoAndNoteTabRowsSlide)
 {
     putTodo(memoOrNote("memo", CoreDataType::memo));
@@ -666,8 +666,17 @@ TEST_F(TaskRowSwipeTest, MemoAndNoteTabRowsSlide)
     ASSERT_TRUE(processEventsUntil(
         [&] { return rowOf(*list->sectionModel(), list->sectionModel(), QStringLiteral("note")) >= 0; }));
     row = rowOf(*list->sectionModel(), list->sectionModel(), QStringLiteral("note"));
+    const int width = rowRect(view, row).width();
     drag(view, row, 0.8);
     EXPECT_EQ(top(), nullptr);
+    // The row slides out and shrinks away; the pin is written after.
+    EXPECT_EQ(swipe->animation()->endValue().toDouble(), width);
+    EXPECT_EQ(stored(QStringLiteral("note"))->top, 0);
     ASSERT_TRUE(processEventsUntil([&] { return stored(QStringLiteral("note"))->top == 1; }));
+    EXPECT_EQ(swipe->shrinkAnimation()->state(), QAbstractAnimation::Stopped);
+    ASSERT_TRUE(processEventsUntil([&] {
+        const int r = rowOf(*list->sectionModel(), list->sectionModel(), QStringLiteral("note"));
+        return r >= 0 && rowRect(view, r).height() > 0;
+    }));
     EXPECT_EQ(swipe->shiftedRow(), -1);
 }
