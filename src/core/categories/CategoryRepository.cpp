@@ -4,9 +4,9 @@
 #include "core/base/LogUtil.h"
 #include "core/base/SpUtil.h"
 #include "core/db/CategoryDao.h"
+#include "core/sync/EditStamp.h"
 #include "core/sync/SyncEntityDesc.h"
 #include "core/sync/SyncLocalRemoval.h"
-#include "core/sync/SyncRecordRules.h"
 #include "core/tasks/TrendMath.h"
 #include "core/toolkit/GenerateUtil.h"
 
@@ -51,11 +51,7 @@ CategoryEntity CategoryRepository::stampedNew(
 CategoryEntity CategoryRepository::stampedEdit(const CategoryEntity &category, qint64 nowMs)
 {
     static const SyncEntityDesc &list = *SyncEntityDesc::byType(QStringLiteral("category"));
-    return category.copyWith({
-        .syncState = SyncRecordRules::editedState(list, category.syncState),
-        .syncTime = nowMs,
-        .version = TrendMath::add(category.version, 1),
-    });
+    return EditStamp::of(list, category, nowMs);
 }
 
 QCoro::Task<int> CategoryRepository::remove(CategoryEntity category)

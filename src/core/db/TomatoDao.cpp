@@ -34,6 +34,11 @@ QCoro::Task<int> TomatoDao::updateTomato(Tomato tomato)
     return RecordUpdate::run(kTomatoTable, tomato.toJson(), kByRowId, { rowId(tomato) });
 }
 
+void TomatoDao::addUpdate(Batch &batch, const Tomato &tomato)
+{
+    RecordUpdate::addTo(batch, kTomatoTable, tomato.toJson(), kByRowId, { rowId(tomato) });
+}
+
 QCoro::Task<int> TomatoDao::deleteTomato(Tomato tomato)
 {
     return DaoSupport::remove(kTomatoTable, kByRowId, { rowId(tomato) });

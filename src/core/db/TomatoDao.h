@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/db/Batch.h"
 #include "core/model/Tomato.h"
 
 #include <QCoroTask>
@@ -17,6 +18,8 @@ public:
     QCoro::Task<qint64> insertTomato(Tomato tomato);
     // Matched by the record's row number `id`.
     QCoro::Task<int> updateTomato(Tomato tomato);
+    // Adds the statement of updateTomato() to `batch`.
+    static void addUpdate(Batch &batch, const Tomato &tomato);
     QCoro::Task<int> deleteTomato(Tomato tomato);
     // None without a query for a text id that is blank.
     QCoro::Task<std::optional<Tomato>> getTomatoWithIndexId(QString tomatoIndexId);

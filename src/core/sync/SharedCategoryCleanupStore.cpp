@@ -3,8 +3,11 @@
 #include "core/sync/SharedCategoryCleanupInternal.h"
 
 #include "core/db/ResultSet.h"
+#include "core/db/TodoTagDao.h"
+#include "core/db/TomatoDao.h"
+#include "core/db/TrobDao.h"
+#include "core/sync/EditStamp.h"
 #include "core/sync/SyncEntityDesc.h"
-#include "core/sync/SyncRecordRules.h"
 
 namespace tarnwick::sharedcleanup {
 
@@ -31,6 +34,31 @@ QStringList queryIdsInChunks(
     return found;
 }
 
+namespace {
+
+// What names the task `from`, which became the new record `to`, follows it as an edit of its own
+// (a new record stays new), written row by row as the type's data-access object writes an edit;
+// a deletion stays with the old id and leaves with it.
+template<typename Record>
+void followTask(SqlConnection &c, const QString &type, qint64 userId, const QString &from, const QString &to,
+    qint64 nowMs, void (*addUpdate)(Batch &, const Record &))
+{
+    const SyncEntityDesc &desc = *SyncEntityDesc::byType(type);
+    const ResultSet rows = c.query(QStringLiteral("SELECT * FROM %1 WHERE userId = ? AND todoIndexId = ? AND "
+                                                  "syncState IN (0, 1, 100)")
+                                       .arg(desc.table),
+        { userId, from });
+    Batch writes;
+    for (int r = 0; r < rows.rowCount(); ++r) {
+        Record row = Record::fromJson(rows.rowMap(r));
+        row.todoIndexId = to;
+        addUpdate(writes, EditStamp::of(desc, row, nowMs));
+    }
+    writes.runOn(c);
+}
+
+} // namespace
+
 // Inside the caller's transaction, while the device still holds what `plan` read: writes the kept
 // records where `placed` puts them, has what names a record that became a new one on this
 // device follow it (task-tag links, key-task marks, focus records), and removes the rest of the
@@ -49,18 +77,10 @@ SubtreeJobResult deleteSubtreeOn(SqlConnection &c, const QString &rootId, qint64
         return out;
     }
     placed.writes.runOn(c);
-    // What names a task that became a new one follows it, as an edit of its own (a new record stays
-    // new); a deletion stays with the old id and leaves with it.
     for (auto it = placed.newTodoIdOf.cbegin(); it != placed.newTodoIdOf.cend(); ++it) {
-        for (const char *type : { "todo_tag", "trob", "tomato" }) {
-            const SyncEntityDesc &desc = *SyncEntityDesc::byType(QLatin1String(type));
-            c.execute(
-                QStringLiteral(
-                    "UPDATE %1 SET todoIndexId = ?, syncState = %2, syncTime = ?, version = "
-                    "version + 1 WHERE userId = ? AND todoIndexId = ? AND syncState IN (0, 1, 100)")
-                    .arg(desc.table, SyncRecordRules::editedStateSql(desc, QStringLiteral("syncState"))),
-                { it.value(), nowMs, userId, it.key() });
-        }
+        followTask<TodoTag>(c, QStringLiteral("todo_tag"), userId, it.key(), it.value(), nowMs, &TodoTagDao::addUpdate);
+        followTask<Trob>(c, QStringLiteral("trob"), userId, it.key(), it.value(), nowMs, &TrobDao::addUpdate);
+        followTask<Tomato>(c, QStringLiteral("tomato"), userId, it.key(), it.value(), nowMs, &TomatoDao::addUpdate);
     }
     const QStringList goneTodos = plan.goneTodos + placed.newTodoIdOf.keys();
     QStringList goneCategories;

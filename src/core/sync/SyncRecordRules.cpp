@@ -177,12 +177,4 @@ qint64 SyncRecordRules::editedState(const SyncEntityDesc &desc, qint64 syncState
     return kEdited;
 }
 
-QString SyncRecordRules::editedStateSql(const SyncEntityDesc &desc, const QString &column)
-{
-    const QString kept = desc.editMarksNewEdited
-        ? sqlList(kDeletedStates)
-        : sqlList(kDeletedStates) + QStringLiteral(", ") + sqlList(kNewStates);
-    return QStringLiteral("(CASE WHEN %1 IN (%2) THEN %1 ELSE %3 END)").arg(column, kept).arg(kEdited);
-}
-
 } // namespace tarnwick

@@ -79,8 +79,6 @@ public:
     // from under one that left, is not brought back by the edit); a new record stays new where its
     // type's edits keep one new; anything else becomes edited (1).
     static qint64 editedState(const SyncEntityDesc &desc, qint64 syncState);
-    // The same as an SQL expression over the column `column`.
-    static QString editedStateSql(const SyncEntityDesc &desc, const QString &column);
 
     // The state of the row that marks a record the server holds although this device keeps no
     // revision of it (a conflict answered without the server's copy resets the revision, an

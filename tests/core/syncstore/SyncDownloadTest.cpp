@@ -34,6 +34,7 @@
 
 #include <functional>
 #include <stdexcept>
+#include <tuple>
 
 using namespace tarnwick;
 using namespace tarnwick::test;
@@ -987,6 +988,19 @@ TEST_F(SyncDownloadTest, LosingASharedCategoryKeepsEveryChangeTheServerNeverHad)
                 .userId = kUser,
                 .serverRev = 21 }
                 .toJson());
+        // A link deleted here stays a deletion of the old task's link; a mark made here stays new.
+        insert(QStringLiteral("TodoTag"),
+            TodoTag { .todoTagIndexId = id("link-deleted"),
+                .todoIndexId = id("edited"),
+                .tagIndexId = "h",
+                .syncState = -1,
+                .version = 2,
+                .userId = kUser,
+                .serverRev = 23 }
+                .toJson());
+        insert(QStringLiteral("Trob"),
+            Trob { .trobIndexId = id("mark-new"), .todoIndexId = id("edited"), .syncState = 0, .userId = kUser }
+                .toJson());
         insert(QStringLiteral("Tomato"),
             Tomato { .tomatoIndexId = id("focus"),
                 .todoIndexId = id("edited"),
@@ -1070,11 +1084,15 @@ TEST_F(SyncDownloadTest, LosingASharedCategoryKeepsEveryChangeTheServerNeverHad)
         EXPECT_EQ(std::tuple(copy->assignedToUserId, copy->assignedByUserId), std::tuple(0, 0));
         EXPECT_EQ(copy->groupIndexId, edited);
         EXPECT_NE(copy->nextRepeatDates, QStringLiteral("[]"));
-        for (const char *table : { "TodoTag", "Trob", "Tomato" }) {
-            EXPECT_EQ(text(QStringLiteral("SELECT todoIndexId || '|' || syncState FROM %1")
-                               .arg(QLatin1String(table))),
-                edited + QStringLiteral("|1"))
-                << table;
+        const QString followed = QStringLiteral("SELECT todoIndexId || '|' || syncState || '|' || version FROM %1 "
+                                                "WHERE %2 = ?");
+        for (const auto &[table, column, name, after] :
+            { std::tuple { "TodoTag", "todoTagIndexId", "link", edited + QStringLiteral("|1|2") },
+                std::tuple { "Trob", "trobIndexId", "mark", edited + QStringLiteral("|1|2") },
+                std::tuple { "Tomato", "tomatoIndexId", "focus", edited + QStringLiteral("|1|2") },
+                std::tuple { "Trob", "trobIndexId", "mark-new", edited + QStringLiteral("|0|1") },
+                std::tuple { "TodoTag", "todoTagIndexId", "link-deleted", id("edited") + QStringLiteral("|-1|2") } }) {
+            EXPECT_EQ(text(followed.arg(QLatin1String(table), QLatin1String(column)), { id(name) }), after) << name;
         }
         EXPECT_EQ(providers.read(currentTodoIndexIdProvider).value(), edited);
         EXPECT_EQ(providers.read(currentFocusTodoIndexIdProvider).value(), edited);
@@ -1100,7 +1118,7 @@ TEST_F(SyncDownloadTest, LosingASharedCategoryKeepsEveryChangeTheServerNeverHad)
             = drive(SharedCategoryCleanupUtil::deleteCategorySubtreeAndTodos(root, kUser));
         EXPECT_EQ(std::pair(again.keptTodoCount, again.keptCategoryCount), std::pair(0, 0));
         EXPECT_EQ(integer("SELECT COUNT(*) FROM Todo"), tasks);
-        EXPECT_EQ(integer("SELECT syncState FROM TodoTag"), 1);
+        EXPECT_EQ(integer("SELECT syncState FROM TodoTag WHERE todoTagIndexId = ?", { id("link") }), 1);
 
         const std::optional<CategoryMember> stored = drive(CategoryMemberDao::instance().queryOne(root, kUser));
         ASSERT_TRUE(stored);

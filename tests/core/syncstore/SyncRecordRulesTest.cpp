@@ -2,6 +2,8 @@
 
 #include "core/model/CategoryEntity.h"
 #include "core/model/Todo.h"
+#include "core/model/TodoTag.h"
+#include "core/sync/EditStamp.h"
 #include "core/sync/SyncEntityDesc.h"
 #include "core/sync/SyncLocalRemoval.h"
 #include "core/sync/SyncRecordRules.h"
@@ -208,7 +210,8 @@ TEST_F(SyncRecordRulesTest, RuleTable)
 
 // The state an edit leaves, type by type: a deletion stays one (also for a list moved out from
 // under one that left), a new record stays new where its type's edits keep it so (a list, a
-// key-task mark), and the rest becomes edited; the SQL form answers the same.
+// key-task mark), and the rest becomes edited; the stamp of an edit writes that state with the
+// time and the next version.
 TEST_F(SyncRecordRulesTest, AnEditKeepsADeletion)
 {
     struct Case
@@ -234,10 +237,7 @@ TEST_F(SyncRecordRulesTest, AnEditKeepsADeletion)
         SCOPED_TRACE(testing::Message() << c.type << " " << c.before);
         const SyncEntityDesc &desc = *SyncEntityDesc::byType(QString::fromLatin1(c.type));
         EXPECT_EQ(SyncRecordRules::editedState(desc, c.before), c.after);
-        const ResultSet sql
-            = drive(db()->rawQuery(QStringLiteral("SELECT %1 FROM (SELECT ? AS s)")
-                                       .arg(SyncRecordRules::editedStateSql(desc, QStringLiteral("s"))),
-                { c.before }));
-        EXPECT_EQ(sql.at(0, 0).integer(), c.after);
+        const TodoTag stamped = EditStamp::of(desc, TodoTag { .syncState = c.before, .syncTime = 1, .version = 3 }, 9);
+        EXPECT_EQ(std::tuple(stamped.syncState, stamped.syncTime, stamped.version), std::tuple(c.after, 9, 4));
     }
 }
