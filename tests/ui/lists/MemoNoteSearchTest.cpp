@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDir>
+#include <QFile>
 #include <QListView>
 #include <QMenu>
 #include <QLabel>
@@ -48,6 +49,10 @@ class ListsUiTest : public TaskDbTest
 protected:
     void SetUp() override
     {
+        // What a test leaves in the settings (the view kind, a folded day) would otherwise be the
+        // next test's start: each starts from none, as a new user does.
+        SpUtil::resetForTests();
+        QFile::remove(processTempDir() + QStringLiteral("/task-settings.json"));
         TaskDbTest::SetUp();
         window = new QWidget;
         window->resize(1280, 800);
