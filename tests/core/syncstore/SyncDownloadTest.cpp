@@ -1092,7 +1092,9 @@ TEST_F(SyncDownloadTest, LosingASharedCategoryKeepsEveryChangeTheServerNeverHad)
                 std::tuple { "Tomato", "tomatoIndexId", "focus", edited + QStringLiteral("|1|2") },
                 std::tuple { "Trob", "trobIndexId", "mark-new", edited + QStringLiteral("|0|1") },
                 std::tuple { "TodoTag", "todoTagIndexId", "link-deleted", id("edited") + QStringLiteral("|-1|2") } }) {
-            EXPECT_EQ(text(followed.arg(QLatin1String(table), QLatin1String(column)), { id(name) }), after) << name;
+            EXPECT_EQ(text(followed.arg(QLatin1String(table), QLatin1String(column)), { id(name) }).toStdString(),
+                after.toStdString())
+                << name;
         }
         EXPECT_EQ(providers.read(currentTodoIndexIdProvider).value(), edited);
         EXPECT_EQ(providers.read(currentFocusTodoIndexIdProvider).value(), edited);
