@@ -13,8 +13,7 @@ namespace tarnwick {
 class EditStamp
 {
 public:
-    template<typename Record>
-    static Record of(const SyncEntityDesc &desc, Record record, qint64 nowMs)
+    template <typename Record> static Record of(const SyncEntityDesc &desc, Record record, qint64 nowMs)
     {
         record.syncState = SyncRecordRules::editedState(desc, record.syncState);
         record.syncTime = nowMs;

@@ -39,7 +39,7 @@ namespace {
 // What names the task `from`, which became the new record `to`, follows it as an edit of its own
 // (a new record stays new), written row by row as the type's data-access object writes an edit;
 // a deletion stays with the old id and leaves with it.
-template<typename Record>
+template <typename Record>
 void followTask(SqlConnection &c, const QString &type, qint64 userId, const QString &from, const QString &to,
     qint64 nowMs, void (*addUpdate)(Batch &, const Record &))
 {
@@ -78,9 +78,11 @@ SubtreeJobResult deleteSubtreeOn(SqlConnection &c, const QString &rootId, qint64
     }
     placed.writes.runOn(c);
     for (auto it = placed.newTodoIdOf.cbegin(); it != placed.newTodoIdOf.cend(); ++it) {
-        followTask<TodoTag>(c, QStringLiteral("todo_tag"), userId, it.key(), it.value(), nowMs, &TodoTagDao::addUpdate);
+        followTask<TodoTag>(
+            c, QStringLiteral("todo_tag"), userId, it.key(), it.value(), nowMs, &TodoTagDao::addUpdate);
         followTask<Trob>(c, QStringLiteral("trob"), userId, it.key(), it.value(), nowMs, &TrobDao::addUpdate);
-        followTask<Tomato>(c, QStringLiteral("tomato"), userId, it.key(), it.value(), nowMs, &TomatoDao::addUpdate);
+        followTask<Tomato>(
+            c, QStringLiteral("tomato"), userId, it.key(), it.value(), nowMs, &TomatoDao::addUpdate);
     }
     const QStringList goneTodos = plan.goneTodos + placed.newTodoIdOf.keys();
     QStringList goneCategories;

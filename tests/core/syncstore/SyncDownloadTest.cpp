@@ -999,7 +999,8 @@ TEST_F(SyncDownloadTest, LosingASharedCategoryKeepsEveryChangeTheServerNeverHad)
                 .serverRev = 23 }
                 .toJson());
         insert(QStringLiteral("Trob"),
-            Trob { .trobIndexId = id("mark-new"), .todoIndexId = id("edited"), .syncState = 0, .userId = kUser }
+            Trob {
+                .trobIndexId = id("mark-new"), .todoIndexId = id("edited"), .syncState = 0, .userId = kUser }
                 .toJson());
         insert(QStringLiteral("Tomato"),
             Tomato { .tomatoIndexId = id("focus"),

@@ -237,7 +237,9 @@ TEST_F(SyncRecordRulesTest, AnEditKeepsADeletion)
         SCOPED_TRACE(testing::Message() << c.type << " " << c.before);
         const SyncEntityDesc &desc = *SyncEntityDesc::byType(QString::fromLatin1(c.type));
         EXPECT_EQ(SyncRecordRules::editedState(desc, c.before), c.after);
-        const TodoTag stamped = EditStamp::of(desc, TodoTag { .syncState = c.before, .syncTime = 1, .version = 3 }, 9);
-        EXPECT_EQ(std::tuple(stamped.syncState, stamped.syncTime, stamped.version), std::tuple(c.after, 9, 4));
+        const TodoTag stamped
+            = EditStamp::of(desc, TodoTag { .syncState = c.before, .syncTime = 1, .version = 3 }, 9);
+        EXPECT_EQ(
+            std::tuple(stamped.syncState, stamped.syncTime, stamped.version), std::tuple(c.after, 9, 4));
     }
 }
