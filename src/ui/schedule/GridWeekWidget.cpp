@@ -2,7 +2,6 @@
 
 #include "core/base/Clock.h"
 #include "core/schedule/CalendarUtil.h"
-#include "core/schedule/ScheduleEventSortUtil.h"
 #include "ui/schedule/ScheduleEventList.h"
 #include "ui/schedule/WeekSummaryCell.h"
 #include "ui/shell/IconUtil.h"
@@ -83,16 +82,6 @@ void GridWeekWidget::setEvents(const MyEventList *events, const CalendarLayout::
     update();
 }
 
-void GridWeekWidget::setSetting(const ScheduleSetting &setting)
-{
-    const bool reordered = setting.orderType != m_setting.orderType || setting.importantTop != m_setting.importantTop;
-    m_setting = setting;
-    if (reordered) {
-        fillDays();
-    }
-    update();
-}
-
 void GridWeekWidget::fillDays()
 {
     for (int day = 0; day < 7; ++day) {
@@ -134,14 +123,15 @@ QList<int> GridWeekWidget::eventsOfDay(int day) const
         return out;
     }
     const QDate date = m_weekStart.addDays(day);
+    // The index lists a day's events in the event list's order, which the settings already
+    // decided: a task of an earlier day's series keeps its series' place before the day's own.
     for (int e : m_index->value(date)) {
         // A span shows on its first day only.
         if (m_events->at(e).startDate() == date) {
             out.append(e);
         }
     }
-    // In the order of the selected day's list: a repeat occurrence by its own time.
-    return ScheduleEventSortUtil::sortIndices(*m_events, std::move(out), m_setting);
+    return out;
 }
 
 QRectF GridWeekWidget::bodyRect(int day) const

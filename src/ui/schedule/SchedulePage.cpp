@@ -559,7 +559,6 @@ void SchedulePage::refresh()
     }
     const bool isLarge = large();
     if (r.myCalendarView == MyCalendarView::gridWeek) {
-        m_gridWeek->setSetting(setting);
         m_gridWeek->setWeek(CalendarUtil::getWeekStart(r.displayDate(today), setting.startFrom));
         m_stack->setCurrentWidget(m_gridWeek);
     } else if (isTimelineView(r.myCalendarView)) {

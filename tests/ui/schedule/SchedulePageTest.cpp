@@ -1085,10 +1085,9 @@ TEST_F(SchedulePageTest, HolidayCalendarComesToThePage)
     EXPECT_TRUE(QTest::qWaitFor([&] { return page->monthView()->paints() > paints; }, 5000));
 }
 
-// A grid-week card reads in the order of the selected day's list: a repeat occurrence takes its
-// place by its own time, not by its first date's. The day page keeps the schedule's own order
-// (tasks in time order, each with its occurrences): the daily task begun on the 1st stays
-// before the day's own tasks, 14:00 before 07:30.
+// A grid-week card and the day page list a day's events in the event list's order, whatever the
+// sort mode: a daily task begun on the 1st keeps its series' place before the day's own tasks
+// (14:00 before 07:30), and the title order of the selected day's list does not reorder a card.
 TEST_F(SchedulePageTest, DayListsOrder)
 {
     Todo daily = task(QStringLiteral("下午茶"), 2025, 3, 1, 14);
@@ -1101,27 +1100,45 @@ TEST_F(SchedulePageTest, DayListsOrder)
     putTodo(early);
 
     SchedulePage *page = openPage(MyCalendarView::gridWeek);
-    QStringList grid;
-    for (int e : page->gridWeek()->eventsOfDay(3)) {
-        grid << page->events().at(e).subject();
-    }
-    EXPECT_EQ(grid, (QStringList { QStringLiteral("全天"), QStringLiteral("早起"), QStringLiteral("上午会"),
-                        QStringLiteral("下午茶") }));
-
-    QStringList scheduled;
-    for (const MyEvent &e : page->events()) {
-        if (e.startDate() == QDate(2025, 3, 12)) {
-            scheduled << e.subject();
+    const auto subjects = [page](const QList<int> &indices) {
+        QStringList out;
+        for (int e : indices) {
+            out << page->events().at(e).subject();
         }
+        return out.join(u',').toStdString();
+    };
+    const auto scheduled = [page] {
+        QStringList out;
+        for (const MyEvent &e : page->events()) {
+            if (e.startDate() == QDate(2025, 3, 12)) {
+                out << e.subject();
+            }
+        }
+        return out.join(u',').toStdString();
+    };
+    // The time and title modes both read the tasks in time order; the creation order by the
+    // list's own order (no creation times here, so the rows' ids).
+    const std::pair<ScheduleEventSortMode, const char *> modes[] = {
+        { ScheduleEventSortMode::time, "下午茶,全天,早起,上午会" },
+        { ScheduleEventSortMode::titleAz, "下午茶,全天,早起,上午会" },
+        { ScheduleEventSortMode::createTimeDesc, "早起,上午会,全天,下午茶" },
+    };
+    auto &settings = globalProviderContainer().read(scheduleSettingProvider);
+    for (const auto &[mode, expected] : modes) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        settings.saveOrderType(static_cast<qint64>(mode));
+        waitForData();
+        EXPECT_EQ(scheduled(), expected);
+        EXPECT_EQ(subjects(page->gridWeek()->eventsOfDay(3)), expected);
     }
+
     auto *day = new DateDetailPage(QDate(2025, 3, 12), window);
     waitForData();
     QStringList listed;
     for (const MyEvent &e : day->events()) {
         listed << e.subject();
     }
-    EXPECT_EQ(listed.join(u',').toStdString(), scheduled.join(u',').toStdString());
-    EXPECT_LT(listed.indexOf(QStringLiteral("下午茶")), listed.indexOf(QStringLiteral("早起")));
+    EXPECT_EQ(listed.join(u',').toStdString(), scheduled());
     delete day;
 }
 
