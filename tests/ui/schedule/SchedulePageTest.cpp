@@ -452,6 +452,37 @@ TEST_F(SchedulePageTest, GridWeekDaysAndAdding)
     }
 }
 
+// The grid week's own week steps pick no day for a new task: opening it, its arrows, today and
+// the date picker leave the pending entry undated, so the title bar's add opens without a date;
+// a card's add gives the card's day.
+TEST_F(SchedulePageTest, GridWeekPresetsOnlyACardsDay)
+{
+    const auto pendingDate = [this] {
+        return QDate(static_cast<int>(entry().dateYear), static_cast<int>(entry().dateMonth),
+            static_cast<int>(entry().dateDay));
+    };
+    SchedulePage *page = openPage(MyCalendarView::gridWeek);
+    EXPECT_FALSE(pendingDate().isValid());
+    page->stepPeriod(true);
+    page->pickDate(QDate(2025, 5, 21));
+    page->goToday();
+    settle();
+    EXPECT_FALSE(pendingDate().isValid());
+    EXPECT_EQ(running().value().selectedDate.date(), QDate(2025, 3, 9));
+
+    QTest::mouseClick(page->findChild<QWidget *>(QStringLiteral("schedule_添加")), Qt::LeftButton);
+    settle();
+    ASSERT_NE(top(), nullptr);
+    EXPECT_FALSE(pendingDate().isValid());
+    pressEscape();
+    page->addTaskOn(QDate(2025, 3, 12));
+    settle();
+    EXPECT_EQ(pendingDate(), QDate(2025, 3, 12));
+    for (int i = 0; i < 5 && top(); ++i) {
+        pressEscape();
+    }
+}
+
 // The day page lists the events that start on its date, later occurrences included; an event
 // that only ends there is not listed; a day without events says so.
 TEST_F(SchedulePageTest, DateDetailPageLists)
