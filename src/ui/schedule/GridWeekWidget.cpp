@@ -3,6 +3,7 @@
 #include "core/base/Clock.h"
 #include "core/schedule/CalendarUtil.h"
 #include "ui/schedule/ScheduleEventList.h"
+#include "ui/schedule/ScheduleTilePainter.h"
 #include "ui/schedule/WeekSummaryCell.h"
 #include "ui/shell/IconUtil.h"
 #include "ui/toolkit/ToolkitTheme.h"
@@ -170,11 +171,11 @@ void GridWeekWidget::paintEvent(QPaintEvent *)
             continue;
         }
         const QDate date = m_weekStart.addDays(i);
-        const bool isToday = date == today;
-        p.setPen(ToolkitTheme::color(isToday ? theme.paint.accentText : s.onSurface));
-        p.drawText(title, Qt::AlignVCenter | Qt::AlignLeft,
+        // The heading's text starts where the summary's icon does, today's pill round it.
+        ScheduleTilePainter::paintDayHeading(p, title.adjusted(-6, 0, 6, 0),
             QStringLiteral("周") + CalendarUtil::weekdayChar(date.dayOfWeek()) + QStringLiteral(" / ")
-                + QString::number(date.day()));
+                + QString::number(date.day()),
+            titleFont, date == today, ToolkitTheme::color(s.onSurface), s.surfaceContainerLow);
         p.drawPixmap(addButtonRect(i).adjusted(5, 5, -5, -5).topLeft(),
             IconUtil::pixmap(QStringLiteral("add"), iconColor, kGridIconSize, devicePixelRatioF()));
         if (m_days.at(i)->events().isEmpty()) {

@@ -229,11 +229,13 @@ void ScheduleTimelineView::paintEvent(QPaintEvent *)
         }
         const QDate &d = m_dates.at(i);
         const bool isToday = d == today;
-        p.setPen(ToolkitTheme::color(isToday ? theme.paint.accentText : s.onSurface));
-        p.setFont(dayFont);
+        const QColor ink = ToolkitTheme::color(s.onSurface);
         if (wholeDays()) {
-            const QRectF cell(x0, 4, dayWidth, 26);
-            p.drawText(cell, Qt::AlignCenter, QString::number(d.day()));
+            const QString number = QString::number(d.day());
+            const double numberWidth = ScheduleTilePainter::dayHeadingWidth(number, dayFont);
+            ScheduleTilePainter::paintDayHeading(p,
+                QRectF(x0 + (dayWidth - numberWidth) / 2, 4, numberWidth, 26), number, dayFont, isToday, ink,
+                s.surfaceContainerLow);
             p.setFont(hourFont);
             p.setPen(ToolkitTheme::color(isToday ? theme.paint.accentText : s.onSurfaceVariant));
             p.drawText(QRectF(x0, 30, dayWidth, 22), Qt::AlignCenter,
@@ -246,7 +248,8 @@ void ScheduleTimelineView::paintEvent(QPaintEvent *)
                                   .arg(d.day())
                                   .arg(CalendarUtil::weekdayChar(d.dayOfWeek()));
         const double labelX = std::clamp(8.0, x0 + 8, x0 + dayWidth - 120);
-        p.drawText(QRectF(labelX, 4, 160, 26), Qt::AlignVCenter | Qt::AlignLeft, label);
+        ScheduleTilePainter::paintDayHeading(
+            p, QRectF(labelX, 4, 160, 26), label, dayFont, isToday, ink, s.surfaceContainerLow);
         p.setFont(hourFont);
         p.setPen(ToolkitTheme::color(s.onSurfaceVariant));
         const int step = hourStep();

@@ -1,10 +1,20 @@
 #include "../lists/SidePanelTestSupport.h"
 #include "../toolkit/CountingHolidayFetcher.h"
 
+#include "common/PixelContrast.h"
+#include "core/calendar/ChineseHolidayNotifier.h"
+#include "core/detail/CurrentTodoIndexIdProvider.h"
 #include "core/entry/InputtingCoreDataNotifier.h"
+#include "core/lists/TaskRowsModel.h"
 #include "core/schedule/CalendarUtil.h"
 #include "core/schedule/ScheduleDataStream.h"
 #include "core/schedule/SummaryOperations.h"
+#include "core/shell/ReadableColors.h"
+#include "core/shell/ThemeInfo.h"
+#include "ui/lists/TaskItemDelegate.h"
+#include "ui/lists/TaskRowInput.h"
+#include "ui/lists/TaskRowPainter.h"
+#include "ui/lists/TaskRowSwipe.h"
 #include "ui/schedule/DateDetailPage.h"
 #include "ui/schedule/GridWeekWidget.h"
 #include "ui/schedule/ScheduleAgendaView.h"
@@ -19,15 +29,6 @@
 #include "ui/schedule/ScheduleTimeSlotView.h"
 #include "ui/schedule/ScheduleTimelineView.h"
 #include "ui/schedule/WeekSummaryCell.h"
-#include "core/calendar/ChineseHolidayNotifier.h"
-#include "core/detail/CurrentTodoIndexIdProvider.h"
-#include "core/lists/TaskRowsModel.h"
-#include "core/shell/ReadableColors.h"
-#include "core/shell/ThemeInfo.h"
-#include "ui/lists/TaskItemDelegate.h"
-#include "ui/lists/TaskRowInput.h"
-#include "ui/lists/TaskRowPainter.h"
-#include "ui/lists/TaskRowSwipe.h"
 #include "ui/shell/Responsive.h"
 #include "ui/toolkit/AppBarRightCloseWidget.h"
 #include "ui/toolkit/DateRangePicker.h"
@@ -895,6 +896,68 @@ TEST_F(SchedulePageTest, TimelineWeekShowsTheLastDaysLateEvents)
         }
         EXPECT_EQ(seen, 2);
         delete page;
+    }
+}
+
+// Today's heading stands out from the other days' in the grid week and the week timeline, in
+// every theme, light and dark: on a mark 3:1 apart from the headings' surface, its text at 4.5:1
+// on the mark.
+TEST_F(SchedulePageTest, TodayHeadingStandsOutInEveryTheme)
+{
+    // The colour shown most in a box: the surface under a heading's text.
+    const auto under = [](const QImage &image, const QRect &box) {
+        QHash<QRgb, int> counts;
+        for (int y = box.top(); y <= box.bottom(); ++y) {
+            for (int x = box.left(); x <= box.right(); ++x) {
+                ++counts[image.pixel(x, y)];
+            }
+        }
+        QRgb most = 0;
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+            if (it.value() > counts.value(most)) {
+                most = it.key();
+            }
+        }
+        return most;
+    };
+    SchedulePage *page = openPage(MyCalendarView::gridWeek);
+    for (MyCalendarView view : { MyCalendarView::gridWeek, MyCalendarView::timelineWeek }) {
+        page->changeView(view);
+        page->calendarTransition()->finish();
+        settle();
+        // The headings of today (Sunday, the week's first day) and of Monday, and a box on the
+        // first characters of each.
+        QWidget *painted = view == MyCalendarView::gridWeek ? static_cast<QWidget *>(page->gridWeek())
+                                                            : page->timelineView()->viewport();
+        QRect strip;
+        QRect todayBox;
+        QRect mondayBox;
+        if (view == MyCalendarView::gridWeek) {
+            const QRect sunday = page->gridWeek()->titleRect(0).toRect();
+            const QRect monday = page->gridWeek()->titleRect(1).toRect();
+            strip = sunday.united(monday);
+            const int mid = sunday.center().y() - strip.top();
+            todayBox = QRect(sunday.left() - strip.left() + 12, mid - 6, 36, 12);
+            mondayBox = QRect(monday.left() - strip.left() + 12, mid - 6, 36, 12);
+        } else {
+            const int day = static_cast<int>(1440 * page->timelineView()->pixelsPerMinute());
+            strip = QRect(0, 0, painted->width(), static_cast<int>(ScheduleTimelineView::kHeaderHeight));
+            todayBox = QRect(12, 11, 36, 12);
+            mondayBox = QRect(day + 12, 11, 36, 12);
+        }
+        for (int theme = 0; theme < 14; ++theme) {
+            for (bool dark : { false, true }) {
+                SCOPED_TRACE(testing::Message()
+                    << static_cast<int>(view) << " theme " << theme << (dark ? " dark" : " light"));
+                ToolkitTheme::setDataForTests(
+                    ThemeInfoNotifier::buildThemeData(ThemeInfo { dark ? 2 : 1, theme }, dark));
+                const QImage image = painted->grab(strip).toImage();
+                const QRgb todayUnder = under(image, todayBox);
+                EXPECT_GE(contrastRatio(todayUnder, under(image, mondayBox)), 3.0);
+                EXPECT_GE(glyphContrast(image, todayBox, QColor(todayUnder)), 4.5);
+            }
+        }
+        ToolkitTheme::setDataForTests(std::nullopt);
     }
 }
 
