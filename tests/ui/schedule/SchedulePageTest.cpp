@@ -899,6 +899,44 @@ TEST_F(SchedulePageTest, TimelineWeekShowsTheLastDaysLateEvents)
     }
 }
 
+// The week timeline's day headings read whole in a narrow, the smallest, a usual and a wide
+// window: each day has one, and none runs into its day's edges or the view's.
+TEST_F(SchedulePageTest, TimelineWeekHeadingsReadWhole)
+{
+    for (const QSize size : { QSize(700, 800), QSize(800, 600), QSize(1000, 750), QSize(1920, 1080) }) {
+        SCOPED_TRACE(size.width());
+        window->resize(size);
+        SchedulePage *page = openPage(MyCalendarView::timelineWeek);
+        ScheduleTimelineView *timeline = page->timelineView();
+        // The headings' line, above the hours.
+        const QImage line
+            = timeline->viewport()->grab(QRect(0, 4, timeline->viewport()->width(), 26)).toImage();
+        const QRgb header = ToolkitTheme::color(ToolkitTheme::scheme().surfaceContainerLow).rgb();
+        const auto inked = [&](int x) {
+            for (int y = 0; y < line.height(); ++y) {
+                if (line.pixel(x, y) != header) {
+                    return true;
+                }
+            }
+            return false;
+        };
+        const double dayWidth = 1440 * timeline->pixelsPerMinute();
+        for (int day = 0; day < 7; ++day) {
+            const int from = static_cast<int>(std::round(day * dayWidth));
+            const int to = std::min(line.width(), static_cast<int>(std::round((day + 1) * dayWidth)));
+            bool shown = false;
+            for (int x = from + 2; x < to - 2; ++x) {
+                shown = shown || inked(x);
+            }
+            EXPECT_TRUE(shown) << "day " << day;
+            for (int x : { from, from + 1, to - 2, to - 1 }) {
+                EXPECT_FALSE(inked(x)) << "day " << day << "'s heading reaches its edge at x = " << x;
+            }
+        }
+        delete page;
+    }
+}
+
 // Today's heading stands out from the other days' in the grid week and the week timeline, in
 // every theme, light and dark: on a mark 3:1 apart from the headings' surface, its text at 4.5:1
 // on the mark.
