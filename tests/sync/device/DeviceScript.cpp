@@ -235,7 +235,8 @@ QCoro::Task<void> DeviceScript::newTree()
     if (!live.isEmpty()) {
         const Todo moving = live.at(below(live.size()));
         if (moving.todoIndexId != t.todoIndexId) {
-            note(QStringLiteral("task action 2 (category '%1') of").arg(list.categoryIndexId), moving.todoIndexId);
+            note(QStringLiteral("task action 2 (category '%1') of").arg(list.categoryIndexId),
+                moving.todoIndexId);
             co_await CoreDataService::instance().changeCategory(moving, list.categoryIndexId);
         }
     }
@@ -243,13 +244,14 @@ QCoro::Task<void> DeviceScript::newTree()
 
 QCoro::Task<void> DeviceScript::deleteHeld()
 {
-    const QString held = QStringLiteral(
-        "EXISTS (SELECT 1 FROM SyncV2PendingMutation m WHERE m.userId = %1.userId AND m.entityType = '%2' AND "
-        "m.entityId = %1.%3 AND m.state = 'server_held')");
-    const QList<CategoryEntity> lists = co_await liveRows<CategoryEntity>(QStringLiteral("Category"), m_userId,
+    const QString held = QStringLiteral("EXISTS (SELECT 1 FROM SyncV2PendingMutation m WHERE m.userId = "
+                                        "%1.userId AND m.entityType = '%2' AND "
+                                        "m.entityId = %1.%3 AND m.state = 'server_held')");
+    const QList<CategoryEntity> lists = co_await liveRows<CategoryEntity>(QStringLiteral("Category"),
+        m_userId,
         held.arg(QStringLiteral("Category"), QStringLiteral("category"), QStringLiteral("categoryIndexId")));
-    const QList<Tag> tags = co_await liveRows<Tag>(
-        QStringLiteral("Tag"), m_userId, held.arg(QStringLiteral("Tag"), QStringLiteral("tag"), QStringLiteral("tagIndexId")));
+    const QList<Tag> tags = co_await liveRows<Tag>(QStringLiteral("Tag"), m_userId,
+        held.arg(QStringLiteral("Tag"), QStringLiteral("tag"), QStringLiteral("tagIndexId")));
     const QList<Todo> tasks = co_await liveRows<Todo>(QStringLiteral("Todo"), m_userId,
         QStringLiteral("deleteTime = 0 AND ")
             + held.arg(QStringLiteral("Todo"), QStringLiteral("todo"), QStringLiteral("todoIndexId")));

@@ -318,16 +318,17 @@ QList<LogEntry> logEntries(const QString &deviceId, const ServerLog &log)
 {
     QList<LogEntry> out;
     const QString ownPrefix = deviceId + QLatin1Char(':');
-    for (const auto &[list, applied] : { std::pair { &log.applied, true }, std::pair { &log.refused, false } }) {
+    for (const auto &[list, applied] :
+        { std::pair { &log.applied, true }, std::pair { &log.refused, false } }) {
         for (const QJsonValue &v : *list) {
             const QJsonObject e = v.toObject();
-            out.append({ e.value(QStringLiteral("mutation_id")).toString(), e.value(QStringLiteral("type")).toString(),
-                e.value(QStringLiteral("id")).toString(),
+            out.append({ e.value(QStringLiteral("mutation_id")).toString(),
+                e.value(QStringLiteral("type")).toString(), e.value(QStringLiteral("id")).toString(),
                 e.value(QStringLiteral("mutation_id")).toString().startsWith(ownPrefix), applied,
                 e.value(QStringLiteral("at")).toInteger(), e.value(QStringLiteral("code")).toInteger(),
                 e.value(QStringLiteral("action")).toString(),
-                e.value(QStringLiteral("deleted")).toBool(
-                    e.value(QStringLiteral("action")).toString() == QLatin1String("delete")),
+                e.value(QStringLiteral("deleted"))
+                    .toBool(e.value(QStringLiteral("action")).toString() == QLatin1String("delete")),
                 QJsonDocument::fromJson(e.value(QStringLiteral("data")).toString().toUtf8()).object() });
         }
     }
@@ -404,7 +405,8 @@ QList<Divergence> lostEdits(const QList<RecordedEdit> &edits, const QString &dev
     }
     for (const auto *rows : { &localRows, &serverRows }) {
         for (auto it = rows->constBegin(); it != rows->constEnd(); ++it) {
-            if (it->contains(QStringLiteral("todoIndexId")) && !it.key().startsWith(QLatin1String("todo\n"))) {
+            if (it->contains(QStringLiteral("todoIndexId"))
+                && !it.key().startsWith(QLatin1String("todo\n"))) {
                 taskOf.insert(it.key(), it->value(QStringLiteral("todoIndexId")).toString());
             }
         }
@@ -442,7 +444,8 @@ QList<Divergence> lostEdits(const QList<RecordedEdit> &edits, const QString &dev
             const QString taskKey = editKey(QStringLiteral("todo"), task);
             const auto here = localRows.constFind(taskKey);
             const auto there = serverRows.constFind(taskKey);
-            const bool liveHere = here != localRows.constEnd() && stateOf(*here, QStringLiteral("syncState")) != -1
+            const bool liveHere = here != localRows.constEnd()
+                && stateOf(*here, QStringLiteral("syncState")) != -1
                 && stateOf(*here, QStringLiteral("syncState")) != -2;
             const bool liveThere
                 = there != serverRows.constEnd() && stateOf(*there, QStringLiteral("syncState")) != -1;
@@ -453,8 +456,8 @@ QList<Divergence> lostEdits(const QList<RecordedEdit> &edits, const QString &dev
         // The record's last change on the server is another device's deletion: that overrules
         // whatever of this device's edits had not reached it.
         const QList<LogEntry> &history = entriesOf[key];
-        const auto lastApplied = std::find_if(
-            history.crbegin(), history.crend(), [](const LogEntry &e) { return e.applied; });
+        const auto lastApplied
+            = std::find_if(history.crbegin(), history.crend(), [](const LogEntry &e) { return e.applied; });
         if (lastApplied != history.crend() && !lastApplied->own
             && (lastApplied->deleted || lastApplied->action == QLatin1String("delete"))) {
             continue;
@@ -539,7 +542,8 @@ QList<Divergence> lostEdits(const QList<RecordedEdit> &edits, const QString &dev
                 continue;
             }
             if (underGivenUp(name, value)
-                || (stampsWentWithTheMove && (name == QLatin1String("syncTime") || name == QLatin1String("version")))) {
+                || (stampsWentWithTheMove
+                    && (name == QLatin1String("syncTime") || name == QLatin1String("version")))) {
                 continue;
             }
             const bool ownDeletionFocus = type->deletionsStayLocal && name == liveField() && !value.toBool();
@@ -560,7 +564,8 @@ QList<Divergence> lostEdits(const QList<RecordedEdit> &edits, const QString &dev
             // (an assignment travels in the queued mutation, merged into one prepared before it).
             const bool valueMadeBefore = std::any_of(
                 editsOf.value(key).cbegin(), editsOf.value(key).cend(), [&](const RecordedEdit *l) {
-                    return l->seq < edit.seq && l->fields.contains(name) && sameValue(l->fields.value(name), value);
+                    return l->seq < edit.seq && l->fields.contains(name)
+                        && sameValue(l->fields.value(name), value);
                 });
             for (qsizetype i = 0; i < entries.size() && !kept; ++i) {
                 const LogEntry &e = entries.at(i);
@@ -582,28 +587,28 @@ QList<Divergence> lostEdits(const QList<RecordedEdit> &edits, const QString &dev
                         there == serverRows.constEnd() ? nullptr : &*there);
                     // A record refused for want of its parent and gone from both sides was lost
                     // with it: a record the user made leaves only with a list that left.
-                    if (kept && e.code == 40400 && here == localRows.constEnd() && !excuses.unseen.contains(key)
-                        && !excuses.lostRoots.contains(key)) {
+                    if (kept && e.code == 40400 && here == localRows.constEnd()
+                        && !excuses.unseen.contains(key) && !excuses.lostRoots.contains(key)) {
                         kept = false;
                     }
                     // Left with a list the user lost, without a copy: settled here before it left,
                     // the refused value no longer held but one the server held then (the server
                     // may have moved on since, by the owner's later edits this device never saw).
                     const auto left = excuses.leftRows.constFind(key);
-                    if (!kept && here == localRows.constEnd() && copyId.isEmpty() && excuses.unseen.contains(key)
-                        && left != excuses.leftRows.constEnd()) {
+                    if (!kept && here == localRows.constEnd() && copyId.isEmpty()
+                        && excuses.unseen.contains(key) && left != excuses.leftRows.constEnd()) {
                         const QJsonValue leftValue = left->value(name);
                         const bool serverHeld = sameValue(leftValue, serverValue(name))
                             || std::any_of(entries.cbegin(), entries.cend(), [&](const LogEntry &a) {
-                                   const std::optional<QJsonValue> w = a.applied ? carried(*type, a, name)
-                                                                             : std::nullopt;
+                                   const std::optional<QJsonValue> w
+                                       = a.applied ? carried(*type, a, name) : std::nullopt;
                                    return w && sameValue(*w, leftValue);
                                });
                         kept = stateOf(*left, QStringLiteral("syncState")) == 100 && serverHeld;
                         // Or still the change the user gave up when the list was lost (every refusal
                         // the user is asked about is given up here): a change given up is not kept.
-                        const bool askedAbout = e.code != 40112 && e.code != 40116 && e.code != 40202
-                            && e.code != 40205;
+                        const bool askedAbout
+                            = e.code != 40112 && e.code != 40116 && e.code != 40202 && e.code != 40205;
                         kept = kept
                             || (askedAbout && sameValue(left->value(name), value)
                                 && (!e.data.contains(QStringLiteral("syncTime"))
@@ -643,12 +648,15 @@ QList<Divergence> lostEdits(const QList<RecordedEdit> &edits, const QString &dev
                 QStringList sent;
                 for (const LogEntry &e : entries) {
                     if (const std::optional<QJsonValue> v = carried(*type, e, name)) {
-                        sent.append(QStringLiteral("#%1 %2 %3").arg(e.at).arg(e.own ? "here" : "elsewhere", textOf(*v)));
+                        sent.append(QStringLiteral("#%1 %2 %3")
+                                        .arg(e.at)
+                                        .arg(e.own ? "here" : "elsewhere", textOf(*v)));
                     }
                 }
-                lost.append(QStringLiteral("%1=%2 (server %3%4; carried: %5)")
-                                .arg(name, textOf(value), textOf(serverValue(name)), inCopy,
-                                    sent.isEmpty() ? QStringLiteral("nothing") : sent.join(QStringLiteral(", "))));
+                lost.append(
+                    QStringLiteral("%1=%2 (server %3%4; carried: %5)")
+                        .arg(name, textOf(value), textOf(serverValue(name)), inCopy,
+                            sent.isEmpty() ? QStringLiteral("nothing") : sent.join(QStringLiteral(", "))));
             }
         }
         if (!lost.isEmpty()) {
@@ -661,7 +669,8 @@ QList<Divergence> lostEdits(const QList<RecordedEdit> &edits, const QString &dev
     return out;
 }
 
-QList<Divergence> conflictsWithoutAWriter(const QStringList &asked, const QString &deviceId, const ServerLog &log)
+QList<Divergence> conflictsWithoutAWriter(
+    const QStringList &asked, const QString &deviceId, const ServerLog &log)
 {
     // The entries come in the server's order: a mutation of this device applied after it was
     // refused is a held copy delivered late.
@@ -681,8 +690,9 @@ QList<Divergence> conflictsWithoutAWriter(const QStringList &asked, const QStrin
     for (const QString &key : asked) {
         if (!heldCopyApplied.contains(key)) {
             out.append({ key.section(QLatin1Char('\n'), 0, 0), key.section(QLatin1Char('\n'), 1),
-                QStringLiteral("a conflict with no other writer: no copy of an upload refused here was applied "
-                               "later") });
+                QStringLiteral(
+                    "a conflict with no other writer: no copy of an upload refused here was applied "
+                    "later") });
         }
     }
     return out;
@@ -692,8 +702,8 @@ QList<Divergence> refusalsUnsettled(const RefusalAnswers &answers, const QList<R
     const QJsonObject &server, const QHash<QString, QList<QJsonObject>> &local, const EditExcuses &excuses)
 {
     const auto rowOf = [](const QList<QJsonObject> &rows, const QString &idKey, const QString &id) {
-        const auto it = std::find_if(
-            rows.cbegin(), rows.cend(), [&](const QJsonObject &row) { return row.value(idKey).toString() == id; });
+        const auto it = std::find_if(rows.cbegin(), rows.cend(),
+            [&](const QJsonObject &row) { return row.value(idKey).toString() == id; });
         return it == rows.cend() ? std::optional<QJsonObject>() : std::optional<QJsonObject>(*it);
     };
     const auto serverRowOf = [&](const UploadedType &type, const QString &id) {
@@ -735,11 +745,13 @@ QList<Divergence> refusalsUnsettled(const RefusalAnswers &answers, const QList<R
                 }
             }
             out.append({ entity, id,
-                QStringLiteral("its refused edit was given up (放弃) and the record still differs from the server "
-                               "(here syncState %1%2%3)")
+                QStringLiteral(
+                    "its refused edit was given up (放弃) and the record still differs from the server "
+                    "(here syncState %1%2%3)")
                     .arg(here ? here->value(QStringLiteral("syncState")).toInteger() : -99)
                     .arg(there ? QString() : QStringLiteral(", not on the server"),
-                        differ.isEmpty() ? QString() : QStringLiteral("; ") + differ.join(QStringLiteral("; "))) });
+                        differ.isEmpty() ? QString()
+                                         : QStringLiteral("; ") + differ.join(QStringLiteral("; "))) });
         }
     }
     for (const QString &key : answers.madeAfterRefusal) {
@@ -752,7 +764,8 @@ QList<Divergence> refusalsUnsettled(const RefusalAnswers &answers, const QList<R
         const std::optional<QJsonObject> there = serverRowOf(*type, copy.isEmpty() ? id : copy);
         if (!there || stateOf(*there, QStringLiteral("syncState")) == -1) {
             out.append({ QStringLiteral("todo"), id,
-                QStringLiteral("made in a list after its creation was refused (重试), lost: not on the server%1")
+                QStringLiteral(
+                    "made in a list after its creation was refused (重试), lost: not on the server%1")
                     .arg(copy.isEmpty() ? QString() : QStringLiteral(" under its kept copy ") + copy) });
         }
     }

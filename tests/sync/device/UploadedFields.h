@@ -187,7 +187,8 @@ QList<Divergence> lostEdits(const QList<RecordedEdit> &edits, const QString &dev
 // besides this device is a copy of its own upload that the server held and applied after the
 // retry of that mutation was refused. Any other conflict met alone is a fault of the upload.
 // `asked` holds "entity\nid" of each record asked about.
-QList<Divergence> conflictsWithoutAWriter(const QStringList &asked, const QString &deviceId, const ServerLog &log);
+QList<Divergence> conflictsWithoutAWriter(
+    const QStringList &asked, const QString &deviceId, const ServerLog &log);
 
 // Mutations the server applied twice: the same record with the same stored data under two
 // applications. `applied` is the server's log of applied mutations, in order.

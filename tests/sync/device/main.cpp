@@ -91,8 +91,10 @@ class HarnessDio : public DioManager
 public:
     HarnessDio()
     {
-        QObject::connect(this, &DioManager::retryScheduled, this,
-            [this](const QString &, int, qint64 waitMs) { m_delays.append(Clock::instance().nowMs() + waitMs); });
+        QObject::connect(
+            this, &DioManager::retryScheduled, this, [this](const QString &, int, qint64 waitMs) {
+                m_delays.append(Clock::instance().nowMs() + waitMs);
+            });
     }
     // Requests out and not waiting for a retry's delay.
     int onWire()
@@ -384,7 +386,8 @@ template <typename T> T Device::pump(QCoro::Task<T> task)
         }
         // A request out for a while: the server holds it (its reply is to come late), or it is
         // slow. A minute without an answer is a hang: the time-out then ends it.
-        if ((waitingOnWire.elapsed() >= 100 && serverHoldsEveryRequestOut()) || waitingOnWire.elapsed() > 60000) {
+        if ((waitingOnWire.elapsed() >= 100 && serverHoldsEveryRequestOut())
+            || waitingOnWire.elapsed() > 60000) {
             waitingOnWire.invalidate();
             clock->advance(2500);
         }
@@ -394,7 +397,8 @@ template <typename T> T Device::pump(QCoro::Task<T> task)
 
 bool Device::serverHoldsEveryRequestOut()
 {
-    const QJsonObject held = control.call(QStringLiteral("/__test/sync/holding"), { { "deviceId", deviceIdOf(o) } });
+    const QJsonObject held
+        = control.call(QStringLiteral("/__test/sync/holding"), { { "deviceId", deviceIdOf(o) } });
     return held.value(QStringLiteral("open")).toInt() >= dio.onWire();
 }
 
@@ -459,7 +463,8 @@ void Device::setUp()
     SyncV2IntentEnqueueService::setInstance(&intents);
     SyncV2All::resetSchedulerForTests();
     SyncV2All::setPushJob([this] { return uploadRun(); });
-    SyncUploadUi::setAsker([this](SyncDialogRequest request) { return answerQuestion(this, std::move(request)); });
+    SyncUploadUi::setAsker(
+        [this](SyncDialogRequest request) { return answerQuestion(this, std::move(request)); });
     SyncV2All::installDownload();
     SyncConflictResolution::resetForTests();
     SyncConflictResolution::install();
@@ -495,7 +500,8 @@ void Device::setUp()
         }
         // An edit lands between two steps of the run: its first call is queued before the step
         // whose call is being made.
-        if (o.mode == QLatin1String("interleave") && !interleaving && interleaveBudget > 0 && script.chance(35)) {
+        if (o.mode == QLatin1String("interleave") && !interleaving && interleaveBudget > 0
+            && script.chance(35)) {
             interleaving = true;
             --interleaveBudget;
             interleavedEdit(this);
@@ -544,9 +550,8 @@ QCoro::Task<void> Device::recordEdits(Device *self, bool byUser)
     QCoro::Task<QHash<QString, QList<QJsonObject>>> reading = localRowsAsync(self->o.userId);
     const QHash<QString, QList<QJsonObject>> rows = co_await reading;
     const QHash<QString, QString> copiesBefore = self->copies.copyOf;
-    const QList<RecordedEdit> found = detectEdits(
-        &self->seen, rows, deviceIdOf(self->o), &self->editSeq, byUser, &self->copies, self->script.made(),
-        &self->givenUpComingBack);
+    const QList<RecordedEdit> found = detectEdits(&self->seen, rows, deviceIdOf(self->o), &self->editSeq,
+        byUser, &self->copies, self->script.made(), &self->givenUpComingBack);
     for (const RecordedEdit &e : found) {
         self->say(QStringLiteral("edit #%1 of %2 %3: %4")
                       .arg(e.seq)
@@ -727,10 +732,13 @@ int Device::compare()
         // Every parent goes before its children, never beside them: no refusal of a parent, retried
         // or given up, excuses a child sent before it.
         if (r.value(QStringLiteral("code")).toInteger() == 40400
-            && r.value(QStringLiteral("mutation_id")).toString().startsWith(deviceIdOf(o) + QLatin1Char(':'))) {
-            found.append({ r.value(QStringLiteral("type")).toString(), r.value(QStringLiteral("id")).toString(),
-                QStringLiteral("sent before its parent was on the server (%1)")
-                    .arg(r.value(QStringLiteral("data")).toString().left(200)) });
+            && r.value(QStringLiteral("mutation_id"))
+                   .toString()
+                   .startsWith(deviceIdOf(o) + QLatin1Char(':'))) {
+            found.append(
+                { r.value(QStringLiteral("type")).toString(), r.value(QStringLiteral("id")).toString(),
+                    QStringLiteral("sent before its parent was on the server (%1)")
+                        .arg(r.value(QStringLiteral("data")).toString().left(200)) });
         }
     }
     const QJsonObject records
@@ -777,7 +785,8 @@ int Device::compare()
         const QJsonObject member = v.toObject();
         if (member.value(QStringLiteral("userId")).toInteger() == o.userId
             && member.value(QStringLiteral("state")).toInteger() != 1) {
-            excuses.lostRoots.insert(editKey(QStringLiteral("category"), member.value(QStringLiteral("categoryId")).toString()));
+            excuses.lostRoots.insert(
+                editKey(QStringLiteral("category"), member.value(QStringLiteral("categoryId")).toString()));
         }
     }
     excuses.givenUpCreations = givenUpCreations;
@@ -801,8 +810,9 @@ int Device::compare()
             storyOf[e.value(QStringLiteral("id")).toString()].append(
                 QStringLiteral("#%1 %2 %3 (%4)")
                     .arg(e.value(QStringLiteral("at")).toInteger())
-                    .arg(applied ? QStringLiteral("rev %1").arg(e.value(QStringLiteral("rev")).toInteger())
-                                 : QStringLiteral("refused %1").arg(e.value(QStringLiteral("code")).toInteger()),
+                    .arg(applied
+                            ? QStringLiteral("rev %1").arg(e.value(QStringLiteral("rev")).toInteger())
+                            : QStringLiteral("refused %1").arg(e.value(QStringLiteral("code")).toInteger()),
                         e.value(QStringLiteral("action")).toString(),
                         e.value(QStringLiteral("mutation_id")).toString().section(QLatin1Char(':'), -2)));
         }
@@ -810,7 +820,8 @@ int Device::compare()
     for (const Divergence &d : found.mid(0, 40)) {
         std::fprintf(stderr, "  %s %s: %s\n", qPrintable(d.entity), qPrintable(d.id), qPrintable(d.what));
         if (storyOf.contains(d.id)) {
-            std::fprintf(stderr, "    server: %s\n", qPrintable(storyOf.value(d.id).join(QStringLiteral(", "))));
+            std::fprintf(
+                stderr, "    server: %s\n", qPrintable(storyOf.value(d.id).join(QStringLiteral(", "))));
         }
     }
     if (found.size() > 40) {
@@ -837,7 +848,8 @@ QCoro::Task<std::optional<SyncConflictResolveAction>> Device::answerConflict(
     if (!keepLocal) {
         self->keptServerAt.insert(editKey(entityType, id), self->editSeq);
         self->keptServerOver.insert(editKey(entityType, id),
-            { local.value(QStringLiteral("syncTime")).toInteger(), local.value(QStringLiteral("version")).toInteger() });
+            { local.value(QStringLiteral("syncTime")).toInteger(),
+                local.value(QStringLiteral("version")).toInteger() });
     }
     co_return keepLocal ? SyncConflictResolveAction::keepLocal : SyncConflictResolveAction::keepServer;
 }
@@ -1092,7 +1104,8 @@ int Device::run()
                 pump(script.newTree());
                 pump(recordEdits(this, true));
             }
-            if ((o.mode == QLatin1String("faults") || o.mode == QLatin1String("refusals")) && script.chance(75)) {
+            if ((o.mode == QLatin1String("faults") || o.mode == QLatin1String("refusals"))
+                && script.chance(75)) {
                 setFault();
             }
             sync(script.chance(40) ? 1 + script.below(4) : 0);
