@@ -275,7 +275,11 @@ QList<RecordedEdit> detectEdits(SeenRows *seen, const QHash<QString, QList<QJson
             // carried along when its parent moves) is nothing the user sees or the server needs.
             const bool tombstone = deletedBefore && deletedNow;
             const bool serversVersionBack = stampMoved && givenUp->remove(key) && !unsent;
-            if (stampMoved && ours && !sample && !tombstone && !serversVersionBack) {
+            // A settled row whose stamp went back holds an older version from the server (which
+            // may be one this device stored there before): an edit here only ever moves it on.
+            const bool olderVersion = !isNew && !unsent
+                && stateOf(row, QStringLiteral("syncTime")) < stateOf(*before, QStringLiteral("syncTime"));
+            if (stampMoved && ours && !sample && !tombstone && !serversVersionBack && !olderVersion) {
                 RecordedEdit edit { type.entity, id, ++*seq, stateOf(row, QStringLiteral("syncTime")), {} };
                 for (auto field = row.constBegin(); field != row.constEnd(); ++field) {
                     if (isUploadedField(type, field.key())
@@ -474,6 +478,7 @@ QList<Divergence> lostEdits(const QList<RecordedEdit> &edits, const QString &dev
             return there->value(field == type->localIdKey ? type->wireIdKey : field);
         };
         QStringList lost;
+        bool closedWithoutAnswer = false;
         const auto here = localRows.constFind(key);
         const auto later = [&](const QString &name) {
             return std::any_of(
@@ -579,6 +584,12 @@ QList<Divergence> lostEdits(const QList<RecordedEdit> &edits, const QString &dev
                     continue;
                 }
                 if (!e.applied) {
+                    // A question about the refusal closed without a button gave nothing up: the
+                    // change stays to be sent, whatever the record here holds now.
+                    if (excuses.closedUnanswered.value(key, 0) >= edit.seq) {
+                        closedWithoutAnswer = true;
+                        continue;
+                    }
                     // Refused: overruled once the record here equals the server's row, settled (the
                     // user gave the change up, or its refused part was undone). A change held here,
                     // unsent, is not on the server.
@@ -661,34 +672,40 @@ QList<Divergence> lostEdits(const QList<RecordedEdit> &edits, const QString &dev
         }
         if (!lost.isEmpty()) {
             out.append({ edit.entity, edit.id,
-                QStringLiteral("an edit made here (#%1) never reached the server: %2")
+                QStringLiteral("an edit made here (#%1) never reached the server: %2%3")
                     .arg(edit.seq)
-                    .arg(lost.join(QStringLiteral(", "))) });
+                    .arg(lost.join(QStringLiteral(", ")),
+                        closedWithoutAnswer ? QStringLiteral(
+                            " (refused, and the question closed without a button: not given up)")
+                                            : QString()) });
         }
     }
     return out;
 }
 
-QList<Divergence> conflictsWithoutAWriter(
-    const QStringList &asked, const QString &deviceId, const ServerLog &log)
+QList<Divergence> conflictsWithoutAWriter(const QStringList &asked, const QString &deviceId,
+    const ServerLog &log, const QSet<QString> &withoutRevision)
 {
     // The entries come in the server's order: a mutation of this device applied after it was
-    // refused is a held copy delivered late.
+    // refused is a held copy delivered late; one of another device is another writer.
     QSet<QString> refused;
-    QSet<QString> heldCopyApplied;
+    QSet<QString> written;
     for (const LogEntry &e : logEntries(deviceId, log)) {
         if (!e.own) {
+            if (e.applied) {
+                written.insert(editKey(e.type, e.id));
+            }
             continue;
         }
         if (!e.applied) {
             refused.insert(e.mutationId);
         } else if (refused.contains(e.mutationId)) {
-            heldCopyApplied.insert(editKey(e.type, e.id));
+            written.insert(editKey(e.type, e.id));
         }
     }
     QList<Divergence> out;
     for (const QString &key : asked) {
-        if (!heldCopyApplied.contains(key)) {
+        if (!written.contains(key) && !withoutRevision.contains(key)) {
             out.append({ key.section(QLatin1Char('\n'), 0, 0), key.section(QLatin1Char('\n'), 1),
                 QStringLiteral(
                     "a conflict with no other writer: no copy of an upload refused here was applied "
@@ -699,7 +716,8 @@ QList<Divergence> conflictsWithoutAWriter(
 }
 
 QList<Divergence> refusalsUnsettled(const RefusalAnswers &answers, const QList<RecordedEdit> &edits,
-    const QJsonObject &server, const QHash<QString, QList<QJsonObject>> &local, const EditExcuses &excuses)
+    const QString &deviceId, const ServerLog &log, const QJsonObject &server,
+    const QHash<QString, QList<QJsonObject>> &local, const EditExcuses &excuses)
 {
     const auto rowOf = [](const QList<QJsonObject> &rows, const QString &idKey, const QString &id) {
         const auto it = std::find_if(rows.cbegin(), rows.cend(),
@@ -754,9 +772,16 @@ QList<Divergence> refusalsUnsettled(const RefusalAnswers &answers, const QList<R
                                          : QStringLiteral("; ") + differ.join(QStringLiteral("; "))) });
         }
     }
+    // The records whose last change on the server is another device's deletion.
+    QHash<QString, bool> deletedElsewhere;
+    for (const LogEntry &e : logEntries(deviceId, log)) {
+        if (e.applied) {
+            deletedElsewhere.insert(editKey(e.type, e.id), !e.own && e.deleted);
+        }
+    }
     for (const QString &key : answers.madeAfterRefusal) {
         const QString id = key.section(QLatin1Char('\n'), 1);
-        if (editedAfter(key, 0, true) || excuses.unseen.contains(key)) {
+        if (editedAfter(key, 0, true) || excuses.unseen.contains(key) || deletedElsewhere.value(key)) {
             continue;
         }
         const auto type = typeOf(QStringLiteral("todo"));
@@ -767,6 +792,40 @@ QList<Divergence> refusalsUnsettled(const RefusalAnswers &answers, const QList<R
                 QStringLiteral(
                     "made in a list after its creation was refused (重试), lost: not on the server%1")
                     .arg(copy.isEmpty() ? QString() : QStringLiteral(" under its kept copy ") + copy) });
+        }
+    }
+    return out;
+}
+
+QList<Divergence> heldUnderChanged(const QList<HeldUnder> &held, const QJsonObject &server)
+{
+    QList<Divergence> out;
+    for (const HeldUnder &h : held) {
+        const auto type = std::find_if(uploadedTypes().cbegin(), uploadedTypes().cend(),
+            [&](const UploadedType &t) { return t.entity == h.entity; });
+        if (type == uploadedTypes().cend()) {
+            continue;
+        }
+        std::optional<QJsonObject> row;
+        for (const QJsonValue &v : server.value(h.entity).toArray()) {
+            if (v.toObject().value(type->wireIdKey).toString() == h.id) {
+                row = v.toObject();
+            }
+        }
+        QString what;
+        if (!row) {
+            what = QStringLiteral("gone from the server");
+        } else if ((stateOf(*row, QStringLiteral("syncState")) != -1) != h.live) {
+            what = h.live ? QStringLiteral("deleted on the server")
+                          : QStringLiteral("brought back on the server");
+        } else if (!sameValue(QJsonValue(h.parentId), row->value(h.field))) {
+            what = QStringLiteral("moved on the server: %1 %2").arg(h.field, textOf(row->value(h.field)));
+        }
+        if (!what.isEmpty()) {
+            out.append({ h.entity, h.id,
+                QStringLiteral(
+                    "the server held it under %1 %2 when %3; nobody changed it since, yet it is %4")
+                    .arg(h.field, h.parentId, h.why, what) });
         }
     }
     return out;

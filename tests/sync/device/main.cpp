@@ -12,7 +12,12 @@
 //
 // As in the application, downloads follow the uploads and a conflict is settled by a seeded choice
 // through the conflict step's prompter. A device alone meets conflicts too: a held copy of a
-// request may be applied after its retry was refused and the change given up.
+// request may be applied after its retry was refused and the change given up. The user answers the
+// upload's questions by a seeded choice too, and closes some without pressing a button.
+//
+// Some schedules end with give-ups whose record the server holds in a shape the rest of the
+// schedule does not make: a task another device moved to the trash (the refusal's copy), and rows
+// kept as an application from before revisions kept them.
 //
 // With --serve the device takes its steps one line at a time from the harness (edits, sync runs,
 // faults, sharing, settling, the final check) and answers each with one JSON line, so that two
@@ -40,6 +45,7 @@
 #include "core/sync/CategorySharingService.h"
 #include "core/sync/SyncAll.h"
 #include "core/sync/SyncConflictResolution.h"
+#include "core/sync/SyncEntityDesc.h"
 #include "core/sync/SyncUploadUi.h"
 #include "core/sync/SyncV2All.h"
 #include "core/sync/SyncV2PendingIntentService.h"
@@ -55,6 +61,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -121,6 +128,20 @@ private:
     int m_exchanges = 0;
     QList<qint64> m_delays;
 };
+
+// What the user does with a question of the upload: presses its confirm or its cancel button, or
+// closes it without either (Escape, a click beside it, the window closing).
+enum class Reply {
+    confirm,
+    cancel,
+    closed,
+};
+
+// The reply as the upload's asker yields it.
+std::optional<bool> askerAnswer(Reply reply)
+{
+    return reply == Reply::confirm;
+}
 
 struct DeviceOptions
 {
@@ -306,6 +327,36 @@ private:
     // parent retried, any other refused change given up (the server's version is then to come
     // back here).
     static QCoro::Task<std::optional<bool>> answerQuestion(Device *self, SyncDialogRequest request);
+    static Reply reply(Device *self, const SyncDialogRequest &request);
+    // Whether the user closes the first question about the refused change of `key` without a
+    // button: one in three such records, by the seed.
+    bool closesFirstQuestion(const QString &key) const;
+
+    // --- the schedule's last part, in some schedules: give-ups that must leave the server's own
+    // records as the server holds them ---
+    // A task with a sub-task, a tag link and a key-task mark, all on the server; the user retitles
+    // it while offline, another device moves it to the trash, the server refuses the new title
+    // with its copy (the trashed task) and the user gives the change up; then the other device
+    // restores the task, which the schedule's last sync brings.
+    void endWithTrashedCopyGivenUp();
+    // The device's rows as an application from before revisions kept them (in step, revision 0,
+    // no download cursors); offline, the user renames a list with tasks and retitles a task with
+    // a link and a mark (both refused without the server's copy, and given up), moves a task to
+    // the trash (refused, given up) and deletes a list; then the first download and upload.
+    void endWithRowsFromBeforeRevisions();
+    // The server's records of `entity` as this user sees them, and the key of their ids; the one
+    // of them with id `id` (empty when none).
+    QList<QJsonObject> serverRecords(const QString &entity, QString *idKey);
+    QJsonObject serverRecord(const QString &entity, const QString &id);
+    // The server answers this device's next sending of the record's pending change with error
+    // `code`, naming the record, with its copy of the record or without.
+    void refuseNextSending(const QString &entity, const QString &id, int code, bool withCopy);
+    // A change applied by another device of this user.
+    void applyElsewhere(const QJsonObject &mutation);
+    // What the server holds under `parentId` (by `field`) of the records of `entity`, noted as to
+    // stay so while `why` is given up.
+    void noteHeldUnder(
+        const QString &entity, const QString &field, const QString &parentId, const QString &why);
 
     DeviceOptions o;
     ScopedFakeClock clock;
@@ -343,6 +394,18 @@ private:
     // Records given up whose server's version has not come back yet (it is no edit when it does).
     QSet<QString> givenUpComingBack;
     QSet<QString> givenUpCreations;
+    // Records whose refused change the user gives up whenever asked (the last part's).
+    QSet<QString> givesUp;
+    // Records about whose refusal a question was closed without a button, and those of them not
+    // answered with one since (-> the number of edits recorded then).
+    QSet<QString> closedOnce;
+    QHash<QString, qint64> closedUnanswered;
+    // Questions about a refused assignment so far.
+    int assignmentQuestions = 0;
+    // What the server holds under a record whose change is given up in the last part.
+    QList<HeldUnder> heldUnder;
+    // Records held here in step without a revision (rows from before revisions).
+    QSet<QString> withoutRevision;
     // Lists whose creation was refused once, and those retried that the user means to add a task
     // to; whether a refused change was retried since the last sync (it goes after a wait).
     QSet<QString> creationsRefused;
@@ -790,11 +853,13 @@ int Device::compare()
         }
     }
     excuses.givenUpCreations = givenUpCreations;
+    excuses.closedUnanswered = closedUnanswered;
     found += lostEdits(edits, deviceIdOf(o), bothLogs, everything, local, excuses);
-    found += refusalsUnsettled(refusalAnswers, edits, everything, local, excuses);
+    found += refusalsUnsettled(refusalAnswers, edits, deviceIdOf(o), bothLogs, everything, local, excuses);
     if (!o.serve) {
-        found += conflictsWithoutAWriter(conflictsAsked, deviceIdOf(o), serverLog);
+        found += conflictsWithoutAWriter(conflictsAsked, deviceIdOf(o), serverLog, withoutRevision);
     }
+    found += heldUnderChanged(heldUnder, everything);
     if (found.isEmpty()) {
         return 0;
     }
@@ -856,16 +921,38 @@ QCoro::Task<std::optional<SyncConflictResolveAction>> Device::answerConflict(
 
 QCoro::Task<std::optional<bool>> Device::answerQuestion(Device *self, SyncDialogRequest request)
 {
+    co_return askerAnswer(reply(self, request));
+}
+
+bool Device::closesFirstQuestion(const QString &key) const
+{
+    return qHash(key, size_t(o.seed)) % 3 == 0;
+}
+
+Reply Device::reply(Device *self, const SyncDialogRequest &request)
+{
     // A question has a cancel button; a notice only its confirm button.
     const bool question = !request.cancelText.isEmpty();
     const bool withdrawAssignment = request.okText == QStringLiteral("取消指派");
     // A refusal of no special meaning names its record: a new list is retried once (and then
-    // filled), given up the second time; an edit is given up, or (one in four) retried.
+    // filled), given up the second time; an edit is given up, or (one in four) retried. The first
+    // question about some records is closed without a button, which gives nothing up: it comes
+    // again at a later run.
     static const QRegularExpression named(QStringLiteral("（(category|todo|tag) ([^）]+)）"));
     if (const QRegularExpressionMatch m = named.match(request.content); question && m.hasMatch()) {
         const QString key = editKey(m.captured(1), m.captured(2));
+        if (!self->givesUp.contains(key) && !self->closedOnce.contains(key)
+            && self->closesFirstQuestion(key)) {
+            self->closedOnce.insert(key);
+            self->closedUnanswered.insert(key, self->editSeq);
+            self->retried = true;
+            self->say(QStringLiteral("asked: %1 %2 -> closed without a button")
+                          .arg(request.title, request.content));
+            return Reply::closed;
+        }
+        self->closedUnanswered.remove(key);
         bool retry = false;
-        if (request.content.contains(QStringLiteral("新建"))) {
+        if (request.content.contains(QStringLiteral("新建")) && !self->givesUp.contains(key)) {
             retry = !self->creationsRefused.contains(key);
             self->creationsRefused.insert(key);
             if (retry) {
@@ -874,7 +961,7 @@ QCoro::Task<std::optional<bool>> Device::answerQuestion(Device *self, SyncDialog
                 self->givenUpCreations.insert(key);
             }
         } else {
-            retry = self->choices() % 4 == 0;
+            retry = !self->givesUp.contains(key) && self->choices() % 4 == 0;
             if (!retry) {
                 self->refusalAnswers.givenUpAt.insert(key, self->editSeq);
                 self->givenUpComingBack.insert(key);
@@ -883,7 +970,14 @@ QCoro::Task<std::optional<bool>> Device::answerQuestion(Device *self, SyncDialog
         self->retried = self->retried || retry;
         self->say(QStringLiteral("asked: %1 %2 -> %3")
                       .arg(request.title, request.content, retry ? request.okText : request.cancelText));
-        co_return retry;
+        return retry ? Reply::confirm : Reply::cancel;
+    }
+    // A refused assignment is withdrawn; some questions about one are closed first (the
+    // assignment then stays, as after 「稍后」).
+    if (question && withdrawAssignment && qHash(++self->assignmentQuestions, size_t(self->o.seed)) % 3 == 0) {
+        self->say(
+            QStringLiteral("asked: %1 %2 -> closed without a button").arg(request.title, request.content));
+        return Reply::closed;
     }
     // A record refused for want of its parent (sent before it, a fault the check reports) is
     // retried: giving it up would remove what the user made and hide where it went.
@@ -894,7 +988,7 @@ QCoro::Task<std::optional<bool>> Device::answerQuestion(Device *self, SyncDialog
     self->say(QStringLiteral("asked: %1 %2 %3 -> %4")
                   .arg(request.title, request.content, request.subContent,
                       retry || !question || withdrawAssignment ? request.okText : request.cancelText));
-    co_return retry || !question || withdrawAssignment;
+    return retry || !question || withdrawAssignment ? Reply::confirm : Reply::cancel;
 }
 
 // Makes a category of this user's own, uploads it and shares it: the test server learns it as a
@@ -1064,6 +1158,196 @@ bool Device::moveRefusedCategories()
     return moved;
 }
 
+QList<QJsonObject> Device::serverRecords(const QString &entity, QString *idKey)
+{
+    const QJsonObject records
+        = control.call(QStringLiteral("/__test/sync/records"), { { "userId", o.userId } });
+    QList<QJsonObject> out;
+    for (const UploadedType &type : uploadedTypes()) {
+        if (type.entity == entity) {
+            *idKey = type.wireIdKey;
+            for (const QJsonValue &v : records.value(entity).toArray()) {
+                out.append(v.toObject());
+            }
+        }
+    }
+    return out;
+}
+
+QJsonObject Device::serverRecord(const QString &entity, const QString &id)
+{
+    QString idKey;
+    for (const QJsonObject &row : serverRecords(entity, &idKey)) {
+        if (row.value(idKey).toString() == id) {
+            return row;
+        }
+    }
+    return {};
+}
+
+void Device::refuseNextSending(const QString &entity, const QString &id, int code, bool withCopy)
+{
+    const std::shared_ptr<Database> db = test::drive(DBHelper::getDB());
+    const ResultSet rows
+        = test::drive(db->rawQuery(QStringLiteral("SELECT mutationId FROM SyncV2PendingMutation WHERE "
+                                                  "userId = ? AND entityType = ? AND entityId = ? AND "
+                                                  "state = 'pending'"),
+            { o.userId, entity, id }));
+    if (rows.isEmpty()) {
+        say(QStringLiteral("no change of %1 %2 waits to be sent").arg(entity, id));
+        return;
+    }
+    const QString mutationId = rows.at(0, 0).text();
+    const QString reason = code == 40300 ? QStringLiteral("没有修改权限") : QStringLiteral("暂不接受此修改");
+    say(QStringLiteral("the server is to refuse %1 of %2 %3 with %4 %5 its copy")
+            .arg(mutationId, entity, id)
+            .arg(code)
+            .arg(withCopy ? QStringLiteral("and") : QStringLiteral("without")));
+    control.call(QStringLiteral("/__test/sync/script"),
+        { { "deviceId", deviceIdOf(o) }, { "mutationId", mutationId }, { "errorCode", code },
+            { "errorMessage", QStringLiteral("%1（%2 %3）").arg(reason, entity, id) },
+            { "noSnapshot", !withCopy } });
+}
+
+void Device::applyElsewhere(const QJsonObject &mutation)
+{
+    static int made = 0;
+    QJsonObject m = mutation;
+    m.insert(QStringLiteral("mutation_id"), QStringLiteral("elsewhere-%1:%2").arg(o.seed).arg(++made));
+    say(QStringLiteral("another device: %1")
+            .arg(QString::fromUtf8(QJsonDocument(m).toJson(QJsonDocument::Compact))));
+    control.call(QStringLiteral("/__test/sync/apply"),
+        { { "userId", o.userId }, { "deviceId", QStringLiteral("elsewhere-%1").arg(o.seed) },
+            { "mutations", QJsonArray { m } } });
+}
+
+void Device::noteHeldUnder(
+    const QString &entity, const QString &field, const QString &parentId, const QString &why)
+{
+    QString idKey;
+    for (const QJsonObject &row : serverRecords(entity, &idKey)) {
+        if (row.value(field).toString() == parentId) {
+            heldUnder.append({ entity, row.value(idKey).toString(), field, parentId,
+                row.value(QStringLiteral("syncState")).toInteger() != -1, why });
+        }
+    }
+}
+
+void Device::endWithTrashedCopyGivenUp()
+{
+    // This part's refusals are its own: the schedule's faults end first.
+    control.call(QStringLiteral("/__test/sync/clear"), { { "deviceId", deviceIdOf(o) } });
+    say(QStringLiteral("last part: a change given up for the server's copy, a task in the trash"));
+    const DeviceScript::TaskFamily family = pump(script.taskFamily(QString()));
+    pump(recordEdits(this, true));
+    sync();
+    const QJsonObject before = serverRecord(QStringLiteral("todo"), family.task);
+    if (before.isEmpty()) {
+        say(QStringLiteral("the task did not reach the server: the part ends here"));
+        return;
+    }
+    network.connected = false;
+    pump(script.retitleTask(family.task));
+    pump(recordEdits(this, true));
+    const qint64 now = Clock::instance().nowMs();
+    applyElsewhere(
+        { { "entity_type", "todo" }, { "action", "delete" }, { "base_rev", before.value("server_rev") },
+            { "payload",
+                QJsonObject { { "todoIndexId", family.task }, { "deleteTime", now }, { "syncTime", now },
+                    { "version", before.value("version").toInteger() + 1 } } } });
+    const QString why
+        = QStringLiteral("a retitle of task %1 was given up for the server's copy, in the trash")
+              .arg(family.task);
+    for (const auto &[entity, field] : { std::pair { "todo", "parentIndexId" },
+             std::pair { "todo_tag", "todoIndexId" }, std::pair { "trob", "todoIndexId" } }) {
+        noteHeldUnder(QLatin1String(entity), QLatin1String(field), family.task, why);
+    }
+    givesUp.insert(editKey(QStringLiteral("todo"), family.task));
+    refuseNextSending(QStringLiteral("todo"), family.task, 40900, true);
+    network.connected = true;
+    sync();
+    // The other device takes the task back out of the trash; the schedule's last sync brings it.
+    const QJsonObject trashed = serverRecord(QStringLiteral("todo"), family.task);
+    const qint64 later = Clock::instance().nowMs();
+    applyElsewhere(
+        { { "entity_type", "todo" }, { "action", "upsert" }, { "base_rev", trashed.value("server_rev") },
+            { "payload",
+                QJsonObject { { "todoIndexId", family.task }, { "deleteTime", 0 }, { "syncTime", later },
+                    { "version", trashed.value("version").toInteger() + 1 } } } });
+}
+
+void Device::endWithRowsFromBeforeRevisions()
+{
+    control.call(QStringLiteral("/__test/sync/clear"), { { "deviceId", deviceIdOf(o) } });
+    say(QStringLiteral(
+        "last part: rows kept as before revisions, changed and given up before the first download"));
+    const QString list = pump(script.list());
+    pump(script.taskIn(list));
+    pump(script.taskIn(list));
+    const DeviceScript::TaskFamily family = pump(script.taskFamily(QString()));
+    const QString trashed = pump(script.taskIn(QString()));
+    const QString deleted = pump(script.list());
+    pump(script.taskIn(deleted));
+    pump(recordEdits(this, true));
+    sync();
+    for (const auto &[entity, id] : { std::pair { "category", list }, std::pair { "todo", family.task },
+             std::pair { "todo", trashed }, std::pair { "category", deleted } }) {
+        if (serverRecord(QLatin1String(entity), id).isEmpty()) {
+            say(QStringLiteral("%1 %2 did not reach the server: the part ends here")
+                    .arg(QLatin1String(entity), id));
+            return;
+        }
+    }
+    // What an application from before revisions kept: every row in step at revision 0, nothing
+    // marked as held by the server, and no download cursor (its next download is its first).
+    const std::shared_ptr<Database> db = test::drive(DBHelper::getDB());
+    for (const UploadedType &type : uploadedTypes()) {
+        if (type.entity == QLatin1String("template")) {
+            continue; // made after revisions came
+        }
+        const QString inStep = QStringLiteral(" WHERE userId = ? AND syncState IN (100, -2)");
+        const ResultSet rows = test::drive(db->rawQuery(
+            QStringLiteral("SELECT %1 FROM %2").arg(type.localIdKey, type.table) + inStep, { o.userId }));
+        for (int i = 0; i < rows.rowCount(); ++i) {
+            withoutRevision.insert(editKey(type.entity, rows.at(i, 0).text()));
+        }
+        test::drive(db->rawUpdate(
+            QStringLiteral("UPDATE %1 SET serverRev = 0").arg(type.table) + inStep, { o.userId }));
+    }
+    test::drive(db->rawDelete(
+        QStringLiteral("DELETE FROM SyncV2PendingMutation WHERE userId = ? AND state = 'server_held'"),
+        { o.userId }));
+    for (const SyncEntityDesc &desc : SyncEntityDesc::all()) {
+        if (!desc.cursorKey.isEmpty()) {
+            test::drive(SpUtil::remove(desc.cursorKey));
+        }
+    }
+    test::drive(SpUtil::remove(SyncV2All::categoryMemberCursorKey()));
+    network.connected = false;
+    pump(script.renameList(list));
+    pump(script.retitleTask(family.task));
+    pump(script.trashTask(trashed));
+    pump(script.deleteList(deleted));
+    pump(recordEdits(this, true));
+    const auto giveUp = [&](const QString &entity, const QString &id, const QString &what) {
+        givesUp.insert(editKey(entity, id));
+        refuseNextSending(entity, id, 40300, false);
+        return QStringLiteral("%1 %2, held without a revision, was given up without the server's copy")
+            .arg(what, id);
+    };
+    noteHeldUnder(QStringLiteral("todo"), QStringLiteral("categoryIndexId"), list,
+        giveUp(QStringLiteral("category"), list, QStringLiteral("a rename of list")));
+    const QString why = giveUp(QStringLiteral("todo"), family.task, QStringLiteral("a retitle of task"));
+    for (const auto &[entity, field] : { std::pair { "todo", "parentIndexId" },
+             std::pair { "todo_tag", "todoIndexId" }, std::pair { "trob", "todoIndexId" } }) {
+        noteHeldUnder(QLatin1String(entity), QLatin1String(field), family.task, why);
+    }
+    giveUp(QStringLiteral("todo"), trashed, QStringLiteral("a move to the trash of task"));
+    // Back online, the application's first sync: a download from revision 0, then the upload.
+    network.connected = true;
+    sync();
+}
+
 int Device::serve()
 {
     setUp();
@@ -1124,6 +1408,17 @@ int Device::run()
                 pump(edit(this));
             }
             sweepDatabaseFaults();
+        }
+        // Some schedules end with changes given up that must leave what the server holds under
+        // their record as it is (a process killed or failing its database steps ends otherwise).
+        if (o.mode == QLatin1String("faults") || o.mode == QLatin1String("interleave")
+            || o.mode == QLatin1String("refusals")) {
+            // Chosen apart from the mode (the seed's rest by 8), so that each mode meets both.
+            if ((o.seed / 8) % 4 == 0) {
+                endWithTrashedCopyGivenUp();
+            } else if ((o.seed / 8) % 4 == 1) {
+                endWithRowsFromBeforeRevisions();
+            }
         }
     }
     killAt = 0;
