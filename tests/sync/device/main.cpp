@@ -406,6 +406,8 @@ private:
     QList<HeldUnder> heldUnder;
     // Records held here in step without a revision (rows from before revisions).
     QSet<QString> withoutRevision;
+    // Changes applied by another device of the user so far.
+    int madeElsewhere = 0;
     // Lists whose creation was refused once, and those retried that the user means to add a task
     // to; whether a refused change was retried since the last sync (it goes after a wait).
     QSet<QString> creationsRefused;
@@ -1211,9 +1213,9 @@ void Device::refuseNextSending(const QString &entity, const QString &id, int cod
 
 void Device::applyElsewhere(const QJsonObject &mutation)
 {
-    static int made = 0;
     QJsonObject m = mutation;
-    m.insert(QStringLiteral("mutation_id"), QStringLiteral("elsewhere-%1:%2").arg(o.seed).arg(++made));
+    m.insert(
+        QStringLiteral("mutation_id"), QStringLiteral("elsewhere-%1:%2").arg(o.seed).arg(++madeElsewhere));
     say(QStringLiteral("another device: %1")
             .arg(QString::fromUtf8(QJsonDocument(m).toJson(QJsonDocument::Compact))));
     control.call(QStringLiteral("/__test/sync/apply"),
