@@ -140,6 +140,10 @@ void logResultsSummary(const SyncEntityDesc &desc, const QList<QJsonObject> &res
 CheckedResult checkResult(
     const SyncEntityDesc &desc, const QJsonObject &object, const QHash<QString, SyncV2PendingMutation> &sent);
 
+// The upload flags of a record under the alias r, as columns: syncDropped (its type's drop rule
+// holds), syncWaits (a parent of an earlier type is still to reach the server), syncParentUnsent
+// (its parent of its own type is).
+QString uploadFlagColumns(const SyncEntityDesc &desc);
 QString recordColumns(const SyncEntityDesc &desc);
 QCoro::Task<ResultSet> syncQuery(QString sql, QList<FieldValue> args);
 QList<SyncRecord> decodeRecords(const SyncEntityDesc &desc, const ResultSet &rows);

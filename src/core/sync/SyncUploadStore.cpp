@@ -50,12 +50,17 @@ bool writeRecordOn(SqlConnection &c, const QString &table, const SyncRecord &rec
 }
 } // namespace
 
-QString recordColumns(const SyncEntityDesc &desc)
+QString uploadFlagColumns(const SyncEntityDesc &desc)
 {
     const auto flag = [](const QString &rule) { return rule.isEmpty() ? QStringLiteral("0") : rule; };
-    return QStringLiteral("r.*, CASE WHEN (%1) THEN 1 ELSE 0 END AS syncDropped, CASE WHEN (%2) THEN 1 ELSE 0 "
+    return QStringLiteral("CASE WHEN (%1) THEN 1 ELSE 0 END AS syncDropped, CASE WHEN (%2) THEN 1 ELSE 0 "
                           "END AS syncWaits, CASE WHEN (%3) THEN 1 ELSE 0 END AS syncParentUnsent")
         .arg(flag(desc.dropRule), flag(desc.parentWaitRule), flag(desc.parentUnsentRule));
+}
+
+QString recordColumns(const SyncEntityDesc &desc)
+{
+    return QStringLiteral("r.*, ") + uploadFlagColumns(desc);
 }
 
 QCoro::Task<ResultSet> syncQuery(QString sql, QList<FieldValue> args)

@@ -13,6 +13,8 @@
 #include "core/db/CoreDataTemplateDao.h"
 #include "core/db/DBHelper.h"
 #include "core/db/Database.h"
+#include "core/db/SqlBuilder.h"
+#include "core/db/SqlConnection.h"
 #include "core/db/TagDao.h"
 #include "core/db/TodoTagDao.h"
 #include "core/db/TomatoDao.h"
@@ -825,6 +827,53 @@ TEST_F(SyncUploadServerTest, ANewTreeReachesTheServerInOneSync)
     ASSERT_GT(requestOf(list), 0);
     EXPECT_GT(requestOf(sub), requestOf(list)) << "the sub-list went in the request of its new list";
     EXPECT_GT(requestOf(task), requestOf(sub));
+    EXPECT_FALSE(drive(UnsentChanges::any(userId)));
+}
+
+// A tree of new tasks three deep, made parent first, goes in full requests, one pass per level:
+// the children that wait for their parents take no place in the requests of a pass.
+TEST_F(SyncUploadServerTest, ANewTreeOfTasksGoesInFullRequests)
+{
+    strictParents();
+    const QStringList lists { uid("deep-a"), uid("deep-b"), uid("deep-c") };
+    for (const QString &list : lists) {
+        newCategory(list, {});
+    }
+    push();
+    constexpr int kChains = 100;
+    constexpr int kDepth = 3;
+    QList<FieldMap> rows;
+    for (int c = 0; c < kChains; ++c) {
+        QString parent;
+        for (int level = 0; level < kDepth; ++level) {
+            const QString id = uid("deep") + QStringLiteral("-%1-%2").arg(c).arg(level);
+            rows.append(Todo { .todoIndexId = id,
+                .parentIndexId = parent,
+                .categoryIndexId = lists.at(c % lists.size()),
+                .title = id,
+                .syncState = 0,
+                .syncTime = 1000,
+                .version = 1,
+                .userId = userId,
+                .ownerId = userId }
+                            .toJson());
+            parent = id;
+        }
+    }
+    drive(drive(DBHelper::getDB())->run<int>([rows](SqlConnection &c) {
+        return c.immediateTransaction([&] {
+            for (const FieldMap &row : rows) {
+                c.execute(SqlBuilder::insert(QStringLiteral("Todo"), row, ConflictAlgorithm::None),
+                    SqlBuilder::valuesOf(row));
+            }
+            return 0;
+        });
+    }));
+    const int before = arrivals(kMutate);
+    push();
+    const int requests = arrivals(kMutate) - before;
+    EXPECT_LE(requests, (kChains * kDepth + 49) / 50 + kDepth);
+    EXPECT_TRUE(refusals().isEmpty()) << qPrintable(QJsonDocument(refusals()).toJson());
     EXPECT_FALSE(drive(UnsentChanges::any(userId)));
 }
 
