@@ -167,10 +167,15 @@ struct SyncBackOff
 {
     int failures = 0;
     qint64 nextAttemptMs = 0;
+    // The payload the change was refused with: an edit made since ends the wait.
+    QString refusedPayload;
 };
 
 QHash<QString, SyncBackOff> &backOffs();
-bool isBackingOff(const SyncEntityDesc &desc, qint64 userId, const QString &id);
+// Whether the record `id`, stamped `syncTime` and `version` here, waits before its refused change
+// goes again. An edit made since the refusal ends the wait (and forgets it).
+bool isBackingOff(
+    const SyncEntityDesc &desc, qint64 userId, const QString &id, qint64 syncTime, qint64 version);
 void forgetBackOff(const SyncEntityDesc &desc, qint64 userId, const QString &id);
 QCoro::Task<void> applyError(ResultScope *s);
 

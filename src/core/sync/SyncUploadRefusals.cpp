@@ -26,11 +26,15 @@ QString backOffKey(const SyncEntityDesc &desc, qint64 userId, const QString &id)
     return desc.entityType + QLatin1Char(':') + QString::number(userId) + QLatin1Char(':') + id;
 }
 
-void backOff(const SyncEntityDesc &desc, qint64 userId, const QString &id)
+// The refused change waits a growing while before it goes again by itself, so that a refusal for
+// good is not asked about at every automatic run; the payload it was refused with tells a later
+// edit, which goes at once.
+void backOff(const SyncEntityDesc &desc, qint64 userId, const QString &id, const QString &refusedPayload)
 {
     SyncBackOff &b = backOffs()[backOffKey(desc, userId, id)];
     b.failures += 1;
     b.nextAttemptMs = Clock::instance().nowMs() + SyncV2All::retryBackOffMs(b.failures);
+    b.refusedPayload = refusedPayload;
 }
 
 // The record was edited here after the answered mutation was made (while its request was out):
@@ -351,10 +355,18 @@ QHash<QString, SyncBackOff> &backOffs()
     return map;
 }
 
-bool isBackingOff(const SyncEntityDesc &desc, qint64 userId, const QString &id)
+bool isBackingOff(
+    const SyncEntityDesc &desc, qint64 userId, const QString &id, qint64 syncTime, qint64 version)
 {
-    const auto it = backOffs().constFind(backOffKey(desc, userId, id));
-    return it != backOffs().constEnd() && Clock::instance().nowMs() < it->nextAttemptMs;
+    const auto it = backOffs().find(backOffKey(desc, userId, id));
+    if (it == backOffs().end()) {
+        return false;
+    }
+    if (SyncUploadEngine::isLocalNewerThanSentPayload(syncTime, version, it->refusedPayload)) {
+        backOffs().erase(it);
+        return false;
+    }
+    return Clock::instance().nowMs() < it->nextAttemptMs;
 }
 
 void forgetBackOff(const SyncEntityDesc &desc, qint64 userId, const QString &id)
@@ -408,8 +420,8 @@ QCoro::Task<void> applyError(ResultScope *s)
             + s->result.errorMessage);
     }
     if (answer.value_or(true)) {
-        // Retried, but not on every run: the record waits a growing while first.
-        backOff(s->desc, s->run->userId, s->row.entityId);
+        // Retried at the next sync the user asks for, or by itself after a growing while.
+        backOff(s->desc, s->run->userId, s->row.entityId, s->row.payloadJson);
         co_await SyncV2PendingMutationDao::instance().rollbackInflightToPending(s->row.mutationId);
     } else {
         co_await settleGivenUp(s);

@@ -1996,6 +1996,51 @@ TEST_F(SyncUploadServerTest, RefusalsWaitForAWindowThatCanAsk)
     EXPECT_EQ(dialogs.first().title, QStringLiteral("待办同步失败"));
 }
 
+// "重试" means the next sync: the sync the user asks for sends the refused change again at once,
+// while the automatic runs of the while after (another record's edit, a reconnect) leave it for its
+// wait, so a refusal for good is not asked about at every run. An edit of the record ends the wait.
+TEST_F(SyncUploadServerTest, ARetriedRefusalGoesWithTheNextSyncTheUserAsksFor)
+{
+    ScopedFakeClock clock(1700000000000);
+    const QString id = uid("retried");
+    uploaded(id);
+    editHere(id, [](Todo &t) { t.title = QStringLiteral("重试的修改"); });
+    script(queue(QStringLiteral("todo"), id), 40300);
+    answers = { true };
+    push();
+    ASSERT_EQ(dialogs.size(), 1);
+    ASSERT_EQ(pending(QStringLiteral("todo"), id)->state, QStringLiteral("pending"));
+
+    const int sent = arrivals(kMutate);
+    clock->advance(SyncV2All::retryBackOffMs(1) - 1000);
+    push();
+    EXPECT_EQ(arrivals(kMutate), sent) << "an automatic run within the wait sent the retried change";
+
+    SyncV2All::startUserPushTask();
+    push();
+    EXPECT_EQ(arrivals(kMutate), sent + 1) << "the sync the user asked for did not send it";
+    EXPECT_EQ(todo(id)->syncState, 100);
+    EXPECT_EQ(serverRow(QStringLiteral("todo"), QStringLiteral("todoIndexId"), id)
+                  .value(QStringLiteral("title"))
+                  .toString(),
+        QStringLiteral("重试的修改"));
+    EXPECT_EQ(dialogs.size(), 1);
+
+    const QString edited = uid("retried-edited");
+    uploaded(edited);
+    editHere(edited, [](Todo &t) { t.title = QStringLiteral("先被拒"); });
+    script(queue(QStringLiteral("todo"), edited), 40300);
+    answers = { true };
+    push();
+    editWithIntent(edited, [](Todo &t) { t.title = QStringLiteral("再改一次"); });
+    push();
+    EXPECT_EQ(todo(edited)->syncState, 100) << "an edit made since the refusal waited";
+    EXPECT_EQ(serverRow(QStringLiteral("todo"), QStringLiteral("todoIndexId"), edited)
+                  .value(QStringLiteral("title"))
+                  .toString(),
+        QStringLiteral("再改一次"));
+}
+
 // Parents reach the server before their children, also when the children's mutations wait in
 // flight from an earlier run, when a sub-task is older than its parent, or when the upload of a
 // task's category failed in this run: a server that refuses children of unknown parents refuses
