@@ -194,7 +194,7 @@ QCoro::Task<void> resendWithout(ResultScope *s, QStringList keys)
 
 QCoro::Task<void> showNotice(ResultScope *s, SyncDialogRequest request, QString noUiWarning)
 {
-    const std::optional<bool> answer = co_await SyncUploadUi::ask(std::move(request));
+    const std::optional<SyncDialogAnswer> answer = co_await SyncUploadUi::ask(std::move(request));
     if (!answer) {
         LogUtil::w(logHead(s->desc) + noUiWarning + QStringLiteral(" without UI context: mutationId=")
             + s->row.mutationId + QStringLiteral(", errorMessage=") + s->result.errorMessage);
@@ -319,8 +319,10 @@ QCoro::Task<void> applyTodoAssignRefused(ResultScope *s)
         QStringLiteral("你不是创建者，指派未同步成功。是否取消指派？"),
         reasonLine(s->result.errorMessage) + QStringLiteral("取消指派后，仍会继续同步你对其它内容的修改。"),
         QStringLiteral("取消指派"), QStringLiteral("稍后") };
-    const std::optional<bool> answer = co_await SyncUploadUi::ask(std::move(question));
-    if ((answer && !*answer) || reassigned) {
+    // "稍后", or the question closed without a choice: the task keeps its assignee. Without a window
+    // to ask, the assignment is withdrawn.
+    const std::optional<SyncDialogAnswer> answer = co_await SyncUploadUi::ask(std::move(question));
+    if ((answer && *answer != SyncDialogAnswer::Confirmed) || reassigned) {
         co_return;
     }
     // Withdraw the assignment here: the server's, or none.
@@ -412,14 +414,17 @@ QCoro::Task<void> applyError(ResultScope *s)
                                          : s->result.errorMessage,
         QStringLiteral("选择「重试」将在下次同步时重新尝试；选择「放弃」将丢弃本次未同步的修改。"),
         QStringLiteral("重试"), QStringLiteral("放弃") };
-    const std::optional<bool> answer = co_await SyncUploadUi::ask(std::move(question));
+    const std::optional<SyncDialogAnswer> answer = co_await SyncUploadUi::ask(std::move(question));
     if (!answer) {
         LogUtil::w(QStringLiteral("sync v2 mutate(") + label
             + QStringLiteral(") error without UI: mutationId=") + s->row.mutationId
             + QStringLiteral(", code=") + QString::number(code) + QStringLiteral(", msg=")
             + s->result.errorMessage);
     }
-    if (answer.value_or(true)) {
+    // Only the "放弃" button gives the change up. A question closed without a choice (Escape, a
+    // click beside it, its window gone) keeps it as "重试" does: a stray click loses nothing, and
+    // the question comes again at a later run.
+    if (answer != SyncDialogAnswer::Cancelled) {
         // Retried at the next sync the user asks for, or by itself after a growing while.
         backOff(s->desc, s->run->userId, s->row.entityId, s->row.payloadJson);
         co_await SyncV2PendingMutationDao::instance().rollbackInflightToPending(s->row.mutationId);

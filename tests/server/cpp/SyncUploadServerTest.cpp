@@ -94,7 +94,9 @@ public:
         ServerTest::TearDown();
     }
 
-    static QCoro::Task<std::optional<bool>> answer(SyncUploadServerTest *self, SyncDialogRequest request)
+    // The next scripted answer: true the confirm button, false the cancel button, none no window.
+    static QCoro::Task<std::optional<SyncDialogAnswer>> answer(
+        SyncUploadServerTest *self, SyncDialogRequest request)
     {
         self->dialogs.append(request);
         if (self->whileAsked) {
@@ -105,7 +107,10 @@ public:
         }
         const std::optional<bool> next = self->answers.front();
         self->answers.pop_front();
-        co_return next;
+        if (!next) {
+            co_return std::nullopt;
+        }
+        co_return *next ? SyncDialogAnswer::Confirmed : SyncDialogAnswer::Cancelled;
     }
 
     Todo newTodo(const QString &id, qint64 syncState = 1)
@@ -1951,16 +1956,17 @@ TEST_F(SyncUploadServerTest, AGivenUpDeletionKeepsARecordBroughtBackMeanwhile)
     drive(TagDao::instance().update(gone, false));
     script(queue(QStringLiteral("tag"), id), 40300);
     // While the question is open the user brings the tag back.
-    SyncUploadUi::setAsker([this, id](SyncDialogRequest request) -> QCoro::Task<std::optional<bool>> {
-        dialogs.append(request);
-        Tag back = *co_await TagDao::instance().getTagWithTagIndexId(id);
-        back.syncState = 1;
-        back.title = QStringLiteral("回来了");
-        back.syncTime += 1;
-        back.version += 1;
-        co_await TagDao::instance().update(back, false);
-        co_return false;
-    });
+    SyncUploadUi::setAsker(
+        [this, id](SyncDialogRequest request) -> QCoro::Task<std::optional<SyncDialogAnswer>> {
+            dialogs.append(request);
+            Tag back = *co_await TagDao::instance().getTagWithTagIndexId(id);
+            back.syncState = 1;
+            back.title = QStringLiteral("回来了");
+            back.syncTime += 1;
+            back.version += 1;
+            co_await TagDao::instance().update(back, false);
+            co_return SyncDialogAnswer::Cancelled;
+        });
     push();
     ASSERT_EQ(dialogs.size(), 1);
     const std::optional<Tag> kept = drive(TagDao::instance().getTagWithTagIndexId(id));
