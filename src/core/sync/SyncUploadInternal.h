@@ -161,6 +161,8 @@ QCoro::Task<void> markGivenUp(QString mutationId);
 QCoro::Task<void> resetWithoutRevision(
     const SyncEntityDesc &desc, SyncRecord record, QString mutationId, qint64 userId);
 QCoro::Task<void> keepInFlightAs(QString mutationId, QJsonObject payload);
+QCoro::Task<void> dropReplaced(
+    const SyncEntityDesc &desc, QString mutationId, QString entityId, qint64 userId, bool serverHolds);
 
 // --- back-off of mutations the server refused and the user (or the default) retries ---
 struct SyncBackOff

@@ -287,6 +287,29 @@ QCoro::Task<void> settleDropped(const SyncEntityDesc &desc, SyncRecord record, q
     }
 }
 
+// The mutation of a refused change that a later edit replaced, gone; with `serverHolds` (the
+// refusal came with the server's copy of a record that has no revision here) the mark that the
+// server holds the record is set in the same transaction, so that the later edit, a deletion too,
+// is sent rather than settled here as one the server never saw.
+QCoro::Task<void> dropReplaced(
+    const SyncEntityDesc &desc, QString mutationId, QString entityId, qint64 userId, bool serverHolds)
+{
+    std::shared_ptr<Database> db = co_await DBHelper::getDB();
+    std::function<bool(SqlConnection &)> job
+        = [entityType = desc.entityType, mutationId, entityId, userId, serverHolds](SqlConnection &c) {
+              return c.immediateTransaction([&] {
+                  if (serverHolds) {
+                      SyncV2PendingMutationDao::markServerHeldOn(c, entityType, entityId, userId);
+                  }
+                  c.execute(QStringLiteral("DELETE FROM SyncV2PendingMutation WHERE mutationId = ?"),
+                      { mutationId });
+                  return true;
+              });
+          };
+    QCoro::Task<bool> dropping = db->run<bool>(std::move(job));
+    co_await dropping;
+}
+
 // The answer to a conflict that came without the server's version: the record written without a
 // revision (`record`), its mutation gone and the mark that the server holds it, in one
 // transaction, so that nothing here ever takes the record for one the server never had.

@@ -1017,8 +1017,9 @@ TEST_F(SyncUploadServerTest, ARecordTheServerHoldsWithoutARevisionHereOutlivesAG
 
 // 放弃 of a change of a record the server never stored ends with the record gone from this device,
 // whatever the change: a task made in a shared list whose upload went unanswered, deleted once its
-// maker is made a viewer (the resend and then the deletion refused and given up), and a sub-list
-// deleted and then edited meanwhile. Nothing of them is left counted as unsent, marked or asked about.
+// maker is made a viewer (the resend refused, settled without a question as the deletion replaced
+// it, and then the deletion refused and given up), and a sub-list deleted and then edited meanwhile.
+// Nothing of them is left counted as unsent, marked or asked about.
 TEST_F(SyncUploadServerTest, AGivenUpChangeOfARecordTheServerNeverStoredSettles)
 {
     QList<SyncPullRequest> pulls;
@@ -1055,7 +1056,7 @@ TEST_F(SyncUploadServerTest, AGivenUpChangeOfARecordTheServerNeverStoredSettles)
     c.syncTime += 1;
     c.version += 1;
     saveCategory(c);
-    answers = { false, false, false, false };
+    answers = { false, false };
     push();
     push();
     const QList<SyncPullRequest> asked = pulls;
@@ -1063,7 +1064,7 @@ TEST_F(SyncUploadServerTest, AGivenUpChangeOfARecordTheServerNeverStoredSettles)
         drive(SyncV2All::pull(request.force));
     }
 
-    EXPECT_EQ(dialogs.size(), 4);
+    EXPECT_EQ(dialogs.size(), 2);
     EXPECT_FALSE(todo(task)) << "a task the server never had stays after its deletion was given up";
     EXPECT_FALSE(category(list)) << "a list the server never had stays after its change was given up";
     EXPECT_FALSE(pending(QStringLiteral("todo"), task));
@@ -1072,7 +1073,7 @@ TEST_F(SyncUploadServerTest, AGivenUpChangeOfARecordTheServerNeverStoredSettles)
     const int sent = arrivals(kMutate);
     push();
     EXPECT_EQ(arrivals(kMutate), sent);
-    EXPECT_EQ(dialogs.size(), 4);
+    EXPECT_EQ(dialogs.size(), 2);
     SyncV2All::setPullRequestObserver({});
 }
 
@@ -2045,6 +2046,106 @@ TEST_F(SyncUploadServerTest, ARetriedRefusalGoesWithTheNextSyncTheUserAsksFor)
                   .value(QStringLiteral("title"))
                   .toString(),
         QStringLiteral("再改一次"));
+}
+
+// A refusal of a change that an edit made here while it was out has replaced asks and tells
+// nothing, whatever the code: the question or notice would be about a change no longer here. The
+// edit goes up next as any edit does.
+TEST_F(SyncUploadServerTest, ARefusalOfAReplacedChangeAsksAndTellsNothing)
+{
+    struct Row
+    {
+        const char *situation;
+        QString type;
+        int code;
+    };
+    const QList<Row> rows {
+        { "an edit refused, a question of 重试 or 放弃", QStringLiteral("todo"), 40300 },
+        { "a move across shared lists", QStringLiteral("todo"), 40112 },
+        { "an assignment by someone who is not the creator", QStringLiteral("todo"), 40116 },
+        { "a list change refused", QStringLiteral("category"), 40202 },
+        { "a list move refused", QStringLiteral("category"), 40205 },
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.situation);
+        const bool isCategory = row.type == QStringLiteral("category");
+        const QString id = uid("replaced") + QString::number(row.code);
+        const auto rename = [&](const QString &to) {
+            if (isCategory) {
+                CategoryEntity c = *category(id);
+                c.title = to;
+                c.syncState = 1;
+                c.syncTime += 1;
+                c.version += 1;
+                saveCategory(c);
+            } else {
+                editHere(id, [&to](Todo &t) { t.title = to; });
+            }
+        };
+        if (isCategory) {
+            newCategory(id, {});
+            push();
+        } else {
+            uploaded(id);
+        }
+        dialogs.clear();
+        rename(QStringLiteral("被拒的修改"));
+        script(queue(row.type, id), row.code);
+        fault(kMutate, QStringLiteral("hold"), 1);
+        QCoro::Task<void> run = SyncV2All::push();
+        held(kMutate, 1);
+        rename(QStringLiteral("后来的修改"));
+        queue(row.type, id);
+        release(kMutate);
+        drive(std::move(run));
+        EXPECT_TRUE(dialogs.isEmpty()) << qPrintable(dialogs.isEmpty() ? QString() : dialogs.first().title);
+
+        push();
+        EXPECT_EQ(serverRow(row.type,
+                      isCategory ? QStringLiteral("categoryIndexId") : QStringLiteral("todoIndexId"), id)
+                      .value(QStringLiteral("title"))
+                      .toString(),
+            QStringLiteral("后来的修改"));
+        EXPECT_EQ(isCategory ? category(id)->syncState : todo(id)->syncState, 100);
+        EXPECT_TRUE(dialogs.isEmpty());
+    }
+
+    // A creation refused with the server's copy (the server holds the record) and deleted here while
+    // it was out: the deletion is not settled here as one the server never saw; it goes up, meets
+    // the server's version and, kept, reaches the server.
+    SyncConflictResolution::setPrompter({ [] { return true; },
+        [](QList<SyncConflictFieldDiff>, QString, QJsonObject,
+            QJsonObject) -> QCoro::Task<std::optional<SyncConflictResolveAction>> {
+            co_return SyncConflictResolveAction::keepLocal;
+        } });
+    const QString tag = uid("held-tag");
+    storeAs(userId, { { QStringLiteral("tag"), tag, QJsonObject { { "title", "别处的标签" } } } });
+    drive(TagDao::instance().insert(
+        Tag {
+            .tagIndexId = tag, .title = tag, .syncState = 0, .syncTime = 1, .version = 1, .userId = userId },
+        false));
+    script(queue(QStringLiteral("tag"), tag), 40300);
+    fault(kMutate, QStringLiteral("hold"), 1);
+    QCoro::Task<void> run = SyncV2All::push();
+    held(kMutate, 1);
+    Tag gone = *drive(TagDao::instance().getTagWithTagIndexId(tag));
+    gone.syncState = -1;
+    gone.syncTime += 1;
+    gone.version += 1;
+    drive(TagDao::instance().update(gone, false));
+    queue(QStringLiteral("tag"), tag);
+    release(kMutate);
+    drive(std::move(run));
+    push();
+    drive(SyncConflictResolution::maybeResolveOneConflictAfterSync(userId));
+    push();
+    EXPECT_TRUE(dialogs.isEmpty());
+    EXPECT_EQ(serverRow(QStringLiteral("tag"), QStringLiteral("tagIndexId"), tag)
+                  .value(QStringLiteral("syncState"))
+                  .toInt(),
+        -1)
+        << "the deletion never reached the server";
+    SyncConflictResolution::resetForTests();
 }
 
 // Parents reach the server before their children, also when the children's mutations wait in
