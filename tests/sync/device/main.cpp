@@ -129,20 +129,6 @@ private:
     QList<qint64> m_delays;
 };
 
-// What the user does with a question of the upload: presses its confirm or its cancel button, or
-// closes it without either (Escape, a click beside it, the window closing).
-enum class Reply {
-    confirm,
-    cancel,
-    closed,
-};
-
-// The reply as the upload's asker yields it.
-std::optional<bool> askerAnswer(Reply reply)
-{
-    return reply == Reply::confirm;
-}
-
 struct DeviceOptions
 {
     QString server;
@@ -326,8 +312,9 @@ private:
     // retried once and then filled, given up the second time), a record refused for want of its
     // parent retried, any other refused change given up (the server's version is then to come
     // back here).
-    static QCoro::Task<std::optional<bool>> answerQuestion(Device *self, SyncDialogRequest request);
-    static Reply reply(Device *self, const SyncDialogRequest &request);
+    static QCoro::Task<std::optional<SyncDialogAnswer>> answerQuestion(
+        Device *self, SyncDialogRequest request);
+    static SyncDialogAnswer reply(Device *self, const SyncDialogRequest &request);
     // Whether the user closes the first question about the refused change of `key` without a
     // button: one in three such records, by the seed.
     bool closesFirstQuestion(const QString &key) const;
@@ -921,9 +908,9 @@ QCoro::Task<std::optional<SyncConflictResolveAction>> Device::answerConflict(
     co_return keepLocal ? SyncConflictResolveAction::keepLocal : SyncConflictResolveAction::keepServer;
 }
 
-QCoro::Task<std::optional<bool>> Device::answerQuestion(Device *self, SyncDialogRequest request)
+QCoro::Task<std::optional<SyncDialogAnswer>> Device::answerQuestion(Device *self, SyncDialogRequest request)
 {
-    co_return askerAnswer(reply(self, request));
+    co_return reply(self, request);
 }
 
 bool Device::closesFirstQuestion(const QString &key) const
@@ -931,7 +918,7 @@ bool Device::closesFirstQuestion(const QString &key) const
     return qHash(key, size_t(o.seed)) % 3 == 0;
 }
 
-Reply Device::reply(Device *self, const SyncDialogRequest &request)
+SyncDialogAnswer Device::reply(Device *self, const SyncDialogRequest &request)
 {
     // A question has a cancel button; a notice only its confirm button.
     const bool question = !request.cancelText.isEmpty();
@@ -950,7 +937,7 @@ Reply Device::reply(Device *self, const SyncDialogRequest &request)
             self->retried = true;
             self->say(QStringLiteral("asked: %1 %2 -> closed without a button")
                           .arg(request.title, request.content));
-            return Reply::closed;
+            return SyncDialogAnswer::Closed;
         }
         self->closedUnanswered.remove(key);
         bool retry = false;
@@ -972,14 +959,14 @@ Reply Device::reply(Device *self, const SyncDialogRequest &request)
         self->retried = self->retried || retry;
         self->say(QStringLiteral("asked: %1 %2 -> %3")
                       .arg(request.title, request.content, retry ? request.okText : request.cancelText));
-        return retry ? Reply::confirm : Reply::cancel;
+        return retry ? SyncDialogAnswer::Confirmed : SyncDialogAnswer::Cancelled;
     }
     // A refused assignment is withdrawn; some questions about one are closed first (the
     // assignment then stays, as after 「稍后」).
     if (question && withdrawAssignment && qHash(++self->assignmentQuestions, size_t(self->o.seed)) % 3 == 0) {
         self->say(
             QStringLiteral("asked: %1 %2 -> closed without a button").arg(request.title, request.content));
-        return Reply::closed;
+        return SyncDialogAnswer::Closed;
     }
     // A record refused for want of its parent (sent before it, a fault the check reports) is
     // retried: giving it up would remove what the user made and hide where it went.
@@ -990,7 +977,8 @@ Reply Device::reply(Device *self, const SyncDialogRequest &request)
     self->say(QStringLiteral("asked: %1 %2 %3 -> %4")
                   .arg(request.title, request.content, request.subContent,
                       retry || !question || withdrawAssignment ? request.okText : request.cancelText));
-    return retry || !question || withdrawAssignment ? Reply::confirm : Reply::cancel;
+    return retry || !question || withdrawAssignment ? SyncDialogAnswer::Confirmed
+                                                    : SyncDialogAnswer::Cancelled;
 }
 
 // Makes a category of this user's own, uploads it and shares it: the test server learns it as a
