@@ -168,3 +168,18 @@ TEST_F(HistoryListTest, PicturesAreThumbnailsAndTheConfirmationLineIsCut)
     closeBy(QStringLiteral("cancel"));
     ImageUtil::setFetcher(nullptr);
 }
+
+// A success code without data is the server's answer that there is nothing to show: the
+// history's error state reads its message, and no toast tells of it a second time.
+TEST_F(HistoryListTest, ASuccessWithoutDataShowsTheServersMessage)
+{
+    dio.body = R"({"code":200,"msg":"该任务暂无历史版本","data":null})";
+    const Todo todo = put(Todo { .todoIndexId = QStringLiteral("t"), .title = QStringLiteral("新标题") });
+    TodoHistoryListView *view = openHistory(todo);
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(waitUntil([&] {
+        return texts(view).contains(QStringLiteral("加载失败：该任务暂无历史版本"));
+    })) << texts(view).join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(toastTexts().isEmpty());
+}
+
