@@ -1064,6 +1064,27 @@ void scheduleMonthRepeats(ShotContext &c)
     schedulePage(MyCalendarView::month)(c);
 }
 
+// What the month with the late task still lacks: the task among its events.
+static QString scheduleShowsLateTask(QWidget *shown)
+{
+    if (auto *page = qobject_cast<SchedulePage *>(shown)) {
+        for (const MyEvent &e : page->events()) {
+            if (e.subject() == kLateTaskTitle) {
+                return QString();
+            }
+        }
+    }
+    return QStringLiteral("the task at 23:30");
+}
+
+// The month view with a task today at 23:30: it shows on today only, not on tomorrow as well.
+void scheduleMonthLateTask(ShotContext &c)
+{
+    QCoro::waitFor(seedLateTask());
+    c.afterwards([] { QCoro::waitFor(forgetLateTask()); });
+    schedulePage(MyCalendarView::month)(c);
+}
+
 // The schedule title's date picker over the day view, as it opens for a day shown three days
 // on: that day on the selected fill, today on its own mark.
 void scheduleDatePicker(ShotContext &c)
@@ -1374,6 +1395,11 @@ std::vector<Shot> registeredShots()
         { QStringLiteral("large-schedule-timeline-week"), schedule(MyCalendarView::timelineWeek), QSize(1920, 1080) },
         { QStringLiteral("smallest-schedule-grid-week"), schedule(MyCalendarView::gridWeek), QSize(800, 600) },
         { QStringLiteral("dark-schedule-timeline-week"), schedule(MyCalendarView::timelineWeek), kWide, true },
+        { QStringLiteral("narrow-schedule-timeline-week"), schedule(MyCalendarView::timelineWeek), kNarrow },
+        { QStringLiteral("smallest-schedule-timeline-week"), schedule(MyCalendarView::timelineWeek),
+            kSmallest },
+        { QStringLiteral("schedule-month-late-task"),
+            { scheduleMonthLateTask, QStringLiteral("SchedulePage"), scheduleShowsLateTask, true } },
         { QStringLiteral("schedule-timeline-month"), schedule(MyCalendarView::timelineMonth) },
         { QStringLiteral("narrow-schedule-timeline-month"), schedule(MyCalendarView::timelineMonth), kNarrow },
         { QStringLiteral("schedule-agenda"), schedule(MyCalendarView::schedule) },
