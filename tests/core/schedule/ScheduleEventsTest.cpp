@@ -245,26 +245,27 @@ TEST_F(ScheduleEventsTest, EventsEndingAtMidnight)
         SCOPED_TRACE(r.name);
         const MyEventList events = expand(r.todo);
         ASSERT_EQ(events.size(), 1);
-        EXPECT_EQ(events.first().endDate(), r.last);
+        EXPECT_EQ(events.first().endDate().toString(Qt::ISODate).toStdString(),
+            r.last.toString(Qt::ISODate).toStdString());
         const CalendarLayout::DateIndex index = CalendarLayout::indexByDate(events);
         const QDate weekStart = CalendarUtil::getWeekStart(r.first, 1);
-        QList<QDate> indexed;
-        QList<QDate> listed;
+        QStringList indexed;
+        QStringList listed;
         for (int d = 0; d < 7; ++d) {
             const QDate day = weekStart.addDays(d);
             if (index.contains(day)) {
-                indexed << day;
+                indexed << day.toString(Qt::ISODate);
             }
             if (!ScheduleEventSortUtil::eventsCovering(events, day).isEmpty()) {
-                listed << day;
+                listed << day.toString(Qt::ISODate);
             }
         }
-        QList<QDate> expected;
+        QStringList expected;
         for (QDate d = r.first; d <= r.last; d = d.addDays(1)) {
-            expected << d;
+            expected << d.toString(Qt::ISODate);
         }
-        EXPECT_EQ(indexed, expected);
-        EXPECT_EQ(listed, expected);
+        EXPECT_EQ(indexed.join(u' ').toStdString(), expected.join(u' ').toStdString());
+        EXPECT_EQ(listed.join(u' ').toStdString(), expected.join(u' ').toStdString());
 
         // The month grid's week row and the month timeline.
         const CalendarLayout::WeekRow row = CalendarLayout::layoutWeekRow(events, index, weekStart, 3);
