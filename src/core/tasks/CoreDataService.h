@@ -198,12 +198,12 @@ public:
         Todo task, Batch batch, QDate date, std::shared_ptr<taskservice::RefusalTally> tally = nullptr);
 
     // --- moving between categories ---
-    // Moves the item ("" = the inbox) with everything filed below it (sub-tasks, memos and notes
-    // of the signed-in user, in any state) in one batch; rows the user may not write stay with
+    // Moves the item ("" = the inbox) with its sub-tasks (of the signed-in user, in any state) in
+    // one batch; memos and notes filed under it stay, and so do rows the user may not write, with
     // their sub-trees. Refused by the gate, or by the family rule with its error toast: 0.
     // Queues only the item's id.
     QCoro::Task<int> changeCategory(Todo task, QString targetCategoryIndexId);
-    // Adds the moves of everything below `task` to `batch`. Always 0.
+    // Adds the moves of the sub-tasks below `task` to `batch`. Always 0.
     QCoro::Task<int> changeSubCategory(Todo task, Batch batch, QString targetCategoryIndexId);
     // Whether moving the item to the category keeps it in its list family (the personal places
     // and the inbox, or one shared root); a refusal shows the reason as an error toast.
@@ -214,7 +214,7 @@ public:
 
     // --- field edits ---
     // Turns the item into a task, memo or note filed in `category` (none = the inbox); a task
-    // leaves its parent. What is filed below it follows it into the new category. 1 when
+    // leaves its parent. Its own sub-tasks keep their parent link and category. The rows
     // written; 0 when refused (gate or family rule) or when the row does not exist.
     QCoro::Task<int> changeType(Todo record, std::optional<CategoryEntity> category, CoreDataType type);
     // The rows changed; 0 when refused. A row that does not exist is not queued.
