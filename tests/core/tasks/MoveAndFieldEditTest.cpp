@@ -284,8 +284,8 @@ TEST_F(MoveAndFieldEditTest, AncestorWalk)
     EXPECT_EQ(warnings.filter(QStringLiteral("检测到待办层级循环: L1 -> L2")).size(), 1);
 }
 
-// Moving a list to a date shows one warning for all the rows it had to leave alone.
-TEST_F(MoveAndFieldEditTest, MovingAListToADateWarnsOnce)
+// Moving a list to a date warns of each row it had to leave alone and still queues every row.
+TEST_F(MoveAndFieldEditTest, MovingAListToADateWarnsOfEachRefusedRow)
 {
     QList<TodoWithCategory> rows;
     rows.append(TodoWithCategory { .todo = item("A", "p1") });
@@ -294,7 +294,7 @@ TEST_F(MoveAndFieldEditTest, MovingAListToADateWarnsOnce)
     drive(ops.moveListToDate(rows, QDate(2025, 4, 1)));
     EXPECT_EQ(stored(QStringLiteral("A")).dateDay, 1);
     EXPECT_EQ(stored(QStringLiteral("B")).dateYear, 0);
-    EXPECT_EQ(toasts.size(), 1);
-    EXPECT_TRUE(toastTexts().first().startsWith(kNoRight));
+    EXPECT_EQ(stored(QStringLiteral("C")).dateYear, 0);
+    EXPECT_EQ(toastTexts(), (QStringList { kNoRight, kNoRight }));
     EXPECT_EQ(intents.calls.size(), 3);
 }
