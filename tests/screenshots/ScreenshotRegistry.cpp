@@ -1293,6 +1293,9 @@ std::vector<Shot> registeredShots()
         { QStringLiteral("list-quadrants"), quadrantBoard },
         { QStringLiteral("narrow-list-quadrants"), quadrantBoard, kNarrow },
         { QStringLiteral("dark-list-quadrants"), quadrantBoard, kWide, true },
+        // A compact window: the quadrants are pages swiped sideways.
+        { QStringLiteral("compact-list-quadrants"), quadrantBoard, QSize(480, 480) },
+        { QStringLiteral("dark-compact-list-quadrants"), quadrantBoard, QSize(480, 480), true },
         // The list views of one tag, headed by the tag chips.
         { QStringLiteral("list-task-tag"), tagList },
         { QStringLiteral("dark-smallest-list-task-tag"), tagList, QSize(800, 600), true },

@@ -29,6 +29,7 @@
 #include "ui/lists/ListMainPage.h"
 #include "ui/lists/NotePage.h"
 #include "ui/lists/QuadrantPage.h"
+#include "ui/lists/QuadrantPageView.h"
 #include "ui/lists/TaskFourQuadrantsWidget.h"
 #include "ui/lists/TaskItemDelegate.h"
 #include "ui/lists/TaskListWidget.h"
@@ -47,6 +48,8 @@
 #include <QVariantAnimation>
 #include <QDir>
 #include <QListView>
+#include <QScrollBar>
+#include <QScroller>
 #include <QTest>
 
 using namespace tarnwick;
@@ -284,6 +287,61 @@ TEST_F(ListViewsTest, QuadrantsListAndPreset)
     page.handleAddTask();
     EXPECT_EQ(entry.value().importantLevel, 1);
     EXPECT_EQ(entry.value().dateDay, 9);
+}
+
+// On a compact window the quadrants are pages as wide as the view, from the first layout and
+// after every resize; a swipe comes to rest on a page, and the page shown stays shown through
+// resizes and rebuilds.
+TEST_F(ListViewsTest, CompactQuadrantsArePagesThatSnap)
+{
+    window.resize(480, 480);
+    auto *w = show(new TaskFourQuadrantsWidget);
+    const auto fitted = [w] {
+        QuadrantPageView *view = w->pageView();
+        if (!view || view->count() != 4 || view->width() != w->width()) {
+            return false;
+        }
+        const int width = view->viewport()->width();
+        for (int i = 0; i < view->count(); ++i) {
+            if (view->page(i)->width() != width || view->page(i)->x() != i * width) {
+                return false;
+            }
+        }
+        return view->horizontalScrollBar()->value() == view->currentPage() * width;
+    };
+    ASSERT_TRUE(processEventsUntil(fitted));
+    EXPECT_EQ(w->pageView()->viewport()->width(), 480);
+
+    // A slow drag of a little over half a page, let go: the view comes to rest on a page.
+    QuadrantPageView *view = w->pageView();
+    QScroller *scroller = QScroller::scroller(view->viewport());
+    qint64 t = 1000;
+    scroller->handleInput(QScroller::InputPress, QPointF(400, 200), t);
+    for (int x = 380; x >= 120; x -= 20) {
+        t += 40;
+        scroller->handleInput(QScroller::InputMove, QPointF(x, 200), t);
+    }
+    // The scroller moves the content on its own frame ticks.
+    ASSERT_TRUE(processEventsUntil([&] { return view->horizontalScrollBar()->value() > 200; }));
+    scroller->handleInput(QScroller::InputRelease, QPointF(120, 200), t + 40);
+    ASSERT_TRUE(processEventsUntil([&] { return scroller->state() == QScroller::Inactive; }));
+    const int value = view->horizontalScrollBar()->value();
+    EXPECT_EQ(value % 480, 0) << value;
+    EXPECT_GE(view->currentPage(), 1);
+    view->setCurrentPage(2);
+
+    for (const QSize size : { QSize(420, 470), QSize(490, 400) }) {
+        window.resize(size);
+        w->resize(size);
+        EXPECT_TRUE(processEventsUntil(fitted)) << size.width();
+        EXPECT_EQ(w->pageView()->currentPage(), 2) << size.width();
+        EXPECT_EQ(w->pageView()->viewport()->width(), size.width());
+    }
+    const QPointer<QuadrantPageView> before = w->pageView();
+    globalProviderContainer().read(currentShowWhatProvider).setShowWhat(TaskPageShowWhat::time);
+    ASSERT_TRUE(processEventsUntil([&] { return !before && fitted(); }));
+    EXPECT_EQ(w->pageView()->currentPage(), 2);
+    EXPECT_EQ(w->pageView()->horizontalScrollBar()->value(), 2 * w->pageView()->viewport()->width());
 }
 
 // A quadrant's sub-task row makes room for its parent's title once the title has arrived: the
