@@ -1,19 +1,29 @@
 #include "RealWindow.h"
 
+#include "ScreenshotSeed.h"
+
 #include "core/base/SpUtil.h"
+#include "core/shell/ThemeInfo.h"
 #include "ui/detail/TaskDetailPage.h"
 #include "ui/lists/ListMainPage.h"
 #include "ui/lists/MemoPage.h"
 #include "ui/lists/NotePage.h"
 #include "ui/lists/SearchPage.h"
+#include "ui/lists/SidePage.h"
+#include "ui/lists/SidePageModel.h"
+#include "ui/lists/TaskLeftSliderItemWidget.h"
 #include "ui/lists/TaskListWidget.h"
 #include "ui/shell/MainWindow.h"
 #include "ui/shell/Responsive.h"
 #include "ui/toolkit/FadeIndexedStack.h"
+#include "ui/toolkit/ProxyDropableReorderableListView.h"
 #include "ui/toolkit/RealWindowButtons.h"
 #include "ui/toolkit/SimpleToggleSwitch.h"
 
+#include <QApplication>
 #include <QCoroTask>
+#include <QListView>
+#include <QScrollArea>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -262,3 +272,94 @@ TEST(ListJourney, ListBarKeepsClearOfCaptionButtonsWithATaskOpen)
     ASSERT_TRUE(waitUntil([&] { return !findShown<TaskDetailPage>(window); }));
     expectListBarClearOfCaption(window, "narrow again");
 }
+
+namespace {
+
+struct TrashWindow
+{
+    QSize size;
+    bool dark;
+};
+
+void PrintTo(const TrashWindow &w, std::ostream *out)
+{
+    *out << w.size.width() << "x" << w.size.height() << (w.dark ? " dark" : " light");
+}
+
+class TrashItemJourney : public ::testing::TestWithParam<TrashWindow>
+{
+};
+
+} // namespace
+
+// A deleted task tapped in the trash shows its detail on the screen, in both modes: the trash,
+// a dialog over the lists on these windows, makes way for the detail beside the list (or its
+// sliding page below the wide layout), so nothing lies over it.
+TEST_P(TrashItemJourney, TappedItemShowsItsDetail)
+{
+    const TrashWindow p = GetParam();
+    // The mode is the profile's from the start: a switch on screen fades the old look out.
+    const auto mode = [p] { QCoro::waitFor(SpUtil::putInt(ThemeInfoNotifier::kModeKey, p.dark ? 2 : 1)); };
+    MainWindow *window = startWindow({ .returning = true, .size = p.size, .prepareProfile = mode });
+    if (!window) {
+        GTEST_SKIP() << kOwnProcess;
+    }
+    ASSERT_NE(passWelcomePages(window), nullptr);
+    QCoro::waitFor(shots::seedProfile());
+    TaskLeftSliderItemWidget *entry = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (TaskLeftSliderItemWidget *e : window->findChildren<TaskLeftSliderItemWidget *>()) {
+            if (e->isVisible() && e->title() == QStringLiteral("已删除")) {
+                entry = e;
+            }
+        }
+        return entry != nullptr;
+    })) << "the side panel shows no 已删除";
+    // The entry lies at the end of the side panel, below the fold of a small window.
+    for (QWidget *w = entry->parentWidget(); w; w = w->parentWidget()) {
+        if (auto *area = qobject_cast<QScrollArea *>(w)) {
+            area->ensureWidgetVisible(entry);
+            break;
+        }
+    }
+    steadyGlobalRect(entry);
+    click(entry);
+    SidePage *trash = nullptr;
+    int row = -1;
+    ASSERT_TRUE(waitUntil([&] {
+        trash = findShown<SidePage>(window);
+        for (int r = 0; trash && r < trash->model()->rowCount(); ++r) {
+            if (trash->model()->taskAt(r)) {
+                row = r;
+                return true;
+            }
+        }
+        return false;
+    })) << "the trash shows no task";
+    const QString id = trash->model()->taskAt(row)->todo.todoIndexId;
+    QListView *rows = trash->list()->rowsView();
+    const QRect rect = rows->visualRect(trash->model()->index(row));
+    clickAt(rows->viewport()->mapToGlobal(QPoint(rect.center().x() + 40, rect.center().y())));
+
+    TaskDetailPage *detail = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        detail = findShown<TaskDetailPage>(window);
+        return detail && detail->item() && detail->item()->todo.todoIndexId == id;
+    })) << "the task's detail did not open";
+    EXPECT_TRUE(waitUntil([&] { return findShown<SidePage>(window) == nullptr; }))
+        << "the trash stayed over the detail";
+    const QRect shown = steadyGlobalRect(detail);
+    QWidget *top = QApplication::widgetAt(shown.center());
+    EXPECT_TRUE(top && (top == detail || detail->isAncestorOf(top)))
+        << "the middle of the detail shows " << (top ? top->metaObject()->className() : "nothing");
+    const ColourCensus seen = censusOncePainted(shown);
+    EXPECT_FALSE(isFlat(seen)) << "the detail is one flat colour; picture "
+                               << keepPicture(seen.image, QStringLiteral("trash-detail")).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, TrashItemJourney,
+    ::testing::Values(TrashWindow { QSize(800, 600), false }, TrashWindow { QSize(1000, 750), true },
+        TrashWindow { QSize(1920, 1080), false }),
+    [](const ::testing::TestParamInfo<TrashWindow> &info) {
+        return std::to_string(info.param.size.width()) + (info.param.dark ? "_dark" : "_light");
+    });
