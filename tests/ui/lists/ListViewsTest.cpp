@@ -29,7 +29,6 @@
 #include "ui/lists/ListMainPage.h"
 #include "ui/lists/NotePage.h"
 #include "ui/lists/QuadrantPage.h"
-#include "ui/lists/QuadrantPageView.h"
 #include "ui/lists/TaskFourQuadrantsWidget.h"
 #include "ui/lists/TaskItemDelegate.h"
 #include "ui/lists/TaskListWidget.h"
@@ -48,9 +47,12 @@
 #include <QVariantAnimation>
 #include <QDir>
 #include <QListView>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QScroller>
 #include <QTest>
+
+#include <algorithm>
 
 using namespace tarnwick;
 using namespace tarnwick::test;
@@ -295,26 +297,45 @@ TEST_F(ListViewsTest, QuadrantsListAndPreset)
 TEST_F(ListViewsTest, CompactQuadrantsArePagesThatSnap)
 {
     window.resize(480, 480);
-    auto *w = show(new TaskFourQuadrantsWidget);
-    const auto fitted = [w] {
-        QuadrantPageView *view = w->pageView();
-        if (!view || view->count() != 4 || view->width() != w->width()) {
-            return false;
-        }
-        const int width = view->viewport()->width();
-        for (int i = 0; i < view->count(); ++i) {
-            if (view->page(i)->width() != width || view->page(i)->x() != i * width) {
-                return false;
+    // Built inside the compact window, as the task tab builds it.
+    auto *w = new TaskFourQuadrantsWidget(&window);
+    content = w;
+    w->resize(window.size());
+    window.show();
+    // The page view: the scroll area whose strip holds the four cards, its pages left to right.
+    const auto pager = [w]() -> QScrollArea * {
+        for (QScrollArea *area : w->findChildren<QScrollArea *>()) {
+            if (area->widget() && area->widget()->findChildren<QuadrantWidget *>().size() == 4) {
+                return area;
             }
         }
-        return view->horizontalScrollBar()->value() == view->currentPage() * width;
+        return nullptr;
     };
-    ASSERT_TRUE(processEventsUntil(fitted));
-    EXPECT_EQ(w->pageView()->viewport()->width(), 480);
+    const auto pageWidths = [&] {
+        QList<QWidget *> pages = pager()->widget()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+        std::sort(pages.begin(), pages.end(), [](QWidget *a, QWidget *b) { return a->x() < b->x(); });
+        QStringList widths;
+        for (QWidget *page : pages) {
+            widths << QString::number(page->width()) + QLatin1Char('@') + QString::number(page->x());
+        }
+        return widths.join(u' ');
+    };
+    const auto scrolled = [&] { return pager()->horizontalScrollBar()->value(); };
+    // Every page as wide as the view, side by side, the view showing page `page`.
+    const auto expectPages = [&](int width, int page, const char *when) {
+        const QString wanted
+            = QStringLiteral("%1@0 %1@%2 %1@%3 %1@%4").arg(width).arg(width).arg(2 * width).arg(3 * width);
+        EXPECT_TRUE(processEventsUntil([&] {
+            return pager() && pager()->viewport()->width() == width && pageWidths() == wanted
+                && scrolled() == page * width;
+        })) << when << ": pages " << pageWidths().toStdString() << " in a view "
+            << pager()->viewport()->width() << " wide, scrolled to " << scrolled();
+    };
+    ASSERT_TRUE(processEventsUntil([&] { return pager() && pager()->width() == 480; }));
+    expectPages(480, 0, "opened");
 
     // A slow drag of a little over half a page, let go: the view comes to rest on a page.
-    QuadrantPageView *view = w->pageView();
-    QScroller *scroller = QScroller::scroller(view->viewport());
+    QScroller *scroller = QScroller::scroller(pager()->viewport());
     qint64 t = 1000;
     scroller->handleInput(QScroller::InputPress, QPointF(400, 200), t);
     for (int x = 380; x >= 120; x -= 20) {
@@ -322,26 +343,22 @@ TEST_F(ListViewsTest, CompactQuadrantsArePagesThatSnap)
         scroller->handleInput(QScroller::InputMove, QPointF(x, 200), t);
     }
     // The scroller moves the content on its own frame ticks.
-    ASSERT_TRUE(processEventsUntil([&] { return view->horizontalScrollBar()->value() > 200; }));
+    ASSERT_TRUE(processEventsUntil([&] { return scrolled() > 200; }));
     scroller->handleInput(QScroller::InputRelease, QPointF(120, 200), t + 40);
     ASSERT_TRUE(processEventsUntil([&] { return scroller->state() == QScroller::Inactive; }));
-    const int value = view->horizontalScrollBar()->value();
-    EXPECT_EQ(value % 480, 0) << value;
-    EXPECT_GE(view->currentPage(), 1);
-    view->setCurrentPage(2);
+    EXPECT_EQ(scrolled() % 480, 0) << "came to rest at " << scrolled();
+    const int landed = qRound(scrolled() / 480.0);
+    EXPECT_GE(landed, 1);
 
     for (const QSize size : { QSize(420, 470), QSize(490, 400) }) {
         window.resize(size);
         w->resize(size);
-        EXPECT_TRUE(processEventsUntil(fitted)) << size.width();
-        EXPECT_EQ(w->pageView()->currentPage(), 2) << size.width();
-        EXPECT_EQ(w->pageView()->viewport()->width(), size.width());
+        expectPages(size.width(), landed, "resized");
     }
-    const QPointer<QuadrantPageView> before = w->pageView();
+    const QPointer<QScrollArea> before = pager();
     globalProviderContainer().read(currentShowWhatProvider).setShowWhat(TaskPageShowWhat::time);
-    ASSERT_TRUE(processEventsUntil([&] { return !before && fitted(); }));
-    EXPECT_EQ(w->pageView()->currentPage(), 2);
-    EXPECT_EQ(w->pageView()->horizontalScrollBar()->value(), 2 * w->pageView()->viewport()->width());
+    ASSERT_TRUE(processEventsUntil([&] { return !before && pager(); }));
+    expectPages(490, landed, "built again");
 }
 
 // A quadrant's sub-task row makes room for its parent's title once the title has arrived: the
