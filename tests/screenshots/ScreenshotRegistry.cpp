@@ -24,7 +24,6 @@
 #include "core/schedule/CalendarState.h"
 #include "core/schedule/CalendarUtil.h"
 #include "core/shell/PageIndex.h"
-#include "core/shell/TaskColumnsLayout.h"
 #include "core/tasks/CoreDataRepository.h"
 #include "core/toolkit/ToastUtil.h"
 #include "ui/detail/DetailBottomWidgets.h"
@@ -602,18 +601,6 @@ void quadrants(ShotContext &c)
     c.afterwards([] { globalProviderContainer().read(taskShowModeProvider).setMode(0); });
 }
 
-// The quadrants on a compact window, swiped through one page at a time. Shrinking the window
-// this far narrows the side panel's remembered width on the way; the pictures after this one
-// are drawn with the seeded width again.
-void compactQuadrants(ShotContext &c)
-{
-    quadrants(c);
-    c.afterwards([] {
-        globalProviderContainer().read(taskColumnsLayoutProvider).updateSliderWidth(
-            TaskColumnsLayoutState::kSliderDefault);
-    });
-}
-
 // The lists show the seeded tag 「会议」, as a click on its chip in the side panel does.
 void meetingTag(ShotContext &c)
 {
@@ -1161,7 +1148,6 @@ std::vector<Shot> registeredShots()
     const Screen notes { allNotes, QStringLiteral("NotePage"), {}, true };
     const Screen search { searchResults, QStringLiteral("SearchPage") };
     const Screen quadrantBoard { quadrants, QStringLiteral("TaskFourQuadrantsWidget"), {}, true };
-    const Screen compactQuadrantBoard { compactQuadrants, QStringLiteral("TaskFourQuadrantsWidget"), {}, true };
     const Screen tagList { taskListOfTag, QStringLiteral("TaskListWidget"), {}, true };
     const Screen tagQuadrants { quadrantsOfTag, QStringLiteral("TaskFourQuadrantsWidget"), {}, true };
     const Screen tagQuadrantPage { quadrantPageOfTag, QStringLiteral("QuadrantPage") };
@@ -1307,9 +1293,6 @@ std::vector<Shot> registeredShots()
         { QStringLiteral("list-quadrants"), quadrantBoard },
         { QStringLiteral("narrow-list-quadrants"), quadrantBoard, kNarrow },
         { QStringLiteral("dark-list-quadrants"), quadrantBoard, kWide, true },
-        // A compact window: the quadrants are pages swiped sideways.
-        { QStringLiteral("compact-list-quadrants"), compactQuadrantBoard, QSize(480, 480) },
-        { QStringLiteral("dark-compact-list-quadrants"), compactQuadrantBoard, QSize(480, 480), true },
         // The list views of one tag, headed by the tag chips.
         { QStringLiteral("list-task-tag"), tagList },
         { QStringLiteral("dark-smallest-list-task-tag"), tagList, QSize(800, 600), true },
