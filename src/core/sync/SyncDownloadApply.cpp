@@ -314,6 +314,7 @@ private:
                         found->syncTime, found->version, *payload);
                 if (!givenUp) {
                     ++m_counts.skippedUnsent;
+                    markHeld(id, *found, rev);
                     return;
                 }
             }
@@ -380,6 +381,18 @@ private:
                 "sync v2 pull apply(%1): %2 takes the server's version over a change given up here")
                                           .arg(desc.entityType, id));
         }
+    }
+
+    // A record with changes not yet sent and no revision here that the server sends a row of: the
+    // server holds it (a row kept from before revisions were stored, a copy taken without one), so
+    // nothing here may take it for a record the server never had, whatever becomes of its change.
+    void markHeld(const QString &id, const DownloadLocalState &here, qint64 rev)
+    {
+        if (here.serverRev >= 1 || rev < 1 || m_serverHeld.contains(id)) {
+            return;
+        }
+        SyncV2PendingMutationDao::markServerHeldOn(m_c, m_plan.desc->entityType, id, m_userId);
+        m_serverHeld.insert(id);
     }
 
     // The row's values in the record's field order under the local names, checked against the

@@ -153,6 +153,16 @@ public:
         return list.isEmpty() ? std::nullopt : std::optional<CategoryEntity>(list.first());
     }
     void saveCategory(const CategoryEntity &c) { drive(CategoryDao::instance().update(c, false)); }
+    // Renames the category here as an edit (a newer sync time and version).
+    void renameHere(const QString &id, const QString &title)
+    {
+        CategoryEntity c = *category(id);
+        c.title = title;
+        c.syncState = 1;
+        c.syncTime += 1;
+        c.version += 1;
+        saveCategory(c);
+    }
     // A category of this user's, new here (titled by its id unless `title` says otherwise).
     void newCategory(const QString &id, const QString &parent, const QString &title = {})
     {
@@ -1000,6 +1010,74 @@ TEST_F(SyncUploadServerTest, ARecordTheServerHoldsWithoutARevisionHereOutlivesAG
     }
 }
 
+// Rows kept from before the server's revisions were stored (in step, revision 0) that the server
+// holds: a task and a list, each edited or deleted here before the first download. The download
+// passes the change over and marks the record as one the server holds, so the deletion is sent (not
+// settled here as one the server never saw), and 放弃 of a refusal without the server's copy keeps
+// the record: it yields to the server's version, and the list keeps its tasks.
+TEST_F(SyncUploadServerTest, ARowFromBeforeRevisionsOutlivesAGiveUp)
+{
+    for (const QString &type : { QStringLiteral("todo"), QStringLiteral("category") }) {
+        for (const bool deleted : { false, true }) {
+            SCOPED_TRACE((type + (deleted ? " deleted" : " edited")).toStdString());
+            const QString id = uid("old") + type + QString::number(deleted);
+            const QString inList = uid("inlist") + QString::number(deleted);
+            const bool isList = type == QStringLiteral("category");
+            storeAs(userId, { { type, id, { { "title", "买菜" } } } });
+            if (isList) {
+                storeAs(userId,
+                    { { QStringLiteral("todo"), inList,
+                        { { "title", "买菜" }, { "categoryIndexId", id } } } });
+                newCategory(id, {}, QStringLiteral("买菜"));
+                CategoryEntity c = *category(id);
+                c.syncState = 100;
+                saveCategory(c);
+                newTodo(inList, 100);
+                editHere(inList, [&id](Todo &t) {
+                    t.categoryIndexId = id;
+                    t.syncState = 100;
+                });
+            } else {
+                newTodo(id, 100);
+            }
+
+            if (isList && deleted) {
+                drive(CategoryRepository::instance().remove(*category(id)));
+            } else if (isList) {
+                renameHere(id, QStringLiteral("这里改的"));
+            } else {
+                editHere(id, [deleted](Todo &t) {
+                    t.title = QStringLiteral("这里改的");
+                    t.syncState = deleted ? -1 : 1;
+                    t.deleteTime = deleted ? 5 : 0;
+                });
+            }
+            drive(SyncV2All::pull());
+            script(queue(type, id), 40300, QStringLiteral("error"), QStringLiteral("无权修改"), false);
+            dialogs.clear();
+            answers = { false };
+            push();
+            drive(SyncV2All::pull());
+
+            EXPECT_EQ(dialogs.size(), 1) << "the change never reached the server";
+            const QString idKey = SyncEntityDesc::byType(type)->clientIdKeys.first();
+            const QJsonObject here = deviceRow(type, id);
+            EXPECT_FALSE(here.isEmpty()) << "a record the server holds left this device";
+            EXPECT_EQ(here.value(QStringLiteral("title")).toString(), QStringLiteral("买菜"));
+            EXPECT_EQ(here.value(QStringLiteral("syncState")).toInteger(), 100);
+            EXPECT_EQ(serverRow(type, idKey, id).value(QStringLiteral("syncState")).toInteger(), 100);
+            if (isList) {
+                EXPECT_EQ(todo(inList)->categoryIndexId, id);
+                EXPECT_EQ(serverRow(QStringLiteral("todo"), QStringLiteral("todoIndexId"), inList)
+                              .value(QStringLiteral("categoryIndexId"))
+                              .toString(),
+                    id);
+            }
+            expectSettled();
+        }
+    }
+}
+
 // 放弃 of a change of a record the server never stored ends with the record gone from this device,
 // whatever the change: a task made in a shared list whose upload went unanswered, deleted once its
 // maker is made a viewer (the resend and then the deletion refused and given up), and a sub-list
@@ -1165,12 +1243,7 @@ TEST_F(SyncUploadServerTest, AGivenUpRefusalWithTheServersCopyTakesIt)
     editHere(madeInList, [&list](Todo &t) { t.categoryIndexId = list; });
     newTodo(held, 0);
     editHere(trashed, [](Todo &t) { t.title = QStringLiteral("这里改的"); });
-    CategoryEntity renamed = *category(list);
-    renamed.title = QStringLiteral("这里改名");
-    renamed.syncState = 1;
-    renamed.syncTime += 1;
-    renamed.version += 1;
-    saveCategory(renamed);
+    renameHere(list, QStringLiteral("这里改名"));
     script(
         queue(QStringLiteral("category"), list), 40900, QStringLiteral("error"), QStringLiteral("暂不接受"));
     for (const QString &id : { trashed, held }) {
