@@ -126,18 +126,23 @@ int markDeletedOn(SqlConnection &c, const SyncEntityDesc &desc, const QString &i
 
 // What names the record `id` of `desc` leaves it. What was made or moved under it stays where it
 // can live, as an edit of its own that goes up: a task filed in it moves to the inbox, a sub-task
-// or a sub-category to the top level. What cannot be without it (a task's tag links and key-task
-// marks, a tag's links) goes: removed when the server cannot hold it. With `Release::All` (a
-// record that never reached the server) everything naming it leaves it, and a link or mark the
-// server may hold is marked deleted so that its deletion goes up. With `Release::UnsentOnly` (a
-// record the server deleted for good) only what holds a change of this device's the server never
-// had leaves: the server's own records stay as the server has them. Runs on the worker, in the
-// caller's transaction.
+// or a sub-category to the top level. With `Release::All` (a record that never reached the server)
+// everything naming it leaves it, and what cannot be without it (a task's tag links and key-task
+// marks, a tag's links) goes: removed when the server cannot hold it, else marked deleted so that
+// its deletion goes up. With `Release::UnsentOnly` (a record the server deleted for good) only the
+// tasks and sub-lists holding a change of this device's the server never had move: the server's
+// own records stay as the server has them, and links and marks stay and go up as they are (the
+// server keeps a deleted record's id). Runs on the worker, in the caller's transaction.
 void releaseChildrenOn(SqlConnection &c, const SyncEntityDesc &desc, const QString &id, qint64 userId,
     qint64 nowMs, SyncLocalRemoval::Release mode, GivenUpDrop &out)
 {
     const bool onlyUnsent = mode == SyncLocalRemoval::Release::UnsentOnly;
     for (const SyncEntityDesc &child : SyncEntityDesc::all()) {
+        const bool movable
+            = child.entityType == QLatin1String("todo") || child.entityType == QLatin1String("category");
+        if (onlyUnsent && !movable) {
+            continue;
+        }
         for (const SyncEntityDesc::ParentRef &ref : child.parents) {
             if (ref.entityType != desc.entityType) {
                 continue;
@@ -146,7 +151,7 @@ void releaseChildrenOn(SqlConnection &c, const SyncEntityDesc &desc, const QStri
             if (ids.isEmpty()) {
                 continue;
             }
-            if (child.entityType == QLatin1String("todo") || child.entityType == QLatin1String("category")) {
+            if (movable) {
                 if (moveOutOn(c, child, ref.field, id, ids, userId, nowMs) > 0) {
                     out.changedTypes.append(child.entityType);
                 }
@@ -156,7 +161,7 @@ void releaseChildrenOn(SqlConnection &c, const SyncEntityDesc &desc, const QStri
                 if (neverStored.contains(childId)) {
                     removeOn(c, child, childId, userId);
                     out.removedTypes.append(child.entityType);
-                } else if (!onlyUnsent && markDeletedOn(c, child, childId, userId, nowMs) > 0) {
+                } else if (markDeletedOn(c, child, childId, userId, nowMs) > 0) {
                     out.changedTypes.append(child.entityType);
                 }
             }

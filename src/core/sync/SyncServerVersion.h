@@ -29,11 +29,11 @@ struct SyncEntityDesc;
 //   record without a revision here; a version without one sets that mark, so nothing here ever
 //   takes the record for one the server never had;
 // - what names it: the server's own sub-tasks, sub-lists, tasks, links and marks stay as the server
-//   has them. Where the record is gone for good (any deletion but a task's move to the trash), what
-//   was made or moved under it here and never sent leaves it for where it can live (a task to the
-//   inbox, a sub-task or sub-list to the top level, as an edit of its own that goes up); a link or
-//   mark made here that never reached the server goes. Under a task in the trash everything stays
-//   with it, as the server's own do, so that a restore brings it all back.
+//   has them. Where the record is gone for good (any deletion but a task's move to the trash), a
+//   task or sub-list made or moved under it here and never sent leaves it for where it can live (a
+//   task to the inbox, a sub-task or sub-list to the top level, as an edit of its own that goes up);
+//   links and marks made here stay and go up as they are. Under a task in the trash everything
+//   stays with it, as the server's own do, so that a restore brings it all back.
 class SyncServerVersion
 {
 public:

@@ -77,10 +77,10 @@ FieldMap recordOf(const QString &type, const QString &id, const char *field, con
 
 // The server's version of a record is taken the same way whatever brought it (a download, the
 // answer 保留云端): the server's own sub-tasks, tasks, sub-lists, links and marks stay as the server
-// has them, whatever the version is. What was made or moved here and never sent leaves the record
-// only where the record is gone for good: tasks and sub-lists to where they can live (as edits that
-// go up), links and marks the server never had go; under a task in the trash everything stays, so
-// that a restore brings it back whole.
+// has them, whatever the version is. A task or sub-list made or moved here and never sent leaves
+// the record only where the record is gone for good, for where it can live (as an edit that goes
+// up); links and marks made here stay; under a task in the trash everything stays, so that a
+// restore brings it back whole.
 TEST_F(ServerVersionTest, WhatNamesTheRecordIsLeftByCopyKind)
 {
     const QJsonObject base { { "syncTime", 20 }, { "version", 2 }, { "server_rev", 6 } };
@@ -160,17 +160,12 @@ TEST_F(ServerVersionTest, WhatNamesTheRecordIsLeftByCopyKind)
                 const auto now = stateAndParent(namerType, id, namer.field);
                 const bool link
                     = namerType == QLatin1String("todo_tag") || namerType == QLatin1String("trob");
-                if (k == Kind::Own || !kind.released) {
-                    // As it was: the server's own, or kept with a record that may come back.
+                if (k == Kind::Own || !kind.released || link) {
+                    // As it was: the server's own, kept with a record that may come back, or a link
+                    // or mark, which goes up as it is.
                     ASSERT_TRUE(now);
                     EXPECT_EQ(now->second, parent);
                     EXPECT_EQ(now->first, k == Kind::Own ? 100 : k == Kind::MadeHere ? 0 : 1);
-                } else if (link && k == Kind::MadeHere) {
-                    EXPECT_FALSE(now) << "a link or mark made here still names a record deleted for good";
-                } else if (link) {
-                    // A link or mark the server holds is the server's to settle.
-                    ASSERT_TRUE(now);
-                    EXPECT_EQ(now->second, parent);
                 } else {
                     ASSERT_TRUE(now);
                     EXPECT_EQ(now->second, QString()) << "left under a record deleted for good";
