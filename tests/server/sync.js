@@ -216,6 +216,14 @@ function createSync({ categories, io, waitFor, notify, accountOf = () => null })
       request: requestCount,
     });
   }
+  // Every applied mutation, with the data it carried, in the order the server took them.
+  function logApplied(userId, mutationId, type, id, rev, action, deleted, sent) {
+    if (!appliedLog.has(userId)) appliedLog.set(userId, []);
+    appliedLog.get(userId).push({
+      mutation_id: mutationId, type, id, rev, action, deleted, data: canonical(sent), at: ++eventCount,
+      request: requestCount,
+    });
+  }
   // A small stable hash of a text, for the seeded refusals.
   function hashOf(text) {
     let h = 2166136261;
@@ -361,10 +369,13 @@ function createSync({ categories, io, waitFor, notify, accountOf = () => null })
       const why = writeRefusal(userId, meta.tree ? rootOfRecord(type, id, existing.data) : null, existing.ownerId);
       if (why) return { result: refused(mutationId, CODE.noRight, why) };
     }
-    // Deleting what is already deleted loses nothing, whatever revision the device saw.
+    // Deleting what is already deleted loses nothing, whatever revision the device saw. It is
+    // taken, on the current revision, and kept in the account of what was applied like any
+    // other change: a deletion that met another device's has reached the server.
     if (existing && existing.deleted && action === 'delete') {
       const result = { mutation_id: mutationId, status: 'applied', applied_rev: existing.rev };
       firstResults.set(memoKey, result);
+      logApplied(userId, mutationId, type, id, existing.rev, action, true, storedData(payload));
       return { result };
     }
     // Any other change to a stored record must name the revision it was made on.
@@ -426,11 +437,7 @@ function createSync({ categories, io, waitFor, notify, accountOf = () => null })
     // A confirmed deletion carries no snapshot: the device then retires its copy.
     if (action === 'upsert') result.clientAppliedSnapshot = clientAppliedSnapshot(rec);
     firstResults.set(memoKey, result);
-    if (!appliedLog.has(userId)) appliedLog.set(userId, []);
-    appliedLog.get(userId).push({
-      mutation_id: mutationId, type, id, rev: rec.rev, action, deleted, data: canonical(sent), at: ++eventCount,
-      request: requestCount,
-    });
+    logApplied(userId, mutationId, type, id, rec.rev, action, deleted, sent);
     return { result, changed: rec };
   }
 

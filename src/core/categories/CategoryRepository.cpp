@@ -30,7 +30,12 @@ QCoro::Task<qint64> CategoryRepository::insert(CategoryEntity category)
 
 QCoro::Task<int> CategoryRepository::update(CategoryEntity category, bool notify)
 {
-    const CategoryEntity stamped = stampedEdit(category, Clock::instance().nowMs());
+    static const SyncEntityDesc &lists = *SyncEntityDesc::byType(QStringLiteral("category"));
+    QCoro::Task<std::optional<CategoryEntity>> reading
+        = CategoryDao::instance().getCategoryWithIndexId(category.categoryIndexId);
+    const std::optional<CategoryEntity> stored = co_await reading;
+    const CategoryEntity stamped
+        = EditStamp::over(lists, std::move(category), stored, Clock::instance().nowMs());
     QCoro::Task<int> updating = CategoryDao::instance().update(stamped, notify);
     co_return co_await updating;
 }
@@ -71,12 +76,8 @@ QCoro::Task<int> CategoryRepository::remove(CategoryEntity category)
         co_return 0;
     }
     const qint64 now = Clock::instance().nowMs();
-    const CategoryEntity marked = stored->copyWith({
-        .syncState = -1,
-        .syncTime = now,
-        .version = TrendMath::add(stored->version, 1),
-        .deleteTime = now,
-    });
+    CategoryEntity marked = EditStamp::removal(*stored, now);
+    marked.deleteTime = now;
     QCoro::Task<int> updating = CategoryDao::instance().update(marked, false);
     co_return co_await updating;
 }

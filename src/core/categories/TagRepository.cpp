@@ -3,6 +3,8 @@
 #include "core/base/Clock.h"
 #include "core/base/SpUtil.h"
 #include "core/db/TagDao.h"
+#include "core/sync/EditStamp.h"
+#include "core/sync/SyncEntityDesc.h"
 #include "core/sync/SyncLocalRemoval.h"
 #include "core/sync/SyncRecordRules.h"
 #include "core/tasks/TrendMath.h"
@@ -76,9 +78,10 @@ QCoro::Task<std::optional<Tag>> TagRepository::insert(Tag tag, bool notify)
 
 QCoro::Task<int> TagRepository::update(Tag tag)
 {
-    const Tag stamped = tag.copyWith({ .syncState = tag.syncState == 0 ? 0 : 1,
-        .syncTime = Clock::instance().nowMs(),
-        .version = TrendMath::add(tag.version, 1) });
+    static const SyncEntityDesc &tags = *SyncEntityDesc::byType(QStringLiteral("tag"));
+    QCoro::Task<std::optional<Tag>> reading = TagDao::instance().getTagWithTagIndexId(tag.tagIndexId);
+    const std::optional<Tag> stored = co_await reading;
+    const Tag stamped = EditStamp::over(tags, std::move(tag), stored, Clock::instance().nowMs());
     co_return co_await TagDao::instance().update(stamped, true);
 }
 
@@ -97,10 +100,8 @@ QCoro::Task<int> TagRepository::remove(Tag tag)
     if (!stored) {
         co_return 0;
     }
-    const Tag marked = stored->copyWith({ .syncState = -1,
-        .syncTime = Clock::instance().nowMs(),
-        .version = TrendMath::add(stored->version, 1) });
-    co_return co_await TagDao::instance().update(marked, true);
+    co_return co_await TagDao::instance().update(
+        EditStamp::removal(*stored, Clock::instance().nowMs()), true);
 }
 
 std::unique_ptr<LiveQuery<QList<Tag>>> TagRepository::watchTagList(TagQueryDTO query)

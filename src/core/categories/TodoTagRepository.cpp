@@ -3,8 +3,8 @@
 #include "core/base/Clock.h"
 #include "core/base/SpUtil.h"
 #include "core/db/TodoTagDao.h"
+#include "core/sync/EditStamp.h"
 #include "core/sync/SyncLocalRemoval.h"
-#include "core/tasks/TrendMath.h"
 #include "core/toolkit/GenerateUtil.h"
 
 namespace tarnwick {
@@ -39,12 +39,8 @@ QCoro::Task<int> TodoTagRepository::remove(TodoTag link)
     if (stored.isEmpty()) {
         co_return 0;
     }
-    co_return co_await TodoTagDao::instance().update(stampedRemoval(stored.first(), Clock::instance().nowMs()));
-}
-
-TodoTag TodoTagRepository::stampedRemoval(const TodoTag &link, qint64 nowMs)
-{
-    return link.copyWith({ .syncState = -1, .syncTime = nowMs, .version = TrendMath::add(link.version, 1) });
+    co_return co_await TodoTagDao::instance().update(
+        EditStamp::removal(stored.first(), Clock::instance().nowMs()));
 }
 
 QCoro::Task<QList<TodoTag>> TodoTagRepository::queryTodoTagList(TodoTagQueryDTO query)

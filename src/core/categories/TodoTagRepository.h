@@ -24,9 +24,6 @@ public:
     // with its queued mutation and the link stream notified; any other is marked deleted (-1, `syncTime` now,
     // `version` + 1) without notification. The rows changed.
     QCoro::Task<int> remove(TodoTag link);
-    // The tombstone remove() writes for the stored `link` at `nowMs`: also the sync clean-ups'
-    // marks, written in their own transaction with TodoTagDao::addUpdate.
-    static TodoTag stampedRemoval(const TodoTag &link, qint64 nowMs);
     // The filter's links, in table order.
     QCoro::Task<QList<TodoTag>> queryTodoTagList(TodoTagQueryDTO query);
     void refreshStream();

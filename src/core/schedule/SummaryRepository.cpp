@@ -4,6 +4,8 @@
 #include "core/base/SpUtil.h"
 #include "core/db/SummaryDao.h"
 #include "core/schedule/WeekSummaryRange.h"
+#include "core/sync/EditStamp.h"
+#include "core/sync/SyncEntityDesc.h"
 #include "core/sync/SyncLocalRemoval.h"
 #include "core/toolkit/GenerateUtil.h"
 
@@ -33,10 +35,12 @@ QCoro::Task<qint64> SummaryRepository::insert(Summary summary)
 
 QCoro::Task<int> SummaryRepository::update(Summary summary)
 {
-    summary.syncState = summary.syncState == 0 ? 0 : 1;
-    summary.syncTime = Clock::instance().nowMs();
-    summary.version += 1;
-    QCoro::Task<int> writing = SummaryDao::instance().update(summary, true);
+    static const SyncEntityDesc &summaries = *SyncEntityDesc::byType(QStringLiteral("summary"));
+    QCoro::Task<std::optional<Summary>> reading
+        = SummaryDao::instance().getSummaryWithIndexId(summary.summaryIndexId);
+    const std::optional<Summary> stored = co_await reading;
+    const Summary stamped = EditStamp::over(summaries, std::move(summary), stored, Clock::instance().nowMs());
+    QCoro::Task<int> writing = SummaryDao::instance().update(stamped, true);
     co_return co_await writing;
 }
 
@@ -56,9 +60,8 @@ QCoro::Task<int> SummaryRepository::remove(Summary summary)
     if (!stored) {
         co_return 0;
     }
-    const Summary tombstone = stored->copyWith(
-        { .syncState = -1, .syncTime = Clock::instance().nowMs(), .version = stored->version + 1 });
-    QCoro::Task<int> writing = SummaryDao::instance().update(tombstone, true);
+    QCoro::Task<int> writing
+        = SummaryDao::instance().update(EditStamp::removal(*stored, Clock::instance().nowMs()), true);
     co_return co_await writing;
 }
 

@@ -7,7 +7,6 @@
 #include "core/base/Clock.h"
 #include "core/base/LogUtil.h"
 #include "core/base/SpUtil.h"
-#include "core/categories/TodoTagRepository.h"
 #include "core/db/CategoryDao.h"
 #include "core/db/CategoryMemberDao.h"
 #include "core/db/CoreDataDao.h"
@@ -18,11 +17,11 @@
 #include "core/db/TrobDao.h"
 #include "core/model/TodoTag.h"
 #include "core/model/Trob.h"
+#include "core/sync/EditStamp.h"
 #include "core/sync/SharedCategoryCleanupInternal.h"
 #include "core/sync/SyncEpoch.h"
 #include "core/sync/SyncV2All.h"
 #include "core/sync/SyncV2IntentEnqueueService.h"
-#include "core/trob/TrobRepository.h"
 
 #include <stdexcept>
 
@@ -161,7 +160,7 @@ QCoro::Task<void> SharedCategoryCleanupUtil::cleanupOrphanTodoTagsAndTrobsAfterS
             QStringLiteral("sync v2 orphan todo_tag cleanup start, count=") + QString::number(links.size()));
         QStringList ids;
         for (const TodoTag &link : links) {
-            co_await TodoTagDao::instance().update(TodoTagRepository::stampedRemoval(link, nowMs));
+            co_await TodoTagDao::instance().update(EditStamp::removal(link, nowMs));
             ids.append(link.todoTagIndexId);
         }
         TodoTagDao::instance().refreshStream();
@@ -172,7 +171,7 @@ QCoro::Task<void> SharedCategoryCleanupUtil::cleanupOrphanTodoTagsAndTrobsAfterS
             QStringLiteral("sync v2 orphan trob cleanup start, count=") + QString::number(marks.size()));
         QStringList ids;
         for (const Trob &mark : marks) {
-            co_await TrobDao::instance().update(TrobRepository::stampedRemoval(mark, nowMs), false);
+            co_await TrobDao::instance().update(EditStamp::removal(mark, nowMs), false);
             ids.append(mark.trobIndexId);
         }
         TrobDao::instance().refreshStream();

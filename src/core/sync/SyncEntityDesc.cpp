@@ -40,14 +40,15 @@ QString parentGone(const SyncEntityDesc &parent, const QByteArray &column)
         .arg(parent.table, QString::fromLatin1(parent.idField), QString::fromLatin1(column));
 }
 
-// The parent rules of every type, from the parents it names: a parent of its own type may go
-// before it in the same request; one of another (earlier) type must already be there. A record of
-// a type that keeps its deletions as tombstones (a task) leaves this device only when it never
-// reached the server (a creation given up, a new record removed), when the user no longer sees it
-// (a lost shared list) or when the server removed it outright. A new link or mark naming such a
-// record this device no longer holds (made while the record's creation was being given up) means
-// nothing there and would be refused for want of its parent: it is settled here like a deletion
-// the server never saw, so nothing goes up naming the record that left.
+// The parent rules of every type, from the parents it names: a parent of its own type goes in an
+// earlier request of the same run, and the record waits for its answer; one of another (earlier)
+// type must already be there. A record of a type that keeps its deletions as tombstones (a task)
+// leaves this device only when it never reached the server (a creation given up, a new record
+// removed), when the user no longer sees it (a lost shared list) or when the server removed it
+// outright. A new link or mark naming such a record this device no longer holds (made while the
+// record's creation was being given up) means nothing there and would be refused for want of its
+// parent: it is settled here like a deletion the server never saw, so nothing goes up naming the
+// record that left.
 void makeParentRules(QList<SyncEntityDesc> &list)
 {
     for (SyncEntityDesc &desc : list) {

@@ -54,7 +54,8 @@ struct SyncEntityDesc
     // record of an earlier type that this one names (a task's category, a link's task or tag, a
     // mark's task) is still to be sent and has never reached the server, so its upload failed
     // in this run; `parentUnsentRule` while the record's parent of its own type (`parentField`)
-    // is such a record, which may still go before it in the same request.
+    // is such a record, which goes in an earlier request of the run: the record waits for its
+    // answer.
     QString parentWaitRule {};
     QByteArray parentField {};
     QString parentUnsentRule {};

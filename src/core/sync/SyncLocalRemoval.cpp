@@ -4,7 +4,6 @@
 #include "core/base/LogUtil.h"
 #include "core/base/SpUtil.h"
 #include "core/categories/CategoryRepository.h"
-#include "core/categories/TodoTagRepository.h"
 #include "core/db/Batch.h"
 #include "core/db/CategoryDao.h"
 #include "core/db/CoreDataDao.h"
@@ -18,12 +17,12 @@
 #include "core/model/Todo.h"
 #include "core/model/TodoTag.h"
 #include "core/model/Trob.h"
+#include "core/sync/EditStamp.h"
 #include "core/sync/SyncEntityDesc.h"
 #include "core/sync/SyncRecordRules.h"
 #include "core/sync/SyncV2All.h"
 #include "core/sync/SyncV2PendingMutationDao.h"
 #include "core/tasks/CoreDataStamp.h"
-#include "core/trob/TrobRepository.h"
 
 #include <QSet>
 
@@ -113,12 +112,12 @@ int markDeletedOn(SqlConnection &c, const SyncEntityDesc &desc, const QString &i
     Batch writes;
     if (desc.entityType == QLatin1String("todo_tag")) {
         for (const TodoTag &stored : DaoSupport::decodeRows<TodoTag>(rows)) {
-            TodoTagDao::addUpdate(writes, TodoTagRepository::stampedRemoval(stored, nowMs));
+            TodoTagDao::addUpdate(writes, EditStamp::removal(stored, nowMs));
         }
     } else {
         Q_ASSERT(desc.entityType == QLatin1String("trob"));
         for (const Trob &stored : DaoSupport::decodeRows<Trob>(rows)) {
-            TrobDao::addUpdate(writes, TrobRepository::stampedRemoval(stored, nowMs));
+            TrobDao::addUpdate(writes, EditStamp::removal(stored, nowMs));
         }
     }
     return writes.runOn(c);

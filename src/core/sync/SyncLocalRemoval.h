@@ -15,7 +15,7 @@ struct SyncEntityDesc;
 class SyncLocalRemoval
 {
 public:
-    // Drops the stored row if the server cannot have it (SyncRecordRules::neverStored: new or
+    // Drops the stored row if the server cannot have it (SyncRecordRules::neverStoredSql: new or
     // edited here, no revision, and no mutation or mark shows the server may hold it, such as one
     // in flight: a creation whose reply was lost may have been applied). Its queued mutation goes
     // with it, so no pending row is left without its record. One transaction, so an upload run
@@ -26,7 +26,7 @@ public:
         QString entityType, QString table, QString idColumn, QString entityId);
 
     // Whether a row of `userId`'s beside the record shows that the server may hold it although
-    // this device keeps no revision of it (SyncRecordRules::serverMayHoldRow: a mutation in
+    // this device keeps no revision of it (SyncRecordRules::serverMayHoldRowSql: a mutation in
     // flight, a conflict, the mark that the server holds it, a change made on a revision).
     static QCoro::Task<bool> serverMayHold(QString entityType, QString entityId, qint64 userId);
 

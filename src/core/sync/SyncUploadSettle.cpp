@@ -35,6 +35,9 @@ struct AppliedRule
 // a deletion is confirmed when the record is deleted here and the answer is to its deletion (not
 // to an upsert first delivered under the same id); otherwise the record keeps its own state when
 // it is deleted here or newer than what the server took, and is in step only when it is neither.
+// A duplicate without the record's copy repeats the answer to a deletion (an applied upsert comes
+// with its copy): a record live here whose mutation now carries it alive (made again after the
+// deletion went, the deletion's answer lost) is not what the server took, whatever its stamps.
 // A duplicate whose record keeps its change asks for another upload at once.
 constexpr std::array<AppliedRule, 36> appliedRules()
 {
@@ -58,7 +61,7 @@ constexpr std::array<AppliedRule, 36> appliedRules()
         { A::Applied,           H::Confirmed, false, true,  R::Kept,        P::Deleted,            false },
         { A::Applied,           H::Confirmed, true,  false, R::Confirmed,   P::Deleted,            false },
         { A::Applied,           H::Confirmed, true,  true,  R::Confirmed,   P::Deleted,            false },
-        { A::Duplicate,         H::Live,      false, false, R::InStep,      P::Deleted,            true },
+        { A::Duplicate,         H::Live,      false, false, R::Kept,        P::DeletedUploadAgain, true },
         { A::Duplicate,         H::Live,      false, true,  R::Kept,        P::DeletedUploadAgain, true },
         { A::Duplicate,         H::Live,      true,  false, R::InStep,      P::Deleted,            true },
         { A::Duplicate,         H::Live,      true,  true,  R::Kept,        P::DeletedUploadAgain, true },

@@ -3,6 +3,7 @@
 #include "core/base/Clock.h"
 #include "core/base/SpUtil.h"
 #include "core/db/TrobDao.h"
+#include "core/sync/EditStamp.h"
 #include "core/sync/SyncLocalRemoval.h"
 #include "core/toolkit/GenerateUtil.h"
 
@@ -48,13 +49,8 @@ QCoro::Task<int> TrobRepository::remove(Trob trob)
         co_return 0;
     }
     QCoro::Task<int> writing
-        = TrobDao::instance().update(stampedRemoval(stored.first(), Clock::instance().nowMs()), true);
+        = TrobDao::instance().update(EditStamp::removal(stored.first(), Clock::instance().nowMs()), true);
     co_return co_await writing;
-}
-
-Trob TrobRepository::stampedRemoval(const Trob &trob, qint64 nowMs)
-{
-    return trob.copyWith({ .syncState = -1, .syncTime = nowMs, .version = trob.version + 1 });
 }
 
 } // namespace tarnwick

@@ -22,9 +22,6 @@ public:
     // tombstone of the stored row for the upload. The rows changed or removed (0 when none is
     // stored).
     QCoro::Task<int> remove(Trob trob);
-    // The tombstone remove() writes for the stored `trob` at `nowMs`: also the sync clean-ups'
-    // marks, written in their own transaction with TrobDao::addUpdate.
-    static Trob stampedRemoval(const Trob &trob, qint64 nowMs);
 
 private:
     TrobRepository() = default;

@@ -3,6 +3,7 @@
 #include "core/categories/CategoryOperations.h"
 #include "core/categories/CategoryService.h"
 #include "core/categories/CurrentCategoryIndexIdNotifier.h"
+#include "core/categories/TagService.h"
 #include "core/db/ChangeHub.h"
 
 #include <QSignalSpy>
@@ -92,6 +93,36 @@ TEST_F(CategoryServiceTest, UpdateExpandAndPin)
                   storedCategory(QStringLiteral("c100"))->topTrend),
         std::pair(qint64(0), qint64(0)));
     EXPECT_EQ(intents.calls, (QStringList { "category:c100", "category:c1", "category:c100" }));
+}
+
+// An editor left open on a tag or a list saves its copy after the record was deleted here, and
+// after an upload's answer gave the record a newer revision: the record stays deleted (its
+// deletion still goes up, with the edit on it), on the newer revision, its version past both.
+TEST_F(CategoryServiceTest, EditorSavingAfterTheDeletionKeepsTagAndListDeleted)
+{
+    setUser(5);
+    const Tag tagCopy = putTag(Tag { .tagIndexId = QStringLiteral("tag"),
+        .title = QStringLiteral("出差"),
+        .syncState = 100,
+        .version = 3,
+        .userId = 5,
+        .serverRev = 7 });
+    drive(TagDao::instance().update(tagCopy.copyWith({ .serverRev = 9 }), false));
+    drive(TagService::instance().remove(tagCopy));
+    drive(TagService::instance().update(tagCopy.copyWith({ .title = QStringLiteral("出差改") })));
+    const Tag tag = drive(TagDao::instance().getTagWithTagIndexId(QStringLiteral("tag"))).value();
+    EXPECT_EQ(std::tuple(tag.syncState, tag.serverRev, tag.version, tag.title),
+        std::tuple(-1, 9, 5, QStringLiteral("出差改")));
+
+    const CategoryEntity listCopy = putCategory(category("list").copyWith({ .serverRev = 7 }));
+    drive(CategoryDao::instance().update(listCopy.copyWith({ .serverRev = 9 }), false));
+    drive(service.queryAndDeleteWithSubAndTodo(listCopy));
+    const qint64 deletedAt = storedCategory(QStringLiteral("list"))->deleteTime;
+    ASSERT_GT(deletedAt, 0);
+    drive(service.update(listCopy.copyWith({ .title = QStringLiteral("清单改") })));
+    const CategoryEntity list = *storedCategory(QStringLiteral("list"));
+    EXPECT_EQ(std::tuple(list.syncState, list.serverRev, list.version, list.title, list.deleteTime),
+        std::tuple(-1, 9, 5, QStringLiteral("清单改"), deletedAt));
 }
 
 // Deleting a sub-tree removes never-uploaded rows, marks the others deleted, trashes the tasks of

@@ -301,6 +301,21 @@ TEST_F(WeekSummaryTest, DeletionWinsOverSavesHandedInBeforeIt)
     }
 }
 
+// An editor left open on a summary saves its copy after the summary was deleted here and after an
+// upload's answer gave it a newer revision: it stays deleted, on the newer revision.
+TEST_F(WeekSummaryTest, EditorSavingAfterTheDeletionKeepsTheSummaryDeleted)
+{
+    putSummary(QStringLiteral("up"), summaryMsAt(2025, 3, 3));
+    const Summary copy = storedSummary(QStringLiteral("up"));
+    drive(SummaryDao::instance().update(copy.copyWith({ .serverRev = 12 }), false));
+    drive(ops.remove(summaryLocalAt(2025, 3, 3), copy));
+    drive(SummaryService::instance().update(
+        copy.copyWith({ .content = QStringLiteral("[{\"insert\":\"late\\n\"}]") })));
+    const Summary after = storedSummary(QStringLiteral("up"));
+    EXPECT_EQ(std::tuple(after.syncState, after.serverRev, after.version), std::tuple(-1, 12, 5));
+    EXPECT_FALSE(weekSummary(summaryLocalAt(2025, 3, 3)).has_value());
+}
+
 // The week's live summary: none for a week without one, then each change, and it starts over for
 // the user who signs in.
 TEST_F(WeekSummaryTest, StreamFollowsTheWeekAndTheUser)

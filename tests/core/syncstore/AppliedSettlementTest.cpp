@@ -47,7 +47,7 @@ TEST(AppliedSettlement, EveryCombination)
         { A::Applied,           H::Confirmed, false, true,  R::Kept,        false, false },
         { A::Applied,           H::Confirmed, true,  false, R::Confirmed,   false, false },
         { A::Applied,           H::Confirmed, true,  true,  R::Confirmed,   false, false },
-        { A::Duplicate,         H::Live,      false, false, R::InStep,      false, true },
+        { A::Duplicate,         H::Live,      false, false, R::Kept,        true,  true },
         { A::Duplicate,         H::Live,      false, true,  R::Kept,        true,  true },
         { A::Duplicate,         H::Live,      true,  false, R::InStep,      false, true },
         { A::Duplicate,         H::Live,      true,  true,  R::Kept,        true,  true },

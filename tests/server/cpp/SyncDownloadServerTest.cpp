@@ -1,8 +1,10 @@
 #include "ServerTestSupport.h"
 
+#include "core/categories/TagService.h"
 #include "core/db/CategoryMemberDao.h"
 #include "core/db/DBHelper.h"
 #include "core/db/Database.h"
+#include "core/db/TagDao.h"
 #include "core/sync/SharedCategoryCleanupUtil.h"
 #include "core/sync/SyncV2All.h"
 
@@ -130,4 +132,58 @@ TEST_F(SyncDownloadServerTest, LostSharedCategoryIsRemovedByTheNextDownload)
     EXPECT_NE(drive(CategoryMemberDao::instance().queryOne(root, userId))->state, 1);
     EXPECT_EQ(integer("SELECT COUNT(*) FROM Category WHERE categoryIndexId = ?", { root }), 0);
     EXPECT_EQ(integer("SELECT COUNT(*) FROM Todo WHERE categoryIndexId = ?", { root }), 0);
+}
+
+// Another device of the user deletes a tag, this device deletes it too before it hears of that,
+// and the other device then makes a tag of the same title again, which brings its own deleted tag
+// back. This device's deletion meets the server's tombstone and is taken there; the server's
+// account of what it took shows it, between the other device's deletion and the tag made again,
+// and this device then holds the tag as the server does.
+TEST_F(SyncDownloadServerTest, DeletionMeetingAnotherDevicesDeletionBeforeTheTagIsMadeAgain)
+{
+    const QString id = QStringLiteral("tag-%1").arg(userId);
+    const auto tagRow = [&](qint64 stamp) {
+        return QJsonObject { { "tagIndexId", id }, { "title", "出差" }, { "color", "ff336699" },
+            { "syncTime", stamp }, { "version", stamp } };
+    };
+    const qint64 created
+        = applyElsewhere(userId, { mutation(QStringLiteral("tag"), QStringLiteral("upsert"), tagRow(1)) })
+              .at(0)
+              .toObject()
+              .value("applied_rev")
+              .toInteger();
+    drive(SyncV2All::pull());
+    const Tag here = drive(TagDao::instance().getTagWithTagIndexId(id)).value();
+    ASSERT_EQ(here.syncState, 100);
+
+    const qint64 deleted = applyElsewhere(
+        userId, { mutation(QStringLiteral("tag"), QStringLiteral("delete"), tagRow(2), created) })
+                               .at(0)
+                               .toObject()
+                               .value("applied_rev")
+                               .toInteger();
+    drive(TagService::instance().remove(here));
+    drive(SyncV2All::push());
+    EXPECT_FALSE(drive(TagDao::instance().getTagWithTagIndexId(id)).has_value());
+
+    applyElsewhere(userId, { mutation(QStringLiteral("tag"), QStringLiteral("upsert"), tagRow(3), deleted) });
+    drive(SyncV2All::pull());
+    const std::optional<Tag> after = drive(TagDao::instance().getTagWithTagIndexId(id));
+    ASSERT_TRUE(after.has_value());
+    EXPECT_EQ(std::tuple(after->syncState, after->version, after->title),
+        std::tuple(100, 3, QStringLiteral("出差")));
+
+    QStringList story;
+    for (const QJsonValue &v : control(QStringLiteral("/__test/sync/applied"), { { "userId", userId } })
+                                   .value("applied")
+                                   .toArray()) {
+        const QJsonObject e = v.toObject();
+        if (e.value("id").toString() == id) {
+            const bool here = e.value("mutation_id").toString().startsWith(deviceId + QLatin1Char(':'));
+            story.append((here ? QStringLiteral("here ") : QStringLiteral("elsewhere "))
+                + e.value("action").toString());
+        }
+    }
+    EXPECT_EQ(story.join(QStringLiteral(", ")).toStdString(),
+        "elsewhere upsert, elsewhere delete, here delete, elsewhere upsert");
 }

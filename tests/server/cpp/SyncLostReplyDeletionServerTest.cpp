@@ -55,6 +55,29 @@ public:
         return {};
     }
 
+    // A tag made here and uploaded; its id.
+    QString uploadedTag(const QString &title)
+    {
+        const QString id
+            = drive(TagService::instance().insert(Tag { .title = title })).value_or(Tag {}).tagIndexId;
+        drive(SyncV2All::push());
+        EXPECT_FALSE(serverTag(id).isEmpty());
+        return id;
+    }
+    // The server takes the tag's queued mutation, under its id, as `action` with `payload` on the
+    // revision it holds, and its answer never reaches this device.
+    void takenWithAnswerLost(const QString &id, const QString &action, const QJsonObject &payload)
+    {
+        const std::optional<SyncV2PendingMutation> pending = drive(
+            SyncV2PendingMutationDao::instance().queryPendingByEntity(id, QStringLiteral("tag"), userId));
+        ASSERT_TRUE(pending.has_value());
+        const QJsonObject item { { "entity_type", "tag" }, { "action", action },
+            { "mutation_id", pending->mutationId }, { "payload", payload },
+            { "base_rev", serverTag(id).value(QStringLiteral("server_rev")).toInteger() } };
+        control(QStringLiteral("/__test/sync/apply"),
+            { { "userId", userId }, { "deviceId", deviceId }, { "mutations", QJsonArray { item } } });
+    }
+
     qint64 userId = 0;
     SyncV2PendingIntentService intents;
 };
@@ -89,13 +112,8 @@ TEST_F(LostReplyDeletionTest, DuplicateOfAnOlderVersionIsNotTakenForTheChange)
 {
     for (const bool deleteIt : { true, false }) {
         SCOPED_TRACE(deleteIt ? "deleted" : "renamed");
-        const QString id = drive(TagService::instance().insert(Tag { .title = QStringLiteral("开会") }))
-                               .value_or(Tag {})
-                               .tagIndexId;
-        ASSERT_FALSE(id.isEmpty());
-        drive(SyncV2All::push());
+        const QString id = uploadedTag(QStringLiteral("开会"));
         const QJsonObject before = serverTag(id);
-        ASSERT_FALSE(before.isEmpty());
         Tag tag = drive(TagDao::instance().getTagWithTagIndexId(id)).value();
         if (deleteIt) {
             drive(TagService::instance().remove(tag));
@@ -103,17 +121,10 @@ TEST_F(LostReplyDeletionTest, DuplicateOfAnOlderVersionIsNotTakenForTheChange)
             tag.title = QStringLiteral("周会");
             drive(TagService::instance().update(tag));
         }
-        const std::optional<SyncV2PendingMutation> pending = drive(
-            SyncV2PendingMutationDao::instance().queryPendingByEntity(id, QStringLiteral("tag"), userId));
-        ASSERT_TRUE(pending.has_value());
         // The server took this id once already, for the tag as it was before the change.
         QJsonObject older = before;
         older.remove(QStringLiteral("server_rev"));
-        const QJsonObject item { { "entity_type", "tag" }, { "action", "upsert" },
-            { "mutation_id", pending->mutationId }, { "payload", older },
-            { "base_rev", before.value(QStringLiteral("server_rev")).toInteger() } };
-        control(QStringLiteral("/__test/sync/apply"),
-            { { "userId", userId }, { "deviceId", deviceId }, { "mutations", QJsonArray { item } } });
+        takenWithAnswerLost(id, QStringLiteral("upsert"), older);
 
         drive(SyncV2All::push());
         drive(SyncV2All::push());
@@ -126,4 +137,31 @@ TEST_F(LostReplyDeletionTest, DuplicateOfAnOlderVersionIsNotTakenForTheChange)
             EXPECT_EQ(drive(TagDao::instance().getTagWithTagIndexId(id)).value().syncState, 100);
         }
     }
+}
+
+// A tag deleted here whose deletion the server took while its answer was lost, then made again by
+// its title before the deletion went again (the title brings the deleted tag back, and the tag's
+// queued mutation, under the same id, now carries it alive): the "duplicate" that answers that
+// id repeats the deletion's result, which says nothing of the tag made again, and the tag reaches
+// the server alive.
+TEST_F(LostReplyDeletionTest, TagMadeAgainAfterItsDeletionsLostAnswerReachesTheServer)
+{
+    const QString id = uploadedTag(QStringLiteral("出差"));
+    const Tag deleted = drive(TagDao::instance().getTagWithTagIndexId(id)).value();
+    drive(TagService::instance().remove(deleted));
+    takenWithAnswerLost(id, QStringLiteral("delete"), deleted.toJson().toJsonObject());
+    ASSERT_EQ(serverTag(id).value(QStringLiteral("syncState")).toInt(), -1);
+
+    const std::optional<Tag> again
+        = drive(TagService::instance().insert(Tag { .title = QStringLiteral("出差") }));
+    ASSERT_TRUE(again.has_value());
+    ASSERT_EQ(again->tagIndexId, id);
+    drive(SyncV2All::push());
+    drive(SyncV2All::push());
+    const QJsonObject row = serverTag(id);
+    EXPECT_EQ(row.value(QStringLiteral("syncState")).toInt(), 100)
+        << "not alive on the server: " << QJsonDocument(row).toJson().toStdString();
+    const Tag here = drive(TagDao::instance().getTagWithTagIndexId(id)).value();
+    EXPECT_EQ(std::tuple(here.syncState, here.serverRev),
+        std::tuple(qint64(100), row.value(QStringLiteral("server_rev")).toInteger()));
 }
