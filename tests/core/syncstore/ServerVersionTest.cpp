@@ -16,7 +16,7 @@ using namespace tarnwick::test;
 
 namespace {
 
-constexpr qint64 kUser = 7;
+constexpr qint64 kSignedIn = 7;
 
 class ServerVersionTest : public SyncSessionTest
 {
@@ -42,7 +42,7 @@ protected:
 };
 
 // What names a record, of one type, in one field.
-struct Namer
+struct NamingField
 {
     const char *type;
     const char *field;
@@ -50,19 +50,30 @@ struct Namer
 
 // A record naming its parent: the server's own (in step, on a revision), made here and never sent
 // (new, no revision), or moved here under its parent and not sent yet (edited, on a revision).
-enum class Kind { Own, MadeHere, MovedHere };
+enum class Naming { Own, MadeHere, MovedHere };
+
+// The sync state a naming record is stored with.
+qint64 stateOf(Naming naming)
+{
+    switch (naming) {
+    case Naming::Own:
+        return 100;
+    case Naming::MadeHere:
+        return 0;
+    case Naming::MovedHere:
+        break;
+    }
+    return 1;
+}
 
 // A record of `type` of this user's, titled by its id, naming `parent` in `field` (none: nothing).
-FieldMap recordOf(const QString &type, const QString &id, const char *field, const QString &parent, Kind kind)
+FieldMap namingRecord(
+    const QString &type, const QString &id, const char *field, const QString &parent, Naming kind)
 {
     const SyncEntityDesc *desc = SyncEntityDesc::byType(type);
-    QJsonObject json { { QString::fromLatin1(desc->idField), id },
-        { "syncState",
-            kind == Kind::Own            ? 100
-                : kind == Kind::MadeHere ? 0
-                                         : 1 },
-        { "syncTime", 10 }, { "version", 1 }, { "userId", kUser },
-        { "serverRev", kind == Kind::MadeHere ? 0 : 3 } };
+    QJsonObject json { { QString::fromLatin1(desc->idField), id }, { "syncState", stateOf(kind) },
+        { "syncTime", 10 }, { "version", 1 }, { "userId", kSignedIn },
+        { "serverRev", kind == Naming::MadeHere ? 0 : 3 } };
     if (field) {
         json.insert(QString::fromLatin1(field), parent);
     }
@@ -104,7 +115,7 @@ TEST_F(ServerVersionTest, WhatNamesTheRecordIsLeftByCopyKind)
             -2, true },
         { "deleted-tag", "tag", { { "syncState", -1 } }, std::nullopt, true },
     };
-    const QList<std::pair<const char *, Namer>> namers {
+    const QList<std::pair<const char *, NamingField>> namers {
         { "todo", { "todo", "parentIndexId" } },
         { "todo", { "todo_tag", "todoIndexId" } },
         { "todo", { "trob", "todoIndexId" } },
@@ -117,12 +128,12 @@ TEST_F(ServerVersionTest, WhatNamesTheRecordIsLeftByCopyKind)
         { "download",
             [](const QString &type, const QString &id, QJsonObject row) {
                 row.insert(SyncEntityDesc::byType(type)->clientIdKeys.first(), id);
-                drive(SyncDownloadApply::apply({ { type, QJsonArray { row } } }, kUser));
+                drive(SyncDownloadApply::apply({ { type, QJsonArray { row } } }, kSignedIn));
             } },
         { "keep-server",
             [](const QString &type, const QString &id, QJsonObject row) {
                 ASSERT_TRUE(drive(SyncConflictResolution::resolveConflictByKeepingServer(
-                    id, type, SyncV2SnapshotNormalizer::normalize(row), kUser, {})));
+                    id, type, SyncV2SnapshotNormalizer::normalize(row), kSignedIn, {})));
             } },
     };
     for (const auto &[path, take] : paths) {
@@ -131,18 +142,18 @@ TEST_F(ServerVersionTest, WhatNamesTheRecordIsLeftByCopyKind)
             const QString type = QString::fromLatin1(kind.type);
             const SyncEntityDesc *desc = SyncEntityDesc::byType(type);
             const QString parent = QStringLiteral("%1-%2").arg(QLatin1String(path), QLatin1String(kind.name));
-            insert(desc->table, recordOf(type, parent, nullptr, QString(), Kind::Own));
-            QList<std::tuple<Namer, Kind, QString>> named;
+            insert(desc->table, namingRecord(type, parent, nullptr, QString(), Naming::Own));
+            QList<std::tuple<NamingField, Naming, QString>> named;
             for (const auto &[parentType, namer] : namers) {
                 if (type != QLatin1String(parentType)) {
                     continue;
                 }
-                for (const Kind k : { Kind::Own, Kind::MadeHere, Kind::MovedHere }) {
+                for (const Naming k : { Naming::Own, Naming::MadeHere, Naming::MovedHere }) {
                     const QString id = QStringLiteral("%1:%2:%3:%4")
                                            .arg(parent, QLatin1String(namer.type), QLatin1String(namer.field))
                                            .arg(int(k));
                     insert(SyncEntityDesc::byType(QLatin1String(namer.type))->table,
-                        recordOf(QLatin1String(namer.type), id, namer.field, parent, k));
+                        namingRecord(QLatin1String(namer.type), id, namer.field, parent, k));
                     named.append({ namer, k, id });
                 }
             }
@@ -160,12 +171,12 @@ TEST_F(ServerVersionTest, WhatNamesTheRecordIsLeftByCopyKind)
                 const auto now = stateAndParent(namerType, id, namer.field);
                 const bool link
                     = namerType == QLatin1String("todo_tag") || namerType == QLatin1String("trob");
-                if (k == Kind::Own || !kind.released || link) {
+                if (k == Naming::Own || !kind.released || link) {
                     // As it was: the server's own, kept with a record that may come back, or a link
                     // or mark, which goes up as it is.
                     ASSERT_TRUE(now);
                     EXPECT_EQ(now->second, parent);
-                    EXPECT_EQ(now->first, k == Kind::Own ? 100 : k == Kind::MadeHere ? 0 : 1);
+                    EXPECT_EQ(now->first, stateOf(k));
                 } else {
                     ASSERT_TRUE(now);
                     EXPECT_EQ(now->second, QString()) << "left under a record deleted for good";
@@ -189,11 +200,11 @@ TEST_F(ServerVersionTest, AVersionWithoutARevisionMarksTheRecordHeld)
             .syncState = 1,
             .syncTime = 10,
             .version = 1,
-            .userId = kUser }
+            .userId = kSignedIn }
             .toJson());
     const auto keepServer = [](const char *snapshot) {
         return drive(SyncConflictResolution::resolveConflictByKeepingServer(QStringLiteral("c"),
-            QStringLiteral("category"), QJsonDocument::fromJson(snapshot).object(), kUser, {}));
+            QStringLiteral("category"), QJsonDocument::fromJson(snapshot).object(), kSignedIn, {}));
     };
     ASSERT_TRUE(keepServer(R"({"title":"云端","syncState":100})"));
     EXPECT_TRUE(marked(QStringLiteral("c")));
