@@ -43,28 +43,27 @@ void removeOn(SqlConnection &c, const SyncEntityDesc &desc, const QString &id, q
 }
 
 // The ids of `desc`'s records of the user naming `parentId` in `field` that are not confirmed
-// deletions (with `onlyUnsent`, only those holding a live change the server never had), and those
-// of them the server cannot hold. A record with a mutation in flight is among them: its row moves
-// now and its sent payload stays as it went, so its answer finds the record edited since and the
-// move goes up after it. Runs on the worker.
+// deletions (with `onlyNeverStored`, only those the server cannot hold), and those of them the
+// server cannot hold. A record with a mutation in flight is among them: its row moves now and its
+// sent payload stays as it went, so its answer finds the record edited since and the move goes up
+// after it. Runs on the worker.
 std::pair<QStringList, QSet<QString>> namingOn(SqlConnection &c, const SyncEntityDesc &desc,
-    const QByteArray &field, const QString &parentId, qint64 userId, bool onlyUnsent)
+    const QByteArray &field, const QString &parentId, qint64 userId, bool onlyNeverStored)
 {
     const QString idColumn = QString::fromLatin1(desc.idField);
     const QString neverStored = SyncRecordRules::neverStoredSql(desc, desc.table, true);
     const ResultSet rows = c.query(
         QStringLiteral("SELECT %1, CASE WHEN %2 THEN 1 ELSE 0 END FROM %3 WHERE %3.userId = ? AND %4 = ? AND "
-                       "syncState != -2%5 ORDER BY id")
-            .arg(idColumn, neverStored, desc.table, QString::fromLatin1(field),
-                onlyUnsent ? QStringLiteral(" AND ") + SyncRecordRules::unsentLiveChangeSql(desc, desc.table)
-                           : QString()),
+                       "syncState != -2 ORDER BY id")
+            .arg(idColumn, neverStored, desc.table, QString::fromLatin1(field)),
         { QString(), userId, parentId });
     std::pair<QStringList, QSet<QString>> found;
     for (int r = 0; r < rows.rowCount(); ++r) {
         const QString id = rows.at(r, 0).text();
-        if (!id.isEmpty()) {
+        const bool neverStoredHere = rows.at(r, 1).integer() == 1;
+        if (!id.isEmpty() && (neverStoredHere || !onlyNeverStored)) {
             found.first.append(id);
-            if (rows.at(r, 1).integer() == 1) {
+            if (neverStoredHere) {
                 found.second.insert(id);
             }
         }
@@ -128,25 +127,26 @@ int markDeletedOn(SqlConnection &c, const SyncEntityDesc &desc, const QString &i
 // or a sub-category to the top level. With `Release::All` (a record that never reached the server)
 // everything naming it leaves it, and what cannot be without it (a task's tag links and key-task
 // marks, a tag's links) goes: removed when the server cannot hold it, else marked deleted so that
-// its deletion goes up. With `Release::UnsentOnly` (a record the server deleted for good) only the
-// tasks and sub-lists holding a change of this device's the server never had move: the server's
-// own records stay as the server has them, and links and marks stay and go up as they are (the
-// server keeps a deleted record's id). Runs on the worker, in the caller's transaction.
+// its deletion goes up. With `Release::NeverStoredOnly` (a record the server deleted for good) only
+// the tasks and sub-lists the server cannot hold (made here, never sent) move: what the server
+// holds stays as the server has it (with an edit of this device's, it goes up there), and links
+// and marks stay and go up as they are (the server keeps a deleted record's id). Runs on the
+// worker, in the caller's transaction.
 void releaseChildrenOn(SqlConnection &c, const SyncEntityDesc &desc, const QString &id, qint64 userId,
     qint64 nowMs, SyncLocalRemoval::Release mode, GivenUpDrop &out)
 {
-    const bool onlyUnsent = mode == SyncLocalRemoval::Release::UnsentOnly;
+    const bool onlyNeverStored = mode == SyncLocalRemoval::Release::NeverStoredOnly;
     for (const SyncEntityDesc &child : SyncEntityDesc::all()) {
         const bool movable
             = child.entityType == QLatin1String("todo") || child.entityType == QLatin1String("category");
-        if (onlyUnsent && !movable) {
+        if (onlyNeverStored && !movable) {
             continue;
         }
         for (const SyncEntityDesc::ParentRef &ref : child.parents) {
             if (ref.entityType != desc.entityType) {
                 continue;
             }
-            const auto [ids, neverStored] = namingOn(c, child, ref.field, id, userId, onlyUnsent);
+            const auto [ids, neverStored] = namingOn(c, child, ref.field, id, userId, onlyNeverStored);
             if (ids.isEmpty()) {
                 continue;
             }

@@ -51,10 +51,10 @@ public:
         QStringList changedTypes;
     };
     // Which of the records naming a record leave it: all of them (a record the server never had
-    // leaves this device), or only the tasks and sub-lists holding a change the server never had
-    // (the server deleted the record for good: its own records stay as it has them, and links and
-    // marks made here go up as they are).
-    enum class Release { All, UnsentOnly };
+    // leaves this device), or only the tasks and sub-lists the server cannot hold (the server
+    // deleted the record for good: what it holds stays as it has it, and links and marks made here
+    // go up as they are).
+    enum class Release { All, NeverStoredOnly };
     // What names the record `id` of `desc` leaves it, by `mode` (see dropGivenUpCreation for what
     // becomes of each kind). Runs on the worker, in the caller's transaction.
     static void releaseOn(SqlConnection &c, const SyncEntityDesc &desc, const QString &id, qint64 userId,

@@ -136,31 +136,19 @@ QString SyncRecordRules::neverStoredSql(const SyncEntityDesc &desc, const QStrin
             unknownToServerSql(desc, alias, setsAsideOne));
 }
 
-namespace {
-// The record under `alias` holds a change the user gave up and has not edited since.
-QString givenUpUnchangedSql(const SyncEntityDesc &desc, const QString &alias)
-{
-    const QString g = QStringLiteral("g");
-    return QStringLiteral("EXISTS (SELECT 1 FROM SyncV2PendingMutation g WHERE %1 AND g.state = '%2' AND "
-                          "%3.syncTime <= %4 AND %3.version <= %5)")
-        .arg(rowsOfRecord(desc, alias, g), SyncRecordRules::kGivenUp, alias,
-            sentNumber(g, { QStringLiteral("syncTime"), QStringLiteral("sync_time") }),
-            sentNumber(g, { QStringLiteral("version") }));
-}
-} // namespace
-
 QString SyncRecordRules::holdsChangeSql(const SyncEntityDesc &desc, const QString &alias)
 {
+    const QString g = QStringLiteral("g");
+    const QString givenUpUnchanged
+        = QStringLiteral("EXISTS (SELECT 1 FROM SyncV2PendingMutation g WHERE %1 AND g.state = '%2' AND "
+                         "%3.syncTime <= %4 AND %3.version <= %5)")
+              .arg(rowsOfRecord(desc, alias, g), kGivenUp, alias,
+                  sentNumber(g, { QStringLiteral("syncTime"), QStringLiteral("sync_time") }),
+                  sentNumber(g, { QStringLiteral("version") }));
     return QStringLiteral("((%1.syncState IN (%2) OR (%3 < %4 AND %1.syncState NOT IN (%5))) AND NOT %6)")
         .arg(alias, sqlList(kUnsentLiveStates), revisionOf(alias))
         .arg(kFirstRevision)
-        .arg(sqlList(kDeletedStates), givenUpUnchangedSql(desc, alias));
-}
-
-QString SyncRecordRules::unsentLiveChangeSql(const SyncEntityDesc &desc, const QString &alias)
-{
-    return QStringLiteral("(%1.syncState IN (%2) AND NOT %3)")
-        .arg(alias, sqlList(kUnsentLiveStates), givenUpUnchangedSql(desc, alias));
+        .arg(sqlList(kDeletedStates), givenUpUnchanged);
 }
 
 QString SyncRecordRules::unsentParentSql(const SyncEntityDesc &parent, const QString &alias)

@@ -54,12 +54,6 @@ public:
     // and has not edited since. An SQL condition without arguments.
     static QString holdsChangeSql(const SyncEntityDesc &desc, const QString &alias);
 
-    // The record of `desc`'s table under `alias` was made or changed here (new or edited, not
-    // deleted) and that change has not reached the server; a change the user gave up and has not
-    // edited since is no such change: it waits for the server's version. An SQL condition without
-    // arguments.
-    static QString unsentLiveChangeSql(const SyncEntityDesc &desc, const QString &alias);
-
     // A row of SyncV2PendingMutation under `alias` shows that the server may hold its record
     // although this device keeps no revision of it: one in flight (a creation whose reply was lost
     // may have been applied), a conflict (the server answered with its version), the mark that

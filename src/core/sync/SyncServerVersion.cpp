@@ -190,13 +190,13 @@ SyncServerVersion::Outcome SyncServerVersion::takeOn(SqlConnection &c, const Wri
     }
     serverVersionSettleMarks(c, desc, id, settle, !removes && version.rev < 1, userId);
 
-    // Gone for good: what was made or moved under it here and never sent leaves it. A task in the
-    // trash keeps everything under it.
+    // Gone for good: what was made under it here and never reached the server leaves it. A task in
+    // the trash keeps everything under it.
     const bool goneForGood = deleted && !(desc.hasTrash && version.deleteTime > 1);
     if (goneForGood && present) {
         SyncLocalRemoval::Released released;
         SyncLocalRemoval::releaseOn(
-            c, desc, id, userId, nowMs, SyncLocalRemoval::Release::UnsentOnly, released);
+            c, desc, id, userId, nowMs, SyncLocalRemoval::Release::NeverStoredOnly, released);
         const QStringList touched = released.removedTypes + released.changedTypes;
         for (const QString &type : QSet<QString>(touched.cbegin(), touched.cend())) {
             const ChangeHub::Table table = SyncEntityDesc::byType(type)->stream;

@@ -87,11 +87,12 @@ FieldMap namingRecord(
 } // namespace
 
 // The server's version of a record is taken the same way whatever brought it (a download, the
-// answer 保留云端): the server's own sub-tasks, tasks, sub-lists, links and marks stay as the server
-// has them, whatever the version is. A task or sub-list made or moved here and never sent leaves
-// the record only where the record is gone for good, for where it can live (as an edit that goes
-// up); links and marks made here stay; under a task in the trash everything stays, so that a
-// restore brings it back whole.
+// answer 保留云端): what the server holds of the sub-tasks, tasks, sub-lists, links and marks naming
+// it stays as the server has it (also one moved under it here: that move goes up as it is),
+// whatever the version is. A task or sub-list made here that never reached the server leaves the
+// record only where the record is gone for good, for where it can live (as an edit that goes up);
+// links and marks made here stay; under a task in the trash everything stays, so that a restore
+// brings it back whole.
 TEST_F(ServerVersionTest, WhatNamesTheRecordIsLeftByCopyKind)
 {
     const QJsonObject base { { "syncTime", 20 }, { "version", 2 }, { "server_rev", 6 } };
@@ -171,9 +172,9 @@ TEST_F(ServerVersionTest, WhatNamesTheRecordIsLeftByCopyKind)
                 const auto now = stateAndParent(namerType, id, namer.field);
                 const bool link
                     = namerType == QLatin1String("todo_tag") || namerType == QLatin1String("trob");
-                if (k == Naming::Own || !kind.released || link) {
-                    // As it was: the server's own, kept with a record that may come back, or a link
-                    // or mark, which goes up as it is.
+                if (k != Naming::MadeHere || !kind.released || link) {
+                    // As it was: what the server holds (its edit here goes up as it is), what is kept
+                    // with a record that may come back, or a link or mark, which goes up as it is.
                     ASSERT_TRUE(now);
                     EXPECT_EQ(now->second, parent);
                     EXPECT_EQ(now->first, stateOf(k));
