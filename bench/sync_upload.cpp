@@ -6,6 +6,12 @@
 //   of the per-task times at 10,000 and 1,000.
 // - EditOneTask/signedIn|guest: one field of one task of a 10,000-task profile changed through
 //   the task service, call to completion, median of 200, signed in with sync on and as a guest.
+// - FirstUploadOfATree: the first upload of 200 new lists holding 5,000 new tasks nested three deep
+//   (each task made before its sub-tasks), against the test server of tests/server started for the
+//   run (Node.js and its packages, scripts/install-node-deps.sh) in its strict mode, which refuses a
+//   record whose parent it never stored: the mutate requests made (at most ceil(n/50) + 3 for the
+//   tasks when every request of a pass is full), the mutations they carried and the wall time of
+//   the run, server included. Skipped with a message when the server cannot be started.
 //
 // Usage: bench_sync_upload [--benchmark_filter=...]   (e.g. 'BM_Upload/1000/' for one size)
 
@@ -16,6 +22,7 @@
 #include "core/db/Database.h"
 #include "core/db/SqlBuilder.h"
 #include "core/db/SqlConnection.h"
+#include "core/model/CategoryEntity.h"
 #include "core/net/ApiConfig.h"
 #include "core/net/DioManager.h"
 #include "core/net/FileSecretBackend.h"
@@ -30,11 +37,16 @@
 #include "SyncBenchSupport.h"
 
 #include <QCoreApplication>
+#include <QCoro/QCoroNetworkReply>
 #include <QCoroTask>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -114,12 +126,42 @@ QString onDataDisk()
     return data + QStringLiteral("/tarnwick-bench-XXXXXX");
 }
 
+// The rows of a new profile, written straight into its database before the application opens it.
+using ProfileRows = std::function<void(SqlConnection &db)>;
+
+// `tasks` synced tasks.
+ProfileRows syncedTasks(int tasks)
+{
+    return [tasks](SqlConnection &db) {
+        for (int i = 0; i < tasks; ++i) {
+            const FieldMap row = Todo { .todoIndexId = benchTodoId(i),
+                .importantLevel = i % 3,
+                .generateTime = 1735689600000 + i,
+                .trend = 10000 + i * 13,
+                .title = QStringLiteral("第%1个待办：整理本周的会议记录").arg(i),
+                .syncState = 100,
+                .syncTime = 1735689600000 + i * 7,
+                .version = 1,
+                .userId = kBenchUser,
+                .ownerId = kBenchUser,
+                .serverRev = 1 + i }
+                                     .toJson();
+            db.execute(SqlBuilder::insert(QStringLiteral("Todo"), row, ConflictAlgorithm::Ignore),
+                SqlBuilder::valuesOf(row));
+        }
+    };
+}
+
 // A signed-in profile (settings, token, database) in a folder on the application's data disk,
-// with `tasks` synced tasks.
+// with `tasks` synced tasks, or the rows `fill` writes.
 class SyncProfile
 {
 public:
     explicit SyncProfile(int tasks)
+        : SyncProfile(syncedTasks(tasks))
+    {
+    }
+    explicit SyncProfile(const ProfileRows &fill)
         : dir(onDataDisk())
     {
         SpUtil::resetForTests();
@@ -134,22 +176,7 @@ public:
         DBHelper::resetForTests();
         auto db = SqlConnection::open(dir.filePath(QStringLiteral("tarnwick.db")));
         db->execute(QStringLiteral("BEGIN"));
-        for (int i = 0; i < tasks; ++i) {
-            const FieldMap row = Todo { .todoIndexId = benchTodoId(i),
-                .importantLevel = i % 3,
-                .generateTime = 1735689600000 + i,
-                .trend = 10000 + i * 13,
-                .title = QStringLiteral("第%1个待办：整理本周的会议记录").arg(i),
-                .syncState = 100,
-                .syncTime = 1735689600000 + i * 7,
-                .version = 1,
-                .userId = kBenchUser,
-                .ownerId = kBenchUser,
-                .serverRev = 1 + i }
-                                     .toJson();
-            db->execute(SqlBuilder::insert(QStringLiteral("Todo"), row, ConflictAlgorithm::Ignore),
-                SqlBuilder::valuesOf(row));
-        }
+        fill(*db);
         db->execute(QStringLiteral("COMMIT"));
         DBHelper::setPathForTests(dir.filePath(QStringLiteral("tarnwick.db")));
         QCoro::waitFor(DBHelper::getDB());
@@ -196,6 +223,112 @@ public:
     CannedServer server;
     SyncV2PendingIntentService intents;
 };
+
+// The test server of tests/server, started in a state folder of its own for as long as it lives;
+// `base` stays empty when it could not be started.
+class TestServer
+{
+public:
+    TestServer()
+    {
+        const QString launch = QStringLiteral(TARNWICK_TEST_SERVER_DIR "/launch.js");
+        if (QProcess::execute(QStringLiteral("node"), { launch, QStringLiteral("start"), state.path() })
+            != 0) {
+            return;
+        }
+        QFile port(state.filePath(QStringLiteral("port")));
+        if (port.open(QIODevice::ReadOnly)) {
+            base = QStringLiteral("http://127.0.0.1:") + QString::fromLatin1(port.readAll().trimmed());
+        }
+    }
+    ~TestServer()
+    {
+        if (!base.isEmpty()) {
+            QProcess::execute(QStringLiteral("node"),
+                { QStringLiteral(TARNWICK_TEST_SERVER_DIR "/launch.js"), QStringLiteral("stop"),
+                    state.path() });
+        }
+    }
+    TestServer(const TestServer &) = delete;
+    TestServer &operator=(const TestServer &) = delete;
+
+    // Calls one of the server's test-only control endpoints ("/__test/...").
+    QJsonObject control(const QString &path, const QJsonObject &args)
+    {
+        return QCoro::waitFor(
+            [](QNetworkAccessManager *network, QUrl url, QByteArray body) -> QCoro::Task<QJsonObject> {
+                QNetworkRequest request(url);
+                request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+                QNetworkReply *reply = network->post(request, body);
+                co_await qCoro(reply).waitForFinished();
+                const QByteArray answer = reply->readAll();
+                reply->deleteLater();
+                co_return QJsonDocument::fromJson(answer).object();
+            }(&network, QUrl(base + path), QJsonDocument(args).toJson(QJsonDocument::Compact)));
+    }
+
+    QTemporaryDir state;
+    QString base;
+    QNetworkAccessManager network;
+};
+
+// The real client, counting the mutate requests it makes.
+class CountingDio : public DioManager
+{
+public:
+    int mutateRequests = 0;
+
+protected:
+    QCoro::Task<RawReply> exchange(Exchange exchange) override
+    {
+        if (exchange.path == QLatin1String("/sync/v2/mutate")) {
+            ++mutateRequests;
+        }
+        QCoro::Task<RawReply> sending = DioManager::exchange(std::move(exchange));
+        co_return co_await sending;
+    }
+};
+
+constexpr int kTreeLists = 200;
+constexpr int kTreeTasksPerList = 25;
+constexpr int kTreeDepth = 3;
+
+// New lists, each with new tasks in chains three deep made parent first (a task, its sub-task,
+// that one's sub-task, then the next chain), as a first upload finds them after a guest's data
+// passed to the user.
+void newTree(SqlConnection &db)
+{
+    for (int l = 0; l < kTreeLists; ++l) {
+        const QString list = QStringLiteral("7_1735689600000_l%1").arg(l, 4, 10, QLatin1Char('0'));
+        const FieldMap category = CategoryEntity { .categoryIndexId = list,
+            .title = QStringLiteral("清单 %1").arg(l),
+            .syncState = 0,
+            .syncTime = 1735689600000 + l,
+            .version = 1,
+            .userId = kBenchUser,
+            .ownerId = kBenchUser }
+                                      .toJson();
+        db.execute(SqlBuilder::insert(QStringLiteral("Category"), category, ConflictAlgorithm::None),
+            SqlBuilder::valuesOf(category));
+        QString parent;
+        for (int t = 0; t < kTreeTasksPerList; ++t) {
+            const int i = l * kTreeTasksPerList + t;
+            const FieldMap row = Todo { .todoIndexId = benchTodoId(i),
+                .parentIndexId = t % kTreeDepth == 0 ? QString() : parent,
+                .categoryIndexId = list,
+                .title = QStringLiteral("第%1个待办").arg(i),
+                .syncState = 0,
+                .syncTime = 1735689600000 + i,
+                .version = 1,
+                .userId = kBenchUser,
+                .ownerId = kBenchUser }
+                                     .toJson();
+            db.execute(SqlBuilder::insert(QStringLiteral("Todo"), row, ConflictAlgorithm::None),
+                SqlBuilder::valuesOf(row));
+            parent = benchTodoId(i);
+        }
+    }
+}
 
 std::map<int, double> g_uploadUsPerTask;
 std::map<std::string, double> g_editMedianUs;
@@ -264,11 +397,56 @@ void BM_EditOneTask(benchmark::State &state)
     }
 }
 
+void BM_FirstUploadOfATree(benchmark::State &state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        TestServer server;
+        if (server.base.isEmpty()) {
+            state.SkipWithError("the test server could not be started (node, scripts/install-node-deps.sh)");
+            return;
+        }
+        auto profile = std::make_unique<SyncProfile>(&newTree);
+        ApiConfig config;
+        config.baseUrl = QUrl(server.base);
+        // The test server's own test-only signing constant.
+        config.signingConstant = QStringLiteral("TESTCONSTANT0123456789ABCDEFGH");
+        ApiConfig::setCurrent(config);
+        CountingDio client;
+        client.setOptions({ .retryDelaysMs = {} });
+        DioManager::setInstance(&client);
+        server.control(
+            QStringLiteral("/__test/user"), { { "userId", kBenchUser }, { "token", "bench-token" } });
+        server.control(QStringLiteral("/__test/sync/mode"),
+            { { "deviceId", "bench-device" }, { "strictParents", true } });
+        state.ResumeTiming();
+        QElapsedTimer wall;
+        wall.start();
+        QCoro::waitFor(SyncV2All::push());
+        const double ms = double(wall.nsecsElapsed()) / 1e6;
+        state.PauseTiming();
+        const QJsonObject applied
+            = server.control(QStringLiteral("/__test/sync/applied"), { { "userId", kBenchUser } });
+        state.counters["mutate_requests"] = client.mutateRequests;
+        state.counters["mutations_applied"]
+            = double(applied.value(QStringLiteral("applied")).toArray().size());
+        state.counters["refused"] = double(applied.value(QStringLiteral("refused")).toArray().size());
+        state.counters["wall_ms"] = ms;
+        std::printf("first upload of %d lists and %d tasks %d deep: %d mutate requests (bound %d), %.0f ms\n",
+            kTreeLists, kTreeLists * kTreeTasksPerList, kTreeDepth, client.mutateRequests,
+            (kTreeLists + 49) / 50 + (kTreeLists * kTreeTasksPerList + 49) / 50 + kTreeDepth, ms);
+        DioManager::setInstance(nullptr);
+        profile.reset();
+        state.ResumeTiming();
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_Upload)->Arg(1000)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
 // Signed in first: the guest run ends the shared profile.
 BENCHMARK(BM_EditOneTask)->Arg(1)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstUploadOfATree)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  g++ make cmake ninja-build pkg-config git ccache lld
+  g++ binutils make cmake ninja-build pkg-config git ccache lld
   qt6-base-dev libqt6opengl6-dev qt6-websockets-dev qt6-charts-dev qt6-multimedia-dev qt6-svg-dev
   qt6-l10n-tools qt6-tools-dev qt6-translations-l10n
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good

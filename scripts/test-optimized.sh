@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the core library as a release build compiles it (-O2) with its tests, and runs each core
-# test binary once as a whole. The other stages compile the core library with -Og or -O0: a fault
+# Builds the core library as a release build compiles it (-O2) with its tests, checks the unwind
+# entries of its binaries and of the development build's, and runs each core test binary once as a
+# whole. The other stages compile the core library with -Og or -O0: a fault
 # that only the optimiser brings out (an exception that no handler catches, a miscompiled loop)
 # fails here. TARNWICK_UNITY_BUILD and TARNWICK_DEBUG_INFO are read as scripts/test.sh reads them.
 set -euo pipefail
@@ -13,14 +14,15 @@ echo "== optimised core tests (build/optimized, -O2)"
   -- tarnwick_optimized_stage_tests
 # An unwind entry that covers no bytes hides the function at its address from the unwinder, so
 # that an exception thrown there ends the program whatever handler waits for it (CMakeLists.txt,
-# next to the linker's choice): no binary may hold one.
-find "$root/build/optimized/tests" -maxdepth 1 -type f -executable -name 'test_core_*' -print0 |
-  xargs -0 -P "$(nproc)" -I{} sh -c '
-    if readelf --debug-dump=frames "$1" 2>/dev/null | grep -qE "pc=([0-9a-f]+)\.\.\1$"; then
-      echo "unwind entry covering no bytes in $(basename "$1"):"
-      readelf --debug-dump=frames "$1" 2>/dev/null | grep -E "pc=([0-9a-f]+)\.\.\1$"
-      exit 1
-    fi' sh {}
-echo "unwind entries: none empty"
+# next to the linker's choice): no binary may hold one, neither this stage's nor those of the
+# development build, which scripts/test.sh builds before this stage and which holds what ships
+# (the application) and the UI tests. A missing tool or a binary that cannot be read fails the
+# check, as does finding nothing to check.
+"$root/scripts/check-unwind-entries.sh" \
+  "$root/build/optimized/tests/test_core_*" \
+  "$root/build/dev/tarnwick" \
+  "$root/build/dev/tests/test_ui_*" \
+  "$root/build/dev/tests/test_*" "$root/build/dev/tests/oracle_*" "$root/build/dev/tests/sync_*" \
+  "$root/build/dev/tests/tarnwick_*"
 export TZ=Asia/Shanghai LC_ALL=C.UTF-8 LANG=C.UTF-8 QT_QPA_PLATFORM=offscreen
 "$root/scripts/test-whole-binaries.sh" "$root/build/optimized/tests" 'test_core_*'

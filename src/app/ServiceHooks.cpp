@@ -37,7 +37,7 @@ void installServiceHooks()
     hooks.stopPeriodicProbe
         = [] { globalProviderContainer().read(serverConnectionProvider).stopPeriodicProbe(); };
     hooks.resetServerConnection = [] { globalProviderContainer().read(serverConnectionProvider).reset(); };
-    hooks.doAllWork = [] { SyncAll::doAllWork(); };
+    hooks.doAllWork = [](bool userAsked) { SyncAll::doAllWork(userAsked); };
     // Queued downloads run the download run, and leaving a shared category removes it here.
     SyncV2All::installDownload();
     // Edits of a signed-in user become pending mutations from here on (each intent checks the

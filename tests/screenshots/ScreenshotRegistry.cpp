@@ -12,6 +12,7 @@
 #include "core/categories/CurrentTagIndexIdNotifier.h"
 #include "core/categories/TagService.h"
 #include "core/db/CategoryDao.h"
+#include "core/detail/DetailFieldSaver.h"
 #include "core/entry/InputtingCoreDataNotifier.h"
 #include "core/focus/TomatoController.h"
 #include "core/shell/PageIndex.h"
@@ -29,6 +30,7 @@
 #include "ui/detail/DetailBottomWidgets.h"
 #include "ui/focus/ImmersiveFocusPage.h"
 #include "ui/detail/DetailEditorState.h"
+#include "ui/detail/DetailImageActions.h"
 #include "ui/detail/DetailNavigation.h"
 #include "ui/detail/DetailSheets.h"
 #include "ui/detail/ImagePreviewPage.h"
@@ -37,6 +39,7 @@
 #include "ui/detail/RichTextEdit.h"
 #include "ui/schedule/SchedulePage.h"
 #include "ui/schedule/WeekSummaryDetailPage.h"
+#include "ui/entry/InputUtilIconBtnGroupWidget.h"
 #include "ui/entry/MyInputWidget.h"
 #include "ui/lists/MemoNoteListView.h"
 #include "ui/lists/MemoPage.h"
@@ -501,6 +504,57 @@ std::function<void(ShotContext &)> toolbar(const QString &menu)
             }
         });
     };
+}
+
+// Pictures added to a task while its text is edited (the toolbar open): uploaded, they show in
+// the strip below the text.
+void picturesAddedWhileEditing(ShotContext &c)
+{
+    RichDetailPage *page = openDetail(c, QStringLiteral("准备演示文稿"), 1);
+    if (!page) {
+        return;
+    }
+    const QString id = page->item()->todo.todoIndexId;
+    const QString before = page->item()->todo.subImages;
+    page->contentEdit()->setFocus(Qt::MouseFocusReason);
+    page->editorState()->setEditing(true);
+    DetailImageActions::setPicker(
+        [](QWidget *, std::function<void(QStringList)> picked) { picked({ QStringLiteral("a.png") }); });
+    DetailImageActions::setUploader(
+        [](QStringList) -> QCoro::Task<QStringList> { co_return QStringList { kSamplePictureA }; });
+    page->addSubImages();
+    QPointer<RichDetailPage> shown(page);
+    c.afterwards([id, before, shown] {
+        DetailImageActions::setPicker({});
+        DetailImageActions::setUploader({});
+        if (shown) {
+            shown->editorState()->setEditing(false);
+        }
+        DetailFieldSaver::instance().save(id, [before](Todo &row) { row.subImages = before; });
+        QCoro::waitFor(DetailFieldSaver::instance().whenIdle());
+    });
+}
+
+QString addedPicturesLack(QWidget *shown)
+{
+    auto *strip = shown->window()->findChild<DetailImageStrip *>();
+    return strip && !strip->urls().isEmpty() ? QString() : QStringLiteral("the picture is not added yet");
+}
+
+// The entry panel's list picker, opened from its button once the button has been drawn.
+void entryCategoryPicker(ShotContext &c)
+{
+    entryPanel(c);
+    waitFor([&] {
+        auto *panel = c.window->findChild<MyInputWidget *>();
+        if (!panel || !panel->toolbar()) {
+            return false;
+        }
+        if (!panel->toolbar()->isCategoryPopupOpen()) {
+            panel->toolbar()->openCategoryPopup();
+        }
+        return panel->toolbar()->isCategoryPopupOpen();
+    });
 }
 
 void moreSheet(ShotContext &c)
@@ -1063,6 +1117,27 @@ void scheduleMonthRepeats(ShotContext &c)
     schedulePage(MyCalendarView::month)(c);
 }
 
+// What the month with the late task still lacks: the task among its events.
+static QString scheduleShowsLateTask(QWidget *shown)
+{
+    if (auto *page = qobject_cast<SchedulePage *>(shown)) {
+        for (const MyEvent &e : page->events()) {
+            if (e.subject() == kLateTaskTitle) {
+                return QString();
+            }
+        }
+    }
+    return QStringLiteral("the task at 23:30");
+}
+
+// The month view with a task today at 23:30: it shows on today only, not on tomorrow as well.
+void scheduleMonthLateTask(ShotContext &c)
+{
+    QCoro::waitFor(seedLateTask());
+    c.afterwards([] { QCoro::waitFor(forgetLateTask()); });
+    schedulePage(MyCalendarView::month)(c);
+}
+
 // The schedule title's date picker over the day view, as it opens for a day shown three days
 // on: that day on the selected fill, today on its own mark.
 void scheduleDatePicker(ShotContext &c)
@@ -1258,6 +1333,10 @@ std::vector<Shot> registeredShots()
         { QStringLiteral("entry-panel"), entry },
         { QStringLiteral("narrow-entry-panel"), entry, kNarrow },
         { QStringLiteral("dark-entry-panel"), entry, kWide, true },
+        { QStringLiteral("smallest-entry-category-picker"),
+            { entryCategoryPicker, QStringLiteral("entryCategoryPicker") }, kSmallest },
+        { QStringLiteral("dark-narrow-entry-category-picker"),
+            { entryCategoryPicker, QStringLiteral("entryCategoryPicker") }, kNarrow, true },
         // The memo and note tabs and search.
         { QStringLiteral("list-memo-tab"), memos },
         { QStringLiteral("list-note-tab"), notes },
@@ -1326,6 +1405,11 @@ std::vector<Shot> registeredShots()
         { QStringLiteral("detail-toolbar-heading"), toolbarOpen(QStringLiteral("paragraph_heading")) },
         { QStringLiteral("detail-toolbar-text-color"), toolbarOpen(QStringLiteral("style_text_color")) },
         { QStringLiteral("detail-more-sheet"), { moreSheet, sheet } },
+        { QStringLiteral("detail-pictures-added-while-editing"),
+            { picturesAddedWhileEditing, QStringLiteral("TaskDetailPage"), addedPicturesLack, true } },
+        { QStringLiteral("dark-detail-pictures-added-while-editing"),
+            { picturesAddedWhileEditing, QStringLiteral("TaskDetailPage"), addedPicturesLack, true }, kWide,
+            true },
         { QStringLiteral("detail-gallery"), { gallery, QStringLiteral("ImagePreviewPage"), picturesLack } },
         { QStringLiteral("detail-parent-picker"), parent },
         { QStringLiteral("narrow-detail-parent-picker"), parent, kNarrow },
@@ -1373,6 +1457,11 @@ std::vector<Shot> registeredShots()
         { QStringLiteral("large-schedule-timeline-week"), schedule(MyCalendarView::timelineWeek), QSize(1920, 1080) },
         { QStringLiteral("smallest-schedule-grid-week"), schedule(MyCalendarView::gridWeek), QSize(800, 600) },
         { QStringLiteral("dark-schedule-timeline-week"), schedule(MyCalendarView::timelineWeek), kWide, true },
+        { QStringLiteral("narrow-schedule-timeline-week"), schedule(MyCalendarView::timelineWeek), kNarrow },
+        { QStringLiteral("smallest-schedule-timeline-week"), schedule(MyCalendarView::timelineWeek),
+            kSmallest },
+        { QStringLiteral("schedule-month-late-task"),
+            { scheduleMonthLateTask, QStringLiteral("SchedulePage"), scheduleShowsLateTask, true } },
         { QStringLiteral("schedule-timeline-month"), schedule(MyCalendarView::timelineMonth) },
         { QStringLiteral("narrow-schedule-timeline-month"), schedule(MyCalendarView::timelineMonth), kNarrow },
         { QStringLiteral("schedule-agenda"), schedule(MyCalendarView::schedule) },

@@ -462,6 +462,34 @@ QCoro::Task<void> forgetDailyRepeat()
     CoreDataDao::instance().refreshStream();
 }
 
+const QString kLateTaskId = QStringLiteral("shot_late_task");
+
+QCoro::Task<void> seedLateTask()
+{
+    const QDate today = Clock::instance().today();
+    Todo t;
+    t.todoIndexId = kLateTaskId;
+    t.title = kLateTaskTitle;
+    t.type = 1;
+    t.userId = -1;
+    t.dateYear = today.year();
+    t.dateMonth = today.month();
+    t.dateDay = today.day();
+    t.timeHour = 23;
+    t.timeMinute = 30;
+    t.generateTime = Clock::instance().nowMs();
+    QCoro::Task<qint64> inserting = CoreDataDao::instance().insert(t, true);
+    co_await inserting;
+}
+
+QCoro::Task<void> forgetLateTask()
+{
+    QCoro::Task<void> removing
+        = removeRows(QStringLiteral("Todo"), QStringLiteral("todoIndexId"), { kLateTaskId });
+    co_await removing;
+    CoreDataDao::instance().refreshStream();
+}
+
 QCoro::Task<void> forgetTrobYear()
 {
     co_await removeRows(QStringLiteral("Trob"), QStringLiteral("todoIndexId"), trobYearMarked());

@@ -25,6 +25,11 @@ QCoro::Task<void> forgetTrobYear();
 // calendar's repeat marks; and its removal.
 QCoro::Task<void> seedDailyRepeat();
 QCoro::Task<void> forgetDailyRepeat();
+// A task today at 23:30 without an end (it lasts until midnight), for the calendar's day
+// filing; and its removal.
+inline const QString kLateTaskTitle = QStringLiteral("夜间备份");
+QCoro::Task<void> seedLateTask();
+QCoro::Task<void> forgetLateTask();
 
 // A shared list, as the members page pictures need it: its root category (coloured) and the
 // members the server lists for it, signed in as one of them (`asUser`, by default its owner) for

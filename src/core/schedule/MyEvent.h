@@ -52,8 +52,17 @@ struct MyEvent
     const QString &notes() const { return todo().content; }
     const QString &recurrenceId() const { return todo().groupIndexId; }
     QDate startDate() const { return localDateOf(startTime); }
-    // The last day the event covers (its end's date; an end before the start counts as the start).
-    QDate endDate() const { return localDateOf(std::max(startTime, endTime)); }
+    // The last day the event covers: its end's date, where an end before the start counts as the
+    // start. A timed event that ends at midnight after its start ends with the day before (a task
+    // at 23:30 lasts until 00:00 and covers no minute of the next day); all-day events and
+    // all-day periods end on their end date.
+    QDate endDate() const
+    {
+        if (!isAllDay && endTime > startTime && localMinuteOfDay(endTime) == 0) {
+            return localDateOf(endTime - 1);
+        }
+        return localDateOf(std::max(startTime, endTime));
+    }
 };
 
 using MyEventList = QList<MyEvent>;

@@ -140,18 +140,6 @@ MyEventList ScheduleEventSortUtil::sortScheduleEvents(
     return sorted;
 }
 
-QList<int> ScheduleEventSortUtil::sortIndices(
-    const MyEventList &events, QList<int> indices, const ScheduleSetting &setting)
-{
-    if (indices.size() < 2) {
-        return indices;
-    }
-    ScheduleEventOrder order(setting.importantTop, setting.sortMode());
-    std::stable_sort(indices.begin(), indices.end(),
-        [&](int a, int b) { return order(events.at(a), events.at(b)) < 0; });
-    return indices;
-}
-
 MyEventList ScheduleEventSortUtil::eventsCovering(const MyEventList &events, const QDate &day)
 {
     MyEventList out;

@@ -18,8 +18,6 @@ public:
     // The events that start on `day` (the day page), in list order: the schedule's list is
     // already ordered by the settings.
     static MyEventList eventsStartingOn(const MyEventList &events, const QDate &day);
-    // Indices into `events` in the order of the settings (the grid week's day cards).
-    static QList<int> sortIndices(const MyEventList &events, QList<int> indices, const ScheduleSetting &setting);
     // The selected day's list: the events covering it, sorted by the settings.
     static MyEventList selectedDateEvents(
         const MyEventList &events, const QDate &day, const ScheduleSetting &setting);

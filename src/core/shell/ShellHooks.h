@@ -42,7 +42,8 @@ struct ShellHooks
     std::function<void()> resetServerConnection;
 
     // Sync: a download and then an upload, each only for a signed-in user; not awaited.
-    std::function<void()> doAllWork;
+    // `userAsked`: the sync button, whose upload also sends what the user chose to retry.
+    std::function<void(bool userAsked)> doAllWork;
     // Account: GET the account state and store the new user record; yields the failure, if any.
     std::function<QCoro::Task<std::optional<ApiFailure>>()> requestRefreshState;
     // Account: sign out (waits for a running sign-out).

@@ -4,11 +4,15 @@
 
 namespace tarnwick {
 
-QCoro::Task<void> SyncAll::doAllWork()
+QCoro::Task<void> SyncAll::doAllWork(bool userAsked)
 {
     QCoro::Task<void> pull = SyncV2All::startPullTask();
     co_await pull;
-    SyncV2All::startPushTask();
+    if (userAsked) {
+        SyncV2All::startUserPushTask();
+    } else {
+        SyncV2All::startPushTask();
+    }
 }
 
 } // namespace tarnwick

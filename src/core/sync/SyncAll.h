@@ -9,8 +9,9 @@ class SyncAll
 {
 public:
     // Asks for a download and then for an upload. Both only schedule; the download's debounce
-    // starts first, so the download runs first and the upload after it.
-    static QCoro::Task<void> doAllWork();
+    // starts first, so the download runs first and the upload after it. `userAsked`: the user
+    // pressed the sync button, so the upload also sends what the user chose to retry at once.
+    static QCoro::Task<void> doAllWork(bool userAsked = false);
 };
 
 } // namespace tarnwick

@@ -282,6 +282,103 @@ QCoro::Task<HeldBack> heldBack(const SyncEntityDesc &desc, qint64 userId)
     co_return held;
 }
 
+// What a pass knows of a record before it cuts its chunks.
+struct PassFlags
+{
+    qint64 syncState = 0;
+    qint64 syncTime = 0;
+    qint64 version = 0;
+    bool dropped = false;
+    bool waitsForParent = false;
+    bool parentUnsent = false;
+};
+
+// The upload flags and edit stamps of the user's records of the type that the upload selects, by
+// record id (the first row of an id, as loadRecords reads it), in one read.
+QCoro::Task<QHash<QString, PassFlags>> readPassFlags(const SyncEntityDesc &desc, qint64 userId)
+{
+    const QString sql
+        = QStringLiteral("SELECT r.%1 AS syncId, r.syncState, r.syncTime, r.version, %2 FROM %3 r "
+                         "WHERE r.userId = ? AND (%4) ORDER BY r.id")
+              .arg(QString::fromLatin1(desc.idField), uploadFlagColumns(desc), desc.table, desc.selectRule);
+    QList<FieldValue> args { userId };
+    QCoro::Task<ResultSet> selecting = syncQuery(sql, std::move(args));
+    const ResultSet rows = co_await selecting;
+    QHash<QString, PassFlags> flags;
+    flags.reserve(rows.rowCount());
+    for (int r = 0; r < rows.rowCount(); ++r) {
+        const QString id = rows.value(r, "syncId").text();
+        if (flags.contains(id)) {
+            continue;
+        }
+        flags.insert(id,
+            PassFlags { rows.value(r, "syncState").integer(), rows.value(r, "syncTime").integer(),
+                rows.value(r, "version").integer(), rows.value(r, "syncDropped").integer() == 1,
+                rows.value(r, "syncWaits").integer() == 1,
+                rows.value(r, "syncParentUnsent").integer() == 1 });
+    }
+    co_return flags;
+}
+
+// A pass's records cut into chunks: each chunk holds at most 50 records that go to the server;
+// the records settled here without a request (their drop rule holds, or the change given up or
+// refused is still what they hold) ride along without taking a place.
+QList<QStringList> cutChunks(const QStringList &ready, const QSet<QString> &settledHere)
+{
+    QList<QStringList> chunks;
+    QStringList chunk;
+    qsizetype going = 0;
+    for (const QString &id : ready) {
+        chunk.append(id);
+        if (!settledHere.contains(id) && ++going == kUploadChunkSize) {
+            chunks.append(std::exchange(chunk, {}));
+            going = 0;
+        }
+    }
+    if (!chunk.isEmpty()) {
+        chunks.append(chunk);
+    }
+    return chunks;
+}
+
+// The records of `ordered` that one pass takes, in upload order, before any chunk is cut, so that
+// every request of a pass is full: a record whose parent of its own type has not reached the server
+// goes to `waiting` (a further pass takes it once the parent is there); one whose parent of an
+// earlier type failed to go, one whose earlier mutation is still unanswered, and one whose retried
+// refusal waits its while (unless the user asked for this run) wait for a later run. A deletion
+// never waits for a parent. `settledHere` gets the records that go without a request.
+QStringList readyInPass(const SyncEntityDesc &desc, const QHash<QString, PassFlags> &flags,
+    const HeldBack &held, const SyncUploadEngine::Run *run, const QStringList &ordered, QStringList *waiting,
+    QSet<QString> *settledHere)
+{
+    QStringList ready;
+    for (const QString &id : ordered) {
+        const auto f = flags.constFind(id);
+        if (f == flags.constEnd() || held.waiting.contains(id)) {
+            continue;
+        }
+        if (f->syncState != -1 && (f->waitsForParent || f->parentUnsent)) {
+            LogUtil::d(logHead(desc) + QStringLiteral("waits for its parent to reach the server: id=") + id);
+            if (f->parentUnsent) {
+                waiting->append(id);
+            }
+            continue;
+        }
+        if (!run->userAsked && isBackingOff(desc, run->userId, id, f->syncTime, f->version)) {
+            continue;
+        }
+        const auto refusal = held.refused.constFind(id);
+        if (f->dropped
+            || (refusal != held.refused.constEnd()
+                && !SyncUploadEngine::isLocalNewerThanSentPayload(
+                    f->syncTime, f->version, refusal->payloadJson))) {
+            settledHere->insert(id);
+        }
+        ready.append(id);
+    }
+    return ready;
+}
+
 // One chunk of records: read as they are now (an edit may have come since the selection), in one
 // read; their mutations prepared, merged into their pending rows and marked in flight. Gives the
 // rows to send; the ids of records that wait for a parent of their own type go to `waiting`.
@@ -298,7 +395,8 @@ QCoro::Task<QList<SyncV2PendingMutation>> prepareChunk(const SyncEntityDesc &des
         }
         // A change waits for its parent to reach the server (a deletion never does). Never in the
         // same request: a parent refused there (and given up) would leave the child stored, or
-        // refused in turn, under a record the server never had.
+        // refused in turn, under a record the server never had. The pass took such records out
+        // before it cut its chunks; this catches a record moved under a new parent since.
         const bool deletion = record->integer("syncState") == -1;
         if (!deletion && (record->waitsForParent || record->parentUnsent)) {
             LogUtil::d(logHead(desc) + QStringLiteral("waits for its parent to reach the server: id=") + id);
@@ -388,25 +486,21 @@ QCoro::Task<SyncUploadEngine::StepEnd> SyncUploadEngine::uploadType(const SyncEn
     bool wrote = false;
     // Every pending parent goes before its pending children, never in the same request: a child
     // waits for its parent's answer, and goes in a further pass of this run once the parent is on
-    // the server (or, given up, no longer its parent). A pass that sent nothing ends the run's work
-    // for the type: what still waits, waits for a later run.
+    // the server (or, given up, no longer its parent). Each pass takes out what waits before it cuts
+    // its chunks, so a tree goes in one pass per level of full requests. A pass that sent nothing
+    // ends the run's work for the type: what still waits, waits for a later run.
     QStringList ordered = co_await selecting;
     for (bool more = true; more && !ordered.isEmpty();) {
         more = false;
         QCoro::Task<HeldBack> holding = heldBack(desc, run->userId);
         const HeldBack held = co_await holding;
+        QCoro::Task<QHash<QString, PassFlags>> flagging = readPassFlags(desc, run->userId);
+        const QHash<QString, PassFlags> flags = co_await flagging;
         QStringList waiting;
+        QSet<QString> settledHere;
+        const QStringList ready = readyInPass(desc, flags, held, run, ordered, &waiting, &settledHere);
         bool sent = false;
-        for (qsizetype start = 0; start < ordered.size(); start += kUploadChunkSize) {
-            QStringList ids;
-            for (const QString &id : ordered.mid(start, kUploadChunkSize)) {
-                if (!held.waiting.contains(id) && !isBackingOff(desc, run->userId, id)) {
-                    ids.append(id);
-                }
-            }
-            if (ids.isEmpty()) {
-                continue;
-            }
+        for (QStringList ids : cutChunks(ready, settledHere)) {
             QCoro::Task<QList<SyncV2PendingMutation>> preparing
                 = prepareChunk(desc, std::move(ids), &held, run, &wrote, &waiting);
             const QList<SyncV2PendingMutation> rows = co_await preparing;
@@ -425,7 +519,15 @@ QCoro::Task<SyncUploadEngine::StepEnd> SyncUploadEngine::uploadType(const SyncEn
             }
         }
         more = sent && !waiting.isEmpty();
-        ordered = waiting;
+        // The next pass keeps the upload order.
+        const QSet<QString> next(waiting.cbegin(), waiting.cend());
+        QStringList nextOrdered;
+        for (const QString &id : std::as_const(ordered)) {
+            if (next.contains(id)) {
+                nextOrdered.append(id);
+            }
+        }
+        ordered = nextOrdered;
     }
     if (touched || wrote) {
         ChangeHub::instance().notify(desc.stream);

@@ -37,6 +37,9 @@ public:
         // Set while a chunk's results are taken by those that ask for another upload run (refused
         // moves and assignments, edits kept over an answer); the run is asked for after them.
         bool repush = false;
+        // The user asked for this run (the sync button): refused changes the user chose to retry
+        // go now, without their wait.
+        bool userAsked = false;
     };
     enum class StepEnd { Done, Aborted };
 

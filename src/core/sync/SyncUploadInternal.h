@@ -140,6 +140,10 @@ void logResultsSummary(const SyncEntityDesc &desc, const QList<QJsonObject> &res
 CheckedResult checkResult(
     const SyncEntityDesc &desc, const QJsonObject &object, const QHash<QString, SyncV2PendingMutation> &sent);
 
+// The upload flags of a record under the alias r, as columns: syncDropped (its type's drop rule
+// holds), syncWaits (a parent of an earlier type is still to reach the server), syncParentUnsent
+// (its parent of its own type is).
+QString uploadFlagColumns(const SyncEntityDesc &desc);
 QString recordColumns(const SyncEntityDesc &desc);
 QCoro::Task<ResultSet> syncQuery(QString sql, QList<FieldValue> args);
 QList<SyncRecord> decodeRecords(const SyncEntityDesc &desc, const ResultSet &rows);
@@ -157,16 +161,23 @@ QCoro::Task<void> markGivenUp(QString mutationId);
 QCoro::Task<void> resetWithoutRevision(
     const SyncEntityDesc &desc, SyncRecord record, QString mutationId, qint64 userId);
 QCoro::Task<void> keepInFlightAs(QString mutationId, QJsonObject payload);
+QCoro::Task<void> dropReplaced(
+    const SyncEntityDesc &desc, QString mutationId, QString entityId, qint64 userId, bool serverHolds);
 
 // --- back-off of mutations the server refused and the user (or the default) retries ---
 struct SyncBackOff
 {
     int failures = 0;
     qint64 nextAttemptMs = 0;
+    // The payload the change was refused with: an edit made since ends the wait.
+    QString refusedPayload;
 };
 
 QHash<QString, SyncBackOff> &backOffs();
-bool isBackingOff(const SyncEntityDesc &desc, qint64 userId, const QString &id);
+// Whether the record `id`, stamped `syncTime` and `version` here, waits before its refused change
+// goes again. An edit made since the refusal ends the wait (and forgets it).
+bool isBackingOff(
+    const SyncEntityDesc &desc, qint64 userId, const QString &id, qint64 syncTime, qint64 version);
 void forgetBackOff(const SyncEntityDesc &desc, qint64 userId, const QString &id);
 QCoro::Task<void> applyError(ResultScope *s);
 

@@ -27,11 +27,15 @@ QString backOffKey(const SyncEntityDesc &desc, qint64 userId, const QString &id)
     return desc.entityType + QLatin1Char(':') + QString::number(userId) + QLatin1Char(':') + id;
 }
 
-void backOff(const SyncEntityDesc &desc, qint64 userId, const QString &id)
+// The refused change waits a growing while before it goes again by itself, so that a refusal for
+// good is not asked about at every automatic run; the payload it was refused with tells a later
+// edit, which goes at once.
+void backOff(const SyncEntityDesc &desc, qint64 userId, const QString &id, const QString &refusedPayload)
 {
     SyncBackOff &b = backOffs()[backOffKey(desc, userId, id)];
     b.failures += 1;
     b.nextAttemptMs = Clock::instance().nowMs() + SyncV2All::retryBackOffMs(b.failures);
+    b.refusedPayload = refusedPayload;
 }
 
 // The record was edited here after the answered mutation was made (while its request was out):
@@ -47,47 +51,39 @@ QString reasonLine(const QString &message)
     return message.isEmpty() ? QString() : QStringLiteral("原因：") + message + QLatin1Char('\n');
 }
 
-// Whether the refused mutation is what the record holds now. A deletion settled by an earlier
-// answer stays settled, and an edit made while the refused change was out is not what was
-// refused: it goes up next. Either way the mutation is done with.
-QCoro::Task<bool> stillTheRefusedChange(ResultScope *s)
+// Whether the refused mutation is no longer what the record holds, and if so settles it: a deletion
+// settled by an earlier answer stays settled, and an edit made while the refused change was out is
+// not what was refused: it goes up next, judged afresh by the server. Either way the mutation is
+// done with. A refusal that came with the server's copy shows the server holds the record: where
+// this device keeps no revision of it, that is marked, so a deletion made since is sent and not
+// taken for one of a record the server never had.
+QCoro::Task<bool> settledAsReplaced(ResultScope *s)
 {
-    forgetBackOff(s->desc, s->run->userId, s->row.entityId);
     const bool settled = s->record.integer("syncState") == -2;
     const bool edited = !settled && editedSinceSent(s);
     if (!settled && !edited) {
-        co_return true;
+        co_return false;
     }
-    QCoro::Task<void> deleting = SyncV2PendingMutationDao::instance().deleteByMutationId(s->row.mutationId);
-    co_await deleting;
+    forgetBackOff(s->desc, s->run->userId, s->row.entityId);
+    const bool serverHolds
+        = edited && s->result.server && !s->result.server->isEmpty() && s->record.integer("serverRev") < 1;
+    QCoro::Task<void> dropping
+        = dropReplaced(s->desc, s->row.mutationId, s->row.entityId, s->run->userId, serverHolds);
+    co_await dropping;
     if (edited) {
         logKeptEdit(s->desc, s->record);
         s->run->repush = true;
     }
-    co_return false;
+    co_return true;
 }
 
-// A creation refused without the server's copy after its record was deleted here (by the user, or
-// as a link or mark of a record given up meanwhile), of a type that settles a deletion the server
-// never saw here: the server never stored the record and nothing of it will be sent, so there is
-// nothing to retry or give up. The mutation is done with and the deletion is settled by the type's
-// drop rule, which still sends it where another row shows the server may hold the record.
-QCoro::Task<bool> settledAsDeletedSince(ResultScope *s)
+// Whether the refused change is still what the record holds, for an answer that settles it for
+// good (no retry follows, so no wait either); settled here when it is not.
+QCoro::Task<bool> stillTheRefusedChange(ResultScope *s)
 {
-    const bool serverCopy = s->result.server && !s->result.server->isEmpty();
-    const bool moot = s->desc.drop != SyncEntityDesc::Drop::None && s->row.action == kUpsert && s->row.baseRev < 1
-        && !serverCopy && s->record.integer("serverRev") < 1 && s->record.integer("syncState") == -1
-        && editedSinceSent(s);
-    if (!moot) {
-        co_return false;
-    }
     forgetBackOff(s->desc, s->run->userId, s->row.entityId);
-    QCoro::Task<void> deleting = SyncV2PendingMutationDao::instance().deleteByMutationId(s->row.mutationId);
-    co_await deleting;
-    LogUtil::d(logHead(s->desc) + QStringLiteral("creation refused after the record was deleted here, settled: id=")
-        + s->row.entityId + QStringLiteral(", errorCode=") + QString::number(s->result.errorCode));
-    s->run->repush = true;
-    co_return true;
+    QCoro::Task<bool> checking = settledAsReplaced(s);
+    co_return !co_await checking;
 }
 
 // A change the server refuses for good until the user acts on it (a category placed where the
@@ -198,7 +194,7 @@ QCoro::Task<void> resendWithout(ResultScope *s, QStringList keys)
 
 QCoro::Task<void> showNotice(ResultScope *s, SyncDialogRequest request, QString noUiWarning)
 {
-    const std::optional<bool> answer = co_await SyncUploadUi::ask(std::move(request));
+    const std::optional<SyncDialogAnswer> answer = co_await SyncUploadUi::ask(std::move(request));
     if (!answer) {
         LogUtil::w(logHead(s->desc) + noUiWarning + QStringLiteral(" without UI context: mutationId=")
             + s->row.mutationId + QStringLiteral(", errorMessage=") + s->result.errorMessage);
@@ -218,8 +214,7 @@ QCoro::Task<void> applyCategoryMoveRefused(ResultScope *s)
             : QStringLiteral("parentIndexId");
         serverParent = server->value(key).toVariant().toString().trimmed();
     }
-    // A place chosen here since the move was sent goes up next, and is not undone.
-    const bool restored = known && s->record.text("parentIndexId") != serverParent && !editedSinceSent(s);
+    const bool restored = known && s->record.text("parentIndexId") != serverParent;
     if (restored) {
         SyncRecord record = s->record;
         record.set("parentIndexId", serverParent);
@@ -276,9 +271,7 @@ QCoro::Task<void> applyTodoMoveRefused(ResultScope *s)
         known = server->contains(key);
         serverCategory = server->value(key).toVariant().toString().trimmed();
     }
-    // A place chosen here since the move was sent goes up next, and is not undone.
-    const bool edited = editedSinceSent(s);
-    if (known && serverCategory != s->record.text("categoryIndexId") && !edited) {
+    if (known && serverCategory != s->record.text("categoryIndexId")) {
         SyncRecord record = s->record;
         record.set("categoryIndexId", serverCategory);
         co_await writeRecord(s->desc, record);
@@ -288,44 +281,28 @@ QCoro::Task<void> applyTodoMoveRefused(ResultScope *s)
     SyncDialogRequest notice { QStringLiteral("无法同步移动"),
         QStringLiteral("不支持跨清单移动待办（root 不一致）。"),
         reasonLine(s->result.errorMessage)
-            + (!known || edited
-                    ? QStringLiteral(
-                        "该移动无法同步，其它修改会继续同步。请把待办移回原清单，或在目标清单新建/"
-                        "复制后删除原待办。")
-                    : QStringLiteral(
-                        "已为你恢复到原清单，其它修改会继续同步。若需要移动到目标清单，请在目标清单内"
-                        "新建/复制该待办。")),
+            + (!known ? QStringLiteral(
+                   "该移动无法同步，其它修改会继续同步。请把待办移回原清单，或在目标清单新建/"
+                   "复制后删除原待办。")
+                      : QStringLiteral(
+                          "已为你恢复到原清单，其它修改会继续同步。若需要移动到目标清单，请在目标清单内"
+                          "新建/复制该待办。")),
         QStringLiteral("知道了"), QString() };
     co_await showNotice(s, std::move(notice), QStringLiteral("rejected by 40112"));
 }
 
 QCoro::Task<void> applyTodoAssignRefused(ResultScope *s)
 {
-    // An assignee chosen here since the refused one was sent is not what was refused: it stays,
-    // and goes up next. Choosing the same person again is a new choice too: its edit waits in a
-    // pending row of its own, which carries the assignment.
-    const QJsonValue refused = SyncV2PendingMutationDao::safeDecodePayloadJson(s->row.payloadJson)
-                                   .value(QStringLiteral("assignedToUserId"));
-    const bool edited = editedSinceSent(s);
-    bool reassigned = edited && !refused.isUndefined()
-        && SyncJson::asInt(refused, s->record.integer("assignedToUserId"))
-            != s->record.integer("assignedToUserId");
-    if (!reassigned && edited) {
-        const std::optional<SyncV2PendingMutation> later
-            = co_await SyncV2PendingMutationDao::instance().queryPendingByEntity(
-                s->row.entityId, s->desc.entityType, s->run->userId);
-        reassigned = later && later->mutationId != s->row.mutationId
-            && SyncV2PendingMutationDao::safeDecodePayloadJson(later->payloadJson)
-                   .contains(QStringLiteral("assignedToUserId"));
-    }
     QStringList assignKeys { QStringLiteral("assignedToUserId") };
     co_await resendWithout(s, std::move(assignKeys));
     SyncDialogRequest question { QStringLiteral("无法指派"),
         QStringLiteral("你不是创建者，指派未同步成功。是否取消指派？"),
         reasonLine(s->result.errorMessage) + QStringLiteral("取消指派后，仍会继续同步你对其它内容的修改。"),
         QStringLiteral("取消指派"), QStringLiteral("稍后") };
-    const std::optional<bool> answer = co_await SyncUploadUi::ask(std::move(question));
-    if ((answer && !*answer) || reassigned) {
+    // "稍后", or the question closed without a choice: the task keeps its assignee. Without a window
+    // to ask, the assignment is withdrawn.
+    const std::optional<SyncDialogAnswer> answer = co_await SyncUploadUi::ask(std::move(question));
+    if (answer && *answer != SyncDialogAnswer::Confirmed) {
         co_return;
     }
     // Withdraw the assignment here: the server's, or none.
@@ -360,10 +337,18 @@ QHash<QString, SyncBackOff> &backOffs()
     return map;
 }
 
-bool isBackingOff(const SyncEntityDesc &desc, qint64 userId, const QString &id)
+bool isBackingOff(
+    const SyncEntityDesc &desc, qint64 userId, const QString &id, qint64 syncTime, qint64 version)
 {
-    const auto it = backOffs().constFind(backOffKey(desc, userId, id));
-    return it != backOffs().constEnd() && Clock::instance().nowMs() < it->nextAttemptMs;
+    const auto it = backOffs().find(backOffKey(desc, userId, id));
+    if (it == backOffs().end()) {
+        return false;
+    }
+    if (SyncUploadEngine::isLocalNewerThanSentPayload(syncTime, version, it->refusedPayload)) {
+        backOffs().erase(it);
+        return false;
+    }
+    return Clock::instance().nowMs() < it->nextAttemptMs;
 }
 
 void forgetBackOff(const SyncEntityDesc &desc, qint64 userId, const QString &id)
@@ -375,15 +360,17 @@ QCoro::Task<void> applyError(ResultScope *s)
 {
     const QString &type = s->desc.entityType;
     const qint64 code = s->result.errorCode;
-    QCoro::Task<bool> settling = settledAsDeletedSince(s);
-    if (co_await settling) {
+    // A refusal of a change no longer here is settled first, without a word to the user: asking
+    // about it would ask about a change already replaced (and again when its replacement is
+    // refused in turn), and a notice would tell of something the user has since undone.
+    QCoro::Task<bool> checking = settledAsReplaced(s);
+    if (co_await checking) {
         co_return;
     }
     if (SyncUploadUi::isUserAway()) {
         // The window is hidden (in the tray): a question would hold every later run until it is
         // opened. The refusal comes back at a later run, as a conflict does.
-        LogUtil::d(logHead(s->desc)
-            + QStringLiteral("refusal left for a later run, no window to ask: mutationId=")
+        LogUtil::d(logHead(s->desc) + QStringLiteral("refusal left for a later run, no window to ask: mutationId=")
             + s->row.mutationId + QStringLiteral(", errorCode=") + QString::number(code));
         co_await SyncV2PendingMutationDao::instance().rollbackInflightToPending(s->row.mutationId);
         co_return;
@@ -410,16 +397,19 @@ QCoro::Task<void> applyError(ResultScope *s)
                                          : s->result.errorMessage,
         QStringLiteral("选择「重试」将在下次同步时重新尝试；选择「放弃」将丢弃本次未同步的修改。"),
         QStringLiteral("重试"), QStringLiteral("放弃") };
-    const std::optional<bool> answer = co_await SyncUploadUi::ask(std::move(question));
+    const std::optional<SyncDialogAnswer> answer = co_await SyncUploadUi::ask(std::move(question));
     if (!answer) {
         LogUtil::w(QStringLiteral("sync v2 mutate(") + label
             + QStringLiteral(") error without UI: mutationId=") + s->row.mutationId
             + QStringLiteral(", code=") + QString::number(code) + QStringLiteral(", msg=")
             + s->result.errorMessage);
     }
-    if (answer.value_or(true)) {
-        // Retried, but not on every run: the record waits a growing while first.
-        backOff(s->desc, s->run->userId, s->row.entityId);
+    // Only the "放弃" button gives the change up. A question closed without a choice (Escape, a
+    // click beside it, its window gone) keeps it as "重试" does: a stray click loses nothing, and
+    // the question comes again at a later run.
+    if (answer != SyncDialogAnswer::Cancelled) {
+        // Retried at the next sync the user asks for, or by itself after a growing while.
+        backOff(s->desc, s->run->userId, s->row.entityId, s->row.payloadJson);
         co_await SyncV2PendingMutationDao::instance().rollbackInflightToPending(s->row.mutationId);
     } else {
         co_await settleGivenUp(s);

@@ -50,12 +50,17 @@ bool writeRecordOn(SqlConnection &c, const QString &table, const SyncRecord &rec
 }
 } // namespace
 
-QString recordColumns(const SyncEntityDesc &desc)
+QString uploadFlagColumns(const SyncEntityDesc &desc)
 {
     const auto flag = [](const QString &rule) { return rule.isEmpty() ? QStringLiteral("0") : rule; };
-    return QStringLiteral("r.*, CASE WHEN (%1) THEN 1 ELSE 0 END AS syncDropped, CASE WHEN (%2) THEN 1 ELSE 0 "
+    return QStringLiteral("CASE WHEN (%1) THEN 1 ELSE 0 END AS syncDropped, CASE WHEN (%2) THEN 1 ELSE 0 "
                           "END AS syncWaits, CASE WHEN (%3) THEN 1 ELSE 0 END AS syncParentUnsent")
         .arg(flag(desc.dropRule), flag(desc.parentWaitRule), flag(desc.parentUnsentRule));
+}
+
+QString recordColumns(const SyncEntityDesc &desc)
+{
+    return QStringLiteral("r.*, ") + uploadFlagColumns(desc);
 }
 
 QCoro::Task<ResultSet> syncQuery(QString sql, QList<FieldValue> args)
@@ -280,6 +285,29 @@ QCoro::Task<void> settleDropped(const SyncEntityDesc &desc, SyncRecord record, q
     if (!co_await settling) {
         logKeptEdit(desc, record);
     }
+}
+
+// The mutation of a refused change that a later edit replaced, gone; with `serverHolds` (the
+// refusal came with the server's copy of a record that has no revision here) the mark that the
+// server holds the record is set in the same transaction, so that the later edit, a deletion too,
+// is sent rather than settled here as one the server never saw.
+QCoro::Task<void> dropReplaced(
+    const SyncEntityDesc &desc, QString mutationId, QString entityId, qint64 userId, bool serverHolds)
+{
+    std::shared_ptr<Database> db = co_await DBHelper::getDB();
+    std::function<bool(SqlConnection &)> job
+        = [entityType = desc.entityType, mutationId, entityId, userId, serverHolds](SqlConnection &c) {
+              return c.immediateTransaction([&] {
+                  if (serverHolds) {
+                      SyncV2PendingMutationDao::markServerHeldOn(c, entityType, entityId, userId);
+                  }
+                  c.execute(QStringLiteral("DELETE FROM SyncV2PendingMutation WHERE mutationId = ?"),
+                      { mutationId });
+                  return true;
+              });
+          };
+    QCoro::Task<bool> dropping = db->run<bool>(std::move(job));
+    co_await dropping;
 }
 
 // The answer to a conflict that came without the server's version: the record written without a

@@ -72,7 +72,7 @@ void SyncUploadUi::removeWaitObserver(int id)
     syncUserWait().observers.erase(id);
 }
 
-QCoro::Task<std::optional<bool>> SyncUploadUi::ask(SyncDialogRequest request)
+QCoro::Task<std::optional<SyncDialogAnswer>> SyncUploadUi::ask(SyncDialogRequest request)
 {
     if (!installedAsker()) {
         co_return std::nullopt;

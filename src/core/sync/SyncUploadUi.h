@@ -20,6 +20,11 @@ struct SyncDialogRequest
     bool operator==(const SyncDialogRequest &) const = default;
 };
 
+// How the user left a question: by its confirm button, by its cancel button, or by closing it
+// otherwise (Escape, a click beside it, its window going away). Only a button is a choice; a
+// closed question discards nothing and is asked again later.
+enum class SyncDialogAnswer { Confirmed, Cancelled, Closed };
+
 // How the upload reaches the user: the UI installs the asker (a dialog on the window's modal
 // host, answered through a callback, never a nested event loop); tests install a recorder.
 // Without an asker, or while no window can show a dialog, `ask` yields none and the caller takes
@@ -27,11 +32,10 @@ struct SyncDialogRequest
 class SyncUploadUi
 {
 public:
-    // Yields true for the confirm button, false for cancel or a dialog closed otherwise, none
-    // when no dialog could be shown.
-    using Asker = std::function<QCoro::Task<std::optional<bool>>(SyncDialogRequest)>;
+    // Yields how the question was left, none when no dialog could be shown.
+    using Asker = std::function<QCoro::Task<std::optional<SyncDialogAnswer>>(SyncDialogRequest)>;
 
-    static QCoro::Task<std::optional<bool>> ask(SyncDialogRequest request);
+    static QCoro::Task<std::optional<SyncDialogAnswer>> ask(SyncDialogRequest request);
     // Installs the asker; whether its window can show a question now is told by `canAsk` (none:
     // always).
     static void setAsker(Asker asker, std::function<bool()> canAsk = {});

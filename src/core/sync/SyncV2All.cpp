@@ -34,6 +34,8 @@ struct SyncScheduleState
 {
     TaskQueueUtils queue;
     bool pushRequestedWhileBusy = false;
+    // The user asked for sync (the sync button): the next upload run is theirs.
+    bool userAskedPush = false;
     bool pendingMemberCursorReset = false;
     DownloadRetry downloadRetry;
     // Never destroyed: it may fire while the process ends.
@@ -92,6 +94,7 @@ void stopForDamage()
     SyncScheduleState &state = syncSchedule();
     state.queue.reset();
     state.pushRequestedWhileBusy = false;
+    state.userAskedPush = false;
     state.pendingMemberCursorReset = false;
     forgetFailedDownload();
 }
@@ -257,6 +260,21 @@ void SyncV2All::startPushTask()
     requestPush();
 }
 
+void SyncV2All::startUserPushTask()
+{
+    // Remembered until an upload run starts: the request may wait for a running download, for
+    // the network or for its debounce, and merges with the automatic requests of that while.
+    if (LoginCheckUtil::isLogin()) {
+        syncSchedule().userAskedPush = true;
+    }
+    startPushTask();
+}
+
+bool SyncV2All::takeUserAskedPush()
+{
+    return std::exchange(syncSchedule().userAskedPush, false);
+}
+
 QCoro::Task<void> SyncV2All::startPullTask(PullRequest request)
 {
     if (const auto &observer = syncSchedule().pullObserver) {
@@ -350,6 +368,7 @@ void SyncV2All::resetSchedulerForTests()
     SyncScheduleState &state = syncSchedule();
     state.queue.reset();
     state.pushRequestedWhileBusy = false;
+    state.userAskedPush = false;
     state.pendingMemberCursorReset = false;
     forgetFailedDownload();
     state.pullJob = {};

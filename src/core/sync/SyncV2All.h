@@ -57,6 +57,11 @@ public:
 
     // Asks for one upload run; nothing while signed out. Returns at once.
     static void startPushTask();
+    // Asks for one upload run on the user's behalf (the sync button): that run also sends the
+    // refused changes the user chose to retry, which automatic runs leave for a growing while.
+    static void startUserPushTask();
+    // Whether the next upload run is one the user asked for; reading clears it (the run does).
+    static bool takeUserAskedPush();
 
     using PullRequest = SyncPullRequest;
     // Asks for one download run; nothing while signed out or offline, except that a member

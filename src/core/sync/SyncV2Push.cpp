@@ -76,6 +76,7 @@ QCoro::Task<void> SyncV2All::push()
         co_return;
     }
     SyncUploadEngine::Run run { userId, deviceId, SyncRunCapture::capture() };
+    run.userAsked = SyncV2All::takeUserAskedPush();
     LogUtil::d(QStringLiteral("sync v2 mutate start ") + pushLogTime());
     SyncProvider::startSyncState();
     bool completed = false;

@@ -25,6 +25,12 @@ public:
     // down below it, by as much as the room under the panel allows (keeping `kPanelGap` to the
     // window's bottom edge), and gives up the rest of the way from its top.
     static QRect keepOut(const QRect &panel, const QSize &window, const QRect &caption);
+
+    // Where a panel that spans the window's width from its bottom edge upwards (a sheet rising
+    // from the bottom) may begin at the highest: below the caption area, or at the window's top
+    // edge when the window shows no caption buttons. Such a panel is no page, however tall its
+    // content: it never reaches under the buttons.
+    static int risingPanelTop(const QRect &caption) { return caption.isEmpty() ? 0 : caption.bottom() + 1; }
 };
 
 } // namespace tarnwick

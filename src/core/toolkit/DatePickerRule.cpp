@@ -1,5 +1,7 @@
 #include "core/toolkit/DatePickerRule.h"
 
+#include <algorithm>
+
 namespace tarnwick {
 
 namespace {
@@ -8,6 +10,12 @@ int floorTo(int year, int step)
     return year - ((year % step) + step) % step;
 }
 } // namespace
+
+double DatePickerRule::monthViewHeight(double width, double maxRowHeight)
+{
+    const double day = std::max(0.0, width - 2 * kSideInset) / 7;
+    return kHeaderHeight + kWeekdayHeight + 6 * std::min(day, maxRowHeight);
+}
 
 QDate DatePickerRule::pageStart(DateRangePickerView view, const QDate &date)
 {

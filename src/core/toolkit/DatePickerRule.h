@@ -15,6 +15,16 @@ namespace tarnwick {
 class DatePickerRule
 {
 public:
+    // The month view's fixed parts: the header with the title and the arrows, the row of day
+    // names, and the grid's inset from the picker's sides (it keeps the cells' badges off a
+    // dialog's rounded corners). The picker draws them; the rules that size a picker count them.
+    static constexpr int kHeaderHeight = 44;
+    static constexpr int kWeekdayHeight = 28;
+    static constexpr int kSideInset = 8;
+    // The height of a month view `width` wide whose six rows of days are as tall as a day is
+    // wide, but no taller than `maxRowHeight`: a wider picker gets wider days, not taller ones.
+    static double monthViewHeight(double width, double maxRowHeight);
+
     // The first day of the page of `view` that holds `date`.
     static QDate pageStart(DateRangePickerView view, const QDate &date);
     // The page `pages` pages after (before, when negative) the one starting at `start`.

@@ -1,5 +1,7 @@
 #include "core/toolkit/DialogGeometry.h"
 
+#include "core/toolkit/DatePickerRule.h"
+
 #include <algorithm>
 
 namespace tarnwick {
@@ -63,18 +65,14 @@ QSizeF DialogGeometry::sheetDialogMaxSize(const QSizeF &window, double maxWidth)
     return QSizeF(std::min(cap, roomW), std::min(sheetDialogMaxHeight(window.height()), roomH));
 }
 
-QSizeF DialogGeometry::risingCalendarSize(const QSizeF &window, double maxWidth, double reservedTop)
+QSizeF DialogGeometry::risingCalendarSize(const QSizeF &window, double width, double reservedTop)
 {
-    constexpr double kAspect = 0.85;
-    constexpr double kRoom = 24;
     const double room = std::max(0.0, window.height() - reservedTop);
-    double width = std::min(window.width(), maxWidth);
-    double height = (width - kRoom) / kAspect + kRoom;
-    if (height > room) {
-        width = std::max(kRoom, (room - kRoom) * kAspect + kRoom);
-        height = room;
-    }
-    return QSizeF(width, height);
+    const double sheetWidth = std::min(width, window.width());
+    const double calendarWidth = std::clamp(sheetWidth - 2 * kCalendarPadding, 0.0, kCalendarMaxWidth);
+    const double wanted
+        = DatePickerRule::monthViewHeight(calendarWidth, kCalendarMaxDay) + 2 * kCalendarPadding;
+    return QSizeF(sheetWidth, std::min(wanted, room));
 }
 
 } // namespace tarnwick

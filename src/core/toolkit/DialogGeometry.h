@@ -40,11 +40,16 @@ public:
     // The room of a sheet shown as a centred dialog: at most `maxWidth` (420 when 0) wide and
     // the sheet height rule tall, inside the default 40 / 24 distance from the window edges.
     static QSizeF sheetDialogMaxSize(const QSizeF &window, double maxWidth = 0);
-    // The box of the month calendar's sheet, which rises from the bottom: as wide as the window
-    // allows up to `maxWidth`, as tall as the calendar's aspect (width to height 0.85, plus 24 of
-    // room around it) asks; where the window is too low for that, narrower, so that it ends below
-    // the caption strip (`reservedTop` high) instead of covering the caption buttons.
-    static QSizeF risingCalendarSize(const QSizeF &window, double maxWidth, double reservedTop);
+    // The date sheet, which rises from the bottom: `width` wide (the caller's choice), holding
+    // its calendar centred, at most kCalendarMaxWidth wide, with kCalendarPadding of room around
+    // it; as tall as the calendar's month needs with days at most kCalendarMaxDay tall, so that a
+    // wide sheet gets wider days, not a month stretched to the window's height. A window too low
+    // for that below `reservedTop` (the caption strip) gives the sheet all the room there is and
+    // the days get shorter: the header stays in view.
+    static constexpr double kCalendarPadding = 12;
+    static constexpr double kCalendarMaxWidth = kDefaultMaxWidth - 2 * kCalendarPadding;
+    static constexpr double kCalendarMaxDay = 56;
+    static QSizeF risingCalendarSize(const QSizeF &window, double width, double reservedTop);
 };
 
 } // namespace tarnwick

@@ -602,7 +602,16 @@ void RichDetailPage::addSubImages()
     if (!m_item) {
         return;
     }
-    DetailImageActions::addSubImages(this, m_item->todo.todoIndexId);
+    const QString id = m_item->todo.todoIndexId;
+    QPointer<DetailEditorState> state(m_state);
+    DetailImageActions::pickAndUpload(this, [id, state](QStringList urls) {
+        DetailImageActions::appendSubImages(id, urls);
+        // The pictures go to the strip, whose place the toolbar takes while the text is edited:
+        // the toolbar closes, so that the user sees what was added.
+        if (state) {
+            state->setEditing(false);
+        }
+    });
 }
 
 void RichDetailPage::insertImagesIntoContent()

@@ -147,7 +147,13 @@ void RichTextEdit::resizeEvent(QResizeEvent *event)
 void RichTextEdit::focusInEvent(QFocusEvent *event)
 {
     QTextEdit::focusInEvent(event);
-    Q_EMIT focusGained();
+    // The focus coming back is no new start of writing: the window active again after another
+    // window (the picture picker), or a sheet or dialog over the page gone. A toolbar the user
+    // closed stays closed then, and the pictures just added show in its place.
+    const Qt::FocusReason reason = event->reason();
+    if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+        Q_EMIT focusGained();
+    }
 }
 
 // Text typed right after a picture or a held character must not take over its format (it would
@@ -310,6 +316,11 @@ void RichTextEdit::mousePressEvent(QMouseEvent *event)
         }
     }
     QTextEdit::mousePressEvent(event);
+    // A click into the text that kept the focus (after its toolbar was closed) enters it as much
+    // as the first click did.
+    if (event->button() == Qt::LeftButton && hasFocus()) {
+        Q_EMIT focusGained();
+    }
 }
 
 void RichTextEdit::mouseReleaseEvent(QMouseEvent *event)

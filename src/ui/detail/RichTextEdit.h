@@ -26,6 +26,9 @@ public:
     QSize minimumSizeHint() const override;
 
 Q_SIGNALS:
+    // The user entered the text: a click into it (also while it has the focus), Tab, a shortcut,
+    // or a page putting the caret there; not the focus given back when the window becomes active
+    // again or a layer over it closes.
     void focusGained();
 
 protected:

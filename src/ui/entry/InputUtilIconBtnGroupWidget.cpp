@@ -260,7 +260,10 @@ InputUtilIconBtnGroupWidget::InputUtilIconBtnGroupWidget(MyTextEditingController
     AnchorOptions categoryOptions;
     categoryOptions.targetAnchor = { 1, 0 };
     categoryOptions.followerAnchor = { 1, 1 };
-    categoryOptions.position = AnchorPosition::topRight;
+    // The card reaches left from the button's right edge: the room above the button limits its
+    // height, the window its width (not the room right of the button, little in a dialog).
+    categoryOptions.position = AnchorPosition::topCenter;
+    categoryOptions.padding = QMargins(8, 8, 8, 0);
     categoryOptions.animationMs = 300;
     auto *categoryAnchor = new AnchorWidget(
         m_category,

@@ -16,6 +16,7 @@
 #include "ui/toolkit/BottomSheetUtil.h"
 #include "ui/toolkit/CheckUtil.h"
 #include "ui/toolkit/DialogUtil.h"
+#include "ui/toolkit/FitScrollArea.h"
 #include "ui/toolkit/ModalHost.h"
 #include "ui/toolkit/MonthCalendarWidget.h"
 #include "ui/toolkit/MySwitch.h"
@@ -64,17 +65,24 @@ TimeSettingWidget::TimeSettingWidget(
 {
     setObjectName(QStringLiteral("timeSettingWidget"));
     setMinimumWidth(320);
-    auto *column = new QVBoxLayout(this);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(12);
+    outer->addWidget(buildHeader());
+    // The ×/✓ row stays in view; what lies under it scrolls when the window is too low for all.
+    auto *body = new QWidget;
+    body->setObjectName(QStringLiteral("timeSettingBody"));
+    auto *column = new QVBoxLayout(body);
     column->setContentsMargins(16, 0, 16, 12);
     column->setSpacing(12);
-    column->addWidget(buildHeader());
-    m_pages = new QStackedWidget(this);
+    m_pages = new QStackedWidget(body);
     m_datePage = buildDatePage();
     m_pages->addWidget(m_datePage);
     column->addWidget(m_pages);
     column->addWidget(buildCard());
     auto *clear = new TextButton(
-        QStringLiteral("清除"), [] { return TT::color(TT::data().paint.errorText); }, &ThemeData::titleSmall, this);
+        QStringLiteral("清除"), [] { return TT::color(TT::data().paint.errorText); }, &ThemeData::titleSmall,
+        body);
     clear->setObjectName(QStringLiteral("timeSettingClear"));
     connect(clear, &QAbstractButton::clicked, this, [this] {
         const OnClear onClear = m_onClear;
@@ -84,6 +92,7 @@ TimeSettingWidget::TimeSettingWidget(
         }
     });
     column->addWidget(clear, 0, Qt::AlignHCenter);
+    outer->addWidget(FitScrollArea::underHeader(body, this), 1);
     if (m_state.isPeriod()) {
         m_periodPage = buildPeriodPage();
         m_pages->addWidget(m_periodPage);
@@ -156,7 +165,7 @@ QWidget *TimeSettingWidget::buildHeader()
 {
     auto *header = new QWidget(this);
     auto *row = new QHBoxLayout(header);
-    row->setContentsMargins(0, 0, 0, 0);
+    row->setContentsMargins(16, 0, 16, 0);
     const auto iconColor = [] { return QColor(Qt::transparent); };
     auto *close = new SmallIconButton(
         IconUtil::icon(QStringLiteral("close"), TT::color(TT::data().paint.icon), 22), iconColor,

@@ -2,8 +2,8 @@
 
 #include "core/base/Clock.h"
 #include "core/schedule/CalendarUtil.h"
-#include "core/schedule/ScheduleEventSortUtil.h"
 #include "ui/schedule/ScheduleEventList.h"
+#include "ui/schedule/ScheduleTilePainter.h"
 #include "ui/schedule/WeekSummaryCell.h"
 #include "ui/shell/IconUtil.h"
 #include "ui/toolkit/ToolkitTheme.h"
@@ -83,16 +83,6 @@ void GridWeekWidget::setEvents(const MyEventList *events, const CalendarLayout::
     update();
 }
 
-void GridWeekWidget::setSetting(const ScheduleSetting &setting)
-{
-    const bool reordered = setting.orderType != m_setting.orderType || setting.importantTop != m_setting.importantTop;
-    m_setting = setting;
-    if (reordered) {
-        fillDays();
-    }
-    update();
-}
-
 void GridWeekWidget::fillDays()
 {
     for (int day = 0; day < 7; ++day) {
@@ -134,14 +124,15 @@ QList<int> GridWeekWidget::eventsOfDay(int day) const
         return out;
     }
     const QDate date = m_weekStart.addDays(day);
+    // The index lists a day's events in the event list's order, which the settings already
+    // decided: a task of an earlier day's series keeps its series' place before the day's own.
     for (int e : m_index->value(date)) {
         // A span shows on its first day only.
         if (m_events->at(e).startDate() == date) {
             out.append(e);
         }
     }
-    // In the order of the selected day's list: a repeat occurrence by its own time.
-    return ScheduleEventSortUtil::sortIndices(*m_events, std::move(out), m_setting);
+    return out;
 }
 
 QRectF GridWeekWidget::bodyRect(int day) const
@@ -180,11 +171,11 @@ void GridWeekWidget::paintEvent(QPaintEvent *)
             continue;
         }
         const QDate date = m_weekStart.addDays(i);
-        const bool isToday = date == today;
-        p.setPen(ToolkitTheme::color(isToday ? theme.paint.accentText : s.onSurface));
-        p.drawText(title, Qt::AlignVCenter | Qt::AlignLeft,
+        // The heading's text starts where the summary's icon does, today's pill round it.
+        ScheduleTilePainter::paintDayHeading(p, title.adjusted(-6, 0, 6, 0),
             QStringLiteral("周") + CalendarUtil::weekdayChar(date.dayOfWeek()) + QStringLiteral(" / ")
-                + QString::number(date.day()));
+                + QString::number(date.day()),
+            titleFont, date == today, ToolkitTheme::color(s.onSurface), s.surfaceContainerLow);
         p.drawPixmap(addButtonRect(i).adjusted(5, 5, -5, -5).topLeft(),
             IconUtil::pixmap(QStringLiteral("add"), iconColor, kGridIconSize, devicePixelRatioF()));
         if (m_days.at(i)->events().isEmpty()) {

@@ -445,6 +445,11 @@ void SchedulePage::followSelection()
     }
     m_followedDay = day;
     auto &entry = globalProviderContainer().read(inputtingCoreDataProvider);
+    if (day.isValid() && m_running.value().myCalendarView == MyCalendarView::gridWeek) {
+        // The grid week selects its week's first day only to know which week it shows: that day
+        // was never picked, so a new task does not start on it (a card's own add gives its day).
+        return;
+    }
     if (day.isValid()) {
         entry.setDatePreselected(QDateTime(day, QTime(0, 0)));
         m_presetDay = day;
@@ -559,7 +564,6 @@ void SchedulePage::refresh()
     }
     const bool isLarge = large();
     if (r.myCalendarView == MyCalendarView::gridWeek) {
-        m_gridWeek->setSetting(setting);
         m_gridWeek->setWeek(CalendarUtil::getWeekStart(r.displayDate(today), setting.startFrom));
         m_stack->setCurrentWidget(m_gridWeek);
     } else if (isTimelineView(r.myCalendarView)) {

@@ -97,8 +97,9 @@ private:
     // The one way the page changes the selected day (none: an invalid date). The month grid's
     // mark, the list under the list views and the new task's date all follow from it.
     void setSelectedDay(const QDate &day);
-    // Presets the new task's date on the selected day, or takes back the page's own preset once
-    // no day is selected.
+    // Presets the new task's date on the selected day (a day the user chose: not in the grid
+    // week, whose steps select a week), or takes back the page's own preset once no day is
+    // selected.
     void followSelection();
     QList<QDate> currentVisibleDates() const;
     void openViewMenu();

@@ -2,6 +2,7 @@
 
 #include "core/calendar/FestivalUtil.h"
 #include "core/schedule/ScheduleCellRule.h"
+#include "core/shell/Hct.h"
 #include "core/shell/PaintColors.h"
 #include "core/shell/ReadableColors.h"
 #include "core/toolkit/ColorUtil.h"
@@ -11,6 +12,10 @@
 
 #include <QPainter>
 #include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
 
 namespace tarnwick {
 
@@ -41,6 +46,40 @@ constexpr double kRepeatIconInset = 8;
 double tileMinRatio(double opacity)
 {
     return opacity < 1.0 ? PaintColors::kIconContrast : PaintColors::kTextContrast;
+}
+
+// The room between a day heading's text and the ends of today's pill.
+constexpr double kHeadingPad = 6;
+
+// Today's pill and its text: the theme colour where it stands 3:1 apart from the surface (a pale
+// seed on a light card, a dark one on a dark card does not) and holds black or white text with
+// room to spare (the antialiased strokes of small text read a little paler than their ink), else
+// the nearest tone of its hue that does.
+std::pair<QColor, QColor> todayHeadingColors(const ColorScheme &s, Argb surface)
+{
+    constexpr double kPillText = 5.0;
+    constexpr Argb kWhite = 0xFFFFFFFFu;
+    constexpr Argb kBlack = 0xFF000000u;
+    const Argb under = surface | 0xFF000000u;
+    const auto inkOn = [](Argb fill) {
+        return PaintColors::contrast(fill, kWhite) >= PaintColors::contrast(fill, kBlack) ? kWhite : kBlack;
+    };
+    const auto fits = [&](Argb fill) {
+        return PaintColors::contrast(fill, under) >= PaintColors::kIconContrast
+            && PaintColors::contrast(fill, inkOn(fill)) >= kPillText;
+    };
+    Argb fill = s.primary | 0xFF000000u;
+    const Hct seed = Hct::fromArgb(fill);
+    for (double step = 0.5; !fits(fill) && step <= 100; step += 0.5) {
+        for (double tone : { seed.tone() - step, seed.tone() + step }) {
+            const Argb tried = Hct::from(seed.hue(), seed.chroma(), std::clamp(tone, 0.0, 100.0)).toArgb();
+            if (fits(tried)) {
+                fill = tried;
+                break;
+            }
+        }
+    }
+    return { QColor::fromRgba(fill), QColor::fromRgba(inkOn(fill)) };
 }
 
 } // namespace
@@ -242,6 +281,36 @@ void ScheduleTilePainter::paintMonthCellHead(QPainter &p, const QRectF &cell, co
         CalendarCellWidget::paintBadge(
             p, QRectF(cell.right() - 4 - 16, cell.top() + 4, 16, 16), c.badge, c.opacity);
     }
+    p.restore();
+}
+
+double ScheduleTilePainter::dayHeadingWidth(const QString &text, const QFont &font)
+{
+    return std::ceil(QFontMetricsF(font).horizontalAdvance(text)) + 2 * kHeadingPad;
+}
+
+void ScheduleTilePainter::paintDayHeading(QPainter &p, const QRectF &line, const QString &text,
+    const QFont &font, bool today, const QColor &ink, Argb surface)
+{
+    p.save();
+    p.setFont(font);
+    const QRectF textRect(
+        line.left() + kHeadingPad, line.top(), line.width() - 2 * kHeadingPad, line.height());
+    if (today) {
+        // The text's colour alone does not mark a day in every theme (a light blue beside the other
+        // days' white in a dark theme): today is a filled pill.
+        const auto [fill, onFill] = todayHeadingColors(ToolkitTheme::scheme(), surface);
+        const double h = std::min(line.height(), QFontMetricsF(font).height() + 6);
+        const double w = std::min(line.width(), dayHeadingWidth(text, font));
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(fill);
+        p.drawRoundedRect(QRectF(line.left(), line.center().y() - h / 2, w, h), h / 2, h / 2);
+        p.setPen(onFill);
+    } else {
+        p.setPen(ink);
+    }
+    p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft, text);
     p.restore();
 }
 

@@ -3,9 +3,11 @@
 #include "core/schedule/CalendarState.h"
 #include "core/schedule/MyEvent.h"
 #include "core/schedule/ScheduleSetting.h"
+#include "core/shell/ColorScheme.h"
 
 #include <QRectF>
 
+class QFont;
 class QPainter;
 
 namespace tarnwick {
@@ -40,6 +42,13 @@ public:
     // The day number with the lunar line and the 休/班 badge at the top of a month cell.
     static void paintMonthCellHead(QPainter &p, const QRectF &cell, const QDate &date,
         const QDate &displayDate, const QDate &today, bool selected, const ScheduleSetting &setting);
+    // A day's heading (a grid-week card's title, a timeline day's label) from the left of `line`,
+    // in `ink`; today's on a pill in the theme colour that stands out from `surface` (3:1), its
+    // text at 4.5:1 on the pill, in every theme.
+    static void paintDayHeading(QPainter &p, const QRectF &line, const QString &text, const QFont &font,
+        bool today, const QColor &ink, Argb surface);
+    // The width a heading takes, the pill's padding on both sides included.
+    static double dayHeadingWidth(const QString &text, const QFont &font);
 };
 
 } // namespace tarnwick

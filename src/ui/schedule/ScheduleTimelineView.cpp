@@ -229,24 +229,39 @@ void ScheduleTimelineView::paintEvent(QPaintEvent *)
         }
         const QDate &d = m_dates.at(i);
         const bool isToday = d == today;
-        p.setPen(ToolkitTheme::color(isToday ? theme.paint.accentText : s.onSurface));
-        p.setFont(dayFont);
+        const QColor ink = ToolkitTheme::color(s.onSurface);
         if (wholeDays()) {
-            const QRectF cell(x0, 4, dayWidth, 26);
-            p.drawText(cell, Qt::AlignCenter, QString::number(d.day()));
+            const QString number = QString::number(d.day());
+            const double numberWidth = ScheduleTilePainter::dayHeadingWidth(number, dayFont);
+            ScheduleTilePainter::paintDayHeading(p,
+                QRectF(x0 + (dayWidth - numberWidth) / 2, 4, numberWidth, 26), number, dayFont, isToday, ink,
+                s.surfaceContainerLow);
             p.setFont(hourFont);
             p.setPen(ToolkitTheme::color(isToday ? theme.paint.accentText : s.onSurfaceVariant));
             p.drawText(QRectF(x0, 30, dayWidth, 22), Qt::AlignCenter,
                 QStringLiteral("周") + CalendarUtil::weekdayChar(d.dayOfWeek()));
             continue;
         }
-        // The day's label stays in view while any of its hours is.
-        const QString label = QStringLiteral("%1月%2日 周%3")
-                                  .arg(d.month())
-                                  .arg(d.day())
-                                  .arg(CalendarUtil::weekdayChar(d.dayOfWeek()));
-        const double labelX = std::clamp(8.0, x0 + 8, x0 + dayWidth - 120);
-        p.drawText(QRectF(labelX, 4, 160, 26), Qt::AlignVCenter | Qt::AlignLeft, label);
+        // The longest wording of the day that fits its width (a week in a narrow window has under
+        // a hundred pixels a day), kept in view while any of the day's hours is, inside the day.
+        const QString weekday = QStringLiteral("周") + CalendarUtil::weekdayChar(d.dayOfWeek());
+        const QString wordings[] = {
+            QStringLiteral("%1月%2日 %3").arg(d.month()).arg(d.day()).arg(weekday),
+            QStringLiteral("%1日 %2").arg(d.day()).arg(weekday),
+            QStringLiteral("%1日").arg(d.day()),
+            QString::number(d.day()),
+        };
+        QString label = wordings[std::size(wordings) - 1];
+        for (const QString &wording : wordings) {
+            if (ScheduleTilePainter::dayHeadingWidth(wording, dayFont) <= dayWidth - 8) {
+                label = wording;
+                break;
+            }
+        }
+        const double labelWidth = ScheduleTilePainter::dayHeadingWidth(label, dayFont);
+        const double labelX = std::max(x0 + 4, std::min(4.0, x0 + dayWidth - labelWidth - 4));
+        ScheduleTilePainter::paintDayHeading(
+            p, QRectF(labelX, 4, labelWidth, 26), label, dayFont, isToday, ink, s.surfaceContainerLow);
         p.setFont(hourFont);
         p.setPen(ToolkitTheme::color(s.onSurfaceVariant));
         const int step = hourStep();

@@ -506,7 +506,7 @@ void IndexPage::runLifecycleEffect(Qt::ApplicationState state)
     if (state == Qt::ApplicationActive) {
         refreshState();
         if (hooks.doAllWork) {
-            hooks.doAllWork();
+            hooks.doAllWork(false);
         }
         if (userId != -1) {
             if (hooks.scheduleServerConnectionProbe) {
@@ -553,7 +553,7 @@ void IndexPage::pressSyncButton()
     }
     refreshState();
     if (shellHooks().doAllWork) {
-        shellHooks().doAllWork();
+        shellHooks().doAllWork(true);
     }
     userSync.set(true);
     Clock::instance().schedule(1000, &userSync, [&c] {

@@ -21,14 +21,17 @@ public:
     // Installs the asker for the root navigator's window (or `window` when given).
     static void install(QWidget *window = nullptr);
 
-    // Shows `request` over `context` and calls `onClosed` once it is closed (true for the
-    // confirm button); nullptr when nothing could be shown.
-    static ModalLayer *show(QWidget *context, const SyncDialogRequest &request, std::function<void(bool ok)> onClosed);
-    // Shows `request` over `context`; none when there is no window to show it on.
-    static QCoro::Task<std::optional<bool>> ask(QWidget *context, SyncDialogRequest request);
+    // Shows `request` over `context` and calls `onAnswer` once it is closed: the button pressed,
+    // or closed by Escape or a click beside it; nullptr when nothing could be shown. The dialog
+    // stays dismissible: only its buttons are choices.
+    static ModalLayer *show(
+        QWidget *context, const SyncDialogRequest &request, std::function<void(SyncDialogAnswer)> onAnswer);
+    // Shows `request` over `context`; none when there is no window to show it on. A dialog that
+    // goes away with its window answers closed.
+    static QCoro::Task<std::optional<SyncDialogAnswer>> ask(QWidget *context, SyncDialogRequest request);
 
 Q_SIGNALS:
-    void answered(bool ok);
+    void answered(SyncDialogAnswer answer);
 };
 
 } // namespace tarnwick

@@ -1,6 +1,7 @@
 #include "ui/toolkit/BottomSheetUtil.h"
 
 #include "core/base/Clock.h"
+#include "core/toolkit/CaptionGeometry.h"
 #include "core/toolkit/DialogGeometry.h"
 #include "ui/shell/Responsive.h"
 #include "ui/toolkit/CalendarCellWidget.h"
@@ -72,9 +73,10 @@ private:
     int m_startY = 0;
 };
 
-// `sizeFor`, when given, sizes a rising sheet from the window's size (its content keeps an aspect).
+// `sizeFor`, when given, sizes a rising sheet from the window's size and the highest its top
+// may be (its content keeps its own proportions).
 ModalLayer *present(QWidget *context, QWidget *content, bool rising, double maxWidth,
-    std::function<void(const QVariant &)> onClosed, std::function<QSize(const QSize &)> sizeFor = {})
+    std::function<void(const QVariant &)> onClosed, std::function<QSize(const QSize &, int top)> sizeFor = {})
 {
     ModalHost *host = ModalHost::of(context);
     if (!host) {
@@ -92,16 +94,20 @@ ModalLayer *present(QWidget *context, QWidget *content, bool rising, double maxW
         if (!guard) {
             return QRect();
         }
-        if (rising && sizeFor) {
-            const QSize size = sizeFor(window);
-            return QRect((window.width() - size.width()) / 2, window.height() - size.height(), size.width(),
-                size.height());
-        }
         if (rising) {
+            // A rising sheet is limited to the window below its status bar, and on the desktop
+            // below the window's caption buttons: tall content scrolls inside it rather than
+            // putting its header or first rows under the buttons.
+            const int top = std::max(int(ScreenUtil::getStatusBarHeight()),
+                CaptionGeometry::risingPanelTop(RealWindowButtons::areaIn(guard->window())));
+            if (sizeFor) {
+                const QSize size = sizeFor(window, top);
+                return QRect((window.width() - size.width()) / 2, window.height() - size.height(),
+                    size.width(), size.height());
+            }
             // A rising sheet spans the window.
             const int w = window.width();
-            const int wanted = preferredHeight(guard, w);
-            const int h = std::min(wanted, window.height() - int(ScreenUtil::getStatusBarHeight()));
+            const int h = std::min(preferredHeight(guard, w), window.height() - top);
             return QRect((window.width() - w) / 2, window.height() - h, w, h);
         }
         const QSizeF room = DialogGeometry::sheetDialogMaxSize(QSizeF(window), maxWidth);
@@ -295,7 +301,9 @@ ModalLayer *BottomSheetUtil::showDateSelectDialog(QWidget *context, bool allowVi
 {
     auto *body = new QWidget;
     auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(12, 12, 12, int(ScreenUtil::getTrueBottomBarHeight()) + 12);
+    const int padding = int(DialogGeometry::kCalendarPadding);
+    column->setContentsMargins(
+        padding, padding, padding, int(ScreenUtil::getTrueBottomBarHeight()) + padding);
     // The toolkit's own month calendar: Chinese texts, the theme's colours, and the calendar's
     // day cells with the lunar line and the 休/班 badges, as the date dialog shows them.
     DateRangePicker::Options o;
@@ -308,9 +316,19 @@ ModalLayer *BottomSheetUtil::showDateSelectDialog(QWidget *context, bool allowVi
     }
     auto *calendar = new DateRangePicker(std::move(o), body);
     calendar->setObjectName(QStringLiteral("sheetCalendar"));
-    column->addWidget(calendar);
+    // Narrower than a wide sheet, it stands in the middle: the room beside it grows only once
+    // the calendar has its greatest width.
+    calendar->setMaximumWidth(int(DialogGeometry::kCalendarMaxWidth));
+    calendar->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addSpacerItem(new QSpacerItem(0, 0, QSizePolicy::Minimum));
+    row->addWidget(calendar);
+    row->addSpacerItem(new QSpacerItem(0, 0, QSizePolicy::Minimum));
+    column->addLayout(row);
     QObject::connect(calendar, &DateRangePicker::dateSelected, calendar,
         [calendar](const QDate &date) { ModalLayer::dismissEnclosing(calendar, date); });
+    const bool small = Responsive::isSmall(context);
     return present(
         context, body, true, 0,
         [onSelected](const QVariant &result) {
@@ -318,11 +336,11 @@ ModalLayer *BottomSheetUtil::showDateSelectDialog(QWidget *context, bool allowVi
                 onSelected(result.toDate());
             }
         },
-        // As wide as the window, unless the calendar, which keeps its aspect, would then reach up
-        // into the caption buttons: a low window gets a narrower sheet, centred.
-        [](const QSize &window) {
-            return DialogGeometry::risingCalendarSize(QSizeF(window), window.width(), RealWindowButtons::kSize.height())
-                .toSize();
+        // Across the window where every sheet rises (a small window), as wide as the sheets'
+        // dialogs otherwise; as tall as its month.
+        [small](const QSize &window, int top) {
+            const double width = small ? window.width() : DialogGeometry::kDefaultMaxWidth;
+            return DialogGeometry::risingCalendarSize(QSizeF(window), width, top).toSize();
         });
 }
 

@@ -18,13 +18,12 @@
 namespace tarnwick {
 
 namespace {
-constexpr int kHeaderHeight = 44;
-constexpr int kWeekdayHeight = 28;
+constexpr int kHeaderHeight = DatePickerRule::kHeaderHeight;
+constexpr int kWeekdayHeight = DatePickerRule::kWeekdayHeight;
 constexpr int kRangeArrowSize = 32;
 constexpr int kMonthCells = 42;
 constexpr int kPeriodCells = 12;
-// Keeps the cells' badges clear of a dialog's rounded corners.
-constexpr int kSideInset = 8;
+constexpr int kSideInset = DatePickerRule::kSideInset;
 
 // The picker's own cells: the day number, or the month, year or decade, with today in the
 // primary colour and a selected period filled.

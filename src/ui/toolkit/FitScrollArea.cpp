@@ -28,6 +28,16 @@ FitScrollArea::FitScrollArea(QWidget *content, QWidget *parent)
     content->installEventFilter(this);
 }
 
+FitScrollArea *FitScrollArea::underHeader(QWidget *content, QWidget *parent)
+{
+    auto *area = new FitScrollArea(content, parent);
+    area->m_followsWidth = false;
+    QSizePolicy policy = area->sizePolicy();
+    policy.setHeightForWidth(false);
+    area->setSizePolicy(policy);
+    return area;
+}
+
 bool FitScrollArea::eventFilter(QObject *watched, QEvent *event)
 {
     // The content's layout changed what it needs: the layouts above cache this area's hints.
@@ -40,7 +50,9 @@ bool FitScrollArea::eventFilter(QObject *watched, QEvent *event)
 QSize FitScrollArea::sizeHint() const
 {
     // A widget without a layout has no size hint; its fixed or minimum size stands in.
-    return widget()->sizeHint().expandedTo(widget()->minimumSize());
+    const QSize hint = widget()->sizeHint().expandedTo(widget()->minimumSize());
+    // A body under a header asks for its content's height at the width it has.
+    return m_followsWidth || width() <= 0 ? hint : QSize(hint.width(), preferredHeight(widget(), width()));
 }
 
 } // namespace tarnwick

@@ -14,13 +14,21 @@ class FitScrollArea : public QScrollArea
 {
 public:
     explicit FitScrollArea(QWidget *content, QWidget *parent = nullptr);
-    bool hasHeightForWidth() const override { return true; }
+    // The body of a view whose header must stay in view above it (a sheet's own ×/✓ row): it
+    // asks for its content's full height as well, but tells the layouts around it that its height
+    // does not follow its width, so that a scroll area holding the whole view squeezes the view
+    // into the room there is (the body scrolls) instead of scrolling the header away with it.
+    static FitScrollArea *underHeader(QWidget *content, QWidget *parent = nullptr);
+    bool hasHeightForWidth() const override { return m_followsWidth; }
     int heightForWidth(int w) const override { return preferredHeight(widget(), w); }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return QSize(0, 0); }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    bool m_followsWidth = true;
 };
 
 } // namespace tarnwick

@@ -18,6 +18,7 @@
 #include <QPointer>
 
 #include <exception>
+#include <limits>
 
 namespace tarnwick {
 
@@ -169,7 +170,14 @@ int TagSelectWidget::heightForWidth(int width) const
 
 QSize TagSelectWidget::sizeHint() const
 {
-    const int w = width() > 0 ? width() : 360;
+    // The width of all chips on one line: a layout gives the picker that much where it can, so
+    // the chips wrap only at the width of what holds them. (The width it happens to have would
+    // keep a picker that started narrow at two chips a row.)
+    int w = 360;
+    if (m_loaded) {
+        const QList<QRect> line = layoutChips(std::numeric_limits<int>::max());
+        w = line.constLast().right() + 1;
+    }
     return { w, heightForWidth(w) };
 }
 

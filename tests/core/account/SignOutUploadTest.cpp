@@ -137,8 +137,8 @@ TEST_F(SignOutUploadTest, NeverWaitsBehindAQuestionOfTheUpload)
 {
     putPendingTask();
     auto released = std::make_shared<bool>(false);
-    SyncUploadUi::setAsker([released](SyncDialogRequest) -> QCoro::Task<std::optional<bool>> {
-        return [](std::shared_ptr<bool> flag) -> QCoro::Task<std::optional<bool>> {
+    SyncUploadUi::setAsker([released](SyncDialogRequest) -> QCoro::Task<std::optional<SyncDialogAnswer>> {
+        return [](std::shared_ptr<bool> flag) -> QCoro::Task<std::optional<SyncDialogAnswer>> {
             co_await untilReleased(flag);
             co_return std::nullopt;
         }(released);

@@ -1,6 +1,7 @@
 #include "core/schedule/ScheduleEvents.h"
 #include "core/base/ProviderContainer.h"
 #include "core/base/SpUtil.h"
+#include "core/schedule/CalendarLayout.h"
 #include "core/schedule/CalendarUtil.h"
 #include "core/schedule/ScheduleCellRule.h"
 #include "core/schedule/ScheduleEntryPreset.h"
@@ -208,6 +209,78 @@ TEST_F(ScheduleEventsTest, EventsCoveringADay)
     EXPECT_EQ(ScheduleEventSortUtil::eventsCovering(events, QDate(2026, 3, 4)).size(), 1);
     EXPECT_EQ(ScheduleEventSortUtil::eventsCovering(events, QDate(2026, 3, 5)).size(), 0);
     EXPECT_EQ(ScheduleEventSortUtil::eventsStartingOn(events, QDate(2026, 3, 3)).size(), 1);
+}
+
+// A timed event that ends at midnight covers the days up to the one before: the month grid, the
+// day lists and the month timeline file it there. All-day periods keep their last day.
+TEST_F(ScheduleEventsTest, EventsEndingAtMidnight)
+{
+    Todo late = dated(2025, 12, 19, 23, 30);
+    Todo overnight = dated(2026, 3, 2, 22);
+    overnight.isPeriod = 1;
+    overnight.dateYear2 = 2026;
+    overnight.dateMonth2 = 3;
+    overnight.dateDay2 = 4;
+    overnight.timeHour2 = 0;
+    overnight.timeMinute2 = 0;
+    Todo holiday = dated(2026, 3, 3);
+    holiday.isPeriod = 1;
+    holiday.isAllDay = 1;
+    holiday.dateYear2 = 2026;
+    holiday.dateMonth2 = 3;
+    holiday.dateDay2 = 5;
+    struct Row
+    {
+        const char *name;
+        Todo todo;
+        QDate first;
+        QDate last;
+    };
+    const Row rows[] = {
+        { "23:30 without an end", late, QDate(2025, 12, 19), QDate(2025, 12, 19) },
+        { "Monday 22:00 to Wednesday 00:00", overnight, QDate(2026, 3, 2), QDate(2026, 3, 3) },
+        { "all-day period 3-5 March", holiday, QDate(2026, 3, 3), QDate(2026, 3, 5) },
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        const MyEventList events = expand(r.todo);
+        ASSERT_EQ(events.size(), 1);
+        EXPECT_EQ(events.first().endDate().toString(Qt::ISODate).toStdString(),
+            r.last.toString(Qt::ISODate).toStdString());
+        const CalendarLayout::DateIndex index = CalendarLayout::indexByDate(events);
+        const QDate weekStart = CalendarUtil::getWeekStart(r.first, 1);
+        QStringList indexed;
+        QStringList listed;
+        for (int d = 0; d < 7; ++d) {
+            const QDate day = weekStart.addDays(d);
+            if (index.contains(day)) {
+                indexed << day.toString(Qt::ISODate);
+            }
+            if (!ScheduleEventSortUtil::eventsCovering(events, day).isEmpty()) {
+                listed << day.toString(Qt::ISODate);
+            }
+        }
+        QStringList expected;
+        for (QDate d = r.first; d <= r.last; d = d.addDays(1)) {
+            expected << d.toString(Qt::ISODate);
+        }
+        EXPECT_EQ(indexed.join(u' ').toStdString(), expected.join(u' ').toStdString());
+        EXPECT_EQ(listed.join(u' ').toStdString(), expected.join(u' ').toStdString());
+
+        // The month grid's week row and the month timeline.
+        const CalendarLayout::WeekRow row = CalendarLayout::layoutWeekRow(events, index, weekStart, 3);
+        ASSERT_EQ(row.segments.size(), 1);
+        EXPECT_EQ(row.segments.first().firstColumn, weekStart.daysTo(r.first));
+        EXPECT_EQ(row.segments.first().lastColumn, weekStart.daysTo(r.last));
+        QList<QDate> week;
+        for (int d = 0; d < 7; ++d) {
+            week << weekStart.addDays(d);
+        }
+        const QList<CalendarLayout::TimelineItem> items
+            = CalendarLayout::layoutTimeline(events, index, week, true);
+        ASSERT_EQ(items.size(), 1);
+        EXPECT_EQ(items.first().to, (weekStart.daysTo(r.last) + 1) * 1440);
+    }
 }
 
 // The order of a day's events: pinned, open before done, done by completion, importance when

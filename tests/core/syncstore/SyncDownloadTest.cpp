@@ -122,10 +122,10 @@ QCoro::Task<void> recordConflictStep(qint64 userId)
     co_return;
 }
 
-QCoro::Task<std::optional<bool>> recordQuestion(SyncDialogRequest request)
+QCoro::Task<std::optional<SyncDialogAnswer>> recordQuestion(SyncDialogRequest request)
 {
     g_asked->append(request);
-    co_return true;
+    co_return SyncDialogAnswer::Confirmed;
 }
 
 class SyncDownloadTest : public SyncSessionTest

@@ -1,5 +1,6 @@
 #include "core/toolkit/AnchorGeometry.h"
 #include "core/toolkit/CaptionGeometry.h"
+#include "core/toolkit/DatePickerRule.h"
 #include "core/toolkit/DialogGeometry.h"
 #include "core/toolkit/ListGeometry.h"
 #include "core/toolkit/ToastGeometry.h"
@@ -59,28 +60,34 @@ TEST(DialogGeometry, FrameMarginsAndBox)
 }
 
 // The corner setting: 0..3, anything else top right.
-// The calendar sheet keeps its aspect and stays below the caption strip: a low window gets a
-// narrower calendar rather than one cut off at the bottom or covering the caption buttons.
-TEST(DialogGeometry, RisingCalendarFitsBelowTheCaption)
+// The date sheet is as tall as its month with days no taller than they are wide (56 at most):
+// a wide window gets no month stretched to its height. A window too low for that below the
+// caption strip gives the sheet all its room, so the calendar's header stays in view.
+TEST(DialogGeometry, RisingCalendarIsAsTallAsItsMonth)
 {
+    // Six rows of days under the 44 high header and the 28 high day names, 12 of room around.
+    const auto month = [](double day) { return 44 + 28 + 6 * day + 24; };
     const struct
     {
         QSizeF window;
+        double width;
         QSizeF expected;
     } cases[] = {
-        { { 600, 1000 }, { 600, (600 - 24) / 0.85 + 24 } }, // room enough: the width rules
-        { { 1280, 800 }, { 640, (640 - 24) / 0.85 + 24 } }, // 749 high: just fits
-        { { 1280, 700 }, { (650 - 24) * 0.85 + 24, 650 } }, // 640 wide would be 749 high
-        { { 800, 600 }, { (550 - 24) * 0.85 + 24, 550 } },
-        { { 360, 300 }, { (250 - 24) * 0.85 + 24, 250 } },
+        { { 1280, 800 }, 420, { 420, month((396 - 16) / 7.0) } }, // the calendar at its widest
+        { { 1920, 1080 }, 420, { 420, month((396 - 16) / 7.0) } },
+        { { 700, 800 }, 700, { 700, month((396 - 16) / 7.0) } }, // across a small window
+        { { 400, 800 }, 400, { 400, month((376 - 16) / 7.0) } },
+        { { 800, 600 }, 420, { 420, month((396 - 16) / 7.0) } },
+        { { 1280, 400 }, 420, { 420, 350 } }, // too low: all the room below the caption strip
+        { { 360, 300 }, 420, { 360, 250 } },
     };
     for (const auto &c : cases) {
-        const QSizeF size = DialogGeometry::risingCalendarSize(c.window, 640, 50);
+        const QSizeF size = DialogGeometry::risingCalendarSize(c.window, c.width, 50);
         EXPECT_NEAR(size.width(), c.expected.width(), 0.01) << c.window.width() << "x" << c.window.height();
         EXPECT_NEAR(size.height(), c.expected.height(), 0.01) << c.window.width() << "x" << c.window.height();
-        EXPECT_LE(size.height(), c.window.height() - 50);
-        EXPECT_LE(size.width(), c.window.width());
     }
+    EXPECT_DOUBLE_EQ(DatePickerRule::monthViewHeight(16 + 7 * 40, 56), 72 + 6 * 40);
+    EXPECT_DOUBLE_EQ(DatePickerRule::monthViewHeight(16 + 7 * 90, 56), 72 + 6 * 56);
 }
 
 TEST(ToastGeometry, CornerFromSetting)

@@ -2,6 +2,7 @@
 
 #include <QCoro/QCoroNetworkReply>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkReply>
 #include <QRandomGenerator>
@@ -87,6 +88,19 @@ int ServerTest::held(const QString &path, int atLeast)
 void ServerTest::release(const QString &path, int count)
 {
     control(QStringLiteral("/__test/release"), { { "path", path }, { "count", count } });
+}
+
+QJsonObject ServerTest::serverRecord(
+    qint64 userId, const QString &type, const QString &idKey, const QString &id)
+{
+    const QJsonArray rows
+        = control(QStringLiteral("/__test/sync/records"), { { "userId", userId } }).value(type).toArray();
+    for (const QJsonValue &row : rows) {
+        if (row.toObject().value(idKey).toString() == id) {
+            return row.toObject();
+        }
+    }
+    return {};
 }
 
 qint64 ServerTest::uniqueUserId()

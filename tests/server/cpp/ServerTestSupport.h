@@ -25,6 +25,9 @@ protected:
     int arrivals(const QString &path, int atLeast = 0);
     int held(const QString &path, int atLeast = 0);
     void release(const QString &path, int count = 1);
+    // The record of `type` whose `idKey` is `id` as the server holds it for `userId` (in the
+    // download's row format, a tombstone included); empty when it holds none.
+    QJsonObject serverRecord(qint64 userId, const QString &type, const QString &idKey, const QString &id);
     // Signs in as `userId` with a fresh token the server knows.
     void signInOnServer(qint64 userId);
     // A user id no other test process uses.

@@ -13,6 +13,8 @@
 #include "core/db/CoreDataTemplateDao.h"
 #include "core/db/DBHelper.h"
 #include "core/db/Database.h"
+#include "core/db/SqlBuilder.h"
+#include "core/db/SqlConnection.h"
 #include "core/db/TagDao.h"
 #include "core/db/TodoTagDao.h"
 #include "core/db/TomatoDao.h"
@@ -92,7 +94,9 @@ public:
         ServerTest::TearDown();
     }
 
-    static QCoro::Task<std::optional<bool>> answer(SyncUploadServerTest *self, SyncDialogRequest request)
+    // The next scripted answer: true the confirm button, false the cancel button, none no window.
+    static QCoro::Task<std::optional<SyncDialogAnswer>> answer(
+        SyncUploadServerTest *self, SyncDialogRequest request)
     {
         self->dialogs.append(request);
         if (self->whileAsked) {
@@ -103,7 +107,10 @@ public:
         }
         const std::optional<bool> next = self->answers.front();
         self->answers.pop_front();
-        co_return next;
+        if (!next) {
+            co_return std::nullopt;
+        }
+        co_return *next ? SyncDialogAnswer::Confirmed : SyncDialogAnswer::Cancelled;
     }
 
     Todo newTodo(const QString &id, qint64 syncState = 1)
@@ -877,6 +884,53 @@ TEST_F(SyncUploadServerTest, ANewTreeReachesTheServerInOneSync)
     EXPECT_FALSE(drive(UnsentChanges::any(userId)));
 }
 
+// A tree of new tasks three deep, made parent first, goes in full requests, one pass per level:
+// the children that wait for their parents take no place in the requests of a pass.
+TEST_F(SyncUploadServerTest, ANewTreeOfTasksGoesInFullRequests)
+{
+    strictParents();
+    const QStringList lists { uid("deep-a"), uid("deep-b"), uid("deep-c") };
+    for (const QString &list : lists) {
+        newCategory(list, {});
+    }
+    push();
+    constexpr int kChains = 100;
+    constexpr int kDepth = 3;
+    QList<FieldMap> rows;
+    for (int c = 0; c < kChains; ++c) {
+        QString parent;
+        for (int level = 0; level < kDepth; ++level) {
+            const QString id = uid("deep") + QStringLiteral("-%1-%2").arg(c).arg(level);
+            rows.append(Todo { .todoIndexId = id,
+                .parentIndexId = parent,
+                .categoryIndexId = lists.at(c % lists.size()),
+                .title = id,
+                .syncState = 0,
+                .syncTime = 1000,
+                .version = 1,
+                .userId = userId,
+                .ownerId = userId }
+                            .toJson());
+            parent = id;
+        }
+    }
+    drive(drive(DBHelper::getDB())->run<int>([rows](SqlConnection &c) {
+        return c.immediateTransaction([&] {
+            for (const FieldMap &row : rows) {
+                c.execute(SqlBuilder::insert(QStringLiteral("Todo"), row, ConflictAlgorithm::None),
+                    SqlBuilder::valuesOf(row));
+            }
+            return 0;
+        });
+    }));
+    const int before = arrivals(kMutate);
+    push();
+    const int requests = arrivals(kMutate) - before;
+    EXPECT_LE(requests, (kChains * kDepth + 49) / 50 + kDepth);
+    EXPECT_TRUE(refusals().isEmpty()) << qPrintable(QJsonDocument(refusals()).toJson());
+    EXPECT_FALSE(drive(UnsentChanges::any(userId)));
+}
+
 // A new list refused and given up leaves nothing naming it, whatever the state of the record that
 // named it: a sub-list made in it (never sent beside it) and a task whose earlier upload is still
 // unanswered (its row in flight, its sent payload untouched) both move out and reach the server
@@ -1080,8 +1134,9 @@ TEST_F(SyncUploadServerTest, ARowFromBeforeRevisionsOutlivesAGiveUp)
 
 // 放弃 of a change of a record the server never stored ends with the record gone from this device,
 // whatever the change: a task made in a shared list whose upload went unanswered, deleted once its
-// maker is made a viewer (the resend and then the deletion refused and given up), and a sub-list
-// deleted and then edited meanwhile. Nothing of them is left counted as unsent, marked or asked about.
+// maker is made a viewer (the resend refused, settled without a question as the deletion replaced
+// it, and then the deletion refused and given up), and a sub-list deleted and then edited meanwhile.
+// Nothing of them is left counted as unsent, marked or asked about.
 TEST_F(SyncUploadServerTest, AGivenUpChangeOfARecordTheServerNeverStoredSettles)
 {
     QList<SyncPullRequest> pulls;
@@ -1118,7 +1173,7 @@ TEST_F(SyncUploadServerTest, AGivenUpChangeOfARecordTheServerNeverStoredSettles)
     c.syncTime += 1;
     c.version += 1;
     saveCategory(c);
-    answers = { false, false, false, false };
+    answers = { false, false };
     push();
     push();
     const QList<SyncPullRequest> asked = pulls;
@@ -1126,7 +1181,7 @@ TEST_F(SyncUploadServerTest, AGivenUpChangeOfARecordTheServerNeverStoredSettles)
         drive(SyncV2All::pull(request.force));
     }
 
-    EXPECT_EQ(dialogs.size(), 4);
+    EXPECT_EQ(dialogs.size(), 2);
     EXPECT_FALSE(todo(task)) << "a task the server never had stays after its deletion was given up";
     EXPECT_FALSE(category(list)) << "a list the server never had stays after its change was given up";
     EXPECT_FALSE(pending(QStringLiteral("todo"), task));
@@ -1135,7 +1190,7 @@ TEST_F(SyncUploadServerTest, AGivenUpChangeOfARecordTheServerNeverStoredSettles)
     const int sent = arrivals(kMutate);
     push();
     EXPECT_EQ(arrivals(kMutate), sent);
-    EXPECT_EQ(dialogs.size(), 4);
+    EXPECT_EQ(dialogs.size(), 2);
     SyncV2All::setPullRequestObserver({});
 }
 
@@ -2137,16 +2192,17 @@ TEST_F(SyncUploadServerTest, AGivenUpDeletionKeepsARecordBroughtBackMeanwhile)
     drive(TagDao::instance().update(gone, false));
     script(queue(QStringLiteral("tag"), id), 40300);
     // While the question is open the user brings the tag back.
-    SyncUploadUi::setAsker([this, id](SyncDialogRequest request) -> QCoro::Task<std::optional<bool>> {
-        dialogs.append(request);
-        Tag back = *co_await TagDao::instance().getTagWithTagIndexId(id);
-        back.syncState = 1;
-        back.title = QStringLiteral("回来了");
-        back.syncTime += 1;
-        back.version += 1;
-        co_await TagDao::instance().update(back, false);
-        co_return false;
-    });
+    SyncUploadUi::setAsker(
+        [this, id](SyncDialogRequest request) -> QCoro::Task<std::optional<SyncDialogAnswer>> {
+            dialogs.append(request);
+            Tag back = *co_await TagDao::instance().getTagWithTagIndexId(id);
+            back.syncState = 1;
+            back.title = QStringLiteral("回来了");
+            back.syncTime += 1;
+            back.version += 1;
+            co_await TagDao::instance().update(back, false);
+            co_return SyncDialogAnswer::Cancelled;
+        });
     push();
     ASSERT_EQ(dialogs.size(), 1);
     const std::optional<Tag> kept = drive(TagDao::instance().getTagWithTagIndexId(id));
@@ -2180,6 +2236,151 @@ TEST_F(SyncUploadServerTest, RefusalsWaitForAWindowThatCanAsk)
     push();
     ASSERT_EQ(dialogs.size(), 1);
     EXPECT_EQ(dialogs.first().title, QStringLiteral("待办同步失败"));
+}
+
+// "重试" means the next sync: the sync the user asks for sends the refused change again at once,
+// while the automatic runs of the while after (another record's edit, a reconnect) leave it for its
+// wait, so a refusal for good is not asked about at every run. An edit of the record ends the wait.
+TEST_F(SyncUploadServerTest, ARetriedRefusalGoesWithTheNextSyncTheUserAsksFor)
+{
+    ScopedFakeClock clock(1700000000000);
+    const QString id = uid("retried");
+    uploaded(id);
+    editHere(id, [](Todo &t) { t.title = QStringLiteral("重试的修改"); });
+    script(queue(QStringLiteral("todo"), id), 40300);
+    answers = { true };
+    push();
+    ASSERT_EQ(dialogs.size(), 1);
+    ASSERT_EQ(pending(QStringLiteral("todo"), id)->state, QStringLiteral("pending"));
+
+    const int sent = arrivals(kMutate);
+    clock->advance(SyncV2All::retryBackOffMs(1) - 1000);
+    push();
+    EXPECT_EQ(arrivals(kMutate), sent) << "an automatic run within the wait sent the retried change";
+
+    SyncV2All::startUserPushTask();
+    push();
+    EXPECT_EQ(arrivals(kMutate), sent + 1) << "the sync the user asked for did not send it";
+    EXPECT_EQ(todo(id)->syncState, 100);
+    EXPECT_EQ(serverRow(QStringLiteral("todo"), QStringLiteral("todoIndexId"), id)
+                  .value(QStringLiteral("title"))
+                  .toString(),
+        QStringLiteral("重试的修改"));
+    EXPECT_EQ(dialogs.size(), 1);
+
+    const QString edited = uid("retried-edited");
+    uploaded(edited);
+    editHere(edited, [](Todo &t) { t.title = QStringLiteral("先被拒"); });
+    script(queue(QStringLiteral("todo"), edited), 40300);
+    answers = { true };
+    push();
+    editWithIntent(edited, [](Todo &t) { t.title = QStringLiteral("再改一次"); });
+    push();
+    EXPECT_EQ(todo(edited)->syncState, 100) << "an edit made since the refusal waited";
+    EXPECT_EQ(serverRow(QStringLiteral("todo"), QStringLiteral("todoIndexId"), edited)
+                  .value(QStringLiteral("title"))
+                  .toString(),
+        QStringLiteral("再改一次"));
+}
+
+// A refusal of a change that an edit made here while it was out has replaced asks and tells
+// nothing, whatever the code: the question or notice would be about a change no longer here. The
+// edit goes up next as any edit does.
+TEST_F(SyncUploadServerTest, ARefusalOfAReplacedChangeAsksAndTellsNothing)
+{
+    struct Row
+    {
+        const char *situation;
+        QString type;
+        int code;
+    };
+    const QList<Row> rows {
+        { "an edit refused, a question of 重试 or 放弃", QStringLiteral("todo"), 40300 },
+        { "a move across shared lists", QStringLiteral("todo"), 40112 },
+        { "an assignment by someone who is not the creator", QStringLiteral("todo"), 40116 },
+        { "a list change refused", QStringLiteral("category"), 40202 },
+        { "a list move refused", QStringLiteral("category"), 40205 },
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.situation);
+        const bool isCategory = row.type == QStringLiteral("category");
+        const QString id = uid("replaced") + QString::number(row.code);
+        const auto rename = [&](const QString &to) {
+            if (isCategory) {
+                CategoryEntity c = *category(id);
+                c.title = to;
+                c.syncState = 1;
+                c.syncTime += 1;
+                c.version += 1;
+                saveCategory(c);
+            } else {
+                editHere(id, [&to](Todo &t) { t.title = to; });
+            }
+        };
+        if (isCategory) {
+            newCategory(id, {});
+            push();
+        } else {
+            uploaded(id);
+        }
+        dialogs.clear();
+        rename(QStringLiteral("被拒的修改"));
+        script(queue(row.type, id), row.code);
+        fault(kMutate, QStringLiteral("hold"), 1);
+        QCoro::Task<void> run = SyncV2All::push();
+        held(kMutate, 1);
+        rename(QStringLiteral("后来的修改"));
+        queue(row.type, id);
+        release(kMutate);
+        drive(std::move(run));
+        EXPECT_TRUE(dialogs.isEmpty()) << qPrintable(dialogs.isEmpty() ? QString() : dialogs.first().title);
+
+        push();
+        EXPECT_EQ(serverRow(row.type,
+                      isCategory ? QStringLiteral("categoryIndexId") : QStringLiteral("todoIndexId"), id)
+                      .value(QStringLiteral("title"))
+                      .toString(),
+            QStringLiteral("后来的修改"));
+        EXPECT_EQ(isCategory ? category(id)->syncState : todo(id)->syncState, 100);
+        EXPECT_TRUE(dialogs.isEmpty());
+    }
+
+    // A creation refused with the server's copy (the server holds the record) and deleted here while
+    // it was out: the deletion is not settled here as one the server never saw; it goes up, meets
+    // the server's version and, kept, reaches the server.
+    SyncConflictResolution::setPrompter({ [] { return true; },
+        [](QList<SyncConflictFieldDiff>, QString, QJsonObject,
+            QJsonObject) -> QCoro::Task<std::optional<SyncConflictResolveAction>> {
+            co_return SyncConflictResolveAction::keepLocal;
+        } });
+    const QString tag = uid("held-tag");
+    storeAs(userId, { { QStringLiteral("tag"), tag, QJsonObject { { "title", "别处的标签" } } } });
+    drive(TagDao::instance().insert(
+        Tag {
+            .tagIndexId = tag, .title = tag, .syncState = 0, .syncTime = 1, .version = 1, .userId = userId },
+        false));
+    script(queue(QStringLiteral("tag"), tag), 40300);
+    fault(kMutate, QStringLiteral("hold"), 1);
+    QCoro::Task<void> run = SyncV2All::push();
+    held(kMutate, 1);
+    Tag gone = *drive(TagDao::instance().getTagWithTagIndexId(tag));
+    gone.syncState = -1;
+    gone.syncTime += 1;
+    gone.version += 1;
+    drive(TagDao::instance().update(gone, false));
+    queue(QStringLiteral("tag"), tag);
+    release(kMutate);
+    drive(std::move(run));
+    push();
+    drive(SyncConflictResolution::maybeResolveOneConflictAfterSync(userId));
+    push();
+    EXPECT_TRUE(dialogs.isEmpty());
+    EXPECT_EQ(serverRow(QStringLiteral("tag"), QStringLiteral("tagIndexId"), tag)
+                  .value(QStringLiteral("syncState"))
+                  .toInt(),
+        -1)
+        << "the deletion never reached the server";
+    SyncConflictResolution::resetForTests();
 }
 
 // Parents reach the server before their children, also when the children's mutations wait in

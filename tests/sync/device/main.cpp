@@ -303,7 +303,8 @@ private:
     // retried once and then filled, given up the second time), a record refused for want of its
     // parent retried, any other refused change given up (the server's version is then to come
     // back here).
-    static QCoro::Task<std::optional<bool>> answerQuestion(Device *self, SyncDialogRequest request);
+    static QCoro::Task<std::optional<SyncDialogAnswer>> answerQuestion(
+        Device *self, SyncDialogRequest request);
 
     DeviceOptions o;
     ScopedFakeClock clock;
@@ -842,7 +843,7 @@ QCoro::Task<std::optional<SyncConflictResolveAction>> Device::answerConflict(
     co_return keepLocal ? SyncConflictResolveAction::keepLocal : SyncConflictResolveAction::keepServer;
 }
 
-QCoro::Task<std::optional<bool>> Device::answerQuestion(Device *self, SyncDialogRequest request)
+QCoro::Task<std::optional<SyncDialogAnswer>> Device::answerQuestion(Device *self, SyncDialogRequest request)
 {
     // A question has a cancel button; a notice only its confirm button.
     const bool question = !request.cancelText.isEmpty();
@@ -871,7 +872,7 @@ QCoro::Task<std::optional<bool>> Device::answerQuestion(Device *self, SyncDialog
         self->retried = self->retried || retry;
         self->say(QStringLiteral("asked: %1 %2 -> %3")
                       .arg(request.title, request.content, retry ? request.okText : request.cancelText));
-        co_return retry;
+        co_return retry ? SyncDialogAnswer::Confirmed : SyncDialogAnswer::Cancelled;
     }
     // A record refused for want of its parent (sent before it, a fault the check reports) is
     // retried: giving it up would remove what the user made and hide where it went.
@@ -882,7 +883,8 @@ QCoro::Task<std::optional<bool>> Device::answerQuestion(Device *self, SyncDialog
     self->say(QStringLiteral("asked: %1 %2 %3 -> %4")
                   .arg(request.title, request.content, request.subContent,
                       retry || !question || withdrawAssignment ? request.okText : request.cancelText));
-    co_return retry || !question || withdrawAssignment;
+    co_return retry || !question || withdrawAssignment ? SyncDialogAnswer::Confirmed
+                                                       : SyncDialogAnswer::Cancelled;
 }
 
 // Makes a category of this user's own, uploads it and shares it: the test server learns it as a

@@ -4,6 +4,7 @@
 #include "core/db/CategoryMemberDao.h"
 #include "core/detail/DeltaCodec.h"
 #include "ui/detail/DetailEditorState.h"
+#include "ui/detail/DetailImageActions.h"
 #include "ui/detail/DetailTitleEdit.h"
 #include "ui/detail/MemoDetailPage.h"
 #include "ui/detail/NoteDetailPage.h"
@@ -13,6 +14,7 @@
 #include "ui/detail/TaskDetailPage.h"
 #include "ui/toolkit/MyAnimatedVisibility.h"
 
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -20,6 +22,7 @@
 #include <QScrollArea>
 #include <QTextBlock>
 #include <QRegularExpression>
+#include <QVariantAnimation>
 
 namespace tarnwick::test {
 
@@ -446,6 +449,95 @@ TEST_F(DetailEditorTest, BottomAreaFollowsTheItemAndTheEditing)
     EXPECT_EQ(bottom->findChild<QuillToolbarWidget *>(), nullptr) << "the faded toolbar is gone";
     EXPECT_TRUE(bottom->strip()->isVisible());
     EXPECT_TRUE(chips->isVisible());
+}
+
+// Pictures added to the strip show there: the focus that comes back to the text when the
+// picker's window or the sheet that started it goes away does not open the toolbar in the
+// strip's place, and a toolbar open when they were added closes; a click into the text, also one
+// that kept the focus, opens it.
+TEST_F(DetailEditorTest, AddedPicturesShowWithoutTheToolbar)
+{
+    put(Todo { .todoIndexId = QStringLiteral("b1"),
+        .title = QStringLiteral("t"),
+        .content = QStringLiteral("[{\"insert\":\"abc\\n\"}]") });
+    // The system's picker is a window of its own: while it is open this window is not active.
+    int picked = 0;
+    DetailImageActions::setPicker([this, &picked](QWidget *, std::function<void(QStringList)> done) {
+        QApplication::setActiveWindow(nullptr);
+        settle();
+        QApplication::setActiveWindow(window);
+        settle();
+        done({ QStringLiteral("/tmp/%1.png").arg(++picked) });
+    });
+    DetailImageActions::setUploader([](QStringList paths) -> QCoro::Task<QStringList> {
+        co_return QStringList { QStringLiteral("https://img.example.com/")
+            + QFileInfo(paths.first()).fileName() };
+    });
+    struct Restore
+    {
+        ~Restore()
+        {
+            DetailImageActions::setPicker({});
+            DetailImageActions::setUploader({});
+        }
+    } restore;
+    TaskDetailPage *p = openTask(QStringLiteral("b1"));
+    RichTextEdit *edit = p->contentEdit();
+    DetailFloatingBottomWidget *bottom = p->bottom();
+    const auto settled = [&] {
+        if (QPropertyAnimation *fade = bottom->toolbarFade()) {
+            fade->setCurrentTime(fade->duration());
+        }
+        QVariantAnimation *collapse = bottom->restBox()->animation();
+        collapse->setCurrentTime(collapse->duration());
+        settle();
+    };
+    // The user writes in the text, then closes the toolbar with ▾: the caret stays in the text.
+    QTest::mouseClick(edit->viewport(), Qt::LeftButton, {}, QPoint(4, 4));
+    settle();
+    ASSERT_TRUE(p->editorState()->isEditing());
+    bottom->toolbar()->press(QStringLiteral("收起一级菜单"));
+    settled();
+    ASSERT_FALSE(p->editorState()->isEditing());
+    ASSERT_TRUE(edit->hasFocus());
+
+    const auto viaAppBar = [&] { click(p->findChild<QWidget *>(QStringLiteral("add_images"))); };
+    const auto viaMoreSheet = [&] {
+        click(p->findChild<QWidget *>(QStringLiteral("more_settings")));
+        click(top() ? top()->findChild<QWidget *>(QStringLiteral("sheetItem3")) : nullptr);
+    };
+    const struct
+    {
+        const char *how;
+        bool toolbarOpen;
+        std::function<void()> add;
+    } ways[] = {
+        { "the app bar's button, the toolbar closed", false, viaAppBar },
+        { "the more sheet's row, the toolbar closed", false, viaMoreSheet },
+        { "the app bar's button, the toolbar open", true, viaAppBar },
+    };
+    int added = 0;
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.how);
+        if (way.toolbarOpen) {
+            QTest::mouseClick(edit->viewport(), Qt::LeftButton, {}, QPoint(4, 4));
+            settled();
+            ASSERT_NE(bottom->toolbar(), nullptr);
+        }
+        way.add();
+        ++added;
+        ASSERT_TRUE(waitUntil([&] { return bottom->strip()->urls().size() == added; }));
+        settled();
+        EXPECT_FALSE(p->editorState()->isEditing());
+        EXPECT_EQ(bottom->toolbar(), nullptr) << "the toolbar covers the pictures";
+        EXPECT_TRUE(bottom->strip()->isVisible());
+    }
+
+    ASSERT_TRUE(edit->hasFocus());
+    QTest::mouseClick(edit->viewport(), Qt::LeftButton, {}, QPoint(4, 4));
+    settle();
+    EXPECT_TRUE(p->editorState()->isEditing())
+        << "a click into the text that kept the focus opens the toolbar";
 }
 
 // The note page spaces headings, lists, and each run of quote or code lines as one box, and

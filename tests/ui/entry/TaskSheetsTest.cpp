@@ -3,6 +3,7 @@
 #include "core/categories/CurrentCategoryIndexIdNotifier.h"
 #include "core/categories/CurrentShowWhatNotifier.h"
 #include "core/db/CoreDataDao.h"
+#include "core/db/TagDao.h"
 #include "core/lists/TaskListModel.h"
 #include "core/model/Tag.h"
 #include "ui/entry/TagPathWidget.h"
@@ -10,9 +11,12 @@
 #include "ui/lists/TaskItemDelegate.h"
 #include "ui/lists/TaskRowPainter.h"
 #include "ui/toolkit/BottomSheetUtil.h"
+#include "ui/toolkit/TagSelectWidget.h"
 
 #include <QLabel>
 #include <QListView>
+#include <QScrollArea>
+#include <QScrollBar>
 
 using namespace tarnwick;
 using namespace tarnwick::test;
@@ -151,4 +155,67 @@ TEST_F(TaskSheetsTest, TagSheetConfirmsTheOpeningTags)
     BottomSheetUtil::showSelectTaskTags(window, [&] { ++cancelled; }, [&](const QList<Tag> &t) { confirmed = t; }, current);
     click(find<QWidget>("sheetNegative"));
     EXPECT_EQ(cancelled, 1);
+}
+
+// The tag sheet's chips wrap across the sheet's width, and every tag can be reached: the twelve
+// of a list's planning in windows of each kind, and eighty in the smallest window, where the
+// sheet scrolls through them.
+TEST_F(TaskSheetsTest, TagSheetShowsEveryTagAcrossItsWidth)
+{
+    QStringList titles { "重要", "会议", "购物", "阅读", "运动", "年会", "预算", "场地", "供应商", "节目单",
+        "嘉宾名单", "抽奖" };
+    const auto addTags = [&](const QStringList &more) {
+        for (const QString &title : more) {
+            const int i = int(titles.indexOf(title));
+            drive(TagDao::instance().insert(
+                Tag { .tagIndexId = QStringLiteral("g%1").arg(i), .title = title, .trend = i + 1 }, true));
+        }
+    };
+    addTags(titles);
+    const auto check = [&](QSize size) {
+        SCOPED_TRACE(QStringLiteral("%1 tags at %2x%3")
+                         .arg(titles.size())
+                         .arg(size.width())
+                         .arg(size.height())
+                         .toStdString());
+        openWindow(size.width(), size.height());
+        BottomSheetUtil::showSelectTaskTags(
+            window, [] {}, [](const QList<Tag> &) {}, {});
+        auto *picker = top()->findChild<TagSelectWidget *>();
+        ASSERT_NE(picker, nullptr);
+        ASSERT_TRUE(waitUntil([&] { return picker->tags().size() == titles.size(); }));
+        QWidget *panel = top()->panel();
+        panel->setGeometry(top()->placedGeometry());
+        settle();
+        // Chips that take more than one row wrap at the sheet's width, not before it.
+        if (picker->addChipRect().top() > 0) {
+            EXPECT_GE(picker->width(), panel->width() - 24 - 20) << "the chips wrap before the sheet's width";
+        }
+        // What the sheet scrolls through, and how far it can scroll.
+        QAbstractScrollArea *area = nullptr;
+        for (QWidget *w = picker; w && !area; w = w->parentWidget()) {
+            area = qobject_cast<QAbstractScrollArea *>(w);
+        }
+        ASSERT_NE(area, nullptr);
+        auto *scrolled = static_cast<QScrollArea *>(area)->widget();
+        const int reach = area->viewport()->height() + area->verticalScrollBar()->maximum();
+        for (int i = 0; i <= titles.size(); ++i) {
+            const QRect chip = i < titles.size() ? picker->chipRect(i) : picker->addChipRect();
+            const QRect inScrolled(picker->mapTo(scrolled, chip.topLeft()), chip.size());
+            EXPECT_TRUE(picker->rect().contains(chip)) << "chip " << i << " is cut off";
+            EXPECT_LE(inScrolled.bottom(), reach - 1) << "chip " << i << " cannot be scrolled to";
+        }
+        top()->dismiss();
+        settle();
+    };
+    for (const QSize size : { QSize(1280, 800), QSize(800, 600), QSize(700, 800) }) {
+        check(size);
+    }
+    QStringList more;
+    for (int i = 0; i < 68; ++i) {
+        more << QStringLiteral("标签%1").arg(i);
+    }
+    titles << more;
+    addTags(more);
+    check(QSize(800, 600));
 }

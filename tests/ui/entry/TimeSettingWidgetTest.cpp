@@ -112,10 +112,10 @@ TEST_F(TimeSettingWidgetTest, UnsavedReminderGuardsTheClose)
     EXPECT_FALSE(changed);
 }
 
-// In the smallest window the date sheet stays inside it and scrolls: the wheel over its calendar
-// scrolls the sheet down to the reminder and repeat rows instead of turning the month, and its
-// rows and buttons can all be reached.
-TEST_F(TimeSettingWidgetTest, SheetScrollsToItsRowsInTheSmallestWindow)
+// In the smallest window the date sheet stays inside it with its ×/✓ row in view, and what lies
+// under that row scrolls: the wheel over its calendar scrolls down to the reminder and repeat
+// rows instead of turning the month, and its rows and buttons can all be reached.
+TEST_F(TimeSettingWidgetTest, SheetKeepsItsHeaderAndScrollsToItsRowsInTheSmallestWindow)
 {
     openWindow(800, 600);
     BottomSheetUtil::showSelectTaskDateTime(window, [](const Todo &) {}, existingTask());
@@ -124,24 +124,39 @@ TEST_F(TimeSettingWidgetTest, SheetScrollsToItsRowsInTheSmallestWindow)
     QWidget *panel = top()->panel();
     const QRect shown(panel->mapTo(window, QPoint(0, 0)), panel->size());
     EXPECT_TRUE(window->rect().contains(shown)) << shown.top() << " " << shown.bottom();
-    QAbstractScrollArea *area = nullptr;
-    for (QWidget *w = sheet(); w && !area; w = w->parentWidget()) {
-        area = qobject_cast<QAbstractScrollArea *>(w);
-    }
-    ASSERT_NE(area, nullptr);
     auto *calendar = find<MonthCalendarWidget>("dateCalendar");
     ASSERT_NE(calendar, nullptr);
     auto *repeat = find<QWidget>("repeatRow");
     ASSERT_NE(repeat, nullptr);
-    const auto reachable = [&](QWidget *w) {
-        const QRect r(w->mapTo(area->viewport(), QPoint(0, 0)), w->size());
-        return area->viewport()->rect().contains(r);
-    };
-    if (reachable(repeat)) {
-        GTEST_SKIP() << "the sheet fits without scrolling";
+    QAbstractScrollArea *area = nullptr;
+    for (QWidget *w = repeat; w && !area; w = w->parentWidget()) {
+        area = qobject_cast<QAbstractScrollArea *>(w);
     }
+    ASSERT_NE(area, nullptr);
+    // Seen: wholly inside the viewport of every scroll area it lies in, and inside the sheet.
+    const auto seen = [&](QWidget *w) {
+        const QRect inPanel(w->mapTo(panel, QPoint(0, 0)), w->size());
+        if (!panel->rect().contains(inPanel)) {
+            return false;
+        }
+        for (QWidget *p = w->parentWidget(); p && p != panel; p = p->parentWidget()) {
+            if (auto *a = qobject_cast<QAbstractScrollArea *>(p)) {
+                if (!a->viewport()->rect().contains(
+                        QRect(w->mapTo(a->viewport(), QPoint(0, 0)), w->size()))) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    };
+    auto *confirm = find<QWidget>("timeSettingConfirm");
+    auto *close = find<QWidget>("timeSettingClose");
+    ASSERT_NE(confirm, nullptr);
+    ASSERT_NE(close, nullptr);
+    EXPECT_TRUE(seen(confirm) && seen(close)) << "the ×/✓ row is out of view";
+    ASSERT_FALSE(seen(repeat)) << "the sheet fits without scrolling: the window is not low enough";
     const QDate month = calendar->picker()->controller()->displayDate();
-    for (int i = 0; i < 20 && !reachable(repeat); ++i) {
+    for (int i = 0; i < 20 && !seen(repeat); ++i) {
         // Over the month's days (the day cells leave the wheel to the month grid).
         QWidget *days = calendar->picker();
         const QPointF at = QRectF(days->rect()).center();
@@ -150,7 +165,8 @@ TEST_F(TimeSettingWidgetTest, SheetScrollsToItsRowsInTheSmallestWindow)
         QApplication::sendEvent(days, &wheel);
         settle();
     }
-    EXPECT_TRUE(reachable(repeat)) << "the wheel never brought the repeat row into view";
+    EXPECT_TRUE(seen(repeat)) << "the wheel never brought the repeat row into view";
+    EXPECT_TRUE(seen(confirm) && seen(close)) << "the ×/✓ row scrolled away with the days";
     EXPECT_EQ(calendar->picker()->controller()->displayDate(), month) << "the wheel turned the month";
 }
 

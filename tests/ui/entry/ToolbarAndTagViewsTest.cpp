@@ -9,7 +9,10 @@
 #include "ui/toolkit/FadeIndexedStack.h"
 #include "ui/toolkit/MyAnimatedVisibility.h"
 
+#include <QAbstractButton>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVariantAnimation>
 #include <QTextDocumentFragment>
 
@@ -222,6 +225,39 @@ TEST_F(ToolbarTest, CategoryTooltipIsPlainText)
         3000));
     const QString tip = label->toolTip();
     EXPECT_EQ(Qt::mightBeRichText(tip) ? QTextDocumentFragment::fromHtml(tip).toPlainText() : tip, title);
+}
+
+// The list picker opens above the list button with its right edge by the button's, as wide as
+// its tree: in the panel's dialog on the smallest window, where little room is right of the
+// button, no row (分类 and its arrow) is reached only by scrolling sideways.
+TEST_F(ToolbarTest, CategoryPickerIsAsWideAsItsTree)
+{
+    drive(CategoryDao::instance().insert(
+        CategoryEntity { .categoryIndexId = QStringLiteral("a"), .title = QStringLiteral("工作") }, true));
+    openWindow(800, 600);
+    openPanel();
+    panel->setGeometry(100, 60, 600, 480);
+    settle();
+    auto *button = panel->toolbar()->findChild<QAbstractButton *>(QStringLiteral("categoryButton"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return button && button->isVisible(); }, 3000));
+    click(button);
+    ASSERT_NE(top(), nullptr);
+    auto *card = top()->findChild<QWidget *>(QStringLiteral("anchorCard"));
+    auto *picker = top()->findChild<QWidget *>(QStringLiteral("entryCategoryPicker"));
+    ASSERT_NE(card, nullptr);
+    ASSERT_NE(picker, nullptr);
+    const QRect cardRect = top()->placedGeometry();
+    const QRect buttonRect(button->mapTo(window, QPoint(0, 0)), button->size());
+    EXPECT_TRUE(window->rect().contains(cardRect));
+    EXPECT_LE(cardRect.bottom(), buttonRect.top());
+    EXPECT_EQ(cardRect.right(), buttonRect.right() - 8) << "the card is not by the button";
+    card->setGeometry(cardRect);
+    settle();
+    auto *scroll = card->findChild<QScrollArea *>();
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_GE(picker->width(), picker->minimumWidth());
+    EXPECT_EQ(scroll->horizontalScrollBar()->maximum(), 0) << "the tree scrolls sideways";
+    EXPECT_GE(scroll->viewport()->width(), picker->minimumWidth());
 }
 
 // The date control opens the time setting sheet on the pending entry: a choice there becomes a

@@ -1,10 +1,20 @@
 #include "../lists/SidePanelTestSupport.h"
 #include "../toolkit/CountingHolidayFetcher.h"
 
+#include "common/PixelContrast.h"
+#include "core/calendar/ChineseHolidayNotifier.h"
+#include "core/detail/CurrentTodoIndexIdProvider.h"
 #include "core/entry/InputtingCoreDataNotifier.h"
+#include "core/lists/TaskRowsModel.h"
 #include "core/schedule/CalendarUtil.h"
 #include "core/schedule/ScheduleDataStream.h"
 #include "core/schedule/SummaryOperations.h"
+#include "core/shell/ReadableColors.h"
+#include "core/shell/ThemeInfo.h"
+#include "ui/lists/TaskItemDelegate.h"
+#include "ui/lists/TaskRowInput.h"
+#include "ui/lists/TaskRowPainter.h"
+#include "ui/lists/TaskRowSwipe.h"
 #include "ui/schedule/DateDetailPage.h"
 #include "ui/schedule/GridWeekWidget.h"
 #include "ui/schedule/ScheduleAgendaView.h"
@@ -19,15 +29,6 @@
 #include "ui/schedule/ScheduleTimeSlotView.h"
 #include "ui/schedule/ScheduleTimelineView.h"
 #include "ui/schedule/WeekSummaryCell.h"
-#include "core/calendar/ChineseHolidayNotifier.h"
-#include "core/detail/CurrentTodoIndexIdProvider.h"
-#include "core/lists/TaskRowsModel.h"
-#include "core/shell/ReadableColors.h"
-#include "core/shell/ThemeInfo.h"
-#include "ui/lists/TaskItemDelegate.h"
-#include "ui/lists/TaskRowInput.h"
-#include "ui/lists/TaskRowPainter.h"
-#include "ui/lists/TaskRowSwipe.h"
 #include "ui/shell/Responsive.h"
 #include "ui/toolkit/AppBarRightCloseWidget.h"
 #include "ui/toolkit/DateRangePicker.h"
@@ -452,6 +453,37 @@ TEST_F(SchedulePageTest, GridWeekDaysAndAdding)
     }
 }
 
+// The grid week's own week steps pick no day for a new task: opening it, its arrows, today and
+// the date picker leave the pending entry undated, so the title bar's add opens without a date;
+// a card's add gives the card's day.
+TEST_F(SchedulePageTest, GridWeekPresetsOnlyACardsDay)
+{
+    const auto pendingDate = [this] {
+        return QDate(static_cast<int>(entry().dateYear), static_cast<int>(entry().dateMonth),
+            static_cast<int>(entry().dateDay));
+    };
+    SchedulePage *page = openPage(MyCalendarView::gridWeek);
+    EXPECT_FALSE(pendingDate().isValid());
+    page->stepPeriod(true);
+    page->pickDate(QDate(2025, 5, 21));
+    page->goToday();
+    settle();
+    EXPECT_FALSE(pendingDate().isValid());
+    EXPECT_EQ(running().value().selectedDate.date(), QDate(2025, 3, 9));
+
+    QTest::mouseClick(page->findChild<QWidget *>(QStringLiteral("schedule_添加")), Qt::LeftButton);
+    settle();
+    ASSERT_NE(top(), nullptr);
+    EXPECT_FALSE(pendingDate().isValid());
+    pressEscape();
+    page->addTaskOn(QDate(2025, 3, 12));
+    settle();
+    EXPECT_EQ(pendingDate(), QDate(2025, 3, 12));
+    for (int i = 0; i < 5 && top(); ++i) {
+        pressEscape();
+    }
+}
+
 // The day page lists the events that start on its date, later occurrences included; an event
 // that only ends there is not listed; a day without events says so.
 TEST_F(SchedulePageTest, DateDetailPageLists)
@@ -867,6 +899,106 @@ TEST_F(SchedulePageTest, TimelineWeekShowsTheLastDaysLateEvents)
     }
 }
 
+// The week timeline's day headings read whole in a narrow, the smallest, a usual and a wide
+// window: each day has one, and none runs into its day's edges or the view's.
+TEST_F(SchedulePageTest, TimelineWeekHeadingsReadWhole)
+{
+    for (const QSize size : { QSize(700, 800), QSize(800, 600), QSize(1000, 750), QSize(1920, 1080) }) {
+        SCOPED_TRACE(size.width());
+        window->resize(size);
+        SchedulePage *page = openPage(MyCalendarView::timelineWeek);
+        ScheduleTimelineView *timeline = page->timelineView();
+        // The headings' line, above the hours.
+        const QImage line
+            = timeline->viewport()->grab(QRect(0, 4, timeline->viewport()->width(), 26)).toImage();
+        const QRgb header = ToolkitTheme::color(ToolkitTheme::scheme().surfaceContainerLow).rgb();
+        const auto inked = [&](int x) {
+            for (int y = 0; y < line.height(); ++y) {
+                if (line.pixel(x, y) != header) {
+                    return true;
+                }
+            }
+            return false;
+        };
+        const double dayWidth = 1440 * timeline->pixelsPerMinute();
+        for (int day = 0; day < 7; ++day) {
+            const int from = static_cast<int>(std::round(day * dayWidth));
+            const int to = std::min(line.width(), static_cast<int>(std::round((day + 1) * dayWidth)));
+            bool shown = false;
+            for (int x = from + 2; x < to - 2; ++x) {
+                shown = shown || inked(x);
+            }
+            EXPECT_TRUE(shown) << "day " << day;
+            for (int x : { from, from + 1, to - 2, to - 1 }) {
+                EXPECT_FALSE(inked(x)) << "day " << day << "'s heading reaches its edge at x = " << x;
+            }
+        }
+        delete page;
+    }
+}
+
+// Today's heading stands out from the other days' in the grid week and the week timeline, in
+// every theme, light and dark: on a mark 3:1 apart from the headings' surface, its text at 4.5:1
+// on the mark.
+TEST_F(SchedulePageTest, TodayHeadingStandsOutInEveryTheme)
+{
+    // The colour shown most in a box: the surface under a heading's text.
+    const auto under = [](const QImage &image, const QRect &box) {
+        QHash<QRgb, int> counts;
+        for (int y = box.top(); y <= box.bottom(); ++y) {
+            for (int x = box.left(); x <= box.right(); ++x) {
+                ++counts[image.pixel(x, y)];
+            }
+        }
+        QRgb most = 0;
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+            if (it.value() > counts.value(most)) {
+                most = it.key();
+            }
+        }
+        return most;
+    };
+    SchedulePage *page = openPage(MyCalendarView::gridWeek);
+    for (MyCalendarView view : { MyCalendarView::gridWeek, MyCalendarView::timelineWeek }) {
+        page->changeView(view);
+        page->calendarTransition()->finish();
+        settle();
+        // The headings of today (Sunday, the week's first day) and of Monday, and a box on the
+        // first characters of each.
+        QWidget *painted = view == MyCalendarView::gridWeek ? static_cast<QWidget *>(page->gridWeek())
+                                                            : page->timelineView()->viewport();
+        QRect strip;
+        QRect todayBox;
+        QRect mondayBox;
+        if (view == MyCalendarView::gridWeek) {
+            const QRect sunday = page->gridWeek()->titleRect(0).toRect();
+            const QRect monday = page->gridWeek()->titleRect(1).toRect();
+            strip = sunday.united(monday);
+            const int mid = sunday.center().y() - strip.top();
+            todayBox = QRect(sunday.left() - strip.left() + 12, mid - 6, 36, 12);
+            mondayBox = QRect(monday.left() - strip.left() + 12, mid - 6, 36, 12);
+        } else {
+            const int day = static_cast<int>(1440 * page->timelineView()->pixelsPerMinute());
+            strip = QRect(0, 0, painted->width(), static_cast<int>(ScheduleTimelineView::kHeaderHeight));
+            todayBox = QRect(12, 11, 36, 12);
+            mondayBox = QRect(day + 12, 11, 36, 12);
+        }
+        for (int theme = 0; theme < 14; ++theme) {
+            for (bool dark : { false, true }) {
+                SCOPED_TRACE(testing::Message()
+                    << static_cast<int>(view) << " theme " << theme << (dark ? " dark" : " light"));
+                ToolkitTheme::setDataForTests(
+                    ThemeInfoNotifier::buildThemeData(ThemeInfo { dark ? 2 : 1, theme }, dark));
+                const QImage image = painted->grab(strip).toImage();
+                const QRgb todayUnder = under(image, todayBox);
+                EXPECT_GE(contrastRatio(todayUnder, under(image, mondayBox)), 3.0);
+                EXPECT_GE(glyphContrast(image, todayBox, QColor(todayUnder)), 4.5);
+            }
+        }
+        ToolkitTheme::setDataForTests(std::nullopt);
+    }
+}
+
 // Tapping a switch row toggles its setting; the order and week-start rows show their choices.
 TEST_F(SchedulePageTest, SettingsPageRows)
 {
@@ -1085,10 +1217,9 @@ TEST_F(SchedulePageTest, HolidayCalendarComesToThePage)
     EXPECT_TRUE(QTest::qWaitFor([&] { return page->monthView()->paints() > paints; }, 5000));
 }
 
-// A grid-week card reads in the order of the selected day's list: a repeat occurrence takes its
-// place by its own time, not by its first date's. The day page keeps the schedule's own order
-// (tasks in time order, each with its occurrences): the daily task begun on the 1st stays
-// before the day's own tasks, 14:00 before 07:30.
+// A grid-week card and the day page list a day's events in the event list's order, whatever the
+// sort mode: a daily task begun on the 1st keeps its series' place before the day's own tasks
+// (14:00 before 07:30), and the title order of the selected day's list does not reorder a card.
 TEST_F(SchedulePageTest, DayListsOrder)
 {
     Todo daily = task(QStringLiteral("下午茶"), 2025, 3, 1, 14);
@@ -1101,27 +1232,45 @@ TEST_F(SchedulePageTest, DayListsOrder)
     putTodo(early);
 
     SchedulePage *page = openPage(MyCalendarView::gridWeek);
-    QStringList grid;
-    for (int e : page->gridWeek()->eventsOfDay(3)) {
-        grid << page->events().at(e).subject();
-    }
-    EXPECT_EQ(grid, (QStringList { QStringLiteral("全天"), QStringLiteral("早起"), QStringLiteral("上午会"),
-                        QStringLiteral("下午茶") }));
-
-    QStringList scheduled;
-    for (const MyEvent &e : page->events()) {
-        if (e.startDate() == QDate(2025, 3, 12)) {
-            scheduled << e.subject();
+    const auto subjects = [page](const QList<int> &indices) {
+        QStringList out;
+        for (int e : indices) {
+            out << page->events().at(e).subject();
         }
+        return out.join(u',').toStdString();
+    };
+    const auto scheduled = [page] {
+        QStringList out;
+        for (const MyEvent &e : page->events()) {
+            if (e.startDate() == QDate(2025, 3, 12)) {
+                out << e.subject();
+            }
+        }
+        return out.join(u',').toStdString();
+    };
+    // The time and title modes both read the tasks in time order; the creation order by the
+    // list's own order (no creation times here, so the rows' ids).
+    const std::pair<ScheduleEventSortMode, const char *> modes[] = {
+        { ScheduleEventSortMode::time, "下午茶,全天,早起,上午会" },
+        { ScheduleEventSortMode::titleAz, "下午茶,全天,早起,上午会" },
+        { ScheduleEventSortMode::createTimeDesc, "早起,上午会,全天,下午茶" },
+    };
+    auto &settings = globalProviderContainer().read(scheduleSettingProvider);
+    for (const auto &[mode, expected] : modes) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        settings.saveOrderType(static_cast<qint64>(mode));
+        waitForData();
+        EXPECT_EQ(scheduled(), expected);
+        EXPECT_EQ(subjects(page->gridWeek()->eventsOfDay(3)), expected);
     }
+
     auto *day = new DateDetailPage(QDate(2025, 3, 12), window);
     waitForData();
     QStringList listed;
     for (const MyEvent &e : day->events()) {
         listed << e.subject();
     }
-    EXPECT_EQ(listed.join(u',').toStdString(), scheduled.join(u',').toStdString());
-    EXPECT_LT(listed.indexOf(QStringLiteral("下午茶")), listed.indexOf(QStringLiteral("早起")));
+    EXPECT_EQ(listed.join(u',').toStdString(), scheduled());
     delete day;
 }
 

@@ -188,6 +188,22 @@ TEST_F(WorkspaceTest, DetailPageIsMadeWhenAnItemIsFirstOpened)
     EXPECT_EQ(index->findChild<TaskDetailPage *>(), page);
 }
 
+// The sync button asks for a sync on the user's behalf, which also sends at once what the user chose
+// to retry; the workspace's own syncs (at start, on resume) do not.
+TEST_F(WorkspaceTest, TheSyncButtonAsksOnTheUsersBehalf)
+{
+    QList<bool> asked;
+    shellHooks().doAllWork = [&asked](bool userAsked) { asked.append(userAsked); };
+    QWidget window;
+    IndexPage *index = showIndex(window, 1200);
+    EXPECT_FALSE(asked.contains(true));
+    const qsizetype before = asked.size();
+    index->findChild<QToolButton *>(QStringLiteral("syncButton"))->click();
+    ASSERT_EQ(asked.size(), before + 1);
+    EXPECT_TRUE(asked.last());
+    shellHooks().doAllWork = {};
+}
+
 // After a sign-in the window builds a new workspace, which starts the live connection for the new
 // user, and then deletes the one it replaces: the connection stays until the last workspace goes.
 TEST_F(WorkspaceTest, LiveConnectionOutlivesAReplacedWorkspace)

@@ -1,13 +1,17 @@
 #include "ToolkitTestSupport.h"
 #include "common/LeaveKeys.h"
 
+#include "ui/toolkit/BottomSheetUtil.h"
 #include "ui/toolkit/CaptionRoom.h"
 #include "ui/toolkit/ModalHost.h"
 #include "ui/toolkit/RealWindowButtons.h"
 
+#include <QAbstractButton>
 #include <QBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QToolButton>
 
 using namespace tarnwick;
@@ -151,6 +155,57 @@ TEST_F(CaptionAreaLayoutTest, ANarrowColumnMovesItsRowBelowTheButtons)
         EXPECT_FALSE(inWindow(end).intersects(caption()));
         delete column;
     }
+}
+
+// A sheet rising from the bottom of a small window stays below the caption buttons however
+// tall its content: neither its header's buttons (the task picker's 清除) nor a list's first row
+// and scroll bar (the white-noise choice) lie under them.
+TEST_F(CaptionAreaLayoutTest, RisingSheetsStayBelowTheButtons)
+{
+    window->resize(700, 800);
+    buttons->move(window->width() - buttons->width(), 0);
+    settle();
+    const auto checkTop = [&](const char *what) {
+        SCOPED_TRACE(what);
+        ModalLayer *layer = host()->topLayer();
+        ASSERT_NE(layer, nullptr);
+        // Where it ends up once it has risen (it may still be rising).
+        QWidget *panel = layer->panel();
+        const QRect placed = layer->placedGeometry();
+        panel->setGeometry(placed);
+        settle();
+        EXPECT_FALSE(placed.intersects(caption())) << "the sheet reaches up to y " << placed.y();
+        EXPECT_EQ(placed.bottom(), window->height() - 1);
+        for (QWidget *w : panel->findChildren<QWidget *>()) {
+            const bool control = qobject_cast<QAbstractButton *>(w) || qobject_cast<QScrollBar *>(w);
+            const QRect at(w->mapTo(panel, QPoint(0, 0)) + placed.topLeft(), w->size());
+            if (control && w->isVisibleTo(panel)) {
+                EXPECT_FALSE(at.intersects(caption()))
+                    << w->metaObject()->className() << " " << w->objectName().toStdString();
+            }
+        }
+        layer->dismiss();
+        settle();
+    };
+
+    auto *tall = new QWidget;
+    tall->setMinimumHeight(2000);
+    CustomSheetOptions o;
+    o.title = QStringLiteral("关联待办");
+    o.positiveText = QStringLiteral("清除");
+    o.onNegative = [] {};
+    o.onPositive = [] {};
+    BottomSheetUtil::showCustomBottomSheet(window, tall, o);
+    checkTop("a tall sheet with a header");
+
+    QList<QWidget *> rows;
+    for (int i = 0; i < 11; ++i) {
+        auto *row = new QLabel(QStringLiteral("第%1行").arg(i));
+        row->setFixedHeight(56);
+        rows << row;
+    }
+    BottomSheetUtil::showListBottomSheet(window, rows, [](int) {});
+    checkTop("a long list");
 }
 
 // The keys that leave a page close a dialog as Escape does; a field keeps Backspace for itself.

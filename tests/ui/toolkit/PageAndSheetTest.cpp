@@ -335,13 +335,14 @@ TEST_F(SheetTest, DateSheet)
     EXPECT_EQ(chosen, (QList<QDate> { QDate(2025, 3, 9) }));
 }
 
-// The date sheet's days are the calendar's cells, each with its lunar line, and the whole sheet
-// with its calendar stays inside the window below the caption buttons, on wide, narrow and low
+// The date sheet's days are the calendar's cells, each with its lunar line, no taller than they
+// are wide; the sheet is as tall as its month (not stretched to the window's height) and stays
+// inside the window below the caption buttons with its header in view, on wide, narrow and low
 // windows alike (the smallest window included).
 TEST_F(SheetTest, DateSheetShowsLunarDaysAndFits)
 {
-    for (const QSize size :
-        { QSize(1280, 800), QSize(400, 800), QSize(700, 1100), QSize(1280, 640), QSize(800, 600) }) {
+    for (const QSize size : { QSize(1280, 800), QSize(400, 800), QSize(700, 1100), QSize(1280, 640),
+             QSize(800, 600), QSize(1920, 1080) }) {
         SCOPED_TRACE(size.width() * 10000 + size.height());
         openWindow(size.width(), size.height());
         BottomSheetUtil::showDateSelectDialog(window, false, QDate(2025, 3, 1), [](const QDate &) {});
@@ -354,6 +355,7 @@ TEST_F(SheetTest, DateSheetShowsLunarDaysAndFits)
         for (const CalendarCellWidget *cell : cells) {
             if (cell->isVisible() && cell->dayCell().day > 0) {
                 EXPECT_FALSE(cell->dayCell().label.text.isEmpty()) << cell->dayCell().day;
+                EXPECT_LE(cell->height(), std::min(cell->width() + 1, 56)) << "a stretched row";
             }
         }
         QWidget *panel = top()->panel();
@@ -363,12 +365,11 @@ TEST_F(SheetTest, DateSheetShowsLunarDaysAndFits)
         const QRect sheet(panel->mapTo(window, QPoint(0, 0)), panel->size());
         EXPECT_TRUE(window->rect().contains(sheet)) << sheet.top() << " " << sheet.bottom();
         EXPECT_GE(sheet.top(), RealWindowButtons::kSize.height()) << "the sheet covers the caption buttons";
-        if (size.width() < 768) {
-            EXPECT_EQ(sheet.width(), size.width()) << "where it fits, the sheet spans the window";
-        }
+        EXPECT_LE(sheet.height(), 440) << "the month is stretched to the window";
+        EXPECT_EQ(sheet.width(), size.width() < 768 ? size.width() : 420);
         const QRect shown(calendar->mapTo(window, QPoint(0, 0)), calendar->size());
         EXPECT_TRUE(sheet.contains(shown)) << shown.bottom();
-        EXPECT_GE(calendar->height(), calendar->minimumSizeHint().height());
+        EXPECT_NEAR(shown.center().x(), sheet.center().x(), 1);
         pressEscape();
     }
 }

@@ -14,27 +14,30 @@ const SyncDialogRequest kRetryQuestion { QStringLiteral("待办同步失败"), Q
     QStringLiteral("重试"), QStringLiteral("放弃") };
 } // namespace
 
-// An upload question is a dialog on the window's modal host, answered when it closes: the
-// confirm button yes, anything else no, a window that goes away no; without a window there
-// is no answer and the upload takes its default.
+// An upload question is a dialog on the window's modal host, answered when it closes: each button
+// is its own choice, while Escape, a click beside the dialog and a window that goes away are no
+// choice at all (the upload keeps the change); without a window there is no answer and the upload
+// takes its default.
 TEST_F(SyncUploadDialogsTest, AnswersWhenTheDialogCloses)
 {
     const struct
     {
         const char *how;
-        bool answer;
-    } rows[] = { { "ok", true }, { "cancel", false }, { "escape", false }, { "outside", false } };
+        SyncDialogAnswer answer;
+    } rows[] = { { "ok", SyncDialogAnswer::Confirmed }, { "cancel", SyncDialogAnswer::Cancelled },
+        { "escape", SyncDialogAnswer::Closed }, { "outside", SyncDialogAnswer::Closed } };
     for (const auto &row : rows) {
-        QCoro::Task<std::optional<bool>> asked = SyncUploadDialogs::ask(window, kRetryQuestion);
+        QCoro::Task<std::optional<SyncDialogAnswer>> asked = SyncUploadDialogs::ask(window, kRetryQuestion);
         ASSERT_NE(top(), nullptr) << row.how;
         closeBy(QString::fromLatin1(row.how));
-        EXPECT_EQ(drive(std::move(asked)), std::optional<bool>(row.answer)) << row.how;
+        EXPECT_EQ(top(), nullptr) << row.how << ": the dialog stays dismissible";
+        EXPECT_EQ(drive(std::move(asked)), std::optional(row.answer)) << row.how;
     }
 
-    QCoro::Task<std::optional<bool>> orphaned = SyncUploadDialogs::ask(window, kRetryQuestion);
+    QCoro::Task<std::optional<SyncDialogAnswer>> orphaned = SyncUploadDialogs::ask(window, kRetryQuestion);
     delete window;
     window = nullptr;
-    EXPECT_EQ(drive(std::move(orphaned)), std::optional<bool>(false));
+    EXPECT_EQ(drive(std::move(orphaned)), std::optional(SyncDialogAnswer::Closed));
     openWindow(400, 300);
 
     EXPECT_EQ(drive(SyncUploadDialogs::ask(nullptr, kRetryQuestion)), std::nullopt);
@@ -44,11 +47,11 @@ TEST_F(SyncUploadDialogsTest, AnswersWhenTheDialogCloses)
 // has reached the waiting upload run: the deletion's "closed" must not queue a second resume.
 TEST_F(SyncUploadDialogsTest, AnswersOnceWhenTheClosedDialogIsDeletedFirst)
 {
-    QCoro::Task<std::optional<bool>> asked = SyncUploadDialogs::ask(window, kRetryQuestion);
+    QCoro::Task<std::optional<SyncDialogAnswer>> asked = SyncUploadDialogs::ask(window, kRetryQuestion);
     ASSERT_NE(top(), nullptr);
     QTest::mouseClick(top()->findChild<QWidget *>(QStringLiteral("dialogOk")), Qt::LeftButton);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(drive(std::move(asked)), std::optional<bool>(true));
+    EXPECT_EQ(drive(std::move(asked)), std::optional(SyncDialogAnswer::Confirmed));
     settle();
 }
 
