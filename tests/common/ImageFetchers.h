@@ -9,10 +9,10 @@
 
 namespace tarnwick::test {
 
-// A picture's bytes as a server sends them: a PNG of one colour.
+// A picture's bytes as a server sends them: a PNG of one colour (transparent ones included).
 inline QByteArray pictureBytes(const QColor &colour = Qt::darkGreen, const QSize &size = QSize(8, 8))
 {
-    QImage picture(size, QImage::Format_RGB32);
+    QImage picture(size, QImage::Format_ARGB32);
     picture.fill(colour);
     QByteArray bytes;
     QBuffer buffer(&bytes);

@@ -105,12 +105,13 @@ QLabel *text(const QString &s)
     return label;
 }
 
-// A few rows of a form, as sheets and custom dialogs usually hold.
-// A few lines of a form. In a dialog the frame keeps the room around it; a sheet has none of its
-// own, so what goes into one brings its inset, as the product's sheet contents do.
+// A few lines of a form, as sheets and custom dialogs usually hold. Neither frame keeps room
+// around what it holds, so the form brings its inset, as the product's contents do: 20 at the
+// sides of a dialog's body (under its title, above its buttons), 16 around a sheet's.
+constexpr QMargins kDialogInset { 20, 0, 20, 0 };
 constexpr QMargins kSheetInset { 16, 8, 16, 16 };
 
-QWidget *formContent(const QMargins &inset = {})
+QWidget *formContent(const QMargins &inset)
 {
     auto *box = new QWidget;
     auto *layout = new QVBoxLayout(box);
@@ -176,7 +177,7 @@ void customDialog(ShotContext &c)
     o.title = QStringLiteral("编辑清单");
     o.onOk = [] {};
     o.onCancel = [] {};
-    DialogUtil::showCustomDialog(c.page(), formContent(), o);
+    DialogUtil::showCustomDialog(c.page(), formContent(kDialogInset), o);
 }
 
 void textFieldDialog(ShotContext &c)

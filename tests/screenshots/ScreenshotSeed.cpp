@@ -165,6 +165,8 @@ QCoro::Task<void> seedProfile()
         { "Qt 信号与槽笔记", 99, -1, 0, 3, {}, 3 },
         { "旅行清单", 99, -1, 0, 2, {}, 3 },
         { "面试问题整理", 99, -1, 0, 0, {}, 3 },
+        // A note of the 会议 tag, so that the note tab of a tag has a row.
+        { "周会记录：发布排期", 99, -1, 0, 1, { QStringLiteral("会议") }, 3 },
     };
     CoreDataOperations &ops = globalProviderContainer().read(coreDataOperationsProvider);
     QStringList ids;
@@ -180,10 +182,14 @@ QCoro::Task<void> seedProfile()
         { QStringLiteral("灵感：周末去爬山"), QStringLiteral("香山或者凤凰岭，记得带水和防晒。") },
         { QStringLiteral("书摘：少即是多"), QStringLiteral("把时间花在少数真正重要的事情上。") },
         { QStringLiteral("Qt 信号与槽笔记"),
-            QStringLiteral(R"([{"insert":"信号与槽在对象之间传递消息；"},{"attributes":{"bold":true},"insert":"队列连接"},)"
-                           R"({"insert":"跨线程时把调用放进接收者的事件循环。\n"}])") },
+            QStringLiteral(
+                R"([{"insert":"信号与槽在对象之间传递消息；"},{"attributes":{"bold":true},"insert":"队列连接"},)"
+                R"({"insert":"跨线程时把调用放进接收者的事件循环。\n"}])") },
         { QStringLiteral("旅行清单"), QStringLiteral(R"([{"insert":"护照、充电器、雨伞、常用药\n"}])") },
-        { QStringLiteral("面试问题整理"), QStringLiteral(R"([{"insert":"自我介绍；项目难点；为什么换工作；会问到的算法题\n"}])") },
+        { QStringLiteral("面试问题整理"),
+            QStringLiteral(R"([{"insert":"自我介绍；项目难点；为什么换工作；会问到的算法题\n"}])") },
+        { QStringLiteral("周会记录：发布排期"),
+            QStringLiteral(R"([{"insert":"1.2 版本下周三发布；接口评审周五前完成\n"}])") },
     };
     for (int i = 0; i < rows.size(); ++i) {
         for (const auto &[title, body] : bodies) {

@@ -37,7 +37,9 @@ namespace tarnwick {
 //
 // Outcomes (code of the result):
 //   200            the server accepted; `data` holds the decoded record (a call that expects a
-//                  record and gets none fails with -1 instead)
+//                  record and gets none fails with -1 instead: a form call as an unreadable
+//                  reply, a JSON call with the server's "msg" and no toast, for its caller to
+//                  show where it shows its failures)
 //   other envelope the server refused: code and "msg" as sent (the form call also runs `error`)
 //   404            no network connection; nothing was sent, no callback runs
 //   201-299        an unexpected success status, with its status text
@@ -159,7 +161,9 @@ public:
     {
         Exchange sent { method, path, args.params, Exchange::Body::Json, QJsonObject(), body, args.cancel };
         const RawReply raw = co_await exchange(std::move(sent));
-        co_return finish<R>(raw, path, [&](const Envelope &e) { return decodeSingle<R>(e, args.decoder); });
+        co_return finish<R>(
+            raw, path, [&](const Envelope &e) { return decodeSingle<R>(e, args.decoder); }, {}, {},
+            MissingRecord::refusal);
     }
     template <typename R>
     QCoro::Task<BaseEntity<QList<R>>> requestJsonList(ApiMethod method, QString path, QJsonValue body)
@@ -217,10 +221,19 @@ private:
     struct Attempt;
     struct Prepared;
 
+    // What a success code without the record a call expects is.
+    enum class MissingRecord {
+        // A reply that cannot be read: logged, shown as an error toast, code -1.
+        unreadable,
+        // The server's answer of no record: code -1 with the server's "msg", nothing shown.
+        refusal,
+    };
+
     template <typename T, typename DecodeFn>
     BaseEntity<T> finish(const RawReply &raw, const QString &path, DecodeFn &&decode,
         const std::function<void(const T &)> &success = {},
-        const std::function<void(const ErrorEntity &)> &error = {})
+        const std::function<void(const ErrorEntity &)> &error = {},
+        MissingRecord missing = MissingRecord::unreadable)
     {
         noteReachability(raw);
         switch (raw.kind) {
@@ -240,15 +253,26 @@ private:
         }
         BaseEntity<T> entity;
         QString problem;
+        bool recordMissing = false;
         try {
             entity = decode(Envelope::parse(raw.body));
             // A record that is not there cannot be handed over; a plain JSON object (whose
             // caller reads the keys it wants) may be absent.
-            if (entity.code == 200 && !entity.data
-                && !std::same_as<T, NoData> && !std::same_as<T, QJsonObject>)
+            recordMissing = entity.code == 200 && !entity.data
+                && !std::same_as<T, NoData> && !std::same_as<T, QJsonObject>;
+            if (recordMissing && missing == MissingRecord::unreadable)
                 problem = QStringLiteral("reply has no data");
         } catch (const std::exception &e) {
             problem = QString::fromUtf8(e.what());
+        }
+        if (problem.isEmpty() && recordMissing) {
+            logEnvelope(path, entity.code, entity.message);
+            const ErrorEntity refused { -1, entity.message };
+            if (error)
+                error(refused);
+            BaseEntity<T> failed = BaseEntity<T>::fromError(refused);
+            failed.isClientError = false;
+            return failed;
         }
         if (!problem.isEmpty()) {
             const ErrorEntity failure = decodeFailure(path, problem);

@@ -12,7 +12,8 @@ enum class LinkSource { userClick, server };
 
 // The one rule for addresses from outside the program, which every page follows:
 // - a link opens only after the user's click, and only with http or https; a link the server
-//   chose by itself only with https, and only after the user agreed (the caller asks);
+//   chose by itself only with https, and only when the user pressed that notice's own button
+//   (the press is the consent: nothing asks again);
 // - pictures and avatars load only over https, or over http from a loopback address (the test
 //   servers);
 // - a file name taken from an address is cleaned: no separators, no "..", bounded length, and

@@ -37,15 +37,18 @@ AvatarView::AvatarView(const QSize &size, double radius, QWidget *parent)
 
 void AvatarView::setSource(const QString &url)
 {
-    if (url == m_source && (m_state != State::empty || url.isEmpty())) {
+    const State noPicture = m_seeThrough ? State::failed : State::empty;
+    if (url == m_source && (url.isEmpty() ? m_state == noPicture : m_state != State::empty)) {
         return;
     }
     m_source = url;
     m_pixmap = QPixmap();
     const quint64 generation = ++m_generation;
     if (url.isEmpty()) {
-        // No avatar at all: the person, not an error.
-        setState(State::empty);
+        // No avatar at all: the person where the box stands for anybody; a signed-in user's
+        // see-through box has no picture to show, which is its error mark (the person means
+        // signed out there).
+        setState(noPicture);
         Q_EMIT stateChanged();
         return;
     }

@@ -24,8 +24,9 @@ public:
     QSize sizeHint() const override { return m_size; }
 
     // From now on the box is see-through while the picture loads, with a spinner in its middle,
-    // and shows only an error mark when the picture cannot be had: for a box drawn on an outlined
-    // frame of its own (the side rail's button, the me page's header).
+    // and shows only an error mark when the picture cannot be had, no address included: for a
+    // signed-in user's box drawn on an outlined frame of its own (the side rail's button, the me
+    // page's header), where the person stands for signed out.
     void showProgress();
 
     // Lays the signed-in user's avatar over `button` (inset by 2), following the user record:

@@ -8,6 +8,7 @@
 #include "core/lists/TodoSettingNotifier.h"
 #include "core/net/ErrorText.h"
 #include "core/toolkit/ImageUtil.h"
+#include "ui/shell/Responsive.h"
 #include "ui/toolkit/BottomSheetUtil.h"
 #include "ui/toolkit/DialogUtil.h"
 #include "ui/toolkit/ModalHost.h"
@@ -31,6 +32,8 @@ namespace {
 using TT = ToolkitTheme;
 
 constexpr int kHistoryThumbs = 6;
+// The room below the scrolling cards in the dialog form: the corner radius of sheet dialogs.
+constexpr int kHistoryDialogBottomRoom = 16;
 
 QColor historyOldColor()
 {
@@ -450,6 +453,11 @@ void TodoHistoryListView::showSheet(QWidget *context, const Todo &todo)
     CustomSheetOptions options;
     options.title = QStringLiteral("历史记录");
     options.maxWidth = 560;
+    if (!Responsive::isSmall(context)) {
+        // The cards scroll under a straight edge that stops above the dialog's rounded bottom,
+        // so no line runs into the corners or is cut by the dialog's very edge.
+        options.paddingBottom = kHistoryDialogBottomRoom;
+    }
     BottomSheetUtil::showCustomBottomSheet(context, view, options);
 }
 

@@ -9,11 +9,12 @@
 #include "ui/shell/Responsive.h"
 #include "ui/toolkit/AppBarRightCloseWidget.h"
 #include "ui/toolkit/CaptionRoom.h"
-#include "ui/toolkit/LeaveGesture.h"
 #include "ui/toolkit/DialogUtil.h"
 #include "ui/toolkit/HarmonyRectangleBorder.h"
+#include "ui/toolkit/LeaveGesture.h"
 #include "ui/toolkit/MyToggleSwitch.h"
 #include "ui/toolkit/PageUtil.h"
+#include "ui/toolkit/RouteBackButton.h"
 #include "ui/toolkit/ToolkitTheme.h"
 
 #include <QBoxLayout>
@@ -163,6 +164,7 @@ TemplateSelectPage::TemplateSelectPage(qint64 type, QWidget *parent)
     m_back->setObjectName(QStringLiteral("templateBack"));
     m_back->setAutoRaise(true);
     m_back->setToolTip(QStringLiteral("返回"));
+    m_back->setFixedSize(36, 36);
     connect(m_back, &QToolButton::clicked, this, [this] { PageUtil::closePage(this); });
     markAsLeaveControl(m_back);
     bar->addWidget(m_back, 0, 0, Qt::AlignLeft | Qt::AlignVCenter);
@@ -206,7 +208,8 @@ TemplateSelectPage::TemplateSelectPage(qint64 type, QWidget *parent)
     column->addWidget(m_body, 1);
 
     TT::follow(this, [this] {
-        m_back->setIcon(IconUtil::icon(QStringLiteral("undo"), TT::color(TT::data().paint.icon), 22));
+        // The same back arrow as every other page pushed on a small window.
+        m_back->setIcon(RouteBackButton::arrowIcon(m_back->devicePixelRatioF()));
         update();
     });
 

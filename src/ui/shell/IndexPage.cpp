@@ -349,14 +349,18 @@ void IndexPage::rebuild()
     m_nav->setState(settings, page, selected, other);
 
     const UserInfo user = c.read(userInfoProvider).value();
-    m_avatar->setIcon(
-        IconUtil::icon(QStringLiteral("person"), ThemeController::color(theme.paint.icon), 24));
-    ToolTipUtil::setPlainToolTip(m_avatar, user.userId == -1 ? QStringLiteral("未登录") : user.username);
+    const bool signedOut = user.userId == -1;
+    // The person is the signed-out state alone: signed in, the button is see-through and the
+    // user's picture over it (its spinner, its error mark) is all it shows.
+    m_avatar->setIcon(signedOut
+            ? IconUtil::icon(QStringLiteral("person"), ThemeController::color(theme.paint.icon), 24)
+            : QIcon());
+    ToolTipUtil::setPlainToolTip(m_avatar, signedOut ? QStringLiteral("未登录") : user.username);
     m_avatar->setStyleSheet(
         QStringLiteral("QToolButton { border: 1px solid %1; border-radius: 8px; background: %2; }")
             .arg(ThemeController::color(s.outline).name(),
-                user.userId == -1 ? ThemeController::color(s.surfaceContainerHighest).name()
-                                  : QStringLiteral("transparent")));
+                signedOut ? ThemeController::color(s.surfaceContainerHighest).name()
+                          : QStringLiteral("transparent")));
     if (!m_spin->state()) {
         m_sync->setIcon(IconUtil::icon(QStringLiteral("sync"), other, 24));
     }

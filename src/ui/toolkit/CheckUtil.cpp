@@ -53,7 +53,7 @@ void actOnAnnouncement(QPointer<QWidget> context, qint64 type, const QString &ta
     switch (type) {
     case 0:
     case 1:
-        // A link the server chose: https only, and only after the user saw it and agreed.
+        // A link the server chose: https only; the press on the notice's OK is the user's yes.
         UrlUtil::openUrl(contextOr(context), target, LinkSource::server);
         break;
     case 2:
@@ -168,7 +168,7 @@ QCoro::Task<bool> CheckUtil::checkUpdate(QPointer<QWidget> context, bool manual)
         o.cancelText = QStringLiteral("忽略此版");
         o.cancelable = false;
         o.onOk = [context, url = update.downloadUrl] {
-            // The address comes from the server: shown and agreed to before it opens.
+            // The server's address: https only; "现在更新" is the user's yes.
             UrlUtil::openUrl(contextOr(context), url, LinkSource::server);
         };
         o.onCancel = [force = update.isForce, code = update.lastestVersionCode] {

@@ -17,7 +17,7 @@ namespace tarnwick {
 // so one start shows at most one notice. ToolkitSetup::install hands the chain to the shell.
 //
 // Server texts (titles, notes, messages) are shown as plain text. Links and pages a notice names
-// open only by the address rule: an https link after the user agreed to the address shown, a
+// open only by the address rule: an https link once the user pressed the notice's own button, a
 // page only when the server may name it (UrlUtil::serverRoutes).
 //
 // A check the program starts by itself fails quietly when the server cannot be reached (offline,

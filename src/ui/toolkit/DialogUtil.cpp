@@ -227,12 +227,17 @@ ModalLayer *DialogUtil::showTextFieldDialog(QWidget *context, std::function<void
         }
     };
     ModalLayer *layer = showCustomDialog(context, body, std::move(o));
-    if (layer) {
-        // Enter confirms, as the OK button would.
-        QObject::connect(field, &QLineEdit::returnPressed, layer, [layer] { layer->dismiss(true); });
-        field->setFocus(Qt::PopupFocusReason);
-    }
+    confirmOnEnter(layer, field);
     return layer;
+}
+
+void DialogUtil::confirmOnEnter(ModalLayer *layer, QLineEdit *field)
+{
+    if (!layer) {
+        return;
+    }
+    QObject::connect(field, &QLineEdit::returnPressed, layer, [layer] { layer->dismiss(true); });
+    field->setFocus(Qt::PopupFocusReason);
 }
 
 ModalLayer *DialogUtil::showDeleteConfirmDialog(

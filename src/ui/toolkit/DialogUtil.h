@@ -16,6 +16,7 @@
 #include <limits>
 #include <optional>
 
+class QLineEdit;
 class QWidget;
 
 namespace tarnwick {
@@ -161,6 +162,9 @@ public:
     // Any content under an optional title with optional OK and Cancel buttons.
     static ModalLayer *showCustomDialog(QWidget *context, QWidget *content, DialogOptions options = {});
 
+    // Enter in `field` confirms the dialog `layer` as its OK would; the field takes the focus.
+    static void confirmOnEnter(ModalLayer *layer, QLineEdit *field);
+
     // A confirmation: the text, the optional second text, Cancel and OK (always both).
     static ModalLayer *showSimpleDialog(
         QWidget *context, const QString &content, const QString &title, SimpleDialogOptions options = {});
@@ -221,18 +225,18 @@ public:
     static ModalLayer *showColorPickerDialog(QWidget *context, const QColor &initial,
         std::function<void(const QColor &)> onOk, const QString &title = {});
 
-    // A tag's title (at most 10 characters) and colour; a new tag when `tag` is none. OK with a
-    // title hands on a copy of the tag (or of the empty tag) with the title as typed and the
-    // colour text; with no title it shows "输入不能为空" and keeps the dialog open, so the
-    // colour chosen is not lost.
+    // A tag's title (at most 10 characters) and colour; a new tag when `tag` is none. OK closes
+    // the dialog and, with a title, hands on a copy of the tag (or of the empty tag) with the
+    // title as typed and the colour text; with no title it shows "输入不能为空" and saves
+    // nothing.
     static ModalLayer *showEditTagDialog(QWidget *context, const QString &hint, std::function<void()> onCancel,
         std::function<void(const Tag &)> onSave, const QString &title, std::optional<Tag> tag = std::nullopt);
 
     // A category's title (at most 20 characters), colour and parent. The parent of an edited
     // category is looked up first; the dialog shows once it is known (not at all when `context`
     // went away meanwhile). A parent that would make a loop, or a move the shared-list rules
-    // forbid, is refused with an error card and the old parent kept. OK with no title shows
-    // "输入不能为空" and keeps the dialog open with the colour and parent chosen.
+    // forbid, is refused with an error card and the old parent kept. OK closes the dialog; with
+    // no title it then shows "输入不能为空" and saves nothing.
     static void showEditCategoryDialog(QWidget *context, std::function<void()> onCancel,
         std::function<void(const CategoryEntity &)> onSave, const QString &title,
         EditCategoryDialogOptions options = {});

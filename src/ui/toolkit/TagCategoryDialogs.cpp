@@ -125,34 +125,15 @@ QLineEdit *titleBox(const QString &initial, const QString &hint, int limit, QVBo
     return field;
 }
 
-// OK (and Enter in the title) closes the dialog only with a title: without one it shows
-// "输入不能为空" and leaves the dialog open, so the colour and parent chosen so far stay.
-void requireTitle(ModalLayer *layer, QLineEdit *field)
+// The dialog's OK runs with the title as typed only when there is one: OK always closes the
+// dialog first, so an empty title is told after it has gone and nothing is saved.
+bool titleGiven(const QString &title)
 {
-    if (!layer) {
-        return;
+    if (title.isEmpty()) {
+        ToastUtil::showError(QStringLiteral("输入不能为空"));
+        return false;
     }
-    QPointer<ModalLayer> guard(layer);
-    QPointer<QLineEdit> guardField(field);
-    const auto confirm = [guard, guardField] {
-        if (!guard || !guard->isOpen()) {
-            return;
-        }
-        if (!guardField || guardField->text().isEmpty()) {
-            ToastUtil::showError(QStringLiteral("输入不能为空"));
-            if (guardField) {
-                guardField->setFocus();
-            }
-            return;
-        }
-        guard->dismiss(true);
-    };
-    if (auto *ok = layer->panel()->findChild<QAbstractButton *>(QStringLiteral("dialogOk"))) {
-        QObject::disconnect(ok, &QAbstractButton::clicked, nullptr, nullptr);
-        QObject::connect(ok, &QAbstractButton::clicked, layer, confirm);
-    }
-    QObject::connect(field, &QLineEdit::returnPressed, layer, confirm);
-    field->setFocus(Qt::PopupFocusReason);
+    return true;
 }
 
 QWidget *dialogBody(QVBoxLayout **column)
@@ -256,12 +237,12 @@ void showCategoryDialogNow(QWidget *context, std::shared_ptr<CategoryDraft> draf
         result.parentIndexId = draft->parentId;
         result.color = *colorText;
         result.title = guardField ? guardField->text() : QString();
-        if (onSave) {
+        if (titleGiven(result.title) && onSave) {
             onSave(result);
         }
     };
     ModalLayer *layer = DialogUtil::showCustomDialog(context, body, std::move(o));
-    requireTitle(layer, field);
+    DialogUtil::confirmOnEnter(layer, field);
 
     QPointer<TextButton> guardChip(chip);
     QObject::connect(chip, &QAbstractButton::clicked, chip, [chip, guardChip, draft] {
@@ -340,12 +321,12 @@ ModalLayer *DialogUtil::showEditTagDialog(QWidget *context, const QString &hint,
         Tag result = base;
         result.title = guardField ? guardField->text() : QString();
         result.color = *colorText;
-        if (onSave) {
+        if (titleGiven(result.title) && onSave) {
             onSave(result);
         }
     };
     ModalLayer *layer = showCustomDialog(context, body, std::move(o));
-    requireTitle(layer, field);
+    DialogUtil::confirmOnEnter(layer, field);
     return layer;
 }
 

@@ -3,7 +3,6 @@
 #include "core/base/LogUtil.h"
 #include "core/toolkit/ToastUtil.h"
 #include "ui/shell/Navigator.h"
-#include "ui/toolkit/DialogUtil.h"
 
 #include <QDesktopServices>
 #include <QUrlQuery>
@@ -33,7 +32,7 @@ bool UrlUtil::open(const QUrl &url)
     return opener() ? opener()(url) : QDesktopServices::openUrl(url);
 }
 
-void UrlUtil::openUrl(QWidget *context, const QString &text, LinkSource source)
+void UrlUtil::openUrl(QWidget *, const QString &text, LinkSource source)
 {
     const QUrl url(text.trimmed(), QUrl::StrictMode);
     if (!AddressRule::mayOpenLink(url, source)) {
@@ -41,23 +40,11 @@ void UrlUtil::openUrl(QWidget *context, const QString &text, LinkSource source)
         refuse(text);
         return;
     }
-    if (source == LinkSource::userClick) {
-        if (!open(url)) {
-            refuse(text);
-        }
-        return;
+    // A server's link opens only from the press on its own notice's button: that press is the
+    // user's consent, so it is not asked for a second time.
+    if (!open(url)) {
+        refuse(text);
     }
-    SimpleDialogOptions o;
-    o.okText = QStringLiteral("打开");
-    o.subContent = url.toDisplayString();
-    o.onOk = [url, text] {
-        if (!open(url)) {
-            refuse(text);
-        }
-    };
-    DialogUtil::showSimpleDialog(context ? context : Navigator::root(),
-        QStringLiteral("即将在浏览器中打开以下链接，是否继续？"), QStringLiteral("打开外部链接"),
-        std::move(o));
 }
 
 const QStringList &UrlUtil::serverRoutes()

@@ -16,9 +16,9 @@ class UrlUtil
 {
 public:
     // Opens `url` in the system's handler (a web address in the browser). A link the user
-    // clicked opens with http or https; a link the server chose opens only with https and only
-    // after the user agreed in a dialog that shows the address. A refused or unopenable link
-    // shows "无法打开链接" and the link.
+    // clicked opens with http or https; a link the server chose opens only with https, and only
+    // from the press on the button of the notice that offered it (the caller's duty). A refused
+    // or unopenable link shows "无法打开链接" and the link.
     static void openUrl(QWidget *context, const QString &url, LinkSource source = LinkSource::userClick);
 
     // Opens the route at `path` ("/aboutPage", with or without a query) over the current page.

@@ -174,14 +174,28 @@ TrobCenterWidget::TrobCenterWidget(QWidget *parent)
     TaskItemOptions rowOptions;
     rowOptions.showTomatoIcon = false;
     rowOptions.showSub = false;
-    m_list = new MemoNoteListView(MemoNoteRowDelegate::Options {}, rowOptions, m_states);
+    // The rows round only the bottom of a group's last row, under a group title that rounds the
+    // top; the board's list has no title, so its card is rounded here, all four corners alike,
+    // as the empty hint's box is. The shape's clip sits inside the view that fades in on a
+    // change of state, whose fade takes the view's own effect slot.
+    m_listCard = new QWidget(m_states);
+    auto *cardHolder = new QVBoxLayout(m_listCard);
+    cardHolder->setContentsMargins(0, 0, 0, 0);
+    auto *listCard = new SurfaceFrame(
+        HarmonyRectangleBorder(16), [] { return QColor(Qt::transparent); }, m_listCard);
+    listCard->setObjectName(QStringLiteral("trobListCard"));
+    cardHolder->addWidget(listCard);
+    auto *cardColumn = new QVBoxLayout(listCard);
+    cardColumn->setContentsMargins(0, 0, 0, 0);
+    m_list = new MemoNoteListView(MemoNoteRowDelegate::Options {}, rowOptions, listCard);
     m_list->setObjectName(QStringLiteral("Trob_MyReorderableListView"));
     m_list->setShrinkWrap(true);
     // As tall as its rows: the page scrolls, the list never does.
     m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // Rows keep the board's order (open first, more important first); a move returns the row.
     m_list->setOnReorder([](int, int) {});
-    m_states->addView(m_list);
+    cardColumn->addWidget(m_list);
+    m_states->addView(m_listCard);
     column->addWidget(m_states);
     m_stateTransition = new HeightTransition(m_states, 300);
 
@@ -212,7 +226,7 @@ QWidget *TrobCenterWidget::stateColumn() const
 QString TrobCenterWidget::state() const
 {
     QWidget *current = m_states->current();
-    if (current == m_list) {
+    if (current == m_listCard) {
         return QStringLiteral("list");
     }
     if (current == m_empty) {
@@ -256,7 +270,7 @@ void TrobCenterWidget::followList()
         showState(chosen, m_empty);
     } else {
         m_list->sectionModel()->setSections({ { QString(), QString(), CoreDataType::todo, *list.value() } });
-        showState(chosen, m_list);
+        showState(chosen, m_listCard);
     }
 }
 

@@ -73,6 +73,8 @@ private:
     QWidget *m_empty;
     QLabel *m_emptyText;
     MemoNoteListView *m_list;
+    // The rows' card around the list.
+    QWidget *m_listCard;
     HeightTransition *m_stateTransition;
     // The tab and view last shown: a change of either animates.
     std::optional<std::pair<qint64, QWidget *>> m_shown;

@@ -126,12 +126,20 @@ TEST_F(TodoHistoryRemoteServiceTest, OneBadlyTypedValueMakesTheReplyUnreadable)
     ASSERT_TRUE(fetch().data);
 }
 
-// Failures become an error text: the server's message, nothing for offline, and the client's
-// failure for a list that is no list.
+// Failures become an error text: the server's message (also with a success code and no data,
+// which the history alone shows: no toast), nothing for offline, and the client's failure for a
+// list that is no list.
 TEST_F(TodoHistoryRemoteServiceTest, FailuresBecomeAnErrorText)
 {
     dio.replyEnvelope(500, QStringLiteral("服务繁忙"));
     EXPECT_EQ(fetch().errorText, QStringLiteral("Exception: 服务繁忙"));
+    for (const QJsonValue &data : { QJsonValue(QJsonValue::Null), QJsonValue(QJsonValue::Undefined) }) {
+        dio.replyEnvelope(200, QStringLiteral("该记录不存在"), data);
+        const TodoHistoryFetchResult empty = fetch();
+        EXPECT_FALSE(empty.data);
+        EXPECT_EQ(empty.errorText, QStringLiteral("Exception: 该记录不存在"));
+    }
+    EXPECT_TRUE(toasts.isEmpty());
     dio.replyRaw({ DioManager::RawReply::Kind::Offline, 0, {}, {} });
     EXPECT_EQ(fetch().errorText, QStringLiteral("Exception: "));
     dio.replyEnvelope(200, QStringLiteral("ok"), historyData("7"));

@@ -4,8 +4,12 @@
 #include "core/net/DioManager.h"
 #include "ui/detail/TodoHistoryListView.h"
 #include "ui/toolkit/ModalHost.h"
+#include "ui/toolkit/SurfaceFrame.h"
 
 #include <QLabel>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QScrollBar>
 
 using namespace tarnwick;
 using namespace tarnwick::test;
@@ -167,4 +171,53 @@ TEST_F(HistoryListTest, PicturesAreThumbnailsAndTheConfirmationLineIsCut)
     }
     closeBy(QStringLiteral("cancel"));
     ImageUtil::setFetcher(nullptr);
+}
+
+// A success code without data is the server's answer that there is nothing to show: the
+// history's error state reads its message, and no toast tells of it a second time.
+TEST_F(HistoryListTest, ASuccessWithoutDataShowsTheServersMessage)
+{
+    dio.body = R"({"code":200,"msg":"该任务暂无历史版本","data":null})";
+    const Todo todo = put(Todo { .todoIndexId = QStringLiteral("t"), .title = QStringLiteral("新标题") });
+    TodoHistoryListView *view = openHistory(todo);
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(waitUntil([&] {
+        return texts(view).contains(QStringLiteral("加载失败：该任务暂无历史版本"));
+    })) << texts(view).join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(toastTexts().isEmpty());
+}
+
+// On a wide window the history is a dialog with rounded corners: at either end of its scroll,
+// the part of each card that shows lies inside the dialog's shape, above its rounded bottom.
+TEST_F(HistoryListTest, CardsStayInsideTheRoundedDialog)
+{
+    openWindow(1000, 420);
+    const Todo todo = put(Todo { .todoIndexId = QStringLiteral("t"), .title = QStringLiteral("新标题") });
+    TodoHistoryListView *view = openHistory(todo);
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(
+        waitUntil([&] { return view->findChildren<QWidget *>(QStringLiteral("historyCard")).size() == 2; }));
+    auto *frame = qobject_cast<SurfaceFrame *>(top()->findChild<QWidget *>(QStringLiteral("sheetFrame")));
+    ASSERT_NE(frame, nullptr);
+    QScrollArea *scroll = nullptr;
+    for (QWidget *w = view; w && !scroll; w = w->parentWidget()) {
+        scroll = qobject_cast<QScrollArea *>(w);
+    }
+    ASSERT_NE(scroll, nullptr);
+    QScrollBar *bar = scroll->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0) << "the cards fit: nothing reaches the dialog's bottom";
+    const QPainterPath shape = frame->border().path(QRectF(frame->rect()));
+    const QRect viewport(scroll->viewport()->mapTo(frame, QPoint()), scroll->viewport()->size());
+    for (const int at : { 0, bar->maximum() }) {
+        bar->setValue(at);
+        settle();
+        for (QWidget *card : view->findChildren<QWidget *>(QStringLiteral("historyCard"))) {
+            const QRect shown = QRect(card->mapTo(frame, QPoint()), card->size()) & viewport;
+            if (!shown.isEmpty()) {
+                EXPECT_TRUE(shape.contains(QRectF(shown)))
+                    << "scrolled to " << at << ": a card shows at " << shown.top() << "-" << shown.bottom()
+                    << " in a dialog " << frame->height() << " high";
+            }
+        }
+    }
 }

@@ -11,6 +11,7 @@
 #include "core/tasks/TodoWritePermission.h"
 #include "ui/entry/TemplateSelectPage.h"
 #include "ui/toolkit/PageUtil.h"
+#include "ui/toolkit/RouteBackButton.h"
 
 #include <QLabel>
 #include <QToolButton>
@@ -101,6 +102,33 @@ TEST_F(TemplateSelectPageTest, ApplyClosesWithTheNewItem)
     EXPECT_EQ(made->title, QStringLiteral("读书笔记"));
     EXPECT_EQ(made->categoryIndexId, QStringLiteral("cat-1"));
     EXPECT_EQ(made->type, 3);
+}
+
+// On a small window the page is a pushed route whose back control is the usual back arrow of
+// every other pushed page; it closes the page without a result. Wider, the page is a dialog
+// with its close control and no back arrow.
+TEST_F(TemplateSelectPageTest, BackOnASmallWindowIsTheUsualArrow)
+{
+    openWindow(600, 700);
+    bool answered = false;
+    auto *page = new TemplateSelectPage(1);
+    PageUtil::openPageForResult(window, page, [&](const QVariant &v) { answered = !v.isValid(); });
+    settle();
+    auto *back = page->findChild<QToolButton *>(QStringLiteral("templateBack"));
+    ASSERT_NE(back, nullptr);
+    ASSERT_TRUE(back->isVisible());
+    const QSize side(20, 20);
+    EXPECT_EQ(back->icon().pixmap(side).toImage(),
+        RouteBackButton::arrowIcon(back->devicePixelRatioF()).pixmap(side).toImage());
+    click(back);
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(top(), nullptr);
+
+    openWindow(1000, 700);
+    auto *wide = new TemplateSelectPage(1);
+    PageUtil::openPageForResult(window, wide, [](const QVariant &) {});
+    settle();
+    EXPECT_FALSE(wide->findChild<QToolButton *>(QStringLiteral("templateBack"))->isVisible());
 }
 
 namespace {

@@ -9,21 +9,22 @@
 #include "ui/account/AvatarView.h"
 #include "ui/me/GlobalSettingPage.h"
 #include "ui/me/HelpPage.h"
-#include "ui/shell/TrayService.h"
 #include "ui/me/MePage.h"
 #include "ui/me/NotificationPage.h"
 #include "ui/me/ThemePage.h"
-#include "ui/toolkit/PageUtil.h"
+#include "ui/shell/IndexPage.h"
 #include "ui/shell/ThemeController.h"
+#include "ui/shell/TrayService.h"
 #include "ui/toolkit/MyToggleSwitch.h"
+#include "ui/toolkit/PageUtil.h"
 #include "ui/toolkit/UrlUtil.h"
 
 #include <QAction>
 #include <QClipboard>
 #include <QCoroSignal>
-#include <QToolButton>
 #include <QJsonDocument>
 #include <QPushButton>
+#include <QToolButton>
 
 #include <deque>
 
@@ -143,19 +144,28 @@ protected:
 
 } // namespace
 
-// The side rail's avatar: the button's own person while signed out; signed in, a spinner in its
-// middle while the picture loads, then the picture, or an error mark where it cannot be had.
+// The side rail's avatar: the person on the container colour while signed out, and only then.
+// Signed in, the button is see-through and shows the user's picture alone: a spinner in its
+// middle while it loads, then the picture, whose transparent parts show the rail; an error mark
+// where it cannot be had, and where there is no address at all.
 TEST_F(MePagesTest, RailAvatarShowsLoadingThenPictureOrError)
 {
     auto fetcher = std::make_shared<HeldImageFetcher>();
     ImageUtil::setFetcher(fetcher);
-    auto *button = new QToolButton(window);
-    button->setFixedSize(40, 40);
-    button->show();
-    AvatarView *view = AvatarView::showUserAvatarOn(button);
+    auto *index = new IndexPage(window);
+    index->setGeometry(window->rect());
+    index->show();
+    index->raise();
+    settle();
+    auto *button = index->findChild<QToolButton *>(QStringLiteral("avatar"));
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(button->isVisible());
+    auto *view = button->findChild<AvatarView *>(QStringLiteral("userAvatarPicture"));
+    ASSERT_NE(view, nullptr);
     auto *spinner = view->findChild<QWidget *>(QStringLiteral("userAvatarLoading"));
     ASSERT_NE(spinner, nullptr);
     EXPECT_FALSE(view->isVisible());
+    EXPECT_FALSE(button->icon().isNull());
 
     UserInfo user;
     user.userId = 7;
@@ -167,26 +177,40 @@ TEST_F(MePagesTest, RailAvatarShowsLoadingThenPictureOrError)
     EXPECT_TRUE(view->isVisible());
     EXPECT_EQ(view->state(), AvatarView::State::loading);
     EXPECT_TRUE(spinner->isVisible());
-    EXPECT_EQ(spinner->geometry().center(), view->rect().center());
+    EXPECT_EQ(spinner->mapTo(button, spinner->rect().center()), button->rect().center());
+    EXPECT_TRUE(button->icon().isNull()) << "the person shows under the spinner";
 
-    fetcher->answer = pictureBytes();
+    // A picture with nothing opaque in it: inside its outline the button shows the rail alone.
+    fetcher->answer = pictureBytes(Qt::transparent);
     fetcher->release();
     settle();
     EXPECT_EQ(view->state(), AvatarView::State::shown);
-    EXPECT_TRUE(view->isVisible());
     EXPECT_FALSE(spinner->isVisible());
+    const QImage shot = index->sideRail()->grab(button->geometry()).toImage();
+    const QColor rail = index->sideRail()->palette().color(QPalette::Window);
+    int other = 0;
+    for (int y = 4; y < shot.height() - 4; ++y) {
+        for (int x = 4; x < shot.width() - 4; ++x) {
+            other += shot.pixelColor(x, y).rgb() != rail.rgb();
+        }
+    }
+    EXPECT_EQ(other, 0) << "pixels of something other than the rail show through the picture";
 
-    fetcher->answer.reset();
-    user.avatar = QStringLiteral("https://pictures.example.com/b.png");
-    drive(globalProviderContainer().read(userInfoProvider).saveUserInfo(user));
-    settle();
-    EXPECT_EQ(view->state(), AvatarView::State::failed);
-    EXPECT_TRUE(view->isVisible());
-    EXPECT_FALSE(spinner->isVisible());
+    for (const QString &avatar : { QStringLiteral("https://pictures.example.com/b.png"), QString() }) {
+        fetcher->answer.reset();
+        user.avatar = avatar;
+        drive(globalProviderContainer().read(userInfoProvider).saveUserInfo(user));
+        settle();
+        EXPECT_EQ(view->state(), AvatarView::State::failed) << avatar.toStdString();
+        EXPECT_TRUE(view->isVisible());
+        EXPECT_FALSE(spinner->isVisible());
+        EXPECT_TRUE(button->icon().isNull());
+    }
 
     drive(globalProviderContainer().read(userInfoProvider).saveUserInfo(UserInfo {}));
     settle();
     EXPECT_FALSE(view->isVisible());
+    EXPECT_FALSE(button->icon().isNull());
     ImageUtil::setFetcher(nullptr);
 }
 

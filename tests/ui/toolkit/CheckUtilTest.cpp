@@ -84,16 +84,17 @@ protected:
             { QStringLiteral("title"), QStringLiteral("<b>新功能</b>") }, { QStringLiteral("image"), QString() },
             { QStringLiteral("param1"), target } };
     }
-    static QJsonObject update(qint64 code, bool force)
+    static QJsonObject update(qint64 code, bool force,
+        const QString &downloadUrl = QStringLiteral("https://example.com/tarnwick-1.3.0.deb"))
     {
         return { { QStringLiteral("lastestVersionName"), QStringLiteral("1.3.0") },
             { QStringLiteral("lastestVersionCode"), code },
             { QStringLiteral("updateContent"), QStringLiteral("修复了若干问题") },
-            { QStringLiteral("downloadUrl"), QStringLiteral("https://example.com/tarnwick-1.3.0.deb") },
-            { QStringLiteral("isForce"), force }, { QStringLiteral("isBeta"), false },
-            { QStringLiteral("huaweiValid"), false }, { QStringLiteral("honorValid"), false },
-            { QStringLiteral("miuiValid"), false }, { QStringLiteral("oppoValid"), false },
-            { QStringLiteral("vivoValid"), false }, { QStringLiteral("meizuValid"), false } };
+            { QStringLiteral("downloadUrl"), downloadUrl }, { QStringLiteral("isForce"), force },
+            { QStringLiteral("isBeta"), false }, { QStringLiteral("huaweiValid"), false },
+            { QStringLiteral("honorValid"), false }, { QStringLiteral("miuiValid"), false },
+            { QStringLiteral("oppoValid"), false }, { QStringLiteral("vivoValid"), false },
+            { QStringLiteral("meizuValid"), false } };
     }
     bool news() { return drive(CheckUtil::checkNews(QPointer<QWidget>(window))); }
     bool checkUpdate(bool manual) { return drive(CheckUtil::checkUpdate(QPointer<QWidget>(window), manual)); }
@@ -169,8 +170,9 @@ TEST_F(CheckUtilTest, AnnouncementIsAnsweredOncePerId)
     EXPECT_EQ(top(), nullptr);
 }
 
-// Confirming an announcement acts on its target by the address rule: a web link only over https
-// and only after a second question that shows it; a page only from the allowed list.
+// Confirming an announcement acts on its target by the address rule: a web link opens once,
+// only over https and with no second question (the press on the notice's OK is the consent); a
+// page only from the allowed list.
 TEST_F(CheckUtilTest, AnnouncementTargetsFollowTheAddressRule)
 {
     signIn();
@@ -178,15 +180,15 @@ TEST_F(CheckUtilTest, AnnouncementTargetsFollowTheAddressRule)
     {
         qint64 type;
         const char *target;
-        bool asksAgain;
         QStringList opened;
         QStringList toasts;
     } rows[] = {
-        { 0, "https://example.com/news", true, { "https://example.com/news" }, {} },
-        { 1, "https://example.com/web", true, { "https://example.com/web" }, {} },
-        { 0, "http://example.com/news", false, {}, { "无法打开链接http://example.com/news" } },
-        { 1, "file:///etc/passwd", false, {}, { "无法打开链接file:///etc/passwd" } },
-        { 2, "com.example", false, {}, { "暂不支持跳转该平台应用市场" } },
+        { 0, "https://example.com/news", { "https://example.com/news" }, {} },
+        { 1, "https://example.com/web", { "https://example.com/web" }, {} },
+        { 0, "http://example.com/news", {}, { "无法打开链接http://example.com/news" } },
+        { 1, "file:///etc/passwd", {}, { "无法打开链接file:///etc/passwd" } },
+        { 0, "javascript:alert(1)", {}, { "无法打开链接javascript:alert(1)" } },
+        { 2, "com.example", {}, { "暂不支持跳转该平台应用市场" } },
     };
     qint64 id = 10;
     for (const auto &row : rows) {
@@ -196,12 +198,7 @@ TEST_F(CheckUtilTest, AnnouncementTargetsFollowTheAddressRule)
         ASSERT_FALSE(news()) << row.target;
         click(find<TextButton>("dialogOk"));
         EXPECT_EQ(SpUtil::getInt(CheckUtil::kLaunchDialogId, -1), id);
-        if (row.asksAgain) {
-            ASSERT_NE(top(), nullptr) << row.target;
-            EXPECT_TRUE(opened.isEmpty()) << row.target;
-            click(find<TextButton>("dialogOk"));
-        }
-        EXPECT_EQ(top(), nullptr) << row.target;
+        EXPECT_EQ(top(), nullptr) << row.target << ": a second dialog opened";
         EXPECT_EQ(opened, row.opened) << row.target;
         EXPECT_EQ(toastTexts(), row.toasts) << row.target;
     }
@@ -225,10 +222,21 @@ TEST_F(CheckUtilTest, UpdateOffer)
     client.envelope(200, {}, update(10300, false));
     EXPECT_FALSE(checkUpdate(true));
     click(find<TextButton>("dialogOk"));
-    // The download address came from the server: asked about before it opens.
-    EXPECT_TRUE(opened.isEmpty());
-    click(find<TextButton>("dialogOk"));
+    // "现在更新" itself is the consent: the address opens once, with no second question.
+    EXPECT_EQ(top(), nullptr);
     EXPECT_EQ(opened, QStringList { QStringLiteral("https://example.com/tarnwick-1.3.0.deb") });
+    // An address that is not https is refused, as the announcements' are.
+    for (const QString &url :
+        { QStringLiteral("http://example.com/t.deb"), QStringLiteral("file:///tmp/t.deb") }) {
+        opened.clear();
+        client.envelope(200, {}, update(10300, false, url));
+        EXPECT_FALSE(checkUpdate(true));
+        click(find<TextButton>("dialogOk"));
+        EXPECT_EQ(top(), nullptr);
+        EXPECT_TRUE(opened.isEmpty()) << url.toStdString();
+        EXPECT_EQ(toastTexts(), QStringList { QStringLiteral("无法打开链接") + url });
+        toasts.clear();
+    }
 
     client.envelope(200, {}, update(10400, true));
     EXPECT_FALSE(checkUpdate(false));

@@ -161,20 +161,27 @@ TEST_F(PickerDialogsTest, ColorPickerDialog)
     EXPECT_EQ(answers.size(), 2);
 }
 
-// A new tag gets a random colour; the title stops at 10 characters; OK without a title keeps the
-// dialog open with its colour; OK with one saves the title as typed and the colour text.
+// A new tag gets a random colour; the title stops at 10 characters; OK without a title closes the
+// dialog, shows "输入不能为空" and saves nothing; OK with one saves the title as typed and the
+// colour text.
 TEST_F(PickerDialogsTest, TagDialog)
 {
     QList<Tag> saved;
-    DialogUtil::showEditTagDialog(window, QStringLiteral("请输入标签名称"), [] {},
-        [&](const Tag &t) { saved.append(t); }, QStringLiteral("添加标签"));
-    settle();
+    const auto openNew = [&] {
+        DialogUtil::showEditTagDialog(
+            window, QStringLiteral("请输入标签名称"), [] {}, [&](const Tag &t) { saved.append(t); },
+            QStringLiteral("添加标签"));
+        settle();
+    };
+    openNew();
     typeTitle(QStringLiteral("一二三四五六七八九十十一"));
     EXPECT_EQ(find<QLineEdit>(QStringLiteral("titleField"))->text(), QStringLiteral("一二三四五六七八九十"));
     typeTitle(QString());
     ok();
-    EXPECT_EQ(layers(), 1);
+    EXPECT_EQ(layers(), 0);
     EXPECT_EQ(toastTexts(), QStringList { QStringLiteral("输入不能为空") });
+    EXPECT_TRUE(saved.isEmpty());
+    openNew();
     typeTitle(QStringLiteral(" 读书 "));
     ok();
     EXPECT_EQ(layers(), 0);
@@ -241,23 +248,30 @@ TEST_F(PickerDialogsTest, TagPickerAndAddChip)
 }
 
 // An edited category whose parent cannot be found keeps that parent when saved; OK without a
-// title keeps the dialog open with the colour and parent; the title stops at 20 characters.
+// title closes the dialog, shows "输入不能为空" and saves nothing; the title stops at 20
+// characters.
 TEST_F(PickerDialogsTest, CategoryDialogKeepsAnUnknownParent)
 {
     const CategoryEntity edited = putCategory(CategoryEntity {
         .categoryIndexId = "c", .parentIndexId = "gone", .color = "ff112233", .title = "旧", .syncState = 100 });
     QList<CategoryEntity> saved;
-    DialogUtil::showEditCategoryDialog(window, [] {}, [&](const CategoryEntity &c) { saved.append(c); },
-        QStringLiteral("修改分类"), { .thisCategory = edited });
-    ASSERT_TRUE(waitFor([&] { return top() != nullptr; }));
-    settle();
+    const auto openEdited = [&] {
+        DialogUtil::showEditCategoryDialog(
+            window, [] {}, [&](const CategoryEntity &c) { saved.append(c); }, QStringLiteral("修改分类"),
+            { .thisCategory = edited });
+        ASSERT_TRUE(waitFor([&] { return top() != nullptr; }));
+        settle();
+    };
+    openEdited();
+    typeTitle(QString());
+    ok();
+    EXPECT_EQ(layers(), 0);
+    EXPECT_EQ(toastTexts(), QStringList { QStringLiteral("输入不能为空") });
+    EXPECT_TRUE(saved.isEmpty());
+    openEdited();
     auto *chip = find<QAbstractButton>(QStringLiteral("parentChip"));
     ASSERT_NE(chip, nullptr);
     EXPECT_EQ(chip->text(), QStringLiteral("未找到的分类"));
-    typeTitle(QString());
-    ok();
-    EXPECT_EQ(layers(), 1);
-    EXPECT_EQ(toastTexts(), QStringList { QStringLiteral("输入不能为空") });
     typeTitle(QStringLiteral("一二三四五六七八九十一二三四五六七八九十廿"));
     EXPECT_EQ(find<QLineEdit>(QStringLiteral("titleField"))->text().size(), 20);
     typeTitle(QStringLiteral("新"));

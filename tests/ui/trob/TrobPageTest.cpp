@@ -216,6 +216,39 @@ TEST_F(TrobPageTest, TabAndTipChangesEaseTheirHeight)
     EXPECT_EQ(tips->cardBox()->height(), tips->tipTransition()->naturalHeight());
 }
 
+// The key tasks stand on one card whose four corners are rounded alike, also after a change of
+// tab has faded the list in again: what shows at each top corner is what shows at the bottom
+// corner below it, not the card.
+TEST_F(TrobPageTest, ListCardIsRoundedAtTheTopAsAtTheBottom)
+{
+    for (const char *id : { "a", "b" }) {
+        task(QString::fromLatin1(id));
+        mark(QString::fromLatin1(id), 1);
+    }
+    TrobPage *page = openBoard();
+    TrobCenterWidget *center = page->center();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return center->tabButton(1)->text() == QStringLiteral("今日·2"); }, 5000));
+    for (const int tab : { 1, 3, 1 }) {
+        click(center->tabButton(tab));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !center->stateTransition()->isRunning(); }, 5000));
+        settle();
+    }
+    ASSERT_EQ(center->state(), QStringLiteral("list"));
+    MemoNoteListView *list = center->listView();
+    const QImage shot = page->grab().toImage();
+    const QRect card(list->mapTo(page, QPoint()), list->size());
+    ASSERT_GT(card.height(), 40);
+    const QColor fill = shot.pixelColor(card.left() + 8, card.center().y());
+    for (const int x : { card.left() + 1, card.right() - 1 }) {
+        const QColor top = shot.pixelColor(x, card.top() + 1);
+        const QColor bottom = shot.pixelColor(x, card.bottom() - 1);
+        EXPECT_NE(bottom, fill) << "the bottom corner is not rounded at x " << x;
+        EXPECT_EQ(top, bottom) << "top " << top.name().toStdString() << ", bottom "
+                               << bottom.name().toStdString() << " at x " << x;
+    }
+}
+
 // The add button on the overdue tab marks the picked task for the first period shown and turns
 // to that tab, so the new key task is seen; a sample task is refused with the warning and
 // nothing is marked.
