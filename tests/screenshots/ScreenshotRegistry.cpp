@@ -45,6 +45,7 @@
 #include "ui/lists/MemoPage.h"
 #include "ui/lists/NotePage.h"
 #include "ui/lists/SidePage.h"
+#include "ui/lists/SidePageModel.h"
 #include "ui/lists/TaskGroupActions.h"
 #include "ui/lists/TaskLeftSliderWidget.h"
 #include "ui/lists/TaskListWidget.h"
@@ -836,6 +837,29 @@ void sidePageBatchChoice(ShotContext &c)
     }
 }
 
+// The trash with its first item tapped: the item's detail shows, beside the lists on a wide window
+// (the trash makes way for it), over the trash on a small one.
+void trashItemOpened(ShotContext &c)
+{
+    PageUtil::openPage(c.page(), QStringLiteral("deletedpage"));
+    SidePage *page = nullptr;
+    waitFor([&] {
+        page = c.window->findChild<SidePage *>();
+        return page && page->isVisible() && page->model()->rowCount() > 1;
+    });
+    if (!page) {
+        return;
+    }
+    c.afterwards([] { DetailNavigation::close(nullptr); });
+    for (int r = 0; r < page->model()->rowCount(); ++r) {
+        if (page->model()->itemAt(r)) {
+            const QRect row = page->list()->rowsView()->visualRect(page->model()->index(r));
+            page->input()->clickAt(QPoint(row.center().x() + 40, row.center().y()));
+            return;
+        }
+    }
+}
+
 // Refuses every request at once, as a server that is down does once the retries are over.
 class RefusingShotDio : public DioManager
 {
@@ -1388,6 +1412,12 @@ std::vector<Shot> registeredShots()
             page(QStringLiteral("deletedpage"), QStringLiteral("SidePage")), kNarrow },
         { QStringLiteral("dark-side-page-archived"),
             page(QStringLiteral("archivedpage"), QStringLiteral("SidePage")), kWide, true },
+        { QStringLiteral("side-page-deleted-item-opened"),
+            { trashItemOpened, QStringLiteral("TaskDetailPage"), shownItemLacks } },
+        { QStringLiteral("dark-smallest-side-page-deleted-item-opened"),
+            { trashItemOpened, QStringLiteral("TaskDetailPage"), shownItemLacks }, kSmallest, true },
+        { QStringLiteral("narrow-side-page-deleted-item-opened"),
+            { trashItemOpened, QStringLiteral("TaskDetailPage"), shownItemLacks }, kNarrow },
         // The dark theme.
         { QStringLiteral("dark-main"), main, kWide, true },
         { QStringLiteral("dark-dialog-simple"), simple, kWide, true },

@@ -1,19 +1,35 @@
 #include "RealWindow.h"
 
+#include "ScreenshotSeed.h"
+
+#include "core/base/ProviderContainer.h"
 #include "core/base/SpUtil.h"
+#include "core/lists/ListState.h"
+#include "core/shell/ThemeInfo.h"
 #include "ui/detail/TaskDetailPage.h"
 #include "ui/lists/ListMainPage.h"
 #include "ui/lists/MemoPage.h"
 #include "ui/lists/NotePage.h"
+#include "ui/lists/QuadrantPage.h"
+#include "ui/lists/QuadrantPageView.h"
 #include "ui/lists/SearchPage.h"
+#include "ui/lists/SidePage.h"
+#include "ui/lists/SidePageModel.h"
+#include "ui/lists/TaskLeftSliderItemWidget.h"
 #include "ui/lists/TaskListWidget.h"
 #include "ui/shell/MainWindow.h"
 #include "ui/shell/Responsive.h"
 #include "ui/toolkit/FadeIndexedStack.h"
+#include "ui/toolkit/ProxyDropableReorderableListView.h"
 #include "ui/toolkit/RealWindowButtons.h"
 #include "ui/toolkit/SimpleToggleSwitch.h"
 
+#include <QApplication>
 #include <QCoroTask>
+#include <QListView>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QScroller>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -23,7 +39,6 @@ using namespace tarnwick;
 using namespace tarnwick::test;
 
 namespace {
-
 
 // The centre of tab `index` of the list's tab switch (three label cells of 60).
 QPoint tabCentre(const SimpleToggleSwitch *tabs, int index)
@@ -37,8 +52,8 @@ void expectPagePainted(QWidget *page, const QString &name)
 {
     const ColourCensus seen = censusOncePainted(globalRect(page));
     EXPECT_FALSE(isFlat(seen)) << name.toStdString() << " is one flat colour ("
-                         << seen.dominant.name().toStdString() << "); picture "
-                         << keepPicture(seen.image, name).toStdString();
+                               << seen.dominant.name().toStdString() << "); picture "
+                               << keepPicture(seen.image, name).toStdString();
 }
 
 // The visible search button of the workspace (the side rail, the list's bar or the side panel
@@ -262,3 +277,164 @@ TEST(ListJourney, ListBarKeepsClearOfCaptionButtonsWithATaskOpen)
     ASSERT_TRUE(waitUntil([&] { return !findShown<TaskDetailPage>(window); }));
     expectListBarClearOfCaption(window, "narrow again");
 }
+
+namespace {
+
+struct JourneyWindow
+{
+    QSize size;
+    bool dark;
+};
+
+void PrintTo(const JourneyWindow &w, std::ostream *out)
+{
+    *out << w.size.width() << "x" << w.size.height() << (w.dark ? " dark" : " light");
+}
+
+// A returning user's window of that size and mode. The mode is the profile's from the start: a
+// switch on screen fades the old look out.
+WindowStart seededStart(const JourneyWindow &w)
+{
+    const bool dark = w.dark;
+    return { .returning = true, .size = w.size, .prepareProfile = [dark] {
+                QCoro::waitFor(SpUtil::putInt(ThemeInfoNotifier::kModeKey, dark ? 2 : 1));
+            } };
+}
+
+class TrashItemJourney : public ::testing::TestWithParam<JourneyWindow>
+{
+};
+
+} // namespace
+
+// A deleted task tapped in the trash shows its detail on the screen, in both modes: the trash,
+// a dialog over the lists on these windows, makes way for the detail beside the list (or its
+// sliding page below the wide layout), so nothing lies over it.
+TEST_P(TrashItemJourney, TappedItemShowsItsDetail)
+{
+    MainWindow *window = startWindow(seededStart(GetParam()));
+    if (!window) {
+        GTEST_SKIP() << kOwnProcess;
+    }
+    ASSERT_NE(passWelcomePages(window), nullptr);
+    QCoro::waitFor(shots::seedProfile());
+    TaskLeftSliderItemWidget *entry = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (TaskLeftSliderItemWidget *e : window->findChildren<TaskLeftSliderItemWidget *>()) {
+            if (e->isVisible() && e->title() == QStringLiteral("已删除")) {
+                entry = e;
+            }
+        }
+        return entry != nullptr;
+    })) << "the side panel shows no 已删除";
+    // The entry lies at the end of the side panel, below the fold of a small window.
+    for (QWidget *w = entry->parentWidget(); w; w = w->parentWidget()) {
+        if (auto *area = qobject_cast<QScrollArea *>(w)) {
+            area->ensureWidgetVisible(entry);
+            break;
+        }
+    }
+    steadyGlobalRect(entry);
+    click(entry);
+    SidePage *trash = nullptr;
+    int row = -1;
+    ASSERT_TRUE(waitUntil([&] {
+        trash = findShown<SidePage>(window);
+        for (int r = 0; trash && r < trash->model()->rowCount(); ++r) {
+            if (trash->model()->taskAt(r)) {
+                row = r;
+                return true;
+            }
+        }
+        return false;
+    })) << "the trash shows no task";
+    const QString id = trash->model()->taskAt(row)->todo.todoIndexId;
+    QListView *rows = trash->list()->rowsView();
+    const QRect rect = rows->visualRect(trash->model()->index(row));
+    clickAt(rows->viewport()->mapToGlobal(QPoint(rect.center().x() + 40, rect.center().y())));
+
+    TaskDetailPage *detail = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        detail = findShown<TaskDetailPage>(window);
+        return detail && detail->item() && detail->item()->todo.todoIndexId == id;
+    })) << "the task's detail did not open";
+    EXPECT_TRUE(waitUntil([&] { return findShown<SidePage>(window) == nullptr; }))
+        << "the trash stayed over the detail";
+    const QRect shown = steadyGlobalRect(detail);
+    QWidget *top = QApplication::widgetAt(shown.center());
+    EXPECT_TRUE(top && (top == detail || detail->isAncestorOf(top)))
+        << "the middle of the detail shows " << (top ? top->metaObject()->className() : "nothing");
+    const ColourCensus seen = censusOncePainted(shown);
+    EXPECT_FALSE(isFlat(seen)) << "the detail is one flat colour; picture "
+                               << keepPicture(seen.image, QStringLiteral("trash-detail")).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, TrashItemJourney,
+    ::testing::Values(JourneyWindow { QSize(800, 600), false }, JourneyWindow { QSize(1000, 750), true },
+        JourneyWindow { QSize(1920, 1080), false }),
+    [](const ::testing::TestParamInfo<JourneyWindow> &info) {
+        return std::to_string(info.param.size.width()) + (info.param.dark ? "_dark" : "_light");
+    });
+
+// A window too small for the four quadrants side by side shows them as pages: a hand's drag on a
+// card's header comes to rest with one whole card in view (not two halves, and without opening
+// the card's own page), and the card stays in view when the window changes size.
+class CompactQuadrantsJourney : public ::testing::TestWithParam<JourneyWindow>
+{
+};
+
+TEST_P(CompactQuadrantsJourney, SwipeFromCardToCard)
+{
+    MainWindow *window = startWindow(seededStart(GetParam()));
+    if (!window) {
+        GTEST_SKIP() << kOwnProcess;
+    }
+    ASSERT_NE(passWelcomePages(window), nullptr);
+    QCoro::waitFor(shots::seedProfile());
+    globalProviderContainer().read(taskShowModeProvider).setMode(1);
+    // Smaller than the application lets a window be on a screen of this size: only a small
+    // screen gives such a window.
+    window->setMinimumSize(0, 0);
+    window->resize(480, 480);
+    QuadrantPageView *pager = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        pager = findShown<QuadrantPageView>(window);
+        return pager && window->width() == 480 && pager->page(1)
+            && pager->page(1)->width() == pager->viewport()->width();
+    })) << "no page view in a 480 x 480 window";
+    const auto cardInView = [&](int index) {
+        const QRect view = globalRect(pager->viewport());
+        return view.contains(globalRect(pager->page(index)).adjusted(1, 1, -1, -1));
+    };
+    ASSERT_TRUE(waitUntil([&] { return cardInView(0); }));
+
+    const QRect view = steadyGlobalRect(pager->viewport());
+    const QPoint from(view.left() + view.width() * 4 / 5, view.top() + 30);
+    dragFromTo(from, from - QPoint(view.width() * 3 / 5, 0));
+    ASSERT_TRUE(waitUntil([&] {
+        const int value = pager->horizontalScrollBar()->value();
+        return QScroller::scroller(pager->viewport())->state() == QScroller::Inactive
+            && pager->currentPage() > 0 && value == pager->currentPage() * pager->viewport()->width();
+    })) << "the drag came to rest at "
+        << pager->horizontalScrollBar()->value() << " of pages " << pager->viewport()->width() << " wide";
+    const int shown = pager->currentPage();
+    EXPECT_TRUE(cardInView(shown));
+    EXPECT_EQ(findShown<QuadrantPage>(window), nullptr) << "the drag opened the card's page";
+
+    window->resize(460, 470);
+    EXPECT_TRUE(waitUntil([&] {
+        return window->width() == 460 && pager->page(shown)->width() == pager->viewport()->width()
+            && cardInView(shown);
+    })) << "after the resize page "
+        << pager->currentPage() << " is at " << pager->horizontalScrollBar()->value();
+    const ColourCensus seen = censusOncePainted(globalRect(pager->page(shown)));
+    EXPECT_FALSE(isFlat(seen)) << "the card is one flat colour; picture "
+                               << keepPicture(seen.image, QStringLiteral("compact-quadrant")).toStdString();
+    globalProviderContainer().read(taskShowModeProvider).setMode(0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, CompactQuadrantsJourney,
+    ::testing::Values(JourneyWindow { QSize(800, 600), false }, JourneyWindow { QSize(800, 600), true }),
+    [](const ::testing::TestParamInfo<JourneyWindow> &info) {
+        return std::string(info.param.dark ? "dark" : "light");
+    });

@@ -13,6 +13,7 @@
 #include "core/sync/SyncJson.h"
 #include "core/sync/SyncRecordRules.h"
 #include "core/sync/SyncRunCapture.h"
+#include "core/sync/SyncServerVersion.h"
 #include "core/sync/SyncUploadEngine.h"
 #include "core/sync/SyncUploadUi.h"
 #include "core/sync/SyncV2All.h"
@@ -139,51 +140,12 @@ QCoro::Task<bool> conflictParentOnItsWay(const SyncEntityDesc *desc, QJsonObject
     co_return false;
 }
 
-// Whether the stored record is still the one the user decided on (no edit since).
-bool conflictUnchangedSince(const FieldMap &record, const QJsonObject &decidedOn)
-{
-    if (decidedOn.isEmpty()) {
-        return true;
-    }
-    return record.value(QByteArrayView("syncTime")).integer()
-        == SyncJson::asInt(decidedOn.value(QStringLiteral("syncTime")))
-        && record.value(QByteArrayView("version")).integer()
-        == SyncJson::asInt(decidedOn.value(QStringLiteral("version")));
-}
-
-// Writes the whole record over its row only while the row is as it was read. Yields whether
-// it did.
-QCoro::Task<bool> conflictWriteIfUnchanged(const SyncEntityDesc *desc, FieldMap record, FieldMap asRead)
-{
-    QList<FieldValue> where { asRead.value(QByteArrayView("id")), asRead.value(QByteArrayView("syncTime")),
-        asRead.value(QByteArrayView("version")) };
-    QCoro::Task<int> task = DaoSupport::update(desc->table, std::move(record),
-        QStringLiteral("id = ? AND syncTime = ? AND version = ?"), std::move(where));
-    co_return co_await task > 0;
-}
-
 QCoro::Task<void> conflictWriteColumns(const SyncEntityDesc *desc, QString id, FieldMap columns)
 {
     QList<FieldValue> where { id };
     QCoro::Task<int> task = DaoSupport::update(desc->table, std::move(columns),
         QStringLiteral("%1 = ?").arg(QString::fromLatin1(desc->idField)), std::move(where));
     co_await task;
-}
-
-// The record's queued change is settled with the version now stored: it is not sent.
-QCoro::Task<void> conflictDropPending(const SyncEntityDesc *desc, QString id, qint64 userId)
-{
-    SyncV2PendingMutationDao &store = SyncV2PendingMutationDao::instance();
-    const std::optional<SyncV2PendingMutation> pending
-        = co_await store.queryPendingByEntity(id, desc->entityType, userId);
-    if (pending) {
-        co_await store.deleteByMutationId(pending->mutationId);
-    }
-}
-
-bool conflictHasField(const FieldMap &defaults, const char *field)
-{
-    return defaults.contains(QByteArrayView(field));
 }
 
 // --- reference titles ---
@@ -285,102 +247,50 @@ QCoro::Task<QJsonObject> SyncConflictResolution::buildLocalSnapshot(QString enti
     }
 }
 
-QCoro::Task<bool> SyncConflictResolution::resolveConflictByKeepingServer(
-    QString entityId, QString entityType, QJsonObject server, qint64 userId, QJsonObject local)
+QCoro::Task<bool> SyncConflictResolution::resolveConflictByKeepingServer(QString entityId, QString entityType,
+    QJsonObject server, qint64 userId, QJsonObject local, QString settledMutationId)
 {
     const SyncEntityDesc *desc = SyncEntityDesc::byType(entityType);
     if (!desc || entityId.isEmpty()) {
         co_return false;
     }
-    const QJsonObject snapshot = SyncV2SnapshotNormalizer::normalize(server);
-    const std::optional<FieldMap> stored = co_await conflictLoadRecord(desc, entityId);
-    if (!stored && !local.isEmpty()) {
-        // The record was here when the user was asked and went since (the end of a shared
-        // category's membership removes its tree): the server's version must not bring it back
-        // to a device that may no longer hold its category. Nothing is left to settle.
+    SyncServerVersion::Settle settle;
+    if (!local.isEmpty()) {
+        settle.asRead = std::pair(SyncJson::asInt(local.value(QStringLiteral("syncTime"))),
+            SyncJson::asInt(local.value(QStringLiteral("version"))));
+    }
+    if (!settledMutationId.isEmpty()) {
+        settle.mutationIds.append(settledMutationId);
+    }
+    // The record's queued change is settled with the version now stored: it is not sent.
+    settle.pendingToo = true;
+    // What describes this copy stays this copy's: whether it is sample data, and how a list or tag
+    // is shown (a task collapses).
+    QList<QByteArray> keptHere { "isSample" };
+    if (entityType != QLatin1String("todo")) {
+        keptHere.append("expanded");
+    }
+    QCoro::Task<SyncServerVersion::Outcome> taking = SyncServerVersion::takeSnapshot(
+        entityId, entityType, SyncV2SnapshotNormalizer::normalize(server), userId, settle, keptHere);
+    switch (co_await taking) {
+    case SyncServerVersion::Outcome::Written:
+    case SyncServerVersion::Outcome::Removed:
+        co_return true;
+    case SyncServerVersion::Outcome::Gone:
         LogUtil::w(QStringLiteral("sync v2 conflict keepServer: the record went while asking, entityType=")
             + entityType + QStringLiteral(" entityId=") + entityId);
-        co_await conflictDropPending(desc, entityId, userId);
         co_return true;
-    }
-    if (stored && !conflictUnchangedSince(*stored, local)) {
+    case SyncServerVersion::Outcome::ChangedSince:
         LogUtil::w(QStringLiteral(
                        "sync v2 conflict keepServer skipped: edited while the dialog was open, entityType=")
             + entityType + QStringLiteral(" entityId=") + entityId);
         co_return false;
+    case SyncServerVersion::Outcome::NotInserted:
+        break;
     }
-    const bool isTomato = entityType == QLatin1String("tomato");
-    const qint64 serverState = SyncJson::asInt(snapshot.value(QStringLiteral("syncState")));
-    const qint64 deleteTime = SyncJson::asInt(snapshot.value(QStringLiteral("deleteTime")));
-    bool written = true;
-    if (!isTomato && serverState == -1 && deleteTime == 0) {
-        // Deleted on the server outright: the local copy goes.
-        if (stored) {
-            const FieldMap &row = *stored;
-            QList<FieldValue> where { row.value(QByteArrayView("id")), row.value(QByteArrayView("syncTime")),
-                row.value(QByteArrayView("version")) };
-            QCoro::Task<int> removal = DaoSupport::remove(
-                desc->table, QStringLiteral("id = ? AND syncTime = ? AND version = ?"), std::move(where));
-            written = co_await removal > 0;
-        }
-    } else {
-        const FieldMap defaults = desc->normalize(FieldMap {});
-        QJsonObject json = snapshot;
-        json.remove(QStringLiteral("id"));
-        if (stored) {
-            json.insert(QStringLiteral("id"), stored->value(QByteArrayView("id")).integer());
-        }
-        json.insert(QString::fromLatin1(desc->idField), entityId);
-        json.insert(QStringLiteral("userId"), userId);
-        if (conflictHasField(defaults, "ownerId") && !snapshot.contains(QStringLiteral("ownerId"))) {
-            json.insert(QStringLiteral("ownerId"), userId);
-        }
-        if (conflictHasField(defaults, "uuid")) {
-            json.insert(QStringLiteral("uuid"), 0);
-        }
-        // What describes this copy stays this copy's: whether it is shown expanded (a task
-        // collapses), and whether it is sample data.
-        for (const char *kept : { "expanded", "isSample" }) {
-            if (!conflictHasField(defaults, kept)) {
-                continue;
-            }
-            const bool keep
-                = stored && !(entityType == QLatin1String("todo") && qstrcmp(kept, "expanded") == 0);
-            json.insert(QString::fromLatin1(kept), keep ? stored->value(QByteArrayView(kept)).integer() : 0);
-        }
-        json.insert(QStringLiteral("syncConflictState"), 0);
-        // The server's version is in step with the server: 100, or a tombstone for a deletion
-        // that keeps the record (a task in the trash). A snapshot without a state is not a record
-        // created here.
-        qint64 state = serverState == -1 ? -2 : 100;
-        if (isTomato && serverState == -1) {
-            state = -1;
-        }
-        json.insert(QStringLiteral("syncState"), state);
-        FieldMap record = desc->normalize(FieldMap::fromJsonObject(json));
-        if (!stored) {
-            record.remove(QByteArrayView("id"));
-            QCoro::Task<qint64> insert = DaoSupport::insertIgnore(desc->table, std::move(record));
-            written = co_await insert > 0;
-        } else {
-            QCoro::Task<bool> write = conflictWriteIfUnchanged(desc, std::move(record), *stored);
-            written = co_await write;
-        }
-    }
-    if (written) {
-        co_await conflictDropPending(desc, entityId, userId);
-        // The record has the server's revision again, or is gone: the mark that the server holds it
-        // without one here goes with that write.
-        const bool removed = !isTomato && serverState == -1 && deleteTime == 0;
-        if (removed || SyncJson::asInt(snapshot.value(QStringLiteral("serverRev"))) >= 1) {
-            co_await SyncV2PendingMutationDao::instance().dropServerHeld(entityId, entityType, userId);
-        }
-    } else {
-        LogUtil::w(QStringLiteral("sync v2 conflict keepServer not written: entityType=") + entityType
-            + QStringLiteral(" entityId=") + entityId);
-    }
-    ChangeHub::instance().notify(desc->stream);
-    co_return written;
+    LogUtil::w(QStringLiteral("sync v2 conflict keepServer not written: entityType=") + entityType
+        + QStringLiteral(" entityId=") + entityId);
+    co_return false;
 }
 
 qint64 SyncConflictResolution::nextDeviceMutationSeq()
@@ -652,10 +562,9 @@ QCoro::Task<void> SyncConflictResolution::maybeResolveOneConflictAfterSync(qint6
     QList<SyncConflictFieldDiff> diffs = SyncConflictDiffUtil::diff(row.entityType, local, server);
     if (row.entityType == QLatin1String("todo_tag") && diffs.isEmpty()) {
         // The same link on both sides: nothing to ask.
-        QCoro::Task<bool> keep
-            = resolveConflictByKeepingServer(row.entityId, row.entityType, server, userId, local);
+        QCoro::Task<bool> keep = resolveConflictByKeepingServer(
+            row.entityId, row.entityType, server, userId, local, row.mutationId);
         if (co_await keep) {
-            co_await store.deleteByMutationId(row.mutationId);
             co_await conflictAskForDownload();
         }
         co_return;
@@ -684,12 +593,9 @@ QCoro::Task<void> SyncConflictResolution::maybeResolveOneConflictAfterSync(qint6
             // frozen meanwhile: the record is left as it is, still waiting for the choice.
             LogUtil::d(QStringLiteral("sync v2 conflict put off: ") + conflictLogIds(userId, row));
         } else if (*action == SyncConflictResolveAction::keepServer) {
-            QCoro::Task<bool> keep
-                = resolveConflictByKeepingServer(row.entityId, row.entityType, server, userId, local);
-            if (co_await keep) {
-                co_await store.deleteByMutationId(row.mutationId);
-                settled = true;
-            }
+            QCoro::Task<bool> keep = resolveConflictByKeepingServer(
+                row.entityId, row.entityType, server, userId, local, row.mutationId);
+            settled = co_await keep;
         } else {
             QCoro::Task<KeepLocalOutcome> keep = resolveConflictByKeepingLocal(
                 row.entityId, row.entityType, local, row.mutationId, server, userId);

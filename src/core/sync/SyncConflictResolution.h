@@ -54,11 +54,12 @@ public:
     // The record's map form as stored here, or an empty map (no such record or type).
     static QCoro::Task<QJsonObject> buildLocalSnapshot(QString entityId, QString entityType);
 
-    // Writes the server's version over the local record (or removes it when the server deleted
-    // it outright). `local` is the snapshot the user decided on: a record changed since is left
-    // as it is. Yields whether the server's version was written.
-    static QCoro::Task<bool> resolveConflictByKeepingServer(
-        QString entityId, QString entityType, QJsonObject server, qint64 userId, QJsonObject local);
+    // Takes the server's version of the record (SyncServerVersion), in one transaction with the
+    // settling of `settledMutationId` (the conflict or refusal answered) and of the record's queued
+    // change. `local` is the snapshot the user decided on: a record changed since is left as it is.
+    // Yields whether the question is settled (the version taken, or the record gone meanwhile).
+    static QCoro::Task<bool> resolveConflictByKeepingServer(QString entityId, QString entityType,
+        QJsonObject server, qint64 userId, QJsonObject local, QString settledMutationId = {});
 
     enum class KeepLocalOutcome {
         NotSent, // no device id, signed out meanwhile, or the record went while asking

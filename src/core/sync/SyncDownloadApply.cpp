@@ -12,7 +12,9 @@
 #include "core/sync/SyncEpoch.h"
 #include "core/sync/SyncJson.h"
 #include "core/sync/SyncRecordRules.h"
+#include "core/sync/SyncServerVersion.h"
 #include "core/sync/SyncUploadEngine.h"
+#include "core/sync/SyncV2All.h"
 #include "core/sync/SyncV2PendingMutationDao.h"
 
 #include <QCborMap>
@@ -45,12 +47,10 @@ struct DownloadTypePlan
     QHash<QString, qsizetype> fieldByWireKey;
     QList<FieldValue> defaults;
     QList<bool> tolerant;
-    qsizetype idAt = -1, expandedAt = -1, userIdAt = -1, ownerIdAt = -1, serverRevAt = -1, syncStateAt = -1,
-              syncTimeAt = -1, versionAt = -1, conflictAt = -1, isSampleAt = -1, uuidAt = -1,
-              deleteTimeAt = -1, typeAt = -1, titleAt = -1;
-    QString insertSql;
-    QString updateSql;
-    QString deleteSql;
+    qsizetype idAt = -1, ownerIdAt = -1, serverRevAt = -1, syncStateAt = -1, isSampleAt = -1, uuidAt = -1,
+              deleteTimeAt = -1, typeAt = -1;
+    // How the rows are written: an update keeps this copy's `expanded`.
+    SyncServerVersion::Writer writer;
 };
 
 QByteArray downloadWireKey(const SyncEntityDesc &desc, const QByteArray &field)
@@ -77,8 +77,6 @@ DownloadTypePlan planFor(const SyncEntityDesc &desc)
     plan.wireIdKey = desc.clientIdKeys.first().toLatin1();
     const FieldMap blank = desc.normalize(FieldMap());
     plan.keys = blank.keys();
-    QStringList columns;
-    QStringList sets;
     for (qsizetype i = 0; i < plan.keys.size(); ++i) {
         const QByteArray &key = plan.keys.at(i);
         plan.wireKeys.append(downloadWireKey(desc, key));
@@ -86,38 +84,17 @@ DownloadTypePlan planFor(const SyncEntityDesc &desc)
         const FieldValue *extra = desc.downloadDefaults.find(QByteArrayView(key));
         plan.defaults.append(extra ? *extra : blank.valueAt(i));
         plan.tolerant.append(desc.tolerantKeys.contains(key));
-        const QString column = QString::fromLatin1(key);
-        columns.append(column);
-        const auto at = [&](const char *name, qsizetype &slot) {
-            if (key == name) {
-                slot = i;
-            }
-        };
-        at("id", plan.idAt);
-        at("expanded", plan.expandedAt);
-        at("userId", plan.userIdAt);
-        at("ownerId", plan.ownerIdAt);
-        at("serverRev", plan.serverRevAt);
-        at("syncState", plan.syncStateAt);
-        at("syncTime", plan.syncTimeAt);
-        at("version", plan.versionAt);
-        at("syncConflictState", plan.conflictAt);
-        at("isSample", plan.isSampleAt);
-        at("uuid", plan.uuidAt);
-        at("deleteTime", plan.deleteTimeAt);
-        at("type", plan.typeAt);
-        at("title", plan.titleAt);
-        if (key != "id" && key != "expanded") {
-            sets.append(column + QStringLiteral(" = ?"));
-        }
     }
-    const QString idColumn = QString::fromLatin1(desc.idField);
-    plan.insertSql = QStringLiteral("INSERT OR IGNORE INTO %1 (%2) VALUES (%3)")
-                         .arg(desc.table, columns.join(QLatin1Char(',')),
-                             SyncDownloadApply::_inPlaceholders(int(columns.size())));
-    plan.updateSql = QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
-                         .arg(desc.table, sets.join(QStringLiteral(", ")), idColumn);
-    plan.deleteSql = QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(desc.table, idColumn);
+    const auto at = [&plan](const char *name) { return plan.keys.indexOf(QByteArray(name)); };
+    plan.idAt = at("id");
+    plan.ownerIdAt = at("ownerId");
+    plan.serverRevAt = at("serverRev");
+    plan.syncStateAt = at("syncState");
+    plan.isSampleAt = at("isSample");
+    plan.uuidAt = at("uuid");
+    plan.deleteTimeAt = at("deleteTime");
+    plan.typeAt = at("type");
+    plan.writer = SyncServerVersion::Writer::make(desc, { QByteArrayLiteral("expanded") });
     return plan;
 }
 
@@ -180,17 +157,6 @@ bool isConstraintFailure(const DbError &error)
     return error.primaryCode() == SQLITE_CONSTRAINT;
 }
 
-// A title no other tag holds: "标题 (2)", "标题 (3)", ...
-QString freeTagTitle(SqlConnection &c, const QString &title)
-{
-    for (int n = 2;; ++n) {
-        const QString candidate = QStringLiteral("%1 (%2)").arg(title).arg(n);
-        if (c.query(QStringLiteral("SELECT 1 FROM Tag WHERE title = ? LIMIT 1"), { candidate }).isEmpty()) {
-            return candidate;
-        }
-    }
-}
-
 class DownloadTypeApplier
 {
 public:
@@ -229,10 +195,7 @@ public:
         QStringList unique = ids;
         unique.removeDuplicates();
         const QHash<QString, DownloadLocalState> local = readLocalStates(m_c, *m_plan.desc, unique);
-        if (std::any_of(
-                local.cbegin(), local.cend(), [](const DownloadLocalState &l) { return l.unsent(); })) {
-            m_givenUp = readGivenUp(m_c, *m_plan.desc, m_userId);
-        }
+        m_givenUp = readGivenUp(m_c, *m_plan.desc, m_userId);
         m_serverHeld = SyncV2PendingMutationDao::serverHeldOn(m_c, m_plan.desc->entityType, m_userId);
         for (qsizetype r = 0; r < objects.size(); ++r) {
             const QString &id = ids.at(r);
@@ -249,6 +212,15 @@ public:
                 warn(id, QStringLiteral("refused by the table: ") + QString::fromUtf8(e.what()));
             }
         }
+        m_counts.renamed = m_effects.renamed;
+        m_outcome.logLines.append(m_effects.logLines);
+        m_outcome.warningLines.append(m_effects.warningLines);
+        for (const ChangeHub::Table table : std::as_const(m_effects.changed)) {
+            if (!m_outcome.changed.contains(table)) {
+                m_outcome.changed.append(table);
+            }
+        }
+        m_outcome.uploadAsked = m_outcome.uploadAsked || m_effects.uploadAsked;
         return m_counts;
     }
 
@@ -342,6 +314,7 @@ private:
                         found->syncTime, found->version, *payload);
                 if (!givenUp) {
                     ++m_counts.skippedUnsent;
+                    markHeld(id, *found, rev);
                     return;
                 }
             }
@@ -361,104 +334,65 @@ private:
             reject(id, QStringLiteral("server_rev %1").arg(rev));
             return;
         }
+        const SyncEntityDesc &desc = *m_plan.desc;
         const qint64 deleteTime = m_plan.deleteTimeAt >= 0 ? readInt(row, m_plan.deleteTimeAt) : 0;
-        const bool isNote = m_plan.typeAt >= 0 && m_plan.desc->entityType == QLatin1String("todo")
+        const bool isNote = m_plan.typeAt >= 0 && desc.entityType == QLatin1String("todo")
             && readInt(row, m_plan.typeAt) == 3;
-        if (state == -1 && (!m_plan.desc->keepsTombstone || deleteTime == 0)) {
-            m_c.execute(m_plan.deleteSql, { id });
+        SyncServerVersion::Version &version = m_version;
+        version.id = id;
+        version.state = state;
+        version.rev = rev;
+        version.deleteTime = deleteTime;
+        version.values.clear();
+        if (!SyncServerVersion::keepsNoRow(desc, state, deleteTime)) {
+            readRowValues(row, version.values);
+            if (m_plan.isSampleAt >= 0) {
+                version.values[m_plan.isSampleAt] = 0;
+            }
+            if (desc.zeroUuid && m_plan.uuidAt >= 0) {
+                version.values[m_plan.uuidAt] = 0;
+            }
+        }
+        const bool present = found != local.constEnd();
+        SyncServerVersion::Settle settle;
+        settle.present = present;
+        settle.mayBeMarked = m_serverHeld.contains(id) || m_givenUp.contains(id);
+        const SyncServerVersion::Outcome outcome
+            = SyncServerVersion::takeOn(m_c, m_plan.writer, version, settle, m_userId, m_nowMs, m_effects);
+        switch (outcome) {
+        case SyncServerVersion::Outcome::Removed:
             ++m_counts.deleted;
             m_counts.noteDeleted += isNote ? 1 : 0;
-            settleMarks(id, givenUp);
+            break;
+        case SyncServerVersion::Outcome::Written:
+            ++(present ? m_counts.updated : m_counts.inserted);
+            (present ? m_counts.noteUpdated : m_counts.noteInserted) += isNote ? 1 : 0;
+            break;
+        case SyncServerVersion::Outcome::NotInserted:
+            ++m_counts.failed;
+            warn(id, QStringLiteral("not inserted: the id came twice in one reply"));
             return;
-        }
-        QList<FieldValue> &values = m_values;
-        readRowValues(row, values);
-        values[m_plan.userIdAt] = m_userId;
-        values[m_plan.serverRevAt] = rev;
-        values[m_plan.conflictAt] = 0;
-        values[m_plan.syncStateAt] = state == -1 ? qint64(-2) : qint64(100);
-        if (m_plan.isSampleAt >= 0) {
-            values[m_plan.isSampleAt] = 0;
-        }
-        if (m_plan.desc->zeroUuid && m_plan.uuidAt >= 0) {
-            values[m_plan.uuidAt] = 0;
-        }
-        if (m_plan.titleAt >= 0 && m_plan.desc->entityType == QLatin1String("tag")) {
-            settleTagTitle(id, values);
-        }
-        if (found == local.constEnd()) {
-            values[m_plan.idAt] = FieldValue();
-            if (m_plan.expandedAt >= 0) {
-                values[m_plan.expandedAt] = 0;
-            }
-            if (m_c.insert(m_plan.insertSql, values) > 0) {
-                ++m_counts.inserted;
-                m_counts.noteInserted += isNote ? 1 : 0;
-            } else {
-                ++m_counts.failed;
-                warn(id, QStringLiteral("not inserted: the id came twice in one reply"));
-            }
+        case SyncServerVersion::Outcome::ChangedSince:
+        case SyncServerVersion::Outcome::Gone:
             return;
-        }
-        QList<FieldValue> &args = m_args;
-        args.clear();
-        for (qsizetype i = 0; i < values.size(); ++i) {
-            if (i != m_plan.idAt && i != m_plan.expandedAt) {
-                args.append(std::move(values[i]));
-            }
-        }
-        args.append(id);
-        m_c.execute(m_plan.updateSql, args);
-        ++m_counts.updated;
-        m_counts.noteUpdated += isNote ? 1 : 0;
-        settleMarks(id, givenUp);
-    }
-
-    // The record's row is written (with the server's revision) or removed: the marks it carried go
-    // with that write, and only then. A change given up is settled by the server's row: a row
-    // passed over (unreadable, refused by the table) leaves the mark, so the change is neither sent
-    // nor asked about again. A record the server holds without a revision here has one again, or
-    // is gone.
-    void settleMarks(const QString &id, bool givenUp)
-    {
-        if (m_serverHeld.contains(id)) {
-            SyncV2PendingMutationDao::dropServerHeldOn(m_c, m_plan.desc->entityType, id, m_userId);
         }
         if (givenUp) {
-            dropGivenUpMark(id);
+            m_outcome.logLines.append(QStringLiteral(
+                "sync v2 pull apply(%1): %2 takes the server's version over a change given up here")
+                                          .arg(desc.entityType, id));
         }
-    }
-    void dropGivenUpMark(const QString &id)
-    {
-        m_c.execute(QStringLiteral("DELETE FROM SyncV2PendingMutation WHERE userId = ? AND entityType = ? AND "
-                                   "entityId = ? AND state = ?"),
-            { m_userId, m_plan.desc->entityType, id, SyncRecordRules::kGivenUp });
-        m_outcome.logLines.append(
-            QStringLiteral("sync v2 pull apply(%1): %2 takes the server's version over a change given up here")
-                .arg(m_plan.desc->entityType, id));
     }
 
-    // A downloaded tag whose title another local tag holds takes a free title and goes up as a
-    // rename; dropping it would leave its links pointing at nothing.
-    void settleTagTitle(const QString &id, QList<FieldValue> &values)
+    // A record with changes not yet sent and no revision here that the server sends a row of: the
+    // server holds it (a row kept from before revisions were stored, a copy taken without one), so
+    // nothing here may take it for a record the server never had, whatever becomes of its change.
+    void markHeld(const QString &id, const DownloadLocalState &here, qint64 rev)
     {
-        const QString title = values.at(m_plan.titleAt).text();
-        const ResultSet holder = m_c.query(
-            QStringLiteral("SELECT tagIndexId FROM Tag WHERE title = ? AND tagIndexId <> ? LIMIT 1"),
-            { title, id });
-        if (holder.isEmpty()) {
+        if (here.serverRev >= 1 || rev < 1 || m_serverHeld.contains(id)) {
             return;
         }
-        const QString renamed = freeTagTitle(m_c, title);
-        values[m_plan.titleAt] = renamed;
-        values[m_plan.syncStateAt] = 1;
-        values[m_plan.syncTimeAt] = m_nowMs;
-        values[m_plan.versionAt] = values.at(m_plan.versionAt).integer() + 1;
-        ++m_counts.renamed;
-        m_outcome.warningLines.append(QStringLiteral(
-            "sync v2 pull apply(tag): %1 title \"%2\" is held by local tag %3, stored as \"%4\" and "
-            "uploaded as a rename")
-                                          .arg(id, title, holder.at(0, 0).text(), renamed));
+        SyncV2PendingMutationDao::markServerHeldOn(m_c, m_plan.desc->entityType, id, m_userId);
+        m_serverHeld.insert(id);
     }
 
     // The row's values in the record's field order under the local names, checked against the
@@ -512,7 +446,7 @@ private:
     qint64 m_nowMs;
     SyncDownloadApply::Outcome &m_outcome;
     SyncApplyCounts m_counts;
-    // The payloads of the changes given up here, by record (read only when a record is unsent).
+    // The payloads of the changes given up here, by record.
     QHash<QString, QString> m_givenUp;
     // The ids of the type's records marked as held by the server without a revision here.
     QSet<QString> m_serverHeld;
@@ -521,9 +455,11 @@ private:
     QList<qsizetype> m_memberAt;
     // The keys of the row last mapped, in their order.
     QList<QCborValue> m_layoutKeys;
-    // The values of the row being written, and the arguments of its update.
-    QList<FieldValue> m_values;
-    QList<FieldValue> m_args;
+    // The version being written, its values kept from row to row so that a pass allocates no
+    // list per row.
+    SyncServerVersion::Version m_version;
+    // What writing the versions did beside their rows.
+    SyncServerVersion::Effects m_effects;
 };
 
 QString applyLogLine(const QString &type, const SyncApplyCounts &n)
@@ -554,8 +490,8 @@ QString SyncDownloadApply::_inPlaceholders(int count)
     return count < 1 ? QStringLiteral("NULL") : SqlBuilder::marks(count);
 }
 
-SyncDownloadApply::Outcome SyncDownloadApply::applyPass(SqlConnection &c,
-    const QHash<QString, QJsonArray> &rowsByType, qint64 userId, qint64 nowMs, qint64 epoch)
+SyncDownloadApply::Outcome SyncDownloadApply::applyPass(
+    SqlConnection &c, const QHash<QString, QJsonArray> &rowsByType, qint64 userId, qint64 nowMs, qint64 epoch)
 {
     Outcome outcome;
     bool any = false;
@@ -577,7 +513,7 @@ SyncDownloadApply::Outcome SyncDownloadApply::applyPass(SqlConnection &c,
             DownloadTypeApplier applier(c, *desc, userId, nowMs, outcome);
             const SyncApplyCounts counts = applier.run(rows);
             outcome.counts.insert(desc->entityType, counts);
-            if (counts.statements() > 0) {
+            if (counts.statements() > 0 && !outcome.changed.contains(desc->stream)) {
                 outcome.changed.append(desc->stream);
             }
             if (counts.statements() > 0 || counts.rejected > 0 || counts.failed > 0) {
@@ -607,6 +543,9 @@ QCoro::Task<SyncDownloadApply::Outcome> SyncDownloadApply::apply(
     }
     for (const ChangeHub::Table table : std::as_const(outcome.changed)) {
         ChangeHub::instance().notify(table);
+    }
+    if (outcome.uploadAsked) {
+        SyncV2All::startPushTask();
     }
     co_return outcome;
 }

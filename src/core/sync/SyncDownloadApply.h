@@ -63,6 +63,8 @@ public:
         // Lines for the log, written by the caller on its own thread.
         QStringList logLines;
         QStringList warningLines;
+        // Records made or moved here under one the server deleted for good left it and go up.
+        bool uploadAsked = false;
     };
 
     // Applies `rowsByType` (entity type -> the chunk's "rows") for `userId`; `nowMs` stamps the

@@ -120,6 +120,7 @@ QList<SyncEntityDesc> makeDescriptions()
         .payload = D::Payload::Todo,
         .editMarksNewEdited = true,
         .keepsTombstone = true,
+        .hasTrash = true,
         .appliedFields = { "deleteTime", "ownerId", "assignedToUserId", "assignedByUserId", "assignedTime" },
         .cursorKey = QStringLiteral("last_pull_rev_todo_v2_20260204"),
         .tolerantKeys = { "serverRev", "syncState", "deleteTime", "type" },

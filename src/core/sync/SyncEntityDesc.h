@@ -69,6 +69,9 @@ struct SyncEntityDesc
     bool alwaysUpsert = false;
     // A confirmed deletion keeps the row as a tombstone (-2) instead of removing it.
     bool keepsTombstone = false;
+    // A deletion stamped with a time above 1 puts the record in the trash, from where it may come
+    // back with what is under it (tasks); any other deletion of a record is for good.
+    bool hasTrash = false;
     // Fields an applied result takes from the client snapshot besides the four sync fields.
     QList<QByteArray> appliedFields {};
 

@@ -29,13 +29,7 @@
 namespace tarnwick {
 
 namespace {
-// What leaving this device with a given-up creation did: the type of each record removed, and of
-// each record moved out from under it or marked deleted.
-struct GivenUpDrop
-{
-    QStringList removedTypes;
-    QStringList changedTypes;
-};
+using GivenUpDrop = SyncLocalRemoval::Released;
 
 // Removes the record's row and its mutations. Runs on the worker.
 void removeOn(SqlConnection &c, const SyncEntityDesc &desc, const QString &id, qint64 userId)
@@ -49,25 +43,27 @@ void removeOn(SqlConnection &c, const SyncEntityDesc &desc, const QString &id, q
 }
 
 // The ids of `desc`'s records of the user naming `parentId` in `field` that are not confirmed
-// deletions, and those of them the server cannot hold. A record with a mutation in flight is among
-// them: its row moves now and its sent payload stays as it went, so its answer finds the record
-// edited since and the move goes up after it. Runs on the worker.
+// deletions (with `onlyNeverStored`, only those the server cannot hold), and those of them the
+// server cannot hold. A record with a mutation in flight is among them: its row moves now and its
+// sent payload stays as it went, so its answer finds the record edited since and the move goes up
+// after it. Runs on the worker.
 std::pair<QStringList, QSet<QString>> namingOn(SqlConnection &c, const SyncEntityDesc &desc,
-    const QByteArray &field, const QString &parentId, qint64 userId)
+    const QByteArray &field, const QString &parentId, qint64 userId, bool onlyNeverStored)
 {
     const QString idColumn = QString::fromLatin1(desc.idField);
+    const QString neverStored = SyncRecordRules::neverStoredSql(desc, desc.table, true);
     const ResultSet rows = c.query(
         QStringLiteral("SELECT %1, CASE WHEN %2 THEN 1 ELSE 0 END FROM %3 WHERE %3.userId = ? AND %4 = ? AND "
                        "syncState != -2 ORDER BY id")
-            .arg(idColumn, SyncRecordRules::neverStoredSql(desc, desc.table, true), desc.table,
-                QString::fromLatin1(field)),
+            .arg(idColumn, neverStored, desc.table, QString::fromLatin1(field)),
         { QString(), userId, parentId });
     std::pair<QStringList, QSet<QString>> found;
     for (int r = 0; r < rows.rowCount(); ++r) {
         const QString id = rows.at(r, 0).text();
-        if (!id.isEmpty()) {
+        const bool neverStoredHere = rows.at(r, 1).integer() == 1;
+        if (!id.isEmpty() && (neverStoredHere || !onlyNeverStored)) {
             found.first.append(id);
-            if (rows.at(r, 1).integer() == 1) {
+            if (neverStoredHere) {
                 found.second.insert(id);
             }
         }
@@ -126,24 +122,35 @@ int markDeletedOn(SqlConnection &c, const SyncEntityDesc &desc, const QString &i
     return writes.runOn(c);
 }
 
-// What cannot be without the record `id` of `desc` (a task's tag links and key-task marks, a tag's
-// links) goes: removed when the server cannot hold it, else marked deleted so that its deletion
-// goes up. What was made or moved under it stays where it can live, as an edit of its own that
-// goes up: a task filed in it moves to the inbox, a sub-task or a sub-category to the top level.
-// Runs on the worker, in the caller's transaction.
-void releaseChildrenOn(SqlConnection &c, const SyncEntityDesc &desc, const QString &id, qint64 userId, qint64 nowMs,
-    GivenUpDrop &out)
+// What names the record `id` of `desc` leaves it. What was made or moved under it stays where it
+// can live, as an edit of its own that goes up: a task filed in it moves to the inbox, a sub-task
+// or a sub-category to the top level. With `Release::All` (a record that never reached the server)
+// everything naming it leaves it, and what cannot be without it (a task's tag links and key-task
+// marks, a tag's links) goes: removed when the server cannot hold it, else marked deleted so that
+// its deletion goes up. With `Release::NeverStoredOnly` (a record the server deleted for good) only
+// the tasks and sub-lists the server cannot hold (made here, never sent) move: what the server
+// holds stays as the server has it (with an edit of this device's, it goes up there), and links
+// and marks stay and go up as they are (the server keeps a deleted record's id). Runs on the
+// worker, in the caller's transaction.
+void releaseChildrenOn(SqlConnection &c, const SyncEntityDesc &desc, const QString &id, qint64 userId,
+    qint64 nowMs, SyncLocalRemoval::Release mode, GivenUpDrop &out)
 {
+    const bool onlyNeverStored = mode == SyncLocalRemoval::Release::NeverStoredOnly;
     for (const SyncEntityDesc &child : SyncEntityDesc::all()) {
+        const bool movable
+            = child.entityType == QLatin1String("todo") || child.entityType == QLatin1String("category");
+        if (onlyNeverStored && !movable) {
+            continue;
+        }
         for (const SyncEntityDesc::ParentRef &ref : child.parents) {
             if (ref.entityType != desc.entityType) {
                 continue;
             }
-            const auto [ids, neverStored] = namingOn(c, child, ref.field, id, userId);
+            const auto [ids, neverStored] = namingOn(c, child, ref.field, id, userId, onlyNeverStored);
             if (ids.isEmpty()) {
                 continue;
             }
-            if (child.entityType == QLatin1String("todo") || child.entityType == QLatin1String("category")) {
+            if (movable) {
                 if (moveOutOn(c, child, ref.field, id, ids, userId, nowMs) > 0) {
                     out.changedTypes.append(child.entityType);
                 }
@@ -178,7 +185,7 @@ GivenUpDrop dropGivenUpCreationOn(SqlConnection &c, const SyncEntityDesc &desc, 
     if (asRefused.isEmpty()) {
         return out;
     }
-    releaseChildrenOn(c, desc, id, userId, nowMs, out);
+    releaseChildrenOn(c, desc, id, userId, nowMs, SyncLocalRemoval::Release::All, out);
     removeOn(c, desc, id, userId);
     out.removedTypes.append(desc.entityType);
     return out;
@@ -199,6 +206,12 @@ void afterRelease(const GivenUpDrop &dropped, const QString &entityType, const Q
     }
 }
 } // namespace
+
+void SyncLocalRemoval::releaseOn(SqlConnection &c, const SyncEntityDesc &desc, const QString &id,
+    qint64 userId, qint64 nowMs, Release mode, Released &out)
+{
+    releaseChildrenOn(c, desc, id, userId, nowMs, mode, out);
+}
 
 QCoro::Task<bool> SyncLocalRemoval::dropIfNeverSent(
     QString entityType, QString table, QString idColumn, QString entityId)
@@ -271,18 +284,6 @@ QCoro::Task<int> SyncLocalRemoval::dropGivenUpCreation(
         });
     const std::optional<GivenUpDrop> dropped = co_await dropping;
     co_return dropped ? int(dropped->removedTypes.size()) : 0;
-}
-
-QCoro::Task<int> SyncLocalRemoval::releaseChildren(QString entityType, QString entityId)
-{
-    QCoro::Task<std::optional<GivenUpDrop>> releasing = cleanUpAfterGiveUp(entityType, entityId,
-        [entityId](SqlConnection &c, const SyncEntityDesc &desc, qint64 userId, qint64 nowMs) {
-            GivenUpDrop out;
-            releaseChildrenOn(c, desc, entityId, userId, nowMs, out);
-            return out;
-        });
-    const std::optional<GivenUpDrop> released = co_await releasing;
-    co_return released ? int(released->removedTypes.size() + released->changedTypes.size()) : 0;
 }
 
 } // namespace tarnwick

@@ -2,8 +2,12 @@
 
 #include <QCoroTask>
 #include <QString>
+#include <QStringList>
 
 namespace tarnwick {
+
+class SqlConnection;
+struct SyncEntityDesc;
 
 // How the user's removal of a record leaves its row. A row is dropped outright only while the
 // server cannot have the record; otherwise it is marked deleted, so that its deletion is
@@ -39,10 +43,22 @@ public:
     static QCoro::Task<int> dropGivenUpCreation(
         QString entityType, QString entityId, qint64 syncTime, qint64 version, QString mutationId);
 
-    // A record whose change the user gave up came back from the server as a deletion: what was
-    // made or moved under it leaves it as under a given-up creation (see there), and what cannot
-    // be without it goes. How many records changed or left.
-    static QCoro::Task<int> releaseChildren(QString entityType, QString entityId);
+    // What leaving a record did to what names it: the type of each record removed, and of each
+    // record moved out from under it or marked deleted.
+    struct Released
+    {
+        QStringList removedTypes;
+        QStringList changedTypes;
+    };
+    // Which of the records naming a record leave it: all of them (a record the server never had
+    // leaves this device), or only the tasks and sub-lists the server cannot hold (the server
+    // deleted the record for good: what it holds stays as it has it, and links and marks made here
+    // go up as they are).
+    enum class Release { All, NeverStoredOnly };
+    // What names the record `id` of `desc` leaves it, by `mode` (see dropGivenUpCreation for what
+    // becomes of each kind). Runs on the worker, in the caller's transaction.
+    static void releaseOn(SqlConnection &c, const SyncEntityDesc &desc, const QString &id, qint64 userId,
+        qint64 nowMs, Release mode, Released &out);
 };
 
 } // namespace tarnwick

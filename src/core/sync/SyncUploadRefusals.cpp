@@ -10,6 +10,7 @@
 #include "core/sync/SyncConflictResolution.h"
 #include "core/sync/SyncJson.h"
 #include "core/sync/SyncLocalRemoval.h"
+#include "core/sync/SyncServerVersion.h"
 #include "core/sync/SyncUploadUi.h"
 #include "core/sync/SyncV2All.h"
 #include "core/sync/SyncV2SnapshotNormalizer.h"
@@ -99,41 +100,52 @@ QCoro::Task<void> settleRefused(ResultScope *s)
     }
 }
 
-// The server's copy of a record whose change the user gave up, from the refusal's reply, written
-// as keeping the server's version of a conflict writes it, only over the record as it was when the
-// refused change was answered (an edit made here since goes up instead). Yields whether the record
-// now holds the server's version (or went meanwhile); its given-up mark then goes too.
-QCoro::Task<bool> takeServersCopy(ResultScope *s)
+// Takes the server's version of the record from the refusal's reply, in one transaction with the
+// settling of the refused mutation, only over the record as it was when the refusal was answered
+// (an edit made here since goes up instead). Whether anything was written or settled.
+QCoro::Task<bool> takeRefusalCopy(ResultScope *s)
 {
-    const std::optional<QJsonObject> &server = s->result.server;
-    if (!server || server->isEmpty()) {
-        co_return false;
+    SyncServerVersion::Settle settle;
+    settle.asRead = std::pair(s->record.readSyncTime, s->record.readVersion);
+    settle.mutationIds.append(s->row.mutationId);
+    settle.pendingToo = true;
+    QList<QByteArray> keptHere { "isSample" };
+    if (s->desc.entityType != QLatin1String("todo")) {
+        keptHere.append("expanded");
     }
-    QCoro::Task<bool> writing = SyncConflictResolution::resolveConflictByKeepingServer(s->row.entityId,
-        s->desc.entityType, SyncV2SnapshotNormalizer::normalize(*server), s->run->userId,
-        s->record.map.toJsonObject());
-    if (!co_await writing) {
-        co_return false;
+    QCoro::Task<SyncServerVersion::Outcome> taking
+        = SyncServerVersion::takeSnapshot(s->row.entityId, s->desc.entityType,
+            SyncV2SnapshotNormalizer::normalize(*s->result.server), s->run->userId, settle, keptHere);
+    switch (co_await taking) {
+    case SyncServerVersion::Outcome::Written:
+    case SyncServerVersion::Outcome::Removed:
+    case SyncServerVersion::Outcome::Gone:
+        LogUtil::d(logHead(s->desc) + QStringLiteral("the server's copy from the refusal taken: id=")
+            + s->row.entityId);
+        co_return true;
+    case SyncServerVersion::Outcome::ChangedSince:
+        // Edited while the answer was out: that edit is not what was refused, and goes up next.
+        co_await SyncV2PendingMutationDao::instance().deleteByMutationId(s->row.mutationId);
+        logKeptEdit(s->desc, s->record);
+        s->run->repush = true;
+        co_return true;
+    case SyncServerVersion::Outcome::NotInserted:
+        break;
     }
-    QCoro::Task<void> deleting = SyncV2PendingMutationDao::instance().deleteByMutationId(s->row.mutationId);
-    co_await deleting;
-    LogUtil::d(logHead(s->desc) + QStringLiteral("given up, the server's copy from the refusal taken: id=")
-        + s->row.entityId);
-    co_return true;
+    co_return false;
 }
 
 // A change the user gave up yields to the server's version in the same run, whatever the refusal.
-// Its mutation is kept as given up first: the upload passes the record over and does not ask
-// again until the record is edited, and while the mark stands the download fetches the record's
-// type from revision 0 and writes the server's row over it; stored before anything else, the mark
-// brings the row back after a quit at any later point. The server's copy in the reply is taken at
-// once (the server holds the record, whatever was known here); where that copy is a deletion,
-// what was made or moved under the record moves out as for a refused creation. Without a copy a
-// download is asked for. A focus record, never downloaded, keeps its change counted as unsent until
-// it has a copy. A record the server never stored (a creation, or a change or deletion of one, no
-// revision here and nothing showing the server may hold it) has no version there at all: it leaves
-// this device, with what was made on it here and never sent; what was made or moved under it stays
-// where it can live.
+// The server's copy in the reply is taken at once (the server holds the record, whatever was known
+// here), with the settling of the refused mutation in one transaction: a quit at any point leaves
+// the refusal to be answered again, or the copy taken. Without a copy the mutation is kept as
+// given up, in one write: the upload passes the record over and does not ask again until the
+// record is edited, and while the mark stands the download fetches the record's type from
+// revision 0 and takes the server's row over it. A focus record, never downloaded, keeps its change
+// counted as unsent until it has a copy. A record the server never stored (a creation, or a change
+// or deletion of one, no revision here and nothing showing the server may hold it) has no version
+// there at all: it leaves this device, with what was made on it here and never sent; what was made
+// or moved under it stays where it can live.
 QCoro::Task<void> settleGivenUp(ResultScope *s)
 {
     QCoro::Task<bool> checking = stillTheRefusedChange(s);
@@ -141,7 +153,12 @@ QCoro::Task<void> settleGivenUp(ResultScope *s)
         co_return;
     }
     const bool withCopy = s->result.server && !s->result.server->isEmpty();
-    if (!withCopy && s->row.baseRev < 1 && s->record.integer("serverRev") < 1) {
+    if (withCopy) {
+        QCoro::Task<bool> taking = takeRefusalCopy(s);
+        if (co_await taking) {
+            co_return;
+        }
+    } else if (s->row.baseRev < 1 && s->record.integer("serverRev") < 1) {
         QCoro::Task<int> dropping = SyncLocalRemoval::dropGivenUpCreation(s->desc.entityType, s->row.entityId,
             s->record.readSyncTime, s->record.readVersion, s->row.mutationId);
         if (const int dropped = co_await dropping; dropped > 0) {
@@ -153,15 +170,6 @@ QCoro::Task<void> settleGivenUp(ResultScope *s)
     }
     QCoro::Task<void> givingUp = markGivenUp(s->row.mutationId);
     co_await givingUp;
-    QCoro::Task<bool> taking = takeServersCopy(s);
-    if (co_await taking) {
-        if (SyncJson::asInt(SyncV2SnapshotNormalizer::normalize(*s->result.server).value(QStringLiteral("syncState")))
-            == -1) {
-            QCoro::Task<int> releasing = SyncLocalRemoval::releaseChildren(s->desc.entityType, s->row.entityId);
-            co_await releasing;
-        }
-        co_return;
-    }
     if (s->desc.cursorKey.isEmpty()) {
         co_return;
     }
@@ -234,11 +242,10 @@ QCoro::Task<void> applyCategoryRefused(ResultScope *s)
         // A refused deletion (a shared root only its creator may delete) leaves the category on
         // the server: its version comes back here, where a tombstone would hide it for good.
         forgetBackOff(s->desc, s->run->userId, s->row.entityId);
-        co_await SyncV2PendingMutationDao::instance().deleteByMutationId(s->row.mutationId);
         const QJsonObject local
             = co_await SyncConflictResolution::buildLocalSnapshot(s->row.entityId, s->desc.entityType);
         co_await SyncConflictResolution::resolveConflictByKeepingServer(s->row.entityId, s->desc.entityType,
-            SyncV2SnapshotNormalizer::normalize(*server), s->run->userId, local);
+            SyncV2SnapshotNormalizer::normalize(*server), s->run->userId, local, s->row.mutationId);
     } else {
         co_await settleRefused(s);
     }

@@ -566,8 +566,7 @@ QCoro::Task<int> CoreDataService::moveListToDate(QList<TodoWithCategory> tasks, 
         ids.append(entry.todo.todoIndexId);
     }
     co_await db->commit(batch);
-    // One warning for the rows left alone, not one per row: the overdue group may hold many.
-    refusals->showWarning();
+    refusals->showWarnings();
     refreshStream();
     co_await intents().enqueueUpsertMany(ids, kTodo);
     SyncV2All::startPushTask();

@@ -52,8 +52,8 @@ public:
     QCoro::Task<bool> canCurrentUserWriteTodo(Todo todo);
     // The same answer; a refusal shows the warning toast.
     QCoro::Task<bool> ensureCanWriteTodoOrToast(Todo todo);
-    // The gate as bulk operations ask it: with a tally the refusal is recorded quietly (the
-    // operation shows one warning at its end); without one the toast shows at once.
+    // The gate as bulk operations ask it: with a tally the refusal is recorded (the operation
+    // shows each refused row's warning at its end); without one the toast shows at once.
     QCoro::Task<bool> gate(Todo todo, std::shared_ptr<taskservice::RefusalTally> tally);
     // Whether the signed-in user may file a new item in the category ("" = the inbox): always
     // when signed out, in the inbox, in a category whose root cannot be resolved (the personal
@@ -149,8 +149,8 @@ public:
     QCoro::Task<int> unArchiveParentTask(Todo task);
     // Archives the unarchived live task sub-tree below the task, skipping refused sub-trees.
     QCoro::Task<int> archiveSubTask(Todo task);
-    // Archives or unarchives the rows behind a loading indicator, notifies once, shows one
-    // warning when rows were refused and queues every row. Always 0.
+    // Archives or unarchives the rows behind a loading indicator, notifies once, shows a warning
+    // for each refused row and queues every row. Always 0.
     QCoro::Task<int> archiveAll(QList<TodoWithCategory> rows, bool archive, bool withSubTasks);
     // Abandons (true) the task with its open live task sub-tree, detaching it from its series
     // and creating the next occurrence when `detach`; or takes it back (false) with its
@@ -176,7 +176,7 @@ public:
     // inbox. Queues its id and up to 20 ancestor ids.
     QCoro::Task<int> restore(Todo task, bool notify, bool queue, std::optional<Batch> batch = std::nullopt);
     // The bulk forms: one batch, a loading indicator, one notification, every row queued, and
-    // the success toast only when no row was refused (else one warning).
+    // the success toast only when no row was refused (else a warning per refused row).
     QCoro::Task<int> deleteAll(QList<TodoWithCategory> rows, bool withSubTasks);
     QCoro::Task<int> forceDeleteAll(QList<TodoWithCategory> rows, bool withSubTasks);
     QCoro::Task<int> restoreAll(QList<TodoWithCategory> rows);
@@ -189,8 +189,8 @@ public:
     // Saves the edited date, time, period, reminder and repeat fields; 1 when written, 0 when
     // refused.
     QCoro::Task<int> changeDateTime(Todo current, Todo edited);
-    // Moves the tasks to `date` in one batch (refused ones stay, one warning for them all);
-    // queues every listed id.
+    // Moves the tasks to `date` in one batch (refused ones stay, each with its warning); queues
+    // every listed id.
     QCoro::Task<int> moveListToDate(QList<TodoWithCategory> tasks, QDate date);
     // Adds one task's move to `batch`; with a tally a refusal is recorded instead of shown.
     // Always 0.
@@ -198,12 +198,12 @@ public:
         Todo task, Batch batch, QDate date, std::shared_ptr<taskservice::RefusalTally> tally = nullptr);
 
     // --- moving between categories ---
-    // Moves the item ("" = the inbox) with everything filed below it (sub-tasks, memos and notes
-    // of the signed-in user, in any state) in one batch; rows the user may not write stay with
+    // Moves the item ("" = the inbox) with its sub-tasks (of the signed-in user, in any state) in
+    // one batch; memos and notes filed under it stay, and so do rows the user may not write, with
     // their sub-trees. Refused by the gate, or by the family rule with its error toast: 0.
     // Queues only the item's id.
     QCoro::Task<int> changeCategory(Todo task, QString targetCategoryIndexId);
-    // Adds the moves of everything below `task` to `batch`. Always 0.
+    // Adds the moves of the sub-tasks below `task` to `batch`. Always 0.
     QCoro::Task<int> changeSubCategory(Todo task, Batch batch, QString targetCategoryIndexId);
     // Whether moving the item to the category keeps it in its list family (the personal places
     // and the inbox, or one shared root); a refusal shows the reason as an error toast.
@@ -214,7 +214,7 @@ public:
 
     // --- field edits ---
     // Turns the item into a task, memo or note filed in `category` (none = the inbox); a task
-    // leaves its parent. What is filed below it follows it into the new category. 1 when
+    // leaves its parent. Its own sub-tasks keep their parent link and category. The rows
     // written; 0 when refused (gate or family rule) or when the row does not exist.
     QCoro::Task<int> changeType(Todo record, std::optional<CategoryEntity> category, CoreDataType type);
     // The rows changed; 0 when refused. A row that does not exist is not queued.

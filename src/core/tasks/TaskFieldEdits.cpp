@@ -28,36 +28,13 @@ QCoro::Task<int> TaskFieldEdits::changeType(
     if (!co_await checkingFamily) {
         co_return 0;
     }
-    QCoro::Task<std::optional<Todo>> reading = repository().queryCoreDataWithIndexId(record.todoIndexId);
-    const std::optional<Todo> stored = co_await reading;
-    if (!stored) {
-        // Nothing to convert (deleted elsewhere, or never stored): nothing to upload either.
-        co_return 0;
-    }
     Todo converted = record.copyWith({ .categoryIndexId = target, .type = static_cast<qint64>(type) });
     if (record.type == static_cast<qint64>(CoreDataType::todo)) {
         converted.parentIndexId = QString();
     }
-    // The items filed below it follow it into the new category in the same commit, so nothing
-    // stays behind in the old one.
-    QCoro::Task<std::shared_ptr<Database>> opening = DBHelper::getDB();
-    const std::shared_ptr<Database> db = co_await opening;
-    Batch batch = db->batch();
-    QCoro::Task<int> writing = repository().update(converted, false, batch);
-    co_await writing;
-    if (target != record.categoryIndexId) {
-        QCoro::Task<int> walking = m_service.changeSubCategory(record, batch, target);
-        co_await walking;
-    }
-    QCoro::Task<QList<qint64>> committing = db->commit(batch);
-    co_await committing;
-    m_service.refreshStream();
-    if (!record.todoIndexId.isEmpty()) {
-        QCoro::Task<void> queuing = intents().enqueueUpsert(record.todoIndexId, kTodo);
-        co_await queuing;
-    }
-    SyncV2All::startPushTask();
-    co_return 1;
+    // Only the item itself changes: its sub-tasks keep pointing at it and stay in their list.
+    QCoro::Task<int> saving = saveEdit(converted);
+    co_return co_await saving;
 }
 
 QCoro::Task<int> TaskFieldEdits::changeImportantLevel(Todo record, qint64 level)

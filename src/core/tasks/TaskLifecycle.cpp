@@ -70,14 +70,14 @@ QCoro::Task<void> queueOne(QString todoIndexId)
     SyncV2All::startPushTask();
 }
 
-// The success toast of a bulk form, unless rows were refused: then the one warning instead, so a
+// The success toast of a bulk form, unless rows were refused: then their warnings instead, so a
 // partial result never reads as a complete one.
 void reportBulk(const Tally &tally, const QString &success)
 {
-    if (tally->count == 0) {
+    if (tally->count() == 0) {
         ToastUtil::showSuccess(success);
     } else {
-        tally->showWarning();
+        tally->showWarnings();
     }
 }
 
@@ -98,7 +98,7 @@ QCoro::Task<int> TaskLifecycle::archive(
             .archiveStateList = { 0 },
             .syncStateList = kLiveStates };
         const QList<Todo> members = co_await repository().queryCoreDataList(membersQuery);
-        // Members refused along the way are reported once, after the whole series.
+        // Members refused along the way are reported after the whole series, each on its own.
         const Tally seriesTally = tally ? tally : newTally();
         QStringList ids;
         for (const Todo &member : members) {
@@ -106,7 +106,7 @@ QCoro::Task<int> TaskLifecycle::archive(
             ids.append(member.todoIndexId);
         }
         if (!tally) {
-            seriesTally->showWarning();
+            seriesTally->showWarnings();
         }
         if (notify) {
             m_service.refreshStream();
@@ -152,7 +152,7 @@ QCoro::Task<int> TaskLifecycle::archiveAll(QList<TodoWithCategory> rows, bool ar
     }
     m_service.refreshStream();
     loading.reset();
-    tally->showWarning();
+    tally->showWarnings();
     co_await queueRows(rows);
     co_return 0;
 }
@@ -488,7 +488,7 @@ QCoro::Task<QStringList> TaskLifecycle::deleteByCategoryIndexId(QString category
         co_await deleteTodo(task, true, false, false, std::nullopt, tally);
         ids.append(task.todoIndexId);
     }
-    tally->showWarning();
+    tally->showWarnings();
     co_return ids;
 }
 

@@ -16,8 +16,8 @@ class CoreDataService;
 
 // Archiving, abandoning, the trash, deleting for good and restoring, each with its walk over the
 // sub-task tree or the parent chain. Reached through CoreDataService, which documents each
-// operation; the `tally` of the inner forms collects write refusals quietly for the bulk and
-// whole-series forms (none: the gate shows its toast at once).
+// operation; the `tally` of the inner forms collects write refusals for the bulk and
+// whole-series forms, which warn of each at their end (none: the gate shows its toast at once).
 class TaskLifecycle
 {
 public:

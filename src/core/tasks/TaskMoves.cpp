@@ -3,6 +3,7 @@
 #include "core/categories/CategoryService.h"
 #include "core/categories/ListFamilyPolicy.h"
 #include "core/db/DBHelper.h"
+#include "core/model/CoreDataType.h"
 #include "core/sync/SyncV2All.h"
 #include "core/tasks/CoreDataService.h"
 
@@ -48,9 +49,12 @@ QCoro::Task<int> TaskMoves::changeSubCategory(
     if (task.todoIndexId.isEmpty()) {
         co_return 0;
     }
-    // Memos and notes filed under the item move with it as well as its sub-tasks: left behind,
-    // they would sit in the old category, possibly in another family than their parent.
-    const CoreDataQueryDTO childQuery { .userId = currentUserId(), .parentIndexIdList = { task.todoIndexId } };
+    // Only sub-tasks follow their parent: a memo or note filed under a task is an item of its own
+    // and stays where the user put it. It stays in the same family, since a move never leaves
+    // one.
+    const CoreDataQueryDTO childQuery { .userId = currentUserId(),
+        .parentIndexIdList = { task.todoIndexId },
+        .typeList = { static_cast<qint64>(CoreDataType::todo) } };
     QCoro::Task<QList<Todo>> reading = repository().queryCoreDataList(childQuery);
     const QList<Todo> children = co_await reading;
     for (const Todo &child : children) {

@@ -12,7 +12,7 @@ namespace tarnwick {
 class CoreDataService;
 
 // Moving tasks, memos and notes between categories: the family check against the category
-// resolvers, the move itself with everything filed below the item, and the ancestor walk the
+// resolvers, the move itself with the item's sub-tasks, and the ancestor walk the
 // detail page uses to refuse a parent loop. Reached through CoreDataService, which documents each
 // operation.
 class TaskMoves
@@ -24,8 +24,8 @@ public:
     }
 
     QCoro::Task<int> changeCategory(Todo task, QString targetCategoryIndexId);
-    // Adds the move of every item below `task` (any kind) to `batch`, depth first; an item the
-    // user may not write stays, with everything below it.
+    // Adds the move of every sub-task below `task` to `batch`, depth first; a sub-task the user
+    // may not write stays, with everything below it. Memos and notes stay.
     QCoro::Task<int> changeSubCategory(
         Todo task, Batch batch, QString targetCategoryIndexId, taskservice::Visited visited);
     QCoro::Task<bool> ensureCategoryFamilyAllowedOrToast(Todo task, QString targetCategoryIndexId);

@@ -49,27 +49,20 @@ inline Visited visitedFrom(const QString &first)
     return visited;
 }
 
-// The write refusals of one bulk operation. Rows it refuses are skipped quietly and the
-// operation shows one warning at its end, instead of one toast per refused row.
+// The write refusals of one bulk operation, in the order met. The rows are walked behind the
+// loading indicator, so their warnings wait for its end; then each refused row shows its own
+// warning, which names why that row was left alone (assigned, or no right to write).
 struct RefusalTally
 {
-    int count = 0;
-    QString firstText;
+    QStringList texts;
 
-    void record(const QString &text)
+    void record(const QString &text) { texts.append(text); }
+    int count() const { return int(texts.size()); }
+    // One warning per refused row, in the order the rows were met; nothing when none was.
+    void showWarnings() const
     {
-        if (count++ == 0) {
-            firstText = text;
-        }
-    }
-    // The one warning: the first refusal's text, with the number of rows left alone when more
-    // than one was refused. Nothing when no row was refused.
-    void showWarning() const
-    {
-        if (count == 1) {
-            ToastUtil::showWarning(firstText);
-        } else if (count > 1) {
-            ToastUtil::showWarning(firstText + QStringLiteral("（共%1项未处理）").arg(count));
+        for (const QString &text : texts) {
+            ToastUtil::showWarning(text);
         }
     }
 };

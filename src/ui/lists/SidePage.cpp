@@ -3,22 +3,23 @@
 #include "core/base/ProviderContainer.h"
 #include "core/calendar/MyTimeUtil.h"
 #include "core/lists/ListState.h"
-#include "core/lists/SidePageBatch.h"
 #include "core/lists/SubTodoListController.h"
 #include "core/lists/TodoSettingNotifier.h"
 #include "core/tasks/CoreDataOperations.h"
 #include "ui/lists/MemoNoteItemActions.h"
+#include "ui/lists/OpenDetailPageWrapper.h"
 #include "ui/lists/SidePageDelegate.h"
 #include "ui/lists/SidePageModel.h"
 #include "ui/lists/SidePageTitleBar.h"
 #include "ui/lists/TaskItemDelegate.h"
 #include "ui/lists/TaskRowInput.h"
-#include "ui/lists/TrashItemSheet.h"
+#include "ui/shell/Responsive.h"
 #include "ui/toolkit/DialogUtil.h"
 #include "ui/toolkit/EmptyWidget.h"
 #include "ui/toolkit/LoadingWidget.h"
 #include "ui/toolkit/MyErrorWidget.h"
 #include "ui/toolkit/MyToggleSwitch.h"
+#include "ui/toolkit/PageUtil.h"
 #include "ui/toolkit/ProxyDropableReorderableListView.h"
 #include "ui/toolkit/ToolkitTheme.h"
 
@@ -84,8 +85,9 @@ QCoro::Task<void> runBatch(QString choice, QList<TodoWithCategory> rows, bool ar
 {
     CoreDataOperations &ops = globalProviderContainer().read(coreDataOperationsProvider);
     if (choice == kRestore && archivePage) {
-        const QList<TodoWithCategory> all = co_await SidePageBatch::withArchivedSubTasks(std::move(rows));
-        co_await ops.archiveAll(all, false, false);
+        // The day's items only: the archive lists every level of the sub-task tree, so a sub-task
+        // archived on another day is restored from its own day.
+        co_await ops.archiveAll(std::move(rows), false, false);
     } else if (choice == kRestore) {
         co_await ops.restoreAll(std::move(rows));
     } else if (choice == kForceDelete) {
@@ -174,6 +176,7 @@ SidePage::SidePage(SidePageKind kind, QWidget *parent)
     m_list->setFooter(footer);
     // Task rows open, complete, slide and offer their menu as in the task list; memo and note
     // rows open, slide (in the trash to restore or delete for good) and offer their own menu.
+    // Every row opens its item's detail, in the trash too.
     if (taskOptions.showSub) {
         m_model->showSubTasks(globalProviderContainer().read(subTodoListControllerProvider));
     }
@@ -181,14 +184,12 @@ SidePage::SidePage(SidePageKind kind, QWidget *parent)
         [this](const QModelIndex &index, const QPoint &pos, bool activated) {
             titleRowTapped(index, pos, activated);
         });
+    m_input->setOnOpenFrom(
+        [this](const TodoWithCategory &task, const QRect &origin) { openItem(task, origin); });
     m_input->setItemRows({ .activate =
                                [this](int row, const QRect &origin) {
                                    if (const TodoWithCategory *item = m_model->itemAt(row)) {
-                                       if (m_kind == SidePageKind::deleted) {
-                                           TrashItemSheet::show(this, *item);
-                                       } else {
-                                           MemoNoteItemActions::open(this, *item, origin);
-                                       }
+                                       openItem(*item, origin);
                                    }
                                },
         .menu =
@@ -235,6 +236,23 @@ QWidget *SidePage::kindSwitch()
     row->addWidget(toggle, 0, Qt::AlignHCenter);
     m_switches.append(toggle);
     return holder;
+}
+
+void SidePage::openItem(const TodoWithCategory &item, const QRect &origin)
+{
+    QWidget *window = this->window();
+    const bool small = Responsive::isSmall(this);
+    // On a small window this page is pushed and the detail opens over it, back returning here.
+    // On a wider one it is a dialog over the lists, while the detail opens where every list
+    // opens it: beside the list, or as the sliding page of a medium window, both under this
+    // dialog. So the dialog makes way and the tapped item is what the user sees; the page keeps
+    // its kind and days for the next time it is opened.
+    if (!small) {
+        PageUtil::closePage(this);
+    }
+    const TodoWithCategory shown = item;
+    OpenDetailPageWrapper::openItem(
+        window, shown, static_cast<CoreDataType>(shown.todo.type), small ? origin : QRect());
 }
 
 QString SidePage::dayTitle(QDate day) const

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "core/lists/StatusLists.h"
+#include "core/model/TodoWithCategory.h"
 
+#include <QRect>
 #include <QWidget>
 
 class QStackedWidget;
@@ -57,6 +59,8 @@ public:
 
 private:
     void follow();
+    // Opens a row's item in the detail, where the user sees it (`origin`: the row on the screen).
+    void openItem(const TodoWithCategory &item, const QRect &origin);
     void titleRowTapped(const QModelIndex &index, const QPoint &pos, bool activated);
     void showBatchChoice(int group);
     void confirm(int group, int choice);

@@ -12,6 +12,7 @@
 #include "core/tasks/CoreDataOperations.h"
 #include "ui/lists/ListFilterHeader.h"
 #include "ui/lists/ListStatePages.h"
+#include "ui/lists/QuadrantPageView.h"
 #include "ui/lists/TaskItemDelegate.h"
 #include "ui/lists/TaskRowInput.h"
 #include "ui/shell/IconUtil.h"
@@ -25,8 +26,6 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QScrollArea>
-#include <QScroller>
 #include <QStackedLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -235,6 +234,7 @@ void TaskFourQuadrantsWidget::rebuild()
 {
     delete m_body;
     m_cards.clear();
+    m_pageView = nullptr;
     m_body = new QWidget(this);
     auto *column = new QVBoxLayout(m_body);
     column->setContentsMargins(0, 0, 0, 0);
@@ -259,30 +259,22 @@ void TaskFourQuadrantsWidget::rebuild()
         grid->setColumnStretch(1, 1);
         column->addLayout(grid, 1);
     } else {
-        auto *pager = new QScrollArea(m_body);
-        pager->setFrameShape(QFrame::NoFrame);
-        pager->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        pager->setWidgetResizable(true);
-        auto *strip = new QWidget;
-        auto *row = new QHBoxLayout(strip);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(0);
+        auto *pager = new QuadrantPageView(m_body);
+        pager->setObjectName(QStringLiteral("quadrantPageView"));
         for (int q = 1; q <= 4; ++q) {
-            auto *page = new QWidget(strip);
+            auto *page = new QWidget;
             auto *pad = new QVBoxLayout(page);
             pad->setContentsMargins(8, 8, 8, 8);
             auto *card = new QuadrantWidget(q, true, page);
             pad->addWidget(card);
             m_cards.append(card);
-            row->addWidget(page);
+            pager->addPage(page);
         }
-        pager->setWidget(strip);
-        QScroller::grabGesture(pager->viewport(), QScroller::LeftMouseButtonGesture);
-        // Each page is as wide as the view, so a swipe shows one quadrant at a time.
-        strip->setMinimumWidth(4 * std::max(1, width()));
-        for (QWidget *page : strip->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
-            page->setFixedWidth(std::max(1, width()));
-        }
+        // The quadrant the user swiped to stays shown through rebuilds and changes of size.
+        pager->setCurrentPage(m_compactPage);
+        connect(
+            pager, &QuadrantPageView::currentPageChanged, this, [this](int page) { m_compactPage = page; });
+        m_pageView = pager;
         column->addWidget(pager, 1);
     }
     m_layout->addWidget(m_body);

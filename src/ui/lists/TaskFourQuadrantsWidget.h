@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/lists/QuadrantPageView.h"
+
 #include <QColor>
 #include <QPointer>
 #include <QWidget>
@@ -69,6 +71,8 @@ class TaskFourQuadrantsWidget : public QWidget
 public:
     explicit TaskFourQuadrantsWidget(QWidget *parent = nullptr);
     QuadrantWidget *card(int quadrant) const;
+    // The compact window's page view; none in the grid.
+    QuadrantPageView *pageView() const { return m_pageView; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -79,7 +83,10 @@ private:
     QVBoxLayout *m_layout;
     QPointer<QWidget> m_body;
     QList<QPointer<QuadrantWidget>> m_cards;
+    QPointer<QuadrantPageView> m_pageView;
     bool m_compact = false;
+    // The quadrant shown by the compact page view, kept while the view is built again.
+    int m_compactPage = 0;
 };
 
 } // namespace tarnwick

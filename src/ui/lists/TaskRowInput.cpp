@@ -8,7 +8,6 @@
 #include "ui/lists/TaskItemDelegate.h"
 #include "ui/lists/TaskRowActions.h"
 #include "ui/lists/TaskRowSwipe.h"
-#include "ui/lists/TrashItemSheet.h"
 #include "ui/toolkit/ToolkitTheme.h"
 
 #include <QContextMenuEvent>
@@ -101,11 +100,9 @@ void TaskRowInput::clickAt(const QPoint &pos)
 
 void TaskRowInput::open(const TodoWithCategory &task, const QRect &row)
 {
-    if (m_delegate.options().inDeletedPage) {
-        TrashItemSheet::show(m_context, task);
-        return;
-    }
-    if (m_onOpen) {
+    if (m_onOpenFrom) {
+        m_onOpenFrom(task, row.isValid() ? onScreen(row) : QRect());
+    } else if (m_onOpen) {
         m_onOpen(task);
     } else {
         OpenDetailPageWrapper::openItem(m_context, task, CoreDataType::todo, row.isValid() ? onScreen(row) : QRect());

@@ -51,6 +51,12 @@ public:
     // What opening a row does instead of opening it in the detail pane by window class (the
     // detail page's own sub-tasks open in the page that shows them).
     void setOnOpen(std::function<void(const TodoWithCategory &task)> onOpen) { m_onOpen = std::move(onOpen); }
+    // The same, told the tapped row's rectangle on the screen (none for Return), which a page on
+    // a small window opens out of.
+    void setOnOpenFrom(std::function<void(const TodoWithCategory &task, const QRect &origin)> onOpen)
+    {
+        m_onOpenFrom = std::move(onOpen);
+    }
     void setItemRows(ItemRows rows) { m_items = std::move(rows); }
 
     void clickAt(const QPoint &pos);
@@ -77,6 +83,7 @@ private:
     OnTitleRow m_onTitleRow;
     ItemRows m_items;
     std::function<void(const TodoWithCategory &)> m_onOpen;
+    std::function<void(const TodoWithCategory &, const QRect &)> m_onOpenFrom;
     TaskRowSwipe *m_swipe = nullptr;
     bool m_followWidth = false;
 };

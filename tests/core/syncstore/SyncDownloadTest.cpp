@@ -368,8 +368,13 @@ TEST_F(SyncDownloadTest, RowsNeverOverwriteUnsentOrNewerLocalRecords)
         EXPECT_EQ(text("SELECT title FROM Todo WHERE todoIndexId = ?", { c.id }),
             c.replaced ? QStringLiteral("云端") : QStringLiteral("本地"));
         // The change given up goes with it; any other stays to be sent.
-        EXPECT_EQ(count(QStringLiteral("entityId = ?"), { c.id }), !c.kept.isEmpty() && !c.replaced ? 1 : 0);
+        EXPECT_EQ(count(QStringLiteral("entityId = ? AND state != 'server_held'"), { c.id }),
+            !c.kept.isEmpty() && !c.replaced ? 1 : 0);
     }
+    // A record passed over without a revision here is one the server holds: nothing may take it for
+    // a record the server never had.
+    EXPECT_EQ(count(QStringLiteral("state = 'server_held'")), 1);
+    EXPECT_EQ(count(QStringLiteral("entityId = 'created' AND state = 'server_held'")), 1);
     const ResultSet older
         = rows(QStringLiteral("SELECT syncState, serverRev, expanded, uuid, isSample, userId, ownerId, "
                               "timeZone, endCount, timeHour FROM Todo WHERE todoIndexId = 'older'"));

@@ -3,6 +3,8 @@
 #include "core/db/CategoryDao.h"
 #include "core/tasks/CoreDataOperations.h"
 
+#include <functional>
+
 using namespace tarnwick;
 using namespace tarnwick::test;
 
@@ -107,9 +109,9 @@ TEST_F(LifecycleTest, ArchiveWholeSeries)
     EXPECT_EQ(flag("alone", &Todo::archived), 1);
 }
 
-// A bulk archive of five rows with one the user may not write: four archived, one warning (not
-// one per row), no success toast, every row queued, the loading indicator up and down.
-TEST_F(LifecycleTest, ArchiveAllReportsRefusalsOnce)
+// A bulk archive of six rows with two the user may not write: four archived, a warning for each
+// refused row, every row queued, the loading indicator up and down.
+TEST_F(LifecycleTest, ArchiveAllSkipsRefusedRows)
 {
     QList<Todo> list;
     for (const char *id : { "a", "b", "c", "d" }) {
@@ -122,7 +124,7 @@ TEST_F(LifecycleTest, ArchiveAllReportsRefusalsOnce)
         EXPECT_EQ(flag(id, &Todo::archived), 1) << id;
     }
     EXPECT_EQ(flag("x", &Todo::archived), 0);
-    EXPECT_EQ(toastTexts(), QStringList { kAssigned + QStringLiteral("（共2项未处理）") });
+    EXPECT_EQ(toastTexts(), (QStringList { kAssigned, kAssigned }));
     EXPECT_EQ(toasts.first().first, ToastType::warning);
     EXPECT_EQ(intents.idsOf(QStringLiteral("todo")).size(), 6);
     EXPECT_EQ(loading, (QStringList { QStringLiteral("归档中..."), QStringLiteral("<dismissed>") }));
@@ -288,6 +290,48 @@ TEST_F(LifecycleTest, BulkFormsReportHonestly)
         EXPECT_EQ(flag(id, &Todo::deleteTime), 1) << id;
     }
     EXPECT_EQ(toastTexts(), QStringList { QStringLiteral("已永久删除") });
+}
+
+// Every bulk form warns of each row it had to leave alone, with that row's own reason, after the
+// loading indicator is gone, and then shows no success toast; the rows it may write are done.
+TEST_F(LifecycleTest, BulkFormsWarnOfEachRefusedRow)
+{
+    struct Case
+    {
+        const char *name;
+        bool trashed;
+        std::function<QCoro::Task<void>(QList<TodoWithCategory>)> run;
+    };
+    const QList<Case> cases {
+        { "archiveAll", false, [this](QList<TodoWithCategory> r) { return ops.archiveAll(r, true, true); } },
+        { "deleteAll", false, [this](QList<TodoWithCategory> r) { return ops.deleteAll(r, true); } },
+        { "forceDeleteAll", true, [this](QList<TodoWithCategory> r) { return ops.forceDeleteAll(r, true); } },
+        { "restoreAll", true, [this](QList<TodoWithCategory> r) { return ops.restoreAll(r); } },
+    };
+    const Todo unassigned { .ownerId = 5 };
+    for (const Case &c : cases) {
+        const QByteArray mineId = QByteArray(c.name) + "-mine";
+        const Todo state = c.trashed ? Todo { .syncState = -1, .deleteTime = 9 } : Todo {};
+        const auto inState = [&](const Todo &owner) {
+            return owner.copyWith({ .syncState = state.syncState, .deleteTime = state.deleteTime });
+        };
+        QList<Todo> list { task(mineId.constData(), "", state) };
+        int n = 0;
+        for (const Todo &owner : { refused(), unassigned, refused() }) {
+            const QByteArray id = QByteArray(c.name) + "-r" + QByteArray::number(++n);
+            list.append(task(id.constData(), "", inState(owner)));
+        }
+        toasts.clear();
+        loading.clear();
+        drive(c.run(rows(list)));
+        EXPECT_EQ(toastTexts(), (QStringList { kAssigned, kNoRight, kAssigned })) << c.name;
+        for (const auto &[type, text] : toasts) {
+            EXPECT_EQ(type, ToastType::warning) << c.name;
+        }
+        EXPECT_GT(flag(mineId.constData(), &Todo::version), list[0].version) << c.name;
+        EXPECT_EQ(stored(list[1].todoIndexId), list[1]) << c.name;
+        EXPECT_EQ(loading.size(), 2) << c.name;
+    }
 }
 
 // Deleting a category's items trashes its live top-level items with their sub-items and leaves

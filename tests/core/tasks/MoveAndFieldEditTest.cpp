@@ -108,9 +108,10 @@ TEST_F(MoveAndFieldEditTest, MovePolicyTable)
     }
 }
 
-// Everything filed below a moved item goes along in one commit (sub-tasks, memos and notes, done
-// or trashed), except rows the user may not write, which stay with their whole sub-tree, and rows
-// of another account. One change event, one intent for the item, no toast.
+// A moved task takes its sub-tasks along in one commit (done or trashed too), except rows the
+// user may not write, which stay with their whole sub-tree, and rows of another account. Memos
+// and notes filed under it stay in their list. One change event, one intent for the item, no
+// toast.
 TEST_F(MoveAndFieldEditTest, MoveCarriesTheTreeAndSkipsRefusedRows)
 {
     // T and L2 are each other's parent, as damaged data may have it: the walk down ends there.
@@ -136,10 +137,10 @@ TEST_F(MoveAndFieldEditTest, MoveCarriesTheTreeAndSkipsRefusedRows)
     drive(ops.changeCategory(top, QStringLiteral("p2")));
     QCoreApplication::processEvents();
 
-    for (const char *moved : { "T", "S1", "M1", "N1", "S2", "done", "L2" }) {
+    for (const char *moved : { "T", "S1", "S2", "done", "L2" }) {
         EXPECT_EQ(categoryOf(moved), QStringLiteral("p2")) << moved;
     }
-    for (const char *kept : { "R", "R1", "O" }) {
+    for (const char *kept : { "M1", "N1", "R", "R1", "O" }) {
         EXPECT_EQ(categoryOf(kept), QStringLiteral("p1")) << kept;
     }
     EXPECT_EQ(stored(QStringLiteral("done")).syncState, -1);
@@ -148,8 +149,9 @@ TEST_F(MoveAndFieldEditTest, MoveCarriesTheTreeAndSkipsRefusedRows)
     EXPECT_TRUE(toasts.isEmpty());
 }
 
-// A task turned into a memo or note leaves its parent and takes what is below it to the new
-// category; a memo keeps its parent; a shared item cannot leave its shared root.
+// A task turned into a memo or note leaves its parent and moves alone: its own sub-tasks keep
+// their parent link and list. A memo keeps its parent; a shared item cannot leave its shared
+// root.
 TEST_F(MoveAndFieldEditTest, ChangeTypeFilesTheItemAndItsChildren)
 {
     item("T", "p1");
@@ -159,13 +161,14 @@ TEST_F(MoveAndFieldEditTest, ChangeTypeFilesTheItemAndItsChildren)
     const Todo shared = item("Z", "sA1");
 
     const CategoryEntity p2 { .categoryIndexId = QStringLiteral("p2") };
-    EXPECT_EQ(drive(service.changeType(sub, p2, CoreDataType::note)), 1);
-    const Todo note = stored(QStringLiteral("X"));
-    EXPECT_EQ(note.type, 3);
-    EXPECT_EQ(note.parentIndexId, QString());
-    EXPECT_EQ(note.categoryIndexId, QStringLiteral("p2"));
-    EXPECT_EQ(stored(QStringLiteral("Y")).categoryIndexId, QStringLiteral("p2"));
+    EXPECT_EQ(drive(service.changeType(sub, p2, CoreDataType::memo)), 1);
+    const Todo converted = stored(QStringLiteral("X"));
+    EXPECT_EQ(converted.type, 2);
+    EXPECT_EQ(converted.parentIndexId, QString());
+    EXPECT_EQ(converted.categoryIndexId, QStringLiteral("p2"));
+    EXPECT_EQ(stored(QStringLiteral("Y")).categoryIndexId, QStringLiteral("p1"));
     EXPECT_EQ(stored(QStringLiteral("Y")).parentIndexId, QStringLiteral("X"));
+    EXPECT_EQ(stored(QStringLiteral("Y")).syncState, 0);
 
     const CategoryEntity p1 { .categoryIndexId = QStringLiteral("p1") };
     EXPECT_EQ(drive(service.changeType(memo, p1, CoreDataType::todo)), 1);
@@ -281,8 +284,8 @@ TEST_F(MoveAndFieldEditTest, AncestorWalk)
     EXPECT_EQ(warnings.filter(QStringLiteral("检测到待办层级循环: L1 -> L2")).size(), 1);
 }
 
-// Moving a list to a date shows one warning for all the rows it had to leave alone.
-TEST_F(MoveAndFieldEditTest, MovingAListToADateWarnsOnce)
+// Moving a list to a date warns of each row it had to leave alone and still queues every row.
+TEST_F(MoveAndFieldEditTest, MovingAListToADateWarnsOfEachRefusedRow)
 {
     QList<TodoWithCategory> rows;
     rows.append(TodoWithCategory { .todo = item("A", "p1") });
@@ -291,7 +294,7 @@ TEST_F(MoveAndFieldEditTest, MovingAListToADateWarnsOnce)
     drive(ops.moveListToDate(rows, QDate(2025, 4, 1)));
     EXPECT_EQ(stored(QStringLiteral("A")).dateDay, 1);
     EXPECT_EQ(stored(QStringLiteral("B")).dateYear, 0);
-    EXPECT_EQ(toasts.size(), 1);
-    EXPECT_TRUE(toastTexts().first().startsWith(kNoRight));
+    EXPECT_EQ(stored(QStringLiteral("C")).dateYear, 0);
+    EXPECT_EQ(toastTexts(), (QStringList { kNoRight, kNoRight }));
     EXPECT_EQ(intents.calls.size(), 3);
 }

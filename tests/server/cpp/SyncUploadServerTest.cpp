@@ -160,6 +160,16 @@ public:
         return list.isEmpty() ? std::nullopt : std::optional<CategoryEntity>(list.first());
     }
     void saveCategory(const CategoryEntity &c) { drive(CategoryDao::instance().update(c, false)); }
+    // Renames the category here as an edit (a newer sync time and version).
+    void renameHere(const QString &id, const QString &title)
+    {
+        CategoryEntity c = *category(id);
+        c.title = title;
+        c.syncState = 1;
+        c.syncTime += 1;
+        c.version += 1;
+        saveCategory(c);
+    }
     // A category of this user's, new here (titled by its id unless `title` says otherwise).
     void newCategory(const QString &id, const QString &parent, const QString &title = {})
     {
@@ -213,6 +223,43 @@ public:
             }
         }
         return {};
+    }
+    // The record's row here as a JSON object; empty when it is not here.
+    QJsonObject deviceRow(const QString &type, const QString &id)
+    {
+        const SyncEntityDesc *desc = SyncEntityDesc::byType(type);
+        const ResultSet rows = drive(drive(DBHelper::getDB())
+                                         ->rawQuery(QStringLiteral("SELECT * FROM %1 WHERE %2 = ?")
+                                                        .arg(desc->table, QLatin1String(desc->idField)),
+                                             { id }));
+        return rows.isEmpty() ? QJsonObject {} : rows.rowMap(0).toJsonObject();
+    }
+    // Another device of the user changes the record on the server on its revision there: `fields`
+    // over the id, with the action's sync state.
+    void elsewhere(const QString &type, const QString &id, const QString &action, QJsonObject fields)
+    {
+        const QString idKey = SyncEntityDesc::byType(type)->clientIdKeys.first();
+        const qint64 rev = serverRow(type, idKey, id).value(QStringLiteral("server_rev")).toInteger();
+        fields.insert(idKey, id);
+        const QJsonObject item { { "entity_type", type }, { "action", action },
+            { "mutation_id",
+                QStringLiteral("other:%1:%2:%3:%4:2").arg(userId).arg(type, id).arg(++elsewhereEdits) },
+            { "payload", fields }, { "base_rev", rev } };
+        control(QStringLiteral("/__test/sync/apply"),
+            { { "userId", userId }, { "deviceId", "other" }, { "mutations", QJsonArray { item } } });
+    }
+    // A task "父任务" of this user's on the server, with a sub-task, a tag link and a key-task mark.
+    void storeTaskWithWhatNamesIt(
+        const QString &task, const QString &sub, const QString &tag, const QString &link, const QString &mark)
+    {
+        storeAs(userId,
+            { { QStringLiteral("todo"), task, { { "title", "父任务" } } },
+                { QStringLiteral("todo"), sub, { { "title", "子任务" }, { "parentIndexId", task } } },
+                { QStringLiteral("tag"), tag, { { "title", tag } } },
+                { QStringLiteral("todo_tag"), link,
+                    { { "todoTagsIndexId", link }, { "todoIndexId", task }, { "tagIndexId", tag } } },
+                { QStringLiteral("trob"), mark,
+                    { { "todoIndexId", task }, { "startDate", "2025-04-01 00:00:00.000" } } } });
     }
     // The record is neither on this device (no row, nothing queued) nor on the server.
     void expectGoneEverywhere(const QString &type, const QString &id)
@@ -314,6 +361,8 @@ public:
     std::deque<std::optional<bool>> answers;
     // What the user does while the next question is open.
     std::function<void()> whileAsked;
+    // The changes another device made through `elsewhere`, which numbers their mutations.
+    int elsewhereEdits = 0;
     QList<SyncDialogRequest> dialogs;
     int pushRequests = 0;
 };
@@ -1015,6 +1064,74 @@ TEST_F(SyncUploadServerTest, ARecordTheServerHoldsWithoutARevisionHereOutlivesAG
     }
 }
 
+// Rows kept from before the server's revisions were stored (in step, revision 0) that the server
+// holds: a task and a list, each edited or deleted here before the first download. The download
+// passes the change over and marks the record as one the server holds, so the deletion is sent (not
+// settled here as one the server never saw), and 放弃 of a refusal without the server's copy keeps
+// the record: it yields to the server's version, and the list keeps its tasks.
+TEST_F(SyncUploadServerTest, ARowFromBeforeRevisionsOutlivesAGiveUp)
+{
+    for (const QString &type : { QStringLiteral("todo"), QStringLiteral("category") }) {
+        for (const bool deleted : { false, true }) {
+            SCOPED_TRACE((type + (deleted ? " deleted" : " edited")).toStdString());
+            const QString id = uid("old") + type + QString::number(deleted);
+            const QString inList = uid("inlist") + QString::number(deleted);
+            const bool isList = type == QStringLiteral("category");
+            storeAs(userId, { { type, id, { { "title", "买菜" } } } });
+            if (isList) {
+                storeAs(userId,
+                    { { QStringLiteral("todo"), inList,
+                        { { "title", "买菜" }, { "categoryIndexId", id } } } });
+                newCategory(id, {}, QStringLiteral("买菜"));
+                CategoryEntity c = *category(id);
+                c.syncState = 100;
+                saveCategory(c);
+                newTodo(inList, 100);
+                editHere(inList, [&id](Todo &t) {
+                    t.categoryIndexId = id;
+                    t.syncState = 100;
+                });
+            } else {
+                newTodo(id, 100);
+            }
+
+            if (isList && deleted) {
+                drive(CategoryRepository::instance().remove(*category(id)));
+            } else if (isList) {
+                renameHere(id, QStringLiteral("这里改的"));
+            } else {
+                editHere(id, [deleted](Todo &t) {
+                    t.title = QStringLiteral("这里改的");
+                    t.syncState = deleted ? -1 : 1;
+                    t.deleteTime = deleted ? 5 : 0;
+                });
+            }
+            drive(SyncV2All::pull());
+            script(queue(type, id), 40300, QStringLiteral("error"), QStringLiteral("无权修改"), false);
+            dialogs.clear();
+            answers = { false };
+            push();
+            drive(SyncV2All::pull());
+
+            EXPECT_EQ(dialogs.size(), 1) << "the change never reached the server";
+            const QString idKey = SyncEntityDesc::byType(type)->clientIdKeys.first();
+            const QJsonObject here = deviceRow(type, id);
+            EXPECT_FALSE(here.isEmpty()) << "a record the server holds left this device";
+            EXPECT_EQ(here.value(QStringLiteral("title")).toString(), QStringLiteral("买菜"));
+            EXPECT_EQ(here.value(QStringLiteral("syncState")).toInteger(), 100);
+            EXPECT_EQ(serverRow(type, idKey, id).value(QStringLiteral("syncState")).toInteger(), 100);
+            if (isList) {
+                EXPECT_EQ(todo(inList)->categoryIndexId, id);
+                EXPECT_EQ(serverRow(QStringLiteral("todo"), QStringLiteral("todoIndexId"), inList)
+                              .value(QStringLiteral("categoryIndexId"))
+                              .toString(),
+                    id);
+            }
+            expectSettled();
+        }
+    }
+}
+
 // 放弃 of a change of a record the server never stored ends with the record gone from this device,
 // whatever the change: a task made in a shared list whose upload went unanswered, deleted once its
 // maker is made a viewer (the resend refused, settled without a question as the deletion replaced
@@ -1140,53 +1257,171 @@ TEST_F(SyncUploadServerTest, ADeletionOfARecordHeldWithoutARevisionReachesTheSer
     SyncConflictResolution::resetForTests();
 }
 
-// 放弃 of a refusal that carries the server's copy takes that copy, also for a record new here:
-// the server holds it. Where the copy is a deletion, what was made under the record here moves out
-// and reaches the server where it now is.
+// 放弃 of a refusal that carries the server's copy takes that copy, also for a record new here: the
+// server holds it. The copy of a task another device put in the trash leaves the server's sub-task,
+// tag link and key-task mark as the server has them, here and there, and a sub-task made here stays
+// with it: the other device's restore brings the whole task back. The copy of a list another device
+// deleted moves out only the task made here and never sent; the tasks the other device trashed with
+// it are not moved (no conflict about them).
 TEST_F(SyncUploadServerTest, AGivenUpRefusalWithTheServersCopyTakesIt)
 {
+    const QString trashed = uid("trashed");
+    const QString sub = uid("sub");
+    const QString tag = uid("tag");
+    const QString link = uid("link");
+    const QString mark = uid("mark");
+    const QString list = uid("list");
+    const QString listed = uid("listed");
+    storeTaskWithWhatNamesIt(trashed, sub, tag, link, mark);
+    storeAs(userId,
+        { { QStringLiteral("category"), list, { { "title", "旧清单" } } },
+            { QStringLiteral("todo"), listed, { { "title", "清单里的" }, { "categoryIndexId", list } } } });
+    drive(SyncV2All::pull());
+    ASSERT_EQ(deviceRow(QStringLiteral("trob"), mark).value(QStringLiteral("syncState")).toInteger(), 100);
+
+    // Another device puts the task in the trash, deletes the list with its task, and holds a task
+    // this device has made too.
+    constexpr qint64 trashedAt = 1'700'000'000'000;
+    elsewhere(QStringLiteral("todo"), trashed, QStringLiteral("delete"), { { "deleteTime", trashedAt } });
+    elsewhere(QStringLiteral("category"), list, QStringLiteral("delete"), { { "deleteTime", trashedAt } });
+    elsewhere(QStringLiteral("todo"), listed, QStringLiteral("delete"), { { "deleteTime", trashedAt } });
     const QString held = uid("servers");
-    const QString gone = uid("deleted");
-    const QString sub = uid("under");
-    for (const QString &id : { held, gone }) {
-        const QJsonObject item { { "entity_type", "todo" }, { "action", "upsert" },
-            { "mutation_id", QStringLiteral("other:%1:todo:%2:1:1").arg(userId).arg(id) },
-            { "payload", QJsonObject { { "todoIndexId", id }, { "title", "服务器的" }, { "syncTime", 1 } } } };
-        control(QStringLiteral("/__test/sync/apply"),
-            { { "userId", userId }, { "deviceId", "other" }, { "mutations", QJsonArray { item } } });
-    }
-    const qint64 rev = serverRow(QStringLiteral("todo"), QStringLiteral("todoIndexId"), gone)
-                           .value(QStringLiteral("server_rev"))
-                           .toInteger();
-    const QJsonObject deletion { { "entity_type", "todo" }, { "action", "delete" },
-        { "mutation_id", QStringLiteral("other:%1:todo:%2:2:2").arg(userId).arg(gone) },
-        { "payload", QJsonObject { { "todoIndexId", gone }, { "deleteTime", 5 } } }, { "base_rev", rev } };
-    control(QStringLiteral("/__test/sync/apply"),
-        { { "userId", userId }, { "deviceId", "other" }, { "mutations", QJsonArray { deletion } } });
-    for (const QString &id : { held, gone }) {
-        newTodo(id, 0);
+    storeAs(userId, { { QStringLiteral("todo"), held, { { "title", "服务器的" } } } });
+
+    // Here, not yet sent: a sub-task made under the task, a task made in the list, the same new task,
+    // and edits of the task and the list, which the server refuses with its copy.
+    const QString made = uid("made");
+    const QString madeInList = uid("madeinlist");
+    newTodo(made, 0);
+    editHere(made, [&trashed](Todo &t) { t.parentIndexId = trashed; });
+    newTodo(madeInList, 0);
+    editHere(madeInList, [&list](Todo &t) { t.categoryIndexId = list; });
+    newTodo(held, 0);
+    editHere(trashed, [](Todo &t) { t.title = QStringLiteral("这里改的"); });
+    renameHere(list, QStringLiteral("这里改名"));
+    script(
+        queue(QStringLiteral("category"), list), 40900, QStringLiteral("error"), QStringLiteral("暂不接受"));
+    for (const QString &id : { trashed, held }) {
         script(queue(QStringLiteral("todo"), id), 40900, QStringLiteral("error"), QStringLiteral("暂不接受"));
     }
-    newTodo(sub, 0);
-    editHere(sub, [&gone](Todo &t) { t.parentIndexId = gone; });
-    answers = { false, false };
+    answers = { false, false, false };
     push();
     push();
 
-    EXPECT_EQ(dialogs.size(), 2);
+    EXPECT_EQ(dialogs.size(), 3);
     ASSERT_TRUE(todo(held)) << "the server's record was dropped here as a creation it never stored";
     EXPECT_EQ(todo(held)->title, QStringLiteral("服务器的"));
     EXPECT_EQ(todo(held)->syncState, 100);
-    if (const std::optional<Todo> here = todo(gone)) {
-        EXPECT_EQ(here->syncState, -2);
-    }
-    ASSERT_TRUE(todo(sub));
-    EXPECT_EQ(todo(sub)->parentIndexId, QString());
-    EXPECT_EQ(serverRow(QStringLiteral("todo"), QStringLiteral("todoIndexId"), sub)
-                  .value(QStringLiteral("parentIndexId"))
+    ASSERT_TRUE(todo(trashed));
+    EXPECT_EQ(todo(trashed)->syncState, -2);
+    EXPECT_EQ(todo(trashed)->deleteTime, trashedAt);
+    const auto expectUnderTheTask = [&] {
+        for (const auto &[type, id, field] : { std::tuple { QStringLiteral("todo"), sub, "parentIndexId" },
+                 std::tuple { QStringLiteral("todo"), made, "parentIndexId" },
+                 std::tuple { QStringLiteral("todo_tag"), link, "todoIndexId" },
+                 std::tuple { QStringLiteral("trob"), mark, "todoIndexId" } }) {
+            SCOPED_TRACE((type + QLatin1Char(' ') + id).toStdString());
+            const QJsonObject here = deviceRow(type, id);
+            EXPECT_EQ(here.value(QStringLiteral("syncState")).toInteger(), 100);
+            EXPECT_EQ(here.value(QLatin1String(field)).toString(), trashed);
+            const QJsonObject there = serverRow(type, SyncEntityDesc::byType(type)->clientIdKeys.first(), id);
+            EXPECT_EQ(there.value(QStringLiteral("syncState")).toInteger(), 100);
+            EXPECT_EQ(there.value(QLatin1String(field)).toString(), trashed);
+        }
+    };
+    expectUnderTheTask();
+    EXPECT_EQ(category(list)->syncState, -2);
+    EXPECT_EQ(todo(madeInList)->categoryIndexId, QString());
+    EXPECT_EQ(serverRow(QStringLiteral("todo"), QStringLiteral("todoIndexId"), madeInList)
+                  .value(QStringLiteral("categoryIndexId"))
                   .toString(),
         QString());
-    EXPECT_FALSE(drive(UnsentChanges::any(userId)));
+    EXPECT_EQ(todo(listed)->categoryIndexId, list);
+    EXPECT_EQ(todo(listed)->syncState, 100);
+    EXPECT_FALSE(drive(SyncV2PendingMutationDao::instance().queryOldestConflict(userId)));
+
+    drive(SyncV2All::pull());
+    EXPECT_EQ(todo(listed)->syncState, -2);
+    elsewhere(QStringLiteral("todo"), trashed, QStringLiteral("upsert"),
+        { { "deleteTime", 0 }, { "syncState", 1 } });
+    drive(SyncV2All::pull());
+    EXPECT_EQ(todo(trashed)->syncState, 100);
+    EXPECT_EQ(todo(trashed)->deleteTime, 0);
+    expectUnderTheTask();
+    EXPECT_FALSE(drive(SyncV2PendingMutationDao::instance().queryOldestConflict(userId)));
+    expectSettled();
+}
+
+// 放弃 of a refusal with the server's copy stopped at any step (a failed database access from the
+// moment the question is answered, as a quit would leave it) leaves the refusal as it was, asked
+// again at the next sync, or the copy taken with its mutation settled; never the copy without the
+// mutation settled or a half-settled give-up. Either way the server's sub-task, link and mark stay.
+TEST_F(SyncUploadServerTest, AGiveUpStoppedAtAnyStepLeavesTheStateBeforeOrAfter)
+{
+    for (int failAt = 1;; ++failAt) {
+        SCOPED_TRACE(failAt);
+        ASSERT_LT(failAt, 100);
+        const QString task = uid("task") + QString::number(failAt);
+        const QString sub = uid("sub") + QString::number(failAt);
+        const QString tag = uid("tag") + QString::number(failAt);
+        const QString link = uid("link") + QString::number(failAt);
+        const QString mark = uid("mark") + QString::number(failAt);
+        storeTaskWithWhatNamesIt(task, sub, tag, link, mark);
+        drive(SyncV2All::pull());
+        elsewhere(QStringLiteral("todo"), task, QStringLiteral("delete"),
+            { { "deleteTime", qint64(1'700'000'000'000) } });
+        editHere(task, [](Todo &t) { t.title = QStringLiteral("这里改的"); });
+        control(QStringLiteral("/__test/sync/script"),
+            { { "mutationId", queue(QStringLiteral("todo"), task) }, { "errorCode", 40900 },
+                { "status", "error" }, { "errorMessage", "暂不接受" }, { "count", 5 } });
+
+        int accesses = 0;
+        bool fired = false;
+        whileAsked = [&] {
+            Database::setAccessHookForTests([&] {
+                if (++accesses == failAt) {
+                    fired = true;
+                    throw DbError(10, QStringLiteral("injected failure"));
+                }
+            });
+        };
+        answers = { false };
+        try {
+            push();
+        } catch (const std::exception &) {
+        }
+        Database::setAccessHookForTests({});
+        whileAsked = {};
+
+        const std::optional<SyncV2PendingMutation> refusal = pending(QStringLiteral("todo"), task);
+        const Todo here = *todo(task);
+        const bool before = refusal
+            && (refusal->state == QStringLiteral("inflight") || refusal->state == QStringLiteral("pending"))
+            && here.title == QStringLiteral("这里改的") && here.syncState == 1;
+        const bool after = !refusal && here.title == QStringLiteral("父任务") && here.syncState == -2;
+        EXPECT_TRUE(before || after) << "mutation " << (refusal ? refusal->state.toStdString() : "none")
+                                     << ", task " << here.title.toStdString() << " " << here.syncState;
+
+        answers = { false };
+        push();
+        drive(SyncV2All::pull());
+        EXPECT_EQ(todo(task)->syncState, -2);
+        EXPECT_EQ(todo(task)->title, QStringLiteral("父任务"));
+        for (const auto &[type, id] :
+            { std::pair { QStringLiteral("todo"), sub }, std::pair { QStringLiteral("todo_tag"), link },
+                std::pair { QStringLiteral("trob"), mark } }) {
+            SCOPED_TRACE(id.toStdString());
+            EXPECT_EQ(deviceRow(type, id).value(QStringLiteral("syncState")).toInteger(), 100);
+            EXPECT_EQ(serverRow(type, SyncEntityDesc::byType(type)->clientIdKeys.first(), id)
+                          .value(QStringLiteral("syncState"))
+                          .toInteger(),
+                100);
+        }
+        EXPECT_FALSE(drive(UnsentChanges::any(userId)));
+        if (!fired) {
+            break;
+        }
+    }
 }
 
 // The mark that the server holds a record without a revision here goes once a writer gives the

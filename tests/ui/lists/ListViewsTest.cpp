@@ -47,7 +47,12 @@
 #include <QVariantAnimation>
 #include <QDir>
 #include <QListView>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QScroller>
 #include <QTest>
+
+#include <algorithm>
 
 using namespace tarnwick;
 using namespace tarnwick::test;
@@ -284,6 +289,76 @@ TEST_F(ListViewsTest, QuadrantsListAndPreset)
     page.handleAddTask();
     EXPECT_EQ(entry.value().importantLevel, 1);
     EXPECT_EQ(entry.value().dateDay, 9);
+}
+
+// On a compact window the quadrants are pages as wide as the view, from the first layout and
+// after every resize; a swipe comes to rest on a page, and the page shown stays shown through
+// resizes and rebuilds.
+TEST_F(ListViewsTest, CompactQuadrantsArePagesThatSnap)
+{
+    window.resize(480, 480);
+    // Built inside the compact window, as the task tab builds it.
+    auto *w = new TaskFourQuadrantsWidget(&window);
+    content = w;
+    w->resize(window.size());
+    window.show();
+    // The page view: the scroll area whose strip holds the four cards, its pages left to right.
+    const auto pager = [w]() -> QScrollArea * {
+        for (QScrollArea *area : w->findChildren<QScrollArea *>()) {
+            if (area->widget() && area->widget()->findChildren<QuadrantWidget *>().size() == 4) {
+                return area;
+            }
+        }
+        return nullptr;
+    };
+    const auto pageWidths = [&] {
+        QList<QWidget *> pages = pager()->widget()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+        std::sort(pages.begin(), pages.end(), [](QWidget *a, QWidget *b) { return a->x() < b->x(); });
+        QStringList widths;
+        for (QWidget *page : pages) {
+            widths << QString::number(page->width()) + QLatin1Char('@') + QString::number(page->x());
+        }
+        return widths.join(u' ');
+    };
+    const auto scrolled = [&] { return pager()->horizontalScrollBar()->value(); };
+    // Every page as wide as the view, side by side, the view showing page `page`.
+    const auto expectPages = [&](int width, int page, const char *when) {
+        const QString wanted
+            = QStringLiteral("%1@0 %1@%2 %1@%3 %1@%4").arg(width).arg(width).arg(2 * width).arg(3 * width);
+        EXPECT_TRUE(processEventsUntil([&] {
+            return pager() && pager()->viewport()->width() == width && pageWidths() == wanted
+                && scrolled() == page * width;
+        })) << when << ": pages " << pageWidths().toStdString() << " in a view "
+            << pager()->viewport()->width() << " wide, scrolled to " << scrolled();
+    };
+    ASSERT_TRUE(processEventsUntil([&] { return pager() && pager()->width() == 480; }));
+    expectPages(480, 0, "opened");
+
+    // A slow drag of a little over half a page, let go: the view comes to rest on a page.
+    QScroller *scroller = QScroller::scroller(pager()->viewport());
+    qint64 t = 1000;
+    scroller->handleInput(QScroller::InputPress, QPointF(400, 200), t);
+    for (int x = 380; x >= 120; x -= 20) {
+        t += 40;
+        scroller->handleInput(QScroller::InputMove, QPointF(x, 200), t);
+    }
+    // The scroller moves the content on its own frame ticks.
+    ASSERT_TRUE(processEventsUntil([&] { return scrolled() > 200; }));
+    scroller->handleInput(QScroller::InputRelease, QPointF(120, 200), t + 40);
+    ASSERT_TRUE(processEventsUntil([&] { return scroller->state() == QScroller::Inactive; }));
+    EXPECT_EQ(scrolled() % 480, 0) << "came to rest at " << scrolled();
+    const int landed = qRound(scrolled() / 480.0);
+    EXPECT_GE(landed, 1);
+
+    for (const QSize size : { QSize(420, 470), QSize(490, 400) }) {
+        window.resize(size);
+        w->resize(size);
+        expectPages(size.width(), landed, "resized");
+    }
+    const QPointer<QScrollArea> before = pager();
+    globalProviderContainer().read(currentShowWhatProvider).setShowWhat(TaskPageShowWhat::time);
+    ASSERT_TRUE(processEventsUntil([&] { return !before && pager(); }));
+    expectPages(490, landed, "built again");
 }
 
 // A quadrant's sub-task row makes room for its parent's title once the title has arrived: the

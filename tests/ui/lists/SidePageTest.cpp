@@ -13,7 +13,6 @@
 #include "ui/toolkit/ProxyDropableReorderableListView.h"
 
 #include <QDir>
-#include <QLabel>
 #include <QListView>
 #include <QStackedWidget>
 
@@ -116,9 +115,10 @@ TEST_F(SidePageTest, DayGroupsAndTheirCollapsedState)
     EXPECT_FALSE(page->model()->index(0).data(SidePageModel::ExpandedRole).toBool());
 }
 
-// "恢复" of an archive day brings back the archived sub-tasks below its tasks, archived on
-// other days too, so none is left archived and out of every list; the group leaves the page.
-TEST_F(SidePageTest, ArchiveRestoreBringsBackArchivedSubTasks)
+// "恢复" of an archive day restores that day's items and their parents, nothing else: a sub-task
+// archived on another day stays archived, listed under its own day, which the archive lists at
+// every level.
+TEST_F(SidePageTest, ArchiveRestoreTakesTheDaysItemsOnly)
 {
     signIn(7);
     const auto archived = [](const char *id, const char *parent, int daysBack) {
@@ -126,8 +126,8 @@ TEST_F(SidePageTest, ArchiveRestoreBringsBackArchivedSubTasks)
             .title = QString::fromLatin1(id), .userId = 7, .ownerId = 7, .archived = 1,
             .archivedTime = msAt(daysBack) });
     };
-    archived("parent", "", 0);
-    archived("child", "parent", 2);
+    archived("parent", "", 2);
+    archived("child", "parent", 0);
     archived("grandchild", "child", 2);
     archived("other", "", 2);
     SidePage *page = open(SidePageKind::archived);
@@ -136,18 +136,111 @@ TEST_F(SidePageTest, ArchiveRestoreBringsBackArchivedSubTasks)
     EXPECT_EQ(page->dayTitle(page->model()->groups().at(0).day), QStringLiteral("03月09日（今天）归档"));
 
     runBatch(page, 0, 0);
-    const auto isArchived = [](const char *id) {
-        return drive(CoreDataDao::instance().queryCoreDataWithIndexId(QString::fromLatin1(id)))->archived == 1;
-    };
     // The batch runs on after the confirmation has closed.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !isArchived("grandchild"); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return stored("child").archived == 0; }, 3000));
     waitForData();
-    for (const char *id : { "parent", "child", "grandchild" }) {
-        EXPECT_EQ(drive(CoreDataDao::instance().queryCoreDataWithIndexId(QString::fromLatin1(id)))->archived, 0) << id;
-    }
+    EXPECT_EQ(stored("parent").archived, 0) << "an item comes back with its parents";
+    EXPECT_EQ(stored("grandchild").archived, 1);
+    EXPECT_EQ(stored("other").archived, 1);
     // The page follows its list, which is read again after the writes.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return shownIds(page) == QStringList { QStringLiteral("other") }; }, 3000))
-        << shownIds(page).join(u',').toStdString();
+    const auto remaining = [&] {
+        QStringList ids = shownIds(page);
+        ids.sort();
+        return ids;
+    };
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return remaining() == QStringList { QStringLiteral("grandchild"), QStringLiteral("other") };
+        },
+        3000))
+        << remaining().join(u',').toStdString();
+}
+
+// Every side page opens a row's item where the user sees it, the trash's deleted items too: on a
+// wide window the page's dialog makes way for the detail (beside the list, or the sliding page of
+// a medium window); on a small one the detail is pushed over the page, which stays beneath it.
+TEST_F(SidePageTest, RowsOpenTheirItemWhereItIsSeen)
+{
+    putTodo({ .todoIndexId = QStringLiteral("done"),
+        .completeTime = msAt(0),
+        .title = QStringLiteral("做完了"),
+        .complete = 1 });
+    putTodo({ .todoIndexId = QStringLiteral("dropped"),
+        .title = QStringLiteral("放弃了"),
+        .deprecated = 1,
+        .deprecatedTime = msAt(0) });
+    putTodo({ .todoIndexId = QStringLiteral("shelved"),
+        .title = QStringLiteral("归档了"),
+        .archived = 1,
+        .archivedTime = msAt(0) });
+    putTodo({ .todoIndexId = QStringLiteral("gone"),
+        .title = QStringLiteral("删掉的"),
+        .syncState = -1,
+        .type = 1,
+        .deleteTime = msAt(1) });
+    putTodo({ .todoIndexId = QStringLiteral("memo"),
+        .title = QStringLiteral("小记"),
+        .syncState = -1,
+        .type = 2,
+        .deleteTime = msAt(1) });
+    struct Case
+    {
+        SidePageKind kind;
+        int width;
+        qint64 tab;
+        const char *id;
+        QString detailRoute; // pushed for the detail; none where the workspace shows it
+    };
+    const QList<Case> cases {
+        { SidePageKind::completed, 1280, 0, "done", {} },
+        { SidePageKind::deprecated, 1280, 0, "dropped", {} },
+        { SidePageKind::archived, 1280, 0, "shelved", {} },
+        { SidePageKind::deleted, 1280, 0, "gone", {} },
+        { SidePageKind::deleted, 1280, 1, "memo", {} },
+        { SidePageKind::deleted, 850, 0, "gone", QStringLiteral("mediumdetailpage") },
+        { SidePageKind::deleted, 700, 1, "memo", QStringLiteral("smalldetailpage") },
+    };
+    ProviderContainer &c = globalProviderContainer();
+    for (const Case &k : cases) {
+        const QString what = QStringLiteral("%1 at %2").arg(QString::fromLatin1(k.id)).arg(k.width);
+        window->resize(k.width, 800);
+        settle();
+        c.read(listTabIndexProvider).setTabIndex(k.tab);
+        c.read(currentTodoIndexIdProvider).clear();
+        PageUtil::openPage(window, SidePage::traits(k.kind).className.toLower());
+        waitForData();
+        QWidget *shown = top() ? static_cast<QWidget *>(top()) : nav->currentPage();
+        auto *page = qobject_cast<SidePage *>(shown);
+        if (!page && shown) {
+            page = shown->findChild<SidePage *>();
+        }
+        ASSERT_NE(page, nullptr) << what.toStdString();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shownIds(page).contains(QString::fromLatin1(k.id)); }, 3000))
+            << what.toStdString();
+        const int depth = nav->depth();
+        clickRow(page, QString::fromLatin1(k.id), false);
+        EXPECT_EQ(c.read(currentTodoIndexIdProvider).value(), QString::fromLatin1(k.id))
+            << what.toStdString();
+        EXPECT_EQ(c.read(currentDetailTypeProvider).value(), k.tab + 1) << what.toStdString();
+        if (k.width >= 768) {
+            EXPECT_EQ(top(), nullptr) << what.toStdString() << ": the detail opened behind the page's dialog";
+        }
+        if (!k.detailRoute.isEmpty()) {
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] { return nav->currentPath() == nav->findByName(k.detailRoute)->path; }, 3000))
+                << what.toStdString() << ": " << nav->currentPath().toStdString();
+            EXPECT_EQ(nav->depth(), depth + 1) << what.toStdString();
+        } else {
+            EXPECT_EQ(nav->depth(), depth) << what.toStdString();
+        }
+        while (nav->depth() > 1) {
+            nav->pop();
+            settle();
+        }
+        while (top()) {
+            pressEscape();
+        }
+    }
 }
 
 // The trash's kind switch shows deleted memos only and moves the list pane and the entry panel
@@ -183,18 +276,17 @@ TEST_F(SidePageTest, KindSwitchAndEmptyPages)
 }
 
 // Rows are the task list's rows: the box of a completed task reopens it and it leaves the
-// completed page; in the trash the box changes nothing and a click opens the task; a memo row
-// opens as a memo.
+// completed page; in the trash the box changes nothing.
 TEST_F(SidePageTest, RowsActLikeTheListRows)
 {
     drive(SpUtil::putBool(QStringLiteral("setting_global_complete_sound"), false));
     putTodo({ .todoIndexId = QStringLiteral("done"), .completeTime = msAt(0), .title = QStringLiteral("做完了"),
         .complete = 1 });
-    putTodo({ .todoIndexId = QStringLiteral("gone"), .title = QStringLiteral("删掉的"), .syncState = -1, .type = 1,
+    putTodo({ .todoIndexId = QStringLiteral("gone"),
+        .title = QStringLiteral("删掉的"),
+        .syncState = -1,
+        .type = 1,
         .deleteTime = msAt(1) });
-    putTodo({ .todoIndexId = QStringLiteral("memo"), .title = QStringLiteral("小记"), .syncState = -1, .type = 2,
-        .deleteTime = msAt(1) });
-    ProviderContainer &c = globalProviderContainer();
 
     SidePage *page = open(SidePageKind::completed);
     ASSERT_NE(page, nullptr);
@@ -210,29 +302,12 @@ TEST_F(SidePageTest, RowsActLikeTheListRows)
     waitForData();
     EXPECT_EQ(stored("gone").complete, 0);
     EXPECT_EQ(shownIds(page), QStringList { QStringLiteral("gone") });
-    // A deleted item opens over the trash, to read, never as an editable detail behind it.
-    clickRow(page, QStringLiteral("gone"), false);
-    EXPECT_EQ(c.read(currentTodoIndexIdProvider).value(), QString());
-    ASSERT_NE(top()->findChild<QWidget *>(QStringLiteral("trashItemSheet")), nullptr);
-    EXPECT_EQ(top()->findChild<QLabel *>(QStringLiteral("trashItemTitle"))->text(), QStringLiteral("删掉的"));
-    pressEscape();
-    ASSERT_NE(top()->findChild<SidePage *>(), nullptr) << "Escape closed the trash instead of the item";
-
-    c.read(listTabIndexProvider).setTabIndex(1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shownIds(page) == QStringList { QStringLiteral("memo") }; }, 3000));
-    clickRow(page, QStringLiteral("memo"), false);
-    EXPECT_EQ(c.read(currentTodoIndexIdProvider).value(), QString());
-    ASSERT_NE(top()->findChild<QWidget *>(QStringLiteral("trashItemSheet")), nullptr);
-    // Restored from its sheet, the memo leaves the trash.
-    click(top()->findChild<QWidget *>(QStringLiteral("trashItemRestore")));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return stored("memo").syncState >= 0; }, 3000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return shownIds(page).isEmpty(); }, 3000));
-    EXPECT_TRUE(toasts.contains({ ToastType::success, QStringLiteral("已恢复") }));
 }
 
 // A deleted task in the trash unfolds the live sub-tasks left under it (its arrow turning, the
-// sub-tasks fading in), one level in and in the trash form (the box completes nothing, a click opens the sub-task), and folds them again; the
-// completed page, while sub-tasks are rows of their own, offers no arrow.
+// sub-tasks fading in), one level in and in the trash form (the box completes nothing, a click
+// opens the sub-task), and folds them again; the completed page, while sub-tasks are rows of
+// their own, offers no arrow.
 TEST_F(SidePageTest, TrashRowsUnfoldTheirSubTasks)
 {
     putTodo({ .todoIndexId = QStringLiteral("gone"), .title = QStringLiteral("删掉的"), .syncState = -1, .type = 1,
@@ -291,14 +366,14 @@ TEST_F(SidePageTest, TrashRowsUnfoldTheirSubTasks)
     clickRow(page, firstSub, true);
     waitForData();
     EXPECT_EQ(stored(firstSub.toLatin1().constData()).complete, 0);
-    // A sub-task in the trash opens as the trash opens its items, over it.
-    clickRow(page, firstSub, false);
-    EXPECT_EQ(globalProviderContainer().read(currentTodoIndexIdProvider).value(), QString());
-    ASSERT_NE(top()->findChild<QWidget *>(QStringLiteral("trashItemSheet")), nullptr);
-    pressEscape();
-
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, arrowOf(page, 1).center());
     EXPECT_EQ(rowIds(page), QStringList { QStringLiteral("gone") });
+
+    // A sub-task in the trash opens its detail, as the trash opens its items.
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, arrowOf(page, 1).center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rowIds(page).size() == 3; }, 3000));
+    clickRow(page, firstSub, false);
+    EXPECT_EQ(globalProviderContainer().read(currentTodoIndexIdProvider).value(), firstSub);
 }
 
 // A day's title row is the lists' group title: the day, its count, the batch button with its mark
