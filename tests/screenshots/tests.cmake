@@ -13,26 +13,12 @@ if(TARNWICK_BUILD_UI)
   target_link_libraries(tarnwick_screenshots PRIVATE tarnwick_shots tarnwick_app)
   # The self-check: every picture is taken (offscreen, nothing written) and must show what its
   # name says, no two names may come out the same, and each must come out the same when all are
-  # taken again in the opposite order. The two orders are taken by two processes side by side
-  # (each is the longest test of its stage); each keeps its drawings in a file, and the last step
-  # compares the files.
-  set(screenshot_drawings ${CMAKE_CURRENT_BINARY_DIR}/screenshot-check)
-  file(MAKE_DIRECTORY ${screenshot_drawings})
-  add_test(NAME screenshot_self_check_forward
-    COMMAND tarnwick_screenshots --forward ${screenshot_drawings}/forward.drawings)
-  add_test(NAME screenshot_self_check_backward
-    COMMAND tarnwick_screenshots --backward ${screenshot_drawings}/backward.drawings)
-  add_test(NAME screenshot_self_check COMMAND tarnwick_screenshots --compare
-    ${screenshot_drawings}/forward.drawings ${screenshot_drawings}/backward.drawings)
-  set_tests_properties(screenshot_self_check_forward screenshot_self_check_backward screenshot_self_check
-    PROPERTIES LABELS ui_screenshots TIMEOUT 600
+  # taken again in the opposite order.
+  add_test(NAME screenshot_self_check COMMAND tarnwick_screenshots --check)
+  # The longest test of its stage: a high cost makes a cold ctest start it first, beside the
+  # short ones, instead of last and alone.
+  set_tests_properties(screenshot_self_check PROPERTIES LABELS ui_screenshots TIMEOUT 600 COST 1000
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=Asia/Shanghai;LC_ALL=C.UTF-8")
-  # A high cost makes a cold ctest start the two orders first, beside the short tests, instead of
-  # last and alone; as the comparison's fixture they also come before the tests that only wait on
-  # the test server's.
-  set_tests_properties(screenshot_self_check_forward screenshot_self_check_backward
-    PROPERTIES COST 1000 FIXTURES_SETUP screenshot_drawings)
-  set_tests_properties(screenshot_self_check PROPERTIES FIXTURES_REQUIRED screenshot_drawings)
   # The helper's own parts: where two drawings of a picture differ.
   add_executable(test_screenshot_parts ${CMAKE_CURRENT_SOURCE_DIR}/screenshots/PictureDifferenceTest.cpp)
   target_link_libraries(test_screenshot_parts PRIVATE tarnwick_shots)
