@@ -362,13 +362,14 @@ function createSync({ categories, io, waitFor, notify, accountOf = () => null })
       result.status = script.status || 'error';
       return { result };
     }
-    const seeded = seededRefusal(userId, deviceId, mutationId, type, action, existing, payload);
-    if (seeded) return { result: refused(mutationId, seeded[0], seeded[1], seeded[2] ? null : existing) };
-
+    // The write right comes before any seeded refusal, as on a real server: a change the user may
+    // not make is never refused for its place in the tree, which the user could not mend.
     if (existing) {
       const why = writeRefusal(userId, meta.tree ? rootOfRecord(type, id, existing.data) : null, existing.ownerId);
       if (why) return { result: refused(mutationId, CODE.noRight, why) };
     }
+    const seeded = seededRefusal(userId, deviceId, mutationId, type, action, existing, payload);
+    if (seeded) return { result: refused(mutationId, seeded[0], seeded[1], seeded[2] ? null : existing) };
     // Deleting what is already deleted loses nothing, whatever revision the device saw. It is
     // taken, on the current revision, and kept in the account of what was applied like any
     // other change: a deletion that met another device's has reached the server.

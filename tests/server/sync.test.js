@@ -226,6 +226,8 @@ test('members see a shared tree; a viewer or an outsider cannot change it', asyn
 
   for (const who of [viewer, outsider]) {
     const d = who.device('w');
+    // The missing right comes first even where the seeded mode would refuse every edit otherwise.
+    await control('sync/mode', { deviceId: d.deviceId, refuseOneIn: 1, seed: 1 });
     const [r] = await d.mutate(todo(d, id, { categoryIndexId: root, title: '改' }, created.applied_rev));
     assert.equal(r.status, 'error');
     assert.equal(r.error_code, 40300);

@@ -7,8 +7,14 @@
 // the database steps of its upload runs; and every 8th (another) meets a server that also refuses
 // about one change in twenty (moves, assignments, places in the tree, or for no special reason, which
 // the user retries or gives up) and one new list in five (twice: the user retries it, adds a task to
-// it, then gives it up), as a real one may. The server refuses every record sent before its parent. Prints every failing seed with its report and exits
-// 1 if any failed.
+// it, then gives it up), as a real one may. The server refuses every record sent before its parent.
+// The user closes the first question about some refusals without a button, which gives nothing up.
+// Of the schedules whose device is neither killed nor failed in its database steps, one in four
+// ends with a change given up for the server's copy of a task another device moved to the trash
+// (its sub-task, tag link and key-task mark stay as the server holds them, and the task comes back
+// with them), and one in four with rows kept as an application from before revisions kept them (in
+// step at revision 0, no download cursors), changed offline and given up or deleted before the
+// first download. Prints every failing seed with its report and exits 1 if any failed.
 //
 // With --pairs each schedule runs two devices at once (two processes, two profiles, one server),
 // step by step as the seed orders: even seeds are two devices of one user, odd seeds two users
@@ -19,7 +25,8 @@
 // fails, drops, doubles, holds and garbles their uploads and downloads (and in every third
 // schedule refuses some changes and deletions, some without sending its copy of the record, answers
 // some conflicts without its row, and the devices delete records such a conflict left without a
-// revision); a conflict is settled by the device's seeded choice, keep local or keep server. Then, the faults over, the owner shares a second category holding a sub-list, a
+// revision, and close some questions without a button); a conflict is settled by the device's
+// seeded choice, keep local or keep server. Then, the faults over, the owner shares a second category holding a sub-list, a
 // task with a sub-task and a task; the member joins, goes offline and changes what the server holds
 // (retitles a task, renames the sub-list, or deletes a sub-task and retitles its parent) and then
 // leaves or is removed before the change is sent; or deletes a task or the sub-list offline while
@@ -37,10 +44,13 @@
 //   under its id, or under the new id of the copy that took its place when the user lost the
 //   shared list, or overruled: by a later edit of the same field (here or on another device), by
 //   the user's choice of the server's version, or by a refusal after which the record here equals
-//   the server's row (the user gave the change up); a change held here unsent is lost;
+//   the server's row (the user gave the change up; a question closed without a button gives
+//   nothing up); a change held here unsent is lost;
 // - refusals settled as answered: a record whose refused edit the user gave up (and did not edit
 //   again) equals the server's row; a task made in a list after the list's refused creation was
 //   retried is on the server, whatever became of the list;
+// - a give-up leaves what the server holds under the record (tasks in a list; a task's sub-tasks,
+//   links and marks) as the server holds it;
 // - nothing applied twice, and no record sent before its parent;
 // - a device alone meets no conflict but one a held copy of its own upload explains (applied after
 //   the retry of that mutation was refused).

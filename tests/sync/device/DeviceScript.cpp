@@ -143,7 +143,7 @@ QCoro::Task<void> DeviceScript::taskEdit()
     co_await CoreDataService::instance().update(t);
 }
 
-QCoro::Task<void> DeviceScript::taskIn(QString categoryId)
+QCoro::Task<QString> DeviceScript::taskIn(QString categoryId)
 {
     Todo t;
     t.todoIndexId = newId("todo");
@@ -154,6 +154,120 @@ QCoro::Task<void> DeviceScript::taskIn(QString categoryId)
     t.generateTime = nowMs();
     note(QStringLiteral("create task in '%1'").arg(categoryId), t.todoIndexId);
     co_await CoreDataService::instance().insert(t);
+    co_return t.todoIndexId;
+}
+
+QCoro::Task<QString> DeviceScript::list()
+{
+    const CategoryEntity c = newCategory(QStringLiteral("清单 %1"));
+    note(QStringLiteral("create category under ''"), c.categoryIndexId);
+    co_await CategoryService::instance().insert(c);
+    co_return c.categoryIndexId;
+}
+
+QCoro::Task<DeviceScript::TaskFamily> DeviceScript::taskFamily(QString categoryId)
+{
+    TaskFamily family;
+    Todo parent;
+    parent.todoIndexId = family.task = newId("todo");
+    parent.title = QStringLiteral("带子待办 %1").arg(m_counter);
+    parent.categoryIndexId = categoryId;
+    parent.hasSubTodos = 1;
+    parent.userId = m_userId;
+    parent.ownerId = m_userId;
+    parent.generateTime = nowMs();
+    note(QStringLiteral("create task in '%1'").arg(categoryId), parent.todoIndexId);
+    co_await CoreDataService::instance().insert(parent);
+    Todo sub = parent;
+    sub.todoIndexId = family.subTask = newId("todo");
+    sub.title = QStringLiteral("子待办 %1").arg(m_counter);
+    sub.parentIndexId = parent.todoIndexId;
+    sub.hasSubTodos = 0;
+    note(QStringLiteral("create sub-task of '%1'").arg(parent.todoIndexId), sub.todoIndexId);
+    co_await CoreDataService::instance().insert(sub);
+    Tag tag;
+    tag.tagIndexId = newId("tag");
+    tag.title = QStringLiteral("标签 %1").arg(tag.tagIndexId);
+    tag.color = kScriptColors.at(below(kScriptColors.size()));
+    tag.userId = m_userId;
+    note(QStringLiteral("create tag"), tag.tagIndexId);
+    QCoro::Task<std::optional<Tag>> inserting = TagService::instance().insert(tag);
+    const std::optional<Tag> stored = co_await inserting;
+    // The tag as stored (a new tag gets its id there).
+    family.tag = stored ? stored->tagIndexId : tag.tagIndexId;
+    TodoTag link;
+    link.todoTagIndexId = newId("link");
+    link.todoIndexId = parent.todoIndexId;
+    link.tagIndexId = family.tag;
+    link.userId = m_userId;
+    note(QStringLiteral("link %1 to %2:").arg(link.todoIndexId, link.tagIndexId), link.todoTagIndexId);
+    co_await TodoTagService::instance().insert(link);
+    Trob mark;
+    mark.trobIndexId = newId("trob");
+    mark.todoIndexId = parent.todoIndexId;
+    mark.trobType = 1;
+    mark.startDate = Clock::instance().now().date().toString(Qt::ISODate);
+    mark.userId = m_userId;
+    note(QStringLiteral("mark key task %1:").arg(mark.todoIndexId), mark.trobIndexId);
+    co_await TrobService::instance().insert(mark);
+    co_return family;
+}
+
+QCoro::Task<void> DeviceScript::retitleTask(QString todoId)
+{
+    QCoro::Task<std::optional<Todo>> reading = CoreDataService::instance().queryCoreDataWithIndexId(todoId);
+    std::optional<Todo> t = co_await reading;
+    if (!t) {
+        co_return;
+    }
+    t->title = QStringLiteral("改 %1").arg(++m_counter);
+    note(QStringLiteral("retitle task"), todoId);
+    co_await CoreDataService::instance().update(*t);
+}
+
+QCoro::Task<void> DeviceScript::trashTask(QString todoId)
+{
+    QCoro::Task<std::optional<Todo>> reading = CoreDataService::instance().queryCoreDataWithIndexId(todoId);
+    const std::optional<Todo> t = co_await reading;
+    if (!t) {
+        co_return;
+    }
+    note(QStringLiteral("move to the trash"), todoId);
+    co_await CoreDataService::instance().deleteTodo(*t, true, true, true);
+}
+
+namespace {
+QCoro::Task<std::optional<CategoryEntity>> liveCategory(qint64 userId, QString categoryId)
+{
+    const QString sql = liveRowsSql(QStringLiteral("Category"), QStringLiteral("categoryIndexId = ?"));
+    const QList<FieldValue> args { userId, categoryId };
+    QCoro::Task<QList<CategoryEntity>> reading = scriptRows<CategoryEntity>(sql, args);
+    const QList<CategoryEntity> found = co_await reading;
+    co_return found.isEmpty() ? std::nullopt : std::optional<CategoryEntity>(found.first());
+}
+} // namespace
+
+QCoro::Task<void> DeviceScript::renameList(QString categoryId)
+{
+    QCoro::Task<std::optional<CategoryEntity>> reading = liveCategory(m_userId, categoryId);
+    std::optional<CategoryEntity> c = co_await reading;
+    if (!c) {
+        co_return;
+    }
+    c->title = QStringLiteral("改名 %1").arg(++m_counter);
+    note(QStringLiteral("rename category"), categoryId);
+    co_await CategoryService::instance().update(*c);
+}
+
+QCoro::Task<void> DeviceScript::deleteList(QString categoryId)
+{
+    QCoro::Task<std::optional<CategoryEntity>> reading = liveCategory(m_userId, categoryId);
+    const std::optional<CategoryEntity> c = co_await reading;
+    if (!c) {
+        co_return;
+    }
+    note(QStringLiteral("delete category"), categoryId);
+    co_await CategoryService::instance().queryAndDeleteWithSubAndTodo(*c);
 }
 
 QCoro::Task<void> DeviceScript::renameCategory()
@@ -235,7 +349,8 @@ QCoro::Task<void> DeviceScript::newTree()
     if (!live.isEmpty()) {
         const Todo moving = live.at(below(live.size()));
         if (moving.todoIndexId != t.todoIndexId) {
-            note(QStringLiteral("task action 2 (category '%1') of").arg(list.categoryIndexId), moving.todoIndexId);
+            note(QStringLiteral("task action 2 (category '%1') of").arg(list.categoryIndexId),
+                moving.todoIndexId);
             co_await CoreDataService::instance().changeCategory(moving, list.categoryIndexId);
         }
     }
@@ -243,13 +358,14 @@ QCoro::Task<void> DeviceScript::newTree()
 
 QCoro::Task<void> DeviceScript::deleteHeld()
 {
-    const QString held = QStringLiteral(
-        "EXISTS (SELECT 1 FROM SyncV2PendingMutation m WHERE m.userId = %1.userId AND m.entityType = '%2' AND "
-        "m.entityId = %1.%3 AND m.state = 'server_held')");
-    const QList<CategoryEntity> lists = co_await liveRows<CategoryEntity>(QStringLiteral("Category"), m_userId,
+    const QString held = QStringLiteral("EXISTS (SELECT 1 FROM SyncV2PendingMutation m WHERE m.userId = "
+                                        "%1.userId AND m.entityType = '%2' AND "
+                                        "m.entityId = %1.%3 AND m.state = 'server_held')");
+    const QList<CategoryEntity> lists = co_await liveRows<CategoryEntity>(QStringLiteral("Category"),
+        m_userId,
         held.arg(QStringLiteral("Category"), QStringLiteral("category"), QStringLiteral("categoryIndexId")));
-    const QList<Tag> tags = co_await liveRows<Tag>(
-        QStringLiteral("Tag"), m_userId, held.arg(QStringLiteral("Tag"), QStringLiteral("tag"), QStringLiteral("tagIndexId")));
+    const QList<Tag> tags = co_await liveRows<Tag>(QStringLiteral("Tag"), m_userId,
+        held.arg(QStringLiteral("Tag"), QStringLiteral("tag"), QStringLiteral("tagIndexId")));
     const QList<Todo> tasks = co_await liveRows<Todo>(QStringLiteral("Todo"), m_userId,
         QStringLiteral("deleteTime = 0 AND ")
             + held.arg(QStringLiteral("Todo"), QStringLiteral("todo"), QStringLiteral("todoIndexId")));

@@ -25,8 +25,25 @@ public:
     // An edit of a task that is likely to be on its way to the server: an assignment (or its
     // withdrawal) or a new title.
     QCoro::Task<void> taskEdit();
-    // A new task in `categoryId` (a shared category the user may lose).
-    QCoro::Task<void> taskIn(QString categoryId);
+    // A new task in `categoryId` (a shared category the user may lose, or the inbox); its id.
+    QCoro::Task<QString> taskIn(QString categoryId);
+    // A new list at the top level; its id.
+    QCoro::Task<QString> list();
+    // A new task in `categoryId` with what hangs on a task: a sub-task, a link to a new tag and a
+    // key-task mark.
+    struct TaskFamily
+    {
+        QString task;
+        QString subTask;
+        QString tag;
+    };
+    QCoro::Task<TaskFamily> taskFamily(QString categoryId);
+    // The user's edits of one named record: a new title for a task or a list, a task moved to the
+    // trash, a list deleted with what is in it.
+    QCoro::Task<void> retitleTask(QString todoId);
+    QCoro::Task<void> renameList(QString categoryId);
+    QCoro::Task<void> trashTask(QString todoId);
+    QCoro::Task<void> deleteList(QString categoryId);
     // A new title for one of the user's categories.
     QCoro::Task<void> renameCategory();
     // Fills the shared category `rootId` as its owner would: a sub-list holding a task with a

@@ -275,7 +275,11 @@ QList<RecordedEdit> detectEdits(SeenRows *seen, const QHash<QString, QList<QJson
             // carried along when its parent moves) is nothing the user sees or the server needs.
             const bool tombstone = deletedBefore && deletedNow;
             const bool serversVersionBack = stampMoved && givenUp->remove(key) && !unsent;
-            if (stampMoved && ours && !sample && !tombstone && !serversVersionBack) {
+            // A settled row whose stamp went back holds an older version from the server (which
+            // may be one this device stored there before): an edit here only ever moves it on.
+            const bool olderVersion = !isNew && !unsent
+                && stateOf(row, QStringLiteral("syncTime")) < stateOf(*before, QStringLiteral("syncTime"));
+            if (stampMoved && ours && !sample && !tombstone && !serversVersionBack && !olderVersion) {
                 RecordedEdit edit { type.entity, id, ++*seq, stateOf(row, QStringLiteral("syncTime")), {} };
                 for (auto field = row.constBegin(); field != row.constEnd(); ++field) {
                     if (isUploadedField(type, field.key())
@@ -318,16 +322,17 @@ QList<LogEntry> logEntries(const QString &deviceId, const ServerLog &log)
 {
     QList<LogEntry> out;
     const QString ownPrefix = deviceId + QLatin1Char(':');
-    for (const auto &[list, applied] : { std::pair { &log.applied, true }, std::pair { &log.refused, false } }) {
+    for (const auto &[list, applied] :
+        { std::pair { &log.applied, true }, std::pair { &log.refused, false } }) {
         for (const QJsonValue &v : *list) {
             const QJsonObject e = v.toObject();
-            out.append({ e.value(QStringLiteral("mutation_id")).toString(), e.value(QStringLiteral("type")).toString(),
-                e.value(QStringLiteral("id")).toString(),
+            out.append({ e.value(QStringLiteral("mutation_id")).toString(),
+                e.value(QStringLiteral("type")).toString(), e.value(QStringLiteral("id")).toString(),
                 e.value(QStringLiteral("mutation_id")).toString().startsWith(ownPrefix), applied,
                 e.value(QStringLiteral("at")).toInteger(), e.value(QStringLiteral("code")).toInteger(),
                 e.value(QStringLiteral("action")).toString(),
-                e.value(QStringLiteral("deleted")).toBool(
-                    e.value(QStringLiteral("action")).toString() == QLatin1String("delete")),
+                e.value(QStringLiteral("deleted"))
+                    .toBool(e.value(QStringLiteral("action")).toString() == QLatin1String("delete")),
                 QJsonDocument::fromJson(e.value(QStringLiteral("data")).toString().toUtf8()).object() });
         }
     }
@@ -404,7 +409,8 @@ QList<Divergence> lostEdits(const QList<RecordedEdit> &edits, const QString &dev
     }
     for (const auto *rows : { &localRows, &serverRows }) {
         for (auto it = rows->constBegin(); it != rows->constEnd(); ++it) {
-            if (it->contains(QStringLiteral("todoIndexId")) && !it.key().startsWith(QLatin1String("todo\n"))) {
+            if (it->contains(QStringLiteral("todoIndexId"))
+                && !it.key().startsWith(QLatin1String("todo\n"))) {
                 taskOf.insert(it.key(), it->value(QStringLiteral("todoIndexId")).toString());
             }
         }
@@ -442,7 +448,8 @@ QList<Divergence> lostEdits(const QList<RecordedEdit> &edits, const QString &dev
             const QString taskKey = editKey(QStringLiteral("todo"), task);
             const auto here = localRows.constFind(taskKey);
             const auto there = serverRows.constFind(taskKey);
-            const bool liveHere = here != localRows.constEnd() && stateOf(*here, QStringLiteral("syncState")) != -1
+            const bool liveHere = here != localRows.constEnd()
+                && stateOf(*here, QStringLiteral("syncState")) != -1
                 && stateOf(*here, QStringLiteral("syncState")) != -2;
             const bool liveThere
                 = there != serverRows.constEnd() && stateOf(*there, QStringLiteral("syncState")) != -1;
@@ -453,8 +460,8 @@ QList<Divergence> lostEdits(const QList<RecordedEdit> &edits, const QString &dev
         // The record's last change on the server is another device's deletion: that overrules
         // whatever of this device's edits had not reached it.
         const QList<LogEntry> &history = entriesOf[key];
-        const auto lastApplied = std::find_if(
-            history.crbegin(), history.crend(), [](const LogEntry &e) { return e.applied; });
+        const auto lastApplied
+            = std::find_if(history.crbegin(), history.crend(), [](const LogEntry &e) { return e.applied; });
         if (lastApplied != history.crend() && !lastApplied->own
             && (lastApplied->deleted || lastApplied->action == QLatin1String("delete"))) {
             continue;
@@ -471,6 +478,7 @@ QList<Divergence> lostEdits(const QList<RecordedEdit> &edits, const QString &dev
             return there->value(field == type->localIdKey ? type->wireIdKey : field);
         };
         QStringList lost;
+        bool closedWithoutAnswer = false;
         const auto here = localRows.constFind(key);
         const auto later = [&](const QString &name) {
             return std::any_of(
@@ -539,7 +547,8 @@ QList<Divergence> lostEdits(const QList<RecordedEdit> &edits, const QString &dev
                 continue;
             }
             if (underGivenUp(name, value)
-                || (stampsWentWithTheMove && (name == QLatin1String("syncTime") || name == QLatin1String("version")))) {
+                || (stampsWentWithTheMove
+                    && (name == QLatin1String("syncTime") || name == QLatin1String("version")))) {
                 continue;
             }
             const bool ownDeletionFocus = type->deletionsStayLocal && name == liveField() && !value.toBool();
@@ -560,7 +569,8 @@ QList<Divergence> lostEdits(const QList<RecordedEdit> &edits, const QString &dev
             // (an assignment travels in the queued mutation, merged into one prepared before it).
             const bool valueMadeBefore = std::any_of(
                 editsOf.value(key).cbegin(), editsOf.value(key).cend(), [&](const RecordedEdit *l) {
-                    return l->seq < edit.seq && l->fields.contains(name) && sameValue(l->fields.value(name), value);
+                    return l->seq < edit.seq && l->fields.contains(name)
+                        && sameValue(l->fields.value(name), value);
                 });
             for (qsizetype i = 0; i < entries.size() && !kept; ++i) {
                 const LogEntry &e = entries.at(i);
@@ -574,6 +584,12 @@ QList<Divergence> lostEdits(const QList<RecordedEdit> &edits, const QString &dev
                     continue;
                 }
                 if (!e.applied) {
+                    // A question about the refusal closed without a button gave nothing up: the
+                    // change stays to be sent, whatever the record here holds now.
+                    if (excuses.closedUnanswered.value(key, 0) >= edit.seq) {
+                        closedWithoutAnswer = true;
+                        continue;
+                    }
                     // Refused: overruled once the record here equals the server's row, settled (the
                     // user gave the change up, or its refused part was undone). A change held here,
                     // unsent, is not on the server.
@@ -582,28 +598,28 @@ QList<Divergence> lostEdits(const QList<RecordedEdit> &edits, const QString &dev
                         there == serverRows.constEnd() ? nullptr : &*there);
                     // A record refused for want of its parent and gone from both sides was lost
                     // with it: a record the user made leaves only with a list that left.
-                    if (kept && e.code == 40400 && here == localRows.constEnd() && !excuses.unseen.contains(key)
-                        && !excuses.lostRoots.contains(key)) {
+                    if (kept && e.code == 40400 && here == localRows.constEnd()
+                        && !excuses.unseen.contains(key) && !excuses.lostRoots.contains(key)) {
                         kept = false;
                     }
                     // Left with a list the user lost, without a copy: settled here before it left,
                     // the refused value no longer held but one the server held then (the server
                     // may have moved on since, by the owner's later edits this device never saw).
                     const auto left = excuses.leftRows.constFind(key);
-                    if (!kept && here == localRows.constEnd() && copyId.isEmpty() && excuses.unseen.contains(key)
-                        && left != excuses.leftRows.constEnd()) {
+                    if (!kept && here == localRows.constEnd() && copyId.isEmpty()
+                        && excuses.unseen.contains(key) && left != excuses.leftRows.constEnd()) {
                         const QJsonValue leftValue = left->value(name);
                         const bool serverHeld = sameValue(leftValue, serverValue(name))
                             || std::any_of(entries.cbegin(), entries.cend(), [&](const LogEntry &a) {
-                                   const std::optional<QJsonValue> w = a.applied ? carried(*type, a, name)
-                                                                             : std::nullopt;
+                                   const std::optional<QJsonValue> w
+                                       = a.applied ? carried(*type, a, name) : std::nullopt;
                                    return w && sameValue(*w, leftValue);
                                });
                         kept = stateOf(*left, QStringLiteral("syncState")) == 100 && serverHeld;
                         // Or still the change the user gave up when the list was lost (every refusal
                         // the user is asked about is given up here): a change given up is not kept.
-                        const bool askedAbout = e.code != 40112 && e.code != 40116 && e.code != 40202
-                            && e.code != 40205;
+                        const bool askedAbout
+                            = e.code != 40112 && e.code != 40116 && e.code != 40202 && e.code != 40205;
                         kept = kept
                             || (askedAbout && sameValue(left->value(name), value)
                                 && (!e.data.contains(QStringLiteral("syncTime"))
@@ -643,57 +659,69 @@ QList<Divergence> lostEdits(const QList<RecordedEdit> &edits, const QString &dev
                 QStringList sent;
                 for (const LogEntry &e : entries) {
                     if (const std::optional<QJsonValue> v = carried(*type, e, name)) {
-                        sent.append(QStringLiteral("#%1 %2 %3").arg(e.at).arg(e.own ? "here" : "elsewhere", textOf(*v)));
+                        sent.append(QStringLiteral("#%1 %2 %3")
+                                        .arg(e.at)
+                                        .arg(e.own ? "here" : "elsewhere", textOf(*v)));
                     }
                 }
-                lost.append(QStringLiteral("%1=%2 (server %3%4; carried: %5)")
-                                .arg(name, textOf(value), textOf(serverValue(name)), inCopy,
-                                    sent.isEmpty() ? QStringLiteral("nothing") : sent.join(QStringLiteral(", "))));
+                lost.append(
+                    QStringLiteral("%1=%2 (server %3%4; carried: %5)")
+                        .arg(name, textOf(value), textOf(serverValue(name)), inCopy,
+                            sent.isEmpty() ? QStringLiteral("nothing") : sent.join(QStringLiteral(", "))));
             }
         }
         if (!lost.isEmpty()) {
             out.append({ edit.entity, edit.id,
-                QStringLiteral("an edit made here (#%1) never reached the server: %2")
+                QStringLiteral("an edit made here (#%1) never reached the server: %2%3")
                     .arg(edit.seq)
-                    .arg(lost.join(QStringLiteral(", "))) });
+                    .arg(lost.join(QStringLiteral(", ")),
+                        closedWithoutAnswer ? QStringLiteral(
+                            " (refused, and the question closed without a button: not given up)")
+                                            : QString()) });
         }
     }
     return out;
 }
 
-QList<Divergence> conflictsWithoutAWriter(const QStringList &asked, const QString &deviceId, const ServerLog &log)
+QList<Divergence> conflictsWithoutAWriter(const QStringList &asked, const QString &deviceId,
+    const ServerLog &log, const QSet<QString> &withoutRevision)
 {
     // The entries come in the server's order: a mutation of this device applied after it was
-    // refused is a held copy delivered late.
+    // refused is a held copy delivered late; one of another device is another writer.
     QSet<QString> refused;
-    QSet<QString> heldCopyApplied;
+    QSet<QString> written;
     for (const LogEntry &e : logEntries(deviceId, log)) {
         if (!e.own) {
+            if (e.applied) {
+                written.insert(editKey(e.type, e.id));
+            }
             continue;
         }
         if (!e.applied) {
             refused.insert(e.mutationId);
         } else if (refused.contains(e.mutationId)) {
-            heldCopyApplied.insert(editKey(e.type, e.id));
+            written.insert(editKey(e.type, e.id));
         }
     }
     QList<Divergence> out;
     for (const QString &key : asked) {
-        if (!heldCopyApplied.contains(key)) {
+        if (!written.contains(key) && !withoutRevision.contains(key)) {
             out.append({ key.section(QLatin1Char('\n'), 0, 0), key.section(QLatin1Char('\n'), 1),
-                QStringLiteral("a conflict with no other writer: no copy of an upload refused here was applied "
-                               "later") });
+                QStringLiteral(
+                    "a conflict with no other writer: no copy of an upload refused here was applied "
+                    "later") });
         }
     }
     return out;
 }
 
 QList<Divergence> refusalsUnsettled(const RefusalAnswers &answers, const QList<RecordedEdit> &edits,
-    const QJsonObject &server, const QHash<QString, QList<QJsonObject>> &local, const EditExcuses &excuses)
+    const QString &deviceId, const ServerLog &log, const QJsonObject &server,
+    const QHash<QString, QList<QJsonObject>> &local, const EditExcuses &excuses)
 {
     const auto rowOf = [](const QList<QJsonObject> &rows, const QString &idKey, const QString &id) {
-        const auto it = std::find_if(
-            rows.cbegin(), rows.cend(), [&](const QJsonObject &row) { return row.value(idKey).toString() == id; });
+        const auto it = std::find_if(rows.cbegin(), rows.cend(),
+            [&](const QJsonObject &row) { return row.value(idKey).toString() == id; });
         return it == rows.cend() ? std::optional<QJsonObject>() : std::optional<QJsonObject>(*it);
     };
     const auto serverRowOf = [&](const UploadedType &type, const QString &id) {
@@ -735,16 +763,25 @@ QList<Divergence> refusalsUnsettled(const RefusalAnswers &answers, const QList<R
                 }
             }
             out.append({ entity, id,
-                QStringLiteral("its refused edit was given up (放弃) and the record still differs from the server "
-                               "(here syncState %1%2%3)")
+                QStringLiteral(
+                    "its refused edit was given up (放弃) and the record still differs from the server "
+                    "(here syncState %1%2%3)")
                     .arg(here ? here->value(QStringLiteral("syncState")).toInteger() : -99)
                     .arg(there ? QString() : QStringLiteral(", not on the server"),
-                        differ.isEmpty() ? QString() : QStringLiteral("; ") + differ.join(QStringLiteral("; "))) });
+                        differ.isEmpty() ? QString()
+                                         : QStringLiteral("; ") + differ.join(QStringLiteral("; "))) });
+        }
+    }
+    // The records whose last change on the server is another device's deletion.
+    QHash<QString, bool> deletedElsewhere;
+    for (const LogEntry &e : logEntries(deviceId, log)) {
+        if (e.applied) {
+            deletedElsewhere.insert(editKey(e.type, e.id), !e.own && e.deleted);
         }
     }
     for (const QString &key : answers.madeAfterRefusal) {
         const QString id = key.section(QLatin1Char('\n'), 1);
-        if (editedAfter(key, 0, true) || excuses.unseen.contains(key)) {
+        if (editedAfter(key, 0, true) || excuses.unseen.contains(key) || deletedElsewhere.value(key)) {
             continue;
         }
         const auto type = typeOf(QStringLiteral("todo"));
@@ -752,8 +789,43 @@ QList<Divergence> refusalsUnsettled(const RefusalAnswers &answers, const QList<R
         const std::optional<QJsonObject> there = serverRowOf(*type, copy.isEmpty() ? id : copy);
         if (!there || stateOf(*there, QStringLiteral("syncState")) == -1) {
             out.append({ QStringLiteral("todo"), id,
-                QStringLiteral("made in a list after its creation was refused (重试), lost: not on the server%1")
+                QStringLiteral(
+                    "made in a list after its creation was refused (重试), lost: not on the server%1")
                     .arg(copy.isEmpty() ? QString() : QStringLiteral(" under its kept copy ") + copy) });
+        }
+    }
+    return out;
+}
+
+QList<Divergence> heldUnderChanged(const QList<HeldUnder> &held, const QJsonObject &server)
+{
+    QList<Divergence> out;
+    for (const HeldUnder &h : held) {
+        const auto type = std::find_if(uploadedTypes().cbegin(), uploadedTypes().cend(),
+            [&](const UploadedType &t) { return t.entity == h.entity; });
+        if (type == uploadedTypes().cend()) {
+            continue;
+        }
+        std::optional<QJsonObject> row;
+        for (const QJsonValue &v : server.value(h.entity).toArray()) {
+            if (v.toObject().value(type->wireIdKey).toString() == h.id) {
+                row = v.toObject();
+            }
+        }
+        QString what;
+        if (!row) {
+            what = QStringLiteral("gone from the server");
+        } else if ((stateOf(*row, QStringLiteral("syncState")) != -1) != h.live) {
+            what = h.live ? QStringLiteral("deleted on the server")
+                          : QStringLiteral("brought back on the server");
+        } else if (!sameValue(QJsonValue(h.parentId), row->value(h.field))) {
+            what = QStringLiteral("moved on the server: %1 %2").arg(h.field, textOf(row->value(h.field)));
+        }
+        if (!what.isEmpty()) {
+            out.append({ h.entity, h.id,
+                QStringLiteral(
+                    "the server held it under %1 %2 when %3; nobody changed it since, yet it is %4")
+                    .arg(h.field, h.parentId, h.why, what) });
         }
     }
     return out;

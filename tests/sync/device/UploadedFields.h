@@ -103,7 +103,8 @@ bool isPlaceOfCopy(const QString &field);
 
 // The edits this device made since `seen` was taken: a row whose edit stamp (syncTime, version)
 // moved while it is unsent here (0, 1, -1), settled as deleted (-2) or was last stored by this
-// device (`deviceId`), which a download of another device's change never is. With `byUser` (a look right
+// device (`deviceId`), which a download of another device's change never is; a settled row whose
+// stamp went back took an older version from the server, no edit. With `byUser` (a look right
 // after the user's own edit) a row that is gone was deleted by the user (a record the server never had is
 // removed at once); otherwise a download or a clean-up removed it, which is no edit of the user's. Updates
 // `seen`, and numbers the edits from `*seq`. Notes in `copies` every row that left and the kept
@@ -147,6 +148,10 @@ struct EditExcuses
     // "entity\nid" of records whose creation the user gave up after a refusal: the server never
     // had them, and what was made under one lives elsewhere (its list or parent overruled).
     QSet<QString> givenUpCreations;
+    // "entity\nid" -> the number of edits recorded when the user closed the question about a
+    // refusal of the record without pressing a button, and pressed none about it since: closing
+    // gives nothing up, so the edits up to then must reach the server, refusal or not.
+    QHash<QString, qint64> closedUnanswered;
 };
 
 // What the user answered to refusals of no special meaning, as the device noted it.
@@ -162,9 +167,12 @@ struct RefusalAnswers
 // The refusals the user answered that did not end as answered: a record whose refused edit was
 // given up and not edited since must equal the server's row, settled; a task made in a list after
 // its creation was refused must be on the server (under its id or its kept copy's), unless the
-// user deleted it or no longer sees it. `server` is every record of the server, of every user.
+// user deleted it (here, or on another device: the server's last change of it) or no longer sees
+// it. `server` is every record of the server, of every user; `log` the account of this device's
+// (`deviceId`) mutations and the others'.
 QList<Divergence> refusalsUnsettled(const RefusalAnswers &answers, const QList<RecordedEdit> &edits,
-    const QJsonObject &server, const QHash<QString, QList<QJsonObject>> &local, const EditExcuses &excuses);
+    const QString &deviceId, const ServerLog &log, const QJsonObject &server,
+    const QHash<QString, QList<QJsonObject>> &local, const EditExcuses &excuses);
 
 // The edits this device lost. A deletion needs only that the record is deleted on the server; any
 // edit of a record whose last change on the server is another device's deletion was overruled by
@@ -185,9 +193,31 @@ QList<Divergence> lostEdits(const QList<RecordedEdit> &edits, const QString &dev
 
 // Conflicts a device alone on its account was asked about that nobody made: the only writer
 // besides this device is a copy of its own upload that the server held and applied after the
-// retry of that mutation was refused. Any other conflict met alone is a fault of the upload.
+// retry of that mutation was refused, or another device whose change the server applied (the
+// schedule's stand-in for one). Any other conflict met alone is a fault of the upload, except for
+// a record in `withoutRevision` ("entity\nid"): held here in step without a revision, as rows from
+// before revisions were kept, its change names none and meets whatever the server holds.
 // `asked` holds "entity\nid" of each record asked about.
-QList<Divergence> conflictsWithoutAWriter(const QStringList &asked, const QString &deviceId, const ServerLog &log);
+QList<Divergence> conflictsWithoutAWriter(const QStringList &asked, const QString &deviceId,
+    const ServerLog &log, const QSet<QString> &withoutRevision = {});
+
+// A record the server held under another (a task in a list; a sub-task, tag link or key-task mark
+// of a task) when a change of that other record was given up here, and that nobody has changed
+// since: a give-up takes the server's version of the record itself and leaves what the server
+// holds under it as it is. `why` names the give-up for the report.
+struct HeldUnder
+{
+    QString entity;
+    QString id;
+    QString field;
+    QString parentId;
+    bool live = true;
+    QString why;
+};
+
+// The records of `held` that the server no longer holds as it did: gone, deleted or brought back,
+// or moved from under their parent. `server` is every record of the server.
+QList<Divergence> heldUnderChanged(const QList<HeldUnder> &held, const QJsonObject &server);
 
 // Mutations the server applied twice: the same record with the same stored data under two
 // applications. `applied` is the server's log of applied mutations, in order.

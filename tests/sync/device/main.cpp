@@ -12,7 +12,12 @@
 //
 // As in the application, downloads follow the uploads and a conflict is settled by a seeded choice
 // through the conflict step's prompter. A device alone meets conflicts too: a held copy of a
-// request may be applied after its retry was refused and the change given up.
+// request may be applied after its retry was refused and the change given up. The user answers the
+// upload's questions by a seeded choice too, and closes some without pressing a button.
+//
+// Some schedules end with give-ups whose record the server holds in a shape the rest of the
+// schedule does not make: a task another device moved to the trash (the refusal's copy), and rows
+// kept as an application from before revisions kept them.
 //
 // With --serve the device takes its steps one line at a time from the harness (edits, sync runs,
 // faults, sharing, settling, the final check) and answers each with one JSON line, so that two
@@ -40,6 +45,7 @@
 #include "core/sync/CategorySharingService.h"
 #include "core/sync/SyncAll.h"
 #include "core/sync/SyncConflictResolution.h"
+#include "core/sync/SyncEntityDesc.h"
 #include "core/sync/SyncUploadUi.h"
 #include "core/sync/SyncV2All.h"
 #include "core/sync/SyncV2PendingIntentService.h"
@@ -55,6 +61,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -91,8 +98,10 @@ class HarnessDio : public DioManager
 public:
     HarnessDio()
     {
-        QObject::connect(this, &DioManager::retryScheduled, this,
-            [this](const QString &, int, qint64 waitMs) { m_delays.append(Clock::instance().nowMs() + waitMs); });
+        QObject::connect(
+            this, &DioManager::retryScheduled, this, [this](const QString &, int, qint64 waitMs) {
+                m_delays.append(Clock::instance().nowMs() + waitMs);
+            });
     }
     // Requests out and not waiting for a retry's delay.
     int onWire()
@@ -305,6 +314,36 @@ private:
     // back here).
     static QCoro::Task<std::optional<SyncDialogAnswer>> answerQuestion(
         Device *self, SyncDialogRequest request);
+    static SyncDialogAnswer reply(Device *self, const SyncDialogRequest &request);
+    // Whether the user closes the first question about the refused change of `key` without a
+    // button: one in three such records, by the seed.
+    bool closesFirstQuestion(const QString &key) const;
+
+    // --- the schedule's last part, in some schedules: give-ups that must leave the server's own
+    // records as the server holds them ---
+    // A task with a sub-task, a tag link and a key-task mark, all on the server; the user retitles
+    // it while offline, another device moves it to the trash, the server refuses the new title
+    // with its copy (the trashed task) and the user gives the change up; then the other device
+    // restores the task, which the schedule's last sync brings.
+    void endWithTrashedCopyGivenUp();
+    // The device's rows as an application from before revisions kept them (in step, revision 0,
+    // no download cursors); offline, the user renames a list with tasks and retitles a task with
+    // a link and a mark (both refused without the server's copy, and given up), moves a task to
+    // the trash (refused, given up) and deletes a list; then the first download and upload.
+    void endWithRowsFromBeforeRevisions();
+    // The server's records of `entity` as this user sees them, and the key of their ids; the one
+    // of them with id `id` (empty when none).
+    QList<QJsonObject> serverRecords(const QString &entity, QString *idKey);
+    QJsonObject serverRecord(const QString &entity, const QString &id);
+    // The server answers this device's next sending of the record's pending change with error
+    // `code`, naming the record, with its copy of the record or without.
+    void refuseNextSending(const QString &entity, const QString &id, int code, bool withCopy);
+    // A change applied by another device of this user.
+    void applyElsewhere(const QJsonObject &mutation);
+    // What the server holds under `parentId` (by `field`) of the records of `entity`, noted as to
+    // stay so while `why` is given up.
+    void noteHeldUnder(
+        const QString &entity, const QString &field, const QString &parentId, const QString &why);
 
     DeviceOptions o;
     ScopedFakeClock clock;
@@ -342,6 +381,20 @@ private:
     // Records given up whose server's version has not come back yet (it is no edit when it does).
     QSet<QString> givenUpComingBack;
     QSet<QString> givenUpCreations;
+    // Records whose refused change the user gives up whenever asked (the last part's).
+    QSet<QString> givesUp;
+    // Records about whose refusal a question was closed without a button, and those of them not
+    // answered with one since (-> the number of edits recorded then).
+    QSet<QString> closedOnce;
+    QHash<QString, qint64> closedUnanswered;
+    // Questions about a refused assignment so far.
+    int assignmentQuestions = 0;
+    // What the server holds under a record whose change is given up in the last part.
+    QList<HeldUnder> heldUnder;
+    // Records held here in step without a revision (rows from before revisions).
+    QSet<QString> withoutRevision;
+    // Changes applied by another device of the user so far.
+    int madeElsewhere = 0;
     // Lists whose creation was refused once, and those retried that the user means to add a task
     // to; whether a refused change was retried since the last sync (it goes after a wait).
     QSet<QString> creationsRefused;
@@ -385,7 +438,8 @@ template <typename T> T Device::pump(QCoro::Task<T> task)
         }
         // A request out for a while: the server holds it (its reply is to come late), or it is
         // slow. A minute without an answer is a hang: the time-out then ends it.
-        if ((waitingOnWire.elapsed() >= 100 && serverHoldsEveryRequestOut()) || waitingOnWire.elapsed() > 60000) {
+        if ((waitingOnWire.elapsed() >= 100 && serverHoldsEveryRequestOut())
+            || waitingOnWire.elapsed() > 60000) {
             waitingOnWire.invalidate();
             clock->advance(2500);
         }
@@ -395,7 +449,8 @@ template <typename T> T Device::pump(QCoro::Task<T> task)
 
 bool Device::serverHoldsEveryRequestOut()
 {
-    const QJsonObject held = control.call(QStringLiteral("/__test/sync/holding"), { { "deviceId", deviceIdOf(o) } });
+    const QJsonObject held
+        = control.call(QStringLiteral("/__test/sync/holding"), { { "deviceId", deviceIdOf(o) } });
     return held.value(QStringLiteral("open")).toInt() >= dio.onWire();
 }
 
@@ -460,7 +515,8 @@ void Device::setUp()
     SyncV2IntentEnqueueService::setInstance(&intents);
     SyncV2All::resetSchedulerForTests();
     SyncV2All::setPushJob([this] { return uploadRun(); });
-    SyncUploadUi::setAsker([this](SyncDialogRequest request) { return answerQuestion(this, std::move(request)); });
+    SyncUploadUi::setAsker(
+        [this](SyncDialogRequest request) { return answerQuestion(this, std::move(request)); });
     SyncV2All::installDownload();
     SyncConflictResolution::resetForTests();
     SyncConflictResolution::install();
@@ -496,7 +552,8 @@ void Device::setUp()
         }
         // An edit lands between two steps of the run: its first call is queued before the step
         // whose call is being made.
-        if (o.mode == QLatin1String("interleave") && !interleaving && interleaveBudget > 0 && script.chance(35)) {
+        if (o.mode == QLatin1String("interleave") && !interleaving && interleaveBudget > 0
+            && script.chance(35)) {
             interleaving = true;
             --interleaveBudget;
             interleavedEdit(this);
@@ -545,9 +602,8 @@ QCoro::Task<void> Device::recordEdits(Device *self, bool byUser)
     QCoro::Task<QHash<QString, QList<QJsonObject>>> reading = localRowsAsync(self->o.userId);
     const QHash<QString, QList<QJsonObject>> rows = co_await reading;
     const QHash<QString, QString> copiesBefore = self->copies.copyOf;
-    const QList<RecordedEdit> found = detectEdits(
-        &self->seen, rows, deviceIdOf(self->o), &self->editSeq, byUser, &self->copies, self->script.made(),
-        &self->givenUpComingBack);
+    const QList<RecordedEdit> found = detectEdits(&self->seen, rows, deviceIdOf(self->o), &self->editSeq,
+        byUser, &self->copies, self->script.made(), &self->givenUpComingBack);
     for (const RecordedEdit &e : found) {
         self->say(QStringLiteral("edit #%1 of %2 %3: %4")
                       .arg(e.seq)
@@ -728,10 +784,13 @@ int Device::compare()
         // Every parent goes before its children, never beside them: no refusal of a parent, retried
         // or given up, excuses a child sent before it.
         if (r.value(QStringLiteral("code")).toInteger() == 40400
-            && r.value(QStringLiteral("mutation_id")).toString().startsWith(deviceIdOf(o) + QLatin1Char(':'))) {
-            found.append({ r.value(QStringLiteral("type")).toString(), r.value(QStringLiteral("id")).toString(),
-                QStringLiteral("sent before its parent was on the server (%1)")
-                    .arg(r.value(QStringLiteral("data")).toString().left(200)) });
+            && r.value(QStringLiteral("mutation_id"))
+                   .toString()
+                   .startsWith(deviceIdOf(o) + QLatin1Char(':'))) {
+            found.append(
+                { r.value(QStringLiteral("type")).toString(), r.value(QStringLiteral("id")).toString(),
+                    QStringLiteral("sent before its parent was on the server (%1)")
+                        .arg(r.value(QStringLiteral("data")).toString().left(200)) });
         }
     }
     const QJsonObject records
@@ -778,15 +837,18 @@ int Device::compare()
         const QJsonObject member = v.toObject();
         if (member.value(QStringLiteral("userId")).toInteger() == o.userId
             && member.value(QStringLiteral("state")).toInteger() != 1) {
-            excuses.lostRoots.insert(editKey(QStringLiteral("category"), member.value(QStringLiteral("categoryId")).toString()));
+            excuses.lostRoots.insert(
+                editKey(QStringLiteral("category"), member.value(QStringLiteral("categoryId")).toString()));
         }
     }
     excuses.givenUpCreations = givenUpCreations;
+    excuses.closedUnanswered = closedUnanswered;
     found += lostEdits(edits, deviceIdOf(o), bothLogs, everything, local, excuses);
-    found += refusalsUnsettled(refusalAnswers, edits, everything, local, excuses);
+    found += refusalsUnsettled(refusalAnswers, edits, deviceIdOf(o), bothLogs, everything, local, excuses);
     if (!o.serve) {
-        found += conflictsWithoutAWriter(conflictsAsked, deviceIdOf(o), serverLog);
+        found += conflictsWithoutAWriter(conflictsAsked, deviceIdOf(o), serverLog, withoutRevision);
     }
+    found += heldUnderChanged(heldUnder, everything);
     if (found.isEmpty()) {
         return 0;
     }
@@ -802,8 +864,9 @@ int Device::compare()
             storyOf[e.value(QStringLiteral("id")).toString()].append(
                 QStringLiteral("#%1 %2 %3 (%4)")
                     .arg(e.value(QStringLiteral("at")).toInteger())
-                    .arg(applied ? QStringLiteral("rev %1").arg(e.value(QStringLiteral("rev")).toInteger())
-                                 : QStringLiteral("refused %1").arg(e.value(QStringLiteral("code")).toInteger()),
+                    .arg(applied
+                            ? QStringLiteral("rev %1").arg(e.value(QStringLiteral("rev")).toInteger())
+                            : QStringLiteral("refused %1").arg(e.value(QStringLiteral("code")).toInteger()),
                         e.value(QStringLiteral("action")).toString(),
                         e.value(QStringLiteral("mutation_id")).toString().section(QLatin1Char(':'), -2)));
         }
@@ -811,7 +874,8 @@ int Device::compare()
     for (const Divergence &d : found.mid(0, 40)) {
         std::fprintf(stderr, "  %s %s: %s\n", qPrintable(d.entity), qPrintable(d.id), qPrintable(d.what));
         if (storyOf.contains(d.id)) {
-            std::fprintf(stderr, "    server: %s\n", qPrintable(storyOf.value(d.id).join(QStringLiteral(", "))));
+            std::fprintf(
+                stderr, "    server: %s\n", qPrintable(storyOf.value(d.id).join(QStringLiteral(", "))));
         }
     }
     if (found.size() > 40) {
@@ -838,23 +902,46 @@ QCoro::Task<std::optional<SyncConflictResolveAction>> Device::answerConflict(
     if (!keepLocal) {
         self->keptServerAt.insert(editKey(entityType, id), self->editSeq);
         self->keptServerOver.insert(editKey(entityType, id),
-            { local.value(QStringLiteral("syncTime")).toInteger(), local.value(QStringLiteral("version")).toInteger() });
+            { local.value(QStringLiteral("syncTime")).toInteger(),
+                local.value(QStringLiteral("version")).toInteger() });
     }
     co_return keepLocal ? SyncConflictResolveAction::keepLocal : SyncConflictResolveAction::keepServer;
 }
 
 QCoro::Task<std::optional<SyncDialogAnswer>> Device::answerQuestion(Device *self, SyncDialogRequest request)
 {
+    co_return reply(self, request);
+}
+
+bool Device::closesFirstQuestion(const QString &key) const
+{
+    return qHash(key, size_t(o.seed)) % 3 == 0;
+}
+
+SyncDialogAnswer Device::reply(Device *self, const SyncDialogRequest &request)
+{
     // A question has a cancel button; a notice only its confirm button.
     const bool question = !request.cancelText.isEmpty();
     const bool withdrawAssignment = request.okText == QStringLiteral("取消指派");
     // A refusal of no special meaning names its record: a new list is retried once (and then
-    // filled), given up the second time; an edit is given up, or (one in four) retried.
+    // filled), given up the second time; an edit is given up, or (one in four) retried. The first
+    // question about some records is closed without a button, which gives nothing up: it comes
+    // again at a later run.
     static const QRegularExpression named(QStringLiteral("（(category|todo|tag) ([^）]+)）"));
     if (const QRegularExpressionMatch m = named.match(request.content); question && m.hasMatch()) {
         const QString key = editKey(m.captured(1), m.captured(2));
+        if (!self->givesUp.contains(key) && !self->closedOnce.contains(key)
+            && self->closesFirstQuestion(key)) {
+            self->closedOnce.insert(key);
+            self->closedUnanswered.insert(key, self->editSeq);
+            self->retried = true;
+            self->say(QStringLiteral("asked: %1 %2 -> closed without a button")
+                          .arg(request.title, request.content));
+            return SyncDialogAnswer::Closed;
+        }
+        self->closedUnanswered.remove(key);
         bool retry = false;
-        if (request.content.contains(QStringLiteral("新建"))) {
+        if (request.content.contains(QStringLiteral("新建")) && !self->givesUp.contains(key)) {
             retry = !self->creationsRefused.contains(key);
             self->creationsRefused.insert(key);
             if (retry) {
@@ -863,7 +950,7 @@ QCoro::Task<std::optional<SyncDialogAnswer>> Device::answerQuestion(Device *self
                 self->givenUpCreations.insert(key);
             }
         } else {
-            retry = self->choices() % 4 == 0;
+            retry = !self->givesUp.contains(key) && self->choices() % 4 == 0;
             if (!retry) {
                 self->refusalAnswers.givenUpAt.insert(key, self->editSeq);
                 self->givenUpComingBack.insert(key);
@@ -872,7 +959,14 @@ QCoro::Task<std::optional<SyncDialogAnswer>> Device::answerQuestion(Device *self
         self->retried = self->retried || retry;
         self->say(QStringLiteral("asked: %1 %2 -> %3")
                       .arg(request.title, request.content, retry ? request.okText : request.cancelText));
-        co_return retry ? SyncDialogAnswer::Confirmed : SyncDialogAnswer::Cancelled;
+        return retry ? SyncDialogAnswer::Confirmed : SyncDialogAnswer::Cancelled;
+    }
+    // A refused assignment is withdrawn; some questions about one are closed first (the
+    // assignment then stays, as after 「稍后」).
+    if (question && withdrawAssignment && qHash(++self->assignmentQuestions, size_t(self->o.seed)) % 3 == 0) {
+        self->say(
+            QStringLiteral("asked: %1 %2 -> closed without a button").arg(request.title, request.content));
+        return SyncDialogAnswer::Closed;
     }
     // A record refused for want of its parent (sent before it, a fault the check reports) is
     // retried: giving it up would remove what the user made and hide where it went.
@@ -883,8 +977,8 @@ QCoro::Task<std::optional<SyncDialogAnswer>> Device::answerQuestion(Device *self
     self->say(QStringLiteral("asked: %1 %2 %3 -> %4")
                   .arg(request.title, request.content, request.subContent,
                       retry || !question || withdrawAssignment ? request.okText : request.cancelText));
-    co_return retry || !question || withdrawAssignment ? SyncDialogAnswer::Confirmed
-                                                       : SyncDialogAnswer::Cancelled;
+    return retry || !question || withdrawAssignment ? SyncDialogAnswer::Confirmed
+                                                    : SyncDialogAnswer::Cancelled;
 }
 
 // Makes a category of this user's own, uploads it and shares it: the test server learns it as a
@@ -1054,6 +1148,196 @@ bool Device::moveRefusedCategories()
     return moved;
 }
 
+QList<QJsonObject> Device::serverRecords(const QString &entity, QString *idKey)
+{
+    const QJsonObject records
+        = control.call(QStringLiteral("/__test/sync/records"), { { "userId", o.userId } });
+    QList<QJsonObject> out;
+    for (const UploadedType &type : uploadedTypes()) {
+        if (type.entity == entity) {
+            *idKey = type.wireIdKey;
+            for (const QJsonValue &v : records.value(entity).toArray()) {
+                out.append(v.toObject());
+            }
+        }
+    }
+    return out;
+}
+
+QJsonObject Device::serverRecord(const QString &entity, const QString &id)
+{
+    QString idKey;
+    for (const QJsonObject &row : serverRecords(entity, &idKey)) {
+        if (row.value(idKey).toString() == id) {
+            return row;
+        }
+    }
+    return {};
+}
+
+void Device::refuseNextSending(const QString &entity, const QString &id, int code, bool withCopy)
+{
+    const std::shared_ptr<Database> db = test::drive(DBHelper::getDB());
+    const ResultSet rows
+        = test::drive(db->rawQuery(QStringLiteral("SELECT mutationId FROM SyncV2PendingMutation WHERE "
+                                                  "userId = ? AND entityType = ? AND entityId = ? AND "
+                                                  "state = 'pending'"),
+            { o.userId, entity, id }));
+    if (rows.isEmpty()) {
+        say(QStringLiteral("no change of %1 %2 waits to be sent").arg(entity, id));
+        return;
+    }
+    const QString mutationId = rows.at(0, 0).text();
+    const QString reason = code == 40300 ? QStringLiteral("没有修改权限") : QStringLiteral("暂不接受此修改");
+    say(QStringLiteral("the server is to refuse %1 of %2 %3 with %4 %5 its copy")
+            .arg(mutationId, entity, id)
+            .arg(code)
+            .arg(withCopy ? QStringLiteral("and") : QStringLiteral("without")));
+    control.call(QStringLiteral("/__test/sync/script"),
+        { { "deviceId", deviceIdOf(o) }, { "mutationId", mutationId }, { "errorCode", code },
+            { "errorMessage", QStringLiteral("%1（%2 %3）").arg(reason, entity, id) },
+            { "noSnapshot", !withCopy } });
+}
+
+void Device::applyElsewhere(const QJsonObject &mutation)
+{
+    QJsonObject m = mutation;
+    m.insert(
+        QStringLiteral("mutation_id"), QStringLiteral("elsewhere-%1:%2").arg(o.seed).arg(++madeElsewhere));
+    say(QStringLiteral("another device: %1")
+            .arg(QString::fromUtf8(QJsonDocument(m).toJson(QJsonDocument::Compact))));
+    control.call(QStringLiteral("/__test/sync/apply"),
+        { { "userId", o.userId }, { "deviceId", QStringLiteral("elsewhere-%1").arg(o.seed) },
+            { "mutations", QJsonArray { m } } });
+}
+
+void Device::noteHeldUnder(
+    const QString &entity, const QString &field, const QString &parentId, const QString &why)
+{
+    QString idKey;
+    for (const QJsonObject &row : serverRecords(entity, &idKey)) {
+        if (row.value(field).toString() == parentId) {
+            heldUnder.append({ entity, row.value(idKey).toString(), field, parentId,
+                row.value(QStringLiteral("syncState")).toInteger() != -1, why });
+        }
+    }
+}
+
+void Device::endWithTrashedCopyGivenUp()
+{
+    // This part's refusals are its own: the schedule's faults end first.
+    control.call(QStringLiteral("/__test/sync/clear"), { { "deviceId", deviceIdOf(o) } });
+    say(QStringLiteral("last part: a change given up for the server's copy, a task in the trash"));
+    const DeviceScript::TaskFamily family = pump(script.taskFamily(QString()));
+    pump(recordEdits(this, true));
+    sync();
+    const QJsonObject before = serverRecord(QStringLiteral("todo"), family.task);
+    if (before.isEmpty()) {
+        say(QStringLiteral("the task did not reach the server: the part ends here"));
+        return;
+    }
+    network.connected = false;
+    pump(script.retitleTask(family.task));
+    pump(recordEdits(this, true));
+    const qint64 now = Clock::instance().nowMs();
+    applyElsewhere(
+        { { "entity_type", "todo" }, { "action", "delete" }, { "base_rev", before.value("server_rev") },
+            { "payload",
+                QJsonObject { { "todoIndexId", family.task }, { "deleteTime", now }, { "syncTime", now },
+                    { "version", before.value("version").toInteger() + 1 } } } });
+    const QString why
+        = QStringLiteral("a retitle of task %1 was given up for the server's copy, in the trash")
+              .arg(family.task);
+    for (const auto &[entity, field] : { std::pair { "todo", "parentIndexId" },
+             std::pair { "todo_tag", "todoIndexId" }, std::pair { "trob", "todoIndexId" } }) {
+        noteHeldUnder(QLatin1String(entity), QLatin1String(field), family.task, why);
+    }
+    givesUp.insert(editKey(QStringLiteral("todo"), family.task));
+    refuseNextSending(QStringLiteral("todo"), family.task, 40900, true);
+    network.connected = true;
+    sync();
+    // The other device takes the task back out of the trash; the schedule's last sync brings it.
+    const QJsonObject trashed = serverRecord(QStringLiteral("todo"), family.task);
+    const qint64 later = Clock::instance().nowMs();
+    applyElsewhere(
+        { { "entity_type", "todo" }, { "action", "upsert" }, { "base_rev", trashed.value("server_rev") },
+            { "payload",
+                QJsonObject { { "todoIndexId", family.task }, { "deleteTime", 0 }, { "syncTime", later },
+                    { "version", trashed.value("version").toInteger() + 1 } } } });
+}
+
+void Device::endWithRowsFromBeforeRevisions()
+{
+    control.call(QStringLiteral("/__test/sync/clear"), { { "deviceId", deviceIdOf(o) } });
+    say(QStringLiteral(
+        "last part: rows kept as before revisions, changed and given up before the first download"));
+    const QString list = pump(script.list());
+    pump(script.taskIn(list));
+    pump(script.taskIn(list));
+    const DeviceScript::TaskFamily family = pump(script.taskFamily(QString()));
+    const QString trashed = pump(script.taskIn(QString()));
+    const QString deleted = pump(script.list());
+    pump(script.taskIn(deleted));
+    pump(recordEdits(this, true));
+    sync();
+    for (const auto &[entity, id] : { std::pair { "category", list }, std::pair { "todo", family.task },
+             std::pair { "todo", trashed }, std::pair { "category", deleted } }) {
+        if (serverRecord(QLatin1String(entity), id).isEmpty()) {
+            say(QStringLiteral("%1 %2 did not reach the server: the part ends here")
+                    .arg(QLatin1String(entity), id));
+            return;
+        }
+    }
+    // What an application from before revisions kept: every row in step at revision 0, nothing
+    // marked as held by the server, and no download cursor (its next download is its first).
+    const std::shared_ptr<Database> db = test::drive(DBHelper::getDB());
+    for (const UploadedType &type : uploadedTypes()) {
+        if (type.entity == QLatin1String("template")) {
+            continue; // made after revisions came
+        }
+        const QString inStep = QStringLiteral(" WHERE userId = ? AND syncState IN (100, -2)");
+        const ResultSet rows = test::drive(db->rawQuery(
+            QStringLiteral("SELECT %1 FROM %2").arg(type.localIdKey, type.table) + inStep, { o.userId }));
+        for (int i = 0; i < rows.rowCount(); ++i) {
+            withoutRevision.insert(editKey(type.entity, rows.at(i, 0).text()));
+        }
+        test::drive(db->rawUpdate(
+            QStringLiteral("UPDATE %1 SET serverRev = 0").arg(type.table) + inStep, { o.userId }));
+    }
+    test::drive(db->rawDelete(
+        QStringLiteral("DELETE FROM SyncV2PendingMutation WHERE userId = ? AND state = 'server_held'"),
+        { o.userId }));
+    for (const SyncEntityDesc &desc : SyncEntityDesc::all()) {
+        if (!desc.cursorKey.isEmpty()) {
+            test::drive(SpUtil::remove(desc.cursorKey));
+        }
+    }
+    test::drive(SpUtil::remove(SyncV2All::categoryMemberCursorKey()));
+    network.connected = false;
+    pump(script.renameList(list));
+    pump(script.retitleTask(family.task));
+    pump(script.trashTask(trashed));
+    pump(script.deleteList(deleted));
+    pump(recordEdits(this, true));
+    const auto giveUp = [&](const QString &entity, const QString &id, const QString &what) {
+        givesUp.insert(editKey(entity, id));
+        refuseNextSending(entity, id, 40300, false);
+        return QStringLiteral("%1 %2, held without a revision, was given up without the server's copy")
+            .arg(what, id);
+    };
+    noteHeldUnder(QStringLiteral("todo"), QStringLiteral("categoryIndexId"), list,
+        giveUp(QStringLiteral("category"), list, QStringLiteral("a rename of list")));
+    const QString why = giveUp(QStringLiteral("todo"), family.task, QStringLiteral("a retitle of task"));
+    for (const auto &[entity, field] : { std::pair { "todo", "parentIndexId" },
+             std::pair { "todo_tag", "todoIndexId" }, std::pair { "trob", "todoIndexId" } }) {
+        noteHeldUnder(QLatin1String(entity), QLatin1String(field), family.task, why);
+    }
+    giveUp(QStringLiteral("todo"), trashed, QStringLiteral("a move to the trash of task"));
+    // Back online, the application's first sync: a download from revision 0, then the upload.
+    network.connected = true;
+    sync();
+}
+
 int Device::serve()
 {
     setUp();
@@ -1094,7 +1378,8 @@ int Device::run()
                 pump(script.newTree());
                 pump(recordEdits(this, true));
             }
-            if ((o.mode == QLatin1String("faults") || o.mode == QLatin1String("refusals")) && script.chance(75)) {
+            if ((o.mode == QLatin1String("faults") || o.mode == QLatin1String("refusals"))
+                && script.chance(75)) {
                 setFault();
             }
             sync(script.chance(40) ? 1 + script.below(4) : 0);
@@ -1113,6 +1398,17 @@ int Device::run()
                 pump(edit(this));
             }
             sweepDatabaseFaults();
+        }
+        // Some schedules end with changes given up that must leave what the server holds under
+        // their record as it is (a process killed or failing its database steps ends otherwise).
+        if (o.mode == QLatin1String("faults") || o.mode == QLatin1String("interleave")
+            || o.mode == QLatin1String("refusals")) {
+            // Chosen apart from the mode (the seed's rest by 8), so that each mode meets both.
+            if ((o.seed / 8) % 4 == 0) {
+                endWithTrashedCopyGivenUp();
+            } else if ((o.seed / 8) % 4 == 1) {
+                endWithRowsFromBeforeRevisions();
+            }
         }
     }
     killAt = 0;
