@@ -1,6 +1,10 @@
 #include "ServerTestSupport.h"
 
+#include "common/TestEnvironment.h"
+#include "core/base/FakeClock.h"
+
 #include <QCoro/QCoroNetworkReply>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -106,6 +110,29 @@ QJsonObject ServerTest::serverRecord(
 qint64 ServerTest::uniqueUserId()
 {
     return QRandomGenerator::global()->bounded(qint64(1000000), qint64(2000000000));
+}
+
+bool ServerTest::requestOut()
+{
+    const ConnectionPool &pool = DioManager::instance().pool();
+    return pool.inFlight() > 0 || pool.waiting() > 0;
+}
+
+bool ServerTest::untilOnClock(FakeClock &clock, qint64 stepMs, const std::function<bool()> &done, int steps)
+{
+    const QDeadlineTimer deadline(kReplyWaitMs);
+    while (!deadline.hasExpired()) {
+        if (processEventsUntil(done, 50)) {
+            return true;
+        }
+        if (!requestOut()) {
+            if (steps-- <= 0) {
+                break;
+            }
+            clock.advance(stepMs);
+        }
+    }
+    return done();
 }
 
 void ServerTest::signInOnServer(qint64 userId)

@@ -4,6 +4,12 @@
 
 #include <QNetworkAccessManager>
 
+#include <functional>
+
+namespace tarnwick {
+class FakeClock;
+}
+
 namespace tarnwick::test {
 
 // Tests against the local test server: the client points at it, every test has its own device id
@@ -32,6 +38,20 @@ protected:
     void signInOnServer(qint64 userId);
     // A user id no other test process uses.
     static qint64 uniqueUserId();
+
+    // A request of the client is out or waiting for a connection. Its connect and receive
+    // time-outs run on the test's clock meanwhile, so the clock must not move on.
+    static bool requestOut();
+    // Waits until `done` holds, letting replies arrive; whenever no request is out, moves `clock`
+    // on by `stepMs` (at most `steps` times) so that what waits on the clock between requests
+    // (a poll interval, a back-off) comes due. However slowly a loaded machine delivers a reply,
+    // the clock stands still until it is there: no time-out comes due for it. Gives up once the
+    // steps are spent with nothing out, or after a minute of real time (a hang).
+    static bool untilOnClock(
+        FakeClock &clock, qint64 stepMs, const std::function<bool()> &done, int steps = 200);
+    // Real time granted to a wait for the server's replies: long enough for a loaded machine,
+    // short enough that a hang fails the test.
+    static constexpr int kReplyWaitMs = 60000;
 
     QString deviceId;
     QString token;

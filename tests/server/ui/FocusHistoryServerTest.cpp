@@ -4,10 +4,10 @@
 #include "core/base/FakeClock.h"
 #include "core/db/CoreDataDao.h"
 #include "core/db/DBHelper.h"
-#include "core/model/Todo.h"
 #include "core/focus/CurrentFocusTodoNotifier.h"
 #include "core/focus/FocusHistoryNotifier.h"
 #include "core/focus/TomatoController.h"
+#include "core/model/Todo.h"
 #include "core/sync/SyncV2All.h"
 #include "ui/focus/FocusHistoryAddRecordDialog.h"
 #include "ui/focus/FocusHistoryListModel.h"
@@ -82,7 +82,8 @@ protected:
             { { "userId", userId }, { "deviceId", "phone" }, { "mutations", mutations } })
                                        .value(QStringLiteral("results"))
                                        .toArray();
-        return results.isEmpty() ? 0 : results.last().toObject().value(QStringLiteral("applied_rev")).toInteger();
+        return results.isEmpty() ? 0
+                                 : results.last().toObject().value(QStringLiteral("applied_rev")).toInteger();
     }
     static QJsonObject focusRecord(
         const QString &id, const QDateTime &start, qint64 seconds, const QString &todo = {})
@@ -214,6 +215,8 @@ TEST_F(FocusHistoryServerTest, AFinishedPeriodShowsInTheHistoryPanel)
     providers->container().read(currentFocusTodoIndexIdProvider).setTodoIndexId(QStringLiteral("todo-write"));
     auto &timer = providers->container().read(tomatoTimerControllerProvider);
     timer.start();
+    // A request still out would meet its time-out in the 25 minutes.
+    ASSERT_TRUE(processEventsUntil([] { return !requestOut(); }, kReplyWaitMs));
     clock.clock.advance(25 * 60 * 1000);
     QCoreApplication::processEvents();
     EXPECT_EQ(timer.value().phase, TomatoPhase::resting);

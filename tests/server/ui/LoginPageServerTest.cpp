@@ -11,10 +11,10 @@
 #include "core/shell/ThemeInfo.h"
 #include "ui/account/LoginPage.h"
 #include "ui/account/LoginPromotionPicture.h"
-#include "ui/account/WelcomeTextWidget.h"
 #include "ui/account/QrCodeView.h"
 #include "ui/account/RightLoginPage.h"
 #include "ui/account/SignOutConfirm.h"
+#include "ui/account/WelcomeTextWidget.h"
 #include "ui/toolkit/ModalHost.h"
 #include "ui/toolkit/ToolkitTheme.h"
 
@@ -83,15 +83,9 @@ protected:
         return QString();
     }
     // Lets replies arrive and the waits between requests pass on the fake clock.
-    bool until(const std::function<bool()> &done, int rounds = 200)
+    bool until(const std::function<bool()> &done)
     {
-        for (int i = 0; i < rounds; ++i) {
-            if (processEventsUntil(done, 50)) {
-                return true;
-            }
-            clock->advance(RightLoginPage::kPollIntervalMs);
-        }
-        return done();
+        return untilOnClock(clock.clock, RightLoginPage::kPollIntervalMs, done);
     }
     QString latestTempToken(const QString &not_ = {})
     {
@@ -145,7 +139,7 @@ protected:
                 }
                 return found != nullptr;
             },
-            5000);
+            kReplyWaitMs);
         return found;
     }
     // The last code the simulated phone received.
@@ -256,7 +250,7 @@ TEST_F(LoginPageServerTest, ScanStateFailuresBackOff)
     fault("/account/getScanState", "envelope", 2, { { "code", 500 }, { "msg", "服务繁忙" } });
     open();
     ASSERT_TRUE(processEventsUntil(
-        [&] { return arrivals("/account/getScanState") >= 1 && !toasts.isEmpty(); }, 5000));
+        [&] { return arrivals("/account/getScanState") >= 1 && !toasts.isEmpty(); }, kReplyWaitMs));
     EXPECT_EQ(toastsOf(ToastType::error).value(0), QStringLiteral("error code = 500, massage = 服务繁忙"));
     clock->advance(RightLoginPage::kPollIntervalMs);
     processEventsUntil([] { return false; }, 300);
@@ -299,7 +293,7 @@ TEST_F(LoginPageServerTest, TextMessageRegistration)
     const QString number = uniquePhone();
     child<QLineEdit>("phone")->setText(number);
     child<QPushButton>("getCode")->click();
-    ASSERT_TRUE(processEventsUntil([&] { return panel()->countdown() == 60; }, 5000));
+    ASSERT_TRUE(processEventsUntil([&] { return panel()->countdown() == 60; }, kReplyWaitMs));
     EXPECT_TRUE(toastsOf(ToastType::success).contains(QStringLiteral("验证码已发送")));
     clock->advance(1000);
     EXPECT_EQ(child<QPushButton>("getCode")->text(), QStringLiteral("59s"));
@@ -317,6 +311,8 @@ TEST_F(LoginPageServerTest, TextMessageRegistration)
     EXPECT_TRUE(toastsOf(ToastType::success).contains(QStringLiteral("注册成功")));
     const WelcomeState welcome = globalProviderContainer().read(welcomeStateProvider).value();
     EXPECT_FALSE(welcome.page(7) || welcome.page(8));
+    // The first sync's requests end before the minute passes: it would be their time-out too.
+    ASSERT_TRUE(processEventsUntil([] { return !requestOut(); }, kReplyWaitMs));
     clock->advance(59000);
     if (page) {
         EXPECT_EQ(child<QPushButton>("getCode")->text(), QStringLiteral("获取验证码"));
@@ -491,8 +487,8 @@ TEST_F(LoginPageServerTest, WelcomeLineAndLoadingCardReadInBothThemes)
         SCOPED_TRACE(dark ? "dark" : "light");
         ToolkitTheme::setDataForTests(ThemeInfoNotifier::buildThemeData(ThemeInfo { dark ? 2 : 1, 0 }, dark));
         open();
-        ASSERT_TRUE(
-            processEventsUntil([&] { return held("/account/pcGetTempToken") >= (dark ? 2 : 1); }, 5000));
+        ASSERT_TRUE(processEventsUntil(
+            [&] { return held("/account/pcGetTempToken") >= (dark ? 2 : 1); }, kReplyWaitMs));
         EXPECT_EQ(overlayText(), QStringLiteral("正在刷新..."));
         const QImage picture = page->grab().toImage();
         const QColor surface = ToolkitTheme::color(ToolkitTheme::scheme().surface);
@@ -554,5 +550,5 @@ TEST_F(LoginPageServerTest, SignOutByHandConfirmsTheUnsentChanges)
     ASSERT_NE(ok, nullptr);
     ok->click();
     ASSERT_TRUE(processEventsUntil(
-        [&] { return !user().isLogin() && scalar("SELECT COUNT(*) FROM Todo") == 0; }, 5000));
+        [&] { return !user().isLogin() && scalar("SELECT COUNT(*) FROM Todo") == 0; }, kReplyWaitMs));
 }

@@ -546,7 +546,15 @@ QList<Divergence> lostEdits(const QList<RecordedEdit> &edits, const QString &dev
             if (kept) {
                 continue;
             }
-            if (underGivenUp(name, value)
+            // A move into a list the user has lost since, which the record here left with the
+            // loss: the move is overruled by it (the record stays the user's, outside that list),
+            // whether its refusal was retried, closed or still waited to be sent.
+            const bool movedIntoLostList = name == QLatin1String("categoryIndexId")
+                && !value.toString().isEmpty()
+                && (excuses.lostRoots.contains(editKey(QStringLiteral("category"), value.toString()))
+                    || excuses.unseen.contains(editKey(QStringLiteral("category"), value.toString())))
+                && (here == localRows.constEnd() || !sameValue(here->value(name), value));
+            if (movedIntoLostList || underGivenUp(name, value)
                 || (stampsWentWithTheMove
                     && (name == QLatin1String("syncTime") || name == QLatin1String("version")))) {
                 continue;

@@ -183,7 +183,8 @@ QList<Divergence> refusalsUnsettled(const RefusalAnswers &answers, const QList<R
 // the user kept the server's version; or the server refused that value and the record here now
 // equals the server's row, settled (the user gave the change up, or its refused part was undone),
 // or, gone from this device with a shared list the user lost, it left settled, holding a value of
-// the field the server held (the refused part undone before the list went).
+// the field the server held (the refused part undone before the list went); a move into a list
+// the user lost since, which the record here has left, was overruled by the loss.
 // A refusal alone settles nothing: a change held here, unsent, is lost. The edits of a record that
 // left the device for a kept copy are kept when the copy holds their values (a field the copy sets
 // anew excepted) and the copy's own edits reach the server; a deletion never comes back as a copy.
