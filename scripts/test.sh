@@ -2,8 +2,9 @@
 # Installs what is missing, builds and runs all tests:
 # - the UI tests and the oracle tests in the development build (build/dev), each test in its
 #   own process, then each UI test binary once as a whole;
-# - the real-window tests of the development build, one at a time in a private window session
-#   (Xvfb and openbox on a free display, scripts/with-window-session.sh);
+# - the real-window tests of the development build in two private window sessions side by side
+#   (each Xvfb and openbox on a free display, scripts/with-window-session.sh), one test at a time
+#   in each;
 # - the sync fault harness in the development build (seeded device processes against a test
 #   server of its own; tests/sync, ctest label sync_harness), in the same ctest run as the
 #   real-window tests;
@@ -26,10 +27,12 @@ export TZ=Asia/Shanghai LC_ALL=C.UTF-8 LANG=C.UTF-8 QT_QPA_PLATFORM=offscreen
 (cd "$root/build/dev" && ctest --output-on-failure --parallel "$(nproc)" --timeout 600 -L '^(ui_|oracle$)' "$@")
 "$root/scripts/test-whole-binaries.sh" "$root/build/dev/tests" 'test_ui_*'
 # The sync fault harness (seeded device processes against a test server of its own) and the
-# real-window tests (one at a time: they share the session's display) in one run of two jobs: the
-# window tests leave most of a core idle while they wait on the X server, and the harness takes
-# it. scripts/soak-multiprocess.sh runs them the same way.
-(cd "$root/build/dev" && "$root/scripts/with-window-session.sh" \
-  ctest --output-on-failure --parallel 2 --timeout 600 -L '^(sync_harness|window)$' "$@")
+# real-window tests in one run of two jobs: the harness starts first and runs beside one window
+# test at a time, as it always has (the window tests leave most of a core idle while they wait on
+# the X server, and the harness takes it); once it is done, two window tests run at once, each on
+# a display of its own (ctest hands out the two sessions' displays as the resource x_display).
+(cd "$root/build/dev" && "$root/scripts/with-window-session.sh" --sessions 2 \
+  sh -c 'exec ctest --resource-spec-file "$TARNWICK_WINDOW_RESOURCE_SPEC" "$@"' ctest \
+  --output-on-failure --parallel 2 --timeout 600 -L '^(sync_harness|window)$' "$@")
 "$root/scripts/test-sanitized.sh" "$@"
 "$root/scripts/test-optimized.sh"

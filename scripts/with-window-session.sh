@@ -6,18 +6,33 @@
 # is set, never on a user's own desktop). Both servers end with the command; its exit code is
 # returned.
 #
+# --sessions N starts N such desktops side by side, each on a display of its own, so that N tests
+# can drive a window at once: TARNWICK_WINDOW_TEST_DISPLAYS names their displays (DISPLAY and
+# TARNWICK_WINDOW_TEST_DISPLAY the first), one XAUTHORITY holds the cookies of all, and
+# TARNWICK_WINDOW_RESOURCE_SPEC is a ctest resource specification with one x_display per
+# desktop, for `ctest --resource-spec-file` (a real-window test asks for one x_display and draws
+# on the desktop of that index).
+#
 # On a loaded machine a server can be slow to come up or fail to: the manager starts only once
 # the display has answered a client, and a start that fails in any step is given up whole and
 # made again with a fresh server on a new free display, up to three times; then the logs of every
 # try are printed and the exit code is 2.
-# Usage: scripts/with-window-session.sh [--screen WxHxDEPTH] command [arguments...]
+# Usage: scripts/with-window-session.sh [--screen WxHxDEPTH] [--sessions N] command [arguments...]
 set -euo pipefail
 
 screen=1920x1200x24
-if [ "${1:-}" = "--screen" ]; then
-  screen=${2:?screen size}
-  shift 2
-fi
+sessions=1
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --screen) screen=${2:?screen size}; shift 2 ;;
+    --sessions) sessions=${2:?number of sessions}; shift 2 ;;
+    *) break ;;
+  esac
+done
+case "$sessions" in
+  [1-9]) ;;
+  *) echo "$0: --sessions takes 1 to 9" >&2; exit 2 ;;
+esac
 [ $# -gt 0 ] || { echo "usage: $0 [--screen WxHxDEPTH] command [arguments...]" >&2; exit 2; }
 for tool in Xvfb xauth openbox xprop xdpyinfo timeout; do
   command -v "$tool" >/dev/null || { echo "$0: $tool is missing (scripts/install-deps.sh installs it)" >&2; exit 2; }
@@ -31,14 +46,20 @@ step_seconds=30
 session=$(mktemp -d "${TMPDIR:-/tmp}/tarnwick-x.XXXXXX")
 xvfb_pid=""
 wm_pid=""
+# The servers of the desktops already up.
+started_pids=()
+stop_pid() {
+  if [ -n "$1" ]; then kill "$1" 2>/dev/null || true; wait "$1" 2>/dev/null || true; fi
+}
 stop_servers() {
-  if [ -n "$wm_pid" ]; then kill "$wm_pid" 2>/dev/null || true; wait "$wm_pid" 2>/dev/null || true; fi
-  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; fi
+  stop_pid "$wm_pid"
+  stop_pid "$xvfb_pid"
   wm_pid=""
   xvfb_pid=""
 }
 cleanup() {
   stop_servers
+  for pid in "${started_pids[@]}"; do stop_pid "$pid"; done
   rm -rf "$session"
 }
 trap cleanup EXIT
@@ -83,7 +104,7 @@ start_session() {
   Xvfb -displayfd 3 -auth "$XAUTHORITY" -nolisten tcp -noreset -screen 0 "$screen" \
     3>"$dir/display" >"$dir/xvfb.log" 2>&1 &
   xvfb_pid=$!
-  if ! wait_for "$xvfb_pid" '[ -n "$(tr -dc 0-9 <"$dir/display")" ]'; then
+  if ! wait_for "$xvfb_pid" '[ -n "$(tr -dc 0-9 2>/dev/null <"$dir/display")" ]'; then
     fail_step "$dir" "$xvfb_pid" "the X server named no display"
     return 1
   fi
@@ -105,26 +126,48 @@ start_session() {
   fi
 }
 
-started=false
-for try in $(seq 1 "$tries"); do
-  if start_session "$session/$try"; then
-    started=true
-    break
-  fi
-  echo "$0: start $try of $tries failed: $(cat "$session/$try/failed")" >&2
-  stop_servers
-done
-if ! $started; then
+# Starts desktop $1 (of --sessions), trying again on a fresh display as above.
+start_desktop() {
+  local n=$1 try
+  for try in $(seq 1 "$tries"); do
+    if start_session "$session/$n.$try"; then
+      started_pids+=("$wm_pid" "$xvfb_pid")
+      wm_pid=""
+      xvfb_pid=""
+      return 0
+    fi
+    echo "$0: start $try of $tries failed: $(cat "$session/$n.$try/failed")" >&2
+    stop_servers
+  done
   echo "$0: gave up after $tries starts" >&2
   for try in $(seq 1 "$tries"); do
     for log in xvfb openbox; do
-      [ -f "$session/$try/$log.log" ] || continue
+      [ -f "$session/$n.$try/$log.log" ] || continue
       echo "--- start $try: $log log ---" >&2
-      cat "$session/$try/$log.log" >&2
+      cat "$session/$n.$try/$log.log" >&2
     done
   done
-  exit 2
-fi
+  return 1
+}
+
+displays=()
+: >"$session/Xauthority"
+for n in $(seq 1 "$sessions"); do
+  start_desktop "$n" || exit 2
+  displays+=("$DISPLAY")
+  # Only the desktop's own display: its file also names :0 for the server's start.
+  xauth -q -f "$XAUTHORITY" extract - "$DISPLAY" | xauth -q -f "$session/Xauthority" merge -
+done
+export XAUTHORITY=$session/Xauthority
+export DISPLAY=${displays[0]}
+export TARNWICK_WINDOW_TEST_DISPLAYS="${displays[*]}"
+spec='{"version":{"major":1,"minor":0},"local":[{"x_display":['
+for i in "${!displays[@]}"; do
+  [ "$i" -eq 0 ] || spec+=','
+  spec+="{\"id\":\"$i\",\"slots\":1}"
+done
+echo "$spec]}]}" >"$session/resources.json"
+export TARNWICK_WINDOW_RESOURCE_SPEC=$session/resources.json
 
 export TARNWICK_WINDOW_TEST_DISPLAY=$DISPLAY
 set +e

@@ -23,8 +23,11 @@ if(TARNWICK_BUILD_UI)
   add_executable(test_screenshot_parts ${CMAKE_CURRENT_SOURCE_DIR}/screenshots/PictureDifferenceTest.cpp)
   target_link_libraries(test_screenshot_parts PRIVATE tarnwick_shots)
   tarnwick_test_binary(test_screenshot_parts tarnwick_test_ui_main)
+  # They run after the self-check, which makes ctest start the self-check first: a cold ctest
+  # starts the tests that others wait for (the server fixture's tests) before any other, whatever
+  # its cost, and the self-check, the longest test of its stage, would wait behind them.
   gtest_discover_tests(test_screenshot_parts
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS ui_screenshots)
+    PROPERTIES LABELS ui_screenshots DEPENDS screenshot_self_check)
 endif()

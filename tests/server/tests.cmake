@@ -48,7 +48,7 @@ if(TARNWICK_BUILD_UI)
 endif()
 
 # The sign-in journeys in the real window against the same server: the real-window stage (label
-# window, one X display at a time) with the server fixture. The journeys live apart from
+# window, an X display of its own) with the server fixture. The journeys live apart from
 # test_window so that the other real-window tests need no server.
 if(TARNWICK_BUILD_UI)
   add_executable(test_server_window
@@ -71,7 +71,7 @@ if(TARNWICK_BUILD_UI)
   gtest_discover_tests(test_server_window
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS window RESOURCE_LOCK x_window_session TIMEOUT 120 FIXTURES_REQUIRED net_server
+    PROPERTIES LABELS window RESOURCE_GROUPS x_display:1 TIMEOUT 120 FIXTURES_REQUIRED net_server
       ENVIRONMENT "TARNWICK_TEST_SERVER_STATE=${net_server_state}")
 endif()
 

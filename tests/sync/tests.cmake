@@ -18,3 +18,9 @@ tarnwick_add_node_test(sync_harness_pairs ${CMAKE_CURRENT_SOURCE_DIR}/sync/harne
 # pairs: 274 s, and about a tenth more since the two-user schedules end with a second shared
 # list), well over three times a quiet run: a slow machine never fails them, a hang still ends.
 set_tests_properties(sync_harness sync_harness_pairs PROPERTIES LABELS sync_harness TIMEOUT 1000)
+# The two runs take turns, each beside at most one other test of a two-job stage (its schedules
+# are timed, so it keeps the load it was measured with), and a cold ctest starts them first, the
+# longer one before the other: they are the longest tests of their stage.
+set_tests_properties(sync_harness sync_harness_pairs PROPERTIES RESOURCE_LOCK sync_harness_run)
+set_tests_properties(sync_harness_pairs PROPERTIES COST 2000)
+set_tests_properties(sync_harness PROPERTIES COST 1500)
