@@ -21,10 +21,11 @@ CategoryRepository &CategoryRepository::instance()
 QCoro::Task<qint64> CategoryRepository::insert(CategoryEntity category)
 {
     const qint64 maxTrend = co_await CategoryDao::instance().getMaxTrend();
-    const CategoryEntity stamped = stampedNew(category, TrendMath::add(maxTrend, GenerateUtil::generateTrendDelta()),
-        SpUtil::getInt(QStringLiteral("userId"), -1), Clock::instance().nowMs());
+    const CategoryEntity stamped
+        = stampedNew(category, TrendMath::add(maxTrend, GenerateUtil::generateTrendDelta()),
+            SpUtil::getInt(QStringLiteral("userId"), -1), Clock::instance().nowMs());
     LogUtil::d(QStringLiteral("newEntity: ") + stamped.toString());
-    QCoro::Task<qint64> inserting = CategoryDao::instance().insert(stamped, true);
+    QCoro::Task<qint64> inserting = CategoryDao::instance().insertUnderLivingParent(stamped);
     co_return co_await inserting;
 }
 

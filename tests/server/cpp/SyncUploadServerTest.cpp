@@ -971,6 +971,21 @@ TEST_F(SyncUploadServerTest, AGivenUpParentLeavesNothingNamingIt)
     const QJsonObject there = serverRow(QStringLiteral("todo"), QStringLiteral("todoIndexId"), inFlight);
     EXPECT_EQ(there.value(QStringLiteral("categoryIndexId")).toString(), QString());
     EXPECT_EQ(there.value(QStringLiteral("title")).toString(), QStringLiteral("路上"));
+
+    // A sub-list the user makes in the list from a view drawn before it left (the choice made, the
+    // give-up settled, then the write) takes the top level too, and goes up without a question.
+    const QString late = uid("gonelate");
+    const qsizetype asked = dialogs.size();
+    drive(CategoryService::instance().insert(
+        CategoryEntity { .categoryIndexId = late, .parentIndexId = list, .title = late }));
+    push();
+    ASSERT_TRUE(category(late));
+    EXPECT_EQ(category(late)->parentIndexId, QString());
+    EXPECT_EQ(serverRow(QStringLiteral("category"), QStringLiteral("categoryIndexId"), late)
+                  .value(QStringLiteral("parentIndexId"))
+                  .toString(),
+        QString());
+    EXPECT_EQ(dialogs.size(), asked);
     for (const QJsonValue &r : refusals()) {
         EXPECT_NE(r.toObject().value(QStringLiteral("code")).toInteger(), 40400)
             << qPrintable(QJsonDocument(r.toObject()).toJson());
