@@ -512,16 +512,30 @@ QList<Divergence> lostEdits(const QList<RecordedEdit> &edits, const QString &dev
                     name == QLatin1String("categoryIndexId") ? QStringLiteral("category") : edit.entity,
                     value.toString()));
         };
-        // An edit that only moved the record under such a record: its stamps went with the move,
-        // when the record left from under it as an edit of this device's own (which a later
-        // refusal given up may have kept from the server).
+        // A move into a list the user has lost since (a task's list, a list's parent), which the
+        // record here has left with the loss: overruled by it (the record stays the user's,
+        // outside that list), whether its refusal was retried, closed or it still waited to be sent.
+        const auto intoLostList = [&](const QString &name, const QJsonValue &value) {
+            const bool place = name == QLatin1String("categoryIndexId")
+                || (edit.entity == QLatin1String("category") && name == QLatin1String("parentIndexId"));
+            const QString list = editKey(QStringLiteral("category"), value.toString());
+            return place && !value.toString().isEmpty()
+                && (excuses.lostRoots.contains(list) || excuses.unseen.contains(list))
+                && (here == localRows.constEnd() || !sameValue(here->value(name), value));
+        };
+        const auto movedAway = [&](const QString &name, const QJsonValue &value) {
+            return underGivenUp(name, value) || intoLostList(name, value);
+        };
+        // An edit that only moved the record under such a record, or into such a list: its stamps went with
+        // the move, when the record left from under it as an edit of this device's own (which a later refusal
+        // given up may have kept from the server).
         bool movedUnderGivenUp = false;
         bool onlyMoved = true;
         for (auto field = edit.fields.constBegin(); field != edit.fields.constEnd(); ++field) {
             if (field.key() == QLatin1String("syncTime") || field.key() == QLatin1String("version")) {
                 continue;
             }
-            if (underGivenUp(field.key(), field.value())) {
+            if (movedAway(field.key(), field.value())) {
                 movedUnderGivenUp = true;
             } else {
                 onlyMoved = false;
@@ -546,15 +560,7 @@ QList<Divergence> lostEdits(const QList<RecordedEdit> &edits, const QString &dev
             if (kept) {
                 continue;
             }
-            // A move into a list the user has lost since, which the record here left with the
-            // loss: the move is overruled by it (the record stays the user's, outside that list),
-            // whether its refusal was retried, closed or still waited to be sent.
-            const bool movedIntoLostList = name == QLatin1String("categoryIndexId")
-                && !value.toString().isEmpty()
-                && (excuses.lostRoots.contains(editKey(QStringLiteral("category"), value.toString()))
-                    || excuses.unseen.contains(editKey(QStringLiteral("category"), value.toString())))
-                && (here == localRows.constEnd() || !sameValue(here->value(name), value));
-            if (movedIntoLostList || underGivenUp(name, value)
+            if (movedAway(name, value)
                 || (stampsWentWithTheMove
                     && (name == QLatin1String("syncTime") || name == QLatin1String("version")))) {
                 continue;
@@ -623,7 +629,11 @@ QList<Divergence> lostEdits(const QList<RecordedEdit> &edits, const QString &dev
                                        = a.applied ? carried(*type, a, name) : std::nullopt;
                                    return w && sameValue(*w, leftValue);
                                });
-                        kept = stateOf(*left, QStringLiteral("syncState")) == 100 && serverHeld;
+                        // Settled, or the refused value itself undone (a refused move put back
+                        // where the server held the record) while something else still waited.
+                        kept = serverHeld
+                            && (stateOf(*left, QStringLiteral("syncState")) == 100
+                                || !sameValue(leftValue, value));
                         // Or still the change the user gave up when the list was lost (every refusal
                         // the user is asked about is given up here): a change given up is not kept.
                         const bool askedAbout
