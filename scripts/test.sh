@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and runs all tests:
 # - the UI tests and the oracle tests in the development build (build/dev), each test in its
-#   own process, then each UI test binary once as a whole;
+#   own process, and each UI test binary once as a whole (label ui_whole, started last);
 # - the real-window tests of the development build in two private window sessions side by side
 #   (each Xvfb and openbox on a free display, scripts/with-window-session.sh), one test at a time
 #   in each;
@@ -25,7 +25,6 @@ root=$(cd "$(dirname "$0")/.." && pwd)
   -- tarnwick tarnwick_normal_stage_tests
 export TZ=Asia/Shanghai LC_ALL=C.UTF-8 LANG=C.UTF-8 QT_QPA_PLATFORM=offscreen
 (cd "$root/build/dev" && ctest --output-on-failure --parallel "$(nproc)" --timeout 600 -L '^(ui_|oracle$)' "$@")
-"$root/scripts/test-whole-binaries.sh" "$root/build/dev/tests" 'test_ui_*'
 # The sync fault harness (seeded device processes against a test server of its own) and the
 # real-window tests in one run of two jobs: the harness starts first and runs beside one window
 # test at a time, as it always has (the window tests leave most of a core idle while they wait on

@@ -629,7 +629,11 @@ QList<Divergence> lostEdits(const QList<RecordedEdit> &edits, const QString &dev
                                        = a.applied ? carried(*type, a, name) : std::nullopt;
                                    return w && sameValue(*w, leftValue);
                                });
-                        kept = stateOf(*left, QStringLiteral("syncState")) == 100 && serverHeld;
+                        // Settled, or the refused value itself undone (a refused move put back
+                        // where the server held the record) while something else still waited.
+                        kept = serverHeld
+                            && (stateOf(*left, QStringLiteral("syncState")) == 100
+                                || !sameValue(leftValue, value));
                         // Or still the change the user gave up when the list was lost (every refusal
                         // the user is asked about is given up here): a change given up is not kept.
                         const bool askedAbout
