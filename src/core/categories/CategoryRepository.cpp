@@ -4,7 +4,10 @@
 #include "core/base/LogUtil.h"
 #include "core/base/SpUtil.h"
 #include "core/db/CategoryDao.h"
+#include "core/db/DBHelper.h"
+#include "core/db/Database.h"
 #include "core/sync/EditStamp.h"
+#include "core/sync/ParentPlacement.h"
 #include "core/sync/SyncEntityDesc.h"
 #include "core/sync/SyncLocalRemoval.h"
 #include "core/tasks/TrendMath.h"
@@ -25,7 +28,7 @@ QCoro::Task<qint64> CategoryRepository::insert(CategoryEntity category)
         = stampedNew(category, TrendMath::add(maxTrend, GenerateUtil::generateTrendDelta()),
             SpUtil::getInt(QStringLiteral("userId"), -1), Clock::instance().nowMs());
     LogUtil::d(QStringLiteral("newEntity: ") + stamped.toString());
-    QCoro::Task<qint64> inserting = CategoryDao::instance().insertUnderLivingParent(stamped);
+    QCoro::Task<qint64> inserting = write(stamped, true, std::nullopt, true);
     co_return co_await inserting;
 }
 
@@ -37,8 +40,27 @@ QCoro::Task<int> CategoryRepository::update(CategoryEntity category, bool notify
     const std::optional<CategoryEntity> stored = co_await reading;
     const CategoryEntity stamped
         = EditStamp::over(lists, std::move(category), stored, Clock::instance().nowMs());
-    QCoro::Task<int> updating = CategoryDao::instance().update(stamped, notify);
-    co_return co_await updating;
+    QCoro::Task<qint64> updating = write(stamped, false, stored, notify);
+    co_return int(co_await updating);
+}
+
+QCoro::Task<qint64> CategoryRepository::write(
+    CategoryEntity row, bool isNew, std::optional<CategoryEntity> stored, bool notify)
+{
+    Batch writes;
+    if (isNew) {
+        CategoryDao::addInsert(writes, row);
+    } else {
+        CategoryDao::addUpdate(writes, row);
+    }
+    ParentPlacement::addTo(writes, row, stored);
+    std::shared_ptr<Database> db = co_await DBHelper::getDB();
+    QCoro::Task<QList<qint64>> committing = db->commit(writes);
+    const QList<qint64> results = co_await committing;
+    if (notify) {
+        refreshStream();
+    }
+    co_return results.value(0);
 }
 
 CategoryEntity CategoryRepository::stampedNew(

@@ -8,6 +8,7 @@
 #include <QCoroTask>
 
 #include <memory>
+#include <optional>
 
 namespace tarnwick {
 
@@ -19,6 +20,8 @@ namespace tarnwick {
 //   update: the edit of a copy read before, over the stored row (EditStamp::over): the sync
 //           state an edit leaves on the stored state (0 stays 0, a deletion stays a deletion,
 //           anything else becomes 1); version + 1; syncTime now.
+//   insert and update write in one transaction, which leaves a parent list the write sets that is
+//   gone for good by then: the list goes to the top level (ParentPlacement).
 //   delete: the stored row decides: one the server cannot have (see SyncLocalRemoval) is
 //           removed with its queued mutation; any other is marked -1 with deleteTime =
 //           syncTime = now and version + 1, so the upload can tell the server.
@@ -51,6 +54,11 @@ public:
 
 private:
     CategoryRepository() = default;
+    // Writes the row, new or an edit of `stored` (none when missing), in one transaction, notified
+    // when asked. A parent list the write files it under that is gone for good by then is left
+    // (ParentPlacement). The new row's number (0 when none was stored), or the rows changed.
+    QCoro::Task<qint64> write(
+        CategoryEntity row, bool isNew, std::optional<CategoryEntity> stored, bool notify);
 };
 
 } // namespace tarnwick

@@ -6,6 +6,7 @@ namespace tarnwick {
 
 Batch::Batch()
     : m_operations(std::make_shared<std::vector<Operation>>())
+    , m_last(std::make_shared<std::vector<Operation>>())
 {
 }
 
@@ -45,11 +46,18 @@ void Batch::remove(const QString &table, const QString &where, const QList<Field
     rawDelete(SqlBuilder::remove(table, where), whereArgs);
 }
 
+void Batch::executeLast(const QString &sql, const QList<FieldValue> &args)
+{
+    m_last->push_back({ sql, args, false });
+}
+
 int Batch::runOn(SqlConnection &c) const
 {
     int changed = 0;
-    for (const Operation &op : *m_operations) {
-        changed += c.execute(op.sql, op.args);
+    for (const std::vector<Operation> *ops : { m_operations.get(), m_last.get() }) {
+        for (const Operation &op : *ops) {
+            changed += c.execute(op.sql, op.args);
+        }
     }
     return changed;
 }

@@ -4,6 +4,9 @@
 #include "core/base/LogUtil.h"
 #include "core/base/SpUtil.h"
 #include "core/db/CoreDataDao.h"
+#include "core/db/DBHelper.h"
+#include "core/db/Database.h"
+#include "core/sync/ParentPlacement.h"
 #include "core/tasks/CoreDataStamp.h"
 #include "core/toolkit/GenerateUtil.h"
 
@@ -28,26 +31,50 @@ QCoro::Task<int> CoreDataRepository::insert(Todo todo, bool notify, std::optiona
             .maxTrend = maxTrend,
             .trendDelta = GenerateUtil::generateTrendDelta(),
             .nowMs = Clock::instance().nowMs() });
-    co_await CoreDataDao::instance().insert(row, notify, batch);
+    QCoro::Task<int> writing = write(row, true, std::nullopt, notify, std::move(batch));
+    co_await writing;
     co_return 0;
 }
 
 QCoro::Task<int> CoreDataRepository::update(Todo todo, bool notify, std::optional<Batch> batch)
 {
-    QCoro::Task<Todo> stamping = stampForUpdate(std::move(todo));
-    const Todo row = co_await stamping;
-    co_return co_await CoreDataDao::instance().update(row, notify, batch);
+    QCoro::Task<Stamped> stamping = stampForUpdate(std::move(todo));
+    const Stamped stamped = co_await stamping;
+    co_return co_await write(stamped.row, false, stamped.stored, notify, std::move(batch));
 }
 
 QCoro::Task<Todo> CoreDataRepository::joinUpdate(Todo todo, Batch batch)
 {
-    QCoro::Task<Todo> stamping = stampForUpdate(std::move(todo));
-    const Todo row = co_await stamping;
-    co_await CoreDataDao::instance().update(row, false, batch);
-    co_return row;
+    QCoro::Task<Stamped> stamping = stampForUpdate(std::move(todo));
+    const Stamped stamped = co_await stamping;
+    QCoro::Task<int> writing = write(stamped.row, false, stamped.stored, false, batch);
+    co_await writing;
+    co_return stamped.row;
 }
 
-QCoro::Task<Todo> CoreDataRepository::stampForUpdate(Todo todo)
+QCoro::Task<int> CoreDataRepository::write(
+    Todo row, bool isNew, std::optional<Todo> stored, bool notify, std::optional<Batch> batch)
+{
+    Batch writes = batch.value_or(Batch());
+    if (isNew) {
+        CoreDataDao::addInsert(writes, row);
+    } else {
+        CoreDataDao::addUpdate(writes, row);
+    }
+    ParentPlacement::addTo(writes, row, stored);
+    if (batch) {
+        co_return 0;
+    }
+    std::shared_ptr<Database> db = co_await DBHelper::getDB();
+    QCoro::Task<QList<qint64>> committing = db->commit(writes);
+    const QList<qint64> results = co_await committing;
+    if (notify) {
+        refreshStream();
+    }
+    co_return isNew ? 0 : int(results.value(0));
+}
+
+QCoro::Task<CoreDataRepository::Stamped> CoreDataRepository::stampForUpdate(Todo todo)
 {
     if (LogUtil::enabled()) {
         LogUtil::d(QStringLiteral("update: ")
@@ -58,7 +85,7 @@ QCoro::Task<Todo> CoreDataRepository::stampForUpdate(Todo todo)
     if (!todo.todoIndexId.isEmpty()) {
         stored = co_await CoreDataDao::instance().queryCoreDataWithIndexId(todo.todoIndexId);
     }
-    co_return CoreDataStamp::forUpdate(todo, stored, now);
+    co_return Stamped { CoreDataStamp::forUpdate(todo, stored, now), stored };
 }
 
 QCoro::Task<int> CoreDataRepository::deleteTodo(Todo todo, std::optional<Batch> batch)
@@ -115,7 +142,8 @@ QCoro::Task<QList<TodoWithCategory>> CoreDataRepository::queryTodoWithCategoryLi
     co_return co_await CoreDataDao::instance().queryTodoWithCategoryList(query);
 }
 
-std::unique_ptr<LiveQuery<TodoListChange>> CoreDataRepository::watchTodoWithCategoryChanges(CoreDataQueryDTO query)
+std::unique_ptr<LiveQuery<TodoListChange>> CoreDataRepository::watchTodoWithCategoryChanges(
+    CoreDataQueryDTO query)
 {
     return CoreDataDao::instance().watchTodoWithCategoryChanges(std::move(query));
 }

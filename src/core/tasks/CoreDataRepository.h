@@ -21,6 +21,9 @@ namespace tarnwick {
 //
 // A write with a batch only joins the batch (nothing notified; the caller commits and calls
 // refreshStream). Reads, including the stored row an update starts from, see committed rows only.
+// A new task, and an edit that files one under another list or parent task, check that list and
+// parent in the write's own transaction (at the end of the batch): one gone for good by then is
+// left, as a give-up leaves it (ParentPlacement).
 class CoreDataRepository
 {
 public:
@@ -55,8 +58,19 @@ public:
 
 private:
     CoreDataRepository() = default;
-    // The row an update writes for the record, as it stands now.
-    QCoro::Task<Todo> stampForUpdate(Todo todo);
+    // The row an update writes for the record, as it stands now, and the stored row it starts from.
+    struct Stamped
+    {
+        Todo row;
+        std::optional<Todo> stored;
+    };
+    QCoro::Task<Stamped> stampForUpdate(Todo todo);
+    // Writes the row, new or an edit of `stored` (none when missing), in `batch` when given
+    // (nothing notified), else in one transaction of its own, notified when asked. A list or parent
+    // task the write files it under that is gone for good by then is left (ParentPlacement). The
+    // rows an update changed; 0 when batched and for a new row.
+    QCoro::Task<int> write(
+        Todo row, bool isNew, std::optional<Todo> stored, bool notify, std::optional<Batch> batch);
     QCoro::Task<int> writeDeletionState(
         Todo todo, CoreDataStamp::DeletionState state, std::optional<Batch> batch);
 };

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "core/db/Batch.h"
+#include "core/model/CategoryEntity.h"
+#include "core/model/Todo.h"
+
+#include <optional>
+
+namespace tarnwick {
+
+// Where a record goes that a write files under a parent gone for good. The user chose the parent
+// while it was there, but it may leave before the write: a list or task made here whose upload is
+// given up leaves the device (what was under it then moves out), and a list or task may be
+// deleted meanwhile. Filed under it, the record would name what no longer is, and where the
+// server never stored that parent it would be refused at every try. So, in the write's own
+// transaction, the record goes where a give-up moves what was under such a parent: a task to the
+// inbox, a sub-task or a sub-list to the top level. A task in the trash is no such parent: what is
+// filed under it stays with it, so that a restore brings it all back.
+class ParentPlacement
+{
+public:
+    // Adds to `batch`, to run after everything else it writes, the placing of `row`, which the
+    // batch writes: each parent it names that the write sets (all of them for a new record,
+    // `stored` none; for an edit, those it changes) is checked as the batch leaves the rows, and
+    // left when it is gone for good. How many parents are checked.
+    static int addTo(Batch &batch, const Todo &row, const std::optional<Todo> &stored);
+    static int addTo(Batch &batch, const CategoryEntity &row, const std::optional<CategoryEntity> &stored);
+};
+
+} // namespace tarnwick
