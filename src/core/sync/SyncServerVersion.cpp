@@ -75,11 +75,12 @@ void serverVersionSettleMarks(SqlConnection &c, const SyncEntityDesc &desc, cons
     }
     if (settle.mayBeMarked) {
         c.execute(QStringLiteral("DELETE FROM SyncV2PendingMutation WHERE userId = ? AND entityType = ? AND "
-                                 "entityId = ? AND state IN (?, ?)"),
-            { userId, desc.entityType, id, SyncRecordRules::kGivenUp, SyncRecordRules::kServerHeld });
+                                 "entityId = ? AND state = ?"),
+            { userId, desc.entityType, id, SyncRecordRules::kGivenUp });
+        SyncV2PendingMutationDao::setServerHeldOn(c, desc.entityType, id, userId, false);
     }
     if (heldWithoutRevision) {
-        SyncV2PendingMutationDao::markServerHeldOn(c, desc.entityType, id, userId);
+        SyncV2PendingMutationDao::setServerHeldOn(c, desc.entityType, id, userId, true);
     }
 }
 

@@ -149,7 +149,7 @@ QCoro::Task<std::optional<SyncV2PendingMutation>> prepareMutation(const SyncEnti
         co_return std::nullopt;
     }
     if (refused) {
-        if (!SyncUploadEngine::isLocalNewerThanSentPayload(
+        if (!SyncRecordRules::isLocalNewerThanSentPayload(
                 record.integer("syncTime"), record.integer("version"), refused->payloadJson)) {
             // Still the change the user gave up: not sent, not asked about again. An intent made
             // without an edit (a task tagged with this tag) leaves nothing waiting beside it.
@@ -370,7 +370,7 @@ QStringList readyInPass(const SyncEntityDesc &desc, const QHash<QString, PassFla
         const auto refusal = held.refused.constFind(id);
         if (f->dropped
             || (refusal != held.refused.constEnd()
-                && !SyncUploadEngine::isLocalNewerThanSentPayload(
+                && !SyncRecordRules::isLocalNewerThanSentPayload(
                     f->syncTime, f->version, refusal->payloadJson))) {
             settledHere->insert(id);
         }

@@ -70,10 +70,6 @@ public:
     static QCoro::Task<QJsonObject> buildPayload(
         const SyncEntityDesc &desc, FieldMap record, QString action, qint64 userId);
 
-    // Whether a record stamped `syncTime` and `version` here was edited after the mutation whose
-    // payload is `payloadJson` was made.
-    static bool isLocalNewerThanSentPayload(qint64 syncTime, qint64 version, const QString &payloadJson);
-
     // Results of one chunk. `sent` maps each mutation id of the chunk to its row as sent; only
     // results of those mutations that name the same record are taken.
     static QCoro::Task<void> applyResults(const SyncEntityDesc &desc, QList<QJsonObject> results,

@@ -42,7 +42,7 @@ void backOff(const SyncEntityDesc &desc, qint64 userId, const QString &id, const
 // that edit is not on the server yet, so the answer must not be written over it.
 bool editedSinceSent(const ResultScope *s)
 {
-    return SyncUploadEngine::isLocalNewerThanSentPayload(
+    return SyncRecordRules::isLocalNewerThanSentPayload(
         s->record.integer("syncTime"), s->record.integer("version"), s->row.payloadJson);
 }
 
@@ -77,15 +77,6 @@ QCoro::Task<bool> settledAsReplaced(ResultScope *s)
     co_return true;
 }
 
-// Whether the refused change is still what the record holds, for an answer that settles it for
-// good (no retry follows, so no wait either); settled here when it is not.
-QCoro::Task<bool> stillTheRefusedChange(ResultScope *s)
-{
-    forgetBackOff(s->desc, s->run->userId, s->row.entityId);
-    QCoro::Task<bool> checking = settledAsReplaced(s);
-    co_return !co_await checking;
-}
-
 // A change the server refuses for good until the user acts on it (a category placed where the
 // server will not have it): the change stays on this device as it is, and the record keeps its
 // sync state, so it still counts as not sent (the server holds something else). Its mutation is
@@ -93,11 +84,10 @@ QCoro::Task<bool> stillTheRefusedChange(ResultScope *s)
 // again, until the record is edited; then the edit goes up as a new mutation.
 QCoro::Task<void> settleRefused(ResultScope *s)
 {
-    QCoro::Task<bool> checking = stillTheRefusedChange(s);
-    if (co_await checking) {
-        QCoro::Task<void> refusing = SyncV2PendingMutationDao::instance().setRefused(s->row.mutationId);
-        co_await refusing;
-    }
+    // Settled for good: no retry follows, so no wait either.
+    forgetBackOff(s->desc, s->run->userId, s->row.entityId);
+    QCoro::Task<void> refusing = SyncV2PendingMutationDao::instance().setRefused(s->row.mutationId);
+    co_await refusing;
 }
 
 // Takes the server's version of the record from the refusal's reply, in one transaction with the
@@ -148,10 +138,8 @@ QCoro::Task<bool> takeRefusalCopy(ResultScope *s)
 // or moved under it stays where it can live.
 QCoro::Task<void> settleGivenUp(ResultScope *s)
 {
-    QCoro::Task<bool> checking = stillTheRefusedChange(s);
-    if (!co_await checking) {
-        co_return;
-    }
+    // Settled for good: no retry follows, so no wait either.
+    forgetBackOff(s->desc, s->run->userId, s->row.entityId);
     const bool withCopy = s->result.server && !s->result.server->isEmpty();
     if (withCopy) {
         QCoro::Task<bool> taking = takeRefusalCopy(s);
@@ -344,7 +332,7 @@ bool isBackingOff(
     if (it == backOffs().end()) {
         return false;
     }
-    if (SyncUploadEngine::isLocalNewerThanSentPayload(syncTime, version, it->refusedPayload)) {
+    if (SyncRecordRules::isLocalNewerThanSentPayload(syncTime, version, it->refusedPayload)) {
         backOffs().erase(it);
         return false;
     }

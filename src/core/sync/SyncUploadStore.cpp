@@ -299,7 +299,7 @@ QCoro::Task<void> dropReplaced(
         = [entityType = desc.entityType, mutationId, entityId, userId, serverHolds](SqlConnection &c) {
               return c.immediateTransaction([&] {
                   if (serverHolds) {
-                      SyncV2PendingMutationDao::markServerHeldOn(c, entityType, entityId, userId);
+                      SyncV2PendingMutationDao::setServerHeldOn(c, entityType, entityId, userId, true);
                   }
                   c.execute(QStringLiteral("DELETE FROM SyncV2PendingMutation WHERE mutationId = ?"),
                       { mutationId });
@@ -319,7 +319,8 @@ QCoro::Task<void> resetWithoutRevision(
     std::shared_ptr<Database> db = co_await DBHelper::getDB();
     std::function<bool(SqlConnection &)> job = [&desc, record, mutationId, userId](SqlConnection &c) {
         return c.immediateTransaction([&] {
-            SyncV2PendingMutationDao::markServerHeldOn(c, desc.entityType, record.text(desc.idField), userId);
+            SyncV2PendingMutationDao::setServerHeldOn(
+                c, desc.entityType, record.text(desc.idField), userId, true);
             const bool kept = writeRecordOn(c, desc.table, record);
             c.execute(
                 QStringLiteral("DELETE FROM SyncV2PendingMutation WHERE mutationId = ?"), { mutationId });
@@ -381,11 +382,8 @@ QCoro::Task<void> commitApplied(const SyncEntityDesc &desc, qint64 userId, QList
                 }
                 // Applied, but no revision came back: the server holds the record all the same. With
                 // a revision here (or the record gone) the mark says nothing more.
-                if (!settle.remove && settle.record.integer("serverRev") < 1) {
-                    SyncV2PendingMutationDao::markServerHeldOn(c, entityType, settle.entityId, userId);
-                } else {
-                    SyncV2PendingMutationDao::dropServerHeldOn(c, entityType, settle.entityId, userId);
-                }
+                SyncV2PendingMutationDao::setServerHeldOn(c, entityType, settle.entityId, userId,
+                    !settle.remove && settle.record.integer("serverRev") < 1);
                 c.execute(QStringLiteral("DELETE FROM SyncV2PendingMutation WHERE mutationId = ?"),
                     { settle.mutationId });
             }
