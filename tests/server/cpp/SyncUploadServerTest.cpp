@@ -67,6 +67,31 @@ QCoro::Task<void> mergeIntent(Todo task, QString deviceId, qint64 userId, bool *
     *busy = false;
 }
 
+// The user's edit of a record in one write, as a repository stores one (its title, stamped as an
+// edit); clears `busy` when stored.
+QCoro::Task<void> retitleInOneWrite(QString table, QString idColumn, QString id, QString title, bool *busy)
+{
+    std::shared_ptr<Database> db = co_await DBHelper::getDB();
+    QCoro::Task<int> writing = db->rawUpdate(
+        QStringLiteral("UPDATE %1 SET title = ?, syncState = 1, syncTime = syncTime + 1, version = version + 1 "
+                       "WHERE %2 = ?")
+            .arg(table, idColumn),
+        { title, id });
+    co_await writing;
+    *busy = false;
+}
+
+// The record's row leaves this device, as the end of a shared list's membership removes its tree;
+// clears `busy` when removed.
+QCoro::Task<void> removeRow(QString table, QString idColumn, QString id, bool *busy)
+{
+    std::shared_ptr<Database> db = co_await DBHelper::getDB();
+    QCoro::Task<int> removing
+        = db->rawDelete(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(table, idColumn), { id });
+    co_await removing;
+    *busy = false;
+}
+
 class SyncUploadServerTest : public ServerTest
 {
 public:
@@ -345,6 +370,74 @@ public:
         }
         return started;
     }
+    // Runs an upload whose mutate request the server holds until the answer is about to be taken;
+    // from then on `onAccess` runs at the start of every database access of the run, numbered from
+    // 1 (queued before the call being made). A failure it injects ends the run, as a quit would.
+    void pushTakingTheAnswerWith(const std::function<void(int)> &onAccess)
+    {
+        fault(kMutate, QStringLiteral("hold"), 1);
+        QCoro::Task<void> run = SyncV2All::push();
+        held(kMutate, 1);
+        int accesses = 0;
+        Database::setAccessHookForTests([&] { onAccess(++accesses); });
+        release(kMutate);
+        try {
+            drive(std::move(run));
+        } catch (const std::exception &) {
+        }
+        Database::setAccessHookForTests({});
+    }
+    // A shared list of this user's own and a private one, on the server.
+    void sharedAndPrivateLists(const QString &root, const QString &other)
+    {
+        shareCategory(root, userId, {});
+        newCategory(root, {});
+        newCategory(other, {});
+        push();
+    }
+    // A task in, or a sub-list under, the shared list `root`, on the server, then moved here into the
+    // private list `other` (an edit with its upload intent), which the server refuses; its id. The
+    // questions and notices so far are forgotten.
+    QString movedAcross(bool isTask, const char *name, int n, const QString &root, const QString &other)
+    {
+        const QString id = uid(name) + (isTask ? QStringLiteral("-task") : QStringLiteral("-list")) + QString::number(n);
+        if (isTask) {
+            newTodo(id);
+            Todo t = *todo(id);
+            t.categoryIndexId = root;
+            saveTodo(t);
+            push();
+            EXPECT_EQ(todo(id)->syncState, 100);
+            editWithIntent(id, [&other](Todo &t) { t.categoryIndexId = other; });
+        } else {
+            newCategory(id, root);
+            push();
+            EXPECT_EQ(category(id)->syncState, 100);
+            CategoryEntity c = *category(id);
+            c.parentIndexId = other;
+            c.syncState = 1;
+            c.syncTime += 1;
+            c.version += 1;
+            saveCategory(c);
+            queue(QStringLiteral("category"), id);
+        }
+        dialogs.clear();
+        return id;
+    }
+    QString placeHere(bool isTask, const QString &id)
+    {
+        return isTask ? todo(id)->categoryIndexId : category(id)->parentIndexId;
+    }
+    QString placeThere(bool isTask, const QString &id)
+    {
+        return isTask ? serverRow(QStringLiteral("todo"), QStringLiteral("todoIndexId"), id)
+                            .value(QStringLiteral("categoryIndexId"))
+                            .toString()
+                      : serverRow(QStringLiteral("category"), QStringLiteral("categoryIndexId"), id)
+                            .value(QStringLiteral("parentIndexId"))
+                            .toString();
+    }
+
     // Record ids are the server's across tests: each test's own.
     QString uid(const char *name) const
     {
@@ -1434,6 +1527,159 @@ TEST_F(SyncUploadServerTest, AGiveUpStoppedAtAnyStepLeavesTheStateBeforeOrAfter)
         }
         EXPECT_FALSE(drive(UnsentChanges::any(userId)));
         if (!fired) {
+            break;
+        }
+    }
+}
+
+// A refused move (a task into a list, a list under another, of another shared tree) is put back and
+// left out of its resend in one transaction. Stopped at any step of taking the answer (a failed
+// database access, as a quit would leave it), the record and its mutation are as before the answer,
+// which is taken again at the next sync, or as after it: never put back with the move still to be
+// sent, nor the other way round. Either way the user is told once, and the record ends where the
+// server keeps it.
+TEST_F(SyncUploadServerTest, ARefusedMoveStoppedAtAnyStepLeavesTheStateBeforeOrAfter)
+{
+    const QString root = uid("shared");
+    const QString other = uid("private");
+    sharedAndPrivateLists(root, other);
+    for (const bool isTask : { true, false }) {
+        const QString type = isTask ? QStringLiteral("todo") : QStringLiteral("category");
+        const QString field = isTask ? QStringLiteral("categoryIndexId") : QStringLiteral("parentIndexId");
+        for (int failAt = 1;; ++failAt) {
+            SCOPED_TRACE(type.toStdString() + " failing at access " + std::to_string(failAt));
+            ASSERT_LT(failAt, 100);
+            const QString id = movedAcross(isTask, "moved", failAt, root, other);
+            bool fired = false;
+            pushTakingTheAnswerWith([&](int access) {
+                if (access == failAt) {
+                    fired = true;
+                    throw DbError(10, QStringLiteral("injected failure"));
+                }
+            });
+            const bool toldBeforeTheFailure = !dialogs.isEmpty();
+
+            const std::optional<SyncV2PendingMutation> row = pending(type, id);
+            const QJsonObject sent
+                = row ? SyncV2PendingMutationDao::safeDecodePayloadJson(row->payloadJson) : QJsonObject {};
+            const QString here = placeHere(isTask, id);
+            const bool before = row
+                && (row->state == QStringLiteral("inflight") || row->state == QStringLiteral("pending"))
+                && sent.value(field).toString() == other && here == other;
+            const bool after
+                = row && row->state == QStringLiteral("inflight") && !sent.contains(field) && here == root;
+            EXPECT_TRUE(before || after) << "mutation " << (row ? row->state.toStdString() : "none")
+                                         << (sent.contains(field) ? " with" : " without") << " the move, here "
+                                         << here.toStdString();
+
+            push();
+            push();
+            EXPECT_EQ(placeHere(isTask, id), root);
+            EXPECT_EQ(placeThere(isTask, id), root);
+            EXPECT_EQ(isTask ? todo(id)->syncState : category(id)->syncState, 100);
+            EXPECT_EQ(dialogs.size(), 1) << "told of the refused move more than once";
+            if (!fired || toldBeforeTheFailure) {
+                break;
+            }
+        }
+    }
+}
+
+// An edit made here while a refused move's answer is being taken, at any step of it, is neither
+// overwritten by the put-back nor told of as restored: the notice says the record is back where the
+// server keeps it only when it is. The edit reaches the server, and the record ends there too.
+TEST_F(SyncUploadServerTest, AnEditWhileARefusedMoveIsPutBackIsNeitherOverwrittenNorToldAsRestored)
+{
+    const QString root = uid("shared");
+    const QString other = uid("private");
+    sharedAndPrivateLists(root, other);
+    for (const bool isTask : { true, false }) {
+        const QString type = isTask ? QStringLiteral("todo") : QStringLiteral("category");
+        const QString restoredSentence
+            = isTask ? QStringLiteral("已为你恢复到原清单") : QStringLiteral("已为您恢复到原位置");
+        for (int at = 1;; ++at) {
+            SCOPED_TRACE(type.toStdString() + " edited at access " + std::to_string(at));
+            ASSERT_LT(at, 100);
+            const QString id = movedAcross(isTask, "edited", at, root, other);
+            bool busy = false;
+            bool started = false;
+            bool toldBeforeTheEdit = false;
+            const QString edited = QStringLiteral("其间的修改 %1").arg(at);
+            pushTakingTheAnswerWith([&](int access) {
+                if (busy || access != at) {
+                    return;
+                }
+                busy = started = true;
+                toldBeforeTheEdit = !dialogs.isEmpty();
+                const SyncEntityDesc &desc = *SyncEntityDesc::byType(type);
+                retitleInOneWrite(desc.table, QString::fromLatin1(desc.idField), id, edited, &busy);
+            });
+            while (busy) {
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            }
+            if (!started) {
+                break;
+            }
+            const QString title = isTask ? todo(id)->title : category(id)->title;
+            EXPECT_EQ(title, edited) << "the edit was overwritten";
+            if (!dialogs.isEmpty()) {
+                EXPECT_EQ(dialogs.first().subContent.contains(restoredSentence), placeHere(isTask, id) == root)
+                    << dialogs.first().subContent.toStdString() << ", here " << placeHere(isTask, id).toStdString();
+            }
+
+            for (int i = 0; i < 4 && (isTask ? todo(id)->syncState : category(id)->syncState) != 100; ++i) {
+                push();
+            }
+            EXPECT_EQ(placeHere(isTask, id), root);
+            EXPECT_EQ(placeThere(isTask, id), root);
+            EXPECT_EQ(isTask ? todo(id)->syncState : category(id)->syncState, 100);
+            EXPECT_EQ(isTask ? serverRow(type, QStringLiteral("todoIndexId"), id).value(QStringLiteral("title"))
+                             : serverRow(type, QStringLiteral("categoryIndexId"), id).value(QStringLiteral("title")),
+                edited);
+            if (toldBeforeTheEdit) {
+                break;
+            }
+        }
+    }
+}
+
+// A refused deletion of a list brings the server's list back here, but only over the list as it was
+// read when the refusal is answered: a list that left this device at any moment of that (its shared
+// tree lost) is not inserted again.
+TEST_F(SyncUploadServerTest, ARefusedDeletionDoesNotBringBackAListThatLeftMeanwhile)
+{
+    for (int at = 1;; ++at) {
+        SCOPED_TRACE(at);
+        ASSERT_LT(at, 100);
+        const QString id = uid("left") + QString::number(at);
+        newCategory(id, {}, QStringLiteral("家庭"));
+        push();
+        CategoryEntity gone = *category(id);
+        gone.syncState = -1;
+        gone.version += 1;
+        saveCategory(gone);
+        script(queue(QStringLiteral("category"), id), 40202, QStringLiteral("error"),
+            QStringLiteral("只有创建者可以删除共享清单"));
+        dialogs.clear();
+        bool busy = false;
+        bool started = false;
+        bool toldBeforeItLeft = false;
+        pushTakingTheAnswerWith([&](int access) {
+            if (busy || access != at) {
+                return;
+            }
+            busy = started = true;
+            toldBeforeItLeft = !dialogs.isEmpty();
+            removeRow(QStringLiteral("Category"), QStringLiteral("categoryIndexId"), id, &busy);
+        });
+        while (busy) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }
+        if (!started) {
+            break;
+        }
+        EXPECT_FALSE(category(id)) << "the list came back";
+        if (toldBeforeItLeft) {
             break;
         }
     }
