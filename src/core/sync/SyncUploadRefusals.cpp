@@ -226,6 +226,23 @@ std::optional<QString> serverPlaceOf(const ResultScope *s, const RefusedMove &mo
     return server->value(key).toVariant().toString().trimmed();
 }
 
+// Whether the record, edited here since the refused change went, still makes the move the server
+// refused: it is where that change sent it, and the server's copy keeps it elsewhere. Not a record
+// deleted since: its deletion goes up as it is.
+bool stillMakesRefusedMove(const ResultScope *s)
+{
+    const std::optional<RefusedMove> move = refusedMoveOf(s);
+    const qint64 state = s->record.integer("syncState");
+    if (!move || state == -1 || state == -2) {
+        return false;
+    }
+    const std::optional<QString> serverPlace = serverPlaceOf(s, *move);
+    const QString place = s->record.text(move->field);
+    const QJsonObject sent = SyncV2PendingMutationDao::safeDecodePayloadJson(s->row.payloadJson);
+    const QString sentKey = QString::fromLatin1(move->field);
+    return serverPlace && *serverPlace != place && sent.contains(sentKey) && sent.value(sentKey).toString() == place;
+}
+
 struct MovePutBack
 {
     // Where the server keeps the record, when its copy says.
@@ -394,10 +411,15 @@ QCoro::Task<void> applyError(ResultScope *s)
     const qint64 code = s->result.errorCode;
     // A refusal of a change no longer here is settled first, without a word to the user: asking
     // about it would ask about a change already replaced (and again when its replacement is
-    // refused in turn), and a notice would tell of something the user has since undone.
-    QCoro::Task<bool> checking = settledAsReplaced(s);
-    if (co_await checking) {
-        co_return;
+    // refused in turn), and a notice would tell of something the user has since undone. But a
+    // refused move the record still makes is not undone: the change that replaced it sends the
+    // whole record, the move with it, so the record would stay moved here and where it was on the
+    // server until that change is refused in turn, a round trip later. Its rule applies at once.
+    if (!stillMakesRefusedMove(s)) {
+        QCoro::Task<bool> checking = settledAsReplaced(s);
+        if (co_await checking) {
+            co_return;
+        }
     }
     if (SyncUploadUi::isUserAway()) {
         // The window is hidden (in the tray): a question would hold every later run until it is

@@ -2546,8 +2546,12 @@ TEST_F(SyncUploadServerTest, ARetriedRefusalGoesWithTheNextSyncTheUserAsksFor)
 
 // A refusal of a change that an edit made here while it was out has replaced asks and tells
 // nothing, whatever the code: the question or notice would be about a change no longer here. The
-// edit goes up next as any edit does.
-TEST_F(SyncUploadServerTest, ARefusalOfAReplacedChangeAsksAndTellsNothing)
+// edit goes up next as any edit does. But a refused move (across shared trees) that the record
+// still makes after the edit is no change undone: the edit's change sends the whole record, the
+// move with it, and would be refused in turn a round trip later, the record moved here and not on
+// the server meanwhile. It is put back as the answer is taken, and told once; a move replaced by
+// one back where the server keeps the record is settled silently.
+TEST_F(SyncUploadServerTest, ARefusalOfAReplacedChangeAsksNothingButAMoveStillMadeIsPutBackAtOnce)
 {
     struct Row
     {
@@ -2604,6 +2608,64 @@ TEST_F(SyncUploadServerTest, ARefusalOfAReplacedChangeAsksAndTellsNothing)
             QStringLiteral("后来的修改"));
         EXPECT_EQ(isCategory ? category(id)->syncState : todo(id)->syncState, 100);
         EXPECT_TRUE(dialogs.isEmpty());
+    }
+
+    const QString root = uid("shared");
+    const QString other = uid("private");
+    sharedAndPrivateLists(root, other);
+    for (const bool isTask : { true, false }) {
+        for (const bool stillMoved : { true, false }) {
+            const QString type = isTask ? QStringLiteral("todo") : QStringLiteral("category");
+            SCOPED_TRACE(type.toStdString()
+                + (stillMoved ? " retitled where it was moved" : " retitled and moved back"));
+            const QString id = movedAcross(isTask, stillMoved ? "still-moved" : "moved-back", 0, root, other);
+            fault(kMutate, QStringLiteral("hold"), 1);
+            QCoro::Task<void> run = SyncV2All::push();
+            held(kMutate, 1);
+            const QString place = stillMoved ? other : root;
+            if (isTask) {
+                editWithIntent(id, [&place](Todo &t) {
+                    t.title = QStringLiteral("后来的修改");
+                    t.categoryIndexId = place;
+                });
+            } else {
+                CategoryEntity c = *category(id);
+                c.title = QStringLiteral("后来的修改");
+                c.parentIndexId = place;
+                c.syncTime += 1;
+                c.version += 1;
+                saveCategory(c);
+                queue(type, id);
+            }
+            release(kMutate);
+            drive(std::move(run));
+            if (stillMoved) {
+                EXPECT_EQ(placeHere(isTask, id), root) << "not put back when the refusal was answered";
+                ASSERT_EQ(dialogs.size(), 1);
+                EXPECT_TRUE(dialogs.first().subContent.contains(
+                    isTask ? QStringLiteral("已为你恢复到原清单") : QStringLiteral("已为您恢复到原位置")))
+                    << dialogs.first().subContent.toStdString();
+            } else {
+                EXPECT_TRUE(dialogs.isEmpty());
+            }
+
+            for (int i = 0; i < 3 && (isTask ? todo(id)->syncState : category(id)->syncState) != 100; ++i) {
+                push();
+            }
+            EXPECT_EQ(isTask ? todo(id)->syncState : category(id)->syncState, 100);
+            EXPECT_EQ(placeHere(isTask, id), root);
+            EXPECT_EQ(placeThere(isTask, id), root);
+            EXPECT_EQ(serverRow(type, SyncEntityDesc::byType(type)->clientIdKeys.first(), id)
+                          .value(QStringLiteral("title"))
+                          .toString(),
+                QStringLiteral("后来的修改"));
+            EXPECT_EQ(dialogs.size(), stillMoved ? 1 : 0);
+            int refused = 0;
+            for (const QJsonValue &r : refusals()) {
+                refused += r.toObject().value(QStringLiteral("id")).toString() == id;
+            }
+            EXPECT_EQ(refused, 1) << "the move was sent again after its refusal";
+        }
     }
 
     // A creation refused with the server's copy (the server holds the record) and deleted here while
