@@ -424,18 +424,19 @@ public:
         dialogs.clear();
         return id;
     }
-    QString placeHere(bool isTask, const QString &id)
+    // Where the task (its list) or the list (its parent) is, here and on the server, as text a
+    // failing check prints.
+    std::string placeHere(bool isTask, const QString &id)
     {
-        return isTask ? todo(id)->categoryIndexId : category(id)->parentIndexId;
+        return (isTask ? todo(id)->categoryIndexId : category(id)->parentIndexId).toStdString();
     }
-    QString placeThere(bool isTask, const QString &id)
+    std::string placeThere(bool isTask, const QString &id)
     {
-        return isTask ? serverRow(QStringLiteral("todo"), QStringLiteral("todoIndexId"), id)
-                            .value(QStringLiteral("categoryIndexId"))
-                            .toString()
-                      : serverRow(QStringLiteral("category"), QStringLiteral("categoryIndexId"), id)
-                            .value(QStringLiteral("parentIndexId"))
-                            .toString();
+        const QString type = isTask ? QStringLiteral("todo") : QStringLiteral("category");
+        return serverRow(type, SyncEntityDesc::byType(type)->clientIdKeys.first(), id)
+            .value(isTask ? QStringLiteral("categoryIndexId") : QStringLiteral("parentIndexId"))
+            .toString()
+            .toStdString();
     }
 
     // Record ids are the server's across tests: each test's own.
@@ -1562,20 +1563,19 @@ TEST_F(SyncUploadServerTest, ARefusedMoveStoppedAtAnyStepLeavesTheStateBeforeOrA
             const std::optional<SyncV2PendingMutation> row = pending(type, id);
             const QJsonObject sent
                 = row ? SyncV2PendingMutationDao::safeDecodePayloadJson(row->payloadJson) : QJsonObject {};
-            const QString here = placeHere(isTask, id);
+            const std::string here = placeHere(isTask, id);
             const bool before = row
                 && (row->state == QStringLiteral("inflight") || row->state == QStringLiteral("pending"))
-                && sent.value(field).toString() == other && here == other;
+                && sent.value(field).toString() == other && here == other.toStdString();
             const bool after
-                = row && row->state == QStringLiteral("inflight") && !sent.contains(field) && here == root;
+                = row && row->state == QStringLiteral("inflight") && !sent.contains(field) && here == root.toStdString();
             EXPECT_TRUE(before || after) << "mutation " << (row ? row->state.toStdString() : "none")
-                                         << (sent.contains(field) ? " with" : " without") << " the move, here "
-                                         << here.toStdString();
+                                         << (sent.contains(field) ? " with" : " without") << " the move, here " << here;
 
             push();
             push();
-            EXPECT_EQ(placeHere(isTask, id), root);
-            EXPECT_EQ(placeThere(isTask, id), root);
+            EXPECT_EQ(placeHere(isTask, id), root.toStdString());
+            EXPECT_EQ(placeThere(isTask, id), root.toStdString());
             EXPECT_EQ(isTask ? todo(id)->syncState : category(id)->syncState, 100);
             EXPECT_EQ(dialogs.size(), 1) << "told of the refused move more than once";
             if (!fired || toldBeforeTheFailure) {
@@ -1623,15 +1623,15 @@ TEST_F(SyncUploadServerTest, AnEditWhileARefusedMoveIsPutBackIsNeitherOverwritte
             const QString title = isTask ? todo(id)->title : category(id)->title;
             EXPECT_EQ(title, edited) << "the edit was overwritten";
             if (!dialogs.isEmpty()) {
-                EXPECT_EQ(dialogs.first().subContent.contains(restoredSentence), placeHere(isTask, id) == root)
-                    << dialogs.first().subContent.toStdString() << ", here " << placeHere(isTask, id).toStdString();
+                EXPECT_EQ(dialogs.first().subContent.contains(restoredSentence), placeHere(isTask, id) == root.toStdString())
+                    << dialogs.first().subContent.toStdString() << ", here " << placeHere(isTask, id);
             }
 
             for (int i = 0; i < 4 && (isTask ? todo(id)->syncState : category(id)->syncState) != 100; ++i) {
                 push();
             }
-            EXPECT_EQ(placeHere(isTask, id), root);
-            EXPECT_EQ(placeThere(isTask, id), root);
+            EXPECT_EQ(placeHere(isTask, id), root.toStdString());
+            EXPECT_EQ(placeThere(isTask, id), root.toStdString());
             EXPECT_EQ(isTask ? todo(id)->syncState : category(id)->syncState, 100);
             EXPECT_EQ(isTask ? serverRow(type, QStringLiteral("todoIndexId"), id).value(QStringLiteral("title"))
                              : serverRow(type, QStringLiteral("categoryIndexId"), id).value(QStringLiteral("title")),
@@ -2640,7 +2640,7 @@ TEST_F(SyncUploadServerTest, ARefusalOfAReplacedChangeAsksNothingButAMoveStillMa
             release(kMutate);
             drive(std::move(run));
             if (stillMoved) {
-                EXPECT_EQ(placeHere(isTask, id), root) << "not put back when the refusal was answered";
+                EXPECT_EQ(placeHere(isTask, id), root.toStdString()) << "not put back when the refusal was answered";
                 ASSERT_EQ(dialogs.size(), 1);
                 EXPECT_TRUE(dialogs.first().subContent.contains(
                     isTask ? QStringLiteral("已为你恢复到原清单") : QStringLiteral("已为您恢复到原位置")))
@@ -2653,8 +2653,8 @@ TEST_F(SyncUploadServerTest, ARefusalOfAReplacedChangeAsksNothingButAMoveStillMa
                 push();
             }
             EXPECT_EQ(isTask ? todo(id)->syncState : category(id)->syncState, 100);
-            EXPECT_EQ(placeHere(isTask, id), root);
-            EXPECT_EQ(placeThere(isTask, id), root);
+            EXPECT_EQ(placeHere(isTask, id), root.toStdString());
+            EXPECT_EQ(placeThere(isTask, id), root.toStdString());
             EXPECT_EQ(serverRow(type, SyncEntityDesc::byType(type)->clientIdKeys.first(), id)
                           .value(QStringLiteral("title"))
                           .toString(),
