@@ -12,9 +12,11 @@
 // Of the schedules whose device is neither killed nor failed in its database steps, one in four
 // ends with a change given up for the server's copy of a task another device moved to the trash
 // (its sub-task, tag link and key-task mark stay as the server holds them, and the task comes back
-// with them), and one in four with rows kept as an application from before revisions kept them (in
+// with them), one in four with rows kept as an application from before revisions kept them (in
 // step at revision 0, no download cursors), changed offline and given up or deleted before the
-// first download. Prints every failing seed with its report and exits 1 if any failed.
+// first download, and one in four with a task retitled while its move to another shared list is
+// out (the refused move is put back as its answer is taken, and told once). Prints every failing
+// seed with its report and exits 1 if any failed.
 //
 // With --pairs each schedule runs two devices at once (two processes, two profiles, one server),
 // step by step as the seed orders: even seeds are two devices of one user, odd seeds two users

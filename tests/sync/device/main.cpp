@@ -17,7 +17,8 @@
 //
 // Some schedules end with give-ups whose record the server holds in a shape the rest of the
 // schedule does not make: a task another device moved to the trash (the refusal's copy), and rows
-// kept as an application from before revisions kept them.
+// kept as an application from before revisions kept them; some with a task edited while its move
+// to another shared list is out, whose refusal must put the move back at once.
 //
 // With --serve the device takes its steps one line at a time from the harness (edits, sync runs,
 // faults, sharing, settling, the final check) and answers each with one JSON line, so that two
@@ -103,6 +104,13 @@ public:
                 m_delays.append(Clock::instance().nowMs() + waitMs);
             });
     }
+    // Runs `step` once, when the answer to the next mutate request that carries `id` has come and
+    // before it is taken: an edit the user makes while that change is out.
+    void whenAnswered(const QString &id, std::function<QCoro::Task<void>()> step)
+    {
+        m_answeredId = id;
+        m_answered = std::move(step);
+    }
     // Requests out and not waiting for a retry's delay.
     int onWire()
     {
@@ -120,11 +128,20 @@ protected:
             int *count;
             ~Out() { --*count; }
         } out { &m_exchanges };
+        const bool carries = m_answered && sent.path.endsWith(QStringLiteral("/sync/v2/mutate"))
+            && QJsonDocument(sent.json.toObject()).toJson().contains(m_answeredId.toUtf8());
         QCoro::Task<RawReply> answering = DioManager::exchange(std::move(sent));
-        co_return co_await answering;
+        RawReply reply = co_await answering;
+        if (carries && m_answered) {
+            const std::function<QCoro::Task<void>()> step = std::exchange(m_answered, {});
+            co_await step();
+        }
+        co_return reply;
     }
 
 private:
+    QString m_answeredId;
+    std::function<QCoro::Task<void>()> m_answered;
     int m_exchanges = 0;
     QList<qint64> m_delays;
 };
@@ -326,6 +343,12 @@ private:
     // with its copy (the trashed task) and the user gives the change up; then the other device
     // restores the task, which the schedule's last sync brings.
     void endWithTrashedCopyGivenUp();
+    // A task in a list the user shares, on the server, moved to a list of the user's own (a move the
+    // server refuses: another shared tree) and retitled while that move is out; the network goes
+    // as the answer is taken. The refused move must be put back then, and told once: the retitle's
+    // change sends the whole task, and would carry the move again.
+    void endWithMoveRefusedWhileEdited();
+    static QCoro::Task<void> retitleWhileOut(Device *self, QString todoId);
     // The device's rows as an application from before revisions kept them (in step, revision 0,
     // no download cursors); offline, the user renames a list with tasks and retitles a task with
     // a link and a mark (both refused without the server's copy, and given up), moves a task to
@@ -389,6 +412,10 @@ private:
     QHash<QString, qint64> closedUnanswered;
     // Questions about a refused assignment so far.
     int assignmentQuestions = 0;
+    // Every question and notice of the upload, in order.
+    QList<SyncDialogRequest> asked;
+    // What a part of the schedule found wrong as it went, reported with the final check.
+    QList<Divergence> partFaults;
     // What the server holds under a record whose change is given up in the last part.
     QList<HeldUnder> heldUnder;
     // Records held here in step without a revision (rows from before revisions).
@@ -849,6 +876,7 @@ int Device::compare()
         found += conflictsWithoutAWriter(conflictsAsked, deviceIdOf(o), serverLog, withoutRevision);
     }
     found += heldUnderChanged(heldUnder, everything);
+    found += partFaults;
     if (found.isEmpty()) {
         return 0;
     }
@@ -910,6 +938,7 @@ QCoro::Task<std::optional<SyncConflictResolveAction>> Device::answerConflict(
 
 QCoro::Task<std::optional<SyncDialogAnswer>> Device::answerQuestion(Device *self, SyncDialogRequest request)
 {
+    self->asked.append(request);
     co_return reply(self, request);
 }
 
@@ -1266,6 +1295,69 @@ void Device::endWithTrashedCopyGivenUp()
                     { "version", trashed.value("version").toInteger() + 1 } } } });
 }
 
+void Device::endWithMoveRefusedWhileEdited()
+{
+    control.call(QStringLiteral("/__test/sync/clear"), { { "deviceId", deviceIdOf(o) } });
+    say(QStringLiteral("last part: a task retitled while its move to another shared list is out"));
+    const QString shared = pump(script.list());
+    const QString own = pump(script.list());
+    const QString task = pump(script.taskIn(shared));
+    pump(recordEdits(this, true));
+    sync();
+    for (const auto &[entity, id] : { std::pair { "category", shared }, std::pair { "category", own },
+             std::pair { "todo", task } }) {
+        if (serverRecord(QLatin1String(entity), id).isEmpty()) {
+            say(QStringLiteral("%1 %2 did not reach the server: the part ends here").arg(QLatin1String(entity), id));
+            return;
+        }
+    }
+    control.call(QStringLiteral("/__test/category"),
+        { { "categoryId", shared }, { "ownerId", o.userId }, { "inviteCode", shared + QStringLiteral("-code") },
+            { "members", QJsonObject { { QString::number(o.userId), "owner" } } } });
+    pump(script.moveTask(task, own));
+    pump(recordEdits(this, true));
+    const qsizetype askedBefore = asked.size();
+    dio.whenAnswered(task, [this, task] { return retitleWhileOut(this, task); });
+    sync();
+    const QString there
+        = serverRecord(QStringLiteral("todo"), task).value(QStringLiteral("categoryIndexId")).toString();
+    const std::shared_ptr<Database> db = test::drive(DBHelper::getDB());
+    const ResultSet rows = test::drive(db->rawQuery(
+        QStringLiteral("SELECT categoryIndexId FROM Todo WHERE userId = ? AND todoIndexId = ?"), { o.userId, task }));
+    const QString here = rows.isEmpty() ? QString() : rows.at(0, 0).text();
+    int told = 0;
+    int toldRestored = 0;
+    for (const SyncDialogRequest &r : asked.mid(askedBefore)) {
+        if (r.title == QStringLiteral("无法同步移动")) {
+            ++told;
+            toldRestored += r.subContent.contains(QStringLiteral("已为你恢复到原清单")) ? 1 : 0;
+        }
+    }
+    say(QStringLiteral("the move answered: the task is in '%1' here, in '%2' on the server, told %3 time(s)")
+            .arg(here, there)
+            .arg(told));
+    if (there == shared && (here != shared || told != 1 || toldRestored != 1)) {
+        partFaults.append({ QStringLiteral("todo"), task,
+            QStringLiteral("its move to another shared list, refused while a retitle was made, was not put back "
+                           "when the refusal came (the task in '%1' here, '%2' on the server; told %3 time(s), "
+                           "%4 of them as restored)")
+                .arg(here, there)
+                .arg(told)
+                .arg(toldRestored) });
+    }
+    network.connected = true;
+    SyncV2All::startPushTask();
+    sync();
+}
+
+QCoro::Task<void> Device::retitleWhileOut(Device *self, QString todoId)
+{
+    co_await self->script.retitleTask(todoId);
+    co_await recordEdits(self, true);
+    // The network goes as the answer is taken: nothing more is sent before the part looks.
+    self->network.connected = false;
+}
+
 void Device::endWithRowsFromBeforeRevisions()
 {
     control.call(QStringLiteral("/__test/sync/clear"), { { "deviceId", deviceIdOf(o) } });
@@ -1408,6 +1500,8 @@ int Device::run()
                 endWithTrashedCopyGivenUp();
             } else if ((o.seed / 8) % 4 == 1) {
                 endWithRowsFromBeforeRevisions();
+            } else if ((o.seed / 8) % 4 == 2) {
+                endWithMoveRefusedWhileEdited();
             }
         }
     }
