@@ -134,8 +134,8 @@ int markDeletedOn(SqlConnection &c, const SyncEntityDesc &desc, const QString &i
 // holds stays as the server has it (with an edit of this device's, it goes up there), and links
 // and marks stay and go up as they are (the server keeps a deleted record's id). Runs on the
 // worker, in the caller's transaction.
-void SyncLocalRemoval::releaseOn(SqlConnection &c, const SyncEntityDesc &desc, const QString &id, qint64 userId,
-    qint64 nowMs, Release mode, Released &out)
+void SyncLocalRemoval::releaseOn(SqlConnection &c, const SyncEntityDesc &desc, const QString &id,
+    qint64 userId, qint64 nowMs, Release mode, Released &out)
 {
     const bool onlyNeverStored = mode == Release::NeverStoredOnly;
     for (const SyncEntityDesc &child : SyncEntityDesc::all()) {

@@ -168,7 +168,8 @@ QString SyncRecordRules::holdsChangeSql(const SyncEntityDesc &desc, const QStrin
 {
     const QString g = QStringLiteral("g");
     const QString givenUpUnchanged
-        = QStringLiteral("EXISTS (SELECT 1 FROM SyncV2PendingMutation g WHERE %1 AND g.state = '%2' AND NOT %3)")
+        = QStringLiteral(
+            "EXISTS (SELECT 1 FROM SyncV2PendingMutation g WHERE %1 AND g.state = '%2' AND NOT %3)")
               .arg(rowsOfRecord(desc, alias, g), kGivenUp, localNewerThanSentSql(alias, g));
     return QStringLiteral("((%1.syncState IN (%2) OR (%3 < %4 AND %1.syncState NOT IN (%5))) AND NOT %6)")
         .arg(alias, sqlList(kUnsentLiveStates), revisionOf(alias))

@@ -97,7 +97,8 @@ StoredRow serverVersionStoredRow(SqlConnection &c, const SyncEntityDesc &desc, c
     if (stored.isEmpty()) {
         return StoredRow::Absent;
     }
-    if (asRead && (stored.at(0, 0).integer() != asRead->first || stored.at(0, 1).integer() != asRead->second)) {
+    if (asRead
+        && (stored.at(0, 0).integer() != asRead->first || stored.at(0, 1).integer() != asRead->second)) {
         return StoredRow::ChangedSince;
     }
     return StoredRow::Here;
@@ -242,7 +243,8 @@ SyncServerVersion::Outcome SyncServerVersion::takeFieldsOn(SqlConnection &c, con
         break;
     }
     if (!fields.isEmpty()) {
-        c.execute(SqlBuilder::update(desc.table, fields, QString::fromLatin1(desc.idField) + QStringLiteral(" = ?")),
+        c.execute(SqlBuilder::update(
+                      desc.table, fields, QString::fromLatin1(desc.idField) + QStringLiteral(" = ?")),
             SqlBuilder::valuesOf(fields) + QList<FieldValue> { id });
     }
     return Outcome::Written;

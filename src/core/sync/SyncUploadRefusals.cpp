@@ -202,8 +202,8 @@ std::optional<RefusedMove> refusedMoveOf(const ResultScope *s)
             { QStringLiteral("category_index_id"), QStringLiteral("categoryIndexId") }, true };
     }
     if (s->desc.entityType == QLatin1String("category") && s->result.errorCode == 40205) {
-        return RefusedMove { "parentIndexId", { QStringLiteral("parent_index_id"), QStringLiteral("parentIndexId") },
-            false };
+        return RefusedMove { "parentIndexId",
+            { QStringLiteral("parent_index_id"), QStringLiteral("parentIndexId") }, false };
     }
     return std::nullopt;
 }
@@ -219,7 +219,8 @@ std::optional<QString> serverPlaceOf(const ResultScope *s, const RefusedMove &mo
     if (!server || server->isEmpty()) {
         return std::nullopt;
     }
-    const QString key = server->contains(move.serverKeys.first()) ? move.serverKeys.first() : move.serverKeys.last();
+    const QString key
+        = server->contains(move.serverKeys.first()) ? move.serverKeys.first() : move.serverKeys.last();
     if (move.keyNeeded && !server->contains(key)) {
         return std::nullopt;
     }
@@ -240,7 +241,8 @@ bool stillMakesRefusedMove(const ResultScope *s)
     const QString place = s->record.text(move->field);
     const QJsonObject sent = SyncV2PendingMutationDao::safeDecodePayloadJson(s->row.payloadJson);
     const QString sentKey = QString::fromLatin1(move->field);
-    return serverPlace && *serverPlace != place && sent.contains(sentKey) && sent.value(sentKey).toString() == place;
+    return serverPlace && *serverPlace != place && sent.contains(sentKey)
+        && sent.value(sentKey).toString() == place;
 }
 
 struct MovePutBack
@@ -264,7 +266,8 @@ QCoro::Task<MovePutBack> putBackRefusedMove(ResultScope *s, RefusedMove move)
     }
     // The other changes still go, without the move.
     QStringList moveKeys { QString::fromLatin1(move.field), move.serverKeys.first() };
-    QCoro::Task<SyncServerVersion::Outcome> resending = resendWithout(s, std::move(moveKeys), std::move(putBack));
+    QCoro::Task<SyncServerVersion::Outcome> resending
+        = resendWithout(s, std::move(moveKeys), std::move(putBack));
     done.outcome = co_await resending;
     co_return done;
 }
@@ -332,9 +335,9 @@ QCoro::Task<void> applyTodoMoveRefused(ResultScope *s)
             + (!restored ? QStringLiteral(
                    "该移动无法同步，其它修改会继续同步。请把待办移回原清单，或在目标清单新建/"
                    "复制后删除原待办。")
-                      : QStringLiteral(
-                          "已为你恢复到原清单，其它修改会继续同步。若需要移动到目标清单，请在目标清单内"
-                          "新建/复制该待办。")),
+                         : QStringLiteral(
+                             "已为你恢复到原清单，其它修改会继续同步。若需要移动到目标清单，请在目标清单内"
+                             "新建/复制该待办。")),
         QStringLiteral("知道了"), QString() };
     co_await showNotice(s, std::move(notice), QStringLiteral("rejected by 40112"));
 }

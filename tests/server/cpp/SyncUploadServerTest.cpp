@@ -73,8 +73,9 @@ QCoro::Task<void> retitleInOneWrite(QString table, QString idColumn, QString id,
 {
     std::shared_ptr<Database> db = co_await DBHelper::getDB();
     QCoro::Task<int> writing = db->rawUpdate(
-        QStringLiteral("UPDATE %1 SET title = ?, syncState = 1, syncTime = syncTime + 1, version = version + 1 "
-                       "WHERE %2 = ?")
+        QStringLiteral(
+            "UPDATE %1 SET title = ?, syncState = 1, syncTime = syncTime + 1, version = version + 1 "
+            "WHERE %2 = ?")
             .arg(table, idColumn),
         { title, id });
     co_await writing;
@@ -400,7 +401,8 @@ public:
     // questions and notices so far are forgotten.
     QString movedAcross(bool isTask, const char *name, int n, const QString &root, const QString &other)
     {
-        const QString id = uid(name) + (isTask ? QStringLiteral("-task") : QStringLiteral("-list")) + QString::number(n);
+        const QString id
+            = uid(name) + (isTask ? QStringLiteral("-task") : QStringLiteral("-list")) + QString::number(n);
         if (isTask) {
             newTodo(id);
             Todo t = *todo(id);
@@ -1567,10 +1569,11 @@ TEST_F(SyncUploadServerTest, ARefusedMoveStoppedAtAnyStepLeavesTheStateBeforeOrA
             const bool before = row
                 && (row->state == QStringLiteral("inflight") || row->state == QStringLiteral("pending"))
                 && sent.value(field).toString() == other && here == other.toStdString();
-            const bool after
-                = row && row->state == QStringLiteral("inflight") && !sent.contains(field) && here == root.toStdString();
-            EXPECT_TRUE(before || after) << "mutation " << (row ? row->state.toStdString() : "none")
-                                         << (sent.contains(field) ? " with" : " without") << " the move, here " << here;
+            const bool after = row && row->state == QStringLiteral("inflight") && !sent.contains(field)
+                && here == root.toStdString();
+            EXPECT_TRUE(before || after)
+                << "mutation " << (row ? row->state.toStdString() : "none")
+                << (sent.contains(field) ? " with" : " without") << " the move, here " << here;
 
             push();
             push();
@@ -1623,7 +1626,8 @@ TEST_F(SyncUploadServerTest, AnEditWhileARefusedMoveIsPutBackIsNeitherOverwritte
             const QString title = isTask ? todo(id)->title : category(id)->title;
             EXPECT_EQ(title, edited) << "the edit was overwritten";
             if (!dialogs.isEmpty()) {
-                EXPECT_EQ(dialogs.first().subContent.contains(restoredSentence), placeHere(isTask, id) == root.toStdString())
+                EXPECT_EQ(dialogs.first().subContent.contains(restoredSentence),
+                    placeHere(isTask, id) == root.toStdString())
                     << dialogs.first().subContent.toStdString() << ", here " << placeHere(isTask, id);
             }
 
@@ -1633,8 +1637,9 @@ TEST_F(SyncUploadServerTest, AnEditWhileARefusedMoveIsPutBackIsNeitherOverwritte
             EXPECT_EQ(placeHere(isTask, id), root.toStdString());
             EXPECT_EQ(placeThere(isTask, id), root.toStdString());
             EXPECT_EQ(isTask ? todo(id)->syncState : category(id)->syncState, 100);
-            EXPECT_EQ(isTask ? serverRow(type, QStringLiteral("todoIndexId"), id).value(QStringLiteral("title"))
-                             : serverRow(type, QStringLiteral("categoryIndexId"), id).value(QStringLiteral("title")),
+            EXPECT_EQ(isTask
+                    ? serverRow(type, QStringLiteral("todoIndexId"), id).value(QStringLiteral("title"))
+                    : serverRow(type, QStringLiteral("categoryIndexId"), id).value(QStringLiteral("title")),
                 edited);
             if (toldBeforeTheEdit) {
                 break;
@@ -2640,7 +2645,8 @@ TEST_F(SyncUploadServerTest, ARefusalOfAReplacedChangeAsksNothingButAMoveStillMa
             release(kMutate);
             drive(std::move(run));
             if (stillMoved) {
-                EXPECT_EQ(placeHere(isTask, id), root.toStdString()) << "not put back when the refusal was answered";
+                EXPECT_EQ(placeHere(isTask, id), root.toStdString())
+                    << "not put back when the refusal was answered";
                 ASSERT_EQ(dialogs.size(), 1);
                 EXPECT_TRUE(dialogs.first().subContent.contains(
                     isTask ? QStringLiteral("已为你恢复到原清单") : QStringLiteral("已为您恢复到原位置")))

@@ -1304,15 +1304,17 @@ void Device::endWithMoveRefusedWhileEdited()
     const QString task = pump(script.taskIn(shared));
     pump(recordEdits(this, true));
     sync();
-    for (const auto &[entity, id] : { std::pair { "category", shared }, std::pair { "category", own },
-             std::pair { "todo", task } }) {
+    for (const auto &[entity, id] :
+        { std::pair { "category", shared }, std::pair { "category", own }, std::pair { "todo", task } }) {
         if (serverRecord(QLatin1String(entity), id).isEmpty()) {
-            say(QStringLiteral("%1 %2 did not reach the server: the part ends here").arg(QLatin1String(entity), id));
+            say(QStringLiteral("%1 %2 did not reach the server: the part ends here")
+                    .arg(QLatin1String(entity), id));
             return;
         }
     }
     control.call(QStringLiteral("/__test/category"),
-        { { "categoryId", shared }, { "ownerId", o.userId }, { "inviteCode", shared + QStringLiteral("-code") },
+        { { "categoryId", shared }, { "ownerId", o.userId },
+            { "inviteCode", shared + QStringLiteral("-code") },
             { "members", QJsonObject { { QString::number(o.userId), "owner" } } } });
     pump(script.moveTask(task, own));
     pump(recordEdits(this, true));
@@ -1322,8 +1324,9 @@ void Device::endWithMoveRefusedWhileEdited()
     const QString there
         = serverRecord(QStringLiteral("todo"), task).value(QStringLiteral("categoryIndexId")).toString();
     const std::shared_ptr<Database> db = test::drive(DBHelper::getDB());
-    const ResultSet rows = test::drive(db->rawQuery(
-        QStringLiteral("SELECT categoryIndexId FROM Todo WHERE userId = ? AND todoIndexId = ?"), { o.userId, task }));
+    const ResultSet rows = test::drive(
+        db->rawQuery(QStringLiteral("SELECT categoryIndexId FROM Todo WHERE userId = ? AND todoIndexId = ?"),
+            { o.userId, task }));
     const QString here = rows.isEmpty() ? QString() : rows.at(0, 0).text();
     int told = 0;
     int toldRestored = 0;
@@ -1338,9 +1341,10 @@ void Device::endWithMoveRefusedWhileEdited()
             .arg(told));
     if (there == shared && (here != shared || told != 1 || toldRestored != 1)) {
         partFaults.append({ QStringLiteral("todo"), task,
-            QStringLiteral("its move to another shared list, refused while a retitle was made, was not put back "
-                           "when the refusal came (the task in '%1' here, '%2' on the server; told %3 time(s), "
-                           "%4 of them as restored)")
+            QStringLiteral(
+                "its move to another shared list, refused while a retitle was made, was not put back "
+                "when the refusal came (the task in '%1' here, '%2' on the server; told %3 time(s), "
+                "%4 of them as restored)")
                 .arg(here, there)
                 .arg(told)
                 .arg(toldRestored) });
