@@ -1004,6 +1004,35 @@ void sidePage(ShotContext &c, const QString &route)
     PageUtil::openPage(c.page(), route);
 }
 
+// A side page with a kind switch shown on memos (1) or notes (2), the list pane's tab put back
+// afterwards.
+std::function<void(ShotContext &)> sidePageOfKind(const QString &route, qint64 tab)
+{
+    return [route, tab](ShotContext &c) {
+        listTab(c, tab);
+        sidePage(c, route);
+    };
+}
+
+// What a side page switched to memos or notes lacks: rows of that kind only (the previous kind's
+// rows stay until the new ones arrive).
+std::function<QString(QWidget *)> sidePageRowsOf(CoreDataType type)
+{
+    return [type](QWidget *shown) {
+        auto *page = qobject_cast<SidePage *>(shown);
+        bool any = false;
+        for (int r = 0; page && r < page->model()->rowCount(); ++r) {
+            if (const TodoWithCategory *item = page->model()->itemAt(r)) {
+                if (item->todo.type != qint64(type)) {
+                    return QStringLiteral("rows of its kind (another kind still shows)");
+                }
+                any = true;
+            }
+        }
+        return any ? QString() : QStringLiteral("rows of its kind");
+    };
+}
+
 // The summary page of the current week with a few lines written (saved into the seeded profile).
 void weekSummaryPage(ShotContext &c)
 {
@@ -1237,6 +1266,10 @@ std::vector<Shot> registeredShots()
     const auto page = [](const QString &route, const QString &shows) {
         return Screen { [route](ShotContext &c) { sidePage(c, route); }, shows };
     };
+    const Screen deletedMemos { sidePageOfKind(QStringLiteral("deletedpage"), 1), QStringLiteral("SidePage"),
+        sidePageRowsOf(CoreDataType::memo) };
+    const Screen archivedNotes { sidePageOfKind(QStringLiteral("archivedpage"), 2), QStringLiteral("SidePage"),
+        sidePageRowsOf(CoreDataType::note) };
     const Screen taskPage { taskDetail, QStringLiteral("TaskDetailPage"), shownItemLacks };
     const Screen subTaskPage { subTaskDetail, QStringLiteral("TaskDetailPage"), [](QWidget *shown) {
                                   const QString lacks = shownItemLacks(shown);
@@ -1412,6 +1445,11 @@ std::vector<Shot> registeredShots()
             page(QStringLiteral("deletedpage"), QStringLiteral("SidePage")), kNarrow },
         { QStringLiteral("dark-side-page-archived"),
             page(QStringLiteral("archivedpage"), QStringLiteral("SidePage")), kWide, true },
+        // Their memo and note rows.
+        { QStringLiteral("side-page-deleted-memos"), deletedMemos },
+        { QStringLiteral("dark-narrow-side-page-deleted-memos"), deletedMemos, kNarrow, true },
+        { QStringLiteral("side-page-archived-notes"), archivedNotes },
+        { QStringLiteral("dark-side-page-archived-notes"), archivedNotes, kWide, true },
         { QStringLiteral("side-page-deleted-item-opened"),
             { trashItemOpened, QStringLiteral("TaskDetailPage"), shownItemLacks } },
         { QStringLiteral("dark-smallest-side-page-deleted-item-opened"),
