@@ -1,5 +1,6 @@
 #include "ScreenshotRegistry.h"
 #include "ScreenshotSeed.h"
+#include "common/RowCorners.h"
 
 #include "core/net/ApiConfig.h"
 
@@ -47,6 +48,7 @@
 #include "ui/lists/SidePage.h"
 #include "ui/lists/SidePageModel.h"
 #include "ui/lists/TaskGroupActions.h"
+#include "ui/lists/TaskItemDelegate.h"
 #include "ui/lists/TaskLeftSliderWidget.h"
 #include "ui/lists/TaskListWidget.h"
 #include "ui/lists/TaskRowActions.h"
@@ -721,6 +723,37 @@ void assignedTaskRow(ShotContext &c)
     }
 }
 
+// What the quadrant page lacks: its rows, each standing square at every corner (the page is
+// no group card whose last row rounds its bottom).
+QString quadrantRowsLack(QWidget *shown)
+{
+    auto *list = shown->findChild<ProxyDropableReorderableListView *>();
+    QListView *view = list ? list->rowsView() : nullptr;
+    auto *rows = view ? qobject_cast<TaskItemDelegate *>(view->itemDelegate()) : nullptr;
+    if (!rows || !view->isVisible() || view->model()->rowCount() == 0) {
+        return QStringLiteral("its rows");
+    }
+    QWidget *window = view->window();
+    const QRect area(view->viewport()->mapTo(window, QPoint(0, 0)), view->viewport()->size());
+    const QImage picture = window->grab(area).toImage();
+    QStringList rounded;
+    for (int r = 0; r < view->model()->rowCount(); ++r) {
+        const QModelIndex index = view->model()->index(r, 0);
+        const QRect rect = view->visualRect(index);
+        // Rows wholly in sight: the list scrolls its rows with its header and footer.
+        const QRect seen(view->viewport()->mapTo(list->viewport(), rect.topLeft()), rect.size());
+        if (!list->viewport()->rect().contains(seen)) {
+            continue;
+        }
+        const QRect painted
+            = rect.adjusted(TaskRowPainter::kLevelIndent * std::max(0, rows->stateOf(index).level), 0, 0, 0);
+        for (const QString &corner : test::roundedCorners(picture, painted)) {
+            rounded << QStringLiteral("row %1 %2").arg(r).arg(corner);
+        }
+    }
+    return rounded.isEmpty() ? QString() : QStringLiteral("square row corners (rounded: %1)").arg(rounded.join(QStringLiteral(", ")));
+}
+
 void quadrantPageOfTag(ShotContext &c)
 {
     meetingTag(c);
@@ -1255,14 +1288,14 @@ std::vector<Shot> registeredShots()
     const Screen quadrantBoard { quadrants, QStringLiteral("TaskFourQuadrantsWidget"), {}, true };
     const Screen tagList { taskListOfTag, QStringLiteral("TaskListWidget"), {}, true };
     const Screen tagQuadrants { quadrantsOfTag, QStringLiteral("TaskFourQuadrantsWidget"), {}, true };
-    const Screen tagQuadrantPage { quadrantPageOfTag, QStringLiteral("QuadrantPage") };
+    const Screen tagQuadrantPage { quadrantPageOfTag, QStringLiteral("QuadrantPage"), quadrantRowsLack };
     const Screen tagNotes { notesOfTag, QStringLiteral("NotePage"), {}, true };
     const Screen assignedRow { assignedTaskRow, QStringLiteral("TaskListWidget"), {}, true };
     const Screen quadrantPage { [](ShotContext &c) {
                                    showAllCategories(c);
                                    firstQuadrantPage(c);
                                },
-        QStringLiteral("QuadrantPage") };
+        QStringLiteral("QuadrantPage"), quadrantRowsLack };
     const auto page = [](const QString &route, const QString &shows) {
         return Screen { [route](ShotContext &c) { sidePage(c, route); }, shows };
     };
