@@ -45,9 +45,12 @@
 // - nothing lost: every edit, recorded when it was made (also during a run), is on the server
 //   under its id, or under the new id of the copy that took its place when the user lost the
 //   shared list, or overruled: by a later edit of the same field (here or on another device), by
-//   the user's choice of the server's version, or by a refusal after which the record here equals
-//   the server's row (the user gave the change up; a question closed without a button gives
-//   nothing up); a change held here unsent is lost;
+//   the user's choice of the server's version, by the refusal of the mutation that carried it when
+//   the user gave that mutation up or the refused move was put back (settled, whatever became of
+//   the record since), or by a refusal after which the record here equals the server's row (a
+//   question closed without a button gives nothing up: that mutation's change must still reach
+//   the server); a change held here unsent is lost. tests/sync/device/RuleChecks.cpp judges fixed
+//   stories by these rules (the test sync_harness_rules);
 // - refusals settled as answered: a record whose refused edit the user gave up (and did not edit
 //   again) equals the server's row; a task made in a list after the list's refused creation was
 //   retried is on the server, whatever became of the list;

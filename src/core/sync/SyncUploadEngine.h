@@ -40,6 +40,17 @@ public:
         // The user asked for this run (the sync button): refused changes the user chose to retry
         // go now, without their wait.
         bool userAsked = false;
+        // Records whose refusal the user answered in this run ("entity\nid"): the change goes
+        // with the next run, never again in this one, so one refusal is asked about once a run.
+        QSet<QString> answered {};
+        void noteAnswered(const QString &entityType, const QString &id)
+        {
+            answered.insert(entityType + QLatin1Char('\n') + id);
+        }
+        bool answeredHere(const QString &entityType, const QString &id) const
+        {
+            return answered.contains(entityType + QLatin1Char('\n') + id);
+        }
     };
     enum class StepEnd { Done, Aborted };
 

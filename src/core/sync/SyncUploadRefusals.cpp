@@ -467,6 +467,7 @@ QCoro::Task<void> applyError(ResultScope *s)
     if (answer != SyncDialogAnswer::Cancelled) {
         // Retried at the next sync the user asks for, or by itself after a growing while.
         backOff(s->desc, s->run->userId, s->row.entityId, s->row.payloadJson);
+        s->run->noteAnswered(s->desc.entityType, s->row.entityId);
         co_await SyncV2PendingMutationDao::instance().rollbackInflightToPending(s->row.mutationId);
     } else {
         co_await settleGivenUp(s);

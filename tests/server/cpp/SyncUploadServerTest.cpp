@@ -2549,6 +2549,45 @@ TEST_F(SyncUploadServerTest, ARetriedRefusalGoesWithTheNextSyncTheUserAsksFor)
         QStringLiteral("再改一次"));
 }
 
+// A change answered in a run goes with the next run, not again in that one: the mutation left in
+// flight by a failed request goes first in the sync the user asks for, is refused and retried, and
+// the same run (which passes over the wait) does not send it again and ask the same question twice
+// in a row. The next sync the user asks for sends it, and asks once more.
+TEST_F(SyncUploadServerTest, ARefusalIsAskedAboutOnceARun)
+{
+    ScopedFakeClock clock(1700000000000);
+    const QString id = uid("asked-once");
+    uploaded(id);
+    editHere(id, [](Todo &t) { t.title = QStringLiteral("先失败再被拒"); });
+    const QString mutationId = queue(QStringLiteral("todo"), id);
+    syncFault(QStringLiteral("status"), { { "status", 503 } });
+    push();
+    ASSERT_EQ(pending(QStringLiteral("todo"), id)->state, QStringLiteral("inflight"));
+
+    // Refused for good (until the third sending).
+    control(QStringLiteral("/__test/sync/script"),
+        { { "mutationId", mutationId }, { "errorCode", 40300 }, { "status", "error" }, { "count", 2 } });
+    answers = { true, true };
+    const int sent = arrivals(kMutate);
+    SyncV2All::startUserPushTask();
+    push();
+    EXPECT_EQ(dialogs.size(), 1) << "the same refusal was asked about twice in one run";
+    EXPECT_EQ(arrivals(kMutate), sent + 1) << "the retried change went again in the run that answered it";
+    EXPECT_EQ(pending(QStringLiteral("todo"), id)->state, QStringLiteral("pending"));
+
+    SyncV2All::startUserPushTask();
+    push();
+    EXPECT_EQ(dialogs.size(), 2) << "the next sync the user asked for did not send the retried change";
+    SyncV2All::startUserPushTask();
+    push();
+    EXPECT_EQ(todo(id)->syncState, 100);
+    EXPECT_EQ(serverRow(QStringLiteral("todo"), QStringLiteral("todoIndexId"), id)
+                  .value(QStringLiteral("title"))
+                  .toString(),
+        QStringLiteral("先失败再被拒"));
+    EXPECT_EQ(dialogs.size(), 2);
+}
+
 // A refusal of a change that an edit made here while it was out has replaced asks and tells
 // nothing, whatever the code: the question or notice would be about a change no longer here. The
 // edit goes up next as any edit does. But a refused move (across shared trees) that the record

@@ -25,6 +25,7 @@
 // devices can be interleaved.
 
 #include "DeviceScript.h"
+#include "RuleChecks.h"
 #include "UploadedFields.h"
 
 #include "common/Drive.h"
@@ -209,6 +210,11 @@ public:
     {
         return test::drive(controlCall(&m_network, QUrl(m_base + path), args));
     }
+    // The same from a coroutine of the device's own, which must not wait in a loop of its own.
+    QCoro::Task<QJsonObject> callAsync(const QString &path, const QJsonObject &args)
+    {
+        return controlCall(&m_network, QUrl(m_base + path), args);
+    }
 
 private:
     QString m_base;
@@ -331,7 +337,10 @@ private:
     // back here).
     static QCoro::Task<std::optional<SyncDialogAnswer>> answerQuestion(
         Device *self, SyncDialogRequest request);
-    static SyncDialogAnswer reply(Device *self, const SyncDialogRequest &request);
+    // `mutationId`: the mutation the question is about (empty for a notice, or when not found).
+    static SyncDialogAnswer reply(Device *self, const SyncDialogRequest &request, const QString &mutationId);
+    // The mutation a question of the upload is about (see mutationAskedAbout); empty when unknown.
+    static QCoro::Task<QString> mutationAskedAbout(Device *self, SyncDialogRequest request, QString named);
     // Whether the user closes the first question about the refused change of `key` without a
     // button: one in three such records, by the seed.
     bool closesFirstQuestion(const QString &key) const;
@@ -381,6 +390,9 @@ private:
     qint64 runAccesses = 0;
     qint64 killAt = 0;
     bool inUpload = false;
+    // The device reads the store for its own notes while a run waits for the user: no access of
+    // the run's.
+    bool notingAnswer = false;
     // Upload runs started, and whether one sync's runs went on without end (each asking for the
     // next): a livelock is reported as a failing seed rather than left to hang the harness.
     qint64 runsStarted = 0;
@@ -406,10 +418,12 @@ private:
     QSet<QString> givenUpCreations;
     // Records whose refused change the user gives up whenever asked (the last part's).
     QSet<QString> givesUp;
-    // Records about whose refusal a question was closed without a button, and those of them not
-    // answered with one since (-> the number of edits recorded then).
+    // Records about whose refusal a question was closed without a button; the mutations so asked
+    // about and not answered with a button since (-> the number of edits recorded then); the
+    // mutations whose refused change the user gave up.
     QSet<QString> closedOnce;
     QHash<QString, qint64> closedUnanswered;
+    QSet<QString> givenUpMutations;
     // Questions about a refused assignment so far.
     int assignmentQuestions = 0;
     // Every question and notice of the upload, in order.
@@ -568,7 +582,7 @@ void Device::setUp()
         loadEdits();
     }
     Database::setAccessHookForTests([this] {
-        if (!inUpload) {
+        if (!inUpload || notingAnswer) {
             return;
         }
         ++uploadAccesses;
@@ -763,7 +777,7 @@ void Device::sweepDatabaseFaults()
     for (qint64 failAt = 1; failAt < 2000; ++failAt) {
         bool fired = false;
         Database::setAccessHookForTests([&] {
-            if (inUpload && ++runAccesses == failAt) {
+            if (inUpload && !notingAnswer && ++runAccesses == failAt) {
                 fired = true;
                 throw DbError(10, QStringLiteral("injected failure of access %1").arg(failAt));
             }
@@ -870,6 +884,7 @@ int Device::compare()
     }
     excuses.givenUpCreations = givenUpCreations;
     excuses.closedUnanswered = closedUnanswered;
+    excuses.givenUpMutations = givenUpMutations;
     found += lostEdits(edits, deviceIdOf(o), bothLogs, everything, local, excuses);
     found += refusalsUnsettled(refusalAnswers, edits, deviceIdOf(o), bothLogs, everything, local, excuses);
     if (!o.serve) {
@@ -936,10 +951,57 @@ QCoro::Task<std::optional<SyncConflictResolveAction>> Device::answerConflict(
     co_return keepLocal ? SyncConflictResolveAction::keepLocal : SyncConflictResolveAction::keepServer;
 }
 
+namespace {
+// The record ("entity\nid") a refusal of no special meaning names in its message, or empty.
+QString recordNamedIn(const QString &content)
+{
+    static const QRegularExpression named(QStringLiteral("（(category|todo|tag) ([^）]+)）"));
+    const QRegularExpressionMatch m = named.match(content);
+    return m.hasMatch() ? editKey(m.captured(1), m.captured(2)) : QString();
+}
+} // namespace
+
 QCoro::Task<std::optional<SyncDialogAnswer>> Device::answerQuestion(Device *self, SyncDialogRequest request)
 {
     self->asked.append(request);
-    co_return reply(self, request);
+    // A question (it has a cancel button) that keeps or gives up a refused change; a refused
+    // assignment is asked about in its own way.
+    QString mutationId;
+    if (!request.cancelText.isEmpty() && request.okText != QStringLiteral("取消指派")) {
+        QCoro::Task<QString> finding = mutationAskedAbout(self, request, recordNamedIn(request.content));
+        mutationId = co_await finding;
+    }
+    co_return reply(self, request, mutationId);
+}
+
+QCoro::Task<QString> Device::mutationAskedAbout(Device *self, SyncDialogRequest request, QString named)
+{
+    QCoro::Task<QJsonObject> asking
+        = self->control.callAsync(QStringLiteral("/__test/sync/applied"), { { "userId", self->o.userId } });
+    const QJsonObject log = co_await asking;
+    self->notingAnswer = true;
+    struct Done
+    {
+        Device *self;
+        ~Done() { self->notingAnswer = false; }
+    } done { self };
+    const std::shared_ptr<Database> db = co_await DBHelper::getDB();
+    QList<FieldValue> args { self->o.userId };
+    QCoro::Task<ResultSet> reading = db->rawQuery(
+        QStringLiteral(
+            "SELECT mutationId FROM SyncV2PendingMutation WHERE userId = ? AND state = 'inflight'"),
+        args);
+    const ResultSet rows = co_await reading;
+    QSet<QString> inFlight;
+    for (int i = 0; i < rows.rowCount(); ++i) {
+        inFlight.insert(rows.at(i, 0).text());
+    }
+    const QString found = syncharness::mutationAskedAbout(log.value(QStringLiteral("refused")).toArray(),
+        deviceIdOf(self->o), inFlight, request.content, named);
+    if (found.isEmpty()) {
+        self->say(QStringLiteral("no refusal in flight here fits the question %1").arg(request.content));
+    }
+    co_return found;
 }
 
 bool Device::closesFirstQuestion(const QString &key) const
@@ -947,7 +1009,7 @@ bool Device::closesFirstQuestion(const QString &key) const
     return qHash(key, size_t(o.seed)) % 3 == 0;
 }
 
-SyncDialogAnswer Device::reply(Device *self, const SyncDialogRequest &request)
+SyncDialogAnswer Device::reply(Device *self, const SyncDialogRequest &request, const QString &mutationId)
 {
     // A question has a cancel button; a notice only its confirm button.
     const bool question = !request.cancelText.isEmpty();
@@ -956,25 +1018,28 @@ SyncDialogAnswer Device::reply(Device *self, const SyncDialogRequest &request)
     // filled), given up the second time; an edit is given up, or (one in four) retried. The first
     // question about some records is closed without a button, which gives nothing up: it comes
     // again at a later run.
-    static const QRegularExpression named(QStringLiteral("（(category|todo|tag) ([^）]+)）"));
-    if (const QRegularExpressionMatch m = named.match(request.content); question && m.hasMatch()) {
-        const QString key = editKey(m.captured(1), m.captured(2));
+    // Each answer is noted by the mutation it is about: another change of the record is settled by
+    // its own answer.
+    if (const QString key = recordNamedIn(request.content); question && !key.isEmpty()) {
+        const QString id = key.section(QLatin1Char('\n'), 1);
         if (!self->givesUp.contains(key) && !self->closedOnce.contains(key)
             && self->closesFirstQuestion(key)) {
             self->closedOnce.insert(key);
-            self->closedUnanswered.insert(key, self->editSeq);
+            if (!mutationId.isEmpty()) {
+                self->closedUnanswered.insert(mutationId, self->editSeq);
+            }
             self->retried = true;
-            self->say(QStringLiteral("asked: %1 %2 -> closed without a button")
-                          .arg(request.title, request.content));
+            self->say(QStringLiteral("asked about %3: %1 %2 -> closed without a button")
+                          .arg(request.title, request.content, mutationId));
             return SyncDialogAnswer::Closed;
         }
-        self->closedUnanswered.remove(key);
+        self->closedUnanswered.remove(mutationId);
         bool retry = false;
         if (request.content.contains(QStringLiteral("新建")) && !self->givesUp.contains(key)) {
             retry = !self->creationsRefused.contains(key);
             self->creationsRefused.insert(key);
             if (retry) {
-                self->fillAfterRetry.append(m.captured(2));
+                self->fillAfterRetry.append(id);
             } else {
                 self->givenUpCreations.insert(key);
             }
@@ -985,9 +1050,13 @@ SyncDialogAnswer Device::reply(Device *self, const SyncDialogRequest &request)
                 self->givenUpComingBack.insert(key);
             }
         }
+        if (!retry && !mutationId.isEmpty()) {
+            self->givenUpMutations.insert(mutationId);
+        }
         self->retried = self->retried || retry;
-        self->say(QStringLiteral("asked: %1 %2 -> %3")
-                      .arg(request.title, request.content, retry ? request.okText : request.cancelText));
+        self->say(QStringLiteral("asked about %4: %1 %2 -> %3")
+                      .arg(request.title, request.content, retry ? request.okText : request.cancelText,
+                          mutationId));
         return retry ? SyncDialogAnswer::Confirmed : SyncDialogAnswer::Cancelled;
     }
     // A refused assignment is withdrawn; some questions about one are closed first (the
@@ -1002,10 +1071,14 @@ SyncDialogAnswer Device::reply(Device *self, const SyncDialogRequest &request)
     static const QRegularExpression noParent(
         QStringLiteral("^(categoryIndexId|parentIndexId|todoIndexId|tagIndexId) \\S+ 不存在$"));
     const bool retry = question && noParent.match(request.content).hasMatch();
+    if (question && !retry && !withdrawAssignment && !mutationId.isEmpty()) {
+        self->givenUpMutations.insert(mutationId);
+    }
     self->retried = self->retried || retry;
-    self->say(QStringLiteral("asked: %1 %2 %3 -> %4")
+    self->say(QStringLiteral("asked%5: %1 %2 %3 -> %4")
                   .arg(request.title, request.content, request.subContent,
-                      retry || !question || withdrawAssignment ? request.okText : request.cancelText));
+                      retry || !question || withdrawAssignment ? request.okText : request.cancelText,
+                      mutationId.isEmpty() ? QString() : QStringLiteral(" about ") + mutationId));
     return retry || !question || withdrawAssignment ? SyncDialogAnswer::Confirmed
                                                     : SyncDialogAnswer::Cancelled;
 }
@@ -1542,8 +1615,12 @@ int main(int argc, char **argv)
         { "serve", "take the steps from stdin, one a line, and answer each with a JSON line" },
         { "name", "the device's name among the user's devices", "name" },
         { "token", "the user's session token", "token" },
-        { "peer-user", "the other user of a shared category", "id" } });
+        { "peer-user", "the other user of a shared category", "id" },
+        { "check-rules", "judge the harness's own stories by its rules, and nothing else" } });
     parser.process(app);
+    if (parser.isSet("check-rules")) {
+        return checkRules();
+    }
     DeviceOptions options;
     options.server = parser.value("server");
     options.seed = parser.value("seed").toULongLong();
