@@ -17,6 +17,7 @@
 #include "core/focus/TomatoController.h"
 #include "core/shell/PageIndex.h"
 #include "core/lists/ListState.h"
+#include "core/me/GlobalSetting.h"
 #include "core/lists/SearchResultList.h"
 #include "core/lists/TaskListModel.h"
 #include "core/model/Tag.h"
@@ -282,6 +283,20 @@ void toasts(ShotContext &)
     ToastUtil::showSuccess(QStringLiteral("保存成功"));
     ToastUtil::showWarning(QStringLiteral("标题最多 250 个字"));
     ToastUtil::showError(QStringLiteral("网络连接失败，请稍后重试"));
+}
+
+// Two cards in a bottom corner (`setting` 2 or 3): the newer one stands where the older one does
+// and covers it; the older card's longer text shows above it.
+std::function<void(ShotContext &)> bottomCornerToasts(qint64 setting)
+{
+    return [setting](ShotContext &c) {
+        auto &settings = globalProviderContainer().read(globalSettingProvider);
+        const qint64 before = settings.value().toastPosition;
+        settings.saveToastPosition(setting);
+        c.afterwards([before] { globalProviderContainer().read(globalSettingProvider).saveToastPosition(before); });
+        ToastUtil::showError(QStringLiteral("同步失败：服务器暂时无法连接。\n已保存在本机，恢复连接后会自动上传。\n也可以稍后在设置中手动同步。"));
+        ToastUtil::showSuccess(QStringLiteral("保存成功"));
+    };
 }
 
 void loading(ShotContext &c)
@@ -1352,6 +1367,9 @@ std::vector<Shot> registeredShots()
         { QStringLiteral("dark-avatar-editor"), avatar, kWide, true },
         // Message cards, the loading indicator and anchored cards.
         { QStringLiteral("toasts"), toastCards },
+        { QStringLiteral("toasts-bottom-right"), { bottomCornerToasts(3), QStringLiteral("ToastCard") } },
+        { QStringLiteral("dark-toasts-bottom-left"), { bottomCornerToasts(2), QStringLiteral("ToastCard") }, kWide,
+            true },
         { QStringLiteral("loading"), { loading, QStringLiteral("LoadingOverlay") } },
         { QStringLiteral("anchored-card"), { anchoredCard, QStringLiteral("anchorCard") } },
         // The entry panel: a dialog on a wide window, a page of its own on a small one.
