@@ -1303,6 +1303,7 @@ std::vector<Shot> registeredShots()
         { QStringLiteral("dialog-edit-category"), { editCategoryDialog, dialog } },
         { QStringLiteral("dialog-important-levels"), { importantLevelsDialog, dialog } },
         { QStringLiteral("notice-version-notes"), { versionNotes, dialog } },
+        { QStringLiteral("dark-notice-version-notes"), { versionNotes, dialog }, kWide, true },
         { QStringLiteral("notice-reminder-setup"), { reminderSetup, dialog } },
         { QStringLiteral("dialog-login-required"), loginRequired },
         { QStringLiteral("dark-dialog-login-required"), loginRequired, kWide, true },
