@@ -12,6 +12,7 @@
 #include "core/categories/CurrentTagIndexIdNotifier.h"
 #include "core/categories/TagService.h"
 #include "core/db/CategoryDao.h"
+#include "core/db/CoreDataDao.h"
 #include "core/detail/DetailFieldSaver.h"
 #include "core/entry/InputtingCoreDataNotifier.h"
 #include "core/focus/TomatoController.h"
@@ -27,6 +28,7 @@
 #include "core/schedule/CalendarUtil.h"
 #include "core/shell/PageIndex.h"
 #include "core/tasks/CoreDataRepository.h"
+#include "core/toolkit/ImageUtil.h"
 #include "core/toolkit/ToastUtil.h"
 #include "ui/detail/DetailBottomWidgets.h"
 #include "ui/focus/ImmersiveFocusPage.h"
@@ -84,6 +86,7 @@
 #include <QDeadlineTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QCoroSignal>
 #include <QCoroTimer>
 #include <QLabel>
 #include <QLinearGradient>
@@ -556,6 +559,91 @@ QString addedPicturesLack(QWidget *shown)
 {
     auto *strip = shown->window()->findChild<DetailImageStrip *>();
     return strip && !strip->urls().isEmpty() ? QString() : QStringLiteral("the picture is not added yet");
+}
+
+// Answers the strip's pictures as the object store does, except that "loading.png" takes its time
+// (until the picture has been taken) and "broken.png" cannot be had.
+class TileStatesFetcher : public ImageFetcher
+{
+public:
+    QCoro::Task<std::optional<QByteArray>> fetch(QUrl url) override
+    {
+        if (url.path().endsWith(QStringLiteral("loading.png"))) {
+            co_await qCoro(&m_gate, &QTimer::timeout);
+            co_return std::nullopt;
+        }
+        if (url.path().endsWith(QStringLiteral("broken.png"))) {
+            co_return std::nullopt;
+        }
+        co_return samplePicture(0);
+    }
+    void release() { m_gate.start(0); }
+
+private:
+    QTimer m_gate;
+};
+
+// The strip's addresses for the `run`th picture of it: new ones every time, so that a page that
+// showed them before (its tile that was loading has failed since) builds its tiles anew.
+QStringList tileStateAddresses(int run)
+{
+    QStringList addresses;
+    for (const char *name : { "a.png", "loading.png", "broken.png" }) {
+        addresses << QStringLiteral("https://images.example.com/%1?run=%2").arg(QLatin1String(name)).arg(run);
+    }
+    return addresses;
+}
+
+// An item's image strip with a picture, one still loading and one that cannot be had.
+std::function<void(ShotContext &)> imageTileStates(const QString &title, qint64 type)
+{
+    return [title, type](ShotContext &c) {
+        auto fetcher = std::make_shared<TileStatesFetcher>();
+        ImageUtil::setFetcher(fetcher);
+        const QString id = seededId(title);
+        const Todo before
+            = QCoro::waitFor(CoreDataDao::instance().queryCoreDataWithIndexId(id)).value_or(Todo {});
+        static int runs = 0;
+        QJsonArray addresses;
+        for (const QString &address : tileStateAddresses(++runs)) {
+            addresses << address;
+        }
+        const QString images = QString::fromUtf8(QJsonDocument(addresses).toJson(QJsonDocument::Compact));
+        DetailFieldSaver::instance().save(id, [images](Todo &row) { row.subImages = images; });
+        QCoro::waitFor(DetailFieldSaver::instance().whenIdle());
+        openItem(c, title, type);
+        c.afterwards([fetcher, id, before = before.subImages] {
+            fetcher->release();
+            serveSamplePictures();
+            DetailFieldSaver::instance().save(id, [before](Todo &row) { row.subImages = before; });
+            QCoro::waitFor(DetailFieldSaver::instance().whenIdle());
+        });
+    };
+}
+
+QString imageTileStatesLack(QWidget *shown)
+{
+    DetailImageStrip *strip = nullptr;
+    for (DetailImageStrip *s : shown->window()->findChildren<DetailImageStrip *>()) {
+        if (s->isVisible()) {
+            strip = s;
+        }
+    }
+    if (!strip || strip->urls().size() != 3 || !strip->urls().at(1).contains(QStringLiteral("loading.png"))) {
+        return QStringLiteral("the strip does not show the three pictures yet");
+    }
+    const auto view = [strip](int i) {
+        QWidget *tile = strip->findChild<QWidget *>(QStringLiteral("image_tile_%1").arg(i));
+        return tile ? tile->findChild<NetworkImageView *>() : nullptr;
+    };
+    const NetworkImageView *shownPicture = view(0);
+    const NetworkImageView *loading = view(1);
+    const NetworkImageView *broken = view(2);
+    if (!shownPicture || !shownPicture->hasImage() || !loading || !loading->isLoading() || !broken
+        || !broken->failed()) {
+        return QStringLiteral("the tiles are not in their states yet");
+    }
+    return QString();
 }
 
 // The entry panel's list picker, opened from its button once the button has been drawn.
@@ -1460,6 +1548,15 @@ std::vector<Shot> registeredShots()
         { QStringLiteral("dark-detail-pictures-added-while-editing"),
             { picturesAddedWhileEditing, QStringLiteral("TaskDetailPage"), addedPicturesLack, true }, kWide,
             true },
+        { QStringLiteral("detail-image-tiles"),
+            { imageTileStates(QStringLiteral("准备演示文稿"), 1), QStringLiteral("TaskDetailPage"), imageTileStatesLack } },
+        { QStringLiteral("dark-detail-image-tiles"),
+            { imageTileStates(QStringLiteral("准备演示文稿"), 1), QStringLiteral("TaskDetailPage"), imageTileStatesLack },
+            kWide, true },
+        { QStringLiteral("dark-narrow-detail-memo-image-tiles"),
+            { imageTileStates(QStringLiteral("灵感：周末去爬山"), 2), QStringLiteral("MemoDetailPage"),
+                imageTileStatesLack },
+            kNarrow, true },
         { QStringLiteral("detail-gallery"), { gallery, QStringLiteral("ImagePreviewPage"), picturesLack } },
         { QStringLiteral("detail-parent-picker"), parent },
         { QStringLiteral("narrow-detail-parent-picker"), parent, kNarrow },
