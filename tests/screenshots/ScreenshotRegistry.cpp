@@ -327,6 +327,11 @@ void versionNotes(ShotContext &c)
         QStringLiteral("1. 新增周总结页面\n2. 修复了提醒在夏令时切换后偏移一小时的问题\n3. 提升了长列表的滚动流畅度")));
     QCoro::waitFor(SpUtil::putBool(CheckUtil::notesReadKey(CheckUtil::installedVersionCode()), false));
     CheckUtil::checkUpdateContent(c.page());
+    // Only its buttons answer the notice; the picture's end takes it away unanswered, and the
+    // workspace built for a later picture would show it again.
+    c.afterwards([] {
+        QCoro::waitFor(SpUtil::putBool(CheckUtil::notesReadKey(CheckUtil::installedVersionCode()), true));
+    });
 }
 
 void reminderSetup(ShotContext &c)
