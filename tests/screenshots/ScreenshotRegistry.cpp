@@ -13,11 +13,13 @@
 #include "core/categories/CurrentTagIndexIdNotifier.h"
 #include "core/categories/TagService.h"
 #include "core/db/CategoryDao.h"
+#include "core/db/CoreDataDao.h"
 #include "core/detail/DetailFieldSaver.h"
 #include "core/entry/InputtingCoreDataNotifier.h"
 #include "core/focus/TomatoController.h"
 #include "core/shell/PageIndex.h"
 #include "core/lists/ListState.h"
+#include "core/me/GlobalSetting.h"
 #include "core/lists/SearchResultList.h"
 #include "core/lists/TaskListModel.h"
 #include "core/model/Tag.h"
@@ -27,6 +29,7 @@
 #include "core/schedule/CalendarUtil.h"
 #include "core/shell/PageIndex.h"
 #include "core/tasks/CoreDataRepository.h"
+#include "core/toolkit/ImageUtil.h"
 #include "core/toolkit/ToastUtil.h"
 #include "ui/detail/DetailBottomWidgets.h"
 #include "ui/focus/ImmersiveFocusPage.h"
@@ -85,6 +88,7 @@
 #include <QDeadlineTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QCoroSignal>
 #include <QCoroTimer>
 #include <QLabel>
 #include <QLinearGradient>
@@ -286,6 +290,20 @@ void toasts(ShotContext &)
     ToastUtil::showError(QStringLiteral("网络连接失败，请稍后重试"));
 }
 
+// Two cards in a bottom corner (`setting` 2 or 3): the newer one stands where the older one does
+// and covers it; the older card's longer text shows above it.
+std::function<void(ShotContext &)> bottomCornerToasts(qint64 setting)
+{
+    return [setting](ShotContext &c) {
+        auto &settings = globalProviderContainer().read(globalSettingProvider);
+        const qint64 before = settings.value().toastPosition;
+        settings.saveToastPosition(setting);
+        c.afterwards([before] { globalProviderContainer().read(globalSettingProvider).saveToastPosition(before); });
+        ToastUtil::showError(QStringLiteral("同步失败：服务器暂时无法连接。\n已保存在本机，恢复连接后会自动上传。\n也可以稍后在设置中手动同步。"));
+        ToastUtil::showSuccess(QStringLiteral("保存成功"));
+    };
+}
+
 void loading(ShotContext &c)
 {
     ToastUtil::show(QStringLiteral("正在导出…"));
@@ -311,6 +329,11 @@ void versionNotes(ShotContext &c)
         QStringLiteral("1. 新增周总结页面\n2. 修复了提醒在夏令时切换后偏移一小时的问题\n3. 提升了长列表的滚动流畅度")));
     QCoro::waitFor(SpUtil::putBool(CheckUtil::notesReadKey(CheckUtil::installedVersionCode()), false));
     CheckUtil::checkUpdateContent(c.page());
+    // Only its buttons answer the notice; the picture's end takes it away unanswered, and the
+    // workspace built for a later picture would show it again.
+    c.afterwards([] {
+        QCoro::waitFor(SpUtil::putBool(CheckUtil::notesReadKey(CheckUtil::installedVersionCode()), true));
+    });
 }
 
 void reminderSetup(ShotContext &c)
@@ -543,6 +566,91 @@ QString addedPicturesLack(QWidget *shown)
 {
     auto *strip = shown->window()->findChild<DetailImageStrip *>();
     return strip && !strip->urls().isEmpty() ? QString() : QStringLiteral("the picture is not added yet");
+}
+
+// Answers the strip's pictures as the object store does, except that "loading.png" takes its time
+// (until the picture has been taken) and "broken.png" cannot be had.
+class TileStatesFetcher : public ImageFetcher
+{
+public:
+    QCoro::Task<std::optional<QByteArray>> fetch(QUrl url) override
+    {
+        if (url.path().endsWith(QStringLiteral("loading.png"))) {
+            co_await qCoro(&m_gate, &QTimer::timeout);
+            co_return std::nullopt;
+        }
+        if (url.path().endsWith(QStringLiteral("broken.png"))) {
+            co_return std::nullopt;
+        }
+        co_return samplePicture(0);
+    }
+    void release() { m_gate.start(0); }
+
+private:
+    QTimer m_gate;
+};
+
+// The strip's addresses for the `run`th picture of it: new ones every time, so that a page that
+// showed them before (its tile that was loading has failed since) builds its tiles anew.
+QStringList tileStateAddresses(int run)
+{
+    QStringList addresses;
+    for (const char *name : { "a.png", "loading.png", "broken.png" }) {
+        addresses << QStringLiteral("https://images.example.com/%1?run=%2").arg(QLatin1String(name)).arg(run);
+    }
+    return addresses;
+}
+
+// An item's image strip with a picture, one still loading and one that cannot be had.
+std::function<void(ShotContext &)> imageTileStates(const QString &title, qint64 type)
+{
+    return [title, type](ShotContext &c) {
+        auto fetcher = std::make_shared<TileStatesFetcher>();
+        ImageUtil::setFetcher(fetcher);
+        const QString id = seededId(title);
+        const Todo before
+            = QCoro::waitFor(CoreDataDao::instance().queryCoreDataWithIndexId(id)).value_or(Todo {});
+        static int runs = 0;
+        QJsonArray addresses;
+        for (const QString &address : tileStateAddresses(++runs)) {
+            addresses << address;
+        }
+        const QString images = QString::fromUtf8(QJsonDocument(addresses).toJson(QJsonDocument::Compact));
+        DetailFieldSaver::instance().save(id, [images](Todo &row) { row.subImages = images; });
+        QCoro::waitFor(DetailFieldSaver::instance().whenIdle());
+        openItem(c, title, type);
+        c.afterwards([fetcher, id, before = before.subImages] {
+            fetcher->release();
+            serveSamplePictures();
+            DetailFieldSaver::instance().save(id, [before](Todo &row) { row.subImages = before; });
+            QCoro::waitFor(DetailFieldSaver::instance().whenIdle());
+        });
+    };
+}
+
+QString imageTileStatesLack(QWidget *shown)
+{
+    DetailImageStrip *strip = nullptr;
+    for (DetailImageStrip *s : shown->window()->findChildren<DetailImageStrip *>()) {
+        if (s->isVisible()) {
+            strip = s;
+        }
+    }
+    if (!strip || strip->urls().size() != 3 || !strip->urls().at(1).contains(QStringLiteral("loading.png"))) {
+        return QStringLiteral("the strip does not show the three pictures yet");
+    }
+    const auto view = [strip](int i) {
+        QWidget *tile = strip->findChild<QWidget *>(QStringLiteral("image_tile_%1").arg(i));
+        return tile ? tile->findChild<NetworkImageView *>() : nullptr;
+    };
+    const NetworkImageView *shownPicture = view(0);
+    const NetworkImageView *loading = view(1);
+    const NetworkImageView *broken = view(2);
+    if (!shownPicture || !shownPicture->hasImage() || !loading || !loading->isLoading() || !broken
+        || !broken->failed()) {
+        return QStringLiteral("the tiles are not in their states yet");
+    }
+    return QString();
 }
 
 // The entry panel's list picker, opened from its button once the button has been drawn.
@@ -1354,6 +1462,7 @@ std::vector<Shot> registeredShots()
         { QStringLiteral("dialog-edit-category"), { editCategoryDialog, dialog } },
         { QStringLiteral("dialog-important-levels"), { importantLevelsDialog, dialog } },
         { QStringLiteral("notice-version-notes"), { versionNotes, dialog } },
+        { QStringLiteral("dark-notice-version-notes"), { versionNotes, dialog }, kWide, true },
         { QStringLiteral("notice-reminder-setup"), { reminderSetup, dialog } },
         { QStringLiteral("dialog-login-required"), loginRequired },
         { QStringLiteral("dark-dialog-login-required"), loginRequired, kWide, true },
@@ -1418,6 +1527,9 @@ std::vector<Shot> registeredShots()
         { QStringLiteral("dark-avatar-editor"), avatar, kWide, true },
         // Message cards, the loading indicator and anchored cards.
         { QStringLiteral("toasts"), toastCards },
+        { QStringLiteral("toasts-bottom-right"), { bottomCornerToasts(3), QStringLiteral("ToastCard") } },
+        { QStringLiteral("dark-toasts-bottom-left"), { bottomCornerToasts(2), QStringLiteral("ToastCard") }, kWide,
+            true },
         { QStringLiteral("loading"), { loading, QStringLiteral("LoadingOverlay") } },
         { QStringLiteral("anchored-card"), { anchoredCard, QStringLiteral("anchorCard") } },
         // The entry panel: a dialog on a wide window, a page of its own on a small one.
@@ -1512,6 +1624,15 @@ std::vector<Shot> registeredShots()
         { QStringLiteral("dark-detail-pictures-added-while-editing"),
             { picturesAddedWhileEditing, QStringLiteral("TaskDetailPage"), addedPicturesLack, true }, kWide,
             true },
+        { QStringLiteral("detail-image-tiles"),
+            { imageTileStates(QStringLiteral("准备演示文稿"), 1), QStringLiteral("TaskDetailPage"), imageTileStatesLack } },
+        { QStringLiteral("dark-detail-image-tiles"),
+            { imageTileStates(QStringLiteral("准备演示文稿"), 1), QStringLiteral("TaskDetailPage"), imageTileStatesLack },
+            kWide, true },
+        { QStringLiteral("dark-narrow-detail-memo-image-tiles"),
+            { imageTileStates(QStringLiteral("灵感：周末去爬山"), 2), QStringLiteral("MemoDetailPage"),
+                imageTileStatesLack },
+            kNarrow, true },
         { QStringLiteral("detail-gallery"), { gallery, QStringLiteral("ImagePreviewPage"), picturesLack } },
         { QStringLiteral("detail-parent-picker"), parent },
         { QStringLiteral("narrow-detail-parent-picker"), parent, kNarrow },

@@ -107,7 +107,7 @@ TEST_F(TemplateServiceTest, SaveAndApplyRoundTrip)
 }
 
 // Fields another device wrote leniently: defaults for missing or unreadable values, integers
-// also from text; tag titles only from texts, so nothing becomes a tag named "null" or "1".
+// also from text; tag titles from texts and numbers (decimal text), never a tag named "null".
 TEST_F(TemplateServiceTest, ReadingSnapshotsAndTitles)
 {
     const auto todoOf = [](const char *json) {
@@ -136,7 +136,8 @@ TEST_F(TemplateServiceTest, ReadingSnapshotsAndTitles)
     {
         const char *json;
         QStringList titles;
-    } titles[] = { { "", {} }, { "{\"a\":\"b\"}", {} }, { "[1,null,\"x\",\"\",\" y \"]", { "x", " y " } } };
+    } titles[] = { { "", {} }, { "{\"a\":\"b\"}", {} }, { "[1,null,\"x\",\"\",\" y \"]", { "1", "x", " y " } },
+        { "[2.5,1.0,-3]", { "2.5", "1", "-3" } } };
     for (const TitlesCase &c : titles) {
         EXPECT_EQ(CoreDataTemplateService::decodeStringList(QString::fromUtf8(c.json)), c.titles) << c.json;
     }
