@@ -920,6 +920,54 @@ TEST_F(SchedulePageTest, TimelineWeekShowsTheLastDaysLateEvents)
     }
 }
 
+// A bar's title too long for it is cut where a line may break, never through a character: with
+// an ellipsis on a large window, at its last whole character below that; what shows fits the
+// bar's room. In the week and month timelines, in a narrow, the smallest, a usual and a wide
+// window.
+TEST_F(SchedulePageTest, TimelineTitlesAreCutAtWholeCharacters)
+{
+    putTodo(task(QStringLiteral("回复客户邮件并附上报价单"), 2025, 3, 11, 10));
+    putTodo(task(QStringLiteral("Review the quarterly report"), 2025, 3, 12, 15));
+    const QFontMetricsF fm(ToolkitTheme::font(ToolkitTheme::data().labelMedium));
+    for (const MyCalendarView view : { MyCalendarView::timelineWeek, MyCalendarView::timelineMonth }) {
+        for (const QSize size : { QSize(700, 800), QSize(800, 600), QSize(1000, 750), QSize(1920, 1080) }) {
+            SCOPED_TRACE(size.width());
+            SCOPED_TRACE(static_cast<int>(view));
+            window->resize(size);
+            SchedulePage *page = openPage(view);
+            ScheduleTimelineView *timeline = page->timelineView();
+            timeline->scrollToMinute(8 * 1440);
+            const bool large = Responsive::isLarge(page);
+            int cut = 0;
+            for (const auto &item : timeline->items()) {
+                const QRectF bar = timeline->shownBarRect(item);
+                if (bar.isEmpty()) {
+                    continue;
+                }
+                const QString subject = page->events().at(item.event).subject();
+                SCOPED_TRACE(subject.toStdString());
+                double room = 0;
+                const QString title = ScheduleTilePainter::shownTitle(bar, page->events().at(item.event),
+                    ScheduleTilePainter::compactSize(), view, large, ScheduleSetting {}, false, false, &room);
+                EXPECT_LE(fm.horizontalAdvance(title), room + 0.5) << title.toStdString();
+                if (title == subject) {
+                    continue;
+                }
+                ++cut;
+                if (large) {
+                    ASSERT_TRUE(title.endsWith(QChar(0x2026))) << title.toStdString();
+                    EXPECT_TRUE(subject.startsWith(title.chopped(1))) << title.toStdString();
+                } else {
+                    EXPECT_TRUE(subject.startsWith(title)) << title.toStdString();
+                    EXPECT_FALSE(title.isEmpty());
+                }
+            }
+            EXPECT_GE(cut, 2) << "no long title was cut";
+            delete page;
+        }
+    }
+}
+
 // The week timeline's day headings read whole in a narrow, the smallest, a usual and a wide
 // window: each day has one, and none runs into its day's edges or the view's.
 TEST_F(SchedulePageTest, TimelineWeekHeadingsReadWhole)
