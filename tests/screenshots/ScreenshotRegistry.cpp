@@ -1,5 +1,6 @@
 #include "ScreenshotRegistry.h"
 #include "ScreenshotSeed.h"
+#include "common/RowCorners.h"
 
 #include "core/net/ApiConfig.h"
 
@@ -47,6 +48,7 @@
 #include "ui/lists/SidePage.h"
 #include "ui/lists/SidePageModel.h"
 #include "ui/lists/TaskGroupActions.h"
+#include "ui/lists/TaskItemDelegate.h"
 #include "ui/lists/TaskLeftSliderWidget.h"
 #include "ui/lists/TaskListWidget.h"
 #include "ui/lists/TaskRowActions.h"
@@ -721,6 +723,37 @@ void assignedTaskRow(ShotContext &c)
     }
 }
 
+// What the quadrant page lacks: its rows, each standing square at every corner (the page is
+// no group card whose last row rounds its bottom).
+QString quadrantRowsLack(QWidget *shown)
+{
+    auto *list = shown->findChild<ProxyDropableReorderableListView *>();
+    QListView *view = list ? list->rowsView() : nullptr;
+    auto *rows = view ? qobject_cast<TaskItemDelegate *>(view->itemDelegate()) : nullptr;
+    if (!rows || !view->isVisible() || view->model()->rowCount() == 0) {
+        return QStringLiteral("its rows");
+    }
+    QWidget *window = view->window();
+    const QRect area(view->viewport()->mapTo(window, QPoint(0, 0)), view->viewport()->size());
+    const QImage picture = window->grab(area).toImage();
+    QStringList rounded;
+    for (int r = 0; r < view->model()->rowCount(); ++r) {
+        const QModelIndex index = view->model()->index(r, 0);
+        const QRect rect = view->visualRect(index);
+        // Rows wholly in sight: the list scrolls its rows with its header and footer.
+        const QRect seen(view->viewport()->mapTo(list->viewport(), rect.topLeft()), rect.size());
+        if (!list->viewport()->rect().contains(seen)) {
+            continue;
+        }
+        const QRect painted
+            = rect.adjusted(TaskRowPainter::kLevelIndent * std::max(0, rows->stateOf(index).level), 0, 0, 0);
+        for (const QString &corner : test::roundedCorners(picture, painted)) {
+            rounded << QStringLiteral("row %1 %2").arg(r).arg(corner);
+        }
+    }
+    return rounded.isEmpty() ? QString() : QStringLiteral("square row corners (rounded: %1)").arg(rounded.join(QStringLiteral(", ")));
+}
+
 void quadrantPageOfTag(ShotContext &c)
 {
     meetingTag(c);
@@ -1004,6 +1037,35 @@ void sidePage(ShotContext &c, const QString &route)
     PageUtil::openPage(c.page(), route);
 }
 
+// A side page with a kind switch shown on memos (1) or notes (2), the list pane's tab put back
+// afterwards.
+std::function<void(ShotContext &)> sidePageOfKind(const QString &route, qint64 tab)
+{
+    return [route, tab](ShotContext &c) {
+        listTab(c, tab);
+        sidePage(c, route);
+    };
+}
+
+// What a side page switched to memos or notes lacks: rows of that kind only (the previous kind's
+// rows stay until the new ones arrive).
+std::function<QString(QWidget *)> sidePageRowsOf(CoreDataType type)
+{
+    return [type](QWidget *shown) {
+        auto *page = qobject_cast<SidePage *>(shown);
+        bool any = false;
+        for (int r = 0; page && r < page->model()->rowCount(); ++r) {
+            if (const TodoWithCategory *item = page->model()->itemAt(r)) {
+                if (item->todo.type != qint64(type)) {
+                    return QStringLiteral("rows of its kind (another kind still shows)");
+                }
+                any = true;
+            }
+        }
+        return any ? QString() : QStringLiteral("rows of its kind");
+    };
+}
+
 // The summary page of the current week with a few lines written (saved into the seeded profile).
 void weekSummaryPage(ShotContext &c)
 {
@@ -1226,17 +1288,21 @@ std::vector<Shot> registeredShots()
     const Screen quadrantBoard { quadrants, QStringLiteral("TaskFourQuadrantsWidget"), {}, true };
     const Screen tagList { taskListOfTag, QStringLiteral("TaskListWidget"), {}, true };
     const Screen tagQuadrants { quadrantsOfTag, QStringLiteral("TaskFourQuadrantsWidget"), {}, true };
-    const Screen tagQuadrantPage { quadrantPageOfTag, QStringLiteral("QuadrantPage") };
+    const Screen tagQuadrantPage { quadrantPageOfTag, QStringLiteral("QuadrantPage"), quadrantRowsLack };
     const Screen tagNotes { notesOfTag, QStringLiteral("NotePage"), {}, true };
     const Screen assignedRow { assignedTaskRow, QStringLiteral("TaskListWidget"), {}, true };
     const Screen quadrantPage { [](ShotContext &c) {
                                    showAllCategories(c);
                                    firstQuadrantPage(c);
                                },
-        QStringLiteral("QuadrantPage") };
+        QStringLiteral("QuadrantPage"), quadrantRowsLack };
     const auto page = [](const QString &route, const QString &shows) {
         return Screen { [route](ShotContext &c) { sidePage(c, route); }, shows };
     };
+    const Screen deletedMemos { sidePageOfKind(QStringLiteral("deletedpage"), 1), QStringLiteral("SidePage"),
+        sidePageRowsOf(CoreDataType::memo) };
+    const Screen archivedNotes { sidePageOfKind(QStringLiteral("archivedpage"), 2), QStringLiteral("SidePage"),
+        sidePageRowsOf(CoreDataType::note) };
     const Screen taskPage { taskDetail, QStringLiteral("TaskDetailPage"), shownItemLacks };
     const Screen subTaskPage { subTaskDetail, QStringLiteral("TaskDetailPage"), [](QWidget *shown) {
                                   const QString lacks = shownItemLacks(shown);
@@ -1412,6 +1478,11 @@ std::vector<Shot> registeredShots()
             page(QStringLiteral("deletedpage"), QStringLiteral("SidePage")), kNarrow },
         { QStringLiteral("dark-side-page-archived"),
             page(QStringLiteral("archivedpage"), QStringLiteral("SidePage")), kWide, true },
+        // Their memo and note rows.
+        { QStringLiteral("side-page-deleted-memos"), deletedMemos },
+        { QStringLiteral("dark-narrow-side-page-deleted-memos"), deletedMemos, kNarrow, true },
+        { QStringLiteral("side-page-archived-notes"), archivedNotes },
+        { QStringLiteral("dark-side-page-archived-notes"), archivedNotes, kWide, true },
         { QStringLiteral("side-page-deleted-item-opened"),
             { trashItemOpened, QStringLiteral("TaskDetailPage"), shownItemLacks } },
         { QStringLiteral("dark-smallest-side-page-deleted-item-opened"),
