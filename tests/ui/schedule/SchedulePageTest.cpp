@@ -840,6 +840,14 @@ TEST_F(SchedulePageTest, TimelineAgendaAndWorkWeek)
     ASSERT_EQ(timeline->items().size(), 1);
     EXPECT_EQ(timeline->items().first().from, 10 * 1440);
     EXPECT_EQ(timeline->items().first().to, 11 * 1440);
+    // A day the wide window cannot bring to its left edge comes there once the window narrows.
+    timeline->scrollToMinute(14 * 1440);
+    EXPECT_LT(timeline->horizontalScrollBar()->value() / timeline->pixelsPerMinute(), 14 * 1440);
+    window->resize(700, 800);
+    settle();
+    EXPECT_NEAR(timeline->horizontalScrollBar()->value() / timeline->pixelsPerMinute(), 14 * 1440, 30);
+    window->resize(1280, 800);
+    settle();
 
     page->changeView(MyCalendarView::schedule);
     settle();
@@ -880,6 +888,7 @@ TEST_F(SchedulePageTest, TimelineAgendaAndWorkWeek)
     EXPECT_LT(timeline->barRect(timeline->items().first()).left(), 0);
     EXPECT_EQ(timeline->shownBarRect(timeline->items().first()).left(), 0);
     EXPECT_GT(timeline->shownBarRect(timeline->items().first()).width(), 100);
+
 }
 
 // An event late on the week's last day lies inside the week timeline, drawn at its shortest
