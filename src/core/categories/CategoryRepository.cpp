@@ -32,13 +32,14 @@ QCoro::Task<qint64> CategoryRepository::insert(CategoryEntity category)
 QCoro::Task<int> CategoryRepository::update(CategoryEntity category, bool notify)
 {
     static const SyncEntityDesc &lists = *SyncEntityDesc::byType(QStringLiteral("category"));
-    QCoro::Task<std::optional<CategoryEntity>> reading
-        = CategoryDao::instance().getCategoryWithIndexId(category.categoryIndexId);
-    const std::optional<CategoryEntity> stored = co_await reading;
-    const CategoryEntity stamped
-        = EditStamp::over(lists, std::move(category), stored, Clock::instance().nowMs());
-    QCoro::Task<int> updating = CategoryDao::instance().update(stamped, notify);
-    co_return co_await updating;
+    const QString id = category.categoryIndexId;
+    QCoro::Task<std::optional<CategoryEntity>> writing
+        = EditStamp::writeOver(lists, id, std::move(category), Clock::instance().nowMs());
+    const bool written = (co_await writing).has_value();
+    if (notify) {
+        CategoryDao::instance().refreshStream();
+    }
+    co_return written ? 1 : 0;
 }
 
 CategoryEntity CategoryRepository::stampedNew(
