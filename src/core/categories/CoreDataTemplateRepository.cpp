@@ -57,13 +57,21 @@ CoreDataTemplate CoreDataTemplateRepository::stampedEdit(
 
 QCoro::Task<int> CoreDataTemplateRepository::remove(CoreDataTemplate record)
 {
-    const CoreDataTemplate marked = record.copyWith({
-        .syncState = -1,
-        .version = TrendMath::add(record.version, 1),
-        .deleteTime = Clock::instance().nowMs(),
-    });
-    QCoro::Task<int> updating = CoreDataTemplateDao::instance().update(marked, true);
-    co_return co_await updating;
+    static const SyncEntityDesc &templates = *SyncEntityDesc::byType(QStringLiteral("template"));
+    StoredRowEdit::Target row = EditStamp::rowOf(templates, record.templateIndexId);
+    StoredRowEdit::Stamp<CoreDataTemplate> stamp
+        = [given = std::move(record), now = Clock::instance().nowMs()](const CoreDataTemplate &stored) {
+              CoreDataTemplate marked = EditStamp::keepingStored(given, stored);
+              marked.syncState = -1;
+              marked.version = TrendMath::add(marked.version, 1);
+              marked.deleteTime = now;
+              return marked;
+          };
+    QCoro::Task<std::optional<CoreDataTemplate>> marking
+        = StoredRowEdit::run(std::move(row), std::move(stamp));
+    const bool marked = (co_await marking).has_value();
+    CoreDataTemplateDao::instance().refreshStream();
+    co_return marked ? 1 : 0;
 }
 
 } // namespace tarnwick

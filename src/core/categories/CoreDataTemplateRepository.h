@@ -12,7 +12,9 @@ namespace tarnwick {
 //           (serverRev, lastModifiedBy, lastModifiedDeviceId, syncConflictState) reset.
 //   update: the caller's copy over the row as stored when it is written (stampedEdit); a template
 //           that is gone is not written.
-//   delete: syncState -1, version + 1, deleteTime now; the row stays for the upload to report.
+//   delete: the caller's copy over the row as stored when it is written (the revision, conflict
+//           mark and last writer the stored row's), syncState -1, version + 1 past both,
+//           deleteTime now; the row stays for the upload to report.
 class CoreDataTemplateRepository
 {
 public:

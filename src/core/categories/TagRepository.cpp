@@ -97,13 +97,14 @@ QCoro::Task<int> TagRepository::remove(Tag tag)
     }
     // The stored row is the base of the tombstone: the caller's copy may predate the answer to
     // its upload.
-    QCoro::Task<std::optional<Tag>> reading = TagDao::instance().getTagWithTagIndexId(tag.tagIndexId);
-    const std::optional<Tag> stored = co_await reading;
-    if (!stored) {
+    static const SyncEntityDesc &tags = *SyncEntityDesc::byType(QStringLiteral("tag"));
+    QCoro::Task<std::optional<Tag>> marking
+        = EditStamp::writeRemoval<Tag>(tags, tag.tagIndexId, Clock::instance().nowMs());
+    if (!(co_await marking).has_value()) {
         co_return 0;
     }
-    co_return co_await TagDao::instance().update(
-        EditStamp::removal(*stored, Clock::instance().nowMs()), true);
+    TagDao::instance().refreshStream();
+    co_return 1;
 }
 
 std::unique_ptr<LiveQuery<QList<Tag>>> TagRepository::watchTagList(TagQueryDTO query)

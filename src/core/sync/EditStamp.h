@@ -77,6 +77,15 @@ public:
         record.version = TrendMath::add(record.version, 1);
         return record;
     }
+    // The removal (above) at `nowMs` of the row `id` of `desc`'s type, made on the row as stored
+    // when it is written, in one transaction (StoredRowEdit): the row written, none when it is gone.
+    template <typename Record>
+    static QCoro::Task<std::optional<Record>> writeRemoval(
+        const SyncEntityDesc &desc, QString id, qint64 nowMs)
+    {
+        StoredRowEdit::Stamp<Record> stamp = [nowMs](const Record &stored) { return removal(stored, nowMs); };
+        return StoredRowEdit::run<Record>(rowOf(desc, std::move(id)), std::move(stamp));
+    }
 };
 
 } // namespace tarnwick

@@ -188,10 +188,11 @@ TEST_F(LocalRecordWriteTest, EditsNeverLowerTheStoredServerRevision)
     EXPECT_EQ(revOf(QStringLiteral("Todo")).at(0, 0).integer(), 300);
 }
 
-// A write that lands while an edit of a task or a tag is under way (a download's deletion, an
-// upload's conflict mark, queued once the edit's own write has been) keeps its effect: the edit
-// is made from the row as stored when it is written, never from a read made before the landing.
-// The same holds for an edit joined to a batch: it is stamped when the batch commits.
+// A write that lands while an edit or a removal of a task or a tag is under way (a download's
+// deletion, an upload's conflict mark, queued once the edit's own write has been) keeps its
+// effect: the edit is made from the row as stored when it is written, never from a read made
+// before the landing. The same holds for an edit joined to a batch: it is stamped when the batch
+// commits.
 TEST_F(LocalRecordWriteTest, WritesLandingWhileAnEditIsUnderWayAreKept)
 {
     struct Edited
@@ -200,6 +201,7 @@ TEST_F(LocalRecordWriteTest, WritesLandingWhileAnEditIsUnderWayAreKept)
         const char *idColumn;
         std::function<void()> store;
         std::function<void()> edit; // from a copy read before the landing
+        QString title; // the title it writes
     };
     const QString id = QStringLiteral("e");
     const Todo taskCopy {
@@ -213,11 +215,13 @@ TEST_F(LocalRecordWriteTest, WritesLandingWhileAnEditIsUnderWayAreKept)
         [&] {
             drive(CoreDataRepository::instance().update(
                 taskCopy.copyWith({ .title = QStringLiteral("改") }), false));
-        } };
+        },
+        QStringLiteral("改") };
     const Edited tag { "Tag", "tagIndexId", [&] { drive(TagDao::instance().insert(tagCopy, false)); },
-        [&] {
-            drive(TagRepository::instance().update(tagCopy.copyWith({ .title = QStringLiteral("改") })));
-        } };
+        [&] { drive(TagRepository::instance().update(tagCopy.copyWith({ .title = QStringLiteral("改") }))); },
+        QStringLiteral("改") };
+    const Edited tagRemoval { tag.table, tag.idColumn, tag.store,
+        [&] { drive(TagRepository::instance().remove(tagCopy)); }, QStringLiteral("旧") };
     struct Case
     {
         const char *name;
@@ -236,6 +240,8 @@ TEST_F(LocalRecordWriteTest, WritesLandingWhileAnEditIsUnderWayAreKept)
         { "tag deleted by a download", tag, "DELETE FROM %1 WHERE %2 = ?", std::nullopt },
         { "tag marked in conflict", tag, "UPDATE %1 SET syncConflictState = 1 WHERE %2 = ?",
             std::pair(1, 1) },
+        { "tag being removed marked in conflict", tagRemoval,
+            "UPDATE %1 SET syncConflictState = 1 WHERE %2 = ?", std::pair(-1, 1) },
     };
     const auto rowAfter = [&](const Edited &type) -> std::optional<std::tuple<qint64, qint64, QString>> {
         const ResultSet rows = drive(
@@ -275,7 +281,7 @@ TEST_F(LocalRecordWriteTest, WritesLandingWhileAnEditIsUnderWayAreKept)
         ASSERT_EQ(row.has_value(), c.after.has_value());
         if (row) {
             EXPECT_EQ(std::pair(std::get<0>(*row), std::get<1>(*row)), *c.after);
-            EXPECT_EQ(std::get<2>(*row), QStringLiteral("改")) << "the edit itself is written";
+            EXPECT_EQ(std::get<2>(*row), c.type.title) << "the edit itself is written";
         }
     }
 
