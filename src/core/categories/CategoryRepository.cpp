@@ -32,13 +32,14 @@ QCoro::Task<qint64> CategoryRepository::insert(CategoryEntity category)
 QCoro::Task<int> CategoryRepository::update(CategoryEntity category, bool notify)
 {
     static const SyncEntityDesc &lists = *SyncEntityDesc::byType(QStringLiteral("category"));
-    QCoro::Task<std::optional<CategoryEntity>> reading
-        = CategoryDao::instance().getCategoryWithIndexId(category.categoryIndexId);
-    const std::optional<CategoryEntity> stored = co_await reading;
-    const CategoryEntity stamped
-        = EditStamp::over(lists, std::move(category), stored, Clock::instance().nowMs());
-    QCoro::Task<int> updating = CategoryDao::instance().update(stamped, notify);
-    co_return co_await updating;
+    const QString id = category.categoryIndexId;
+    QCoro::Task<std::optional<CategoryEntity>> writing
+        = EditStamp::writeOver(lists, id, std::move(category), Clock::instance().nowMs());
+    const bool written = (co_await writing).has_value();
+    if (notify) {
+        CategoryDao::instance().refreshStream();
+    }
+    co_return written ? 1 : 0;
 }
 
 CategoryEntity CategoryRepository::stampedNew(
@@ -70,17 +71,16 @@ QCoro::Task<int> CategoryRepository::remove(CategoryEntity category)
     }
     // The stored row is the base of the tombstone: the caller's copy may predate the answer to
     // its upload.
-    QCoro::Task<std::optional<CategoryEntity>> reading
-        = CategoryDao::instance().getCategoryWithIndexId(category.categoryIndexId);
-    const std::optional<CategoryEntity> stored = co_await reading;
-    if (!stored) {
-        co_return 0;
-    }
-    const qint64 now = Clock::instance().nowMs();
-    CategoryEntity marked = EditStamp::removal(*stored, now);
-    marked.deleteTime = now;
-    QCoro::Task<int> updating = CategoryDao::instance().update(marked, false);
-    co_return co_await updating;
+    static const SyncEntityDesc &lists = *SyncEntityDesc::byType(QStringLiteral("category"));
+    StoredRowEdit::Stamp<CategoryEntity> stamp
+        = [now = Clock::instance().nowMs()](const CategoryEntity &stored) {
+              CategoryEntity marked = EditStamp::removal(stored, now);
+              marked.deleteTime = now;
+              return marked;
+          };
+    QCoro::Task<std::optional<CategoryEntity>> marking
+        = StoredRowEdit::run(EditStamp::rowOf(lists, category.categoryIndexId), std::move(stamp));
+    co_return (co_await marking).has_value() ? 1 : 0;
 }
 
 QCoro::Task<qint64> CategoryRepository::getMaxTopTrend()

@@ -16,9 +16,10 @@ namespace tarnwick {
 //   insert: the caller's syncState and version; syncTime now; id and colour made when empty;
 //           userId := the signed-in account (setting "userId", -1); trend := largest of the
 //           whole table + a spacing step.
-//   update: the edit of a copy read before, over the stored row (EditStamp::over): the sync
-//           state an edit leaves on the stored state (0 stays 0, a deletion stays a deletion,
-//           anything else becomes 1); version + 1; syncTime now.
+//   update: the edit of a copy read before, over the row as stored when it is written, in one
+//           transaction (EditStamp::writeOver): the sync state an edit leaves on the stored state
+//           (0 stays 0, a deletion stays a deletion, anything else becomes 1); version + 1;
+//           syncTime now.
 //   delete: the stored row decides: one the server cannot have (see SyncLocalRemoval) is
 //           removed with its queued mutation; any other is marked -1 with deleteTime =
 //           syncTime = now and version + 1, so the upload can tell the server.

@@ -45,11 +45,24 @@ void Batch::remove(const QString &table, const QString &where, const QList<Field
     rawDelete(SqlBuilder::remove(table, where), whereArgs);
 }
 
+void Batch::add(Step step)
+{
+    m_operations->push_back({ {}, {}, false, std::move(step) });
+}
+
+qint64 Batch::Operation::runOn(SqlConnection &c) const
+{
+    if (step) {
+        return step(c);
+    }
+    return isInsert ? c.insert(sql, args) : c.execute(sql, args);
+}
+
 int Batch::runOn(SqlConnection &c) const
 {
     int changed = 0;
     for (const Operation &op : *m_operations) {
-        changed += c.execute(op.sql, op.args);
+        changed += op.step ? int(op.step(c)) : c.execute(op.sql, op.args);
     }
     return changed;
 }

@@ -229,7 +229,7 @@ QCoro::Task<QList<qint64>> Database::commit(Batch batch)
             QList<qint64> results;
             results.reserve(batch.size());
             for (const Batch::Operation &op : batch.operations()) {
-                results.append(op.isInsert ? c.insert(op.sql, op.args) : c.execute(op.sql, op.args));
+                results.append(op.runOn(c));
             }
             return results;
         });

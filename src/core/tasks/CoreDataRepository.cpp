@@ -4,12 +4,49 @@
 #include "core/base/LogUtil.h"
 #include "core/base/SpUtil.h"
 #include "core/db/CoreDataDao.h"
+#include "core/sync/EditStamp.h"
+#include "core/sync/SyncEntityDesc.h"
 #include "core/tasks/CoreDataStamp.h"
 #include "core/toolkit/GenerateUtil.h"
 
 #include <QJsonDocument>
 
 namespace tarnwick {
+
+namespace {
+void logUpdate(const Todo &todo)
+{
+    if (LogUtil::enabled()) {
+        LogUtil::d(QStringLiteral("update: ")
+            + QString::fromUtf8(QJsonDocument(todo.toJson().toJsonObject()).toJson(QJsonDocument::Compact)));
+    }
+}
+
+StoredRowEdit::Target rowOf(QString todoIndexId)
+{
+    static const SyncEntityDesc &tasks = *SyncEntityDesc::byType(QStringLiteral("todo"));
+    return EditStamp::rowOf(tasks, std::move(todoIndexId));
+}
+
+// The stamp of an update of `todo` at `nowMs` over the row as stored.
+StoredRowEdit::Stamp<Todo> editStamp(Todo todo, qint64 nowMs)
+{
+    return [given = std::move(todo), nowMs](
+               const Todo &stored) { return CoreDataStamp::forUpdate(given, stored, nowMs); };
+}
+
+// Writes the stamped row: joining `batch` when one is given (0), else at once (the rows changed).
+QCoro::Task<int> write(
+    StoredRowEdit::Target row, StoredRowEdit::Stamp<Todo> stamp, std::optional<Batch> batch)
+{
+    if (batch) {
+        StoredRowEdit::addTo(*batch, std::move(row), std::move(stamp));
+        co_return 0;
+    }
+    QCoro::Task<std::optional<Todo>> writing = StoredRowEdit::run(std::move(row), std::move(stamp));
+    co_return (co_await writing).has_value() ? 1 : 0;
+}
+} // namespace
 
 CoreDataRepository &CoreDataRepository::instance()
 {
@@ -34,31 +71,32 @@ QCoro::Task<int> CoreDataRepository::insert(Todo todo, bool notify, std::optiona
 
 QCoro::Task<int> CoreDataRepository::update(Todo todo, bool notify, std::optional<Batch> batch)
 {
-    QCoro::Task<Todo> stamping = stampForUpdate(std::move(todo));
-    const Todo row = co_await stamping;
-    co_return co_await CoreDataDao::instance().update(row, notify, batch);
+    logUpdate(todo);
+    const StoredRowEdit::Target row = rowOf(todo.todoIndexId);
+    const bool batched = batch.has_value();
+    QCoro::Task<int> writing
+        = write(row, editStamp(std::move(todo), Clock::instance().nowMs()), std::move(batch));
+    const int changed = co_await writing;
+    if (notify && !batched) {
+        CoreDataDao::instance().refreshStream();
+    }
+    co_return changed;
 }
 
 QCoro::Task<Todo> CoreDataRepository::joinUpdate(Todo todo, Batch batch)
 {
-    QCoro::Task<Todo> stamping = stampForUpdate(std::move(todo));
-    const Todo row = co_await stamping;
-    co_await CoreDataDao::instance().update(row, false, batch);
-    co_return row;
-}
-
-QCoro::Task<Todo> CoreDataRepository::stampForUpdate(Todo todo)
-{
-    if (LogUtil::enabled()) {
-        LogUtil::d(QStringLiteral("update: ")
-            + QString::fromUtf8(QJsonDocument(todo.toJson().toJsonObject()).toJson(QJsonDocument::Compact)));
-    }
+    logUpdate(todo);
     const qint64 now = Clock::instance().nowMs();
+    // What the batch will write, as far as the row stands now; the batch stamps it again over the
+    // row as stored when it commits.
     std::optional<Todo> stored;
     if (!todo.todoIndexId.isEmpty()) {
         stored = co_await CoreDataDao::instance().queryCoreDataWithIndexId(todo.todoIndexId);
     }
-    co_return CoreDataStamp::forUpdate(todo, stored, now);
+    const Todo written = CoreDataStamp::forUpdate(todo, stored, now);
+    StoredRowEdit::Target row = rowOf(todo.todoIndexId);
+    StoredRowEdit::addTo(batch, std::move(row), editStamp(std::move(todo), now));
+    co_return written;
 }
 
 QCoro::Task<int> CoreDataRepository::deleteTodo(Todo todo, std::optional<Batch> batch)
@@ -82,12 +120,11 @@ QCoro::Task<int> CoreDataRepository::restore(Todo todo, std::optional<Batch> bat
 QCoro::Task<int> CoreDataRepository::writeDeletionState(
     Todo todo, CoreDataStamp::DeletionState state, std::optional<Batch> batch)
 {
-    std::optional<Todo> stored;
-    if (!todo.todoIndexId.isEmpty()) {
-        stored = co_await CoreDataDao::instance().queryCoreDataWithIndexId(todo.todoIndexId);
-    }
-    const Todo row = CoreDataStamp::forDeletionState(todo, stored, state, Clock::instance().nowMs());
-    co_return co_await CoreDataDao::instance().update(row, false, batch);
+    const StoredRowEdit::Target row = rowOf(todo.todoIndexId);
+    StoredRowEdit::Stamp<Todo> stamp
+        = [given = std::move(todo), state, now = Clock::instance().nowMs()](
+              const Todo &stored) { return CoreDataStamp::forDeletionState(given, stored, state, now); };
+    co_return co_await write(row, std::move(stamp), std::move(batch));
 }
 
 QCoro::Task<std::optional<Todo>> CoreDataRepository::queryCoreDataWithIndexId(QString todoIndexId)

@@ -19,8 +19,11 @@ namespace tarnwick {
 // sync bookkeeping (see CoreDataStamp), then writes through CoreDataDao. Reads and live queries
 // are passed through unchanged. Never queues upload intents; the service does.
 //
-// A write with a batch only joins the batch (nothing notified; the caller commits and calls
-// refreshStream). Reads, including the stored row an update starts from, see committed rows only.
+// Every update, trash, delete-for-good and restore is stamped over the row as stored when it is
+// written, read and written in one transaction (StoredRowEdit): nothing written meanwhile (a
+// download's deletion, an upload's answer, a conflict mark) is lost. A write with a batch only
+// joins the batch, stamped when the batch commits, over the row as the batch has left it (nothing
+// notified; the caller commits and calls refreshStream). Reads see committed rows only.
 class CoreDataRepository
 {
 public:
@@ -31,8 +34,8 @@ public:
     // Rewrites every column of the row with the record's `todoIndexId`; the rows changed (0 when
     // missing or batched).
     QCoro::Task<int> update(Todo todo, bool notify, std::optional<Batch> batch = std::nullopt);
-    // The update above joining `batch`; gives the row it writes, for what the caller writes
-    // beside it in the same transaction.
+    // The update above joining `batch`; gives the row it writes as the row stands now, for what
+    // the caller writes beside it in the same transaction.
     QCoro::Task<Todo> joinUpdate(Todo todo, Batch batch);
 
     // The trash, delete-for-good and restore writes of one row (see CoreDataStamp), never
@@ -55,8 +58,6 @@ public:
 
 private:
     CoreDataRepository() = default;
-    // The row an update writes for the record, as it stands now.
-    QCoro::Task<Todo> stampForUpdate(Todo todo);
     QCoro::Task<int> writeDeletionState(
         Todo todo, CoreDataStamp::DeletionState state, std::optional<Batch> batch);
 };

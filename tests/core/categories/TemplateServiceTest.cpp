@@ -143,6 +143,33 @@ TEST_F(TemplateServiceTest, ReadingSnapshotsAndTitles)
     }
 }
 
+// A picker left open renames its copy of a template after the template was deleted here and after
+// an upload's answer gave it a newer revision: the template stays deleted (its deletion still goes
+// up, with the new title) on the newer revision, its version past both, and is listed no more.
+TEST_F(TemplateServiceTest, RenamingACopyReadBeforeTheDeletionKeepsTheTemplateDeleted)
+{
+    setUser(6);
+    const CoreDataTemplate copy = putTemplate(CoreDataTemplate { .templateIndexId = QStringLiteral("t"),
+        .userId = 6,
+        .title = QStringLiteral("旧"),
+        .contentJson = QStringLiteral("{\"title\":\"旧\"}"),
+        .trend = 50,
+        .syncState = 100,
+        .syncTime = 1234,
+        .version = 4,
+        .serverRev = 7 });
+    drive(CoreDataTemplateDao::instance().update(copy.copyWith({ .serverRev = 9 }), false));
+    drive(service.deleteTemplate(copy));
+    const qint64 deletedAt = storedTemplate(QStringLiteral("t")).deleteTime;
+    ASSERT_GT(deletedAt, 0);
+
+    drive(service.renameTemplateTitle(copy, QStringLiteral("新")));
+    const CoreDataTemplate after = storedTemplate(QStringLiteral("t"));
+    EXPECT_EQ(std::tuple(after.syncState, after.serverRev, after.version, after.title, after.deleteTime),
+        std::tuple(qint64(-1), qint64(9), qint64(6), QStringLiteral("新"), deletedAt));
+    EXPECT_TRUE(drive(service.queryActiveByType(1)).isEmpty());
+}
+
 // Renaming rewrites the title in place in the snapshot (keeping its order), makes the template
 // need upload again and keeps its sync time; deleting keeps the row, marked, with a delete intent.
 TEST_F(TemplateServiceTest, RenameDeleteAndList)
