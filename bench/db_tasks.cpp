@@ -1,7 +1,7 @@
 // The joined task list of 1,000, 10,000 and 100,000 tasks with categories and three tags each,
 // through the database layer (worker thread, records decoded) beside the time of stepping the
 // same statement with SQLite alone, both in real time and over the same iterations. Also the
-// insert of 10,000 tasks and a live list's rerun.
+// insert of 10,000 tasks, a live list's rerun and one task's edit.
 //
 // Peak memory of one size: /usr/bin/time -f %M bench_db_tasks --benchmark_filter='List/100000$'
 // The layer's own timing lines (statement, decoding, sub-task flags): TARNWICK_BENCH_LOG=1.
@@ -15,6 +15,7 @@
 #include "core/db/TagDao.h"
 #include "core/db/TodoTagDao.h"
 #include "core/shell/AppIdentity.h"
+#include "core/tasks/CoreDataRepository.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>
@@ -299,6 +300,21 @@ void BM_LiveQueryRerun(benchmark::State &state)
     state.counters["raw_step_ms"] = rawMs / double(state.iterations());
 }
 
+// One task's edit through the repository (the stored row read, the edit stamped and written, the
+// list left alone) in a table of 10,000 tasks: what each change of a field costs the user.
+void BM_UpdateTask(benchmark::State &state)
+{
+    const Fixture &f = fixture(10000);
+    f.use();
+    Todo todo = QCoro::waitFor(CoreDataDao::instance().queryCoreDataWithIndexId(sampleTodo(4242).todoIndexId))
+                    .value();
+    int edits = 0;
+    for (auto _ : state) {
+        todo.title = QStringLiteral("第%1次修改").arg(++edits);
+        QCoro::waitFor(CoreDataRepository::instance().update(todo, false));
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_InsertList)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
@@ -315,6 +331,7 @@ BENCHMARK(BM_QueryTodoWithCategoryList)
     ->MinTime(12.0)
     ->UseRealTime();
 BENCHMARK(BM_LiveQueryRerun)->Arg(10000)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_UpdateTask)->Unit(benchmark::kMicrosecond)->MinTime(2.0)->UseRealTime();
 
 int main(int argc, char **argv)
 {

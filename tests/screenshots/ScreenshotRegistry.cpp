@@ -1,5 +1,6 @@
 #include "ScreenshotRegistry.h"
 #include "ScreenshotSeed.h"
+#include "common/RowCorners.h"
 
 #include "core/net/ApiConfig.h"
 
@@ -12,11 +13,13 @@
 #include "core/categories/CurrentTagIndexIdNotifier.h"
 #include "core/categories/TagService.h"
 #include "core/db/CategoryDao.h"
+#include "core/db/CoreDataDao.h"
 #include "core/detail/DetailFieldSaver.h"
 #include "core/entry/InputtingCoreDataNotifier.h"
 #include "core/focus/TomatoController.h"
 #include "core/shell/PageIndex.h"
 #include "core/lists/ListState.h"
+#include "core/me/GlobalSetting.h"
 #include "core/lists/SearchResultList.h"
 #include "core/lists/TaskListModel.h"
 #include "core/model/Tag.h"
@@ -26,6 +29,7 @@
 #include "core/schedule/CalendarUtil.h"
 #include "core/shell/PageIndex.h"
 #include "core/tasks/CoreDataRepository.h"
+#include "core/toolkit/ImageUtil.h"
 #include "core/toolkit/ToastUtil.h"
 #include "ui/detail/DetailBottomWidgets.h"
 #include "ui/focus/ImmersiveFocusPage.h"
@@ -47,6 +51,7 @@
 #include "ui/lists/SidePage.h"
 #include "ui/lists/SidePageModel.h"
 #include "ui/lists/TaskGroupActions.h"
+#include "ui/lists/TaskItemDelegate.h"
 #include "ui/lists/TaskLeftSliderWidget.h"
 #include "ui/lists/TaskListWidget.h"
 #include "ui/lists/TaskRowActions.h"
@@ -83,6 +88,7 @@
 #include <QDeadlineTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QCoroSignal>
 #include <QCoroTimer>
 #include <QLabel>
 #include <QLinearGradient>
@@ -284,6 +290,20 @@ void toasts(ShotContext &)
     ToastUtil::showError(QStringLiteral("网络连接失败，请稍后重试"));
 }
 
+// Two cards in a bottom corner (`setting` 2 or 3): the newer one stands where the older one does
+// and covers it; the older card's longer text shows above it.
+std::function<void(ShotContext &)> bottomCornerToasts(qint64 setting)
+{
+    return [setting](ShotContext &c) {
+        auto &settings = globalProviderContainer().read(globalSettingProvider);
+        const qint64 before = settings.value().toastPosition;
+        settings.saveToastPosition(setting);
+        c.afterwards([before] { globalProviderContainer().read(globalSettingProvider).saveToastPosition(before); });
+        ToastUtil::showError(QStringLiteral("同步失败：服务器暂时无法连接。\n已保存在本机，恢复连接后会自动上传。\n也可以稍后在设置中手动同步。"));
+        ToastUtil::showSuccess(QStringLiteral("保存成功"));
+    };
+}
+
 void loading(ShotContext &c)
 {
     ToastUtil::show(QStringLiteral("正在导出…"));
@@ -309,6 +329,11 @@ void versionNotes(ShotContext &c)
         QStringLiteral("1. 新增周总结页面\n2. 修复了提醒在夏令时切换后偏移一小时的问题\n3. 提升了长列表的滚动流畅度")));
     QCoro::waitFor(SpUtil::putBool(CheckUtil::notesReadKey(CheckUtil::installedVersionCode()), false));
     CheckUtil::checkUpdateContent(c.page());
+    // Only its buttons answer the notice; the picture's end takes it away unanswered, and the
+    // workspace built for a later picture would show it again.
+    c.afterwards([] {
+        QCoro::waitFor(SpUtil::putBool(CheckUtil::notesReadKey(CheckUtil::installedVersionCode()), true));
+    });
 }
 
 void reminderSetup(ShotContext &c)
@@ -543,6 +568,91 @@ QString addedPicturesLack(QWidget *shown)
     return strip && !strip->urls().isEmpty() ? QString() : QStringLiteral("the picture is not added yet");
 }
 
+// Answers the strip's pictures as the object store does, except that "loading.png" takes its time
+// (until the picture has been taken) and "broken.png" cannot be had.
+class TileStatesFetcher : public ImageFetcher
+{
+public:
+    QCoro::Task<std::optional<QByteArray>> fetch(QUrl url) override
+    {
+        if (url.path().endsWith(QStringLiteral("loading.png"))) {
+            co_await qCoro(&m_gate, &QTimer::timeout);
+            co_return std::nullopt;
+        }
+        if (url.path().endsWith(QStringLiteral("broken.png"))) {
+            co_return std::nullopt;
+        }
+        co_return samplePicture(0);
+    }
+    void release() { m_gate.start(0); }
+
+private:
+    QTimer m_gate;
+};
+
+// The strip's addresses for the `run`th picture of it: new ones every time, so that a page that
+// showed them before (its tile that was loading has failed since) builds its tiles anew.
+QStringList tileStateAddresses(int run)
+{
+    QStringList addresses;
+    for (const char *name : { "a.png", "loading.png", "broken.png" }) {
+        addresses << QStringLiteral("https://images.example.com/%1?run=%2").arg(QLatin1String(name)).arg(run);
+    }
+    return addresses;
+}
+
+// An item's image strip with a picture, one still loading and one that cannot be had.
+std::function<void(ShotContext &)> imageTileStates(const QString &title, qint64 type)
+{
+    return [title, type](ShotContext &c) {
+        auto fetcher = std::make_shared<TileStatesFetcher>();
+        ImageUtil::setFetcher(fetcher);
+        const QString id = seededId(title);
+        const Todo before
+            = QCoro::waitFor(CoreDataDao::instance().queryCoreDataWithIndexId(id)).value_or(Todo {});
+        static int runs = 0;
+        QJsonArray addresses;
+        for (const QString &address : tileStateAddresses(++runs)) {
+            addresses << address;
+        }
+        const QString images = QString::fromUtf8(QJsonDocument(addresses).toJson(QJsonDocument::Compact));
+        DetailFieldSaver::instance().save(id, [images](Todo &row) { row.subImages = images; });
+        QCoro::waitFor(DetailFieldSaver::instance().whenIdle());
+        openItem(c, title, type);
+        c.afterwards([fetcher, id, before = before.subImages] {
+            fetcher->release();
+            serveSamplePictures();
+            DetailFieldSaver::instance().save(id, [before](Todo &row) { row.subImages = before; });
+            QCoro::waitFor(DetailFieldSaver::instance().whenIdle());
+        });
+    };
+}
+
+QString imageTileStatesLack(QWidget *shown)
+{
+    DetailImageStrip *strip = nullptr;
+    for (DetailImageStrip *s : shown->window()->findChildren<DetailImageStrip *>()) {
+        if (s->isVisible()) {
+            strip = s;
+        }
+    }
+    if (!strip || strip->urls().size() != 3 || !strip->urls().at(1).contains(QStringLiteral("loading.png"))) {
+        return QStringLiteral("the strip does not show the three pictures yet");
+    }
+    const auto view = [strip](int i) {
+        QWidget *tile = strip->findChild<QWidget *>(QStringLiteral("image_tile_%1").arg(i));
+        return tile ? tile->findChild<NetworkImageView *>() : nullptr;
+    };
+    const NetworkImageView *shownPicture = view(0);
+    const NetworkImageView *loading = view(1);
+    const NetworkImageView *broken = view(2);
+    if (!shownPicture || !shownPicture->hasImage() || !loading || !loading->isLoading() || !broken
+        || !broken->failed()) {
+        return QStringLiteral("the tiles are not in their states yet");
+    }
+    return QString();
+}
+
 // The entry panel's list picker, opened from its button once the button has been drawn.
 void entryCategoryPicker(ShotContext &c)
 {
@@ -719,6 +829,37 @@ void assignedTaskRow(ShotContext &c)
             }
         });
     }
+}
+
+// What the quadrant page lacks: its rows, each standing square at every corner (the page is
+// no group card whose last row rounds its bottom).
+QString quadrantRowsLack(QWidget *shown)
+{
+    auto *list = shown->findChild<ProxyDropableReorderableListView *>();
+    QListView *view = list ? list->rowsView() : nullptr;
+    auto *rows = view ? qobject_cast<TaskItemDelegate *>(view->itemDelegate()) : nullptr;
+    if (!rows || !view->isVisible() || view->model()->rowCount() == 0) {
+        return QStringLiteral("its rows");
+    }
+    QWidget *window = view->window();
+    const QRect area(view->viewport()->mapTo(window, QPoint(0, 0)), view->viewport()->size());
+    const QImage picture = window->grab(area).toImage();
+    QStringList rounded;
+    for (int r = 0; r < view->model()->rowCount(); ++r) {
+        const QModelIndex index = view->model()->index(r, 0);
+        const QRect rect = view->visualRect(index);
+        // Rows wholly in sight: the list scrolls its rows with its header and footer.
+        const QRect seen(view->viewport()->mapTo(list->viewport(), rect.topLeft()), rect.size());
+        if (!list->viewport()->rect().contains(seen)) {
+            continue;
+        }
+        const QRect painted
+            = rect.adjusted(TaskRowPainter::kLevelIndent * std::max(0, rows->stateOf(index).level), 0, 0, 0);
+        for (const QString &corner : test::roundedCorners(picture, painted)) {
+            rounded << QStringLiteral("row %1 %2").arg(r).arg(corner);
+        }
+    }
+    return rounded.isEmpty() ? QString() : QStringLiteral("square row corners (rounded: %1)").arg(rounded.join(QStringLiteral(", ")));
 }
 
 void quadrantPageOfTag(ShotContext &c)
@@ -1004,6 +1145,35 @@ void sidePage(ShotContext &c, const QString &route)
     PageUtil::openPage(c.page(), route);
 }
 
+// A side page with a kind switch shown on memos (1) or notes (2), the list pane's tab put back
+// afterwards.
+std::function<void(ShotContext &)> sidePageOfKind(const QString &route, qint64 tab)
+{
+    return [route, tab](ShotContext &c) {
+        listTab(c, tab);
+        sidePage(c, route);
+    };
+}
+
+// What a side page switched to memos or notes lacks: rows of that kind only (the previous kind's
+// rows stay until the new ones arrive).
+std::function<QString(QWidget *)> sidePageRowsOf(CoreDataType type)
+{
+    return [type](QWidget *shown) {
+        auto *page = qobject_cast<SidePage *>(shown);
+        bool any = false;
+        for (int r = 0; page && r < page->model()->rowCount(); ++r) {
+            if (const TodoWithCategory *item = page->model()->itemAt(r)) {
+                if (item->todo.type != qint64(type)) {
+                    return QStringLiteral("rows of its kind (another kind still shows)");
+                }
+                any = true;
+            }
+        }
+        return any ? QString() : QStringLiteral("rows of its kind");
+    };
+}
+
 // The summary page of the current week with a few lines written (saved into the seeded profile).
 void weekSummaryPage(ShotContext &c)
 {
@@ -1226,17 +1396,21 @@ std::vector<Shot> registeredShots()
     const Screen quadrantBoard { quadrants, QStringLiteral("TaskFourQuadrantsWidget"), {}, true };
     const Screen tagList { taskListOfTag, QStringLiteral("TaskListWidget"), {}, true };
     const Screen tagQuadrants { quadrantsOfTag, QStringLiteral("TaskFourQuadrantsWidget"), {}, true };
-    const Screen tagQuadrantPage { quadrantPageOfTag, QStringLiteral("QuadrantPage") };
+    const Screen tagQuadrantPage { quadrantPageOfTag, QStringLiteral("QuadrantPage"), quadrantRowsLack };
     const Screen tagNotes { notesOfTag, QStringLiteral("NotePage"), {}, true };
     const Screen assignedRow { assignedTaskRow, QStringLiteral("TaskListWidget"), {}, true };
     const Screen quadrantPage { [](ShotContext &c) {
                                    showAllCategories(c);
                                    firstQuadrantPage(c);
                                },
-        QStringLiteral("QuadrantPage") };
+        QStringLiteral("QuadrantPage"), quadrantRowsLack };
     const auto page = [](const QString &route, const QString &shows) {
         return Screen { [route](ShotContext &c) { sidePage(c, route); }, shows };
     };
+    const Screen deletedMemos { sidePageOfKind(QStringLiteral("deletedpage"), 1), QStringLiteral("SidePage"),
+        sidePageRowsOf(CoreDataType::memo) };
+    const Screen archivedNotes { sidePageOfKind(QStringLiteral("archivedpage"), 2), QStringLiteral("SidePage"),
+        sidePageRowsOf(CoreDataType::note) };
     const Screen taskPage { taskDetail, QStringLiteral("TaskDetailPage"), shownItemLacks };
     const Screen subTaskPage { subTaskDetail, QStringLiteral("TaskDetailPage"), [](QWidget *shown) {
                                   const QString lacks = shownItemLacks(shown);
@@ -1288,6 +1462,7 @@ std::vector<Shot> registeredShots()
         { QStringLiteral("dialog-edit-category"), { editCategoryDialog, dialog } },
         { QStringLiteral("dialog-important-levels"), { importantLevelsDialog, dialog } },
         { QStringLiteral("notice-version-notes"), { versionNotes, dialog } },
+        { QStringLiteral("dark-notice-version-notes"), { versionNotes, dialog }, kWide, true },
         { QStringLiteral("notice-reminder-setup"), { reminderSetup, dialog } },
         { QStringLiteral("dialog-login-required"), loginRequired },
         { QStringLiteral("dark-dialog-login-required"), loginRequired, kWide, true },
@@ -1352,6 +1527,9 @@ std::vector<Shot> registeredShots()
         { QStringLiteral("dark-avatar-editor"), avatar, kWide, true },
         // Message cards, the loading indicator and anchored cards.
         { QStringLiteral("toasts"), toastCards },
+        { QStringLiteral("toasts-bottom-right"), { bottomCornerToasts(3), QStringLiteral("ToastCard") } },
+        { QStringLiteral("dark-toasts-bottom-left"), { bottomCornerToasts(2), QStringLiteral("ToastCard") }, kWide,
+            true },
         { QStringLiteral("loading"), { loading, QStringLiteral("LoadingOverlay") } },
         { QStringLiteral("anchored-card"), { anchoredCard, QStringLiteral("anchorCard") } },
         // The entry panel: a dialog on a wide window, a page of its own on a small one.
@@ -1412,6 +1590,11 @@ std::vector<Shot> registeredShots()
             page(QStringLiteral("deletedpage"), QStringLiteral("SidePage")), kNarrow },
         { QStringLiteral("dark-side-page-archived"),
             page(QStringLiteral("archivedpage"), QStringLiteral("SidePage")), kWide, true },
+        // Their memo and note rows.
+        { QStringLiteral("side-page-deleted-memos"), deletedMemos },
+        { QStringLiteral("dark-narrow-side-page-deleted-memos"), deletedMemos, kNarrow, true },
+        { QStringLiteral("side-page-archived-notes"), archivedNotes },
+        { QStringLiteral("dark-side-page-archived-notes"), archivedNotes, kWide, true },
         { QStringLiteral("side-page-deleted-item-opened"),
             { trashItemOpened, QStringLiteral("TaskDetailPage"), shownItemLacks } },
         { QStringLiteral("dark-smallest-side-page-deleted-item-opened"),
@@ -1441,6 +1624,15 @@ std::vector<Shot> registeredShots()
         { QStringLiteral("dark-detail-pictures-added-while-editing"),
             { picturesAddedWhileEditing, QStringLiteral("TaskDetailPage"), addedPicturesLack, true }, kWide,
             true },
+        { QStringLiteral("detail-image-tiles"),
+            { imageTileStates(QStringLiteral("准备演示文稿"), 1), QStringLiteral("TaskDetailPage"), imageTileStatesLack } },
+        { QStringLiteral("dark-detail-image-tiles"),
+            { imageTileStates(QStringLiteral("准备演示文稿"), 1), QStringLiteral("TaskDetailPage"), imageTileStatesLack },
+            kWide, true },
+        { QStringLiteral("dark-narrow-detail-memo-image-tiles"),
+            { imageTileStates(QStringLiteral("灵感：周末去爬山"), 2), QStringLiteral("MemoDetailPage"),
+                imageTileStatesLack },
+            kNarrow, true },
         { QStringLiteral("detail-gallery"), { gallery, QStringLiteral("ImagePreviewPage"), picturesLack } },
         { QStringLiteral("detail-parent-picker"), parent },
         { QStringLiteral("narrow-detail-parent-picker"), parent, kNarrow },
@@ -1495,6 +1687,9 @@ std::vector<Shot> registeredShots()
             { scheduleMonthLateTask, QStringLiteral("SchedulePage"), scheduleShowsLateTask, true } },
         { QStringLiteral("schedule-timeline-month"), schedule(MyCalendarView::timelineMonth) },
         { QStringLiteral("narrow-schedule-timeline-month"), schedule(MyCalendarView::timelineMonth), kNarrow },
+        { QStringLiteral("smallest-schedule-timeline-month"), schedule(MyCalendarView::timelineMonth), kSmallest },
+        { QStringLiteral("dark-narrow-schedule-timeline-week"), schedule(MyCalendarView::timelineWeek), kNarrow,
+            true },
         { QStringLiteral("schedule-agenda"), schedule(MyCalendarView::schedule) },
         { QStringLiteral("dark-schedule-agenda"), schedule(MyCalendarView::schedule), kWide, true },
         { QStringLiteral("narrow-schedule-list-two-rows"), schedule(MyCalendarView::list2Line), kNarrow },

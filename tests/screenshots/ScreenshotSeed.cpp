@@ -297,6 +297,47 @@ QCoro::Task<void> seedProfile()
         }
     }
 
+    // Memos and notes in the trash and the archive, for the side pages' memo and note rows: an
+    // untitled memo, a memo and a note deleted; a pinned note with a tag and a memo archived.
+    struct Shelved
+    {
+        Row row;
+        QString content;
+        int createdDaysAgo;
+        bool archived;
+        bool pinned;
+    };
+    const QList<Shelved> shelved {
+        { { "", 99, -1, 0, -1, {}, 2 }, QStringLiteral("周六上午去修手机屏幕，\n顺便把快递取回来。"), 6, false, false },
+        { { "待看的电影", 99, -1, 0, 2, {}, 2 }, QStringLiteral("《海上钢琴师》\n《千与千寻》\n《肖申克的救赎》"), 12,
+            false, false },
+        { { "旧版接口说明", 99, -1, 0, 0, {}, 3 },
+            QStringLiteral(R"([{"insert":"v1 接口已下线，调用方全部迁到 v2。\n"}])"), 40, false, false },
+        { { "年度复盘", 99, -1, 0, 0, { QStringLiteral("阅读") }, 3 },
+            QStringLiteral(R"([{"insert":"今年读完了二十本书，跑步累计八百公里。工作上完成了两个大版本的发布，)"
+                           R"(也踩了不少坑：需求变更太频繁，测试跟不上。明年想把精力放在更少的事情上，)"
+                           R"(每季度做一次复盘，把计划写下来并按月检查进度。读书方面，想多读一些历史和心理学的书，每读完一本写一页笔记；)"
+                           R"(运动方面，保持每周三次跑步，再加一次力量训练；家里的事情也要多花些时间，周末尽量不加班。)"
+                           R"(最后，给自己留一点空白的时间，什么都不安排。\n"}])"),
+            20, true, true },
+        { { "搬家前要做的事", 99, -1, 0, 2, {}, 2 }, QStringLiteral("退押金\n改快递地址\n约搬家公司"), 30, true,
+            false },
+    };
+    for (const Shelved &item : shelved) {
+        Todo t = todoFrom(item.row, categoryIds);
+        t.content = item.content;
+        t.generateTime = Clock::instance().now().addDays(-item.createdDaysAgo).toMSecsSinceEpoch();
+        t.top = item.pinned ? 1 : 0;
+        const QString id = co_await ops.insertWithTagStringList(t, item.row.tags);
+        if (const std::optional<Todo> stored = co_await ops.queryCoreDataWithIndexId(id)) {
+            if (item.archived) {
+                co_await ops.archive(*stored, false, true);
+            } else {
+                co_await ops.deleteTodo(*stored);
+            }
+        }
+    }
+
     // This week's summary, for the grid week's summary card.
     const QDate weekStart = CalendarUtil::getWeekStart(Clock::instance().today(), 0);
     QCoro::Task<Summary> summarising

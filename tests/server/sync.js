@@ -204,16 +204,17 @@ function createSync({ categories, io, waitFor, notify, accountOf = () => null })
     if (rec) result.serverSnapshotBefore = rowOf(rec);
     return result;
   }
-  // Every refusal of a well-formed mutation, with the data it would have stored (for the harness,
-  // which must tell a change refused for good from one lost on the way).
+  // Every refusal of a well-formed mutation, with the data it would have stored and the message the
+  // device shows (for the harness, which must tell a change refused for good from one lost on the
+  // way, and which refusal a question was about).
   function logRefusal(userId, item, result) {
     const meta = isObject(item) ? ENTITIES[item.entity_type] : null;
     if (!meta || !isObject(item.payload)) return;
     if (!refusedLog.has(userId)) refusedLog.set(userId, []);
     refusedLog.get(userId).push({
       mutation_id: result.mutation_id, type: item.entity_type, id: String(item.payload[meta.idKey] || ''),
-      code: result.error_code, action: item.action, data: canonical(storedData(item.payload)), at: ++eventCount,
-      request: requestCount,
+      code: result.error_code, message: result.error_message, action: item.action,
+      data: canonical(storedData(item.payload)), at: ++eventCount, request: requestCount,
     });
   }
   // Every applied mutation, with the data it carried, in the order the server took them.

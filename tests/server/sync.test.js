@@ -583,6 +583,9 @@ test('the strict mode refuses a record whose parent was never stored, and logs e
   const { refused } = await control('sync/applied', { userId: user.userId });
   assert.deepEqual(refused.map((r) => [r.type, r.code]), [['category', 40400], ['todo_tag', 40400]]);
   assert.equal(JSON.parse(refused[0].data).parentIndexId, orphan.error_message.split(' ')[1]);
+  // The message the device shows, and the request each refusal came with.
+  assert.equal(refused[0].message, orphan.error_message);
+  assert.ok(refused[1].request > refused[0].request);
 });
 
 test('the refusing mode answers some upserts of stored tasks and categories with the codes the client settles', async () => {

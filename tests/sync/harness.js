@@ -13,9 +13,11 @@
 // Of the schedules whose device is neither killed nor failed in its database steps, one in four
 // ends with a change given up for the server's copy of a task another device moved to the trash
 // (its sub-task, tag link and key-task mark stay as the server holds them, and the task comes back
-// with them), and one in four with rows kept as an application from before revisions kept them (in
+// with them), one in four with rows kept as an application from before revisions kept them (in
 // step at revision 0, no download cursors), changed offline and given up or deleted before the
-// first download. Prints every failing seed with its report and exits 1 if any failed.
+// first download, and one in four with a task retitled while its move to another shared list is
+// out (the refused move is put back as its answer is taken, and told once). Prints every failing
+// seed with its report and exits 1 if any failed.
 //
 // With --pairs each schedule runs two devices at once (two processes, two profiles, one server),
 // step by step as the seed orders: even seeds are two devices of one user, odd seeds two users
@@ -44,9 +46,12 @@
 // - nothing lost: every edit, recorded when it was made (also during a run), is on the server
 //   under its id, or under the new id of the copy that took its place when the user lost the
 //   shared list, or overruled: by a later edit of the same field (here or on another device), by
-//   the user's choice of the server's version, or by a refusal after which the record here equals
-//   the server's row (the user gave the change up; a question closed without a button gives
-//   nothing up); a change held here unsent is lost;
+//   the user's choice of the server's version, by the refusal of the mutation that carried it when
+//   the user gave that mutation up or the refused move was put back (settled, whatever became of
+//   the record since), or by a refusal after which the record here equals the server's row (a
+//   question closed without a button gives nothing up: that mutation's change must still reach
+//   the server); a change held here unsent is lost. tests/sync/device/RuleChecks.cpp judges fixed
+//   stories by these rules (the test sync_harness_rules);
 // - refusals settled as answered: a record whose refused edit the user gave up (and did not edit
 //   again) equals the server's row; a task made in a list after the list's refused creation was
 //   retried, or as it was given up, is on the server, whatever became of the list;

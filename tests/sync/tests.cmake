@@ -9,6 +9,9 @@ target_precompile_headers(sync_device REUSE_FROM tarnwick_test_common)
 set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/sync_device_autogen/mocs_compilation.cpp
   PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
 
+# The harness's rules judged on fixed stories, right endings and losses (tests/sync/device/RuleChecks.h).
+add_test(NAME sync_harness_rules COMMAND sync_device --check-rules)
+set_tests_properties(sync_harness_rules PROPERTIES LABELS sync_harness)
 tarnwick_add_node_test(sync_harness ${CMAKE_CURRENT_SOURCE_DIR}/sync/harness.js
   --device $<TARGET_FILE:sync_device> --from 1 --to 200)
 # Two devices per schedule: one user's two devices, and two users sharing a category.

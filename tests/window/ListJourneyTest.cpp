@@ -27,7 +27,6 @@
 #include <QApplication>
 #include <QCoroTask>
 #include <QListView>
-#include <QScrollArea>
 #include <QScrollBar>
 #include <QScroller>
 #include <QToolButton>
@@ -328,12 +327,7 @@ TEST_P(TrashItemJourney, TappedItemShowsItsDetail)
         return entry != nullptr;
     })) << "the side panel shows no 已删除";
     // The entry lies at the end of the side panel, below the fold of a small window.
-    for (QWidget *w = entry->parentWidget(); w; w = w->parentWidget()) {
-        if (auto *area = qobject_cast<QScrollArea *>(w)) {
-            area->ensureWidgetVisible(entry);
-            break;
-        }
-    }
+    scrollIntoView(entry);
     steadyGlobalRect(entry);
     click(entry);
     SidePage *trash = nullptr;

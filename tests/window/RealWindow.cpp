@@ -25,6 +25,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSet>
 #include <QStyleHints>
 #include <QToolButton>
@@ -273,6 +274,16 @@ TaskDetailPage *openFirstTask(MainWindow *window)
         return nullptr;
     }
     return detail;
+}
+
+void scrollIntoView(QWidget *widget)
+{
+    for (QWidget *w = widget->parentWidget(); w; w = w->parentWidget()) {
+        if (auto *area = qobject_cast<QScrollArea *>(w)) {
+            area->ensureWidgetVisible(widget);
+            return;
+        }
+    }
 }
 
 QRect steadyGlobalRect(const QWidget *widget)

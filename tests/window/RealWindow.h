@@ -100,6 +100,10 @@ QRect globalRect(const QWidget *widget);
 // rectangle cut by every widget it sits in up to `within`.
 QRect shownRect(const QWidget *widget, const QWidget *within);
 
+// Scrolls the nearest scroll area holding `widget` until the widget shows (an entry below the
+// fold of a small window).
+void scrollIntoView(QWidget *widget);
+
 // The task list of the workspace once it shows rows; nullptr (and a failure) if it never does.
 TaskListWidget *shownTaskList(MainWindow *window);
 // The row of the first task whose title contains `title` (any task when empty); -1 if none.

@@ -1,11 +1,21 @@
 #include "RealWindow.h"
 
+#include "core/base/SpUtil.h"
+#include "core/shell/ThemeInfo.h"
 #include "ui/lists/CategoryPathWidget.h"
+#include "ui/lists/SidePage.h"
 #include "ui/lists/TaskLeftSliderItemWidget.h"
 #include "ui/lists/TaskLeftSliderWidget.h"
+#include "ui/schedule/SchedulePage.h"
 #include "ui/shell/IndexPage.h"
 #include "ui/shell/MainWindow.h"
+#include "ui/toolkit/FadeIndexedStack.h"
+#include "ui/toolkit/SimpleBottomBar.h"
 
+#include <QApplication>
+#include <QCoroTask>
+#include <QLabel>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 using namespace tarnwick;
@@ -122,3 +132,135 @@ TEST(ShellJourney, EmptyTopStripMovesTheWindow)
         << "the window did not follow the drag: it is at " << window->geometry().x() << ","
         << window->geometry().y() << ", it was at " << before.x() << "," << before.y();
 }
+
+namespace {
+
+// The screen where `widget` is shows the widget as it renders itself (its own background and
+// children), not something drawn under or over it.
+::testing::AssertionResult screenShowsOnly(QWidget *widget, const QString &name)
+{
+    QRect area;
+    double agreeing = 0;
+    QImage screen;
+    const bool same = waitUntil([&] {
+        area = globalRect(widget);
+        screen = grabScreen(area);
+        const QImage own
+            = widget->grab().toImage().convertToFormat(QImage::Format_RGB32).scaled(screen.size());
+        agreeing = shareAlike(screen, own);
+        return agreeing > 0.99;
+    });
+    if (same) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure()
+        << name.toStdString() << ": the screen differs from its rendering over " << (1 - agreeing) * 100
+        << " % of it; picture " << keepPicture(screen, name).toStdString() << ", its own "
+        << keepPicture(widget->grab().toImage(), name + QStringLiteral("-own")).toStdString();
+}
+
+// The side panel shown as a drawer over the window, once it has slid into place.
+TaskLeftSliderWidget *shownDrawer(MainWindow *window)
+{
+    TaskLeftSliderWidget *drawer = nullptr;
+    if (!waitUntil([&] { return (drawer = findShown<TaskLeftSliderWidget>(window)) != nullptr; })) {
+        return nullptr;
+    }
+    steadyGlobalRect(drawer);
+    return drawer;
+}
+
+} // namespace
+
+// In a window narrow enough for the side panel to be a drawer, each side page it opens covers
+// the drawer and its shade on screen and takes the clicks; back returns to the drawer, whose
+// entries still react; a tap on the shade closes the drawer and leaves nothing of it behind the
+// pages shown later.
+class DrawerJourney : public ::testing::TestWithParam<bool>
+{
+};
+
+TEST_P(DrawerJourney, OpensSidePagesAndLeavesNothingBehind)
+{
+    const bool dark = GetParam();
+    MainWindow *window
+        = startWindow({ .returning = true, .prepareProfile = [dark] {
+                           QCoro::waitFor(SpUtil::putInt(ThemeInfoNotifier::kModeKey, dark ? 2 : 1));
+                       } });
+    if (!window) {
+        GTEST_SKIP() << kOwnProcess;
+    }
+    IndexPage *index = passWelcomePages(window);
+    ASSERT_NE(index, nullptr);
+    // Narrower than the application lets a window be on a screen of this size: only a small
+    // screen gives such a window.
+    window->setMinimumSize(0, 0);
+    window->resize(700, 800);
+    ASSERT_TRUE(waitUntil([&] { return window->size() == QSize(700, 800); }));
+    QToolButton *opener = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (QToolButton *b : window->findChildren<QToolButton *>()) {
+            if (b->isVisible() && b->toolTip() == QStringLiteral("侧边栏")) {
+                opener = b;
+            }
+        }
+        return opener != nullptr;
+    })) << "the list shows no side panel button";
+    click(opener);
+    TaskLeftSliderWidget *drawer = shownDrawer(window);
+    ASSERT_NE(drawer, nullptr) << "the drawer did not open";
+
+    for (const QString &title : { QStringLiteral("已完成"), QStringLiteral("已放弃"),
+             QStringLiteral("已归档"), QStringLiteral("已删除") }) {
+        SCOPED_TRACE(title.toStdString());
+        TaskLeftSliderItemWidget *entry = drawer->entry(title);
+        ASSERT_NE(entry, nullptr);
+        scrollIntoView(entry);
+        click(entry);
+        SidePage *page = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            page = findShown<SidePage>(window);
+            return page && page->findChild<QLabel *>(QStringLiteral("pageTitle"))->text() == title;
+        })) << "the entry did not open its page";
+        const QRect shown = steadyGlobalRect(page);
+        EXPECT_EQ(shown, globalRect(window)) << "the page does not cover the window";
+        // Where the drawer was, the page is what the pointer reaches and what the screen shows.
+        QWidget *under = QApplication::widgetAt(shown.topLeft() + QPoint(100, shown.height() / 2));
+        EXPECT_TRUE(under && (under == page || page->isAncestorOf(under)))
+            << "the page's left shows " << (under ? under->metaObject()->className() : "nothing");
+        EXPECT_TRUE(screenShowsOnly(page, QStringLiteral("side-page")));
+
+        auto *back = findShown<QToolButton>(page, QStringLiteral("pageBack"));
+        ASSERT_NE(back, nullptr) << "the page shows no back arrow";
+        click(back);
+        ASSERT_TRUE(waitUntil([&] { return !findShown<SidePage>(window); })) << "back did not leave the page";
+        drawer = shownDrawer(window);
+        ASSERT_NE(drawer, nullptr) << "back did not return to the drawer";
+        EXPECT_TRUE(screenShowsOnly(drawer, QStringLiteral("drawer-again")));
+    }
+
+    // A tap on the shade beside the drawer closes it.
+    const QRect panel = steadyGlobalRect(drawer);
+    clickAt(QPoint((panel.right() + globalRect(window).right()) / 2, panel.center().y()));
+    ASSERT_TRUE(waitUntil([&] { return !findShown<TaskLeftSliderWidget>(window); })) << "the drawer stayed";
+    // Nothing of it is left over the list, nor under the calendar shown next.
+    EXPECT_TRUE(screenShowsOnly(index->pageStack(), QStringLiteral("list-after-drawer")));
+    SimpleBottomBar *bar = index->bottomBar();
+    int calendarSlot = -1;
+    for (int slot = 0; slot < bar->buttons().size(); ++slot) {
+        if (bar->iconKey(slot).startsWith(
+                QStringLiteral("bottom_bar_item_%1_").arg(int(PageIndex::schedule)))) {
+            calendarSlot = slot;
+        }
+    }
+    ASSERT_GE(calendarSlot, 0) << "the bottom bar has no calendar";
+    click(bar->buttons().at(calendarSlot));
+    SchedulePage *schedule = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (schedule = findShown<SchedulePage>(window)) != nullptr; }))
+        << "the calendar did not open";
+    steadyGlobalRect(schedule);
+    EXPECT_TRUE(screenShowsOnly(schedule, QStringLiteral("calendar-after-drawer")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, DrawerJourney, ::testing::Bool(),
+    [](const ::testing::TestParamInfo<bool> &info) { return std::string(info.param ? "dark" : "light"); });

@@ -28,39 +28,36 @@ QCoro::Task<qint64> CategoryRepository::insert(CategoryEntity category)
         = stampedNew(category, TrendMath::add(maxTrend, GenerateUtil::generateTrendDelta()),
             SpUtil::getInt(QStringLiteral("userId"), -1), Clock::instance().nowMs());
     LogUtil::d(QStringLiteral("newEntity: ") + stamped.toString());
-    QCoro::Task<qint64> inserting = write(stamped, true, std::nullopt, true);
-    co_return co_await inserting;
+    // A parent list that is gone for good by then is left (ParentPlacement), in the insert's
+    // transaction.
+    Batch writes;
+    CategoryDao::addInsert(writes, stamped);
+    ParentPlacement::addTo(writes, stamped, std::nullopt);
+    std::shared_ptr<Database> db = co_await DBHelper::getDB();
+    QCoro::Task<QList<qint64>> committing = db->commit(writes);
+    const qint64 id = (co_await committing).value(0);
+    refreshStream();
+    co_return id;
 }
 
 QCoro::Task<int> CategoryRepository::update(CategoryEntity category, bool notify)
 {
     static const SyncEntityDesc &lists = *SyncEntityDesc::byType(QStringLiteral("category"));
-    QCoro::Task<std::optional<CategoryEntity>> reading
-        = CategoryDao::instance().getCategoryWithIndexId(category.categoryIndexId);
-    const std::optional<CategoryEntity> stored = co_await reading;
-    const CategoryEntity stamped
-        = EditStamp::over(lists, std::move(category), stored, Clock::instance().nowMs());
-    QCoro::Task<qint64> updating = write(stamped, false, stored, notify);
-    co_return int(co_await updating);
-}
-
-QCoro::Task<qint64> CategoryRepository::write(
-    CategoryEntity row, bool isNew, std::optional<CategoryEntity> stored, bool notify)
-{
-    Batch writes;
-    if (isNew) {
-        CategoryDao::addInsert(writes, row);
-    } else {
-        CategoryDao::addUpdate(writes, row);
-    }
-    ParentPlacement::addTo(writes, row, stored);
-    std::shared_ptr<Database> db = co_await DBHelper::getDB();
-    QCoro::Task<QList<qint64>> committing = db->commit(writes);
-    const QList<qint64> results = co_await committing;
+    const QString id = category.categoryIndexId;
+    // A parent list the edit files the list under that is gone for good by then is left
+    // (ParentPlacement), in the edit's transaction.
+    Batch placing;
+    StoredRowEdit::Stamp<CategoryEntity> stamp = ParentPlacement::placing<CategoryEntity>(placing,
+        [given = std::move(category), now = Clock::instance().nowMs()](const CategoryEntity &stored) {
+            return EditStamp::over(lists, given, stored, now);
+        });
+    QCoro::Task<std::optional<CategoryEntity>> writing
+        = StoredRowEdit::run(EditStamp::rowOf(lists, id), std::move(stamp), std::move(placing));
+    const bool written = (co_await writing).has_value();
     if (notify) {
-        refreshStream();
+        CategoryDao::instance().refreshStream();
     }
-    co_return results.value(0);
+    co_return written ? 1 : 0;
 }
 
 CategoryEntity CategoryRepository::stampedNew(
@@ -92,17 +89,16 @@ QCoro::Task<int> CategoryRepository::remove(CategoryEntity category)
     }
     // The stored row is the base of the tombstone: the caller's copy may predate the answer to
     // its upload.
-    QCoro::Task<std::optional<CategoryEntity>> reading
-        = CategoryDao::instance().getCategoryWithIndexId(category.categoryIndexId);
-    const std::optional<CategoryEntity> stored = co_await reading;
-    if (!stored) {
-        co_return 0;
-    }
-    const qint64 now = Clock::instance().nowMs();
-    CategoryEntity marked = EditStamp::removal(*stored, now);
-    marked.deleteTime = now;
-    QCoro::Task<int> updating = CategoryDao::instance().update(marked, false);
-    co_return co_await updating;
+    static const SyncEntityDesc &lists = *SyncEntityDesc::byType(QStringLiteral("category"));
+    StoredRowEdit::Stamp<CategoryEntity> stamp
+        = [now = Clock::instance().nowMs()](const CategoryEntity &stored) {
+              CategoryEntity marked = EditStamp::removal(stored, now);
+              marked.deleteTime = now;
+              return marked;
+          };
+    QCoro::Task<std::optional<CategoryEntity>> marking
+        = StoredRowEdit::run(EditStamp::rowOf(lists, category.categoryIndexId), std::move(stamp));
+    co_return (co_await marking).has_value() ? 1 : 0;
 }
 
 QCoro::Task<qint64> CategoryRepository::getMaxTopTrend()

@@ -8,7 +8,6 @@
 #include <QCoroTask>
 
 #include <memory>
-#include <optional>
 
 namespace tarnwick {
 
@@ -17,9 +16,10 @@ namespace tarnwick {
 //   insert: the caller's syncState and version; syncTime now; id and colour made when empty;
 //           userId := the signed-in account (setting "userId", -1); trend := largest of the
 //           whole table + a spacing step.
-//   update: the edit of a copy read before, over the stored row (EditStamp::over): the sync
-//           state an edit leaves on the stored state (0 stays 0, a deletion stays a deletion,
-//           anything else becomes 1); version + 1; syncTime now.
+//   update: the edit of a copy read before, over the row as stored when it is written, in one
+//           transaction (EditStamp::writeOver): the sync state an edit leaves on the stored state
+//           (0 stays 0, a deletion stays a deletion, anything else becomes 1); version + 1;
+//           syncTime now.
 //   insert and update write in one transaction, which leaves a parent list the write sets that is
 //   gone for good by then: the list goes to the top level (ParentPlacement).
 //   delete: the stored row decides: one the server cannot have (see SyncLocalRemoval) is
@@ -54,11 +54,6 @@ public:
 
 private:
     CategoryRepository() = default;
-    // Writes the row, new or an edit of `stored` (none when missing), in one transaction, notified
-    // when asked. A parent list the write files it under that is gone for good by then is left
-    // (ParentPlacement). The new row's number (0 when none was stored), or the rows changed.
-    QCoro::Task<qint64> write(
-        CategoryEntity row, bool isNew, std::optional<CategoryEntity> stored, bool notify);
 };
 
 } // namespace tarnwick

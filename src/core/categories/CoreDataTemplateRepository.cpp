@@ -2,6 +2,8 @@
 
 #include "core/base/Clock.h"
 #include "core/db/CoreDataTemplateDao.h"
+#include "core/sync/EditStamp.h"
+#include "core/sync/SyncEntityDesc.h"
 #include "core/tasks/TrendMath.h"
 #include "core/toolkit/GenerateUtil.h"
 
@@ -31,21 +33,45 @@ QCoro::Task<QString> CoreDataTemplateRepository::insert(CoreDataTemplate record)
 
 QCoro::Task<int> CoreDataTemplateRepository::update(CoreDataTemplate record)
 {
-    const CoreDataTemplate stamped
-        = record.copyWith({ .syncState = 0, .version = TrendMath::add(record.version, 1) });
-    QCoro::Task<int> updating = CoreDataTemplateDao::instance().update(stamped, true);
-    co_return co_await updating;
+    static const SyncEntityDesc &templates = *SyncEntityDesc::byType(QStringLiteral("template"));
+    StoredRowEdit::Target row = EditStamp::rowOf(templates, record.templateIndexId);
+    StoredRowEdit::Stamp<CoreDataTemplate> stamp
+        = [given = std::move(record)](const CoreDataTemplate &stored) { return stampedEdit(given, stored); };
+    QCoro::Task<std::optional<CoreDataTemplate>> writing
+        = StoredRowEdit::run(std::move(row), std::move(stamp));
+    const bool written = (co_await writing).has_value();
+    CoreDataTemplateDao::instance().refreshStream();
+    co_return written ? 1 : 0;
+}
+
+CoreDataTemplate CoreDataTemplateRepository::stampedEdit(
+    CoreDataTemplate given, const CoreDataTemplate &stored)
+{
+    CoreDataTemplate row = EditStamp::keepingStored(std::move(given), stored);
+    if (row.syncState >= 0) {
+        row.syncState = 0;
+    }
+    row.version = TrendMath::add(row.version, 1);
+    return row;
 }
 
 QCoro::Task<int> CoreDataTemplateRepository::remove(CoreDataTemplate record)
 {
-    const CoreDataTemplate marked = record.copyWith({
-        .syncState = -1,
-        .version = TrendMath::add(record.version, 1),
-        .deleteTime = Clock::instance().nowMs(),
-    });
-    QCoro::Task<int> updating = CoreDataTemplateDao::instance().update(marked, true);
-    co_return co_await updating;
+    static const SyncEntityDesc &templates = *SyncEntityDesc::byType(QStringLiteral("template"));
+    StoredRowEdit::Target row = EditStamp::rowOf(templates, record.templateIndexId);
+    StoredRowEdit::Stamp<CoreDataTemplate> stamp
+        = [given = std::move(record), now = Clock::instance().nowMs()](const CoreDataTemplate &stored) {
+              CoreDataTemplate marked = EditStamp::keepingStored(given, stored);
+              marked.syncState = -1;
+              marked.version = TrendMath::add(marked.version, 1);
+              marked.deleteTime = now;
+              return marked;
+          };
+    QCoro::Task<std::optional<CoreDataTemplate>> marking
+        = StoredRowEdit::run(std::move(row), std::move(stamp));
+    const bool marked = (co_await marking).has_value();
+    CoreDataTemplateDao::instance().refreshStream();
+    co_return marked ? 1 : 0;
 }
 
 } // namespace tarnwick

@@ -10,8 +10,11 @@ namespace tarnwick {
 // stream.
 //   insert: id made when empty; trend := now (epoch ms) when 0; the server bookkeeping
 //           (serverRev, lastModifiedBy, lastModifiedDeviceId, syncConflictState) reset.
-//   update: syncState 0 (a template has no "changed" state), version + 1; syncTime as given.
-//   delete: syncState -1, version + 1, deleteTime now; the row stays for the upload to report.
+//   update: the caller's copy over the row as stored when it is written (stampedEdit); a template
+//           that is gone is not written.
+//   delete: the caller's copy over the row as stored when it is written (the revision, conflict
+//           mark and last writer the stored row's), syncState -1, version + 1 past both,
+//           deleteTime now; the row stays for the upload to report.
 class CoreDataTemplateRepository
 {
 public:
@@ -24,6 +27,11 @@ public:
 
 private:
     CoreDataTemplateRepository() = default;
+    // The edit of a copy `given` (an editor may have read it before the template was deleted, or
+    // before an upload's answer) over its stored row: syncState 0 (a template has no "changed"
+    // state), but a deletion stays one; version + 1 past both; syncTime as given; the revision,
+    // conflict mark, last writer and deletion time the stored row's.
+    static CoreDataTemplate stampedEdit(CoreDataTemplate given, const CoreDataTemplate &stored);
 };
 
 } // namespace tarnwick

@@ -222,8 +222,11 @@ QStringList CoreDataTemplateService::decodeStringList(const QString &text)
         return titles;
     }
     for (const QJsonValue &element : document.array()) {
-        if (element.isString() && !element.toString().isEmpty()) {
-            titles.append(element.toString());
+        const QString title = element.isString() ? element.toString()
+            : element.isDouble()                 ? jsonText(element)
+                                                 : QString();
+        if (!title.isEmpty()) {
+            titles.append(title);
         }
     }
     return titles;

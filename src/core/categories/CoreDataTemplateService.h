@@ -55,8 +55,8 @@ public:
     // "{}" for empty text; an empty snapshot for JSON that is not an object.
     static Snapshot decodeSnapshot(const QString &text);
     // The texts of a JSON array ("[]" for empty text), empty ones dropped, in order; anything
-    // but an array gives none. Elements that are not texts (null, numbers) are skipped: they
-    // are not tag titles, and reading them as text would create tags named "null" or "1".
+    // but an array gives none. A number counts as its decimal text (1, 2.5; 1.0 as 1); other
+    // elements (null above all) are skipped, so no tag named "null" is ever made.
     static QStringList decodeStringList(const QString &text);
     // A new item of the template's kind from the snapshot (missing fields take their defaults).
     static Todo buildTodoFromSnapshot(const Snapshot &snapshot, qint64 type, const QString &categoryIndexId);

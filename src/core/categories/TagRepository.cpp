@@ -79,10 +79,12 @@ QCoro::Task<std::optional<Tag>> TagRepository::insert(Tag tag, bool notify)
 QCoro::Task<int> TagRepository::update(Tag tag)
 {
     static const SyncEntityDesc &tags = *SyncEntityDesc::byType(QStringLiteral("tag"));
-    QCoro::Task<std::optional<Tag>> reading = TagDao::instance().getTagWithTagIndexId(tag.tagIndexId);
-    const std::optional<Tag> stored = co_await reading;
-    const Tag stamped = EditStamp::over(tags, std::move(tag), stored, Clock::instance().nowMs());
-    co_return co_await TagDao::instance().update(stamped, true);
+    const QString id = tag.tagIndexId;
+    QCoro::Task<std::optional<Tag>> writing
+        = EditStamp::writeOver(tags, id, std::move(tag), Clock::instance().nowMs());
+    const bool written = (co_await writing).has_value();
+    TagDao::instance().refreshStream();
+    co_return written ? 1 : 0;
 }
 
 QCoro::Task<int> TagRepository::remove(Tag tag)
@@ -95,13 +97,14 @@ QCoro::Task<int> TagRepository::remove(Tag tag)
     }
     // The stored row is the base of the tombstone: the caller's copy may predate the answer to
     // its upload.
-    QCoro::Task<std::optional<Tag>> reading = TagDao::instance().getTagWithTagIndexId(tag.tagIndexId);
-    const std::optional<Tag> stored = co_await reading;
-    if (!stored) {
+    static const SyncEntityDesc &tags = *SyncEntityDesc::byType(QStringLiteral("tag"));
+    QCoro::Task<std::optional<Tag>> marking
+        = EditStamp::writeRemoval<Tag>(tags, tag.tagIndexId, Clock::instance().nowMs());
+    if (!(co_await marking).has_value()) {
         co_return 0;
     }
-    co_return co_await TagDao::instance().update(
-        EditStamp::removal(*stored, Clock::instance().nowMs()), true);
+    TagDao::instance().refreshStream();
+    co_return 1;
 }
 
 std::unique_ptr<LiveQuery<QList<Tag>>> TagRepository::watchTagList(TagQueryDTO query)

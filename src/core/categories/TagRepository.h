@@ -26,9 +26,9 @@ public:
     // deleted holder (deletion confirmed, a guest's or another account's) gives the title up and
     // the new tag is stored. Yields the stored tag; none when a live tag holds the title.
     QCoro::Task<std::optional<Tag>> insert(Tag tag, bool notify);
-    // The edit of a copy read before, over the stored row (EditStamp::over): `syncState` 0 stays
-    // 0 and a deletion stays a deletion, anything else becomes 1; `syncTime` now, `version` + 1;
-    // notifies.
+    // The edit of a copy read before, over the row as stored when it is written, in one
+    // transaction (EditStamp::writeOver): `syncState` 0 stays 0 and a deletion stays a deletion,
+    // anything else becomes 1; `syncTime` now, `version` + 1; notifies.
     QCoro::Task<int> update(Tag tag);
     // The stored row decides: a tag the server cannot have (see SyncLocalRemoval) is removed
     // with its queued mutation; any other is marked deleted (-1, `syncTime` now,

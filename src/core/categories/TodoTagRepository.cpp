@@ -4,6 +4,7 @@
 #include "core/base/SpUtil.h"
 #include "core/db/TodoTagDao.h"
 #include "core/sync/EditStamp.h"
+#include "core/sync/SyncEntityDesc.h"
 #include "core/sync/SyncLocalRemoval.h"
 #include "core/toolkit/GenerateUtil.h"
 
@@ -33,14 +34,10 @@ QCoro::Task<int> TodoTagRepository::remove(TodoTag link)
     }
     // The stored row is the base of the tombstone: the caller's copy may predate the answer to
     // its upload.
-    QCoro::Task<QList<TodoTag>> reading
-        = TodoTagDao::instance().getTodoTagListWithTodoTagIndexIdAnyState(link.todoTagIndexId);
-    const QList<TodoTag> stored = co_await reading;
-    if (stored.isEmpty()) {
-        co_return 0;
-    }
-    co_return co_await TodoTagDao::instance().update(
-        EditStamp::removal(stored.first(), Clock::instance().nowMs()));
+    static const SyncEntityDesc &links = *SyncEntityDesc::byType(QStringLiteral("todo_tag"));
+    QCoro::Task<std::optional<TodoTag>> marking
+        = EditStamp::writeRemoval<TodoTag>(links, link.todoTagIndexId, Clock::instance().nowMs());
+    co_return (co_await marking).has_value() ? 1 : 0;
 }
 
 QCoro::Task<QList<TodoTag>> TodoTagRepository::queryTodoTagList(TodoTagQueryDTO query)

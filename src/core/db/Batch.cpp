@@ -12,22 +12,22 @@ Batch::Batch()
 
 void Batch::rawInsert(const QString &sql, const QList<FieldValue> &args)
 {
-    m_operations->push_back({ sql, args, true });
+    m_operations->push_back({ sql, args, true, {} });
 }
 
 void Batch::rawUpdate(const QString &sql, const QList<FieldValue> &args)
 {
-    m_operations->push_back({ sql, args, false });
+    m_operations->push_back({ sql, args, false, {} });
 }
 
 void Batch::rawDelete(const QString &sql, const QList<FieldValue> &args)
 {
-    m_operations->push_back({ sql, args, false });
+    m_operations->push_back({ sql, args, false, {} });
 }
 
 void Batch::execute(const QString &sql, const QList<FieldValue> &args)
 {
-    m_operations->push_back({ sql, args, false });
+    m_operations->push_back({ sql, args, false, {} });
 }
 
 void Batch::insert(const QString &table, const FieldMap &values, ConflictAlgorithm conflict)
@@ -46,9 +46,27 @@ void Batch::remove(const QString &table, const QString &where, const QList<Field
     rawDelete(SqlBuilder::remove(table, where), whereArgs);
 }
 
+void Batch::add(Step step)
+{
+    m_operations->push_back({ {}, {}, false, std::move(step) });
+}
+
 void Batch::executeLast(const QString &sql, const QList<FieldValue> &args)
 {
-    m_last->push_back({ sql, args, false });
+    m_last->push_back({ sql, args, false, {} });
+}
+
+void Batch::addLast(Step step)
+{
+    m_last->push_back({ {}, {}, false, std::move(step) });
+}
+
+qint64 Batch::Operation::runOn(SqlConnection &c) const
+{
+    if (step) {
+        return step(c);
+    }
+    return isInsert ? c.insert(sql, args) : c.execute(sql, args);
 }
 
 int Batch::runOn(SqlConnection &c) const
@@ -56,7 +74,7 @@ int Batch::runOn(SqlConnection &c) const
     int changed = 0;
     for (const std::vector<Operation> *ops : { m_operations.get(), m_last.get() }) {
         for (const Operation &op : *ops) {
-            changed += c.execute(op.sql, op.args);
+            changed += op.step ? int(op.step(c)) : c.execute(op.sql, op.args);
         }
     }
     return changed;

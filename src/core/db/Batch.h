@@ -2,6 +2,7 @@
 
 #include "core/db/SqlBuilder.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -15,11 +16,20 @@ class SqlConnection;
 class Batch
 {
 public:
+    // Work that runs on the connection at its place among the statements, inside the batch's
+    // transaction: a write made from what is stored at that moment. It gives the rows it changed.
+    using Step = std::function<qint64(SqlConnection &)>;
+
     struct Operation
     {
         QString sql;
         QList<FieldValue> args;
         bool isInsert = false;
+        // Set for a step (add), which runs instead of a statement.
+        Step step;
+
+        // The statement's result (row number for an insert, changed rows otherwise) or the step's.
+        qint64 runOn(SqlConnection &c) const;
     };
 
     Batch();
@@ -33,16 +43,19 @@ public:
     void update(const QString &table, const FieldMap &values, const QString &where,
         const QList<FieldValue> &whereArgs = {});
     void remove(const QString &table, const QString &where = {}, const QList<FieldValue> &whereArgs = {});
-    // A statement that runs after every other statement of the batch, whenever it was added: a
+    void add(Step step);
+    // A statement or step that runs after every other one of the batch, whenever it was added: a
     // write that must see all the batch wrote (a record filed under one that the same batch
     // inserts later).
     void executeLast(const QString &sql, const QList<FieldValue> &args = {});
+    void addLast(Step step);
 
     int size() const { return static_cast<int>(m_operations->size() + m_last->size()); }
     // Runs the statements in order on `c`, inside the caller's transaction (a job that writes
     // them beside statements of its own); the rows they changed.
     int runOn(SqlConnection &c) const;
-    // The statements in the order they run: operations(), then lastOperations() (executeLast()).
+    // The statements in the order they run: operations(), then lastOperations() (executeLast(),
+    // addLast()).
     const std::vector<Operation> &operations() const { return *m_operations; }
     const std::vector<Operation> &lastOperations() const { return *m_last; }
 

@@ -231,7 +231,7 @@ QCoro::Task<QList<qint64>> Database::commit(Batch batch)
             for (const std::vector<Batch::Operation> *ops :
                 { &batch.operations(), &batch.lastOperations() }) {
                 for (const Batch::Operation &op : *ops) {
-                    results.append(op.isInsert ? c.insert(op.sql, op.args) : c.execute(op.sql, op.args));
+                    results.append(op.runOn(c));
                 }
             }
             return results;

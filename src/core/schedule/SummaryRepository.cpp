@@ -36,12 +36,12 @@ QCoro::Task<qint64> SummaryRepository::insert(Summary summary)
 QCoro::Task<int> SummaryRepository::update(Summary summary)
 {
     static const SyncEntityDesc &summaries = *SyncEntityDesc::byType(QStringLiteral("summary"));
-    QCoro::Task<std::optional<Summary>> reading
-        = SummaryDao::instance().getSummaryWithIndexId(summary.summaryIndexId);
-    const std::optional<Summary> stored = co_await reading;
-    const Summary stamped = EditStamp::over(summaries, std::move(summary), stored, Clock::instance().nowMs());
-    QCoro::Task<int> writing = SummaryDao::instance().update(stamped, true);
-    co_return co_await writing;
+    const QString id = summary.summaryIndexId;
+    QCoro::Task<std::optional<Summary>> writing
+        = EditStamp::writeOver(summaries, id, std::move(summary), Clock::instance().nowMs());
+    const bool written = (co_await writing).has_value();
+    SummaryDao::instance().refreshStream();
+    co_return written ? 1 : 0;
 }
 
 QCoro::Task<int> SummaryRepository::remove(Summary summary)
@@ -54,15 +54,14 @@ QCoro::Task<int> SummaryRepository::remove(Summary summary)
     }
     // The stored row is the tombstone's base: the page's copy may predate a download, and an
     // uploaded summary stays as a tombstone until the server has learnt of its removal.
-    QCoro::Task<std::optional<Summary>> reading
-        = SummaryDao::instance().getSummaryWithIndexId(summary.summaryIndexId);
-    const std::optional<Summary> stored = co_await reading;
-    if (!stored) {
+    static const SyncEntityDesc &summaries = *SyncEntityDesc::byType(QStringLiteral("summary"));
+    QCoro::Task<std::optional<Summary>> marking
+        = EditStamp::writeRemoval<Summary>(summaries, summary.summaryIndexId, Clock::instance().nowMs());
+    if (!(co_await marking).has_value()) {
         co_return 0;
     }
-    QCoro::Task<int> writing
-        = SummaryDao::instance().update(EditStamp::removal(*stored, Clock::instance().nowMs()), true);
-    co_return co_await writing;
+    SummaryDao::instance().refreshStream();
+    co_return 1;
 }
 
 QCoro::Task<std::optional<Summary>> SummaryRepository::findByTypeAndDateRange(

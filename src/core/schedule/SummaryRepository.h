@@ -19,7 +19,8 @@ public:
     // never-uploaded state and the user of the settings store as owner. The new row id (0 when a
     // summary with the same id is stored already and nothing was written).
     QCoro::Task<qint64> insert(Summary summary);
-    // Rewrites the summary stored under its id: changed since the last upload, one version on.
+    // Rewrites the summary stored under its id, over the row as stored when it is written, in one
+    // transaction (EditStamp::writeOver): changed since the last upload, one version on.
     QCoro::Task<int> update(Summary summary);
     // Removes the summary stored under its id: the row itself while the server cannot have it,
     // else a tombstone of the stored row that the next upload sends. The rows changed (0 when

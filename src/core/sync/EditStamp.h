@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/db/StoredRowEdit.h"
 #include "core/sync/SyncEntityDesc.h"
 #include "core/sync/SyncRecordRules.h"
 #include "core/tasks/TrendMath.h"
@@ -25,27 +26,46 @@ public:
         return record;
     }
 
-    // The edit of a caller's copy `given` whose stored row, read before the write, is `stored`.
-    // The copy may have been read before a deletion, an upload's answer or a download (an editor
-    // left open): the edit's fields are the copy's, but what only sync and removals set is the
-    // stored row's, so a deletion here stays a deletion and its revision stays the newest one
-    // known. The version grows past both.
+    // The edit of a caller's copy `given` over its row as stored when the edit is written
+    // (StoredRowEdit). The copy may have been read before a deletion, an upload's answer or a
+    // download (an editor left open): the edit's fields are the copy's, but what only sync and
+    // removals set is the stored row's (keepingStored), so a deletion here stays a deletion and its
+    // revision stays the newest one known. The version grows past both.
     template <typename Record>
-    static Record over(
-        const SyncEntityDesc &desc, Record given, const std::optional<Record> &stored, qint64 nowMs)
+    static Record over(const SyncEntityDesc &desc, Record given, const Record &stored, qint64 nowMs)
     {
-        if (stored) {
-            given.syncState = stored->syncState;
-            given.version = std::max(given.version, stored->version);
-            given.serverRev = stored->serverRev;
-            given.syncConflictState = stored->syncConflictState;
-            given.lastModifiedBy = stored->lastModifiedBy;
-            given.lastModifiedDeviceId = stored->lastModifiedDeviceId;
-            if constexpr (requires { given.deleteTime; }) {
-                given.deleteTime = stored->deleteTime;
-            }
+        return of(desc, keepingStored(std::move(given), stored), nowMs);
+    }
+    // The edit of `given` (over, above) at `nowMs`, written over the row `id` of `desc`'s type as
+    // stored then, in one transaction (StoredRowEdit): the row written, none when it is gone.
+    template <typename Record>
+    static QCoro::Task<std::optional<Record>> writeOver(
+        const SyncEntityDesc &desc, QString id, Record given, qint64 nowMs)
+    {
+        StoredRowEdit::Stamp<Record> stamp = [&desc, given = std::move(given), nowMs](const Record &stored) {
+            return over(desc, given, stored, nowMs);
+        };
+        return StoredRowEdit::run<Record>(rowOf(desc, std::move(id)), std::move(stamp));
+    }
+    // The row `id` of `desc`'s type.
+    static StoredRowEdit::Target rowOf(const SyncEntityDesc &desc, QString id)
+    {
+        return { desc.table, QString::fromLatin1(desc.idField), std::move(id) };
+    }
+    // `given` with what only sync and removals set taken from its stored row: the sync state,
+    // server revision, conflict mark, last writer and deletion time; its version is the larger one.
+    template <typename Record> static Record keepingStored(Record given, const Record &stored)
+    {
+        given.syncState = stored.syncState;
+        given.version = std::max(given.version, stored.version);
+        given.serverRev = stored.serverRev;
+        given.syncConflictState = stored.syncConflictState;
+        given.lastModifiedBy = stored.lastModifiedBy;
+        given.lastModifiedDeviceId = stored.lastModifiedDeviceId;
+        if constexpr (requires { given.deleteTime; }) {
+            given.deleteTime = stored.deleteTime;
         }
-        return of(desc, std::move(given), nowMs);
+        return given;
     }
 
     // A record marked deleted here, to stay until the server has learnt of its deletion: -1,
@@ -56,6 +76,15 @@ public:
         record.syncTime = nowMs;
         record.version = TrendMath::add(record.version, 1);
         return record;
+    }
+    // The removal (above) at `nowMs` of the row `id` of `desc`'s type, made on the row as stored
+    // when it is written, in one transaction (StoredRowEdit): the row written, none when it is gone.
+    template <typename Record>
+    static QCoro::Task<std::optional<Record>> writeRemoval(
+        const SyncEntityDesc &desc, QString id, qint64 nowMs)
+    {
+        StoredRowEdit::Stamp<Record> stamp = [nowMs](const Record &stored) { return removal(stored, nowMs); };
+        return StoredRowEdit::run<Record>(rowOf(desc, std::move(id)), std::move(stamp));
     }
 };
 

@@ -34,7 +34,7 @@ int addPlacing(
 }
 
 template <typename Record>
-int placing(Batch &batch, const QString &entityType, const Record &row, const std::optional<Record> &stored)
+int placeAs(Batch &batch, const QString &entityType, const Record &row, const std::optional<Record> &stored)
 {
     return addPlacing(batch, *SyncEntityDesc::byType(entityType), row.toJson(),
         stored ? std::optional<FieldMap>(stored->toJson()) : std::nullopt);
@@ -43,13 +43,13 @@ int placing(Batch &batch, const QString &entityType, const Record &row, const st
 
 int ParentPlacement::addTo(Batch &batch, const Todo &row, const std::optional<Todo> &stored)
 {
-    return placing(batch, QStringLiteral("todo"), row, stored);
+    return placeAs(batch, QStringLiteral("todo"), row, stored);
 }
 
 int ParentPlacement::addTo(
     Batch &batch, const CategoryEntity &row, const std::optional<CategoryEntity> &stored)
 {
-    return placing(batch, QStringLiteral("category"), row, stored);
+    return placeAs(batch, QStringLiteral("category"), row, stored);
 }
 
 } // namespace tarnwick

@@ -1,10 +1,13 @@
 #pragma once
 
 #include "core/db/Batch.h"
+#include "core/db/StoredRowEdit.h"
 #include "core/model/CategoryEntity.h"
 #include "core/model/Todo.h"
 
+#include <memory>
 #include <optional>
+#include <utility>
 
 namespace tarnwick {
 
@@ -25,6 +28,28 @@ public:
     // left when it is gone for good. How many parents are checked.
     static int addTo(Batch &batch, const Todo &row, const std::optional<Todo> &stored);
     static int addTo(Batch &batch, const CategoryEntity &row, const std::optional<CategoryEntity> &stored);
+
+    // `stamp`, the edit of a task or list written in `batch`'s transaction over its row as stored
+    // then (StoredRowEdit), with the placing of the row it writes (addTo, over that stored row)
+    // added to the end of `batch`.
+    template <typename R> static StoredRowEdit::Stamp<R> placing(Batch &batch, StoredRowEdit::Stamp<R> stamp)
+    {
+        // Both run on the database worker, in the one transaction: the edit, then the placing.
+        auto written = std::make_shared<std::optional<std::pair<R, R>>>();
+        batch.addLast([written](SqlConnection &c) -> qint64 {
+            if (!*written) {
+                return 0;
+            }
+            Batch placed;
+            addTo(placed, (*written)->first, (*written)->second);
+            return placed.runOn(c);
+        });
+        return [stamp = std::move(stamp), written](const R &stored) {
+            R row = stamp(stored);
+            *written = std::pair(row, stored);
+            return row;
+        };
+    }
 };
 
 } // namespace tarnwick

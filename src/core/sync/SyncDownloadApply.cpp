@@ -310,7 +310,7 @@ private:
             if (found->unsent()) {
                 const auto payload = m_givenUp.constFind(id);
                 givenUp = payload != m_givenUp.constEnd()
-                    && !SyncUploadEngine::isLocalNewerThanSentPayload(
+                    && !SyncRecordRules::isLocalNewerThanSentPayload(
                         found->syncTime, found->version, *payload);
                 if (!givenUp) {
                     ++m_counts.skippedUnsent;
@@ -391,7 +391,7 @@ private:
         if (here.serverRev >= 1 || rev < 1 || m_serverHeld.contains(id)) {
             return;
         }
-        SyncV2PendingMutationDao::markServerHeldOn(m_c, m_plan.desc->entityType, id, m_userId);
+        SyncV2PendingMutationDao::setServerHeldOn(m_c, m_plan.desc->entityType, id, m_userId, true);
         m_serverHeld.insert(id);
     }
 

@@ -122,6 +122,8 @@ int markDeletedOn(SqlConnection &c, const SyncEntityDesc &desc, const QString &i
     return writes.runOn(c);
 }
 
+} // namespace
+
 // What names the record `id` of `desc` leaves it. What was made or moved under it stays where it
 // can live, as an edit of its own that goes up: a task filed in it moves to the inbox, a sub-task
 // or a sub-category to the top level. With `Release::All` (a record that never reached the server)
@@ -132,10 +134,10 @@ int markDeletedOn(SqlConnection &c, const SyncEntityDesc &desc, const QString &i
 // holds stays as the server has it (with an edit of this device's, it goes up there), and links
 // and marks stay and go up as they are (the server keeps a deleted record's id). Runs on the
 // worker, in the caller's transaction.
-void releaseChildrenOn(SqlConnection &c, const SyncEntityDesc &desc, const QString &id, qint64 userId,
-    qint64 nowMs, SyncLocalRemoval::Release mode, GivenUpDrop &out)
+void SyncLocalRemoval::releaseOn(SqlConnection &c, const SyncEntityDesc &desc, const QString &id,
+    qint64 userId, qint64 nowMs, Release mode, Released &out)
 {
-    const bool onlyNeverStored = mode == SyncLocalRemoval::Release::NeverStoredOnly;
+    const bool onlyNeverStored = mode == Release::NeverStoredOnly;
     for (const SyncEntityDesc &child : SyncEntityDesc::all()) {
         const bool movable
             = child.entityType == QLatin1String("todo") || child.entityType == QLatin1String("category");
@@ -168,9 +170,10 @@ void releaseChildrenOn(SqlConnection &c, const SyncEntityDesc &desc, const QStri
     }
 }
 
+namespace {
 // Runs on the worker, in the caller's transaction. The refused record goes, only while it is as it
 // was refused and the server cannot hold it (whatever its state here: a creation, or an edit or a
-// deletion of one), and with it what cannot be without it (releaseChildrenOn).
+// deletion of one), and with it what cannot be without it (SyncLocalRemoval::releaseOn).
 GivenUpDrop dropGivenUpCreationOn(SqlConnection &c, const SyncEntityDesc &desc, const QString &id,
     qint64 syncTime, qint64 version, const QString &mutationId, qint64 userId, qint64 nowMs)
 {
@@ -185,7 +188,7 @@ GivenUpDrop dropGivenUpCreationOn(SqlConnection &c, const SyncEntityDesc &desc, 
     if (asRefused.isEmpty()) {
         return out;
     }
-    releaseChildrenOn(c, desc, id, userId, nowMs, SyncLocalRemoval::Release::All, out);
+    SyncLocalRemoval::releaseOn(c, desc, id, userId, nowMs, SyncLocalRemoval::Release::All, out);
     removeOn(c, desc, id, userId);
     out.removedTypes.append(desc.entityType);
     return out;
@@ -206,12 +209,6 @@ void afterRelease(const GivenUpDrop &dropped, const QString &entityType, const Q
     }
 }
 } // namespace
-
-void SyncLocalRemoval::releaseOn(SqlConnection &c, const SyncEntityDesc &desc, const QString &id,
-    qint64 userId, qint64 nowMs, Release mode, Released &out)
-{
-    releaseChildrenOn(c, desc, id, userId, nowMs, mode, out);
-}
 
 QCoro::Task<bool> SyncLocalRemoval::dropIfNeverSent(
     QString entityType, QString table, QString idColumn, QString entityId)

@@ -1,6 +1,10 @@
 #include "core/sync/SyncRecordRules.h"
 
 #include "core/sync/SyncEntityDesc.h"
+#include "core/sync/SyncJson.h"
+#include "core/sync/SyncV2PendingMutationDao.h"
+
+#include <QJsonObject>
 
 #include <QStringList>
 
@@ -25,6 +29,9 @@ constexpr const char *kOnItsWayStates[] = { "pending", "inflight" };
 constexpr qint64 kEdited = 1;
 // The deletion time of a task deleted for good; one moved to the trash has the time it went there.
 constexpr qint64 kDeletedForGoodTime = 1;
+// The payload keys of the stamps a mutation was sent with, each read from the first key present.
+constexpr const char *kSentTimeKeys[] = { "syncTime", "sync_time" };
+constexpr const char *kSentVersionKeys[] = { "version" };
 
 template <std::size_t N> bool isIn(qint64 value, const qint64 (&set)[N])
 {
@@ -69,17 +76,26 @@ QString rowsOfRecord(const SyncEntityDesc &desc, const QString &alias, const QSt
         .arg(rows, alias, desc.entityType, QString::fromLatin1(desc.idField));
 }
 
-// A number the change given up under `rows` was sent with, as SyncUploadEngine's
-// isLocalNewerThanSentPayload reads it (0 when the payload holds none or cannot be read).
-QString sentNumber(const QString &rows, const QStringList &keys)
+// A number the mutation under `rows` was sent with, read from the first of `keys` its payload holds
+// (0 when it holds none or cannot be read).
+template <std::size_t N> QString sentNumber(const QString &rows, const char *const (&keys)[N])
 {
     QStringList paths;
-    for (const QString &key : keys) {
-        paths.append(QStringLiteral("json_extract(%1.payloadJson, '$.%2')").arg(rows, key));
+    for (const char *key : keys) {
+        paths.append(QStringLiteral("json_extract(%1.payloadJson, '$.%2')").arg(rows, QLatin1String(key)));
     }
     return QStringLiteral(
         "(CASE WHEN json_valid(%1.payloadJson) THEN CAST(COALESCE(%2, 0) AS INTEGER) ELSE 0 END)")
         .arg(rows, paths.join(QStringLiteral(", ")));
+}
+
+template <std::size_t N> qint64 sentNumber(const QJsonObject &payload, const char *const (&keys)[N])
+{
+    qint64 value = 0;
+    for (auto key = std::rbegin(keys); key != std::rend(keys); ++key) {
+        value = SyncJson::asInt(payload.value(QLatin1String(*key)), value);
+    }
+    return value;
 }
 } // namespace
 
@@ -138,15 +154,25 @@ QString SyncRecordRules::neverStoredSql(const SyncEntityDesc &desc, const QStrin
             unknownToServerSql(desc, alias, setsAsideOne));
 }
 
+bool SyncRecordRules::isLocalNewerThanSentPayload(qint64 syncTime, qint64 version, const QString &payloadJson)
+{
+    const QJsonObject payload = SyncV2PendingMutationDao::safeDecodePayloadJson(payloadJson);
+    return syncTime > sentNumber(payload, kSentTimeKeys) || version > sentNumber(payload, kSentVersionKeys);
+}
+
+QString SyncRecordRules::localNewerThanSentSql(const QString &alias, const QString &rows)
+{
+    return QStringLiteral("(%1.syncTime > %2 OR %1.version > %3)")
+        .arg(alias, sentNumber(rows, kSentTimeKeys), sentNumber(rows, kSentVersionKeys));
+}
+
 QString SyncRecordRules::holdsChangeSql(const SyncEntityDesc &desc, const QString &alias)
 {
     const QString g = QStringLiteral("g");
     const QString givenUpUnchanged
-        = QStringLiteral("EXISTS (SELECT 1 FROM SyncV2PendingMutation g WHERE %1 AND g.state = '%2' AND "
-                         "%3.syncTime <= %4 AND %3.version <= %5)")
-              .arg(rowsOfRecord(desc, alias, g), kGivenUp, alias,
-                  sentNumber(g, { QStringLiteral("syncTime"), QStringLiteral("sync_time") }),
-                  sentNumber(g, { QStringLiteral("version") }));
+        = QStringLiteral(
+            "EXISTS (SELECT 1 FROM SyncV2PendingMutation g WHERE %1 AND g.state = '%2' AND NOT %3)")
+              .arg(rowsOfRecord(desc, alias, g), kGivenUp, localNewerThanSentSql(alias, g));
     return QStringLiteral("((%1.syncState IN (%2) OR (%3 < %4 AND %1.syncState NOT IN (%5))) AND NOT %6)")
         .arg(alias, sqlList(kUnsentLiveStates), revisionOf(alias))
         .arg(kFirstRevision)

@@ -54,6 +54,15 @@ public:
     // and has not edited since. An SQL condition without arguments.
     static QString holdsChangeSql(const SyncEntityDesc &desc, const QString &alias);
 
+    // The record, stamped `syncTime` and `version` here, was edited after the mutation whose payload
+    // is `payloadJson` was made: its sync time or version is above the one the payload was sent
+    // with ("syncTime", else "sync_time", and "version"; 0 where the payload holds none or cannot
+    // be read).
+    static bool isLocalNewerThanSentPayload(qint64 syncTime, qint64 version, const QString &payloadJson);
+    // The same of the record under `alias` and the row of SyncV2PendingMutation under `rows`, without
+    // arguments.
+    static QString localNewerThanSentSql(const QString &alias, const QString &rows);
+
     // A row of SyncV2PendingMutation under `alias` shows that the server may hold its record
     // although this device keeps no revision of it: one in flight (a creation whose reply was lost
     // may have been applied), a conflict (the server answered with its version), the mark that

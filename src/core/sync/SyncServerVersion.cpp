@@ -75,12 +75,33 @@ void serverVersionSettleMarks(SqlConnection &c, const SyncEntityDesc &desc, cons
     }
     if (settle.mayBeMarked) {
         c.execute(QStringLiteral("DELETE FROM SyncV2PendingMutation WHERE userId = ? AND entityType = ? AND "
-                                 "entityId = ? AND state IN (?, ?)"),
-            { userId, desc.entityType, id, SyncRecordRules::kGivenUp, SyncRecordRules::kServerHeld });
+                                 "entityId = ? AND state = ?"),
+            { userId, desc.entityType, id, SyncRecordRules::kGivenUp });
+        SyncV2PendingMutationDao::setServerHeldOn(c, desc.entityType, id, userId, false);
     }
     if (heldWithoutRevision) {
-        SyncV2PendingMutationDao::markServerHeldOn(c, desc.entityType, id, userId);
+        SyncV2PendingMutationDao::setServerHeldOn(c, desc.entityType, id, userId, true);
     }
+}
+
+// The record's row as a taking finds it: not here, here (as it was read, when the taking names
+// how it was read), or edited here since it was read.
+enum class StoredRow { Absent, Here, ChangedSince };
+
+StoredRow serverVersionStoredRow(SqlConnection &c, const SyncEntityDesc &desc, const QString &id,
+    const std::optional<std::pair<qint64, qint64>> &asRead)
+{
+    const ResultSet stored = c.query(QStringLiteral("SELECT syncTime, version FROM %1 WHERE %2 = ? LIMIT 1")
+                                         .arg(desc.table, QString::fromLatin1(desc.idField)),
+        { id });
+    if (stored.isEmpty()) {
+        return StoredRow::Absent;
+    }
+    if (asRead
+        && (stored.at(0, 0).integer() != asRead->first || stored.at(0, 1).integer() != asRead->second)) {
+        return StoredRow::ChangedSince;
+    }
+    return StoredRow::Here;
 }
 
 } // namespace
@@ -133,20 +154,15 @@ SyncServerVersion::Outcome SyncServerVersion::takeOn(SqlConnection &c, const Wri
     const QString &id = version.id;
     bool present = settle.present.value_or(false);
     if (settle.asRead || !settle.present) {
-        const ResultSet stored
-            = c.query(QStringLiteral("SELECT syncTime, version FROM %1 WHERE %2 = ? LIMIT 1")
-                          .arg(desc.table, QString::fromLatin1(desc.idField)),
-                { id });
-        present = !stored.isEmpty();
+        const StoredRow stored = serverVersionStoredRow(c, desc, id, settle.asRead);
+        present = stored != StoredRow::Absent;
         if (settle.asRead && !present) {
             // Gone while the version came (the end of a shared list's membership removes its tree):
             // the version must not bring it back to a device that may no longer hold its list.
             serverVersionSettleMarks(c, desc, id, settle, false, userId);
             return Outcome::Gone;
         }
-        if (settle.asRead
-            && (stored.at(0, 0).integer() != settle.asRead->first
-                || stored.at(0, 1).integer() != settle.asRead->second)) {
+        if (stored == StoredRow::ChangedSince) {
             return Outcome::ChangedSince;
         }
     }
@@ -212,6 +228,25 @@ SyncServerVersion::Outcome SyncServerVersion::takeOn(SqlConnection &c, const Wri
         }
     }
     return outcome;
+}
+
+SyncServerVersion::Outcome SyncServerVersion::takeFieldsOn(SqlConnection &c, const SyncEntityDesc &desc,
+    const QString &id, const FieldMap &fields, std::pair<qint64, qint64> asRead)
+{
+    switch (serverVersionStoredRow(c, desc, id, asRead)) {
+    case StoredRow::Absent:
+        return Outcome::Gone;
+    case StoredRow::ChangedSince:
+        return Outcome::ChangedSince;
+    case StoredRow::Here:
+        break;
+    }
+    if (!fields.isEmpty()) {
+        c.execute(SqlBuilder::update(
+                      desc.table, fields, QString::fromLatin1(desc.idField) + QStringLiteral(" = ?")),
+            SqlBuilder::valuesOf(fields) + QList<FieldValue> { id });
+    }
+    return Outcome::Written;
 }
 
 QCoro::Task<SyncServerVersion::Outcome> SyncServerVersion::takeSnapshot(QString entityId, QString entityType,

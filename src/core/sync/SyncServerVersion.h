@@ -121,6 +121,15 @@ public:
     static Outcome takeOn(SqlConnection &c, const Writer &writer, Version &version, const Settle &settle,
         qint64 userId, qint64 nowMs, Effects &effects);
 
+    // The server's values of some of a record's fields (`fields`: where the server keeps a record
+    // whose move it refused), taken over the record only as it was read (`asRead`: its syncTime and
+    // version), inside the caller's transaction (runs on the worker). Nothing else of the record
+    // changes: its sync state, revision and marks stay, for the rest of its change still goes up.
+    // Written (also when `fields` is empty: the record is as it was read), ChangedSince (edited here
+    // since: nothing written), or Gone (no longer here).
+    static Outcome takeFieldsOn(SqlConnection &c, const SyncEntityDesc &desc, const QString &id,
+        const FieldMap &fields, std::pair<qint64, qint64> asRead);
+
     // The server's version of a record as a snapshot under the local field names (normalised),
     // taken in one immediate transaction of its own; then the tables are notified and what moved
     // goes up. `keptHere`: the fields an update leaves as they are here. Throws RecordDecodeError for

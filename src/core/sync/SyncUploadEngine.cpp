@@ -149,7 +149,7 @@ QCoro::Task<std::optional<SyncV2PendingMutation>> prepareMutation(const SyncEnti
         co_return std::nullopt;
     }
     if (refused) {
-        if (!SyncUploadEngine::isLocalNewerThanSentPayload(
+        if (!SyncRecordRules::isLocalNewerThanSentPayload(
                 record.integer("syncTime"), record.integer("version"), refused->payloadJson)) {
             // Still the change the user gave up: not sent, not asked about again. An intent made
             // without an edit (a task tagged with this tag) leaves nothing waiting beside it.
@@ -345,7 +345,8 @@ QList<QStringList> cutChunks(const QStringList &ready, const QSet<QString> &sett
 // every request of a pass is full: a record whose parent of its own type has not reached the server
 // goes to `waiting` (a further pass takes it once the parent is there); one whose parent of an
 // earlier type failed to go, one whose earlier mutation is still unanswered, and one whose retried
-// refusal waits its while (unless the user asked for this run) wait for a later run. A deletion
+// refusal waits its while (unless the user asked for this run and did not answer it in this run)
+// wait for a later run. A deletion
 // never waits for a parent. `settledHere` gets the records that go without a request.
 QStringList readyInPass(const SyncEntityDesc &desc, const QHash<QString, PassFlags> &flags,
     const HeldBack &held, const SyncUploadEngine::Run *run, const QStringList &ordered, QStringList *waiting,
@@ -364,13 +365,15 @@ QStringList readyInPass(const SyncEntityDesc &desc, const QHash<QString, PassFla
             }
             continue;
         }
-        if (!run->userAsked && isBackingOff(desc, run->userId, id, f->syncTime, f->version)) {
+        // The sync the user asks for passes over the wait, but not for a change answered in it.
+        const bool waits = !run->userAsked || run->answeredHere(desc.entityType, id);
+        if (waits && isBackingOff(desc, run->userId, id, f->syncTime, f->version)) {
             continue;
         }
         const auto refusal = held.refused.constFind(id);
         if (f->dropped
             || (refusal != held.refused.constEnd()
-                && !SyncUploadEngine::isLocalNewerThanSentPayload(
+                && !SyncRecordRules::isLocalNewerThanSentPayload(
                     f->syncTime, f->version, refusal->payloadJson))) {
             settledHere->insert(id);
         }

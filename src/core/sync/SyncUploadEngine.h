@@ -40,6 +40,17 @@ public:
         // The user asked for this run (the sync button): refused changes the user chose to retry
         // go now, without their wait.
         bool userAsked = false;
+        // Records whose refusal the user answered in this run ("entity\nid"): the change goes
+        // with the next run, never again in this one, so one refusal is asked about once a run.
+        QSet<QString> answered {};
+        void noteAnswered(const QString &entityType, const QString &id)
+        {
+            answered.insert(entityType + QLatin1Char('\n') + id);
+        }
+        bool answeredHere(const QString &entityType, const QString &id) const
+        {
+            return answered.contains(entityType + QLatin1Char('\n') + id);
+        }
     };
     enum class StepEnd { Done, Aborted };
 
@@ -69,10 +80,6 @@ public:
     // still to be sent stays in it).
     static QCoro::Task<QJsonObject> buildPayload(
         const SyncEntityDesc &desc, FieldMap record, QString action, qint64 userId);
-
-    // Whether a record stamped `syncTime` and `version` here was edited after the mutation whose
-    // payload is `payloadJson` was made.
-    static bool isLocalNewerThanSentPayload(qint64 syncTime, qint64 version, const QString &payloadJson);
 
     // Results of one chunk. `sent` maps each mutation id of the chunk to its row as sent; only
     // results of those mutations that name the same record are taken.

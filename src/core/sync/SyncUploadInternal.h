@@ -12,6 +12,7 @@
 #include "core/model/FieldMap.h"
 #include "core/sync/SyncEntityDesc.h"
 #include "core/sync/SyncRecordRules.h"
+#include "core/sync/SyncServerVersion.h"
 #include "core/sync/SyncUploadEngine.h"
 #include "core/sync/SyncV2PendingMutationDao.h"
 
@@ -160,7 +161,8 @@ QCoro::Task<void> settleDropped(const SyncEntityDesc &desc, SyncRecord record, q
 QCoro::Task<void> markGivenUp(QString mutationId);
 QCoro::Task<void> resetWithoutRevision(
     const SyncEntityDesc &desc, SyncRecord record, QString mutationId, qint64 userId);
-QCoro::Task<void> keepInFlightAs(QString mutationId, QJsonObject payload);
+QCoro::Task<SyncServerVersion::Outcome> putBackAndResend(
+    const SyncEntityDesc &desc, SyncRecord record, FieldMap fields, QString mutationId, QJsonObject payload);
 QCoro::Task<void> dropReplaced(
     const SyncEntityDesc &desc, QString mutationId, QString entityId, qint64 userId, bool serverHolds);
 

@@ -7,7 +7,6 @@
 
 #include "core/base/Clock.h"
 #include "core/base/LogUtil.h"
-#include "core/sync/SyncConflictResolution.h"
 #include "core/sync/SyncJson.h"
 #include "core/sync/SyncLocalRemoval.h"
 #include "core/sync/SyncServerVersion.h"
@@ -42,7 +41,7 @@ void backOff(const SyncEntityDesc &desc, qint64 userId, const QString &id, const
 // that edit is not on the server yet, so the answer must not be written over it.
 bool editedSinceSent(const ResultScope *s)
 {
-    return SyncUploadEngine::isLocalNewerThanSentPayload(
+    return SyncRecordRules::isLocalNewerThanSentPayload(
         s->record.integer("syncTime"), s->record.integer("version"), s->row.payloadJson);
 }
 
@@ -77,15 +76,6 @@ QCoro::Task<bool> settledAsReplaced(ResultScope *s)
     co_return true;
 }
 
-// Whether the refused change is still what the record holds, for an answer that settles it for
-// good (no retry follows, so no wait either); settled here when it is not.
-QCoro::Task<bool> stillTheRefusedChange(ResultScope *s)
-{
-    forgetBackOff(s->desc, s->run->userId, s->row.entityId);
-    QCoro::Task<bool> checking = settledAsReplaced(s);
-    co_return !co_await checking;
-}
-
 // A change the server refuses for good until the user acts on it (a category placed where the
 // server will not have it): the change stays on this device as it is, and the record keeps its
 // sync state, so it still counts as not sent (the server holds something else). Its mutation is
@@ -93,11 +83,10 @@ QCoro::Task<bool> stillTheRefusedChange(ResultScope *s)
 // again, until the record is edited; then the edit goes up as a new mutation.
 QCoro::Task<void> settleRefused(ResultScope *s)
 {
-    QCoro::Task<bool> checking = stillTheRefusedChange(s);
-    if (co_await checking) {
-        QCoro::Task<void> refusing = SyncV2PendingMutationDao::instance().setRefused(s->row.mutationId);
-        co_await refusing;
-    }
+    // Settled for good: no retry follows, so no wait either.
+    forgetBackOff(s->desc, s->run->userId, s->row.entityId);
+    QCoro::Task<void> refusing = SyncV2PendingMutationDao::instance().setRefused(s->row.mutationId);
+    co_await refusing;
 }
 
 // Takes the server's version of the record from the refusal's reply, in one transaction with the
@@ -148,10 +137,8 @@ QCoro::Task<bool> takeRefusalCopy(ResultScope *s)
 // or moved under it stays where it can live.
 QCoro::Task<void> settleGivenUp(ResultScope *s)
 {
-    QCoro::Task<bool> checking = stillTheRefusedChange(s);
-    if (!co_await checking) {
-        co_return;
-    }
+    // Settled for good: no retry follows, so no wait either.
+    forgetBackOff(s->desc, s->run->userId, s->row.entityId);
     const bool withCopy = s->result.server && !s->result.server->isEmpty();
     if (withCopy) {
         QCoro::Task<bool> taking = takeRefusalCopy(s);
@@ -180,16 +167,109 @@ QCoro::Task<void> settleGivenUp(ResultScope *s)
 }
 
 // Sends the mutation again at the next run as the payload without `keys`, unchanged by later
-// merges (it is kept in flight), for a change the server refused only in part.
-QCoro::Task<void> resendWithout(ResultScope *s, QStringList keys)
+// merges (it is kept in flight), for a change the server refused only in part. With `putBack` (a
+// refused move: the server's place of the record) the record is put back there in the same
+// transaction, only over the record as it was read: an edit made here since keeps its own and goes
+// up as it is. What became of the record: Written (put back, or nothing to put back), ChangedSince,
+// or Gone.
+QCoro::Task<SyncServerVersion::Outcome> resendWithout(ResultScope *s, QStringList keys, FieldMap putBack = {})
 {
     QJsonObject payload = SyncV2PendingMutationDao::safeDecodePayloadJson(s->row.payloadJson);
     for (const QString &key : keys) {
         payload.remove(key);
     }
-    QCoro::Task<void> keeping = keepInFlightAs(s->row.mutationId, std::move(payload));
-    co_await keeping;
+    QCoro::Task<SyncServerVersion::Outcome> putting
+        = putBackAndResend(s->desc, s->record, std::move(putBack), s->row.mutationId, std::move(payload));
+    const SyncServerVersion::Outcome outcome = co_await putting;
     s->run->repush = true;
+    co_return outcome;
+}
+
+// A move the server refuses (a task into a list, a list under another, of another shared tree):
+// the record's field that places it, and the keys under which the server's copy names its place.
+struct RefusedMove
+{
+    QByteArray field;
+    QStringList serverKeys;
+    // Whether a copy without those keys names no place (a task's), or the top level (a list's).
+    bool keyNeeded = false;
+};
+
+std::optional<RefusedMove> refusedMoveOf(const ResultScope *s)
+{
+    if (s->desc.entityType == QLatin1String("todo") && s->result.errorCode == 40112) {
+        return RefusedMove { "categoryIndexId",
+            { QStringLiteral("category_index_id"), QStringLiteral("categoryIndexId") }, true };
+    }
+    if (s->desc.entityType == QLatin1String("category") && s->result.errorCode == 40205) {
+        return RefusedMove { "parentIndexId",
+            { QStringLiteral("parent_index_id"), QStringLiteral("parentIndexId") }, false };
+    }
+    return std::nullopt;
+}
+
+// Where the server's copy from the refusal keeps the record, trimmed; none without a copy. An empty
+// copy names no place: nothing is put back (a list never becomes a root by accident). An empty
+// list of a task's is the inbox, a place as good as any: the task is put back there too, or it
+// would stay elsewhere here while the server keeps it in the inbox, marked as in step once the
+// rest of the change is applied.
+std::optional<QString> serverPlaceOf(const ResultScope *s, const RefusedMove &move)
+{
+    const std::optional<QJsonObject> &server = s->result.server;
+    if (!server || server->isEmpty()) {
+        return std::nullopt;
+    }
+    const QString key
+        = server->contains(move.serverKeys.first()) ? move.serverKeys.first() : move.serverKeys.last();
+    if (move.keyNeeded && !server->contains(key)) {
+        return std::nullopt;
+    }
+    return server->value(key).toVariant().toString().trimmed();
+}
+
+// Whether the record, edited here since the refused change went, still makes the move the server
+// refused: it is where that change sent it, and the server's copy keeps it elsewhere. Not a record
+// deleted since: its deletion goes up as it is.
+bool stillMakesRefusedMove(const ResultScope *s)
+{
+    const std::optional<RefusedMove> move = refusedMoveOf(s);
+    const qint64 state = s->record.integer("syncState");
+    if (!move || state == -1 || state == -2) {
+        return false;
+    }
+    const std::optional<QString> serverPlace = serverPlaceOf(s, *move);
+    const QString place = s->record.text(move->field);
+    const QJsonObject sent = SyncV2PendingMutationDao::safeDecodePayloadJson(s->row.payloadJson);
+    const QString sentKey = QString::fromLatin1(move->field);
+    return serverPlace && *serverPlace != place && sent.contains(sentKey)
+        && sent.value(sentKey).toString() == place;
+}
+
+struct MovePutBack
+{
+    // Where the server keeps the record, when its copy says.
+    std::optional<QString> serverPlace;
+    // The record was elsewhere as read, and was to be put back.
+    bool moved = false;
+    SyncServerVersion::Outcome outcome = SyncServerVersion::Outcome::Written;
+};
+
+// A refused move put back where the server keeps the record, and the rest of the change sent again
+// without it, in one transaction over the record as it was read.
+QCoro::Task<MovePutBack> putBackRefusedMove(ResultScope *s, RefusedMove move)
+{
+    MovePutBack done { serverPlaceOf(s, move) };
+    FieldMap putBack;
+    if (done.serverPlace && *done.serverPlace != s->record.text(move.field)) {
+        putBack.insert(move.field, *done.serverPlace);
+        done.moved = true;
+    }
+    // The other changes still go, without the move.
+    QStringList moveKeys { QString::fromLatin1(move.field), move.serverKeys.first() };
+    QCoro::Task<SyncServerVersion::Outcome> resending
+        = resendWithout(s, std::move(moveKeys), std::move(putBack));
+    done.outcome = co_await resending;
+    co_return done;
 }
 
 QCoro::Task<void> showNotice(ResultScope *s, SyncDialogRequest request, QString noUiWarning)
@@ -203,26 +283,10 @@ QCoro::Task<void> showNotice(ResultScope *s, SyncDialogRequest request, QString 
 
 QCoro::Task<void> applyCategoryMoveRefused(ResultScope *s)
 {
-    const std::optional<QJsonObject> &server = s->result.server;
-    // An empty snapshot names no parent: nothing is restored (the category never becomes a root
-    // by accident).
-    const bool known = server && !server->isEmpty();
-    QString serverParent;
-    if (known) {
-        const QString key = server->contains(QStringLiteral("parent_index_id"))
-            ? QStringLiteral("parent_index_id")
-            : QStringLiteral("parentIndexId");
-        serverParent = server->value(key).toVariant().toString().trimmed();
-    }
-    const bool restored = known && s->record.text("parentIndexId") != serverParent;
-    if (restored) {
-        SyncRecord record = s->record;
-        record.set("parentIndexId", serverParent);
-        co_await writeRecord(s->desc, record);
-    }
-    // The other changes still go, without the move.
-    QStringList moveKeys { QStringLiteral("parentIndexId"), QStringLiteral("parent_index_id") };
-    co_await resendWithout(s, std::move(moveKeys));
+    QCoro::Task<MovePutBack> putting = putBackRefusedMove(s, *refusedMoveOf(s));
+    const MovePutBack done = co_await putting;
+    // Not restored where nothing was to move, or where an edit made here since kept its own place.
+    const bool restored = done.moved && done.outcome == SyncServerVersion::Outcome::Written;
     SyncDialogRequest notice { QStringLiteral("分类移动无法同步"), QStringLiteral("不支持跨清单移动分类。"),
         reasonLine(s->result.errorMessage)
             + (restored ? QStringLiteral("已为您恢复到原位置，其它修改会继续同步。")
@@ -240,12 +304,13 @@ QCoro::Task<void> applyCategoryRefused(ResultScope *s)
     // request out) leaves that deletion to go up next.
     if (s->row.action == kDelete && s->record.integer("syncState") == -1 && serverKeepsIt) {
         // A refused deletion (a shared root only its creator may delete) leaves the category on
-        // the server: its version comes back here, where a tombstone would hide it for good.
+        // the server: its version comes back here, where a tombstone would hide it for good. Taken
+        // over the category as it was read when the refusal was answered: one that has left this
+        // device since (its shared list lost) is not brought back, and an edit made here since goes
+        // up instead.
         forgetBackOff(s->desc, s->run->userId, s->row.entityId);
-        const QJsonObject local
-            = co_await SyncConflictResolution::buildLocalSnapshot(s->row.entityId, s->desc.entityType);
-        co_await SyncConflictResolution::resolveConflictByKeepingServer(s->row.entityId, s->desc.entityType,
-            SyncV2SnapshotNormalizer::normalize(*server), s->run->userId, local, s->row.mutationId);
+        QCoro::Task<bool> taking = takeRefusalCopy(s);
+        co_await taking;
     } else {
         co_await settleRefused(s);
     }
@@ -258,35 +323,21 @@ QCoro::Task<void> applyCategoryRefused(ResultScope *s)
 
 QCoro::Task<void> applyTodoMoveRefused(ResultScope *s)
 {
-    const std::optional<QJsonObject> &server = s->result.server;
-    QString serverCategory;
-    // An empty category in the server's record is the inbox, a place as good as any: the task is
-    // put back there too, or it would stay elsewhere here while the server keeps it in the inbox,
-    // marked as in step once the rest of the change is applied.
-    bool known = false;
-    if (server && !server->isEmpty()) {
-        const QString key = server->contains(QStringLiteral("category_index_id"))
-            ? QStringLiteral("category_index_id")
-            : QStringLiteral("categoryIndexId");
-        known = server->contains(key);
-        serverCategory = server->value(key).toVariant().toString().trimmed();
-    }
-    if (known && serverCategory != s->record.text("categoryIndexId")) {
-        SyncRecord record = s->record;
-        record.set("categoryIndexId", serverCategory);
-        co_await writeRecord(s->desc, record);
-    }
-    QStringList moveKeys { QStringLiteral("categoryIndexId"), QStringLiteral("category_index_id") };
-    co_await resendWithout(s, std::move(moveKeys));
+    QCoro::Task<MovePutBack> putting = putBackRefusedMove(s, *refusedMoveOf(s));
+    const MovePutBack done = co_await putting;
+    // The notice tells by whether the server's list is known, not by whether the task was written;
+    // but a put-back left undone for an edit made here since is no restoring: the move could not
+    // be synced, and the edit goes up as it is.
+    const bool restored = done.serverPlace && done.outcome == SyncServerVersion::Outcome::Written;
     SyncDialogRequest notice { QStringLiteral("无法同步移动"),
         QStringLiteral("不支持跨清单移动待办（root 不一致）。"),
         reasonLine(s->result.errorMessage)
-            + (!known ? QStringLiteral(
+            + (!restored ? QStringLiteral(
                    "该移动无法同步，其它修改会继续同步。请把待办移回原清单，或在目标清单新建/"
                    "复制后删除原待办。")
-                      : QStringLiteral(
-                          "已为你恢复到原清单，其它修改会继续同步。若需要移动到目标清单，请在目标清单内"
-                          "新建/复制该待办。")),
+                         : QStringLiteral(
+                             "已为你恢复到原清单，其它修改会继续同步。若需要移动到目标清单，请在目标清单内"
+                             "新建/复制该待办。")),
         QStringLiteral("知道了"), QString() };
     co_await showNotice(s, std::move(notice), QStringLiteral("rejected by 40112"));
 }
@@ -294,7 +345,8 @@ QCoro::Task<void> applyTodoMoveRefused(ResultScope *s)
 QCoro::Task<void> applyTodoAssignRefused(ResultScope *s)
 {
     QStringList assignKeys { QStringLiteral("assignedToUserId") };
-    co_await resendWithout(s, std::move(assignKeys));
+    QCoro::Task<SyncServerVersion::Outcome> resending = resendWithout(s, std::move(assignKeys));
+    co_await resending;
     SyncDialogRequest question { QStringLiteral("无法指派"),
         QStringLiteral("你不是创建者，指派未同步成功。是否取消指派？"),
         reasonLine(s->result.errorMessage) + QStringLiteral("取消指派后，仍会继续同步你对其它内容的修改。"),
@@ -344,7 +396,7 @@ bool isBackingOff(
     if (it == backOffs().end()) {
         return false;
     }
-    if (SyncUploadEngine::isLocalNewerThanSentPayload(syncTime, version, it->refusedPayload)) {
+    if (SyncRecordRules::isLocalNewerThanSentPayload(syncTime, version, it->refusedPayload)) {
         backOffs().erase(it);
         return false;
     }
@@ -362,10 +414,15 @@ QCoro::Task<void> applyError(ResultScope *s)
     const qint64 code = s->result.errorCode;
     // A refusal of a change no longer here is settled first, without a word to the user: asking
     // about it would ask about a change already replaced (and again when its replacement is
-    // refused in turn), and a notice would tell of something the user has since undone.
-    QCoro::Task<bool> checking = settledAsReplaced(s);
-    if (co_await checking) {
-        co_return;
+    // refused in turn), and a notice would tell of something the user has since undone. But a
+    // refused move the record still makes is not undone: the change that replaced it sends the
+    // whole record, the move with it, so the record would stay moved here and where it was on the
+    // server until that change is refused in turn, a round trip later. Its rule applies at once.
+    if (!stillMakesRefusedMove(s)) {
+        QCoro::Task<bool> checking = settledAsReplaced(s);
+        if (co_await checking) {
+            co_return;
+        }
     }
     if (SyncUploadUi::isUserAway()) {
         // The window is hidden (in the tray): a question would hold every later run until it is
@@ -410,6 +467,7 @@ QCoro::Task<void> applyError(ResultScope *s)
     if (answer != SyncDialogAnswer::Cancelled) {
         // Retried at the next sync the user asks for, or by itself after a growing while.
         backOff(s->desc, s->run->userId, s->row.entityId, s->row.payloadJson);
+        s->run->noteAnswered(s->desc.entityType, s->row.entityId);
         co_await SyncV2PendingMutationDao::instance().rollbackInflightToPending(s->row.mutationId);
     } else {
         co_await settleGivenUp(s);

@@ -1,7 +1,6 @@
 // Reading the results of a mutate reply: their fields with the JSON types they must have, the
 // record a snapshot names, and the check of each result against the request it answers (only a
-// result of a mutation sent, naming that mutation's record, is taken). Also the comparison of a
-// record here with the payload that was sent.
+// result of a mutation sent, naming that mutation's record, is taken).
 
 #include "core/sync/SyncUploadInternal.h"
 
@@ -194,15 +193,5 @@ CheckedResult checkResult(
 }
 
 } // namespace syncupload
-
-bool SyncUploadEngine::isLocalNewerThanSentPayload(
-    qint64 syncTime, qint64 version, const QString &payloadJson)
-{
-    const QJsonObject payload = SyncV2PendingMutationDao::safeDecodePayloadJson(payloadJson);
-    const qint64 sentTime = SyncJson::asInt(payload.value(QStringLiteral("syncTime")),
-        SyncJson::asInt(payload.value(QStringLiteral("sync_time")), 0));
-    const qint64 sentVersion = SyncJson::asInt(payload.value(QStringLiteral("version")), 0);
-    return syncTime > sentTime || version > sentVersion;
-}
 
 } // namespace tarnwick

@@ -231,7 +231,7 @@ AppliedSettle settleForApplied(const ResultScope &s)
             || (firstVersion && record.integer("version") > *firstVersion);
     }
     newerHere = newerHere
-        || SyncUploadEngine::isLocalNewerThanSentPayload(
+        || SyncRecordRules::isLocalNewerThanSentPayload(
             record.integer("syncTime"), record.integer("version"), s.row.payloadJson);
     const AppliedRule &rule = appliedRule(answer, here, s.row.action == kDelete, newerHere);
     if (rule.pending == AppliedPending::DeletedUploadAgain) {

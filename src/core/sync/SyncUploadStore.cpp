@@ -12,6 +12,7 @@
 #include "core/db/SqlConnection.h"
 #include "core/model/RecordDecodeError.h"
 #include "core/sync/SyncRecordRules.h"
+#include "core/sync/SyncServerVersion.h"
 
 namespace tarnwick {
 
@@ -299,7 +300,7 @@ QCoro::Task<void> dropReplaced(
         = [entityType = desc.entityType, mutationId, entityId, userId, serverHolds](SqlConnection &c) {
               return c.immediateTransaction([&] {
                   if (serverHolds) {
-                      SyncV2PendingMutationDao::markServerHeldOn(c, entityType, entityId, userId);
+                      SyncV2PendingMutationDao::setServerHeldOn(c, entityType, entityId, userId, true);
                   }
                   c.execute(QStringLiteral("DELETE FROM SyncV2PendingMutation WHERE mutationId = ?"),
                       { mutationId });
@@ -319,7 +320,8 @@ QCoro::Task<void> resetWithoutRevision(
     std::shared_ptr<Database> db = co_await DBHelper::getDB();
     std::function<bool(SqlConnection &)> job = [&desc, record, mutationId, userId](SqlConnection &c) {
         return c.immediateTransaction([&] {
-            SyncV2PendingMutationDao::markServerHeldOn(c, desc.entityType, record.text(desc.idField), userId);
+            SyncV2PendingMutationDao::setServerHeldOn(
+                c, desc.entityType, record.text(desc.idField), userId, true);
             const bool kept = writeRecordOn(c, desc.table, record);
             c.execute(
                 QStringLiteral("DELETE FROM SyncV2PendingMutation WHERE mutationId = ?"), { mutationId });
@@ -342,20 +344,33 @@ QCoro::Task<void> markGivenUp(QString mutationId)
     co_await writing;
 }
 
-// Rewrites a mutation's payload and keeps it in flight, in one write: were it pending for a
-// moment, an intent merged then would rewrite it with the record as it is here, what the server
-// refused included, and send that again.
-QCoro::Task<void> keepInFlightAs(QString mutationId, QJsonObject payload)
+// A change refused in part, sent again without that part: the server's values of `fields` taken
+// over the record as it was read (SyncServerVersion; none: only checked) and its mutation kept in
+// flight as `payload`, in one immediate transaction, so a quit leaves both done or neither. Kept
+// in flight, not pending for a moment: an intent merged then would rewrite the payload with the
+// record as it is here, what the server refused included, and send that again.
+QCoro::Task<SyncServerVersion::Outcome> putBackAndResend(
+    const SyncEntityDesc &desc, SyncRecord record, FieldMap fields, QString mutationId, QJsonObject payload)
 {
-    if (mutationId.isEmpty()) {
-        co_return;
-    }
     std::shared_ptr<Database> db = co_await DBHelper::getDB();
-    QCoro::Task<int> writing
-        = db->rawUpdate(QStringLiteral("UPDATE SyncV2PendingMutation SET payloadJson = ?, state = ?, "
-                                       "updatedAt = ? WHERE mutationId = ?"),
-            { compactJson(payload), kInflight, Clock::instance().nowMs(), mutationId });
-    co_await writing;
+    std::function<SyncServerVersion::Outcome(SqlConnection &)> job
+        = [&desc, id = record.text(desc.idField), asRead = std::pair(record.readSyncTime, record.readVersion),
+              fields, mutationId, payload, nowMs = Clock::instance().nowMs()](SqlConnection &c) {
+              return c.immediateTransaction([&] {
+                  const SyncServerVersion::Outcome taken
+                      = SyncServerVersion::takeFieldsOn(c, desc, id, fields, asRead);
+                  c.execute(QStringLiteral("UPDATE SyncV2PendingMutation SET payloadJson = ?, state = ?, "
+                                           "updatedAt = ? WHERE mutationId = ?"),
+                      { compactJson(payload), kInflight, nowMs, mutationId });
+                  return taken;
+              });
+          };
+    QCoro::Task<SyncServerVersion::Outcome> writing = db->run<SyncServerVersion::Outcome>(std::move(job));
+    const SyncServerVersion::Outcome outcome = co_await writing;
+    if (outcome == SyncServerVersion::Outcome::ChangedSince) {
+        logKeptEdit(desc, record);
+    }
+    co_return outcome;
 }
 
 // Stores the settled records and deletes their pending rows in one transaction: a record is
@@ -381,11 +396,8 @@ QCoro::Task<void> commitApplied(const SyncEntityDesc &desc, qint64 userId, QList
                 }
                 // Applied, but no revision came back: the server holds the record all the same. With
                 // a revision here (or the record gone) the mark says nothing more.
-                if (!settle.remove && settle.record.integer("serverRev") < 1) {
-                    SyncV2PendingMutationDao::markServerHeldOn(c, entityType, settle.entityId, userId);
-                } else {
-                    SyncV2PendingMutationDao::dropServerHeldOn(c, entityType, settle.entityId, userId);
-                }
+                SyncV2PendingMutationDao::setServerHeldOn(c, entityType, settle.entityId, userId,
+                    !settle.remove && settle.record.integer("serverRev") < 1);
                 c.execute(QStringLiteral("DELETE FROM SyncV2PendingMutation WHERE mutationId = ?"),
                     { settle.mutationId });
             }

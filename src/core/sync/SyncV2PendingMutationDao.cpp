@@ -622,9 +622,15 @@ QCoro::Task<void> SyncV2PendingMutationDao::deleteByMutationId(QString mutationI
     co_await write;
 }
 
-void SyncV2PendingMutationDao::markServerHeldOn(
-    SqlConnection &c, const QString &entityType, const QString &entityId, qint64 userId)
+void SyncV2PendingMutationDao::setServerHeldOn(
+    SqlConnection &c, const QString &entityType, const QString &entityId, qint64 userId, bool held)
 {
+    if (!held) {
+        c.execute(QStringLiteral("DELETE FROM SyncV2PendingMutation WHERE userId = ? AND entityType = ? AND "
+                                 "entityId = ? AND state = ?"),
+            { userId, entityType, entityId, SyncRecordRules::kServerHeld });
+        return;
+    }
     const qint64 now = Clock::instance().nowMs();
     c.execute(QStringLiteral(
                   "INSERT OR IGNORE INTO SyncV2PendingMutation (mutationId, userId, entityType, entityId, "
@@ -632,26 +638,6 @@ void SyncV2PendingMutationDao::markServerHeldOn(
                   "'{}', ?, ?, ?)"),
         { QStringLiteral("held:%1:%2:%3").arg(userId).arg(entityType, entityId), userId, entityType, entityId,
             SyncRecordRules::kServerHeld, now, now });
-}
-
-void SyncV2PendingMutationDao::dropServerHeldOn(
-    SqlConnection &c, const QString &entityType, const QString &entityId, qint64 userId)
-{
-    c.execute(QStringLiteral("DELETE FROM SyncV2PendingMutation WHERE userId = ? AND entityType = ? AND "
-                             "entityId = ? AND state = ?"),
-        { userId, entityType, entityId, SyncRecordRules::kServerHeld });
-}
-
-QCoro::Task<void> SyncV2PendingMutationDao::dropServerHeld(QString entityId, QString entityType, qint64 userId)
-{
-    if (entityId.isEmpty() || entityType.isEmpty() || userId <= 0) {
-        co_return;
-    }
-    QCoro::Task<int> write = runPendingStatement(
-        QStringLiteral("DELETE FROM SyncV2PendingMutation WHERE userId = ? AND entityType = ? AND entityId = ? AND "
-                       "state = ?"),
-        { userId, entityType, entityId, SyncRecordRules::kServerHeld });
-    co_await write;
 }
 
 QSet<QString> SyncV2PendingMutationDao::serverHeldOn(SqlConnection &c, const QString &entityType, qint64 userId)

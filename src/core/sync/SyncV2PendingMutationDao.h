@@ -139,14 +139,13 @@ public:
     QCoro::Task<void> deleteAllByUserId(qint64 userId);
 
     // The mark that the server holds a record although this device keeps no revision of it
-    // (SyncRecordRules::kServerHeld): set when such an answer is written (a conflict without the
-    // server's copy, an applied change without a revision), and gone once a writer gives the
-    // record a revision again or removes it, with that write. Both run on the worker, in the
-    // caller's transaction.
-    static void markServerHeldOn(SqlConnection &c, const QString &entityType, const QString &entityId, qint64 userId);
-    static void dropServerHeldOn(SqlConnection &c, const QString &entityType, const QString &entityId, qint64 userId);
-    // The same drop as its own write, after the caller's write of the record.
-    QCoro::Task<void> dropServerHeld(QString entityId, QString entityType, qint64 userId);
+    // (SyncRecordRules::kServerHeld), the one writer of it: set (`held`) with a write that stores
+    // such a record (a conflict answered without the server's copy, a change applied or a version
+    // taken without a revision, a refusal that came with the server's copy, a download meeting a
+    // record it leaves unsent), dropped with a write that gives the record a revision again or
+    // removes it. Runs on the worker, in the caller's transaction.
+    static void setServerHeldOn(
+        SqlConnection &c, const QString &entityType, const QString &entityId, qint64 userId, bool held);
     // The ids of `entityType`'s records of the user that carry the mark. Runs on the worker.
     static QSet<QString> serverHeldOn(SqlConnection &c, const QString &entityType, qint64 userId);
 

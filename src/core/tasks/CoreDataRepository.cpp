@@ -6,13 +6,55 @@
 #include "core/db/CoreDataDao.h"
 #include "core/db/DBHelper.h"
 #include "core/db/Database.h"
+#include "core/sync/EditStamp.h"
 #include "core/sync/ParentPlacement.h"
+#include "core/sync/SyncEntityDesc.h"
 #include "core/tasks/CoreDataStamp.h"
 #include "core/toolkit/GenerateUtil.h"
 
 #include <QJsonDocument>
 
 namespace tarnwick {
+
+namespace {
+void logUpdate(const Todo &todo)
+{
+    if (LogUtil::enabled()) {
+        LogUtil::d(QStringLiteral("update: ")
+            + QString::fromUtf8(QJsonDocument(todo.toJson().toJsonObject()).toJson(QJsonDocument::Compact)));
+    }
+}
+
+StoredRowEdit::Target rowOf(QString todoIndexId)
+{
+    static const SyncEntityDesc &tasks = *SyncEntityDesc::byType(QStringLiteral("todo"));
+    return EditStamp::rowOf(tasks, std::move(todoIndexId));
+}
+
+// The stamp of an update of `todo` at `nowMs` over the row as stored.
+StoredRowEdit::Stamp<Todo> editStamp(Todo todo, qint64 nowMs)
+{
+    return [given = std::move(todo), nowMs](
+               const Todo &stored) { return CoreDataStamp::forUpdate(given, stored, nowMs); };
+}
+
+// Writes the stamped row: joining `batch` when one is given (0), else at once (the rows changed).
+// A list or parent task the edit files the task under that is gone for good by then is left
+// (ParentPlacement).
+QCoro::Task<int> write(
+    StoredRowEdit::Target row, StoredRowEdit::Stamp<Todo> stamp, std::optional<Batch> batch)
+{
+    if (batch) {
+        StoredRowEdit::addTo(*batch, std::move(row), ParentPlacement::placing(*batch, std::move(stamp)));
+        co_return 0;
+    }
+    Batch placing;
+    StoredRowEdit::Stamp<Todo> placed = ParentPlacement::placing(placing, std::move(stamp));
+    QCoro::Task<std::optional<Todo>> writing
+        = StoredRowEdit::run(std::move(row), std::move(placed), std::move(placing));
+    co_return (co_await writing).has_value() ? 1 : 0;
+}
+} // namespace
 
 CoreDataRepository &CoreDataRepository::instance()
 {
@@ -31,61 +73,52 @@ QCoro::Task<int> CoreDataRepository::insert(Todo todo, bool notify, std::optiona
             .maxTrend = maxTrend,
             .trendDelta = GenerateUtil::generateTrendDelta(),
             .nowMs = Clock::instance().nowMs() });
-    QCoro::Task<int> writing = write(row, true, std::nullopt, notify, std::move(batch));
-    co_await writing;
-    co_return 0;
-}
-
-QCoro::Task<int> CoreDataRepository::update(Todo todo, bool notify, std::optional<Batch> batch)
-{
-    QCoro::Task<Stamped> stamping = stampForUpdate(std::move(todo));
-    const Stamped stamped = co_await stamping;
-    co_return co_await write(stamped.row, false, stamped.stored, notify, std::move(batch));
-}
-
-QCoro::Task<Todo> CoreDataRepository::joinUpdate(Todo todo, Batch batch)
-{
-    QCoro::Task<Stamped> stamping = stampForUpdate(std::move(todo));
-    const Stamped stamped = co_await stamping;
-    QCoro::Task<int> writing = write(stamped.row, false, stamped.stored, false, batch);
-    co_await writing;
-    co_return stamped.row;
-}
-
-QCoro::Task<int> CoreDataRepository::write(
-    Todo row, bool isNew, std::optional<Todo> stored, bool notify, std::optional<Batch> batch)
-{
+    // A list or parent task the new task is filed under that is gone for good by then is left
+    // (ParentPlacement), in the insert's transaction.
     Batch writes = batch.value_or(Batch());
-    if (isNew) {
-        CoreDataDao::addInsert(writes, row);
-    } else {
-        CoreDataDao::addUpdate(writes, row);
-    }
-    ParentPlacement::addTo(writes, row, stored);
+    CoreDataDao::addInsert(writes, row);
+    ParentPlacement::addTo(writes, row, std::nullopt);
     if (batch) {
         co_return 0;
     }
     std::shared_ptr<Database> db = co_await DBHelper::getDB();
     QCoro::Task<QList<qint64>> committing = db->commit(writes);
-    const QList<qint64> results = co_await committing;
+    co_await committing;
     if (notify) {
-        refreshStream();
+        CoreDataDao::instance().refreshStream();
     }
-    co_return isNew ? 0 : int(results.value(0));
+    co_return 0;
 }
 
-QCoro::Task<CoreDataRepository::Stamped> CoreDataRepository::stampForUpdate(Todo todo)
+QCoro::Task<int> CoreDataRepository::update(Todo todo, bool notify, std::optional<Batch> batch)
 {
-    if (LogUtil::enabled()) {
-        LogUtil::d(QStringLiteral("update: ")
-            + QString::fromUtf8(QJsonDocument(todo.toJson().toJsonObject()).toJson(QJsonDocument::Compact)));
+    logUpdate(todo);
+    const StoredRowEdit::Target row = rowOf(todo.todoIndexId);
+    const bool batched = batch.has_value();
+    QCoro::Task<int> writing
+        = write(row, editStamp(std::move(todo), Clock::instance().nowMs()), std::move(batch));
+    const int changed = co_await writing;
+    if (notify && !batched) {
+        CoreDataDao::instance().refreshStream();
     }
+    co_return changed;
+}
+
+QCoro::Task<Todo> CoreDataRepository::joinUpdate(Todo todo, Batch batch)
+{
+    logUpdate(todo);
     const qint64 now = Clock::instance().nowMs();
+    // What the batch will write, as far as the row stands now; the batch stamps it again over the
+    // row as stored when it commits.
     std::optional<Todo> stored;
     if (!todo.todoIndexId.isEmpty()) {
         stored = co_await CoreDataDao::instance().queryCoreDataWithIndexId(todo.todoIndexId);
     }
-    co_return Stamped { CoreDataStamp::forUpdate(todo, stored, now), stored };
+    const Todo written = CoreDataStamp::forUpdate(todo, stored, now);
+    StoredRowEdit::Target row = rowOf(todo.todoIndexId);
+    QCoro::Task<int> joining = write(std::move(row), editStamp(std::move(todo), now), batch);
+    co_await joining;
+    co_return written;
 }
 
 QCoro::Task<int> CoreDataRepository::deleteTodo(Todo todo, std::optional<Batch> batch)
@@ -109,12 +142,11 @@ QCoro::Task<int> CoreDataRepository::restore(Todo todo, std::optional<Batch> bat
 QCoro::Task<int> CoreDataRepository::writeDeletionState(
     Todo todo, CoreDataStamp::DeletionState state, std::optional<Batch> batch)
 {
-    std::optional<Todo> stored;
-    if (!todo.todoIndexId.isEmpty()) {
-        stored = co_await CoreDataDao::instance().queryCoreDataWithIndexId(todo.todoIndexId);
-    }
-    const Todo row = CoreDataStamp::forDeletionState(todo, stored, state, Clock::instance().nowMs());
-    co_return co_await CoreDataDao::instance().update(row, false, batch);
+    const StoredRowEdit::Target row = rowOf(todo.todoIndexId);
+    StoredRowEdit::Stamp<Todo> stamp
+        = [given = std::move(todo), state, now = Clock::instance().nowMs()](
+              const Todo &stored) { return CoreDataStamp::forDeletionState(given, stored, state, now); };
+    co_return co_await write(row, std::move(stamp), std::move(batch));
 }
 
 QCoro::Task<std::optional<Todo>> CoreDataRepository::queryCoreDataWithIndexId(QString todoIndexId)
@@ -142,8 +174,7 @@ QCoro::Task<QList<TodoWithCategory>> CoreDataRepository::queryTodoWithCategoryLi
     co_return co_await CoreDataDao::instance().queryTodoWithCategoryList(query);
 }
 
-std::unique_ptr<LiveQuery<TodoListChange>> CoreDataRepository::watchTodoWithCategoryChanges(
-    CoreDataQueryDTO query)
+std::unique_ptr<LiveQuery<TodoListChange>> CoreDataRepository::watchTodoWithCategoryChanges(CoreDataQueryDTO query)
 {
     return CoreDataDao::instance().watchTodoWithCategoryChanges(std::move(query));
 }

@@ -19,8 +19,11 @@ namespace tarnwick {
 // sync bookkeeping (see CoreDataStamp), then writes through CoreDataDao. Reads and live queries
 // are passed through unchanged. Never queues upload intents; the service does.
 //
-// A write with a batch only joins the batch (nothing notified; the caller commits and calls
-// refreshStream). Reads, including the stored row an update starts from, see committed rows only.
+// Every update, trash, delete-for-good and restore is stamped over the row as stored when it is
+// written, read and written in one transaction (StoredRowEdit): nothing written meanwhile (a
+// download's deletion, an upload's answer, a conflict mark) is lost. A write with a batch only
+// joins the batch, stamped when the batch commits, over the row as the batch has left it (nothing
+// notified; the caller commits and calls refreshStream). Reads see committed rows only.
 // A new task, and an edit that files one under another list or parent task, check that list and
 // parent in the write's own transaction (at the end of the batch): one gone for good by then is
 // left, as a give-up leaves it (ParentPlacement).
@@ -34,8 +37,8 @@ public:
     // Rewrites every column of the row with the record's `todoIndexId`; the rows changed (0 when
     // missing or batched).
     QCoro::Task<int> update(Todo todo, bool notify, std::optional<Batch> batch = std::nullopt);
-    // The update above joining `batch`; gives the row it writes, for what the caller writes
-    // beside it in the same transaction.
+    // The update above joining `batch`; gives the row it writes as the row stands now, for what
+    // the caller writes beside it in the same transaction.
     QCoro::Task<Todo> joinUpdate(Todo todo, Batch batch);
 
     // The trash, delete-for-good and restore writes of one row (see CoreDataStamp), never
@@ -58,19 +61,6 @@ public:
 
 private:
     CoreDataRepository() = default;
-    // The row an update writes for the record, as it stands now, and the stored row it starts from.
-    struct Stamped
-    {
-        Todo row;
-        std::optional<Todo> stored;
-    };
-    QCoro::Task<Stamped> stampForUpdate(Todo todo);
-    // Writes the row, new or an edit of `stored` (none when missing), in `batch` when given
-    // (nothing notified), else in one transaction of its own, notified when asked. A list or parent
-    // task the write files it under that is gone for good by then is left (ParentPlacement). The
-    // rows an update changed; 0 when batched and for a new row.
-    QCoro::Task<int> write(
-        Todo row, bool isNew, std::optional<Todo> stored, bool notify, std::optional<Batch> batch);
     QCoro::Task<int> writeDeletionState(
         Todo todo, CoreDataStamp::DeletionState state, std::optional<Batch> batch);
 };

@@ -47,8 +47,17 @@ ToastGeometry::Stack ToastGeometry::layout(
         return stack;
     }
     const double x = isLeft(corner) ? kSideMargin : window.width() - kWidth - kSideMargin;
+    if (!isTop(corner)) {
+        // A bottom corner does not stack: every card stands on the same bottom edge, so a newer
+        // card covers the older ones (each still leaves when its own time is up).
+        const double bottom = window.height() - kBottomMargin;
+        for (double h : heights) {
+            stack.rects << QRectF(x, bottom - h, kWidth, h);
+        }
+        return stack;
+    }
     double top = kTopMargin;
-    if (isTop(corner) && !keepClear.isEmpty() && x < keepClear.right() && x + kWidth > keepClear.left()) {
+    if (!keepClear.isEmpty() && x < keepClear.right() && x + kWidth > keepClear.left()) {
         top = std::max(top, keepClear.bottom() + kGap);
     }
     const double room = window.height() - top - kBottomMargin;
@@ -60,16 +69,10 @@ ToastGeometry::Stack ToastGeometry::layout(
         used += kGap + heights[first];
     }
     stack.dropOldest = first;
-    double edge = isTop(corner) ? top : window.height() - kBottomMargin;
+    double edge = top;
     for (int i = first; i < heights.size(); ++i) {
-        const double h = heights[i];
-        if (isTop(corner)) {
-            stack.rects << QRectF(x, edge, kWidth, h);
-            edge += h + kGap;
-        } else {
-            stack.rects << QRectF(x, edge - h, kWidth, h);
-            edge -= h + kGap;
-        }
+        stack.rects << QRectF(x, edge, kWidth, heights[i]);
+        edge += heights[i] + kGap;
     }
     return stack;
 }

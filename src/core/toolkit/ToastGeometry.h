@@ -14,9 +14,10 @@ enum class ToastCorner { topLeft, topRight, bottomLeft, bottomRight };
 
 // Where message cards go and how they stack, in logical pixels.
 //
-// Cards of one corner form a stack, the oldest nearest the corner and each newer one further
-// from it, 10 apart, so no card covers another. When the window cannot hold the whole stack the
-// oldest cards leave early: every card shown is fully inside the window.
+// Cards of a top corner form a stack, the oldest nearest the corner and each newer one below it,
+// 10 apart, so no card covers another. When the window cannot hold the whole stack the oldest
+// cards leave early: every card shown is fully inside the window. Cards of a bottom corner do not
+// stack: each stands on the same bottom edge and the newest covers the older ones.
 class ToastGeometry
 {
 public:
@@ -51,9 +52,9 @@ public:
         QList<QRectF> rects;
     };
     // The places of the cards of one corner, given their heights, oldest first. The newest card
-    // always stays. A stack in a top corner starts below `keepClear` (the window's caption
-    // buttons) where its column meets it, so that the window can be closed or moved while
-    // cards are shown.
+    // always stays; a bottom corner keeps them all. A stack in a top corner starts below
+    // `keepClear` (the window's caption buttons) where its column meets it, so that the window
+    // can be closed or moved while cards are shown.
     static Stack layout(
         ToastCorner corner, const QSizeF &window, const QList<double> &heights, const QRectF &keepClear = {});
 };

@@ -4,6 +4,7 @@
 #include "core/base/SpUtil.h"
 #include "core/db/TrobDao.h"
 #include "core/sync/EditStamp.h"
+#include "core/sync/SyncEntityDesc.h"
 #include "core/sync/SyncLocalRemoval.h"
 #include "core/toolkit/GenerateUtil.h"
 
@@ -43,14 +44,14 @@ QCoro::Task<int> TrobRepository::remove(Trob trob)
     // The stored row is the base of the tombstone: marks handed in from task lists carry neither
     // the sync state nor the period, start, order or server revision, and a mark already
     // uploaded must stay as a tombstone until the server has learnt of its removal.
-    QCoro::Task<QList<Trob>> reading = TrobDao::instance().getAllTrobWithIndexId(trob.trobIndexId);
-    const QList<Trob> stored = co_await reading;
-    if (stored.isEmpty()) {
+    static const SyncEntityDesc &marks = *SyncEntityDesc::byType(QStringLiteral("trob"));
+    QCoro::Task<std::optional<Trob>> marking
+        = EditStamp::writeRemoval<Trob>(marks, trob.trobIndexId, Clock::instance().nowMs());
+    if (!(co_await marking).has_value()) {
         co_return 0;
     }
-    QCoro::Task<int> writing
-        = TrobDao::instance().update(EditStamp::removal(stored.first(), Clock::instance().nowMs()), true);
-    co_return co_await writing;
+    TrobDao::instance().refreshStream();
+    co_return 1;
 }
 
 } // namespace tarnwick

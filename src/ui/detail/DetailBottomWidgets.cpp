@@ -21,8 +21,12 @@
 #include <QPainterPath>
 #include <QPropertyAnimation>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QTextEdit>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace tarnwick {
 
@@ -38,12 +42,16 @@ public:
         , m_onClick(std::move(onClick))
         , m_onOptions(std::move(onOptions))
     {
-        setFixedSize(64, 64);
+        constexpr int kSide = DetailImageStrip::kTileSide;
+        setFixedSize(kSide, kSide);
         setCursor(Qt::PointingHandCursor);
         if (!address.isEmpty()) {
-            auto *image = new NetworkImageView(ImageUtil::buildDisplayUrl(address), QSize(64, 64), 8, this);
+            // The picture fills the tile inside its one-pixel outline.
+            auto *image = new NetworkImageView(
+                ImageUtil::buildDisplayUrl(address), QSize(kSide - 2, kSide - 2), kRadius - 1, this);
             image->setAttribute(Qt::WA_TransparentForMouseEvents);
-            image->setGeometry(0, 0, 64, 64);
+            image->move(1, 1);
+            image->showLoadState();
             ToolTipUtil::setPlainToolTip(this, address);
         } else {
             setToolTip(QStringLiteral("添加图片"));
@@ -58,7 +66,7 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(QPen(TT::color(TT::scheme().outline, 0.6), 1));
         p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius);
         if (m_add) {
             p.setPen(QPen(TT::color(TT::scheme().onSurface, 0.5), 2));
             const QPointF c = QRectF(rect()).center();
@@ -79,6 +87,7 @@ protected:
     }
 
 private:
+    static constexpr int kRadius = 8;
     std::function<void()> m_onClick;
     std::function<void()> m_onOptions;
     bool m_add = false;
@@ -215,13 +224,18 @@ DetailImageStrip::DetailImageStrip(std::function<void()> addImages, QWidget *par
     , m_addImages(std::move(addImages))
 {
     auto *outer = new QHBoxLayout(this);
-    outer->setContentsMargins(0, 8, 0, 0);
+    outer->setContentsMargins(0, kSpaceAbove, 0, 0);
     auto *scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("image_strip_scroll"));
     scroll->setFrameShape(QFrame::NoFrame);
+    // The strip is as high as its tiles: no scroll bar below them. A turn of the wheel (either
+    // way) moves a strip wider than the page sideways.
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidgetResizable(true);
-    scroll->setFixedHeight(64 + 10);
+    scroll->setFixedHeight(kTileSide);
+    scroll->viewport()->installEventFilter(this);
+    m_scroll = scroll;
     scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     auto *content = new QWidget;
     m_line = new QHBoxLayout(content);
@@ -230,6 +244,20 @@ DetailImageStrip::DetailImageStrip(std::function<void()> addImages, QWidget *par
     scroll->setWidget(content);
     outer->addWidget(scroll);
     hide();
+}
+
+bool DetailImageStrip::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Wheel && watched == m_scroll->viewport()) {
+        QScrollBar *bar = m_scroll->horizontalScrollBar();
+        if (bar->maximum() > 0) {
+            const QPoint turn = static_cast<QWheelEvent *>(event)->angleDelta();
+            const int steps = std::abs(turn.x()) > std::abs(turn.y()) ? turn.x() : turn.y();
+            bar->setValue(bar->value() - steps * (kTileSide + 4) / 120);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void DetailImageStrip::setItem(const TodoWithCategory &item)

@@ -10,6 +10,7 @@
 
 class QHBoxLayout;
 class QLabel;
+class QScrollArea;
 class QTextEdit;
 
 namespace tarnwick {
@@ -34,21 +35,29 @@ private:
     QLabel *m_right;
 };
 
-// The strip of an item's attached images: 64 × 64 thumbnails and an add tile. A click opens
-// the gallery, a right click (or a long press) the image's options.
+// The strip of an item's attached images: 64 × 64 thumbnails, each with a progress ring while it
+// loads and an error mark when it cannot be had, and an add tile, in a line 64 high with 8 of
+// space above it. A click opens the gallery, a right click (or a long press) the image's options.
 class DetailImageStrip : public QWidget
 {
     Q_OBJECT
 public:
+    static constexpr int kTileSide = 64;
+    static constexpr int kSpaceAbove = 8;
+
     DetailImageStrip(std::function<void()> addImages, QWidget *parent = nullptr);
     void setItem(const TodoWithCategory &item);
     const QStringList &urls() const { return m_urls; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void rebuild();
     std::function<void()> m_addImages;
     QString m_id;
     QStringList m_urls;
+    QScrollArea *m_scroll;
     QHBoxLayout *m_line;
 };
 

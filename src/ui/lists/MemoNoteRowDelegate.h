@@ -49,11 +49,14 @@ public:
     const RowAnimations &titleArrows() const { return m_titleArrows; }
     const RowAnimations &pinFades() const { return m_pins; }
 
+protected:
+    // Section titles' arrows turning, for a subclass that draws its own titles too.
+    mutable RowAnimations m_titleArrows { 300 };
+
 private:
     MemoNoteSectionModel *m_model;
     Options m_options;
     TaskItemDelegate *m_tasks = nullptr;
-    mutable RowAnimations m_titleArrows { 300 };
     mutable RowAnimations m_pins { 500 };
 };
 

@@ -110,6 +110,8 @@ QuadrantPage::QuadrantPage(int quadrantIndex, QString title, QString content, QW
     m_list->setModel(m_model);
     TaskItemOptions options;
     options.showContent = std::nullopt;
+    // The rows stand square at every corner: the page is no group card to close.
+    options.isLast = false;
     m_delegate = new TaskItemDelegate(*m_model, options, m_list);
     m_list->setItemDelegate(m_delegate);
     m_list->setPadding(QMargins(16, 0, 16, 16));

@@ -180,7 +180,7 @@ SidePage::SidePage(SidePageKind kind, QWidget *parent)
     if (taskOptions.showSub) {
         m_model->showSubTasks(globalProviderContainer().read(subTodoListControllerProvider));
     }
-    m_input = new TaskRowInput(m_list->rowsView(), *m_model, m_delegate->taskDelegate(), this,
+    m_input = new TaskRowInput(m_list->rowsView(), *m_model, *m_delegate->taskDelegate(), this,
         [this](const QModelIndex &index, const QPoint &pos, bool activated) {
             titleRowTapped(index, pos, activated);
         });

@@ -39,11 +39,6 @@ QVariant SidePageModel::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole:
     case TitleRole:
         return shown ? shown->todo.title : sectionOf(r).title;
-    case SubtitleRole:
-        if (!shown) {
-            return {};
-        }
-        return shown->category ? shown->category->title : QStringLiteral("收集箱");
     case ExpandedRole:
         return shown ? QVariant() : QVariant(isExpanded(sectionOf(r).key));
     case GroupRole:

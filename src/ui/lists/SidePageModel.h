@@ -21,7 +21,6 @@ public:
     enum Role {
         IsHeaderRole = Qt::UserRole + 100,
         TitleRole,
-        SubtitleRole,
         ExpandedRole,
         GroupRole,
     };

@@ -120,6 +120,8 @@ QuadrantWidget::QuadrantWidget(int quadrant, bool compact, QWidget *parent)
     options.showContent = false;
     options.showCategory = false;
     options.slidable = false;
+    // A quadrant card's rows have no group to close: its last row's hover and press are square too.
+    options.isLast = false;
     m_delegate = new TaskItemDelegate(*m_model, options, m_list);
     m_list->setItemDelegate(m_delegate);
     m_list->setPadding(QMargins(0, 0, 0, 16));

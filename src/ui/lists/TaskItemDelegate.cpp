@@ -83,8 +83,12 @@ TaskGroupTitle TaskItemDelegate::titleOf(const QModelIndex &index)
 TaskRowPainter::RowState TaskItemDelegate::stateOf(const QModelIndex &index, const QStyleOptionViewItem *option) const
 {
     TaskRowPainter::RowState s;
-    const QVariant last = index.data(TaskListModel::LastInGroupRole);
-    s.isLast = last.isValid() ? last.toBool() : index.row() == index.model()->rowCount() - 1;
+    if (m_options.isLast) {
+        s.isLast = *m_options.isLast;
+    } else {
+        const QVariant last = index.data(TaskListModel::LastInGroupRole);
+        s.isLast = last.isValid() ? last.toBool() : index.row() == index.model()->rowCount() - 1;
+    }
     // Read as the row is drawn: on the list page pinned tasks have a group of their own.
     s.onListPage = globalProviderContainer().read(pageIndexProvider).value() == static_cast<int>(PageIndex::list);
     const TaskRowAccess::SubTaskShape sub = m_access.subTasksAt(index.row());

@@ -26,6 +26,9 @@ struct TaskItemOptions
     std::optional<bool> showContent;
     // The rows' background; the surface colour when none.
     std::optional<QColor> color;
+    // Forces the last-of-group shape (rounded bottom corners) on or off for every row; none:
+    // the last row of each group has it.
+    std::optional<bool> isLast;
 
     bool small() const { return itemType == TaskItemWidgetType::small; }
 };

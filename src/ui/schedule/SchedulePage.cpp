@@ -392,12 +392,10 @@ void SchedulePage::enterGridWeek()
     if (shown.size() == 7 && shown.first() == CalendarUtil::getWeekStart(shown.first(), startFrom)) {
         return;
     }
-    // Coming from another view (or to another first weekday): the week that holds today when
-    // today was shown, else the week of the middle of what was shown (a month shown from the
-    // calendar would otherwise open on its third week, whichever week today is in).
-    const QDate today = Clock::instance().today();
-    const QDate anchor = shown.isEmpty() || shown.contains(today) ? today : r.displayDate(today);
-    const QDate first = CalendarUtil::getWeekStart(anchor, startFrom);
+    // Coming from another view (or to another first weekday): the week of the middle of what was
+    // shown (today's before anything was), so from a month the week in the middle of its grid;
+    // the today button is one tap away when that is not this week.
+    const QDate first = CalendarUtil::getWeekStart(r.displayDate(Clock::instance().today()), startFrom);
     QList<QDate> days;
     for (int i = 0; i < 7; ++i) {
         days.append(first.addDays(i));

@@ -12,6 +12,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -100,6 +101,34 @@ struct TileLayout
     QString title;
 };
 
+// The start of `text` that fits `width` when it is cut where a line may break (between two
+// Chinese characters, between words, inside a word longer than the room): no character is cut
+// through, and no ellipsis takes the room of one.
+QString fittingStart(const QString &text, const QFont &font, double width)
+{
+    if (QFontMetricsF(font).horizontalAdvance(text) <= width) {
+        return text;
+    }
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    QString start;
+    if (line.isValid()) {
+        line.setLineWidth(width);
+        // A line takes one character even where none fits: then nothing shows rather than half
+        // of it.
+        start = line.naturalTextWidth() <= width ? text.left(line.textLength()) : QString();
+    }
+    layout.endLayout();
+    while (!start.isEmpty() && start.back().isSpace()) {
+        start.chop(1);
+    }
+    return start;
+}
+
 QFont tileFont(const ScheduleTilePainter::TileSize &size)
 {
     const ThemeData &theme = ToolkitTheme::data();
@@ -123,7 +152,8 @@ TileLayout layoutTile(const QRectF &rect, const MyEvent &event, const ScheduleCe
         t.iconAt = QPointF(t.box.left() + kRepeatIconInset, t.box.center().y() - t.iconSize / 2.0);
         left = std::max(left, t.iconAt.x() + t.iconSize + 2);
     }
-    const QFontMetricsF fm(tileFont(size));
+    const QFont font = tileFont(size);
+    const QFontMetricsF fm(font);
     double right = t.box.right() - 2;
     if (!tile.timeText.isEmpty()) {
         const double w = fm.horizontalAdvance(tile.timeText);
@@ -135,7 +165,9 @@ TileLayout layoutTile(const QRectF &rect, const MyEvent &event, const ScheduleCe
     }
     t.titleRect = QRectF(
         left + size.titleInset, t.box.top(), std::max(0.0, right - left - size.titleInset), t.box.height());
-    t.title = tile.elide ? fm.elidedText(event.subject(), Qt::ElideRight, t.titleRect.width()) : event.subject();
+    // A large window ends a cut title with an ellipsis; a smaller one keeps the characters that fit.
+    t.title = tile.elide ? fm.elidedText(event.subject(), Qt::ElideRight, t.titleRect.width())
+                         : fittingStart(event.subject(), font, t.titleRect.width());
     return t;
 }
 
@@ -180,11 +212,15 @@ void ScheduleTilePainter::paintTile(QPainter &p, const QRectF &rect, const MyEve
 }
 
 QString ScheduleTilePainter::shownTitle(const QRectF &rect, const MyEvent &event, const TileSize &size,
-    MyCalendarView view, bool large, const ScheduleSetting &setting, bool continuesBefore, bool continuesAfter)
+    MyCalendarView view, bool large, const ScheduleSetting &setting, bool continuesBefore,
+    bool continuesAfter, double *room)
 {
-    return layoutTile(rect, event, ScheduleCellRule::tile(event, view, large), size, setting, continuesBefore,
-        continuesAfter)
-        .title;
+    const TileLayout t = layoutTile(rect, event, ScheduleCellRule::tile(event, view, large), size, setting,
+        continuesBefore, continuesAfter);
+    if (room) {
+        *room = t.titleRect.width();
+    }
+    return t.title;
 }
 
 double ScheduleTilePainter::readableWidth(const TileSize &size)

@@ -34,6 +34,11 @@ ScheduleTimelineView::ScheduleTimelineView(QWidget *parent)
     horizontalScrollBar()->setSingleStep(32);
     verticalScrollBar()->setSingleStep(static_cast<int>(kLaneHeight));
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, viewport(), qOverload<>(&QWidget::update));
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        if (!m_placing) {
+            m_leftMinute = value / pixelsPerMinute();
+        }
+    });
     connect(verticalScrollBar(), &QScrollBar::valueChanged, viewport(), qOverload<>(&QWidget::update));
     ToolkitTheme::follow(this, [this] { viewport()->update(); });
 }
@@ -124,8 +129,11 @@ void ScheduleTimelineView::updateScrollBars()
 {
     const int w = viewport()->width();
     const int h = viewport()->height();
+    m_placing = true;
     horizontalScrollBar()->setPageStep(w);
     horizontalScrollBar()->setRange(0, std::max(0, static_cast<int>(contentWidth()) - w));
+    horizontalScrollBar()->setValue(static_cast<int>(m_leftMinute * pixelsPerMinute()));
+    m_placing = false;
     const int lanesHeight = static_cast<int>(kHeaderHeight + 8 + m_lanes * kLaneHeight + 16);
     verticalScrollBar()->setPageStep(h);
     verticalScrollBar()->setRange(0, std::max(0, lanesHeight - h));
@@ -133,7 +141,11 @@ void ScheduleTimelineView::updateScrollBars()
 
 void ScheduleTimelineView::scrollToMinute(int minuteFromFirstDay)
 {
+    // Kept even where the scroll bar cannot reach it yet: a wider range later brings it there.
+    m_leftMinute = minuteFromFirstDay;
+    m_placing = true;
     horizontalScrollBar()->setValue(static_cast<int>(minuteFromFirstDay * pixelsPerMinute()));
+    m_placing = false;
 }
 
 void ScheduleTimelineView::resizeEvent(QResizeEvent *event)

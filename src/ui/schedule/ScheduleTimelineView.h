@@ -63,6 +63,10 @@ private:
     ScheduleSetting m_setting;
     QList<CalendarLayout::TimelineItem> m_items;
     int m_lanes = 0;
+    // The moment at the left edge, kept in minutes: the scale follows the width, so a resize or a
+    // new layout shows the same moment rather than the same pixel offset.
+    double m_leftMinute = 0;
+    bool m_placing = false;
 };
 
 } // namespace tarnwick

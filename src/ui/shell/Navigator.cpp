@@ -158,7 +158,6 @@ void Navigator::open(const RouteDef *route, const RouteArgs &args, const QString
     Entry entry { route, page, nullptr };
     if (route->transition == RouteTransition::plain || m_entries.empty()) {
         m_stack->addWidget(page);
-        m_stack->setCurrentWidget(page);
     } else {
         const bool dark = ThemeController::instance().current().dark();
         const bool drawer = route->transition == RouteTransition::leftDrawer
@@ -175,8 +174,6 @@ void Navigator::open(const RouteDef *route, const RouteArgs &args, const QString
         page->setAutoFillBackground(true);
         entry.overlay = overlay;
         layoutOverlay(entry);
-        overlay->show();
-        overlay->raise();
         page->show();
         if (drawer) {
             auto *slide = new QPropertyAnimation(page, "pos", page);
@@ -201,6 +198,7 @@ void Navigator::open(const RouteDef *route, const RouteArgs &args, const QString
         }
     }
     m_entries.push_back(entry);
+    restack();
     Q_EMIT routeChanged(path);
 }
 
@@ -218,15 +216,38 @@ bool Navigator::pop()
         m_stack->removeWidget(e.page);
         e.page->deleteLater();
     }
-    // The page now on top of the plain stack.
-    for (auto it = m_entries.rbegin(); it != m_entries.rend(); ++it) {
-        if (!it->overlay && it->page) {
-            m_stack->setCurrentWidget(it->page);
-            break;
-        }
-    }
+    restack();
     Q_EMIT routeChanged(currentPath());
     return true;
+}
+
+void Navigator::restack()
+{
+    // The top plain page covers the window: the drawers and fade pages under it (a side page
+    // opened from the side drawer) are hidden, so they neither show through a page that paints
+    // no background of its own nor take its clicks, and come back as they were when it goes.
+    // Those above it lie over it in the order they were opened.
+    auto top = m_entries.end();
+    for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
+        if (!it->overlay && it->page) {
+            top = it;
+        }
+    }
+    if (top != m_entries.end()) {
+        m_stack->setCurrentWidget(top->page);
+        top->page->raise();
+    }
+    bool above = top == m_entries.end();
+    for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
+        if (it == top) {
+            above = true;
+        } else if (it->overlay) {
+            it->overlay->setVisible(above);
+            if (above) {
+                it->overlay->raise();
+            }
+        }
+    }
 }
 
 bool Navigator::leaveByKey(QKeyEvent *event)

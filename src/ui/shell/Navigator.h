@@ -74,6 +74,8 @@ private:
     };
     void open(const RouteDef *route, const RouteArgs &args, const QString &location);
     void layoutOverlay(const Entry &entry);
+    // Puts the shown plain page and the overlays over it in the order of the stack.
+    void restack();
     void logRoute(const QString &path);
 
     std::vector<RouteDef> m_routes;

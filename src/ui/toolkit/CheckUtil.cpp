@@ -3,6 +3,7 @@
 #include "core/base/Clock.h"
 #include "core/base/LogUtil.h"
 #include "core/base/SpUtil.h"
+#include "core/net/ApiConfig.h"
 #include "core/net/AppUpdateEntity.h"
 #include "core/net/DioManager.h"
 #include "core/net/LaunchDialogEntity.h"
@@ -27,16 +28,24 @@ std::function<qint64()> &versionSource()
     return source;
 }
 
-// Whether a failed reply is shown. The server could not be reached (offline, no server
-// configured, a transport failure): only when the user asked. The server refused: always.
+// Tells of a failed reply. No network connection is no failure of the server: only the user who
+// asked hears of it. Without a configured server no request is the user's, so only the check the
+// user asked for says so. A configured server that could not be reached (a transport failure) or
+// that refused tells its message every time, at start-up as well. A reply the client could not
+// read has been shown already.
 template <typename T> void reportFailure(const BaseEntity<T> &reply, const QString &what, bool userAsked)
 {
     LogUtil::w(what + QStringLiteral(" failed: ") + reply.toError().toString());
-    if (reply.isClientError && !userAsked) {
+    if (reply.shownToUser) {
         return;
     }
-    if (reply.code == 404 && reply.isClientError) {
-        ToastUtil::showError(QStringLiteral("网络不可用，请检查网络连接"));
+    if (reply.isClientError && reply.code == ErrorEntity::networkUnavailable().code) {
+        if (userAsked) {
+            ToastUtil::showError(QStringLiteral("网络不可用，请检查网络连接"));
+        }
+        return;
+    }
+    if (reply.isClientError && !ApiConfig::current().isConfigured() && !userAsked) {
         return;
     }
     ToastUtil::showError(reply.message.trimmed().isEmpty() ? QStringLiteral("请求失败，请稍后重试") : reply.message);
@@ -129,19 +138,22 @@ bool CheckUtil::checkUpdateContent(QWidget *context)
     if (notes.trimmed().isEmpty() || SpUtil::getBool(notesReadKey(code), false)) {
         return true;
     }
-    // The notes are read once; there is no store on the desktop to rate the program in, so the
-    // notice only tells and asks for nothing.
+    // The notes are read once: either button answers them, and "给个好评" only thanks.
     QLabel *text = ToolkitTheme::label(notes, &ThemeData::bodyMedium,
         [] { return ToolkitTheme::color(ToolkitTheme::scheme().onSurface); });
     text->setContentsMargins(20, 0, 20, 0);
     text->setTextInteractionFlags(Qt::TextSelectableByMouse);
     DialogOptions o;
     o.title = QStringLiteral("本次更新内容");
-    o.okText = QStringLiteral("我知道了");
-    o.onOk = [] {};
+    o.okText = QStringLiteral("给个好评");
+    o.cancelText = QStringLiteral("我知道了");
+    o.onOk = [code] {
+        SpUtil::putBool(notesReadKey(code), true);
+        ToastUtil::showInfo(QStringLiteral("好评已接收，感谢您的支持~"));
+    };
+    o.onCancel = [code] { SpUtil::putBool(notesReadKey(code), true); };
     o.cancelable = false;
     o.dialogWidth = DialogWidth::small;
-    o.onClosed = [code](bool) { SpUtil::putBool(notesReadKey(code), true); };
     DialogUtil::showCustomDialog(context, text, std::move(o));
     return false;
 }

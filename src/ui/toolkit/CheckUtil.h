@@ -20,10 +20,10 @@ namespace tarnwick {
 // open only by the address rule: an https link once the user pressed the notice's own button, a
 // page only when the server may name it (UrlUtil::serverRoutes).
 //
-// A check the program starts by itself fails quietly when the server cannot be reached (offline,
-// no server configured, transport failure): it is logged, nothing is shown, and the chain goes on.
-// A refusal the server sends (another code with a message) and every failure of the check the
-// user asked for (about page) show the message as an error card.
+// A failed request is logged and the chain goes on. A configured server that could not be reached
+// (a transport failure) or that refused (another code) shows the reply's message as an error card,
+// so one start can show two. Offline, or with no server configured, a check the program starts by
+// itself shows nothing; the check the user asked for (about page) tells of every failure.
 class CheckUtil
 {
 public:

@@ -1,8 +1,48 @@
 #include "FitScrollArea.h"
 
+#include "ui/toolkit/ToolkitTheme.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+#include <QScrollBar>
+
 #include <algorithm>
 
 namespace tarnwick {
+
+namespace {
+
+// How far up the lower edge of a body under a header fades, and the part of it at the bottom
+// that hides wholly what lies there (the top of a line just below the fold).
+constexpr int kFadeHeight = 24;
+constexpr double kFadeSolidFrom = 0.6;
+
+class EdgeFade : public QWidget
+{
+public:
+    explicit EdgeFade(QWidget *parent)
+        : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("fitScrollEdgeFade"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        ToolkitTheme::follow(this, [this] { update(); });
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const QColor surface = ToolkitTheme::color(ToolkitTheme::scheme().surface);
+        QColor clear = surface;
+        clear.setAlpha(0);
+        QLinearGradient fade(0, 0, 0, height());
+        fade.setColorAt(0, clear);
+        fade.setColorAt(kFadeSolidFrom, surface);
+        fade.setColorAt(1, surface);
+        QPainter(this).fillRect(rect(), fade);
+    }
+};
+
+} // namespace
 
 int preferredHeight(const QWidget *w, int width)
 {
@@ -35,7 +75,30 @@ FitScrollArea *FitScrollArea::underHeader(QWidget *content, QWidget *parent)
     QSizePolicy policy = area->sizePolicy();
     policy.setHeightForWidth(false);
     area->setSizePolicy(policy);
+    area->m_fade = new EdgeFade(area);
+    QScrollBar *bar = area->verticalScrollBar();
+    connect(bar, &QScrollBar::valueChanged, area, &FitScrollArea::placeFade);
+    connect(bar, &QScrollBar::rangeChanged, area, &FitScrollArea::placeFade);
+    area->placeFade();
     return area;
+}
+
+void FitScrollArea::resizeEvent(QResizeEvent *event)
+{
+    QScrollArea::resizeEvent(event);
+    placeFade();
+}
+
+void FitScrollArea::placeFade()
+{
+    if (!m_fade) {
+        return;
+    }
+    const QRect view = viewport()->geometry();
+    m_fade->setGeometry(view.left(), view.bottom() + 1 - kFadeHeight, view.width(), kFadeHeight);
+    const QScrollBar *bar = verticalScrollBar();
+    m_fade->setVisible(bar->value() < bar->maximum());
+    m_fade->raise();
 }
 
 bool FitScrollArea::eventFilter(QObject *watched, QEvent *event)

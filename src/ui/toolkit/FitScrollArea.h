@@ -18,7 +18,11 @@ public:
     // asks for its content's full height as well, but tells the layouts around it that its height
     // does not follow its width, so that a scroll area holding the whole view squeezes the view
     // into the room there is (the body scrolls) instead of scrolling the header away with it.
+    // While more lies below, its lower edge fades into the sheet's surface: the content goes on
+    // out of view instead of ending in a sliver of the next line.
     static FitScrollArea *underHeader(QWidget *content, QWidget *parent = nullptr);
+    // The fade over the lower edge (nullptr where the area has none).
+    QWidget *edgeFade() const { return m_fade; }
     bool hasHeightForWidth() const override { return m_followsWidth; }
     int heightForWidth(int w) const override { return preferredHeight(widget(), w); }
     QSize sizeHint() const override;
@@ -26,9 +30,13 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void placeFade();
+
     bool m_followsWidth = true;
+    QWidget *m_fade = nullptr;
 };
 
 } // namespace tarnwick

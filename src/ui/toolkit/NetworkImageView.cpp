@@ -1,11 +1,16 @@
 #include "ui/toolkit/NetworkImageView.h"
 
 #include "core/toolkit/ImageUtil.h"
+#include "ui/shell/IconUtil.h"
+#include "ui/toolkit/Spinner.h"
+#include "ui/toolkit/ToolkitTheme.h"
 
 #include <QFile>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+
+#include <algorithm>
 
 namespace tarnwick {
 
@@ -58,9 +63,36 @@ NetworkImageView::NetworkImageView(const QString &source, const QSize &size, dou
     setImage(file.readAll());
 }
 
+namespace {
+// The side of the progress ring and of the error mark in a box.
+int markSide(const QSize &box)
+{
+    return std::clamp(std::min(box.width(), box.height()) * 3 / 8, 12, 24);
+}
+} // namespace
+
+void NetworkImageView::showLoadState()
+{
+    if (m_showsLoadState) {
+        return;
+    }
+    m_showsLoadState = true;
+    const int side = markSide(m_size);
+    m_spinner = new Spinner(Spinner::Kind::ring, side,
+        [] { return ToolkitTheme::color(ToolkitTheme::scheme().onSurfaceVariant); }, 1200, this);
+    m_spinner->setObjectName(QStringLiteral("imageLoading"));
+    m_spinner->setGeometry((m_size.width() - side) / 2, (m_size.height() - side) / 2, side, side);
+    m_spinner->setVisible(isLoading());
+    ToolkitTheme::follow(this, [this] { update(); });
+    update();
+}
+
 void NetworkImageView::fail()
 {
     m_failed = true;
+    if (m_spinner) {
+        m_spinner->hide();
+    }
     update();
     Q_EMIT loadFailed();
 }
@@ -76,12 +108,23 @@ void NetworkImageView::setImage(const QByteArray &bytes)
     m_pixmap = QPixmap::fromImage(
         image.scaled(m_size * dpr, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
     m_pixmap.setDevicePixelRatio(dpr);
+    if (m_spinner) {
+        m_spinner->hide();
+    }
     update();
+    Q_EMIT loaded();
 }
 
 void NetworkImageView::paintEvent(QPaintEvent *)
 {
     if (m_pixmap.isNull()) {
+        if (m_showsLoadState && m_failed) {
+            QPainter p(this);
+            const int side = markSide(m_size);
+            p.drawPixmap((width() - side) / 2, (height() - side) / 2,
+                IconUtil::pixmap(QStringLiteral("error"), ToolkitTheme::color(ToolkitTheme::data().paint.errorText),
+                    side, devicePixelRatioF()));
+        }
         return;
     }
     QPainter p(this);

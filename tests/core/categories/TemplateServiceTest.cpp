@@ -108,7 +108,7 @@ TEST_F(TemplateServiceTest, SaveAndApplyRoundTrip)
 }
 
 // Fields another device wrote leniently: defaults for missing or unreadable values, integers
-// also from text; tag titles only from texts, so nothing becomes a tag named "null" or "1".
+// also from text; tag titles from texts and numbers (decimal text), never a tag named "null".
 TEST_F(TemplateServiceTest, ReadingSnapshotsAndTitles)
 {
     const auto todoOf = [](const char *json) {
@@ -137,10 +137,38 @@ TEST_F(TemplateServiceTest, ReadingSnapshotsAndTitles)
     {
         const char *json;
         QStringList titles;
-    } titles[] = { { "", {} }, { "{\"a\":\"b\"}", {} }, { "[1,null,\"x\",\"\",\" y \"]", { "x", " y " } } };
+    } titles[] = { { "", {} }, { "{\"a\":\"b\"}", {} }, { "[1,null,\"x\",\"\",\" y \"]", { "1", "x", " y " } },
+        { "[2.5,1.0,-3]", { "2.5", "1", "-3" } } };
     for (const TitlesCase &c : titles) {
         EXPECT_EQ(CoreDataTemplateService::decodeStringList(QString::fromUtf8(c.json)), c.titles) << c.json;
     }
+}
+
+// A picker left open renames its copy of a template after the template was deleted here and after
+// an upload's answer gave it a newer revision: the template stays deleted (its deletion still goes
+// up, with the new title) on the newer revision, its version past both, and is listed no more.
+TEST_F(TemplateServiceTest, RenamingACopyReadBeforeTheDeletionKeepsTheTemplateDeleted)
+{
+    setUser(6);
+    const CoreDataTemplate copy = putTemplate(CoreDataTemplate { .templateIndexId = QStringLiteral("t"),
+        .userId = 6,
+        .title = QStringLiteral("旧"),
+        .contentJson = QStringLiteral("{\"title\":\"旧\"}"),
+        .trend = 50,
+        .syncState = 100,
+        .syncTime = 1234,
+        .version = 4,
+        .serverRev = 7 });
+    drive(CoreDataTemplateDao::instance().update(copy.copyWith({ .serverRev = 9 }), false));
+    drive(service.deleteTemplate(copy));
+    const qint64 deletedAt = storedTemplate(QStringLiteral("t")).deleteTime;
+    ASSERT_GT(deletedAt, 0);
+
+    drive(service.renameTemplateTitle(copy, QStringLiteral("新")));
+    const CoreDataTemplate after = storedTemplate(QStringLiteral("t"));
+    EXPECT_EQ(std::tuple(after.syncState, after.serverRev, after.version, after.title, after.deleteTime),
+        std::tuple(qint64(-1), qint64(9), qint64(6), QStringLiteral("新"), deletedAt));
+    EXPECT_TRUE(drive(service.queryActiveByType(1)).isEmpty());
 }
 
 // Renaming rewrites the title in place in the snapshot (keeping its order), makes the template

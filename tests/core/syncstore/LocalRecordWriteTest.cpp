@@ -6,9 +6,11 @@
 #include "core/db/Batch.h"
 #include "core/db/CategoryDao.h"
 #include "core/db/CoreDataDao.h"
+#include "core/db/StoredRowEdit.h"
 #include "core/db/TagDao.h"
 #include "core/db/TodoTagDao.h"
 #include "core/db/TrobDao.h"
+#include "core/tasks/CoreDataRepository.h"
 #include "core/trob/TrobRepository.h"
 
 #include <functional>
@@ -184,4 +186,112 @@ TEST_F(LocalRecordWriteTest, EditsNeverLowerTheStoredServerRevision)
 
     drive(CoreDataDao::instance().update(task.copyWith({ .serverRev = 300 }), false));
     EXPECT_EQ(revOf(QStringLiteral("Todo")).at(0, 0).integer(), 300);
+}
+
+// A write that lands while an edit or a removal of a task or a tag is under way (a download's
+// deletion, an upload's conflict mark, queued once the edit's own write has been) keeps its
+// effect: the edit is made from the row as stored when it is written, never from a read made
+// before the landing. The same holds for an edit joined to a batch: it is stamped when the batch
+// commits.
+TEST_F(LocalRecordWriteTest, WritesLandingWhileAnEditIsUnderWayAreKept)
+{
+    struct Edited
+    {
+        const char *table;
+        const char *idColumn;
+        std::function<void()> store;
+        std::function<void()> edit; // from a copy read before the landing
+        QString title; // the title it writes
+    };
+    const QString id = QStringLiteral("e");
+    const Todo taskCopy {
+        .todoIndexId = id, .title = QStringLiteral("旧"), .syncState = 100, .userId = 7, .serverRev = 5
+    };
+    const Tag tagCopy {
+        .tagIndexId = id, .title = QStringLiteral("旧"), .syncState = 100, .userId = 7, .serverRev = 5
+    };
+    const Edited task { "Todo", "todoIndexId",
+        [&] { drive(CoreDataDao::instance().insert(taskCopy, false)); },
+        [&] {
+            drive(CoreDataRepository::instance().update(
+                taskCopy.copyWith({ .title = QStringLiteral("改") }), false));
+        },
+        QStringLiteral("改") };
+    const Edited tag { "Tag", "tagIndexId", [&] { drive(TagDao::instance().insert(tagCopy, false)); },
+        [&] { drive(TagRepository::instance().update(tagCopy.copyWith({ .title = QStringLiteral("改") }))); },
+        QStringLiteral("改") };
+    const Edited tagRemoval { tag.table, tag.idColumn, tag.store,
+        [&] { drive(TagRepository::instance().remove(tagCopy)); }, QStringLiteral("旧") };
+    struct Case
+    {
+        const char *name;
+        const Edited &type;
+        // The landing write; %1 the table, %2 the id column.
+        const char *landing;
+        // The row after both: none when it is gone; else its sync state and conflict mark.
+        std::optional<std::pair<qint64, qint64>> after;
+    };
+    const Case cases[] = {
+        { "task moved to the trash by a download", task,
+            "UPDATE %1 SET syncState = -2, deleteTime = 77, serverRev = 6 WHERE %2 = ?", std::pair(-2, 0) },
+        { "task deleted for good by a download", task, "DELETE FROM %1 WHERE %2 = ?", std::nullopt },
+        { "task marked in conflict", task, "UPDATE %1 SET syncConflictState = 1 WHERE %2 = ?",
+            std::pair(1, 1) },
+        { "tag deleted by a download", tag, "DELETE FROM %1 WHERE %2 = ?", std::nullopt },
+        { "tag marked in conflict", tag, "UPDATE %1 SET syncConflictState = 1 WHERE %2 = ?",
+            std::pair(1, 1) },
+        { "tag being removed marked in conflict", tagRemoval,
+            "UPDATE %1 SET syncConflictState = 1 WHERE %2 = ?", std::pair(-1, 1) },
+    };
+    const auto rowAfter = [&](const Edited &type) -> std::optional<std::tuple<qint64, qint64, QString>> {
+        const ResultSet rows = drive(
+            db()->rawQuery(QStringLiteral("SELECT syncState, syncConflictState, title FROM %1 WHERE %2 = ?")
+                               .arg(QLatin1String(type.table), QLatin1String(type.idColumn)),
+                { id }));
+        if (rows.isEmpty()) {
+            return std::nullopt;
+        }
+        return std::tuple(rows.at(0, 0).integer(), rows.at(0, 1).integer(), rows.at(0, 2).text());
+    };
+    struct HookReset
+    {
+        ~HookReset() { StoredRowEdit::setEditQueuedHookForTests({}); }
+    } hookReset;
+
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(c.type.table)));
+        c.type.store();
+        const QString landing
+            = QString::fromLatin1(c.landing).arg(QLatin1String(c.type.table), QLatin1String(c.type.idColumn));
+        std::optional<QCoro::Task<int>> landed;
+        StoredRowEdit::setEditQueuedHookForTests([&] {
+            if (!landed) {
+                std::function<int(SqlConnection &)> job
+                    = [landing, id](SqlConnection &conn) { return conn.execute(landing, { id }); };
+                landed.emplace(db()->run(std::move(job)));
+            }
+        });
+        c.type.edit();
+        StoredRowEdit::setEditQueuedHookForTests({});
+        ASSERT_TRUE(landed.has_value());
+        EXPECT_EQ(drive(std::move(*landed)), 1) << "the landing found the row";
+
+        const auto row = rowAfter(c.type);
+        ASSERT_EQ(row.has_value(), c.after.has_value());
+        if (row) {
+            EXPECT_EQ(std::pair(std::get<0>(*row), std::get<1>(*row)), *c.after);
+            EXPECT_EQ(std::get<2>(*row), c.type.title) << "the edit itself is written";
+        }
+    }
+
+    // A task's edit joined to a batch, and a conflict mark written before the batch commits.
+    exec(QStringLiteral("DELETE FROM Todo"));
+    task.store();
+    Batch batch = db()->batch();
+    drive(CoreDataRepository::instance().joinUpdate(
+        taskCopy.copyWith({ .title = QStringLiteral("改") }), batch));
+    exec(QStringLiteral("UPDATE Todo SET syncConflictState = 1 WHERE todoIndexId = ?"), { id });
+    drive(db()->commit(batch));
+    EXPECT_EQ(rowAfter(task), std::tuple(qint64(1), qint64(1), QStringLiteral("改")));
 }

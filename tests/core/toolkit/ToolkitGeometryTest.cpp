@@ -128,28 +128,31 @@ TEST(ToastGeometry, SingleCardPlaces)
     }
 }
 
-// Two quick cards neither leave the window (a negative top) nor cover each other, in every
-// corner; a newer card sits further from the corner.
-TEST(ToastGeometry, StackedCardsStayVisibleAndApart)
+// Quick cards in a top corner stack apart (never off the window, never one over another), each
+// newer one below; in a bottom corner they do not stack: every card stands on the same bottom
+// edge, 40 above the window's, whatever its height, so the newest covers the older ones.
+TEST(ToastGeometry, CornerStackingTable)
 {
-    const QSizeF window(1280, 800);
-    for (ToastCorner corner :
-        { ToastCorner::topLeft, ToastCorner::topRight, ToastCorner::bottomLeft, ToastCorner::bottomRight }) {
-        const auto stack = ToastGeometry::layout(corner, window, { 96, 96 });
-        ASSERT_EQ(stack.rects.size(), 2);
-        const QRectF oldest = stack.rects[0];
-        const QRectF newer = stack.rects[1];
-        EXPECT_FALSE(oldest.intersects(newer));
-        for (const QRectF &r : stack.rects) {
-            EXPECT_TRUE(QRectF(QPointF(0, 0), window).contains(r)) << r.top();
-        }
-        if (ToastGeometry::isTop(corner)) {
-            EXPECT_EQ(oldest.top(), 20);
-            EXPECT_EQ(newer.top(), 20 + 96 + 10);
-        } else {
-            EXPECT_EQ(oldest.top(), 664);
-            EXPECT_EQ(newer.top(), 664 - 96 - 10);
-        }
+    const struct
+    {
+        ToastCorner corner;
+        QSizeF window;
+        QList<double> heights;
+        QList<QRectF> rects;
+    } rows[] = {
+        { ToastCorner::topLeft, { 1280, 800 }, { 96, 96 }, { { 20, 20, 360, 96 }, { 20, 126, 360, 96 } } },
+        { ToastCorner::topRight, { 1280, 800 }, { 96, 150 }, { { 900, 20, 360, 96 }, { 900, 126, 360, 150 } } },
+        { ToastCorner::bottomRight, { 1280, 800 }, { 96, 96 }, { { 900, 664, 360, 96 }, { 900, 664, 360, 96 } } },
+        { ToastCorner::bottomLeft, { 1280, 800 }, { 96, 150, 96 },
+            { { 20, 664, 360, 96 }, { 20, 610, 360, 150 }, { 20, 664, 360, 96 } } },
+        // Nine cards fill no more room in a bottom corner than one: none leaves early.
+        { ToastCorner::bottomLeft, { 800, 600 }, QList<double>(9, 72), QList<QRectF>(9, { 20, 488, 360, 72 }) },
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(ToastGeometry::stackKey(row.corner).toStdString());
+        const auto stack = ToastGeometry::layout(row.corner, row.window, row.heights);
+        EXPECT_EQ(stack.dropOldest, 0);
+        EXPECT_EQ(stack.rects, row.rects);
     }
 }
 
@@ -182,9 +185,9 @@ TEST(ToastGeometry, OverflowDropsOldest)
     EXPECT_EQ(stack.dropOldest, 2);
     EXPECT_EQ(stack.rects.size(), 7);
     EXPECT_LE(stack.rects.last().bottom(), 800 - 40);
-    stack = ToastGeometry::layout(ToastCorner::bottomLeft, { 400, 100 }, { 12, 50 });
+    stack = ToastGeometry::layout(ToastCorner::topLeft, { 400, 100 }, { 12, 50 });
     EXPECT_EQ(stack.dropOldest, 1);
-    EXPECT_EQ(stack.rects.size(), 1);
+    EXPECT_EQ(stack.rects, (QList<QRectF> { { 20, 20, 360, 50 } }));
 }
 
 // A top bar gives up the part of its width that lies under the caption buttons, and only when

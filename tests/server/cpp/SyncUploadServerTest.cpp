@@ -71,6 +71,32 @@ QCoro::Task<void> mergeIntent(Todo task, QString deviceId, qint64 userId, bool *
     *busy = false;
 }
 
+// The user's edit of a record in one write, as a repository stores one (its title, stamped as an
+// edit); clears `busy` when stored.
+QCoro::Task<void> retitleInOneWrite(QString table, QString idColumn, QString id, QString title, bool *busy)
+{
+    std::shared_ptr<Database> db = co_await DBHelper::getDB();
+    QCoro::Task<int> writing = db->rawUpdate(
+        QStringLiteral(
+            "UPDATE %1 SET title = ?, syncState = 1, syncTime = syncTime + 1, version = version + 1 "
+            "WHERE %2 = ?")
+            .arg(table, idColumn),
+        { title, id });
+    co_await writing;
+    *busy = false;
+}
+
+// The record's row leaves this device, as the end of a shared list's membership removes its tree;
+// clears `busy` when removed.
+QCoro::Task<void> removeRow(QString table, QString idColumn, QString id, bool *busy)
+{
+    std::shared_ptr<Database> db = co_await DBHelper::getDB();
+    QCoro::Task<int> removing
+        = db->rawDelete(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(table, idColumn), { id });
+    co_await removing;
+    *busy = false;
+}
+
 class SyncUploadServerTest : public ServerTest
 {
 public:
@@ -365,6 +391,76 @@ public:
         }
         return started;
     }
+    // Runs an upload whose mutate request the server holds until the answer is about to be taken;
+    // from then on `onAccess` runs at the start of every database access of the run, numbered from
+    // 1 (queued before the call being made). A failure it injects ends the run, as a quit would.
+    void pushTakingTheAnswerWith(const std::function<void(int)> &onAccess)
+    {
+        fault(kMutate, QStringLiteral("hold"), 1);
+        QCoro::Task<void> run = SyncV2All::push();
+        held(kMutate, 1);
+        int accesses = 0;
+        Database::setAccessHookForTests([&] { onAccess(++accesses); });
+        release(kMutate);
+        try {
+            drive(std::move(run));
+        } catch (const std::exception &) {
+        }
+        Database::setAccessHookForTests({});
+    }
+    // A shared list of this user's own and a private one, on the server.
+    void sharedAndPrivateLists(const QString &root, const QString &other)
+    {
+        shareCategory(root, userId, {});
+        newCategory(root, {});
+        newCategory(other, {});
+        push();
+    }
+    // A task in, or a sub-list under, the shared list `root`, on the server, then moved here into the
+    // private list `other` (an edit with its upload intent), which the server refuses; its id. The
+    // questions and notices so far are forgotten.
+    QString movedAcross(bool isTask, const char *name, int n, const QString &root, const QString &other)
+    {
+        const QString id
+            = uid(name) + (isTask ? QStringLiteral("-task") : QStringLiteral("-list")) + QString::number(n);
+        if (isTask) {
+            newTodo(id);
+            Todo t = *todo(id);
+            t.categoryIndexId = root;
+            saveTodo(t);
+            push();
+            EXPECT_EQ(todo(id)->syncState, 100);
+            editWithIntent(id, [&other](Todo &t) { t.categoryIndexId = other; });
+        } else {
+            newCategory(id, root);
+            push();
+            EXPECT_EQ(category(id)->syncState, 100);
+            CategoryEntity c = *category(id);
+            c.parentIndexId = other;
+            c.syncState = 1;
+            c.syncTime += 1;
+            c.version += 1;
+            saveCategory(c);
+            queue(QStringLiteral("category"), id);
+        }
+        dialogs.clear();
+        return id;
+    }
+    // Where the task (its list) or the list (its parent) is, here and on the server, as text a
+    // failing check prints.
+    std::string placeHere(bool isTask, const QString &id)
+    {
+        return (isTask ? todo(id)->categoryIndexId : category(id)->parentIndexId).toStdString();
+    }
+    std::string placeThere(bool isTask, const QString &id)
+    {
+        const QString type = isTask ? QStringLiteral("todo") : QStringLiteral("category");
+        return serverRow(type, SyncEntityDesc::byType(type)->clientIdKeys.first(), id)
+            .value(isTask ? QStringLiteral("categoryIndexId") : QStringLiteral("parentIndexId"))
+            .toString()
+            .toStdString();
+    }
+
     // Record ids are the server's across tests: each test's own.
     QString uid(const char *name) const
     {
@@ -1696,6 +1792,161 @@ TEST_F(SyncUploadServerTest, AGiveUpStoppedAtAnyStepLeavesTheStateBeforeOrAfter)
     }
 }
 
+// A refused move (a task into a list, a list under another, of another shared tree) is put back and
+// left out of its resend in one transaction. Stopped at any step of taking the answer (a failed
+// database access, as a quit would leave it), the record and its mutation are as before the answer,
+// which is taken again at the next sync, or as after it: never put back with the move still to be
+// sent, nor the other way round. Either way the user is told once, and the record ends where the
+// server keeps it.
+TEST_F(SyncUploadServerTest, ARefusedMoveStoppedAtAnyStepLeavesTheStateBeforeOrAfter)
+{
+    const QString root = uid("shared");
+    const QString other = uid("private");
+    sharedAndPrivateLists(root, other);
+    for (const bool isTask : { true, false }) {
+        const QString type = isTask ? QStringLiteral("todo") : QStringLiteral("category");
+        const QString field = isTask ? QStringLiteral("categoryIndexId") : QStringLiteral("parentIndexId");
+        for (int failAt = 1;; ++failAt) {
+            SCOPED_TRACE(type.toStdString() + " failing at access " + std::to_string(failAt));
+            ASSERT_LT(failAt, 100);
+            const QString id = movedAcross(isTask, "moved", failAt, root, other);
+            bool fired = false;
+            pushTakingTheAnswerWith([&](int access) {
+                if (access == failAt) {
+                    fired = true;
+                    throw DbError(10, QStringLiteral("injected failure"));
+                }
+            });
+            const bool toldBeforeTheFailure = !dialogs.isEmpty();
+
+            const std::optional<SyncV2PendingMutation> row = pending(type, id);
+            const QJsonObject sent
+                = row ? SyncV2PendingMutationDao::safeDecodePayloadJson(row->payloadJson) : QJsonObject {};
+            const std::string here = placeHere(isTask, id);
+            const bool before = row
+                && (row->state == QStringLiteral("inflight") || row->state == QStringLiteral("pending"))
+                && sent.value(field).toString() == other && here == other.toStdString();
+            const bool after = row && row->state == QStringLiteral("inflight") && !sent.contains(field)
+                && here == root.toStdString();
+            EXPECT_TRUE(before || after)
+                << "mutation " << (row ? row->state.toStdString() : "none")
+                << (sent.contains(field) ? " with" : " without") << " the move, here " << here;
+
+            push();
+            push();
+            EXPECT_EQ(placeHere(isTask, id), root.toStdString());
+            EXPECT_EQ(placeThere(isTask, id), root.toStdString());
+            EXPECT_EQ(isTask ? todo(id)->syncState : category(id)->syncState, 100);
+            EXPECT_EQ(dialogs.size(), 1) << "told of the refused move more than once";
+            if (!fired || toldBeforeTheFailure) {
+                break;
+            }
+        }
+    }
+}
+
+// An edit made here while a refused move's answer is being taken, at any step of it, is neither
+// overwritten by the put-back nor told of as restored: the notice says the record is back where the
+// server keeps it only when it is. The edit reaches the server, and the record ends there too.
+TEST_F(SyncUploadServerTest, AnEditWhileARefusedMoveIsPutBackIsNeitherOverwrittenNorToldAsRestored)
+{
+    const QString root = uid("shared");
+    const QString other = uid("private");
+    sharedAndPrivateLists(root, other);
+    for (const bool isTask : { true, false }) {
+        const QString type = isTask ? QStringLiteral("todo") : QStringLiteral("category");
+        const QString restoredSentence
+            = isTask ? QStringLiteral("已为你恢复到原清单") : QStringLiteral("已为您恢复到原位置");
+        for (int at = 1;; ++at) {
+            SCOPED_TRACE(type.toStdString() + " edited at access " + std::to_string(at));
+            ASSERT_LT(at, 100);
+            const QString id = movedAcross(isTask, "edited", at, root, other);
+            bool busy = false;
+            bool started = false;
+            bool toldBeforeTheEdit = false;
+            const QString edited = QStringLiteral("其间的修改 %1").arg(at);
+            pushTakingTheAnswerWith([&](int access) {
+                if (busy || access != at) {
+                    return;
+                }
+                busy = started = true;
+                toldBeforeTheEdit = !dialogs.isEmpty();
+                const SyncEntityDesc &desc = *SyncEntityDesc::byType(type);
+                retitleInOneWrite(desc.table, QString::fromLatin1(desc.idField), id, edited, &busy);
+            });
+            while (busy) {
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            }
+            if (!started) {
+                break;
+            }
+            const QString title = isTask ? todo(id)->title : category(id)->title;
+            EXPECT_EQ(title, edited) << "the edit was overwritten";
+            if (!dialogs.isEmpty()) {
+                EXPECT_EQ(dialogs.first().subContent.contains(restoredSentence),
+                    placeHere(isTask, id) == root.toStdString())
+                    << dialogs.first().subContent.toStdString() << ", here " << placeHere(isTask, id);
+            }
+
+            for (int i = 0; i < 4 && (isTask ? todo(id)->syncState : category(id)->syncState) != 100; ++i) {
+                push();
+            }
+            EXPECT_EQ(placeHere(isTask, id), root.toStdString());
+            EXPECT_EQ(placeThere(isTask, id), root.toStdString());
+            EXPECT_EQ(isTask ? todo(id)->syncState : category(id)->syncState, 100);
+            EXPECT_EQ(isTask
+                    ? serverRow(type, QStringLiteral("todoIndexId"), id).value(QStringLiteral("title"))
+                    : serverRow(type, QStringLiteral("categoryIndexId"), id).value(QStringLiteral("title")),
+                edited);
+            if (toldBeforeTheEdit) {
+                break;
+            }
+        }
+    }
+}
+
+// A refused deletion of a list brings the server's list back here, but only over the list as it was
+// read when the refusal is answered: a list that left this device at any moment of that (its shared
+// tree lost) is not inserted again.
+TEST_F(SyncUploadServerTest, ARefusedDeletionDoesNotBringBackAListThatLeftMeanwhile)
+{
+    for (int at = 1;; ++at) {
+        SCOPED_TRACE(at);
+        ASSERT_LT(at, 100);
+        const QString id = uid("left") + QString::number(at);
+        newCategory(id, {}, QStringLiteral("家庭"));
+        push();
+        CategoryEntity gone = *category(id);
+        gone.syncState = -1;
+        gone.version += 1;
+        saveCategory(gone);
+        script(queue(QStringLiteral("category"), id), 40202, QStringLiteral("error"),
+            QStringLiteral("只有创建者可以删除共享清单"));
+        dialogs.clear();
+        bool busy = false;
+        bool started = false;
+        bool toldBeforeItLeft = false;
+        pushTakingTheAnswerWith([&](int access) {
+            if (busy || access != at) {
+                return;
+            }
+            busy = started = true;
+            toldBeforeItLeft = !dialogs.isEmpty();
+            removeRow(QStringLiteral("Category"), QStringLiteral("categoryIndexId"), id, &busy);
+        });
+        while (busy) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }
+        if (!started) {
+            break;
+        }
+        EXPECT_FALSE(category(id)) << "the list came back";
+        if (toldBeforeItLeft) {
+            break;
+        }
+    }
+}
+
 // The mark that the server holds a record without a revision here goes once a writer gives the
 // record a revision: the download writing the server's row, or keeping the server's version of a
 // conflict.
@@ -2555,10 +2806,53 @@ TEST_F(SyncUploadServerTest, ARetriedRefusalGoesWithTheNextSyncTheUserAsksFor)
         QStringLiteral("再改一次"));
 }
 
+// A change answered in a run goes with the next run, not again in that one: the mutation left in
+// flight by a failed request goes first in the sync the user asks for, is refused and retried, and
+// the same run (which passes over the wait) does not send it again and ask the same question twice
+// in a row. The next sync the user asks for sends it, and asks once more.
+TEST_F(SyncUploadServerTest, ARefusalIsAskedAboutOnceARun)
+{
+    ScopedFakeClock clock(1700000000000);
+    const QString id = uid("asked-once");
+    uploaded(id);
+    editHere(id, [](Todo &t) { t.title = QStringLiteral("先失败再被拒"); });
+    const QString mutationId = queue(QStringLiteral("todo"), id);
+    syncFault(QStringLiteral("status"), { { "status", 503 } });
+    push();
+    ASSERT_EQ(pending(QStringLiteral("todo"), id)->state, QStringLiteral("inflight"));
+
+    // Refused for good (until the third sending).
+    control(QStringLiteral("/__test/sync/script"),
+        { { "mutationId", mutationId }, { "errorCode", 40300 }, { "status", "error" }, { "count", 2 } });
+    answers = { true, true };
+    const int sent = arrivals(kMutate);
+    SyncV2All::startUserPushTask();
+    push();
+    EXPECT_EQ(dialogs.size(), 1) << "the same refusal was asked about twice in one run";
+    EXPECT_EQ(arrivals(kMutate), sent + 1) << "the retried change went again in the run that answered it";
+    EXPECT_EQ(pending(QStringLiteral("todo"), id)->state, QStringLiteral("pending"));
+
+    SyncV2All::startUserPushTask();
+    push();
+    EXPECT_EQ(dialogs.size(), 2) << "the next sync the user asked for did not send the retried change";
+    SyncV2All::startUserPushTask();
+    push();
+    EXPECT_EQ(todo(id)->syncState, 100);
+    EXPECT_EQ(serverRow(QStringLiteral("todo"), QStringLiteral("todoIndexId"), id)
+                  .value(QStringLiteral("title"))
+                  .toString(),
+        QStringLiteral("先失败再被拒"));
+    EXPECT_EQ(dialogs.size(), 2);
+}
+
 // A refusal of a change that an edit made here while it was out has replaced asks and tells
 // nothing, whatever the code: the question or notice would be about a change no longer here. The
-// edit goes up next as any edit does.
-TEST_F(SyncUploadServerTest, ARefusalOfAReplacedChangeAsksAndTellsNothing)
+// edit goes up next as any edit does. But a refused move (across shared trees) that the record
+// still makes after the edit is no change undone: the edit's change sends the whole record, the
+// move with it, and would be refused in turn a round trip later, the record moved here and not on
+// the server meanwhile. It is put back as the answer is taken, and told once; a move replaced by
+// one back where the server keeps the record is settled silently.
+TEST_F(SyncUploadServerTest, ARefusalOfAReplacedChangeAsksNothingButAMoveStillMadeIsPutBackAtOnce)
 {
     struct Row
     {
@@ -2615,6 +2909,65 @@ TEST_F(SyncUploadServerTest, ARefusalOfAReplacedChangeAsksAndTellsNothing)
             QStringLiteral("后来的修改"));
         EXPECT_EQ(isCategory ? category(id)->syncState : todo(id)->syncState, 100);
         EXPECT_TRUE(dialogs.isEmpty());
+    }
+
+    const QString root = uid("shared");
+    const QString other = uid("private");
+    sharedAndPrivateLists(root, other);
+    for (const bool isTask : { true, false }) {
+        for (const bool stillMoved : { true, false }) {
+            const QString type = isTask ? QStringLiteral("todo") : QStringLiteral("category");
+            SCOPED_TRACE(type.toStdString()
+                + (stillMoved ? " retitled where it was moved" : " retitled and moved back"));
+            const QString id = movedAcross(isTask, stillMoved ? "still-moved" : "moved-back", 0, root, other);
+            fault(kMutate, QStringLiteral("hold"), 1);
+            QCoro::Task<void> run = SyncV2All::push();
+            held(kMutate, 1);
+            const QString place = stillMoved ? other : root;
+            if (isTask) {
+                editWithIntent(id, [&place](Todo &t) {
+                    t.title = QStringLiteral("后来的修改");
+                    t.categoryIndexId = place;
+                });
+            } else {
+                CategoryEntity c = *category(id);
+                c.title = QStringLiteral("后来的修改");
+                c.parentIndexId = place;
+                c.syncTime += 1;
+                c.version += 1;
+                saveCategory(c);
+                queue(type, id);
+            }
+            release(kMutate);
+            drive(std::move(run));
+            if (stillMoved) {
+                EXPECT_EQ(placeHere(isTask, id), root.toStdString())
+                    << "not put back when the refusal was answered";
+                ASSERT_EQ(dialogs.size(), 1);
+                EXPECT_TRUE(dialogs.first().subContent.contains(
+                    isTask ? QStringLiteral("已为你恢复到原清单") : QStringLiteral("已为您恢复到原位置")))
+                    << dialogs.first().subContent.toStdString();
+            } else {
+                EXPECT_TRUE(dialogs.isEmpty());
+            }
+
+            for (int i = 0; i < 3 && (isTask ? todo(id)->syncState : category(id)->syncState) != 100; ++i) {
+                push();
+            }
+            EXPECT_EQ(isTask ? todo(id)->syncState : category(id)->syncState, 100);
+            EXPECT_EQ(placeHere(isTask, id), root.toStdString());
+            EXPECT_EQ(placeThere(isTask, id), root.toStdString());
+            EXPECT_EQ(serverRow(type, SyncEntityDesc::byType(type)->clientIdKeys.first(), id)
+                          .value(QStringLiteral("title"))
+                          .toString(),
+                QStringLiteral("后来的修改"));
+            EXPECT_EQ(dialogs.size(), stillMoved ? 1 : 0);
+            int refused = 0;
+            for (const QJsonValue &r : refusals()) {
+                refused += r.toObject().value(QStringLiteral("id")).toString() == id;
+            }
+            EXPECT_EQ(refused, 1) << "the move was sent again after its refusal";
+        }
     }
 
     // A creation refused with the server's copy (the server holds the record) and deleted here while

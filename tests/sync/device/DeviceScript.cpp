@@ -225,6 +225,17 @@ QCoro::Task<void> DeviceScript::retitleTask(QString todoId)
     co_await CoreDataService::instance().update(*t);
 }
 
+QCoro::Task<void> DeviceScript::moveTask(QString todoId, QString categoryId)
+{
+    QCoro::Task<std::optional<Todo>> reading = CoreDataService::instance().queryCoreDataWithIndexId(todoId);
+    const std::optional<Todo> t = co_await reading;
+    if (!t) {
+        co_return;
+    }
+    note(QStringLiteral("move task to '%1'").arg(categoryId), todoId);
+    co_await CoreDataService::instance().changeCategory(*t, categoryId);
+}
+
 QCoro::Task<void> DeviceScript::trashTask(QString todoId)
 {
     QCoro::Task<std::optional<Todo>> reading = CoreDataService::instance().queryCoreDataWithIndexId(todoId);

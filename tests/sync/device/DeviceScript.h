@@ -38,9 +38,10 @@ public:
         QString tag;
     };
     QCoro::Task<TaskFamily> taskFamily(QString categoryId);
-    // The user's edits of one named record: a new title for a task or a list, a task moved to the
-    // trash, a list deleted with what is in it.
+    // The user's edits of one named record: a new title for a task or a list, a task moved to
+    // another list or to the trash, a list deleted with what is in it.
     QCoro::Task<void> retitleTask(QString todoId);
+    QCoro::Task<void> moveTask(QString todoId, QString categoryId);
     QCoro::Task<void> renameList(QString categoryId);
     QCoro::Task<void> trashTask(QString todoId);
     QCoro::Task<void> deleteList(QString categoryId);

@@ -374,7 +374,55 @@ bool sameAsServer(const UploadedType &type, const QJsonObject *local, const QJso
     }
     return true;
 }
+
+// A move the server refuses as a move: a task's list (40112), a list's parent (40205). The upload
+// puts it back where the server holds the record, or tells the user it cannot be synced.
+bool isRefusedMove(const UploadedType &type, qint64 code, const QString &field)
+{
+    return (type.entity == QLatin1String("todo") && code == 40112
+               && field == QLatin1String("categoryIndexId"))
+        || (type.entity == QLatin1String("category") && code == 40205
+            && field == QLatin1String("parentIndexId"));
+}
 } // namespace
+
+bool isAskedAbout(const QString &entity, qint64 code)
+{
+    if (entity == QLatin1String("todo")) {
+        return code != 40112 && code != 40116;
+    }
+    return entity != QLatin1String("category") || (code != 40202 && code != 40205);
+}
+
+QString mutationAskedAbout(const QJsonArray &refused, const QString &deviceId, const QSet<QString> &inFlight,
+    const QString &content, const QString &named)
+{
+    QString found;
+    qint64 request = -1;
+    qint64 at = 0;
+    for (const QJsonValue &v : refused) {
+        const QJsonObject e = v.toObject();
+        const QString mutationId = e.value(QStringLiteral("mutation_id")).toString();
+        const QString entity = e.value(QStringLiteral("type")).toString();
+        const qint64 code = e.value(QStringLiteral("code")).toInteger();
+        const QString message = e.value(QStringLiteral("message")).toString();
+        const QString shown
+            = message.isEmpty() ? QStringLiteral("错误码：") + QString::number(code) : message;
+        if (!mutationId.startsWith(deviceId + QLatin1Char(':')) || !inFlight.contains(mutationId)
+            || !isAskedAbout(entity, code) || shown != content
+            || (!named.isEmpty() && editKey(entity, e.value(QStringLiteral("id")).toString()) != named)) {
+            continue;
+        }
+        const qint64 r = e.value(QStringLiteral("request")).toInteger();
+        const qint64 a = e.value(QStringLiteral("at")).toInteger();
+        if (r > request || (r == request && a < at)) {
+            found = mutationId;
+            request = r;
+            at = a;
+        }
+    }
+    return found;
+}
 
 QList<Divergence> lostEdits(const QList<RecordedEdit> &edits, const QString &deviceId, const ServerLog &log,
     const QJsonObject &server, const QHash<QString, QList<QJsonObject>> &local, const EditExcuses &excuses)
@@ -394,6 +442,16 @@ QList<Divergence> lostEdits(const QList<RecordedEdit> &edits, const QString &dev
         for (const QJsonValue &v : server.value(type.entity).toArray()) {
             const QJsonObject row = v.toObject();
             serverRows.insert(editKey(type.entity, row.value(type.wireIdKey).toString()), row);
+        }
+    }
+    // Creations the user gave up: as the device noted them, and every record of a change given up
+    // that the server never held.
+    QSet<QString> givenUpCreations = excuses.givenUpCreations;
+    for (auto it = entriesOf.constBegin(); it != entriesOf.constEnd(); ++it) {
+        if (!serverRows.contains(it.key()) && std::any_of(it->cbegin(), it->cend(), [&](const LogEntry &e) {
+                return e.own && !e.applied && excuses.givenUpMutations.contains(e.mutationId);
+            })) {
+            givenUpCreations.insert(it.key());
         }
     }
     // The later edits of each record, to tell a field changed again here; and the task of each
@@ -508,7 +566,7 @@ QList<Divergence> lostEdits(const QList<RecordedEdit> &edits, const QString &dev
         // Made under a record whose creation the user gave up: it lives elsewhere now.
         const auto underGivenUp = [&](const QString &name, const QJsonValue &value) {
             return (name == QLatin1String("categoryIndexId") || name == QLatin1String("parentIndexId"))
-                && excuses.givenUpCreations.contains(editKey(
+                && givenUpCreations.contains(editKey(
                     name == QLatin1String("categoryIndexId") ? QStringLiteral("category") : edit.entity,
                     value.toString()));
         };
@@ -598,9 +656,18 @@ QList<Divergence> lostEdits(const QList<RecordedEdit> &edits, const QString &dev
                     continue;
                 }
                 if (!e.applied) {
-                    // A question about the refusal closed without a button gave nothing up: the
+                    // Given up (放弃), or a move the server refuses as such (put back where the
+                    // server holds the record, or told as not synced): settled by that answer,
+                    // whatever became of the record since (a removal, a kept copy).
+                    if (excuses.givenUpMutations.contains(e.mutationId)
+                        || isRefusedMove(*type, e.code, name)) {
+                        kept = true;
+                        continue;
+                    }
+                    // The question about this refusal closed without a button gave nothing up: the
                     // change stays to be sent, whatever the record here holds now.
-                    if (excuses.closedUnanswered.value(key, 0) >= edit.seq) {
+                    if (isAskedAbout(e.type, e.code)
+                        && excuses.closedUnanswered.value(e.mutationId, 0) >= edit.seq) {
                         closedWithoutAnswer = true;
                         continue;
                     }
@@ -636,10 +703,8 @@ QList<Divergence> lostEdits(const QList<RecordedEdit> &edits, const QString &dev
                                 || !sameValue(leftValue, value));
                         // Or still the change the user gave up when the list was lost (every refusal
                         // the user is asked about is given up here): a change given up is not kept.
-                        const bool askedAbout
-                            = e.code != 40112 && e.code != 40116 && e.code != 40202 && e.code != 40205;
                         kept = kept
-                            || (askedAbout && sameValue(left->value(name), value)
+                            || (isAskedAbout(e.type, e.code) && sameValue(left->value(name), value)
                                 && (!e.data.contains(QStringLiteral("syncTime"))
                                     || stateOf(*left, QStringLiteral("syncTime"))
                                         <= stateOf(e.data, QStringLiteral("syncTime"))));

@@ -148,11 +148,32 @@ struct EditExcuses
     // "entity\nid" of records whose creation the user gave up after a refusal: the server never
     // had them, and what was made under one lives elsewhere (its list or parent overruled).
     QSet<QString> givenUpCreations;
-    // "entity\nid" -> the number of edits recorded when the user closed the question about a
-    // refusal of the record without pressing a button, and pressed none about it since: closing
-    // gives nothing up, so the edits up to then must reach the server, refusal or not.
+    // Mutation id -> the number of edits recorded when the user closed the question about its
+    // refusal without pressing a button, and pressed none about it since: closing gives nothing up,
+    // so what the mutation carried up to then must reach the server, refusal or not. The mark is
+    // the mutation's: another change of the record is settled by its own answer.
     QHash<QString, qint64> closedUnanswered;
+    // Mutation ids whose refused change the user gave up (放弃): what the mutation carried is
+    // settled, whatever becomes of the record afterwards (it leaves with a shared list, a kept copy
+    // takes its place); whether the record then holds the server's version is checked on its own.
+    // A creation given up (the server never held the record) takes what was made or moved under
+    // it elsewhere, as givenUpCreations.
+    QSet<QString> givenUpMutations;
 };
+
+// Whether the upload asks the user about a refusal of a record of `entity` with `code` (重试 or
+// 放弃), rather than telling of it (a move put back, a list placed where it cannot be) or asking in
+// its own way (an assignment withdrawn).
+bool isAskedAbout(const QString &entity, qint64 code);
+
+// The mutation a question of the upload is about, from the server's log of refusals (`refused`,
+// each with its message and request), this device's id and the mutations in flight here when the
+// question is open: of this device's refusals that the upload asks about with the question's
+// `content` (the message, or "错误码：" and the code) and whose mutation is still in flight, the
+// first of the latest request (the results are taken in order, and one answered leaves flight).
+// `named` ("entity\nid", or empty) is the record the message names. Empty when none fits.
+QString mutationAskedAbout(const QJsonArray &refused, const QString &deviceId, const QSet<QString> &inFlight,
+    const QString &content, const QString &named);
 
 // What the user answered to refusals of no special meaning, as the device noted it.
 struct RefusalAnswers
@@ -180,11 +201,14 @@ QList<Divergence> refusalsUnsettled(const RefusalAnswers &answers, const QList<R
 // this device changed the field again or deleted the record; or a mutation of this device carrying
 // the field's value, made on the edit (its syncTime not older), was applied and the server holds
 // the value still or a later applied mutation changed it; or the server holds the value anyway; or
-// the user kept the server's version; or the server refused that value and the record here now
-// equals the server's row, settled (the user gave the change up, or its refused part was undone),
-// or, gone from this device with a shared list the user lost, it left settled, holding a value of
-// the field the server held (the refused part undone before the list went); a move into a list
-// the user lost since, which the record here has left, was overruled by the loss.
+// the user kept the server's version; or the server refused a mutation carrying that value and
+// the user gave it up (放弃), or it was a move the server refuses as such (put back): settled by
+// that answer, whatever became of the record since; or the server refused that value and the
+// record here now equals the server's row, settled (its refused part undone), unless the question
+// about that refusal was closed without a button; or, gone from this device with a shared list the
+// user lost, it left settled, holding a value of the field the server held (the refused part undone
+// before the list went); a move into a list the user lost since, which the record here has left,
+// was overruled by the loss; a move under a record whose creation was given up, likewise.
 // A refusal alone settles nothing: a change held here, unsent, is lost. The edits of a record that
 // left the device for a kept copy are kept when the copy holds their values (a field the copy sets
 // anew excepted) and the copy's own edits reach the server; a deletion never comes back as a copy.

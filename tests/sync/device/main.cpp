@@ -17,13 +17,15 @@
 //
 // Some schedules end with give-ups whose record the server holds in a shape the rest of the
 // schedule does not make: a task another device moved to the trash (the refusal's copy), and rows
-// kept as an application from before revisions kept them.
+// kept as an application from before revisions kept them; some with a task edited while its move
+// to another shared list is out, whose refusal must put the move back at once.
 //
 // With --serve the device takes its steps one line at a time from the harness (edits, sync runs,
 // faults, sharing, settling, the final check) and answers each with one JSON line, so that two
 // devices can be interleaved.
 
 #include "DeviceScript.h"
+#include "RuleChecks.h"
 #include "UploadedFields.h"
 
 #include "common/Drive.h"
@@ -103,6 +105,13 @@ public:
                 m_delays.append(Clock::instance().nowMs() + waitMs);
             });
     }
+    // Runs `step` once, when the answer to the next mutate request that carries `id` has come and
+    // before it is taken: an edit the user makes while that change is out.
+    void whenAnswered(const QString &id, std::function<QCoro::Task<void>()> step)
+    {
+        m_answeredId = id;
+        m_answered = std::move(step);
+    }
     // Requests out and not waiting for a retry's delay.
     int onWire()
     {
@@ -120,11 +129,20 @@ protected:
             int *count;
             ~Out() { --*count; }
         } out { &m_exchanges };
+        const bool carries = m_answered && sent.path.endsWith(QStringLiteral("/sync/v2/mutate"))
+            && QJsonDocument(sent.json.toObject()).toJson().contains(m_answeredId.toUtf8());
         QCoro::Task<RawReply> answering = DioManager::exchange(std::move(sent));
-        co_return co_await answering;
+        RawReply reply = co_await answering;
+        if (carries && m_answered) {
+            const std::function<QCoro::Task<void>()> step = std::exchange(m_answered, {});
+            co_await step();
+        }
+        co_return reply;
     }
 
 private:
+    QString m_answeredId;
+    std::function<QCoro::Task<void>()> m_answered;
     int m_exchanges = 0;
     QList<qint64> m_delays;
 };
@@ -191,6 +209,11 @@ public:
     QJsonObject call(const QString &path, const QJsonObject &args)
     {
         return test::drive(controlCall(&m_network, QUrl(m_base + path), args));
+    }
+    // The same from a coroutine of the device's own, which must not wait in a loop of its own.
+    QCoro::Task<QJsonObject> callAsync(const QString &path, const QJsonObject &args)
+    {
+        return controlCall(&m_network, QUrl(m_base + path), args);
     }
 
 private:
@@ -318,7 +341,10 @@ private:
     // back here).
     static QCoro::Task<std::optional<SyncDialogAnswer>> answerQuestion(
         Device *self, SyncDialogRequest request);
-    static SyncDialogAnswer reply(Device *self, const SyncDialogRequest &request);
+    // `mutationId`: the mutation the question is about (empty for a notice, or when not found).
+    static SyncDialogAnswer reply(Device *self, const SyncDialogRequest &request, const QString &mutationId);
+    // The mutation a question of the upload is about (see mutationAskedAbout); empty when unknown.
+    static QCoro::Task<QString> mutationAskedAbout(Device *self, SyncDialogRequest request, QString named);
     // Whether the user closes the first question about the refused change of `key` without a
     // button: one in three such records, by the seed.
     bool closesFirstQuestion(const QString &key) const;
@@ -330,6 +356,12 @@ private:
     // with its copy (the trashed task) and the user gives the change up; then the other device
     // restores the task, which the schedule's last sync brings.
     void endWithTrashedCopyGivenUp();
+    // A task in a list the user shares, on the server, moved to a list of the user's own (a move the
+    // server refuses: another shared tree) and retitled while that move is out; the network goes
+    // as the answer is taken. The refused move must be put back then, and told once: the retitle's
+    // change sends the whole task, and would carry the move again.
+    void endWithMoveRefusedWhileEdited();
+    static QCoro::Task<void> retitleWhileOut(Device *self, QString todoId);
     // The device's rows as an application from before revisions kept them (in step, revision 0,
     // no download cursors); offline, the user renames a list with tasks and retitles a task with
     // a link and a mark (both refused without the server's copy, and given up), moves a task to
@@ -362,6 +394,9 @@ private:
     qint64 runAccesses = 0;
     qint64 killAt = 0;
     bool inUpload = false;
+    // The device reads the store for its own notes while a run waits for the user: no access of
+    // the run's.
+    bool notingAnswer = false;
     // Upload runs started, and whether one sync's runs went on without end (each asking for the
     // next): a livelock is reported as a failing seed rather than left to hang the harness.
     qint64 runsStarted = 0;
@@ -389,12 +424,18 @@ private:
     QSet<QString> givenUpCreations;
     // Records whose refused change the user gives up whenever asked (the last part's).
     QSet<QString> givesUp;
-    // Records about whose refusal a question was closed without a button, and those of them not
-    // answered with one since (-> the number of edits recorded then).
+    // Records about whose refusal a question was closed without a button; the mutations so asked
+    // about and not answered with a button since (-> the number of edits recorded then); the
+    // mutations whose refused change the user gave up.
     QSet<QString> closedOnce;
     QHash<QString, qint64> closedUnanswered;
+    QSet<QString> givenUpMutations;
     // Questions about a refused assignment so far.
     int assignmentQuestions = 0;
+    // Every question and notice of the upload, in order.
+    QList<SyncDialogRequest> asked;
+    // What a part of the schedule found wrong as it went, reported with the final check.
+    QList<Divergence> partFaults;
     // What the server holds under a record whose change is given up in the last part.
     QList<HeldUnder> heldUnder;
     // Records held here in step without a revision (rows from before revisions).
@@ -548,7 +589,7 @@ void Device::setUp()
         loadEdits();
     }
     Database::setAccessHookForTests([this] {
-        if (!inUpload) {
+        if (!inUpload || notingAnswer) {
             return;
         }
         ++uploadAccesses;
@@ -762,7 +803,7 @@ void Device::sweepDatabaseFaults()
     for (qint64 failAt = 1; failAt < 2000; ++failAt) {
         bool fired = false;
         Database::setAccessHookForTests([&] {
-            if (inUpload && ++runAccesses == failAt) {
+            if (inUpload && !notingAnswer && ++runAccesses == failAt) {
                 fired = true;
                 throw DbError(10, QStringLiteral("injected failure of access %1").arg(failAt));
             }
@@ -869,12 +910,14 @@ int Device::compare()
     }
     excuses.givenUpCreations = givenUpCreations;
     excuses.closedUnanswered = closedUnanswered;
+    excuses.givenUpMutations = givenUpMutations;
     found += lostEdits(edits, deviceIdOf(o), bothLogs, everything, local, excuses);
     found += refusalsUnsettled(refusalAnswers, edits, deviceIdOf(o), bothLogs, everything, local, excuses);
     if (!o.serve) {
         found += conflictsWithoutAWriter(conflictsAsked, deviceIdOf(o), serverLog, withoutRevision);
     }
     found += heldUnderChanged(heldUnder, everything);
+    found += partFaults;
     if (found.isEmpty()) {
         return 0;
     }
@@ -934,9 +977,57 @@ QCoro::Task<std::optional<SyncConflictResolveAction>> Device::answerConflict(
     co_return keepLocal ? SyncConflictResolveAction::keepLocal : SyncConflictResolveAction::keepServer;
 }
 
+namespace {
+// The record ("entity\nid") a refusal of no special meaning names in its message, or empty.
+QString recordNamedIn(const QString &content)
+{
+    static const QRegularExpression named(QStringLiteral("（(category|todo|tag) ([^）]+)）"));
+    const QRegularExpressionMatch m = named.match(content);
+    return m.hasMatch() ? editKey(m.captured(1), m.captured(2)) : QString();
+}
+} // namespace
+
 QCoro::Task<std::optional<SyncDialogAnswer>> Device::answerQuestion(Device *self, SyncDialogRequest request)
 {
-    co_return reply(self, request);
+    self->asked.append(request);
+    // A question (it has a cancel button) that keeps or gives up a refused change; a refused
+    // assignment is asked about in its own way.
+    QString mutationId;
+    if (!request.cancelText.isEmpty() && request.okText != QStringLiteral("取消指派")) {
+        QCoro::Task<QString> finding = mutationAskedAbout(self, request, recordNamedIn(request.content));
+        mutationId = co_await finding;
+    }
+    co_return reply(self, request, mutationId);
+}
+
+QCoro::Task<QString> Device::mutationAskedAbout(Device *self, SyncDialogRequest request, QString named)
+{
+    QCoro::Task<QJsonObject> asking
+        = self->control.callAsync(QStringLiteral("/__test/sync/applied"), { { "userId", self->o.userId } });
+    const QJsonObject log = co_await asking;
+    self->notingAnswer = true;
+    struct Done
+    {
+        Device *self;
+        ~Done() { self->notingAnswer = false; }
+    } done { self };
+    const std::shared_ptr<Database> db = co_await DBHelper::getDB();
+    QList<FieldValue> args { self->o.userId };
+    QCoro::Task<ResultSet> reading = db->rawQuery(
+        QStringLiteral(
+            "SELECT mutationId FROM SyncV2PendingMutation WHERE userId = ? AND state = 'inflight'"),
+        args);
+    const ResultSet rows = co_await reading;
+    QSet<QString> inFlight;
+    for (int i = 0; i < rows.rowCount(); ++i) {
+        inFlight.insert(rows.at(i, 0).text());
+    }
+    const QString found = syncharness::mutationAskedAbout(log.value(QStringLiteral("refused")).toArray(),
+        deviceIdOf(self->o), inFlight, request.content, named);
+    if (found.isEmpty()) {
+        self->say(QStringLiteral("no refusal in flight here fits the question %1").arg(request.content));
+    }
+    co_return found;
 }
 
 bool Device::closesFirstQuestion(const QString &key) const
@@ -944,7 +1035,7 @@ bool Device::closesFirstQuestion(const QString &key) const
     return qHash(key, size_t(o.seed)) % 3 == 0;
 }
 
-SyncDialogAnswer Device::reply(Device *self, const SyncDialogRequest &request)
+SyncDialogAnswer Device::reply(Device *self, const SyncDialogRequest &request, const QString &mutationId)
 {
     // A question has a cancel button; a notice only its confirm button.
     const bool question = !request.cancelText.isEmpty();
@@ -953,33 +1044,35 @@ SyncDialogAnswer Device::reply(Device *self, const SyncDialogRequest &request)
     // filled), given up the second time; an edit is given up, or (one in four) retried. The first
     // question about some records is closed without a button, which gives nothing up: it comes
     // again at a later run.
-    static const QRegularExpression named(QStringLiteral("（(category|todo|tag) ([^）]+)）"));
-    if (const QRegularExpressionMatch m = named.match(request.content); question && m.hasMatch()) {
-        const QString key = editKey(m.captured(1), m.captured(2));
+    // Each answer is noted by the mutation it is about: another change of the record is settled by
+    // its own answer.
+    if (const QString key = recordNamedIn(request.content); question && !key.isEmpty()) {
+        const QString id = key.section(QLatin1Char('\n'), 1);
         if (!self->givesUp.contains(key) && !self->closedOnce.contains(key)
             && self->closesFirstQuestion(key)) {
             self->closedOnce.insert(key);
-            self->closedUnanswered.insert(key, self->editSeq);
+            if (!mutationId.isEmpty()) {
+                self->closedUnanswered.insert(mutationId, self->editSeq);
+            }
             self->retried = true;
-            self->say(QStringLiteral("asked: %1 %2 -> closed without a button")
-                          .arg(request.title, request.content));
+            self->say(QStringLiteral("asked about %3: %1 %2 -> closed without a button")
+                          .arg(request.title, request.content, mutationId));
             return SyncDialogAnswer::Closed;
         }
-        self->closedUnanswered.remove(key);
+        self->closedUnanswered.remove(mutationId);
         bool retry = false;
         if (request.content.contains(QStringLiteral("新建")) && !self->givesUp.contains(key)) {
             retry = !self->creationsRefused.contains(key);
             self->creationsRefused.insert(key);
             if (retry) {
-                self->fillAfterRetry.append(m.captured(2));
+                self->fillAfterRetry.append(id);
             } else {
                 self->givenUpCreations.insert(key);
                 // In some schedules the user adds a task to the list as 放弃 is pressed.
-                if (m.captured(1) == QLatin1String("category")
+                if (key.section(QLatin1Char('\n'), 0, 0) == QLatin1String("category")
                     && (qChecksum(key.toUtf8()) + self->o.seed) % 2 == 0) {
-                    self->say(QStringLiteral("a task is added to %1 as its creation is given up")
-                                  .arg(m.captured(2)));
-                    addWhileGivingUp(self, m.captured(2));
+                    self->say(QStringLiteral("a task is added to %1 as its creation is given up").arg(id));
+                    addWhileGivingUp(self, id);
                 }
             }
         } else {
@@ -989,9 +1082,13 @@ SyncDialogAnswer Device::reply(Device *self, const SyncDialogRequest &request)
                 self->givenUpComingBack.insert(key);
             }
         }
+        if (!retry && !mutationId.isEmpty()) {
+            self->givenUpMutations.insert(mutationId);
+        }
         self->retried = self->retried || retry;
-        self->say(QStringLiteral("asked: %1 %2 -> %3")
-                      .arg(request.title, request.content, retry ? request.okText : request.cancelText));
+        self->say(QStringLiteral("asked about %4: %1 %2 -> %3")
+                      .arg(request.title, request.content, retry ? request.okText : request.cancelText,
+                          mutationId));
         return retry ? SyncDialogAnswer::Confirmed : SyncDialogAnswer::Cancelled;
     }
     // A refused assignment is withdrawn; some questions about one are closed first (the
@@ -1006,10 +1103,14 @@ SyncDialogAnswer Device::reply(Device *self, const SyncDialogRequest &request)
     static const QRegularExpression noParent(
         QStringLiteral("^(categoryIndexId|parentIndexId|todoIndexId|tagIndexId) \\S+ 不存在$"));
     const bool retry = question && noParent.match(request.content).hasMatch();
+    if (question && !retry && !withdrawAssignment && !mutationId.isEmpty()) {
+        self->givenUpMutations.insert(mutationId);
+    }
     self->retried = self->retried || retry;
-    self->say(QStringLiteral("asked: %1 %2 %3 -> %4")
+    self->say(QStringLiteral("asked%5: %1 %2 %3 -> %4")
                   .arg(request.title, request.content, request.subContent,
-                      retry || !question || withdrawAssignment ? request.okText : request.cancelText));
+                      retry || !question || withdrawAssignment ? request.okText : request.cancelText,
+                      mutationId.isEmpty() ? QString() : QStringLiteral(" about ") + mutationId));
     return retry || !question || withdrawAssignment ? SyncDialogAnswer::Confirmed
                                                     : SyncDialogAnswer::Cancelled;
 }
@@ -1299,6 +1400,73 @@ void Device::endWithTrashedCopyGivenUp()
                     { "version", trashed.value("version").toInteger() + 1 } } } });
 }
 
+void Device::endWithMoveRefusedWhileEdited()
+{
+    control.call(QStringLiteral("/__test/sync/clear"), { { "deviceId", deviceIdOf(o) } });
+    say(QStringLiteral("last part: a task retitled while its move to another shared list is out"));
+    const QString shared = pump(script.list());
+    const QString own = pump(script.list());
+    const QString task = pump(script.taskIn(shared));
+    pump(recordEdits(this, true));
+    sync();
+    for (const auto &[entity, id] :
+        { std::pair { "category", shared }, std::pair { "category", own }, std::pair { "todo", task } }) {
+        if (serverRecord(QLatin1String(entity), id).isEmpty()) {
+            say(QStringLiteral("%1 %2 did not reach the server: the part ends here")
+                    .arg(QLatin1String(entity), id));
+            return;
+        }
+    }
+    control.call(QStringLiteral("/__test/category"),
+        { { "categoryId", shared }, { "ownerId", o.userId },
+            { "inviteCode", shared + QStringLiteral("-code") },
+            { "members", QJsonObject { { QString::number(o.userId), "owner" } } } });
+    pump(script.moveTask(task, own));
+    pump(recordEdits(this, true));
+    const qsizetype askedBefore = asked.size();
+    dio.whenAnswered(task, [this, task] { return retitleWhileOut(this, task); });
+    sync();
+    const QString there
+        = serverRecord(QStringLiteral("todo"), task).value(QStringLiteral("categoryIndexId")).toString();
+    const std::shared_ptr<Database> db = test::drive(DBHelper::getDB());
+    const ResultSet rows = test::drive(
+        db->rawQuery(QStringLiteral("SELECT categoryIndexId FROM Todo WHERE userId = ? AND todoIndexId = ?"),
+            { o.userId, task }));
+    const QString here = rows.isEmpty() ? QString() : rows.at(0, 0).text();
+    int told = 0;
+    int toldRestored = 0;
+    for (const SyncDialogRequest &r : asked.mid(askedBefore)) {
+        if (r.title == QStringLiteral("无法同步移动")) {
+            ++told;
+            toldRestored += r.subContent.contains(QStringLiteral("已为你恢复到原清单")) ? 1 : 0;
+        }
+    }
+    say(QStringLiteral("the move answered: the task is in '%1' here, in '%2' on the server, told %3 time(s)")
+            .arg(here, there)
+            .arg(told));
+    if (there == shared && (here != shared || told != 1 || toldRestored != 1)) {
+        partFaults.append({ QStringLiteral("todo"), task,
+            QStringLiteral(
+                "its move to another shared list, refused while a retitle was made, was not put back "
+                "when the refusal came (the task in '%1' here, '%2' on the server; told %3 time(s), "
+                "%4 of them as restored)")
+                .arg(here, there)
+                .arg(told)
+                .arg(toldRestored) });
+    }
+    network.connected = true;
+    SyncV2All::startPushTask();
+    sync();
+}
+
+QCoro::Task<void> Device::retitleWhileOut(Device *self, QString todoId)
+{
+    co_await self->script.retitleTask(todoId);
+    co_await recordEdits(self, true);
+    // The network goes as the answer is taken: nothing more is sent before the part looks.
+    self->network.connected = false;
+}
+
 void Device::endWithRowsFromBeforeRevisions()
 {
     control.call(QStringLiteral("/__test/sync/clear"), { { "deviceId", deviceIdOf(o) } });
@@ -1441,6 +1609,8 @@ int Device::run()
                 endWithTrashedCopyGivenUp();
             } else if ((o.seed / 8) % 4 == 1) {
                 endWithRowsFromBeforeRevisions();
+            } else if ((o.seed / 8) % 4 == 2) {
+                endWithMoveRefusedWhileEdited();
             }
         }
     }
@@ -1477,8 +1647,12 @@ int main(int argc, char **argv)
         { "serve", "take the steps from stdin, one a line, and answer each with a JSON line" },
         { "name", "the device's name among the user's devices", "name" },
         { "token", "the user's session token", "token" },
-        { "peer-user", "the other user of a shared category", "id" } });
+        { "peer-user", "the other user of a shared category", "id" },
+        { "check-rules", "judge the harness's own stories by its rules, and nothing else" } });
     parser.process(app);
+    if (parser.isSet("check-rules")) {
+        return checkRules();
+    }
     DeviceOptions options;
     options.server = parser.value("server");
     options.seed = parser.value("seed").toULongLong();

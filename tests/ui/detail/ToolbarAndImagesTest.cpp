@@ -16,6 +16,7 @@
 #include "ui/detail/RichTextEdit.h"
 #include "ui/detail/SubTaskSection.h"
 #include "ui/detail/TaskDetailPage.h"
+#include "ui/toolkit/NetworkImageView.h"
 #include "ui/toolkit/PageUtil.h"
 #include "ui/toolkit/ToolkitTheme.h"
 
@@ -26,6 +27,8 @@
 #include <QCoroSignal>
 #include <QCoroTimer>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextList>
 
@@ -434,6 +437,104 @@ TEST_F(DetailFixture, GalleryRingShowsTheBytesReceived)
     held->gate.start(0);
     EXPECT_TRUE(QTest::qWaitFor([view] { return !view->isLoading(); }, 10000));
     delete gallery;
+    ImageUtil::setFetcher(nullptr);
+}
+
+// The strip's tiles, through the image fetcher: a fetch held open shows the progress ring, a
+// failed one the error mark, a finished one the picture (and a held one its picture once it
+// comes). The tiles are 64 × 64 in a strip 64 high with 8 of space above; a strip wider than the
+// page moves sideways with the wheel.
+TEST_F(DetailFixture, ImageTilesShowLoadingFailureAndPicture)
+{
+    struct Fetcher : ImageFetcher
+    {
+        QTimer gate;
+        QCoro::Task<std::optional<QByteArray>> fetch(QUrl url) override
+        {
+            if (url.path().endsWith(QStringLiteral("held.png"))) {
+                gate.setSingleShot(true);
+                co_await qCoro(&gate, &QTimer::timeout);
+            }
+            if (url.path().endsWith(QStringLiteral("bad.png"))) {
+                co_return std::nullopt;
+            }
+            co_return pictureBytes(Qt::red, QSize(64, 64));
+        }
+    };
+    auto fetcher = std::make_shared<Fetcher>();
+    ImageUtil::setFetcher(fetcher);
+    auto *strip = show(new DetailImageStrip([] {}));
+    TodoWithCategory item;
+    item.todo.todoIndexId = QStringLiteral("s1");
+    item.todo.subImages = QStringLiteral(
+        R"(["https://img.example.com/held.png","https://img.example.com/bad.png","https://img.example.com/ok.png"])");
+    strip->setItem(item);
+    settle();
+    EXPECT_EQ(strip->sizeHint().height(), 72);
+    EXPECT_EQ(strip->findChild<QScrollArea *>()->height(), 64);
+
+    const auto image = [strip](int i) {
+        auto *tile = strip->findChild<QWidget *>(QStringLiteral("image_tile_%1").arg(i));
+        EXPECT_NE(tile, nullptr);
+        EXPECT_EQ(tile ? tile->size() : QSize(), QSize(64, 64));
+        return tile ? tile->findChild<NetworkImageView *>() : nullptr;
+    };
+    const auto ringShown = [](NetworkImageView *view) {
+        auto *ring = view->findChild<QWidget *>(QStringLiteral("imageLoading"));
+        return ring && ring->isVisible();
+    };
+    // Pixels of the middle of a tile in the colour of error marks.
+    const auto errorInk = [](NetworkImageView *view) {
+        const QImage shot = view->grab().toImage();
+        const QColor ink = ToolkitTheme::color(ToolkitTheme::data().paint.errorText);
+        int count = 0;
+        for (int y = 20; y < 44; ++y) {
+            for (int x = 20; x < 44; ++x) {
+                const QColor c = shot.pixelColor(x, y);
+                count += std::abs(c.red() - ink.red()) + std::abs(c.green() - ink.green())
+                        + std::abs(c.blue() - ink.blue()) < 40
+                    && c.alpha() > 200;
+            }
+        }
+        return count;
+    };
+    NetworkImageView *held = image(0);
+    NetworkImageView *bad = image(1);
+    NetworkImageView *ok = image(2);
+    ASSERT_TRUE(held && bad && ok);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bad->failed() && ok->hasImage(); }, 10000));
+
+    EXPECT_TRUE(held->isLoading());
+    EXPECT_TRUE(ringShown(held));
+    EXPECT_EQ(errorInk(held), 0);
+
+    EXPECT_FALSE(ringShown(bad));
+    EXPECT_GT(errorInk(bad), 20) << "the error mark";
+
+    EXPECT_FALSE(ringShown(ok));
+    EXPECT_EQ(ok->grab().toImage().pixelColor(32, 32), QColor(Qt::red));
+
+    fetcher->gate.start(0);
+    ASSERT_TRUE(QTest::qWaitFor([held] { return held->hasImage(); }, 10000));
+    EXPECT_FALSE(ringShown(held));
+    EXPECT_EQ(held->grab().toImage().pixelColor(32, 32), QColor(Qt::red));
+
+    // Twelve tiles in a strip 400 wide: the wheel moves it sideways.
+    QStringList many;
+    for (int i = 0; i < 12; ++i) {
+        many << QStringLiteral("\"https://img.example.com/%1.png\"").arg(i);
+    }
+    item.todo.subImages = QLatin1Char('[') + many.join(QLatin1Char(',')) + QLatin1Char(']');
+    strip->setItem(item);
+    strip->resize(400, strip->sizeHint().height());
+    settle();
+    auto *scroll = strip->findChild<QScrollArea *>();
+    QWidget *viewport = scroll->viewport();
+    const QPointF at(100, 30);
+    QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+        Qt::NoScrollPhase, false);
+    QApplication::sendEvent(viewport, &wheel);
+    EXPECT_GT(scroll->horizontalScrollBar()->value(), 0);
     ImageUtil::setFetcher(nullptr);
 }
 

@@ -6,11 +6,14 @@
 #include "ui/entry/TimeSettingWidget.h"
 #include "ui/toolkit/BottomSheetUtil.h"
 #include "ui/toolkit/DateRangePicker.h"
+#include "ui/toolkit/FitScrollArea.h"
 #include "ui/toolkit/MonthCalendarWidget.h"
 #include "ui/toolkit/SmallIconButton.h"
+#include "ui/toolkit/ToolkitTheme.h"
 
 #include <QAbstractScrollArea>
 #include <QLabel>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QWheelEvent>
 
@@ -168,6 +171,47 @@ TEST_F(TimeSettingWidgetTest, SheetKeepsItsHeaderAndScrollsToItsRowsInTheSmalles
     EXPECT_TRUE(seen(repeat)) << "the wheel never brought the repeat row into view";
     EXPECT_TRUE(seen(confirm) && seen(close)) << "the ×/✓ row scrolled away with the days";
     EXPECT_EQ(calendar->picker()->controller()->displayDate(), month) << "the wheel turned the month";
+}
+
+// In a window too low for the whole sheet its body scrolls, and nothing below the fold peeks out:
+// where "清除" reaches into view the sheet shows its surface alone, and scrolled to the end it
+// shows whole.
+TEST_F(TimeSettingWidgetTest, NothingPeeksOutBelowTheFold)
+{
+    openWindow(1280, 800);
+    BottomSheetUtil::showSelectTaskDateTime(window, [](const Todo &) {}, existingTask());
+    settle();
+    ASSERT_NE(sheet(), nullptr);
+    QWidget *panel = top()->panel();
+    panel->setGeometry(top()->placedGeometry());
+    settle();
+    auto *clear = find<QWidget>("timeSettingClear");
+    ASSERT_NE(clear, nullptr);
+    FitScrollArea *area = nullptr;
+    for (QWidget *w = clear; w && !area; w = w->parentWidget()) {
+        area = dynamic_cast<FitScrollArea *>(w);
+    }
+    ASSERT_NE(area, nullptr);
+    const QRect view(area->viewport()->mapTo(panel, QPoint(0, 0)), area->viewport()->size());
+    const auto button = [&] { return QRect(clear->mapTo(panel, QPoint(0, 0)), clear->size()); };
+    ASSERT_FALSE(view.contains(button())) << "the sheet fits: the window is not low enough";
+    const QRect peek = view.intersected(button());
+    const QImage seen = panel->grab(peek).toImage().convertToFormat(QImage::Format_RGB32);
+    const QColor surface = ToolkitTheme::color(ToolkitTheme::scheme().surface);
+    int inked = 0;
+    for (int y = 0; y < seen.height(); ++y) {
+        for (int x = 0; x < seen.width(); ++x) {
+            const QColor c = seen.pixelColor(x, y);
+            inked += std::abs(c.red() - surface.red()) > 8 || std::abs(c.green() - surface.green()) > 8
+                || std::abs(c.blue() - surface.blue()) > 8;
+        }
+    }
+    EXPECT_EQ(inked, 0) << "of " << peek.height() << " rows of the button in view";
+
+    area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+    settle();
+    EXPECT_TRUE(view.contains(button()));
+    EXPECT_FALSE(area->edgeFade()->isVisible());
 }
 
 // Both openers show the sheet as the sheets are shown (420 wide on a wide window, across the

@@ -3,6 +3,7 @@
 #include "CountingPlayer.h"
 
 #include "common/Drive.h"
+#include "common/RowCorners.h"
 #include "common/TestEnvironment.h"
 #include "core/categories/CurrentCategoryIndexIdNotifier.h"
 #include "core/categories/CurrentShowWhatNotifier.h"
@@ -12,6 +13,7 @@
 #include "core/db/CategoryDao.h"
 #include "core/db/CoreDataDao.h"
 #include "core/shell/PageIndex.h"
+#include "core/shell/ThemeInfo.h"
 #include "core/db/DBHelper.h"
 #include "core/detail/CurrentTodoIndexIdProvider.h"
 #include "core/entry/InputModeNotifier.h"
@@ -289,6 +291,63 @@ TEST_F(ListViewsTest, QuadrantsListAndPreset)
     page.handleAddTask();
     EXPECT_EQ(entry.value().importantLevel, 1);
     EXPECT_EQ(entry.value().dateDay, 9);
+}
+
+// The quadrant page's rows stand square at every corner, its last row too, in both modes; the
+// task list's last row of a day rounds the card's bottom corners.
+TEST_F(ListViewsTest, QuadrantPageRowsAreSquare)
+{
+    for (const char *id : { "A", "B" }) {
+        Todo t = task(QString::fromLatin1(id), 0, QDate(2025, 3, 9));
+        t.importantLevel = 1;
+        put(t);
+    }
+    const struct
+    {
+        const char *name;
+        std::function<QWidget *()> make;
+        QStringList lastRowCorners;
+    } views[] = {
+        { "quadrant page", [] { return new QuadrantPage(1, QStringLiteral("重要且紧急"), QStringLiteral("立刻去做")); },
+            {} },
+        { "task list", [] { return new TaskListWidget; }, { "bottom-right", "bottom-left" } },
+    };
+    for (const bool dark : { false, true }) {
+        ToolkitTheme::setDataForTests(ThemeInfoNotifier::buildThemeData(ThemeInfo { dark ? 2 : 1, 0 }, dark));
+        for (const auto &v : views) {
+            SCOPED_TRACE(testing::Message() << v.name << (dark ? " dark" : " light"));
+            delete content;
+            show(v.make())->show();
+            ProxyDropableReorderableListView *list = nullptr;
+            ASSERT_TRUE(processEventsUntil([&] {
+                for (auto *shown : content->findChildren<ProxyDropableReorderableListView *>()) {
+                    list = shown->isVisible() ? shown : list;
+                }
+                return list != nullptr;
+            }));
+            QAbstractItemModel *model = list->rowsView()->model();
+            const auto taskRows = [&] {
+                QList<int> rows;
+                for (int r = 0; r < model->rowCount(); ++r) {
+                    if (!TaskItemDelegate::isTitleRow(model->index(r, 0))) {
+                        rows.append(r);
+                    }
+                }
+                return rows;
+            };
+            ASSERT_TRUE(processEventsUntil([&] { return taskRows().size() == 2; }));
+            QApplication::processEvents();
+            const QImage picture = window.grab().toImage();
+            for (const int r : taskRows()) {
+                const QRect rect = list->rowsView()->visualRect(model->index(r, 0));
+                const QRect shown(list->rowsView()->viewport()->mapTo(&window, rect.topLeft()), rect.size());
+                const QStringList expected = r == taskRows().last() ? v.lastRowCorners : QStringList {};
+                EXPECT_EQ(roundedCorners(picture, shown).join(u' ').toStdString(), expected.join(u' ').toStdString())
+                    << "rounded corners of row " << r;
+            }
+        }
+    }
+    ToolkitTheme::setDataForTests(std::nullopt);
 }
 
 // On a compact window the quadrants are pages as wide as the view, from the first layout and

@@ -4,16 +4,25 @@
 #include "core/entry/InputModeNotifier.h"
 #include "core/lists/ListState.h"
 #include "ui/lists/SidePage.h"
+#include "ui/lists/MemoNoteRowDelegate.h"
 #include "ui/lists/SidePageDelegate.h"
 #include "ui/lists/SidePageModel.h"
 #include "ui/lists/TaskItemDelegate.h"
+#include "ui/shell/IconUtil.h"
+#include "ui/toolkit/ToolkitTheme.h"
 #include "ui/toolkit/EmptyWidget.h"
 #include "ui/toolkit/MyToggleSwitch.h"
 #include "ui/toolkit/PageUtil.h"
 #include "ui/toolkit/ProxyDropableReorderableListView.h"
 
 #include <QDir>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QListView>
+#include <QMap>
+#include <QMenu>
+#include <QPaintEngine>
+#include <QPainter>
 #include <QStackedWidget>
 
 using namespace tarnwick;
@@ -27,6 +36,111 @@ qint64 msAt(int daysBack)
 {
     return kNow.addDays(-daysBack).toMSecsSinceEpoch();
 }
+
+// A paint device that keeps what is drawn on it: each run of text with its baseline, and each
+// pixmap with where it went.
+class RecordingDevice : public QPaintDevice
+{
+public:
+    struct Text
+    {
+        QString text;
+        QPointF at;
+    };
+    struct Picture
+    {
+        QImage image;
+        QRectF at;
+    };
+
+    explicit RecordingDevice(QSize size)
+        : m_size(size)
+    {
+    }
+    QPaintEngine *paintEngine() const override { return &m_engine; }
+    const QList<Text> &texts() const { return m_engine.texts; }
+    const QList<RecordingDevice::Picture> &pictures() const { return m_engine.pictures; }
+    // The runs of text gathered into lines by their baselines, top to bottom.
+    QStringList lines() const
+    {
+        QMap<int, QString> byBaseline;
+        for (const Text &t : texts()) {
+            byBaseline[qRound(t.at.y())] += t.text;
+        }
+        return byBaseline.values();
+    }
+    QString allText() const
+    {
+        QString all;
+        for (const Text &t : texts()) {
+            all += t.text;
+        }
+        return all;
+    }
+
+protected:
+    int metric(PaintDeviceMetric m) const override
+    {
+        switch (m) {
+        case PdmWidth:
+            return m_size.width();
+        case PdmHeight:
+            return m_size.height();
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY:
+            return 96;
+        case PdmDepth:
+            return 32;
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return int(devicePixelRatioFScale());
+        default:
+            return QPaintDevice::metric(m);
+        }
+    }
+
+private:
+    class Engine : public QPaintEngine
+    {
+    public:
+        Engine()
+            : QPaintEngine(QPaintEngine::AllFeatures)
+        {
+        }
+        bool begin(QPaintDevice *) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState &state) override
+        {
+            if (state.state() & QPaintEngine::DirtyTransform) {
+                m_transform = state.transform();
+            }
+        }
+        void drawPixmap(const QRectF &r, const QPixmap &pm, const QRectF &) override
+        {
+            pictures.append(RecordingDevice::Picture { pm.toImage(), m_transform.mapRect(r) });
+        }
+        void drawTextItem(const QPointF &p, const QTextItem &item) override
+        {
+            texts.append(RecordingDevice::Text { item.text(), m_transform.map(p) });
+        }
+        void drawPath(const QPainterPath &) override { }
+        void drawPolygon(const QPointF *, int, PolygonDrawMode) override { }
+        void drawPolygon(const QPoint *, int, PolygonDrawMode) override { }
+        Type type() const override { return QPaintEngine::User; }
+
+        QList<RecordingDevice::Text> texts;
+        QList<RecordingDevice::Picture> pictures;
+
+    private:
+        QTransform m_transform;
+    };
+
+    QSize m_size;
+    mutable Engine m_engine;
+};
 
 class SidePageTest : public ListsFixture
 {
@@ -65,7 +179,7 @@ protected:
             }
             const QModelIndex index = page->model()->index(r);
             const QRect rect = view->visualRect(index);
-            const TaskItemDelegate &tasks = page->delegate()->taskDelegate();
+            const TaskItemDelegate &tasks = *page->delegate()->taskDelegate();
             const QPoint at = onBox ? TaskRowPainter::boxRect(rect, tasks.options(), tasks.stateOf(index)).center()
                                     : QPoint(rect.center().x() + 40, rect.center().y());
             QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
@@ -91,6 +205,110 @@ protected:
 };
 
 } // namespace
+
+// Memo and note rows are the memo and note lists' rows. A trashed memo without a title shows its
+// creation line and its text, with no stand-in title and no category; an archived pinned note its
+// creation line with the pin mark, its title, three lines of its text and its category chip. Each
+// is its day's last row, closing the day's card with rounded bottom corners; the archived note's
+// right click offers its menu.
+TEST_F(SidePageTest, MemoAndNoteRowsAreTheListsRows)
+{
+    putTodo({ .todoIndexId = QStringLiteral("memo"),
+        .generateTime = msAt(3),
+        .content = QStringLiteral("买牛奶\n记得带伞"),
+        .syncState = -1,
+        .type = 2,
+        .deleteTime = msAt(1) });
+    QString longText;
+    for (int i = 0; i < 30; ++i) {
+        longText += QStringLiteral("第%1段读书笔记的正文，").arg(i);
+    }
+    putTodo({ .todoIndexId = QStringLiteral("note"),
+        .generateTime = msAt(2),
+        .title = QStringLiteral("读书笔记"),
+        .content = QStringLiteral(R"([{"insert":"%1\n"}])").arg(longText),
+        .type = 3,
+        .top = 1,
+        .archived = 1,
+        .archivedTime = msAt(0) });
+    window->resize(1280, 800);
+    settle();
+
+    // What the row of `id` on `page` paints.
+    const auto paintRow = [](SidePage *page, const QString &id, const TodoWithCategory **item) {
+        QListView *view = page->list()->rowsView();
+        for (int r = 0; r < page->model()->rowCount(); ++r) {
+            const TodoWithCategory *shown = page->model()->itemAt(r);
+            if (!shown || shown->todo.todoIndexId != id) {
+                continue;
+            }
+            *item = shown;
+            QStyleOptionViewItem option;
+            option.initFrom(view->viewport());
+            option.widget = view;
+            option.rect = QRect(QPoint(0, 0), view->visualRect(page->model()->index(r)).size());
+            auto device = std::make_unique<RecordingDevice>(option.rect.size());
+            QPainter painter(device.get());
+            page->delegate()->paint(&painter, option, page->model()->index(r));
+            painter.end();
+            EXPECT_TRUE(page->model()->isLastOfSection(r));
+            return device;
+        }
+        ADD_FAILURE() << "no row " << id.toStdString();
+        return std::unique_ptr<RecordingDevice>();
+    };
+
+    globalProviderContainer().read(listTabIndexProvider).setTabIndex(1);
+    SidePage *page = open(SidePageKind::deleted);
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownIds(page) == QStringList { QStringLiteral("memo") }; }, 3000));
+    const TodoWithCategory *memo = nullptr;
+    std::unique_ptr<RecordingDevice> drawn = paintRow(page, QStringLiteral("memo"), &memo);
+    ASSERT_TRUE(drawn && memo);
+    EXPECT_TRUE(MemoNoteRowDelegate::createdLine(*memo).startsWith(QStringLiteral("创建于 · ")));
+    EXPECT_EQ(drawn->lines(), (QStringList { MemoNoteRowDelegate::createdLine(*memo), "买牛奶", "记得带伞" }));
+    pressEscape();
+
+    globalProviderContainer().read(listTabIndexProvider).setTabIndex(2);
+    page = open(SidePageKind::archived);
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownIds(page) == QStringList { QStringLiteral("note") }; }, 3000));
+    const TodoWithCategory *note = nullptr;
+    drawn = paintRow(page, QStringLiteral("note"), &note);
+    ASSERT_TRUE(drawn && note);
+    // The creation line, the title, three lines of the text and the inbox chip.
+    const QStringList lines = drawn->lines();
+    ASSERT_EQ(lines.size(), 6) << lines.join(u'|').toStdString();
+    EXPECT_EQ(lines.at(0), MemoNoteRowDelegate::createdLine(*note));
+    EXPECT_EQ(lines.at(1), QStringLiteral("读书笔记"));
+    EXPECT_TRUE(longText.startsWith(lines.at(2) + lines.at(3) + lines.at(4))) << lines.join(u'|').toStdString();
+    EXPECT_FALSE(lines.at(4).isEmpty());
+    EXPECT_EQ(lines.at(5), QStringLiteral("收集箱"));
+    // The pin mark at the end of the creation line.
+    const QImage pin = IconUtil::pixmap(
+        QStringLiteral("pin"), ToolkitTheme::color(ToolkitTheme::data().extraColors.pin), 14, 1.0)
+                           .toImage();
+    const auto pinAt = std::find_if(drawn->pictures().cbegin(), drawn->pictures().cend(),
+        [&](const RecordingDevice::Picture &p) { return p.image == pin; });
+    ASSERT_NE(pinAt, drawn->pictures().cend()) << "no pin mark";
+    EXPECT_NEAR(pinAt->at.center().y(), drawn->texts().at(0).at.y(), 14);
+    EXPECT_GT(pinAt->at.left(), drawn->texts().at(0).at.x() + 100);
+
+    // Its own menu on a right click.
+    QListView *view = page->list()->rowsView();
+    const QPoint at = view->visualRect(page->model()->index(page->model()->rowCount() - 1)).center();
+    QContextMenuEvent click(QContextMenuEvent::Mouse, at, view->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(view->viewport(), &click);
+    settle();
+    auto *menu = window->findChild<QMenu *>(QStringLiteral("secondaryTapMenu"));
+    ASSERT_NE(menu, nullptr);
+    QStringList entries;
+    for (const QAction *action : menu->actions()) {
+        entries.append(action->text());
+    }
+    EXPECT_EQ(entries, (QStringList { "取消置顶", "移动分类", "删除" }));
+    menu->close();
+}
 
 // Completed tasks are grouped by completion day, newest first and titled by the day; a collapsed
 // day stays collapsed when the page is opened again.
@@ -330,7 +548,7 @@ TEST_F(SidePageTest, TrashRowsUnfoldTheirSubTasks)
         return ids;
     };
     const auto arrowOf = [](SidePage *page, int row) {
-        const TaskItemDelegate &tasks = page->delegate()->taskDelegate();
+        const TaskItemDelegate &tasks = *page->delegate()->taskDelegate();
         const QModelIndex index = page->model()->index(row);
         return TaskRowPainter::expandRect(page->list()->rowsView()->visualRect(index), *page->model()->taskAt(row),
             tasks.options(), tasks.stateOf(index));
@@ -351,7 +569,7 @@ TEST_F(SidePageTest, TrashRowsUnfoldTheirSubTasks)
     ASSERT_TRUE(QTest::qWaitFor([&] { return rowIds(page).size() == 3; }, 3000)) << rowIds(page).join(u',').toStdString();
     EXPECT_TRUE(QTest::qWaitFor([&] { return stored("gone").expanded == 1; }, 3000));
     const QString firstSub = rowIds(page).at(1);
-    const TaskItemDelegate &tasks = page->delegate()->taskDelegate();
+    const TaskItemDelegate &tasks = *page->delegate()->taskDelegate();
     EXPECT_EQ(tasks.stateOf(page->model()->index(2)).level, 1);
     EXPECT_EQ(tasks.stateOf(page->model()->index(1)).subCount, 2);
     EXPECT_TRUE(tasks.options().inDeletedPage);

@@ -271,8 +271,8 @@ TEST_F(SchedulePageTest, ArrowsFollowTheWindowWhileThePageIsHidden)
 // The grid week moves its own week: next and previous by seven days, the title's date picker to
 // the picked day's week and today back to this week, each selecting the week's first day; the
 // calendar's period never follows, so the month view opens on the month it showed, and coming
-// back from a month that shows today opens today's week. The today button shows while another
-// week is shown.
+// back from a month opens the week of the month grid's middle day, today's month or not, with
+// the today button leading to this week. The today button shows while another week is shown.
 TEST_F(SchedulePageTest, GridWeekStepsItsOwnWeek)
 {
     SchedulePage *page = openPage(MyCalendarView::gridWeek);
@@ -312,12 +312,32 @@ TEST_F(SchedulePageTest, GridWeekStepsItsOwnWeek)
     settle();
     EXPECT_EQ(page->titleText(), QStringLiteral("3月（本月）"));
     EXPECT_EQ(running().value().visibleDates.first(), QDate(2025, 2, 23));
-    // Back in the grid week: the week of today, which the month showed.
+    // Back in the grid week: the week of the month grid's middle (its 22nd day, 16 March), not
+    // today's, though the month showed today; today then steps to this week.
+    ASSERT_EQ(running().value().visibleDates.size(), 42);
+    EXPECT_TRUE(running().value().visibleDates.contains(QDate(2025, 3, 9)));
     page->changeView(MyCalendarView::gridWeek);
     page->calendarTransition()->finish();
     settle();
+    EXPECT_EQ(grid->weekStart(), QDate(2025, 3, 16));
+    EXPECT_EQ(running().value().visibleDates, week(QDate(2025, 3, 16)));
+    EXPECT_EQ(page->titleText(), QStringLiteral("3月16-22日"));
+    EXPECT_TRUE(today->isShown());
+    page->goToday();
     EXPECT_EQ(grid->weekStart(), QDate(2025, 3, 9));
-    EXPECT_EQ(running().value().visibleDates, week(QDate(2025, 3, 9)));
+    EXPECT_FALSE(today->isShown());
+
+    // From another month the same: April's grid (30 March to 10 May) opens on 20 April's week.
+    page->changeView(MyCalendarView::month);
+    page->calendarTransition()->finish();
+    settle();
+    page->stepPeriod(true);
+    settle();
+    EXPECT_EQ(page->titleText(), QStringLiteral("4月"));
+    page->changeView(MyCalendarView::gridWeek);
+    page->calendarTransition()->finish();
+    settle();
+    EXPECT_EQ(grid->weekStart(), QDate(2025, 4, 20));
 }
 
 // A week's summary is found by the week's first day: after the week start changes the grid
@@ -429,9 +449,10 @@ TEST_F(SchedulePageTest, GridWeekDaysAndAdding)
         listed += static_cast<int>(grid->eventsOfDay(d).size());
     }
     EXPECT_EQ(listed, 1);
+    // Weeks from Monday: the week of the shown week's middle day (Wednesday 12 March).
     globalProviderContainer().read(scheduleSettingProvider).saveStartFrom(1);
     settle();
-    EXPECT_EQ(grid->weekStart(), QDate(2025, 3, 3));
+    EXPECT_EQ(grid->weekStart(), QDate(2025, 3, 10));
 
     auto &pending = globalProviderContainer().read(inputtingCoreDataProvider);
     Todo preset = task(QString(), 2025, 3, 5, 14);
@@ -819,6 +840,14 @@ TEST_F(SchedulePageTest, TimelineAgendaAndWorkWeek)
     ASSERT_EQ(timeline->items().size(), 1);
     EXPECT_EQ(timeline->items().first().from, 10 * 1440);
     EXPECT_EQ(timeline->items().first().to, 11 * 1440);
+    // A day the wide window cannot bring to its left edge comes there once the window narrows.
+    timeline->scrollToMinute(14 * 1440);
+    EXPECT_LT(timeline->horizontalScrollBar()->value() / timeline->pixelsPerMinute(), 14 * 1440);
+    window->resize(700, 800);
+    settle();
+    EXPECT_NEAR(timeline->horizontalScrollBar()->value() / timeline->pixelsPerMinute(), 14 * 1440, 30);
+    window->resize(1280, 800);
+    settle();
 
     page->changeView(MyCalendarView::schedule);
     settle();
@@ -859,6 +888,7 @@ TEST_F(SchedulePageTest, TimelineAgendaAndWorkWeek)
     EXPECT_LT(timeline->barRect(timeline->items().first()).left(), 0);
     EXPECT_EQ(timeline->shownBarRect(timeline->items().first()).left(), 0);
     EXPECT_GT(timeline->shownBarRect(timeline->items().first()).width(), 100);
+
 }
 
 // An event late on the week's last day lies inside the week timeline, drawn at its shortest
@@ -896,6 +926,54 @@ TEST_F(SchedulePageTest, TimelineWeekShowsTheLastDaysLateEvents)
         }
         EXPECT_EQ(seen, 2);
         delete page;
+    }
+}
+
+// A bar's title too long for it is cut where a line may break, never through a character: with
+// an ellipsis on a large window, at its last whole character below that; what shows fits the
+// bar's room. In the week and month timelines, in a narrow, the smallest, a usual and a wide
+// window.
+TEST_F(SchedulePageTest, TimelineTitlesAreCutAtWholeCharacters)
+{
+    putTodo(task(QStringLiteral("回复客户邮件并附上报价单"), 2025, 3, 11, 10));
+    putTodo(task(QStringLiteral("Review the quarterly report"), 2025, 3, 12, 15));
+    const QFontMetricsF fm(ToolkitTheme::font(ToolkitTheme::data().labelMedium));
+    for (const MyCalendarView view : { MyCalendarView::timelineWeek, MyCalendarView::timelineMonth }) {
+        for (const QSize size : { QSize(700, 800), QSize(800, 600), QSize(1000, 750), QSize(1920, 1080) }) {
+            SCOPED_TRACE(size.width());
+            SCOPED_TRACE(static_cast<int>(view));
+            window->resize(size);
+            SchedulePage *page = openPage(view);
+            ScheduleTimelineView *timeline = page->timelineView();
+            timeline->scrollToMinute(8 * 1440);
+            const bool large = Responsive::isLarge(page);
+            int cut = 0;
+            for (const auto &item : timeline->items()) {
+                const QRectF bar = timeline->shownBarRect(item);
+                if (bar.isEmpty()) {
+                    continue;
+                }
+                const QString subject = page->events().at(item.event).subject();
+                SCOPED_TRACE(subject.toStdString());
+                double room = 0;
+                const QString title = ScheduleTilePainter::shownTitle(bar, page->events().at(item.event),
+                    ScheduleTilePainter::compactSize(), view, large, ScheduleSetting {}, false, false, &room);
+                EXPECT_LE(fm.horizontalAdvance(title), room + 0.5) << title.toStdString();
+                if (title == subject) {
+                    continue;
+                }
+                ++cut;
+                if (large) {
+                    ASSERT_TRUE(title.endsWith(QChar(0x2026))) << title.toStdString();
+                    EXPECT_TRUE(subject.startsWith(title.chopped(1))) << title.toStdString();
+                } else {
+                    EXPECT_TRUE(subject.startsWith(title)) << title.toStdString();
+                    EXPECT_FALSE(title.isEmpty());
+                }
+            }
+            EXPECT_GE(cut, 2) << "no long title was cut";
+            delete page;
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "common/Drive.h"
 #include "core/base/SpUtil.h"
+#include "core/net/ApiConfig.h"
 #include "core/net/DioManager.h"
 #include "core/net/FileSecretBackend.h"
 #include "core/net/TokenStore.h"
@@ -34,7 +35,13 @@ public:
         replies.push_back(RawReply { RawReply::Kind::Ok, 200, {}, QJsonDocument(e).toJson() });
     }
     void offline() { replies.push_back(RawReply { RawReply::Kind::Offline, 0, {}, {} }); }
-    void unreachable() { replies.push_back(RawReply { RawReply::Kind::Failure, 0, QStringLiteral("refused"), {} }); }
+    void unreachable(const QString &text = QStringLiteral("refused"))
+    {
+        replies.push_back(RawReply { RawReply::Kind::Failure, 0, text, {} });
+    }
+    // What every call ends in while no server is configured.
+    void unconfigured() { unreachable(ApiConfig::notConfiguredMessage()); }
+    void unreadable() { replies.push_back(RawReply { RawReply::Kind::Ok, 200, {}, QByteArray("<html>") }); }
 
 protected:
     QCoro::Task<RawReply> exchange(Exchange exchange) override
@@ -59,6 +66,8 @@ protected:
         drive(TokenStore::init(std::make_unique<FileSecretBackend>(dir.path() + QStringLiteral("/unused.json")),
             std::make_unique<FileSecretBackend>(dir.path() + QStringLiteral("/secrets.json"))));
         DioManager::setInstance(&client);
+        configured = ApiConfig::current();
+        setServerConfigured(true);
         CheckUtil::setVersionCodeSource([] { return qint64(10200); });
         UrlUtil::setOpener([this](const QUrl &url) {
             opened << url.toString();
@@ -70,8 +79,30 @@ protected:
         UrlUtil::setOpener({});
         CheckUtil::setVersionCodeSource({});
         DioManager::setInstance(nullptr);
+        ApiConfig::setCurrent(configured);
         TokenStore::resetForTests();
         ToolkitFixture::TearDown();
+    }
+    static void setServerConfigured(bool on)
+    {
+        ApiConfig config;
+        if (on) {
+            config.baseUrl = QUrl(QStringLiteral("http://127.0.0.1:9"));
+            config.signingConstant = QStringLiteral("TESTCONSTANT0123456789ABCDEFGH");
+        }
+        ApiConfig::setCurrent(config);
+        ASSERT_EQ(ApiConfig::current().isConfigured(), on);
+    }
+    // The start-up chain as the workspace runs it after its first frame.
+    void runStartChain()
+    {
+        if (!news()) {
+            return;
+        }
+        if (!CheckUtil::checkUpdateContent(window)) {
+            return;
+        }
+        checkUpdate(false);
     }
     void signIn()
     {
@@ -114,37 +145,93 @@ protected:
 
     ScriptedClient client;
     QStringList opened;
+    ApiConfig configured;
 };
 } // namespace
 
-// A start without a server (offline, unreachable) shows nothing and the chain goes on, for guests
-// and signed-in users alike; guests make no announcement request at all. Only the check the user
-// asked for tells about the failure, and a refusal the server sends is always shown.
-TEST_F(CheckUtilTest, FailuresAreQuietOnlyWhenNobodyAsked)
+// A start whose configured server cannot be reached tells of each failed request with the
+// reply's message, so a signed-in start shows two cards (the announcement's and the update
+// check's) and a guest's one; offline, or with no server configured, a start shows nothing. The
+// chain goes on after a failure either way, and a reply the client could not read is told once.
+TEST_F(CheckUtilTest, StartUpFailures)
 {
-    EXPECT_TRUE(news());
-    EXPECT_TRUE(client.paths.isEmpty());
+    const QString announcement = QStringLiteral("/console/launchDialog");
+    const QString update = QStringLiteral("/console/appUpdate/v1");
+    const struct
+    {
+        const char *name;
+        bool configured;
+        bool signedIn;
+        std::function<void(ScriptedClient &)> script;
+        QStringList toasts;
+        QStringList paths;
+    } rows[] = {
+        { "unreachable, signed in", true, true,
+            [](ScriptedClient &c) {
+                c.unreachable(QStringLiteral("Connection refused"));
+                c.unreachable(QStringLiteral("HTTP 502 Bad Gateway"));
+            },
+            { QStringLiteral("Connection refused"), QStringLiteral("HTTP 502 Bad Gateway") }, { announcement, update } },
+        { "unreachable, guest", true, false, [](ScriptedClient &c) { c.unreachable(QStringLiteral("连接超时")); },
+            { QStringLiteral("连接超时") }, { update } },
+        { "refused, signed in", true, true,
+            [](ScriptedClient &c) {
+                c.envelope(500, QStringLiteral("<i>服务维护中</i>"));
+                c.envelope(401, QStringLiteral("登录已过期"));
+            },
+            { QStringLiteral("<i>服务维护中</i>"), QStringLiteral("登录已过期") }, { announcement, update } },
+        { "unreadable, guest", true, false, [](ScriptedClient &c) { c.unreadable(); },
+            { DioManager::unreadableReplyText() }, { update } },
+        { "offline, signed in", true, true,
+            [](ScriptedClient &c) {
+                c.offline();
+                c.offline();
+            },
+            {}, { announcement, update } },
+        { "offline, guest", true, false, [](ScriptedClient &c) { c.offline(); }, {}, { update } },
+        { "no server, signed in", false, true,
+            [](ScriptedClient &c) {
+                c.unconfigured();
+                c.unconfigured();
+            },
+            {}, { announcement, update } },
+        { "no server, guest", false, false, [](ScriptedClient &c) { c.unconfigured(); }, {}, { update } },
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        setServerConfigured(row.configured);
+        if (row.signedIn) {
+            signIn();
+        } else {
+            drive(TokenStore::setToken(QString()));
+        }
+        toasts.clear();
+        client.paths.clear();
+        row.script(client);
+        runStartChain();
+        EXPECT_EQ(toastTexts(), row.toasts);
+        for (const auto &[type, text] : toasts) {
+            EXPECT_EQ(type, ToastType::error);
+        }
+        EXPECT_EQ(client.paths, row.paths);
+        EXPECT_EQ(top(), nullptr);
+    }
+}
 
-    client.offline();
-    EXPECT_TRUE(checkUpdate(false));
-    client.unreachable();
-    EXPECT_TRUE(checkUpdate(false));
-    signIn();
-    client.offline();
-    EXPECT_TRUE(news());
-    client.unreachable();
-    EXPECT_TRUE(news());
-    EXPECT_TRUE(toasts.isEmpty());
-    EXPECT_EQ(top(), nullptr);
-
+// The check the user asks for (about page) tells of every failure: offline, no server, refused.
+TEST_F(CheckUtilTest, AskedUpdateCheckTellsEveryFailure)
+{
     client.offline();
     EXPECT_TRUE(checkUpdate(true));
-    client.envelope(500, QStringLiteral("<i>服务维护中</i>"));
-    EXPECT_TRUE(news());
-    EXPECT_EQ(toastTexts(), (QStringList { QStringLiteral("网络不可用，请检查网络连接"), QStringLiteral("<i>服务维护中</i>") }));
-    EXPECT_EQ(client.paths,
-        (QStringList { "/console/appUpdate/v1", "/console/appUpdate/v1", "/console/launchDialog",
-            "/console/launchDialog", "/console/appUpdate/v1", "/console/launchDialog" }));
+    setServerConfigured(false);
+    client.unconfigured();
+    EXPECT_TRUE(checkUpdate(true));
+    setServerConfigured(true);
+    client.unreachable(QStringLiteral("Connection refused"));
+    EXPECT_TRUE(checkUpdate(true));
+    EXPECT_EQ(toastTexts(),
+        (QStringList { QStringLiteral("网络不可用，请检查网络连接"), ApiConfig::notConfiguredMessage(),
+            QStringLiteral("Connection refused") }));
 }
 
 // An announcement newer than the last one answered is shown once, its server title as plain text;
@@ -253,26 +340,45 @@ TEST_F(CheckUtilTest, UpdateOffer)
 }
 
 // The notes of the installed version are shown once, as plain text, only when an update check
-// learned them; answering them thanks for nothing.
+// learned them, with "给个好评" and "我知道了": either answers them, and "给个好评" thanks with an
+// info card (it opens nothing).
 TEST_F(CheckUtilTest, NotesOfTheInstalledVersionOnce)
 {
     EXPECT_TRUE(CheckUtil::checkUpdateContent(window));
-    drive(SpUtil::putString(CheckUtil::notesKey(10200), QStringLiteral("<h1>新版本</h1>")));
-    EXPECT_FALSE(CheckUtil::checkUpdateContent(window));
-    EXPECT_EQ(titleShown(), QStringLiteral("本次更新内容"));
-    bool plain = false;
-    for (QLabel *label : top()->findChildren<QLabel *>()) {
-        if (label->text() == QStringLiteral("<h1>新版本</h1>")) {
-            plain = label->textFormat() == Qt::PlainText;
+    const struct
+    {
+        const char *button;
+        QList<std::pair<ToastType, QString>> toasts;
+    } rows[] = {
+        { "dialogOk", { { ToastType::info, QStringLiteral("好评已接收，感谢您的支持~") } } },
+        { "dialogCancel", {} },
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.button);
+        toasts.clear();
+        drive(SpUtil::putString(CheckUtil::notesKey(10200), QStringLiteral("<h1>新版本</h1>")));
+        drive(SpUtil::putBool(CheckUtil::notesReadKey(10200), false));
+        EXPECT_FALSE(CheckUtil::checkUpdateContent(window));
+        EXPECT_EQ(titleShown(), QStringLiteral("本次更新内容"));
+        bool plain = false;
+        for (QLabel *label : top()->findChildren<QLabel *>()) {
+            if (label->text() == QStringLiteral("<h1>新版本</h1>")) {
+                plain = label->textFormat() == Qt::PlainText;
+            }
         }
+        EXPECT_TRUE(plain);
+        ASSERT_NE(find<TextButton>("dialogOk"), nullptr);
+        ASSERT_NE(find<TextButton>("dialogCancel"), nullptr);
+        EXPECT_EQ(find<TextButton>("dialogOk")->text(), QStringLiteral("给个好评"));
+        EXPECT_EQ(find<TextButton>("dialogCancel")->text(), QStringLiteral("我知道了"));
+        pressOutside();
+        ASSERT_NE(top(), nullptr);
+        click(find<TextButton>(row.button));
+        EXPECT_EQ(top(), nullptr);
+        EXPECT_EQ(toasts, row.toasts);
+        EXPECT_TRUE(opened.isEmpty());
+        EXPECT_TRUE(CheckUtil::checkUpdateContent(window));
     }
-    EXPECT_TRUE(plain);
-    pressOutside();
-    ASSERT_NE(top(), nullptr);
-    click(find<TextButton>("dialogOk"));
-    EXPECT_EQ(top(), nullptr);
-    EXPECT_TRUE(toasts.isEmpty());
-    EXPECT_TRUE(CheckUtil::checkUpdateContent(window));
 }
 
 // The reminder-setup notice: "取消" answers it; "去设置" while signed out asks to sign in and

@@ -59,16 +59,18 @@ TEST_F(ToastTest, CornerFromSettingAtEveryCard)
     EXPECT_EQ(first->target().topLeft(), QPoint(900, 20));
 }
 
-// Two quick errors stack apart in every corner (never off the window, never one over the other)
-// and each leaves 3 seconds after it came.
+// Two quick errors stack apart in a top corner (never off the window, never one over the other);
+// in a bottom corner the second covers the first at the same place, drawn above it. Each leaves
+// 3 seconds after it came.
 TEST_F(ToastTest, StackAndLifetime)
 {
     const struct
     {
         qint64 setting;
         int firstTop, secondTop;
-    } rows[] = { { 0, 20, 126 }, { 3, 664, 558 } };
+    } rows[] = { { 0, 20, 126 }, { 3, 664, 664 } };
     for (const auto &row : rows) {
+        SCOPED_TRACE(row.setting);
         setCorner(row.setting);
         ToastUtil::showError(QStringLiteral("一"));
         clock->advance(1000);
@@ -77,12 +79,17 @@ TEST_F(ToastTest, StackAndLifetime)
         ASSERT_EQ(shown.size(), 2);
         EXPECT_EQ(shown[0]->target().top(), row.firstTop);
         EXPECT_EQ(shown[1]->target().top(), row.secondTop);
-        EXPECT_FALSE(shown[0]->target().intersects(shown[1]->target()));
+        EXPECT_EQ(shown[0]->target().intersects(shown[1]->target()), row.firstTop == row.secondTop);
+        // The newer card is drawn above the older one, also after a dialog opens and closes.
+        const QObjectList stacking = window->children();
+        EXPECT_GT(stacking.indexOf(shown[1]), stacking.indexOf(shown[0]));
+        host()->push(new QWidget, ModalHost::Options {})->dismiss();
+        EXPECT_GT(window->children().indexOf(shown[1]), window->children().indexOf(shown[0]));
         clock->advance(2000);
         shown = presenter()->cards();
         ASSERT_EQ(shown.size(), 1);
         EXPECT_EQ(shown[0]->message(), QStringLiteral("二"));
-        // The one left moves into the freed place.
+        // The one left moves into the freed place (or stays where it stood).
         EXPECT_EQ(shown[0]->target().top(), row.firstTop);
         clock->advance(1000);
         EXPECT_TRUE(presenter()->cards().isEmpty());
