@@ -7,7 +7,8 @@
 // the database steps of its upload runs; and every 8th (another) meets a server that also refuses
 // about one change in twenty (moves, assignments, places in the tree, or for no special reason, which
 // the user retries or gives up) and one new list in five (twice: the user retries it, adds a task to
-// it, then gives it up), as a real one may. The server refuses every record sent before its parent.
+// it, then gives it up, in some schedules adding another task to it as 放弃 is pressed), as a real
+// one may. The server refuses every record sent before its parent.
 // The user closes the first question about some refusals without a button, which gives nothing up.
 // Of the schedules whose device is neither killed nor failed in its database steps, one in four
 // ends with a change given up for the server's copy of a task another device moved to the trash
@@ -53,7 +54,7 @@
 //   stories by these rules (the test sync_harness_rules);
 // - refusals settled as answered: a record whose refused edit the user gave up (and did not edit
 //   again) equals the server's row; a task made in a list after the list's refused creation was
-//   retried is on the server, whatever became of the list;
+//   retried, or as it was given up, is on the server, whatever became of the list;
 // - a give-up leaves what the server holds under the record (tasks in a list; a task's sub-tasks,
 //   links and marks) as the server holds it;
 // - nothing applied twice, and no record sent before its parent;

@@ -4,7 +4,10 @@
 #include "core/base/LogUtil.h"
 #include "core/base/SpUtil.h"
 #include "core/db/CategoryDao.h"
+#include "core/db/DBHelper.h"
+#include "core/db/Database.h"
 #include "core/sync/EditStamp.h"
+#include "core/sync/ParentPlacement.h"
 #include "core/sync/SyncEntityDesc.h"
 #include "core/sync/SyncLocalRemoval.h"
 #include "core/tasks/TrendMath.h"
@@ -25,16 +28,31 @@ QCoro::Task<qint64> CategoryRepository::insert(CategoryEntity category)
         = stampedNew(category, TrendMath::add(maxTrend, GenerateUtil::generateTrendDelta()),
             SpUtil::getInt(QStringLiteral("userId"), -1), Clock::instance().nowMs());
     LogUtil::d(QStringLiteral("newEntity: ") + stamped.toString());
-    QCoro::Task<qint64> inserting = CategoryDao::instance().insertUnderLivingParent(stamped);
-    co_return co_await inserting;
+    // A parent list that is gone for good by then is left (ParentPlacement), in the insert's
+    // transaction.
+    Batch writes;
+    CategoryDao::addInsert(writes, stamped);
+    ParentPlacement::addTo(writes, stamped, std::nullopt);
+    std::shared_ptr<Database> db = co_await DBHelper::getDB();
+    QCoro::Task<QList<qint64>> committing = db->commit(writes);
+    const qint64 id = (co_await committing).value(0);
+    refreshStream();
+    co_return id;
 }
 
 QCoro::Task<int> CategoryRepository::update(CategoryEntity category, bool notify)
 {
     static const SyncEntityDesc &lists = *SyncEntityDesc::byType(QStringLiteral("category"));
     const QString id = category.categoryIndexId;
+    // A parent list the edit files the list under that is gone for good by then is left
+    // (ParentPlacement), in the edit's transaction.
+    Batch placing;
+    StoredRowEdit::Stamp<CategoryEntity> stamp = ParentPlacement::placing<CategoryEntity>(placing,
+        [given = std::move(category), now = Clock::instance().nowMs()](const CategoryEntity &stored) {
+            return EditStamp::over(lists, given, stored, now);
+        });
     QCoro::Task<std::optional<CategoryEntity>> writing
-        = EditStamp::writeOver(lists, id, std::move(category), Clock::instance().nowMs());
+        = StoredRowEdit::run(EditStamp::rowOf(lists, id), std::move(stamp), std::move(placing));
     const bool written = (co_await writing).has_value();
     if (notify) {
         CategoryDao::instance().refreshStream();

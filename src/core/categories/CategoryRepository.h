@@ -20,6 +20,8 @@ namespace tarnwick {
 //           transaction (EditStamp::writeOver): the sync state an edit leaves on the stored state
 //           (0 stays 0, a deletion stays a deletion, anything else becomes 1); version + 1;
 //           syncTime now.
+//   insert and update write in one transaction, which leaves a parent list the write sets that is
+//   gone for good by then: the list goes to the top level (ParentPlacement).
 //   delete: the stored row decides: one the server cannot have (see SyncLocalRemoval) is
 //           removed with its queued mutation; any other is marked -1 with deleteTime =
 //           syncTime = now and version + 1, so the upload can tell the server.

@@ -6,27 +6,28 @@ namespace tarnwick {
 
 Batch::Batch()
     : m_operations(std::make_shared<std::vector<Operation>>())
+    , m_last(std::make_shared<std::vector<Operation>>())
 {
 }
 
 void Batch::rawInsert(const QString &sql, const QList<FieldValue> &args)
 {
-    m_operations->push_back({ sql, args, true });
+    m_operations->push_back({ sql, args, true, {} });
 }
 
 void Batch::rawUpdate(const QString &sql, const QList<FieldValue> &args)
 {
-    m_operations->push_back({ sql, args, false });
+    m_operations->push_back({ sql, args, false, {} });
 }
 
 void Batch::rawDelete(const QString &sql, const QList<FieldValue> &args)
 {
-    m_operations->push_back({ sql, args, false });
+    m_operations->push_back({ sql, args, false, {} });
 }
 
 void Batch::execute(const QString &sql, const QList<FieldValue> &args)
 {
-    m_operations->push_back({ sql, args, false });
+    m_operations->push_back({ sql, args, false, {} });
 }
 
 void Batch::insert(const QString &table, const FieldMap &values, ConflictAlgorithm conflict)
@@ -50,6 +51,16 @@ void Batch::add(Step step)
     m_operations->push_back({ {}, {}, false, std::move(step) });
 }
 
+void Batch::executeLast(const QString &sql, const QList<FieldValue> &args)
+{
+    m_last->push_back({ sql, args, false, {} });
+}
+
+void Batch::addLast(Step step)
+{
+    m_last->push_back({ {}, {}, false, std::move(step) });
+}
+
 qint64 Batch::Operation::runOn(SqlConnection &c) const
 {
     if (step) {
@@ -61,8 +72,10 @@ qint64 Batch::Operation::runOn(SqlConnection &c) const
 int Batch::runOn(SqlConnection &c) const
 {
     int changed = 0;
-    for (const Operation &op : *m_operations) {
-        changed += op.step ? int(op.step(c)) : c.execute(op.sql, op.args);
+    for (const std::vector<Operation> *ops : { m_operations.get(), m_last.get() }) {
+        for (const Operation &op : *ops) {
+            changed += op.step ? int(op.step(c)) : c.execute(op.sql, op.args);
+        }
     }
     return changed;
 }

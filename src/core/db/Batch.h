@@ -44,15 +44,24 @@ public:
         const QList<FieldValue> &whereArgs = {});
     void remove(const QString &table, const QString &where = {}, const QList<FieldValue> &whereArgs = {});
     void add(Step step);
+    // A statement or step that runs after every other one of the batch, whenever it was added: a
+    // write that must see all the batch wrote (a record filed under one that the same batch
+    // inserts later).
+    void executeLast(const QString &sql, const QList<FieldValue> &args = {});
+    void addLast(Step step);
 
-    int size() const { return static_cast<int>(m_operations->size()); }
+    int size() const { return static_cast<int>(m_operations->size() + m_last->size()); }
     // Runs the statements in order on `c`, inside the caller's transaction (a job that writes
     // them beside statements of its own); the rows they changed.
     int runOn(SqlConnection &c) const;
+    // The statements in the order they run: operations(), then lastOperations() (executeLast(),
+    // addLast()).
     const std::vector<Operation> &operations() const { return *m_operations; }
+    const std::vector<Operation> &lastOperations() const { return *m_last; }
 
 private:
     std::shared_ptr<std::vector<Operation>> m_operations;
+    std::shared_ptr<std::vector<Operation>> m_last;
 };
 
 } // namespace tarnwick

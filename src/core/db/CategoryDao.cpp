@@ -55,36 +55,6 @@ QCoro::Task<qint64> CategoryDao::insert(CategoryEntity category, bool notify)
     co_return id;
 }
 
-QCoro::Task<qint64> CategoryDao::insertUnderLivingParent(CategoryEntity category)
-{
-    // The parent was live when the user chose it, but a list made here and never sent leaves the
-    // device when its upload is given up, and that may happen between the choice and this write.
-    // A list under a parent gone for good would be refused upstream at every try: it takes the
-    // top level instead, as the lists already under that parent did when it left.
-    std::shared_ptr<Database> db = co_await DBHelper::getDB();
-    std::function<qint64(SqlConnection &)> job = [category](SqlConnection &c) {
-        return c.immediateTransaction([&] {
-            CategoryEntity placed = category;
-            if (!placed.parentIndexId.isEmpty()
-                && c.query(QStringLiteral(
-                               "SELECT 1 FROM Category WHERE userId = ? AND categoryIndexId = ? LIMIT 1"),
-                        { placed.userId, placed.parentIndexId })
-                       .isEmpty()) {
-                LogUtil::d(QStringLiteral("a list made under one no longer here goes to the top level: ")
-                    + placed.categoryIndexId + QStringLiteral(" under ") + placed.parentIndexId);
-                placed.parentIndexId.clear();
-            }
-            const FieldMap row = placed.toJson();
-            return c.insert(SqlBuilder::insert(kCategoryTable, row, ConflictAlgorithm::Ignore),
-                SqlBuilder::valuesOf(row));
-        });
-    };
-    QCoro::Task<qint64> inserting = db->run(std::move(job));
-    const qint64 id = co_await inserting;
-    refreshStream();
-    co_return id;
-}
-
 void CategoryDao::addInsert(Batch &batch, const CategoryEntity &category)
 {
     DaoSupport::addInsertIgnore(batch, kCategoryTable, category.toJson());

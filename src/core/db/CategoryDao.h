@@ -22,9 +22,6 @@ public:
     static CategoryDao &instance();
 
     QCoro::Task<qint64> insert(CategoryEntity category, bool notify);
-    // insert() of a list made here, looking at its parent in the same transaction: a parent no
-    // longer on this device puts it at the top level. The row number, 0 when none was stored.
-    QCoro::Task<qint64> insertUnderLivingParent(CategoryEntity category);
     // Adds the statement of insert() to `batch`.
     static void addInsert(Batch &batch, const CategoryEntity &category);
     // Writes every column of the row with the category's text id; the rows changed.

@@ -157,7 +157,7 @@ CoreDataDao &CoreDataDao::instance()
 QCoro::Task<qint64> CoreDataDao::insert(Todo todo, bool notify, std::optional<Batch> batch)
 {
     if (batch) {
-        DaoSupport::addInsertIgnore(*batch, kTodoTable, todo.toJson());
+        addInsert(*batch, todo);
         co_return 0;
     }
     QCoro::Task<qint64> task = DaoSupport::insertIgnore(kTodoTable, todo.toJson());
@@ -166,6 +166,11 @@ QCoro::Task<qint64> CoreDataDao::insert(Todo todo, bool notify, std::optional<Ba
         refreshStream();
     }
     co_return 0;
+}
+
+void CoreDataDao::addInsert(Batch &batch, const Todo &todo)
+{
+    DaoSupport::addInsertIgnore(batch, kTodoTable, todo.toJson());
 }
 
 QCoro::Task<int> CoreDataDao::update(Todo todo, bool notify, std::optional<Batch> batch)

@@ -26,6 +26,8 @@ public:
     // INSERT OR IGNORE of the task's row. Yields 0 whether or not a row was stored. With a
     // batch the statement is only added to it (the caller commits and notifies).
     QCoro::Task<qint64> insert(Todo todo, bool notify, std::optional<Batch> batch = std::nullopt);
+    // Adds the statement of insert() to `batch`.
+    static void addInsert(Batch &batch, const Todo &todo);
     // Writes every column (`id` included, so the task must carry its row's id) of the row with
     // the task's text id; yields the rows changed (0 when added to a batch).
     QCoro::Task<int> update(Todo todo, bool notify, std::optional<Batch> batch = std::nullopt);

@@ -228,8 +228,11 @@ QCoro::Task<QList<qint64>> Database::commit(Batch batch)
         return c.immediateTransaction([&] {
             QList<qint64> results;
             results.reserve(batch.size());
-            for (const Batch::Operation &op : batch.operations()) {
-                results.append(op.runOn(c));
+            for (const std::vector<Batch::Operation> *ops :
+                { &batch.operations(), &batch.lastOperations() }) {
+                for (const Batch::Operation &op : *ops) {
+                    results.append(op.runOn(c));
+                }
             }
             return results;
         });

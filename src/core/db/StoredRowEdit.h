@@ -56,13 +56,19 @@ public:
         return row;
     }
 
-    // In one immediate transaction of its own: the row written; none when there was no row.
-    template <typename R> static QCoro::Task<std::optional<R>> run(Target target, Stamp<R> stamp)
+    // In one immediate transaction of its own, followed there by `then` (what must see the row
+    // written): the row written; none when there was no row.
+    template <typename R>
+    static QCoro::Task<std::optional<R>> run(Target target, Stamp<R> stamp, Batch then = Batch())
     {
         std::shared_ptr<Database> db = co_await DBHelper::getDB();
         std::function<std::optional<R>(SqlConnection &)> job
-            = [target = std::move(target), stamp = std::move(stamp)](SqlConnection &c) {
-                  return c.immediateTransaction([&] { return on<R>(c, target, stamp); });
+            = [target = std::move(target), stamp = std::move(stamp), then = std::move(then)](SqlConnection &c) {
+                  return c.immediateTransaction([&] {
+                      std::optional<R> written = on<R>(c, target, stamp);
+                      then.runOn(c);
+                      return written;
+                  });
               };
         QCoro::Task<std::optional<R>> running = db->run(std::move(job));
         editQueued();

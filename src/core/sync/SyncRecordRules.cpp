@@ -27,6 +27,8 @@ constexpr const char *kServerMayHoldStates[] = { "inflight", "conflict", "server
 // The rows of a creation still to be sent or awaiting its answer.
 constexpr const char *kOnItsWayStates[] = { "pending", "inflight" };
 constexpr qint64 kEdited = 1;
+// The deletion time of a task deleted for good; one moved to the trash has the time it went there.
+constexpr qint64 kDeletedForGoodTime = 1;
 // The payload keys of the stamps a mutation was sent with, each read from the first key present.
 constexpr const char *kSentTimeKeys[] = { "syncTime", "sync_time" };
 constexpr const char *kSentVersionKeys[] = { "version" };
@@ -193,6 +195,20 @@ QString SyncRecordRules::creationOnItsWaySql(const SyncEntityDesc &desc, const Q
         .arg(revisionOf(alias))
         .arg(kFirstRevision)
         .arg(rowsOfRecord(desc, alias, QStringLiteral("m")), sqlTexts(kOnItsWayStates));
+}
+
+bool SyncRecordRules::goneForGood(const SyncEntityDesc &desc, qint64 syncState, qint64 deleteTime)
+{
+    return isIn(syncState, kDeletedStates) && !(desc.hasTrash && deleteTime > kDeletedForGoodTime);
+}
+
+QString SyncRecordRules::notGoneForGoodSql(const SyncEntityDesc &desc, const QString &alias)
+{
+    QString sql = QStringLiteral("%1.syncState NOT IN (%2)").arg(alias, sqlList(kDeletedStates));
+    if (desc.hasTrash) {
+        sql += QStringLiteral(" OR %1.deleteTime > %2").arg(alias).arg(kDeletedForGoodTime);
+    }
+    return QStringLiteral("(") + sql + QStringLiteral(")");
 }
 
 qint64 SyncRecordRules::editedState(const SyncEntityDesc &desc, qint64 syncState)

@@ -89,6 +89,14 @@ public:
     // type's edits keep one new; anything else becomes edited (1).
     static qint64 editedState(const SyncEntityDesc &desc, qint64 syncState);
 
+    // A record of `desc`'s type in `syncState` (its deletion time `deleteTime`) is gone for good:
+    // deleted, but for a task moved to the trash, which a restore brings back with what is filed
+    // under it. What was filed under a record gone for good has to live elsewhere.
+    static bool goneForGood(const SyncEntityDesc &desc, qint64 syncState, qint64 deleteTime);
+    // The record of `desc`'s table under `alias` is not gone for good. An SQL condition without
+    // arguments.
+    static QString notGoneForGoodSql(const SyncEntityDesc &desc, const QString &alias);
+
     // The state of the row that marks a record the server holds although this device keeps no
     // revision of it (a conflict answered without the server's copy resets the revision, an
     // applied change may come back without one). It is never sent; it goes with its record.

@@ -168,7 +168,6 @@ SyncServerVersion::Outcome SyncServerVersion::takeOn(SqlConnection &c, const Wri
     }
 
     const bool focus = serverVersionIsFocus(desc);
-    const bool deleted = version.state == -1 && !focus;
     const bool removes = keepsNoRow(desc, version.state, version.deleteTime);
     Outcome outcome = Outcome::Removed;
     if (removes) {
@@ -208,7 +207,7 @@ SyncServerVersion::Outcome SyncServerVersion::takeOn(SqlConnection &c, const Wri
 
     // Gone for good: what was made under it here and never reached the server leaves it. A task in
     // the trash keeps everything under it.
-    const bool goneForGood = deleted && !(desc.hasTrash && version.deleteTime > 1);
+    const bool goneForGood = !focus && SyncRecordRules::goneForGood(desc, version.state, version.deleteTime);
     if (goneForGood && present) {
         SyncLocalRemoval::Released released;
         SyncLocalRemoval::releaseOn(

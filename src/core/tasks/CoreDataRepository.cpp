@@ -4,7 +4,10 @@
 #include "core/base/LogUtil.h"
 #include "core/base/SpUtil.h"
 #include "core/db/CoreDataDao.h"
+#include "core/db/DBHelper.h"
+#include "core/db/Database.h"
 #include "core/sync/EditStamp.h"
+#include "core/sync/ParentPlacement.h"
 #include "core/sync/SyncEntityDesc.h"
 #include "core/tasks/CoreDataStamp.h"
 #include "core/toolkit/GenerateUtil.h"
@@ -36,14 +39,19 @@ StoredRowEdit::Stamp<Todo> editStamp(Todo todo, qint64 nowMs)
 }
 
 // Writes the stamped row: joining `batch` when one is given (0), else at once (the rows changed).
+// A list or parent task the edit files the task under that is gone for good by then is left
+// (ParentPlacement).
 QCoro::Task<int> write(
     StoredRowEdit::Target row, StoredRowEdit::Stamp<Todo> stamp, std::optional<Batch> batch)
 {
     if (batch) {
-        StoredRowEdit::addTo(*batch, std::move(row), std::move(stamp));
+        StoredRowEdit::addTo(*batch, std::move(row), ParentPlacement::placing(*batch, std::move(stamp)));
         co_return 0;
     }
-    QCoro::Task<std::optional<Todo>> writing = StoredRowEdit::run(std::move(row), std::move(stamp));
+    Batch placing;
+    StoredRowEdit::Stamp<Todo> placed = ParentPlacement::placing(placing, std::move(stamp));
+    QCoro::Task<std::optional<Todo>> writing
+        = StoredRowEdit::run(std::move(row), std::move(placed), std::move(placing));
     co_return (co_await writing).has_value() ? 1 : 0;
 }
 } // namespace
@@ -65,7 +73,20 @@ QCoro::Task<int> CoreDataRepository::insert(Todo todo, bool notify, std::optiona
             .maxTrend = maxTrend,
             .trendDelta = GenerateUtil::generateTrendDelta(),
             .nowMs = Clock::instance().nowMs() });
-    co_await CoreDataDao::instance().insert(row, notify, batch);
+    // A list or parent task the new task is filed under that is gone for good by then is left
+    // (ParentPlacement), in the insert's transaction.
+    Batch writes = batch.value_or(Batch());
+    CoreDataDao::addInsert(writes, row);
+    ParentPlacement::addTo(writes, row, std::nullopt);
+    if (batch) {
+        co_return 0;
+    }
+    std::shared_ptr<Database> db = co_await DBHelper::getDB();
+    QCoro::Task<QList<qint64>> committing = db->commit(writes);
+    co_await committing;
+    if (notify) {
+        CoreDataDao::instance().refreshStream();
+    }
     co_return 0;
 }
 
@@ -95,7 +116,8 @@ QCoro::Task<Todo> CoreDataRepository::joinUpdate(Todo todo, Batch batch)
     }
     const Todo written = CoreDataStamp::forUpdate(todo, stored, now);
     StoredRowEdit::Target row = rowOf(todo.todoIndexId);
-    StoredRowEdit::addTo(batch, std::move(row), editStamp(std::move(todo), now));
+    QCoro::Task<int> joining = write(std::move(row), editStamp(std::move(todo), now), batch);
+    co_await joining;
     co_return written;
 }
 

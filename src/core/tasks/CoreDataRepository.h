@@ -24,6 +24,9 @@ namespace tarnwick {
 // download's deletion, an upload's answer, a conflict mark) is lost. A write with a batch only
 // joins the batch, stamped when the batch commits, over the row as the batch has left it (nothing
 // notified; the caller commits and calls refreshStream). Reads see committed rows only.
+// A new task, and an edit that files one under another list or parent task, check that list and
+// parent in the write's own transaction (at the end of the batch): one gone for good by then is
+// left, as a give-up leaves it (ParentPlacement).
 class CoreDataRepository
 {
 public:

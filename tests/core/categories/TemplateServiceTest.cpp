@@ -90,6 +90,7 @@ TEST_F(TemplateServiceTest, SaveAndApplyRoundTrip)
     EXPECT_EQ(pushes, 1);
     EXPECT_EQ(CoreDataTemplateService::templateContentPreview(saved), QStringLiteral("议程"));
 
+    putCategory(CategoryEntity { .categoryIndexId = QStringLiteral("cat1"), .userId = 6 });
     const QString made = drive(service.applyTemplate(saved, QStringLiteral("cat1")));
     const Todo todo = stored(made);
     EXPECT_EQ(std::tuple(todo.title, todo.categoryIndexId, todo.type, todo.dateYear, todo.dateMonth,

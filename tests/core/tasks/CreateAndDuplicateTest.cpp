@@ -83,6 +83,8 @@ TEST_F(CreateAndDuplicateTest, DuplicateCopiesTheTree)
 {
     setUser(12);
     const Tag tag = putTag(Tag{.tagIndexId = QStringLiteral("tg"), .title = QStringLiteral("家"), .userId = 12});
+    putList(QStringLiteral("cat"), 12);
+    put(Todo{.todoIndexId = QStringLiteral("up"), .userId = 12});
     const Todo source = put(Todo{.todoIndexId = QStringLiteral("src"),
                                  .parentIndexId = QStringLiteral("up"),
                                  .groupIndexId = QStringLiteral("series"),

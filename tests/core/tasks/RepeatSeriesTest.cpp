@@ -88,6 +88,8 @@ TEST_F(RepeatSeriesTest, NextOccurrenceFields)
 {
     setUser(12);
     const Tag tag = putTag(Tag{.tagIndexId = QStringLiteral("tg"), .title = QStringLiteral("运动"), .userId = 12});
+    putList(QStringLiteral("cat"), 12);
+    put(Todo{.todoIndexId = QStringLiteral("p"), .userId = 12});
     const Todo first = put(Todo{.todoIndexId = QStringLiteral("run"),
                                 .parentIndexId = QStringLiteral("p"),
                                 .categoryIndexId = QStringLiteral("cat"),

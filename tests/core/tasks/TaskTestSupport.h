@@ -4,6 +4,7 @@
 #include "core/base/LogUtil.h"
 #include "core/base/ProviderContainer.h"
 #include "core/base/SpUtil.h"
+#include "core/db/CategoryDao.h"
 #include "core/db/CoreDataDao.h"
 #include "core/db/DBHelper.h"
 #include "core/db/TagDao.h"
@@ -111,6 +112,12 @@ protected:
     {
         drive(CoreDataDao::instance().insert(todo, false));
         return stored(todo.todoIndexId);
+    }
+    // A list of `userId`'s, for tasks filed in it.
+    static void putList(const QString &id, qint64 userId)
+    {
+        drive(CategoryDao::instance().insert(
+            CategoryEntity { .categoryIndexId = id, .userId = userId }, false));
     }
     static Tag putTag(Tag tag)
     {

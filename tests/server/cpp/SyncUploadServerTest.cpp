@@ -5,6 +5,10 @@
 #include "core/base/LogUtil.h"
 #include "core/base/SpUtil.h"
 #include "core/categories/CategoryService.h"
+#include "core/categories/CoreDataTemplateService.h"
+#include "core/categories/TreeNode.h"
+#include "core/detail/DetailFieldSaver.h"
+#include "core/sync/SyncLocalRemoval.h"
 #include "core/sync/SyncConflictResolution.h"
 #include "core/categories/TagRepository.h"
 #include "core/categories/CategoryRepository.h"
@@ -287,6 +291,17 @@ public:
                 { QStringLiteral("trob"), mark,
                     { { "todoIndexId", task }, { "startDate", "2025-04-01 00:00:00.000" } } } });
     }
+    // The list is at the top level here and on the server.
+    void expectAtTopLevel(const QString &list)
+    {
+        SCOPED_TRACE(list.toStdString());
+        ASSERT_TRUE(category(list));
+        EXPECT_EQ(category(list)->parentIndexId, QString());
+        EXPECT_EQ(serverRow(QStringLiteral("category"), QStringLiteral("categoryIndexId"), list)
+                      .value(QStringLiteral("parentIndexId"))
+                      .toString(),
+            QString());
+    }
     // The record is neither on this device (no row, nothing queued) nor on the server.
     void expectGoneEverywhere(const QString &type, const QString &id)
     {
@@ -353,6 +368,11 @@ public:
     // made fewer accesses, so that every moment of it has been tried.
     bool pushWithStepAt(int at, const std::function<void(bool *busy)> &step)
     {
+        return withStepAt(at, [this] { push(); }, step);
+    }
+    // The same around `act`, whatever it does.
+    bool withStepAt(int at, const std::function<void()> &act, const std::function<void(bool *busy)> &step)
+    {
         int accesses = 0;
         bool busy = false;
         bool started = false;
@@ -364,7 +384,7 @@ public:
             started = true;
             step(&busy);
         });
-        push();
+        act();
         Database::setAccessHookForTests({});
         while (busy) {
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
@@ -1056,12 +1076,7 @@ TEST_F(SyncUploadServerTest, AGivenUpParentLeavesNothingNamingIt)
     EXPECT_EQ(dialogs.size(), 1);
     EXPECT_FALSE(category(list));
     EXPECT_TRUE(serverRow(QStringLiteral("category"), QStringLiteral("categoryIndexId"), list).isEmpty());
-    ASSERT_TRUE(category(sub));
-    EXPECT_EQ(category(sub)->parentIndexId, QString());
-    EXPECT_EQ(serverRow(QStringLiteral("category"), QStringLiteral("categoryIndexId"), sub)
-                  .value(QStringLiteral("parentIndexId"))
-                  .toString(),
-        QString());
+    expectAtTopLevel(sub);
     ASSERT_TRUE(todo(inFlight));
     EXPECT_EQ(todo(inFlight)->categoryIndexId, QString());
     const QJsonObject there = serverRow(QStringLiteral("todo"), QStringLiteral("todoIndexId"), inFlight);
@@ -1075,17 +1090,259 @@ TEST_F(SyncUploadServerTest, AGivenUpParentLeavesNothingNamingIt)
     drive(CategoryService::instance().insert(
         CategoryEntity { .categoryIndexId = late, .parentIndexId = list, .title = late }));
     push();
-    ASSERT_TRUE(category(late));
-    EXPECT_EQ(category(late)->parentIndexId, QString());
-    EXPECT_EQ(serverRow(QStringLiteral("category"), QStringLiteral("categoryIndexId"), late)
-                  .value(QStringLiteral("parentIndexId"))
-                  .toString(),
-        QString());
+    expectAtTopLevel(late);
     EXPECT_EQ(dialogs.size(), asked);
     for (const QJsonValue &r : refusals()) {
         EXPECT_NE(r.toObject().value(QStringLiteral("code")).toInteger(), 40400)
             << qPrintable(QJsonDocument(r.toObject()).toJson());
     }
+    EXPECT_FALSE(drive(UnsentChanges::any(userId)));
+}
+
+namespace {
+// Gives up the creation of the parent `id` as the upload's 放弃 does; clears `busy` when done.
+QCoro::Task<void> giveUpCreation(
+    QString type, QString id, qint64 syncTime, qint64 version, QString mutationId, bool *busy)
+{
+    QCoro::Task<int> dropping
+        = SyncLocalRemoval::dropGivenUpCreation(type, id, syncTime, version, mutationId);
+    co_await dropping;
+    *busy = false;
+}
+
+// A record a writer filed under a parent.
+struct Filed
+{
+    QString type;
+    QString id;
+};
+
+// Where a record of `type` names a parent of `parentType`.
+QString parentField(const QString &parentType, const QString &type)
+{
+    return parentType == QLatin1String("category") && type == QLatin1String("todo")
+        ? QStringLiteral("categoryIndexId")
+        : QStringLiteral("parentIndexId");
+}
+} // namespace
+
+// Every writer that files a record under a list or a task, each raced by the give-up of that
+// parent's creation at each of its database accesses in turn (the parent read before it left, the
+// give-up between the read and the write, or after the write): the record lands where the give-up
+// leaves what was under the parent (a task in the inbox, a sub-task or sub-list at the top level),
+// and reaches a server that refuses a record naming a parent it never stored, without a question.
+TEST_F(SyncUploadServerTest, ARecordFiledUnderAParentBeingGivenUpLandsWhereItCanLive)
+{
+    strictParents();
+    CoreDataService &tasks = CoreDataService::instance();
+    // A task of the user's, new here, filed as given.
+    const auto task = [this](const QString &id, const QString &list, const QString &parent) {
+        newTodo(id, 0);
+        editHere(id, [&](Todo &t) {
+            t.categoryIndexId = list;
+            t.parentIndexId = parent;
+        });
+    };
+    const auto with = [this](const QString &id) { return TodoWithCategory { .todo = *todo(id) }; };
+    struct Writer
+    {
+        const char *name;
+        // "category": a list; "todo": a task.
+        const char *parentType;
+        // What the user acts on, made before the parent leaves (ids from `tag`); none for a writer
+        // that makes its record.
+        std::function<void(const QString &parent, const QString &tag)> prepare;
+        // The user's act, as the parent's id was read before it left; the records it filed under
+        // `parent`.
+        std::function<QList<Filed>(const QString &parent, const QString &tag)> write;
+    };
+    const auto none = [](const QString &, const QString &) {};
+    const QList<Writer> writers {
+        { "insert", "category", none,
+            [&](const QString &list, const QString &tag) {
+                drive(tasks.insert(Todo { .todoIndexId = tag, .categoryIndexId = list, .title = tag }));
+                return QList<Filed> { { "todo", tag } };
+            } },
+        { "insertWithTags", "category", none,
+            [&](const QString &list, const QString &tag) {
+                const QString id = drive(tasks.insertWithTagStringList(
+                    Todo { .categoryIndexId = list, .title = tag }, { QStringLiteral("标签") + tag }));
+                return QList<Filed> { { "todo", id } };
+            } },
+        { "template", "category", none,
+            [&](const QString &list, const QString &) {
+                const QString id = drive(CoreDataTemplateService::instance().applyTemplate(
+                    CoreDataTemplate { .title = QStringLiteral("模板"),
+                        .contentJson = QStringLiteral(R"({"title":"按模板"})") },
+                    list));
+                return QList<Filed> { { "todo", id } };
+            } },
+        { "duplicate", "category", [&](const QString &list, const QString &tag) { task(tag, list, {}); },
+            [&](const QString &, const QString &tag) {
+                const QString copy = drive(tasks.duplicateTodo(with(tag)));
+                return QList<Filed> { { "todo", tag }, { "todo", copy } };
+            } },
+        { "move", "category",
+            [&](const QString &, const QString &tag) {
+                task(tag, {}, {});
+                task(tag + QStringLiteral("s"), {}, tag);
+            },
+            [&](const QString &list, const QString &tag) {
+                drive(tasks.changeCategory(*todo(tag), list));
+                return QList<Filed> { { "todo", tag }, { "todo", tag + QStringLiteral("s") } };
+            } },
+        { "subList", "category", none,
+            [&](const QString &list, const QString &tag) {
+                drive(CategoryService::instance().insert(
+                    CategoryEntity { .categoryIndexId = tag, .parentIndexId = list, .title = tag }));
+                return QList<Filed> { { "category", tag } };
+            } },
+        { "moveList", "category", [&](const QString &, const QString &tag) { newCategory(tag, {}); },
+            [&](const QString &list, const QString &tag) {
+                drive(CategoryService::instance().changeParent(
+                    TreeNode { .id = tag, .data = CategoryWithSub { .category = *category(tag) } },
+                    TreeNode { .id = list }));
+                return QList<Filed> { { "category", tag } };
+            } },
+        { "subTask", "todo", none,
+            [&](const QString &parent, const QString &tag) {
+                drive(tasks.insert(Todo { .todoIndexId = tag, .parentIndexId = parent, .title = tag }));
+                return QList<Filed> { { "todo", tag } };
+            } },
+        { "duplicateSubTask", "todo",
+            [&](const QString &parent, const QString &tag) { task(tag, {}, parent); },
+            [&](const QString &, const QString &tag) {
+                const QString copy = drive(tasks.duplicateTodo(with(tag)));
+                return QList<Filed> { { "todo", tag }, { "todo", copy } };
+            } },
+        { "mainTask", "todo", [&](const QString &, const QString &tag) { task(tag, {}, {}); },
+            [&](const QString &parent, const QString &tag) {
+                DetailFieldSaver::instance().save(tag, [parent](Todo &t) { t.parentIndexId = parent; });
+                drive(DetailFieldSaver::instance().whenIdle());
+                return QList<Filed> { { "todo", tag } };
+            } },
+    };
+
+    for (const Writer &w : writers) {
+        SCOPED_TRACE(w.name);
+        const QString parentType = QLatin1String(w.parentType);
+        QList<Filed> filed;
+        for (int at = 1;; ++at) {
+            const QString tag = uid(w.name) + QStringLiteral("-") + QString::number(at);
+            const QString parent = QStringLiteral("p") + tag;
+            if (parentType == QLatin1String("category")) {
+                newCategory(parent, {});
+            } else {
+                newTodo(parent, 0);
+            }
+            const QString creation = queue(parentType, parent);
+            const QJsonObject made = deviceRow(parentType, parent);
+            const qint64 syncTime = made.value(QStringLiteral("syncTime")).toInteger();
+            const qint64 version = made.value(QStringLiteral("version")).toInteger();
+
+            w.prepare(parent, tag);
+            const bool raced = withStepAt(
+                at, [&] { filed += w.write(parent, tag); },
+                [&](bool *busy) { giveUpCreation(parentType, parent, syncTime, version, creation, busy); });
+            if (!raced) {
+                // Every access has been raced: the last give-up comes after the write.
+                drive(SyncLocalRemoval::dropGivenUpCreation(parentType, parent, syncTime, version, creation));
+                ASSERT_GT(at, 2) << "the writer made no database access";
+                break;
+            }
+            EXPECT_TRUE(deviceRow(parentType, parent).isEmpty()) << "given up at " << at;
+        }
+        push();
+        for (const Filed &f : std::as_const(filed)) {
+            SCOPED_TRACE(f.id.toStdString());
+            const QString field = parentField(parentType, f.type);
+            const QJsonObject here = deviceRow(f.type, f.id);
+            const QJsonObject there
+                = serverRow(f.type, SyncEntityDesc::byType(f.type)->clientIdKeys.first(), f.id);
+            EXPECT_FALSE(here.isEmpty()) << "the record was lost";
+            EXPECT_EQ(here.value(field).toString(), QString()) << "filed under a parent that left";
+            EXPECT_EQ(here.value(QStringLiteral("syncState")).toInteger(), 100) << "not in step with the server";
+            EXPECT_FALSE(there.isEmpty()) << "never reached the server";
+            EXPECT_EQ(there.value(field).toString(), QString());
+        }
+    }
+    EXPECT_TRUE(dialogs.isEmpty());
+    for (const QJsonValue &r : refusals()) {
+        ADD_FAILURE() << "refused: " << qPrintable(QJsonDocument(r.toObject()).toJson());
+    }
+    EXPECT_FALSE(drive(UnsentChanges::any(userId)));
+}
+
+// A record filed under a list or task that is gone for good here (a list deleted, with its
+// deletion sent or not; a task deleted for good) goes where it can live; under a task in the trash
+// it stays, to come back with it. Either way it reaches the server as it lies here.
+TEST_F(SyncUploadServerTest, ARecordFiledUnderADeletedParentLandsWhereItCanLive)
+{
+    strictParents();
+    struct Case
+    {
+        const char *name;
+        const char *parentType;
+        // Deletes the parent here, which the server holds; then whether its deletion goes up first.
+        std::function<void(const QString &)> remove;
+        bool sendDeletion;
+        bool staysUnder;
+    };
+    const auto removeList
+        = [this](const QString &id) { drive(CategoryRepository::instance().remove(*category(id))); };
+    const auto forceDelete = [this](const QString &id) {
+        drive(CoreDataService::instance().forceDelete(*todo(id), true, true));
+    };
+    const auto trash = [this](const QString &id) {
+        drive(CoreDataService::instance().deleteTodo(*todo(id), true, true, true));
+    };
+    const QList<Case> cases {
+        { "listDeleted", "category", removeList, false, false },
+        { "listDeletionSent", "category", removeList, true, false },
+        { "taskDeletedForGood", "todo", forceDelete, true, false },
+        { "taskInTrash", "todo", trash, true, true },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString parentType = QLatin1String(c.parentType);
+        const QString parent = uid(c.name);
+        const QString child = parent + QStringLiteral("-c");
+        const bool underList = parentType == QLatin1String("category");
+        if (underList) {
+            newCategory(parent, {});
+        } else {
+            newTodo(parent, 0);
+        }
+        push();
+        c.remove(parent);
+        if (c.sendDeletion) {
+            push();
+        }
+        ASSERT_FALSE(deviceRow(parentType, parent).isEmpty());
+        if (underList) {
+            drive(CoreDataService::instance().insert(
+                Todo { .todoIndexId = child, .categoryIndexId = parent, .title = child }));
+            const QString subList = child + QStringLiteral("l");
+            drive(CategoryService::instance().insert(
+                CategoryEntity { .categoryIndexId = subList, .parentIndexId = parent, .title = subList }));
+            push();
+            expectAtTopLevel(subList);
+        } else {
+            drive(CoreDataService::instance().insert(
+                Todo { .todoIndexId = child, .parentIndexId = parent, .title = child }));
+            push();
+        }
+        const QString field = parentField(parentType, QStringLiteral("todo"));
+        const QString expected = c.staysUnder ? parent : QString();
+        ASSERT_TRUE(todo(child));
+        EXPECT_EQ(deviceRow(QStringLiteral("todo"), child).value(field).toString(), expected);
+        EXPECT_EQ(todo(child)->syncState, 100);
+        EXPECT_EQ(
+            serverRow(QStringLiteral("todo"), QStringLiteral("todoIndexId"), child).value(field).toString(),
+            expected);
+    }
+    EXPECT_TRUE(dialogs.isEmpty());
+    EXPECT_TRUE(refusals().isEmpty());
     EXPECT_FALSE(drive(UnsentChanges::any(userId)));
 }
 

@@ -318,6 +318,10 @@ private:
     void loadEdits();
     // An edit started between two database steps of an upload run (interleave mode).
     static QCoro::Task<void> interleavedEdit(Device *self);
+    // The user adds a task to a new list as its refused creation is given up (放弃 pressed while
+    // the list's add field is open, then Enter): made for the list the field showed, it must reach
+    // the server wherever it lands.
+    static QCoro::Task<void> addWhileGivingUp(Device *self, QString categoryId);
     void setFault();
     void sweepDatabaseFaults();
     int compare();
@@ -401,6 +405,8 @@ private:
     // may start (each asks for another run).
     bool interleaving = false;
     int interleaveBudget = 0;
+    // Tasks added while a list's creation is given up that are not stored yet.
+    int addsUnderWay = 0;
     std::mt19937_64 choices;
     QList<RecordedEdit> edits;
     SeenRows seen;
@@ -506,7 +512,8 @@ QCoro::Task<void> Device::untilSyncIdle(Device *self)
             co_return;
         }
         TaskQueueUtils &queue = SyncV2All::syncQueue();
-        if (queue.isRunning() || queue.waitingCount() > 0 || SyncV2All::pushRequestedWhileBusy()) {
+        if (queue.isRunning() || queue.waitingCount() > 0 || SyncV2All::pushRequestedWhileBusy()
+            || self->addsUnderWay > 0) {
             quiet = 0;
             continue;
         }
@@ -614,6 +621,25 @@ QCoro::Task<void> Device::interleavedEdit(Device *self)
         co_await recordEdits(self, true);
     } catch (const std::exception &e) {
         self->say(QStringLiteral("an edit between the steps failed: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+QCoro::Task<void> Device::addWhileGivingUp(Device *self, QString categoryId)
+{
+    ++self->addsUnderWay;
+    struct Done
+    {
+        Device *self;
+        ~Done() { --self->addsUnderWay; }
+    } done { self };
+    try {
+        QCoro::Task<QString> adding = self->script.taskIn(categoryId);
+        const QString id = co_await adding;
+        self->refusalAnswers.madeAfterRefusal.insert(editKey(QStringLiteral("todo"), id));
+        co_await recordEdits(self, true);
+    } catch (const std::exception &e) {
+        self->say(
+            QStringLiteral("a task added as a list was given up failed: ") + QString::fromUtf8(e.what()));
     }
 }
 
@@ -1042,6 +1068,12 @@ SyncDialogAnswer Device::reply(Device *self, const SyncDialogRequest &request, c
                 self->fillAfterRetry.append(id);
             } else {
                 self->givenUpCreations.insert(key);
+                // In some schedules the user adds a task to the list as 放弃 is pressed.
+                if (key.section(QLatin1Char('\n'), 0, 0) == QLatin1String("category")
+                    && (qChecksum(key.toUtf8()) + self->o.seed) % 2 == 0) {
+                    self->say(QStringLiteral("a task is added to %1 as its creation is given up").arg(id));
+                    addWhileGivingUp(self, id);
+                }
             }
         } else {
             retry = !self->givesUp.contains(key) && self->choices() % 4 == 0;

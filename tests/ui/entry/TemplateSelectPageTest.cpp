@@ -82,6 +82,9 @@ TEST_F(TemplateSelectPageTest, ListsTheKindNewestFirst)
 TEST_F(TemplateSelectPageTest, ApplyClosesWithTheNewItem)
 {
     putTemplate(QStringLiteral("n"), 3, QStringLiteral("读书笔记"), 100);
+    drive(CategoryDao::instance().insert(CategoryEntity { .categoryIndexId = QStringLiteral("cat-1"),
+                                             .userId = SpUtil::getInt(QStringLiteral("userId"), -1) },
+        false));
     globalProviderContainer().read(inputtingCoreDataProvider).setCategoryIndexId(QStringLiteral("cat-1"));
     std::optional<TemplateApplyResult> result;
     auto *page = new TemplateSelectPage(3);
