@@ -512,8 +512,10 @@ QCoro::Task<void> Device::untilSyncIdle(Device *self)
             co_return;
         }
         TaskQueueUtils &queue = SyncV2All::syncQueue();
-        if (queue.isRunning() || queue.waitingCount() > 0 || SyncV2All::pushRequestedWhileBusy()
-            || self->addsUnderWay > 0) {
+        // An upload asked for while offline is remembered for when the network is back: offline,
+        // it is no run still to come.
+        const bool pushToCome = SyncV2All::pushRequestedWhileBusy() && self->network.connected;
+        if (queue.isRunning() || queue.waitingCount() > 0 || pushToCome || self->addsUnderWay > 0) {
             quiet = 0;
             continue;
         }
