@@ -36,6 +36,7 @@
 #include <QImage>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -128,6 +129,11 @@ int main(int argc, char **argv)
             chosen.push_back(std::move(shot));
         }
     }
+    // The light pictures first, then the dark ones. A change of mode restyles every widget of
+    // the window, and changing it for nearly every picture took half the check's time. Each
+    // picture is still taken after two different ones, and the pictures either side of the one
+    // change take it in both directions.
+    std::stable_partition(chosen.begin(), chosen.end(), [](const Shot &shot) { return !shot.dark; });
     QStringList problems;
     // One picture, taken after whatever the one before it left behind.
     const auto take = [&](const Shot &shot, const QString &pass) {

@@ -68,15 +68,37 @@ QString classOf(const QObject *object)
     return name.section(QStringLiteral("::"), -1);
 }
 
-// Whether `widget` is, or is inherited from, the class named `name`.
-bool isOfClass(const QObject *widget, const QString &name)
+// Whether `widget` is, or is inherited from, the class named `name`. It is asked of every widget
+// shown, many times a second while a picture comes up: it compares the names where they are.
+bool isOfClass(const QObject *widget, QStringView name)
 {
     for (const QMetaObject *m = widget->metaObject(); m; m = m->superClass()) {
-        if (QString::fromLatin1(m->className()).section(QStringLiteral("::"), -1) == name) {
+        const QLatin1StringView className(m->className());
+        const qsizetype colons = className.lastIndexOf(QLatin1StringView("::"));
+        if ((colons < 0 ? className : className.sliced(colons + 2)) == name) {
             return true;
         }
     }
     return false;
+}
+
+bool isShownAs(QWidget *w, const QString &shows)
+{
+    return w->isVisible() && (w->objectName() == shows || isOfClass(w, shows));
+}
+
+// The first widget under `object` (in the order of findChildren) shown as `shows` names.
+QWidget *shownUnder(const QObject *object, const QString &shows)
+{
+    for (QObject *child : object->children()) {
+        if (child->isWidgetType() && isShownAs(static_cast<QWidget *>(child), shows)) {
+            return static_cast<QWidget *>(child);
+        }
+        if (QWidget *found = shownUnder(child, shows)) {
+            return found;
+        }
+    }
+    return nullptr;
 }
 
 // The widget `shows` names inside `view` (the view itself included), shown on screen.
@@ -85,50 +107,64 @@ QWidget *shownIn(QWidget *view, const QString &shows)
     if (!view || shows.isEmpty()) {
         return nullptr;
     }
-    const auto matches = [&shows](QWidget *w) {
-        return w->isVisible() && (w->objectName() == shows || isOfClass(w, shows));
-    };
-    if (matches(view)) {
-        return view;
-    }
-    for (QWidget *w : view->findChildren<QWidget *>()) {
-        if (matches(w)) {
-            return w;
-        }
-    }
-    return nullptr;
+    return isShownAs(view, shows) ? view : shownUnder(view, shows);
 }
 
-// A short animation still running anywhere in the window or its pop-ups (a dialog fading in, a
-// sheet rising, a page sliding, a theme cross-fade). Endless ones (spinners) and slow ones (a
-// message card's time running out) go on for as long as what they show is there.
-bool somethingMoves(const QWidget *window)
+bool runsShort(const QAbstractAnimation *a)
 {
-    QList<const QObject *> roots { window };
-    if (QWidget *popup = shownPopup(window)) {
-        roots << popup;
-    }
-    // The items of a scene (a chart's bars and slices) are no children of its view.
-    for (int i = 0, n = int(roots.size()); i < n; ++i) {
-        for (QGraphicsView *view : roots[i]->findChildren<QGraphicsView *>()) {
-            if (view->isVisible() && view->scene()) {
-                for (QGraphicsItem *item : view->scene()->items()) {
-                    if (QGraphicsObject *object = item->toGraphicsObject()) {
-                        roots << object;
-                    }
+    return a->state() == QAbstractAnimation::Running && a->loopCount() != -1 && a->duration() >= 0
+        && a->duration() < kLongestEntranceMs;
+}
+
+// Whether a short animation runs under `object` (its children, theirs and so on) or, where
+// `inScenes`, under the items of a scene a view under it shows: they are no children of the view.
+// One walk of the objects, as it is asked many times a second while a picture comes up.
+bool runsShortUnder(const QObject *object, bool inScenes)
+{
+    for (const QObject *child : object->children()) {
+        if (const auto *animation = qobject_cast<const QAbstractAnimation *>(child)) {
+            if (runsShort(animation)) {
+                return true;
+            }
+        } else if (const auto *view = qobject_cast<const QGraphicsView *>(child);
+                   inScenes && view && view->isVisible() && view->scene()) {
+            for (QGraphicsItem *item : view->scene()->items()) {
+                if (const QGraphicsObject *object = item->toGraphicsObject(); object && runsShortUnder(object, false)) {
+                    return true;
                 }
             }
         }
-    }
-    for (const QObject *root : roots) {
-        for (QAbstractAnimation *a : root->findChildren<QAbstractAnimation *>()) {
-            if (a->state() == QAbstractAnimation::Running && a->loopCount() != -1 && a->duration() >= 0
-                && a->duration() < kLongestEntranceMs) {
-                return true;
-            }
+        if (runsShortUnder(child, inScenes)) {
+            return true;
         }
     }
     return false;
+}
+
+// A short animation still running anywhere in the window or its pop-up `popup` (a dialog fading
+// in, a sheet rising, a page sliding, a theme cross-fade), or in the scenes they show (a chart's
+// bars and slices). Endless ones (spinners) and slow ones (a message card's time running out) go
+// on for as long as what they show is there.
+bool somethingMoves(const QWidget *window, const QWidget *popup)
+{
+    return runsShortUnder(window, true) || (popup && runsShortUnder(popup, true));
+}
+
+// The view on top (see topView), with the pop-up shown now.
+QWidget *topViewUnder(const ShotContext &c, QWidget *popup)
+{
+    if (popup) {
+        return popup;
+    }
+    if (ModalHost *host = ModalHost::of(c.window)) {
+        if (ModalLayer *layer = host->topLayer()) {
+            return layer->panel();
+        }
+        if (QWidget *loading = host->loadingOverlay(); loading && loading->isVisible()) {
+            return loading;
+        }
+    }
+    return c.page();
 }
 
 } // namespace
@@ -173,18 +209,7 @@ void showWorkspacePage(ShotContext &c, PageIndex page)
 
 QWidget *topView(const ShotContext &c)
 {
-    if (QWidget *popup = shownPopup(c.window)) {
-        return popup;
-    }
-    if (ModalHost *host = ModalHost::of(c.window)) {
-        if (ModalLayer *layer = host->topLayer()) {
-            return layer->panel();
-        }
-        if (QWidget *loading = host->loadingOverlay(); loading && loading->isVisible()) {
-            return loading;
-        }
-    }
-    return c.page();
+    return topViewUnder(c, shownPopup(c.window));
 }
 
 void resetShot(ShotContext &c)
@@ -266,7 +291,8 @@ QString waitUntilShown(ShotContext &c, const Screen &screen, int timeoutMs)
     QString problem;
     const auto settled = [&] {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        QWidget *top = topView(c);
+        QWidget *popup = shownPopup(c.window);
+        QWidget *top = topViewUnder(c, popup);
         QWidget *found = shownIn(top, screen.shows);
         // Message cards lie above everything, whatever is open.
         for (ToastCard *card : c.window->findChildren<ToastCard *>(QString(), Qt::FindDirectChildrenOnly)) {
@@ -282,7 +308,7 @@ QString waitUntilShown(ShotContext &c, const Screen &screen, int timeoutMs)
         if (!problem.isEmpty()) {
             return false;
         }
-        if (somethingMoves(c.window)) {
+        if (somethingMoves(c.window, popup)) {
             problem = QStringLiteral("still moving");
             return false;
         }

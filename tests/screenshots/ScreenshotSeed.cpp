@@ -7,6 +7,8 @@
 #include "core/calendar/ChineseHolidayNotifier.h"
 #include "core/db/CategoryDao.h"
 #include "core/db/CoreDataDao.h"
+#include "core/db/DBHelper.h"
+#include "core/db/Database.h"
 #include "core/db/DaoSupport.h"
 #include "core/db/TrobDao.h"
 #include "core/categories/CurrentShowWhatNotifier.h"
@@ -459,9 +461,13 @@ QCoro::Task<void> seedTrobYear()
     for (const Todo &t : std::as_const(year)) {
         trobYearTasks().append(t.todoIndexId);
     }
-    for (const Trob &mark : marks) {
-        co_await TrobDao::instance().insert(mark, false);
+    // The marks in one transaction, as the tasks: one at a time, each its own, they cost a second.
+    std::shared_ptr<Database> db = co_await DBHelper::getDB();
+    Batch batch = db->batch();
+    for (const Trob &mark : std::as_const(marks)) {
+        batch.insert(QStringLiteral("Trob"), mark.toJson(), ConflictAlgorithm::Ignore);
     }
+    co_await db->commit(std::move(batch));
     trobYearMarked() = trobYearTasks();
     for (const std::pair<QString, qint64> &keyTask : trobBoardKeyTasks()) {
         QList<FieldValue> byTitle;
