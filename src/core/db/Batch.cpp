@@ -72,12 +72,16 @@ qint64 Batch::Operation::runOn(SqlConnection &c) const
 int Batch::runOn(SqlConnection &c) const
 {
     int changed = 0;
-    for (const std::vector<Operation> *ops : { m_operations.get(), m_last.get() }) {
-        for (const Operation &op : *ops) {
-            changed += op.step ? int(op.step(c)) : c.execute(op.sql, op.args);
-        }
-    }
+    forEach([&](const Operation &op) { changed += op.step ? int(op.step(c)) : c.execute(op.sql, op.args); });
     return changed;
+}
+
+QList<qint64> Batch::resultsOn(SqlConnection &c) const
+{
+    QList<qint64> results;
+    results.reserve(size());
+    forEach([&](const Operation &op) { results.append(op.runOn(c)); });
+    return results;
 }
 
 } // namespace tarnwick

@@ -54,12 +54,20 @@ public:
     // Runs the statements in order on `c`, inside the caller's transaction (a job that writes
     // them beside statements of its own); the rows they changed.
     int runOn(SqlConnection &c) const;
-    // The statements in the order they run: operations(), then lastOperations() (executeLast(),
-    // addLast()).
-    const std::vector<Operation> &operations() const { return *m_operations; }
-    const std::vector<Operation> &lastOperations() const { return *m_last; }
+    // The same, giving each statement's result (Operation::runOn) in the order they ran.
+    QList<qint64> resultsOn(SqlConnection &c) const;
 
 private:
+    // Each statement in the order it runs: those added, then those added to run last.
+    template <typename F> void forEach(F &&f) const
+    {
+        for (const std::vector<Operation> *ops : { m_operations.get(), m_last.get() }) {
+            for (const Operation &op : *ops) {
+                f(op);
+            }
+        }
+    }
+
     std::shared_ptr<std::vector<Operation>> m_operations;
     std::shared_ptr<std::vector<Operation>> m_last;
 };

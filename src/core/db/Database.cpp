@@ -225,17 +225,7 @@ QCoro::Task<int> Database::remove(QString table, QString where, QList<FieldValue
 QCoro::Task<QList<qint64>> Database::commit(Batch batch)
 {
     return run<QList<qint64>>([batch = std::move(batch)](SqlConnection &c) {
-        return c.immediateTransaction([&] {
-            QList<qint64> results;
-            results.reserve(batch.size());
-            for (const std::vector<Batch::Operation> *ops :
-                { &batch.operations(), &batch.lastOperations() }) {
-                for (const Batch::Operation &op : *ops) {
-                    results.append(op.runOn(c));
-                }
-            }
-            return results;
-        });
+        return c.immediateTransaction([&] { return batch.resultsOn(c); });
     });
 }
 
