@@ -6,6 +6,7 @@
 #include "core/db/Database.h"
 #include "core/db/SqlBuilder.h"
 #include "core/db/SqlConnection.h"
+#include "core/sync/ParentPlacement.h"
 #include "core/sync/SyncEntityDesc.h"
 #include "core/sync/SyncJson.h"
 #include "core/sync/SyncLocalRemoval.h"
@@ -169,6 +170,12 @@ SyncServerVersion::Outcome SyncServerVersion::takeOn(SqlConnection &c, const Wri
 
     const bool focus = serverVersionIsFocus(desc);
     const bool removes = keepsNoRow(desc, version.state, version.deleteTime);
+    // Gone for good: what was made under it here and never reached the server leaves it, for a place
+    // found while the record is still as it was here. A task in the trash keeps everything under it.
+    const bool goneForGood = !focus && SyncRecordRules::goneForGood(desc, version.state, version.deleteTime);
+    const bool isList = desc.entityType == QLatin1String("category");
+    const QString listPlace
+        = goneForGood && present && isList ? ParentPlacement::listAfterOn(c, id, userId) : QString();
     Outcome outcome = Outcome::Removed;
     if (removes) {
         c.execute(w.deleteSql, { id });
@@ -205,13 +212,10 @@ SyncServerVersion::Outcome SyncServerVersion::takeOn(SqlConnection &c, const Wri
     }
     serverVersionSettleMarks(c, desc, id, settle, !removes && version.rev < 1, userId);
 
-    // Gone for good: what was made under it here and never reached the server leaves it. A task in
-    // the trash keeps everything under it.
-    const bool goneForGood = !focus && SyncRecordRules::goneForGood(desc, version.state, version.deleteTime);
     if (goneForGood && present) {
         SyncLocalRemoval::Released released;
         SyncLocalRemoval::releaseOn(
-            c, desc, id, userId, nowMs, SyncLocalRemoval::Release::NeverStoredOnly, released);
+            c, desc, id, userId, nowMs, SyncLocalRemoval::Release::NeverStoredOnly, listPlace, released);
         const QStringList touched = released.removedTypes + released.changedTypes;
         for (const QString &type : QSet<QString>(touched.cbegin(), touched.cend())) {
             const ChangeHub::Table table = SyncEntityDesc::byType(type)->stream;

@@ -31,9 +31,9 @@ struct SyncEntityDesc;
 // - what names it: what the server holds of its sub-tasks, sub-lists, tasks, links and marks stays
 //   as the server has it (an edit made here goes up as it is). Where the record is gone for good
 //   (any deletion but a task's move to the trash), a task or sub-list made under it (or moved there)
-//   here that never reached the server leaves it for where it can live (a task to the inbox, a
-//   sub-task or sub-list to the top level, as an edit of its own that goes up); links and marks
-//   made here stay and go up as they are. Under a task in the trash everything stays with it, as
+//   here that never reached the server leaves it for where it can live (a sub-task to the top
+//   level, a task or sub-list where ParentPlacement::listAfterOn places it, as an edit of its own
+//   that goes up); links and marks made here stay and go up as they are. Under a task in the trash everything stays with it, as
 //   the server's own do, so that a restore brings it all back.
 class SyncServerVersion
 {

@@ -11,8 +11,12 @@
 #include "core/db/SqlBuilder.h"
 #include "core/db/SqlConnection.h"
 #include "core/model/RecordDecodeError.h"
+#include "core/sync/SyncLocalRemoval.h"
 #include "core/sync/SyncRecordRules.h"
 #include "core/sync/SyncServerVersion.h"
+#include "core/sync/SyncV2All.h"
+
+#include <QSet>
 
 namespace tarnwick {
 
@@ -255,12 +259,22 @@ QCoro::Task<void> dropPendingWhileAsRead(const SyncEntityDesc &desc, SyncRecord 
 // A record its type settles here and never sends (SyncEntityDesc::dropRule): kept as a
 // tombstone or removed, with its queued mutation, in one transaction and only while the record
 // is as it was read. A record edited since (a deletion undone) stays with its mutation, and its
-// edit is uploaded next.
+// edit is uploaded next. A deletion settled so never reached the server, so nothing may name the
+// record afterwards: in the same transaction what still names it leaves it as after a give-up
+// (SyncLocalRemoval::releaseOn; a list's tasks and sub-lists for ParentPlacement::listAfterOn),
+// and goes up.
 QCoro::Task<void> settleDropped(const SyncEntityDesc &desc, SyncRecord record, qint64 userId)
 {
+    struct Settled
+    {
+        bool settled = false;
+        SyncLocalRemoval::Released released;
+    };
     std::shared_ptr<Database> db = co_await DBHelper::getDB();
-    std::function<bool(SqlConnection &)> job = [&desc, record, userId](SqlConnection &c) {
+    std::function<Settled(SqlConnection &)> job = [&desc, record, userId, nowMs = Clock::instance().nowMs()](
+                                                      SqlConnection &c) {
         return c.immediateTransaction([&] {
+            Settled out;
             const QList<FieldValue> asRead { record.map.value(QByteArrayView("id")), record.readSyncTime,
                 record.readVersion };
             const QString where = QStringLiteral("id = ? AND syncTime = ? AND version = ?");
@@ -274,17 +288,32 @@ QCoro::Task<void> settleDropped(const SyncEntityDesc &desc, SyncRecord record, q
                 settled = c.execute(SqlBuilder::remove(desc.table, where), asRead);
             }
             if (settled > 0) {
+                const QString id = record.text(desc.idField);
                 c.execute(
                     QStringLiteral("DELETE FROM SyncV2PendingMutation WHERE userId = ? AND entityType = ? "
                                    "AND entityId = ? AND state = 'pending'"),
-                    { userId, desc.entityType, record.text(desc.idField) });
+                    { userId, desc.entityType, id });
+                SyncLocalRemoval::releaseOn(
+                    c, desc, id, userId, nowMs, SyncLocalRemoval::Release::All, out.released);
+                out.settled = true;
             }
-            return settled > 0;
+            return out;
         });
     };
-    QCoro::Task<bool> settling = db->run<bool>(std::move(job));
-    if (!co_await settling) {
+    QCoro::Task<Settled> settling = db->run<Settled>(std::move(job));
+    const Settled done = co_await settling;
+    if (!done.settled) {
         logKeptEdit(desc, record);
+    }
+    const QStringList touched = done.released.removedTypes + done.released.changedTypes;
+    for (const QString &type : QSet<QString>(touched.cbegin(), touched.cend())) {
+        ChangeHub::instance().notify(SyncEntityDesc::byType(type)->stream);
+    }
+    if (!done.released.changedTypes.isEmpty()) {
+        LogUtil::d(logHead(desc) + QStringLiteral("%1 record(s) naming a deletion the server never saw left it: id=")
+                                       .arg(done.released.changedTypes.size())
+            + record.text(desc.idField));
+        SyncV2All::startPushTask();
     }
 }
 
