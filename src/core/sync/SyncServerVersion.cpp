@@ -235,8 +235,10 @@ SyncServerVersion::Outcome SyncServerVersion::takeOn(SqlConnection &c, const Wri
 }
 
 SyncServerVersion::Outcome SyncServerVersion::takeFieldsOn(SqlConnection &c, const SyncEntityDesc &desc,
-    const QString &id, const FieldMap &fields, std::pair<qint64, qint64> asRead)
+    const QString &id, const FieldMap &fields, std::pair<qint64, qint64> asRead, qint64 userId, qint64 nowMs,
+    std::optional<Refiled> &refiled)
 {
+    static const SyncEntityDesc &lists = *SyncEntityDesc::byType(QStringLiteral("category"));
     switch (serverVersionStoredRow(c, desc, id, asRead)) {
     case StoredRow::Absent:
         return Outcome::Gone;
@@ -245,10 +247,32 @@ SyncServerVersion::Outcome SyncServerVersion::takeFieldsOn(SqlConnection &c, con
     case StoredRow::Here:
         break;
     }
-    if (!fields.isEmpty()) {
+    FieldMap taken = fields;
+    std::optional<std::pair<QByteArray, QString>> refiling;
+    for (const SyncEntityDesc::ParentRef &ref : desc.parents) {
+        const QString list = taken.value(ref.field).text();
+        if (ref.entityType != lists.entityType || !taken.contains(ref.field) || list.isEmpty()) {
+            continue;
+        }
+        // A list not held here at all is not known to be gone (a download may bring it): the
+        // server's value stands.
+        const ResultSet held = c.query(
+            QStringLiteral("SELECT syncState, deleteTime FROM Category WHERE categoryIndexId = ? AND userId = ? LIMIT 1"),
+            { list, userId });
+        if (!held.isEmpty() && SyncRecordRules::goneForGood(lists, held.at(0, 0).integer(), held.at(0, 1).integer())) {
+            taken.remove(ref.field);
+            refiling = std::pair(ref.field, ParentPlacement::listAfterOn(c, list, userId));
+        }
+    }
+    if (!taken.isEmpty()) {
         c.execute(SqlBuilder::update(
-                      desc.table, fields, QString::fromLatin1(desc.idField) + QStringLiteral(" = ?")),
-            SqlBuilder::valuesOf(fields) + QList<FieldValue> { id });
+                      desc.table, taken, QString::fromLatin1(desc.idField) + QStringLiteral(" = ?")),
+            SqlBuilder::valuesOf(taken) + QList<FieldValue> { id });
+    }
+    if (refiling && SyncLocalRemoval::refileOn(c, desc, refiling->first, id, refiling->second, std::nullopt, userId, nowMs)) {
+        const ResultSet title = c.query(
+            QStringLiteral("SELECT title FROM Category WHERE categoryIndexId = ? LIMIT 1"), { refiling->second });
+        refiled = Refiled { refiling->second, title.isEmpty() ? QString() : title.at(0, 0).text() };
     }
     return Outcome::Written;
 }

@@ -121,14 +121,26 @@ public:
     static Outcome takeOn(SqlConnection &c, const Writer &writer, Version &version, const Settle &settle,
         qint64 userId, qint64 nowMs, Effects &effects);
 
+    // Where a taking of fields filed the record instead of a list the server's values name.
+    struct Refiled
+    {
+        // "" for the inbox (a list: the top level).
+        QString listId;
+        QString title;
+    };
+
     // The server's values of some of a record's fields (`fields`: where the server keeps a record
     // whose move it refused), taken over the record only as it was read (`asRead`: its syncTime and
     // version), inside the caller's transaction (runs on the worker). Nothing else of the record
     // changes: its sync state, revision and marks stay, for the rest of its change still goes up.
-    // Written (also when `fields` is empty: the record is as it was read), ChangedSince (edited here
-    // since: nothing written), or Gone (no longer here).
+    // But a list they name that is gone for good here (a task's list, a list's parent) is not
+    // written back, for nothing is to live under it: the record goes where a record filed under that
+    // list goes (ParentPlacement::listAfterOn), as a stamped edit of its own that goes up after the
+    // rest of the change, and `refiled` says where. Written (also when `fields` is empty: the record
+    // is as it was read), ChangedSince (edited here since: nothing written), or Gone (no longer here).
     static Outcome takeFieldsOn(SqlConnection &c, const SyncEntityDesc &desc, const QString &id,
-        const FieldMap &fields, std::pair<qint64, qint64> asRead);
+        const FieldMap &fields, std::pair<qint64, qint64> asRead, qint64 userId, qint64 nowMs,
+        std::optional<Refiled> &refiled);
 
     // The server's version of a record as a snapshot under the local field names (normalised),
     // taken in one immediate transaction of its own; then the tables are notified and what moved

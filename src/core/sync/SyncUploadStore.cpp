@@ -374,32 +374,40 @@ QCoro::Task<void> markGivenUp(QString mutationId)
 }
 
 // A change refused in part, sent again without that part: the server's values of `fields` taken
-// over the record as it was read (SyncServerVersion; none: only checked) and its mutation kept in
-// flight as `payload`, in one immediate transaction, so a quit leaves both done or neither. Kept
-// in flight, not pending for a moment: an intent merged then would rewrite the payload with the
+// over the record as it was read (SyncServerVersion; none: only checked; a list gone here that they
+// name is replaced by the record's new place, which goes up as an edit of its own) and its mutation
+// kept in flight as `payload`, in one immediate transaction, so a quit leaves both done or neither.
+// Kept in flight, not pending for a moment: an intent merged then would rewrite the payload with the
 // record as it is here, what the server refused included, and send that again.
-QCoro::Task<SyncServerVersion::Outcome> putBackAndResend(
-    const SyncEntityDesc &desc, SyncRecord record, FieldMap fields, QString mutationId, QJsonObject payload)
+QCoro::Task<PutBack> putBackAndResend(const SyncEntityDesc &desc, SyncRecord record, FieldMap fields,
+    QString mutationId, QJsonObject payload, qint64 userId)
 {
     std::shared_ptr<Database> db = co_await DBHelper::getDB();
-    std::function<SyncServerVersion::Outcome(SqlConnection &)> job
+    std::function<PutBack(SqlConnection &)> job
         = [&desc, id = record.text(desc.idField), asRead = std::pair(record.readSyncTime, record.readVersion),
-              fields, mutationId, payload, nowMs = Clock::instance().nowMs()](SqlConnection &c) {
+              fields, mutationId, payload, userId, nowMs = Clock::instance().nowMs()](SqlConnection &c) {
               return c.immediateTransaction([&] {
-                  const SyncServerVersion::Outcome taken
-                      = SyncServerVersion::takeFieldsOn(c, desc, id, fields, asRead);
+                  PutBack done;
+                  done.outcome
+                      = SyncServerVersion::takeFieldsOn(c, desc, id, fields, asRead, userId, nowMs, done.refiled);
                   c.execute(QStringLiteral("UPDATE SyncV2PendingMutation SET payloadJson = ?, state = ?, "
                                            "updatedAt = ? WHERE mutationId = ?"),
                       { compactJson(payload), kInflight, nowMs, mutationId });
-                  return taken;
+                  return done;
               });
           };
-    QCoro::Task<SyncServerVersion::Outcome> writing = db->run<SyncServerVersion::Outcome>(std::move(job));
-    const SyncServerVersion::Outcome outcome = co_await writing;
-    if (outcome == SyncServerVersion::Outcome::ChangedSince) {
+    QCoro::Task<PutBack> writing = db->run<PutBack>(std::move(job));
+    const PutBack done = co_await writing;
+    if (done.outcome == SyncServerVersion::Outcome::ChangedSince) {
         logKeptEdit(desc, record);
     }
-    co_return outcome;
+    if (done.refiled) {
+        LogUtil::d(logHead(desc) + QStringLiteral("put back off a list that is gone here, to \"%1\": id=")
+                                       .arg(done.refiled->listId)
+            + record.text(desc.idField));
+        ChangeHub::instance().notify(desc.stream);
+    }
+    co_return done;
 }
 
 // Stores the settled records and deletes their pending rows in one transaction: a record is

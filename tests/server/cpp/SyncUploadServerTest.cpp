@@ -2163,6 +2163,76 @@ TEST_F(SyncUploadServerTest, AnEditWhileARefusedMoveIsPutBackIsNeitherOverwritte
     }
 }
 
+// A move the server refuses (a task into another list, 40112; a list under another, 40205) after
+// the user deleted the list it was moved out of: the server's copy names a list that is gone here,
+// so the record is not put back under it but goes where a record filed under a gone list goes, as
+// an edit of its own that goes up. The notice says where, once; a run later device and server
+// agree. In the user's own tree the inbox (a list: the top level), in a shared tree the shared list
+// above.
+TEST_F(SyncUploadServerTest, ARefusedMoveOffADeletedListGoesWhereItCanLive)
+{
+    const qint64 owner = uniqueUserId();
+    const QString root = uid("movesRoot");
+    shareCategory(root, owner, { { QString::number(userId), "editor" } });
+    storeAs(owner, { { QStringLiteral("category"), root, { { "title", "共享" } } } });
+    drive(SyncV2All::pull());
+    ASSERT_TRUE(category(root));
+    struct Case
+    {
+        bool isTask;
+        bool shared;
+        const char *notice;
+    };
+    const Case cases[] = {
+        { true, false, "原清单已删除，已移到收集箱，其它修改会继续同步。" },
+        { true, true, "原清单已删除，已移到「共享」，其它修改会继续同步。" },
+        { false, false, "原上级清单已删除，已移到顶层，其它修改会继续同步。" },
+        { false, true, "原上级清单已删除，已移到「共享」下，其它修改会继续同步。" },
+    };
+    for (const Case &c : cases) {
+        const QString id = uid(c.isTask ? "movedTask" : "movedList") + (c.shared ? QStringLiteral("-shared") : QString());
+        SCOPED_TRACE(id.toStdString());
+        const QString type = c.isTask ? QStringLiteral("todo") : QStringLiteral("category");
+        const QString from = id + QStringLiteral("-from");
+        const QString to = id + QStringLiteral("-to");
+        const QString parent = c.shared ? root : QString();
+        newCategory(from, parent);
+        newCategory(to, parent);
+        if (c.isTask) {
+            newTodo(id, 0);
+            editHere(id, [&from](Todo &t) { t.categoryIndexId = from; });
+        } else {
+            newCategory(id, from);
+        }
+        push();
+        ASSERT_EQ(placeThere(c.isTask, id), from.toStdString());
+
+        // Offline: the move, then the deletion of the list it left.
+        if (c.isTask) {
+            drive(CoreDataService::instance().changeCategory(*todo(id), to));
+        } else {
+            drive(CategoryService::instance().changeParent(
+                TreeNode { .id = id, .data = CategoryWithSub { .category = *category(id) } }, TreeNode { .id = to }));
+        }
+        ASSERT_EQ(placeHere(c.isTask, id), to.toStdString());
+        script(queue(type, id), c.isTask ? 40112 : 40205);
+        drive(CategoryService::instance().deleteWithSubAndTodo(CategoryWithSub { .category = *category(from) }));
+        dialogs.clear();
+        push();
+        ASSERT_EQ(dialogs.size(), 1);
+        EXPECT_EQ(dialogs.first().subContent, QString::fromUtf8(c.notice));
+        push();
+        push();
+
+        EXPECT_EQ(dialogs.size(), 1) << "asked again";
+        EXPECT_EQ(placeHere(c.isTask, id), parent.toStdString());
+        EXPECT_EQ(placeThere(c.isTask, id), parent.toStdString());
+        EXPECT_EQ(c.isTask ? todo(id)->syncState : category(id)->syncState, 100);
+    }
+    EXPECT_EQ(refusals().size(), std::size(cases)) << "refused beyond the scripted refusals";
+    EXPECT_FALSE(drive(UnsentChanges::any(userId)));
+}
+
 // A refused deletion of a list brings the server's list back here, but only over the list as it was
 // read when the refusal is answered: a list that left this device at any moment of that (its shared
 // tree lost) is not inserted again.
