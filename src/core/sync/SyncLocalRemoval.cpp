@@ -4,6 +4,7 @@
 #include "core/base/LogUtil.h"
 #include "core/base/SpUtil.h"
 #include "core/categories/CategoryRepository.h"
+#include "core/categories/CategoryService.h"
 #include "core/db/Batch.h"
 #include "core/db/CategoryDao.h"
 #include "core/db/CoreDataDao.h"
@@ -200,6 +201,9 @@ void afterRelease(const GivenUpDrop &dropped, const QString &entityType, const Q
     const QStringList touched = dropped.removedTypes + dropped.changedTypes;
     for (const QString &type : QSet<QString>(touched.cbegin(), touched.cend())) {
         ChangeHub::instance().notify(SyncEntityDesc::byType(type)->stream);
+    }
+    if (entityType == QLatin1String("category") && dropped.removedTypes.contains(entityType)) {
+        CategoryService::leaveGoneLists({ entityId });
     }
     if (!dropped.changedTypes.isEmpty()) {
         LogUtil::d(QStringLiteral("sync v2 a record given up left %1 record(s) where they can live: %2 %3")

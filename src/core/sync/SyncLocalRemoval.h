@@ -88,7 +88,8 @@ public:
     // (removed when the server cannot hold them, else marked deleted so their deletion goes up).
     // Nothing else made or moved under it is lost: a sub-task moves to the top level, a task filed
     // in it or a sub-list to where ParentPlacement::listAfterOn places them, each as an edit of its
-    // own that goes up. How many records left; 0 when nothing was written.
+    // own that goes up. A list that leaves leaves the pages showing it (CategoryService::leaveGoneLists).
+    // How many records left; 0 when nothing was written.
     static QCoro::Task<int> dropGivenUpCreation(
         QString entityType, QString entityId, qint64 syncTime, qint64 version, QString mutationId);
 

@@ -2,6 +2,7 @@
 
 #include "core/base/Clock.h"
 #include "core/base/LogUtil.h"
+#include "core/categories/CategoryService.h"
 #include "core/db/DBHelper.h"
 #include "core/db/Database.h"
 #include "core/db/SqlBuilder.h"
@@ -213,6 +214,9 @@ SyncServerVersion::Outcome SyncServerVersion::takeOn(SqlConnection &c, const Wri
     serverVersionSettleMarks(c, desc, id, settle, !removes && version.rev < 1, userId);
 
     if (goneForGood && present) {
+        if (isList) {
+            effects.goneLists.append(id);
+        }
         SyncLocalRemoval::Released released;
         SyncLocalRemoval::releaseOn(
             c, desc, id, userId, nowMs, SyncLocalRemoval::Release::NeverStoredOnly, listPlace, released);
@@ -333,6 +337,7 @@ QCoro::Task<SyncServerVersion::Outcome> SyncServerVersion::takeSnapshot(QString 
             ChangeHub::instance().notify(table);
         }
     }
+    CategoryService::leaveGoneLists(done.effects.goneLists);
     if (done.effects.uploadAsked) {
         SyncV2All::startPushTask();
     }

@@ -106,6 +106,9 @@ public:
         QList<ChangeHub::Table> changed;
         // Something was moved out from under the record and goes up.
         bool uploadAsked = false;
+        // Lists taken as gone for good (removed or deleted): the pages showing them leave them
+        // (CategoryService::leaveGoneLists).
+        QStringList goneLists;
         // Downloaded tags stored under another title because a local tag held theirs.
         int renamed = 0;
         QStringList logLines;
