@@ -16,6 +16,7 @@
 #include "core/shell/PageIndex.h"
 #include "core/shell/ThemeInfo.h"
 #include "core/db/DBHelper.h"
+#include "core/db/InitData.h"
 #include "core/detail/CurrentTodoIndexIdProvider.h"
 #include "core/entry/InputModeNotifier.h"
 #include "core/entry/InputtingCoreDataNotifier.h"
@@ -38,7 +39,9 @@
 #include "ui/shell/Navigator.h"
 #include "ui/shell/RouteTable.h"
 #include "ui/toolkit/AssignedToChip.h"
+#include "ui/toolkit/ModalHost.h"
 #include "ui/toolkit/MyAnimatedVisibility.h"
+#include "ui/toolkit/PageUtil.h"
 #include "ui/toolkit/FadeIndexedStack.h"
 #include "ui/toolkit/ProxyDropableReorderableListView.h"
 #include "ui/toolkit/SimpleToggleSwitch.h"
@@ -362,6 +365,54 @@ TEST_F(ListViewsTest, QuadrantHeaderIsOneTapTargetWithInk)
     QTest::mousePress(screen, Qt::LeftButton, {}, header);
     QTest::mouseRelease(screen, Qt::LeftButton, {}, header);
     EXPECT_TRUE(processEventsUntil(pageShown));
+    PackageUtil::setGlobalContext(nullptr);
+}
+
+// The quadrant page of a fresh profile's fourth quadrant, opened from its card at 800 × 600 (a
+// dialog over the window): every row is as high as what it paints at the width it shows, so no
+// chip runs into the next row, light and dark.
+TEST_F(ListViewsTest, QuadrantPageRowsHoldWhatTheyShow)
+{
+    drive(InitData::init());
+    window.resize(800, 600);
+    auto *nav = new Navigator(RouteTable::routes(), &window);
+    nav->setGeometry(window.rect());
+    PackageUtil::setGlobalContext(nav);
+    auto *quadrants = show(new TaskFourQuadrantsWidget);
+    ASSERT_TRUE(processEventsUntil([&] { return quadrants->card(4)->model()->tasks().size() == 3; }));
+    for (const bool dark : { false, true }) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        ToolkitTheme::setDataForTests(ThemeInfoNotifier::buildThemeData(ThemeInfo { dark ? 2 : 1, 0 }, dark));
+        quadrants->card(4)->openQuadrantPage();
+        auto *page = window.findChild<QuadrantPage *>();
+        ASSERT_NE(page, nullptr);
+        ASSERT_TRUE(processEventsUntil([&] { return page->page() == 3; }));
+        QApplication::processEvents();
+        QListView *rows = page->findChild<ProxyDropableReorderableListView *>()->rowsView();
+        auto *delegate = qobject_cast<TaskItemDelegate *>(rows->itemDelegate());
+        for (int r = 0; r < rows->model()->rowCount(); ++r) {
+            const QModelIndex index = rows->model()->index(r, 0);
+            const TodoWithCategory *t = page->model()->taskAt(r);
+            ASSERT_NE(t, nullptr);
+            SCOPED_TRACE(t->todo.title.toStdString());
+            // The row as it shows: no wider than the list's viewport.
+            const QRect row = rows->visualRect(index) & QRect(0, -100000, rows->viewport()->width(), 200000);
+            const QList<QRect> chips = TaskRowPainter::chipRects(row, *t, delegate->optionsAt(index),
+                delegate->stateOf(index), TaskRowPainter::ContentSettings::current());
+            ASSERT_FALSE(chips.isEmpty());
+            for (const QRect &chip : chips) {
+                EXPECT_LT(chip.bottom(), row.bottom()) << "a chip cut by the next row";
+                EXPECT_LE(chip.right(), row.right());
+            }
+        }
+        const QPointer<QuadrantPage> open(page);
+        ModalHost::of(page)->topLayer()->dismiss();
+        ASSERT_TRUE(processEventsUntil([&] {
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return !open;
+        }));
+    }
+    ToolkitTheme::setDataForTests(std::nullopt);
     PackageUtil::setGlobalContext(nullptr);
 }
 
