@@ -560,19 +560,19 @@ TEST_F(DetailFixture, ImageTilesTapHoldAndRightClick)
         QApplication::sendEvent(tile, &event);
     };
     // What shows over the page: the gallery, the image's options or nothing.
-    const auto shown = [this] {
+    const auto shown = [this]() -> std::string {
         if (!top()) {
-            return QStringLiteral("nothing");
+            return "nothing";
         }
         if (top()->findChild<QWidget *>(QStringLiteral("gallery_back"))) {
-            return QStringLiteral("gallery");
+            return "gallery";
         }
         for (const QLabel *label : top()->findChildren<QLabel *>()) {
             if (label->text() == QStringLiteral("处理图片")) {
-                return QStringLiteral("options");
+                return "options";
             }
         }
-        return QStringLiteral("another layer");
+        return "another layer";
     };
     struct Case
     {
@@ -619,10 +619,10 @@ TEST_F(DetailFixture, ImageTilesTapHoldAndRightClick)
             }
             clock->advance(c.heldMs);
             settle();
-            EXPECT_EQ(shown(), QString::fromLatin1(c.whileHeld)) << "while held";
+            EXPECT_EQ(shown(), c.whileHeld) << "while held";
             send(tile, QEvent::MouseButtonRelease, c.button, at);
             settle();
-            EXPECT_EQ(shown(), QString::fromLatin1(c.afterRelease)) << "after the release";
+            EXPECT_EQ(shown(), c.afterRelease) << "after the release";
             EXPECT_EQ(picks, c.picks);
             while (top()) {
                 top()->dismiss();

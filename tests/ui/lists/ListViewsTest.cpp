@@ -355,12 +355,27 @@ TEST_F(ListViewsTest, QuadrantHeaderIsOneTapTargetWithInk)
     QTest::mouseRelease(screen, Qt::LeftButton, {}, row);
     QApplication::processEvents();
     EXPECT_FALSE(pageShown()) << "opened by a release off the header";
-    // A press on a row, released over the header: nothing opens.
-    QTest::mousePress(screen, Qt::LeftButton, {}, row);
-    QTest::mouseMove(screen, header);
-    QTest::mouseRelease(screen, Qt::LeftButton, {}, header);
-    QApplication::processEvents();
-    EXPECT_FALSE(pageShown()) << "opened by a press that began on a row";
+    // A press that began on a row, or in an empty card's body, released over the card's
+    // header: nothing opens.
+    QuadrantWidget *empty = w->card(4);
+    ASSERT_EQ(empty->page(), 2);
+    const struct
+    {
+        const char *began;
+        QPoint from;
+        QPoint to;
+    } presses[] = {
+        { "on a row", row, header },
+        { "in an empty card's body", empty->mapTo(&window, empty->rect().center()),
+            empty->mapTo(&window, QPoint(empty->width() / 2, 22)) },
+    };
+    for (const auto &press : presses) {
+        QTest::mousePress(screen, Qt::LeftButton, {}, press.from);
+        QTest::mouseMove(screen, press.to);
+        QTest::mouseRelease(screen, Qt::LeftButton, {}, press.to);
+        QApplication::processEvents();
+        EXPECT_FALSE(pageShown()) << "opened by a press that began " << press.began;
+    }
     // Pressed and released on the header: the quadrant's page.
     QTest::mousePress(screen, Qt::LeftButton, {}, header);
     QTest::mouseRelease(screen, Qt::LeftButton, {}, header);

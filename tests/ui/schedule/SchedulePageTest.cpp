@@ -1012,7 +1012,7 @@ TEST_F(SchedulePageTest, TimelineTimeYieldsToTheTitlesFirstCharacters)
             ScheduleTilePainter::compactSize(), MyCalendarView::timelineMonth, Responsive::isLarge(page),
             ScheduleSetting {}, false, false, nullptr, &time);
         EXPECT_TRUE(title.startsWith(subject.left(2))) << title.toStdString() << " beside " << time.toStdString();
-        EXPECT_EQ(time, row.time) << title.toStdString();
+        EXPECT_EQ(time.toStdString(), row.time.toStdString()) << title.toStdString();
         delete page;
     }
 }
