@@ -146,6 +146,11 @@ public:
     // removes it. Runs on the worker, in the caller's transaction.
     static void setServerHeldOn(
         SqlConnection &c, const QString &entityType, const QString &entityId, qint64 userId, bool held);
+    // Gives the task's row `mutationId` the assignee ("assignedToUserId") as the task holds it now:
+    // a mutation that carried an assignment leaves in favour of that row, and the assignment goes
+    // with the row instead. Nothing when the row or the task is not here. Runs on the worker, in
+    // the caller's transaction.
+    static void carryAssigneeOn(SqlConnection &c, const QString &mutationId, const QString &todoId);
     // The ids of `entityType`'s records of the user that carry the mark. Runs on the worker.
     static QSet<QString> serverHeldOn(SqlConnection &c, const QString &entityType, qint64 userId);
 
