@@ -3,6 +3,7 @@
 #include "core/base/SpUtil.h"
 #include "core/categories/TagRepository.h"
 #include "core/categories/TodoTagService.h"
+#include "core/sync/DeletedRecordNotice.h"
 #include "core/sync/SyncV2All.h"
 #include "core/sync/SyncV2IntentEnqueueService.h"
 
@@ -39,6 +40,9 @@ QCoro::Task<int> TagService::insertList(QList<Tag> tags)
 QCoro::Task<int> TagService::update(Tag tag)
 {
     const int changed = co_await TagRepository::instance().update(tag);
+    if (changed == 0) {
+        DeletedRecordNotice::show(kTagEntityName);
+    }
     if (!tag.tagIndexId.isEmpty()) {
         co_await SyncV2IntentEnqueueService::instance().enqueueUpsert(tag.tagIndexId, kTagEntityName);
     }
