@@ -412,33 +412,6 @@ QCoro::Task<void> SyncV2PendingMutationDao::upsertPending(QString action, std::o
     co_await write;
 }
 
-QCoro::Task<void> SyncV2PendingMutationDao::updateExistingPending(
-    QString action, std::optional<qint64> baseRev, QString mutationId, QJsonObject payload)
-{
-    if (mutationId.isEmpty()) {
-        co_return;
-    }
-    QCoro::Task<int> write = runPendingStatement(
-        QStringLiteral(
-            "UPDATE SyncV2PendingMutation SET action = ?, baseRev = ?, payloadJson = ?, state = ?, "
-            "updatedAt = ? WHERE mutationId = ? AND state = ?"),
-        { action, baseRevValue(baseRev), pendingJsonText(payload), kPendingState, Clock::instance().nowMs(),
-            mutationId, kPendingState });
-    co_await write;
-}
-
-QCoro::Task<void> SyncV2PendingMutationDao::deletePendingByEntityExcept(
-    QString entityId, QString entityType, QString mutationId, qint64 userId)
-{
-    if (entityId.isEmpty() || entityType.isEmpty() || mutationId.isEmpty() || userId <= 0) {
-        co_return;
-    }
-    QCoro::Task<int> write = runPendingStatement(QStringLiteral("DELETE FROM SyncV2PendingMutation WHERE ")
-            + kByEntityAndState + QStringLiteral(" AND mutationId != ?"),
-        { userId, entityType, entityId, kPendingState, mutationId });
-    co_await write;
-}
-
 QString SyncV2PendingMutationDao::buildNextMutationId(
     QString deviceId, QString entityId, QString entityType, qint64 userId)
 {
@@ -571,17 +544,6 @@ QCoro::Task<void> SyncV2PendingMutationDao::rollbackInflightToPending(QString mu
     QCoro::Task<int> write = runPendingStatement(
         QStringLiteral("UPDATE SyncV2PendingMutation SET state = ? WHERE mutationId = ? AND state = ?"),
         { kPendingState, mutationId, kInflightState });
-    co_await write;
-}
-
-QCoro::Task<void> SyncV2PendingMutationDao::resetInflightToPending(qint64 userId)
-{
-    if (userId <= 0) {
-        co_return;
-    }
-    QCoro::Task<int> write = runPendingStatement(
-        QStringLiteral("UPDATE SyncV2PendingMutation SET state = ? WHERE userId = ? AND state = ?"),
-        { kPendingState, userId, kInflightState });
     co_await write;
 }
 

@@ -97,11 +97,6 @@ public:
     QCoro::Task<MarkedChunk> markInFlight(QStringList mutationIds, QString recordTable, QByteArray idField);
     QCoro::Task<void> upsertPending(QString action, std::optional<qint64> baseRev, QString entityId,
         QString entityType, QString mutationId, QJsonObject payload, qint64 userId);
-    // Rewrites the row only while it is still pending.
-    QCoro::Task<void> updateExistingPending(
-        QString action, std::optional<qint64> baseRev, QString mutationId, QJsonObject payload);
-    QCoro::Task<void> deletePendingByEntityExcept(
-        QString entityId, QString entityType, QString mutationId, qint64 userId);
     // "deviceId:userId:entityType:entityId:createdAtMs:random", or empty when a part is missing.
     QString buildNextMutationId(QString deviceId, QString entityId, QString entityType, qint64 userId);
 
@@ -123,8 +118,6 @@ public:
     // Puts back to pending those of the ids still in flight.
     QCoro::Task<void> rollbackInflightToPendingByMutationIds(QStringList mutationIds);
     QCoro::Task<void> rollbackInflightToPending(QString mutationId);
-    // Puts every in-flight row of the user back to pending (start of each upload run).
-    QCoro::Task<void> resetInflightToPending(qint64 userId);
     // Sets the row pending whatever its state.
     QCoro::Task<void> setState(QString mutationId);
     QCoro::Task<void> updatePayloadAndState(QString mutationId, QJsonObject payload);

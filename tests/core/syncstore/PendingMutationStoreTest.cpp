@@ -181,11 +181,6 @@ TEST_F(SyncStoreTest, RollBacksTouchOnlyRowsInFlight)
 
     drive(dao().rollbackInflightToPending(conflict));
     EXPECT_EQ(row(conflict)->state, QStringLiteral("conflict"));
-    drive(dao().resetInflightToPending(8));
-    EXPECT_EQ(row(other)->state, QStringLiteral("inflight"));
-    drive(dao().resetInflightToPending(7));
-    EXPECT_EQ(row(other)->state, QStringLiteral("pending"));
-    EXPECT_EQ(row(other)->updatedAt, 1'700'000'000'100);
 
     int statements = 0;
     SqlConnection::setStatementHook([&statements](const QString &sql) {
