@@ -441,12 +441,6 @@ QCoro::Task<std::optional<SyncV2PendingMutation>> SyncV2PendingMutationDao::quer
     return queryEntityRowInState(std::move(entityId), std::move(entityType), userId, kPendingState);
 }
 
-QCoro::Task<std::optional<SyncV2PendingMutation>> SyncV2PendingMutationDao::queryInflightByEntity(
-    QString entityId, QString entityType, qint64 userId)
-{
-    return queryEntityRowInState(std::move(entityId), std::move(entityType), userId, kInflightState);
-}
-
 QCoro::Task<std::optional<SyncV2PendingMutation>> SyncV2PendingMutationDao::queryLatestByEntityAnyState(
     QString entityId, QString entityType, qint64 userId)
 {
@@ -456,17 +450,6 @@ QCoro::Task<std::optional<SyncV2PendingMutation>> SyncV2PendingMutationDao::quer
     QCoro::Task<std::optional<SyncV2PendingMutation>> query
         = queryOnePendingRow(QStringLiteral("userId = ? AND entityType = ? AND entityId = ?"),
             { userId, entityType, entityId }, QStringLiteral(" ORDER BY updatedAt DESC"));
-    co_return co_await query;
-}
-
-QCoro::Task<std::optional<SyncV2PendingMutation>> SyncV2PendingMutationDao::queryOldestConflict(qint64 userId)
-{
-    if (userId <= 0) {
-        co_return std::nullopt;
-    }
-    QCoro::Task<std::optional<SyncV2PendingMutation>> query
-        = queryOnePendingRow(QStringLiteral("userId = ? AND state = ?"), { userId, kConflictState },
-            QStringLiteral(" ORDER BY createdAt ASC"));
     co_return co_await query;
 }
 

@@ -103,11 +103,8 @@ public:
     QCoro::Task<std::optional<SyncV2PendingMutation>> queryByMutationId(QString mutationId);
     QCoro::Task<std::optional<SyncV2PendingMutation>> queryPendingByEntity(
         QString entityId, QString entityType, qint64 userId);
-    QCoro::Task<std::optional<SyncV2PendingMutation>> queryInflightByEntity(
-        QString entityId, QString entityType, qint64 userId);
     QCoro::Task<std::optional<SyncV2PendingMutation>> queryLatestByEntityAnyState(
         QString entityId, QString entityType, qint64 userId);
-    QCoro::Task<std::optional<SyncV2PendingMutation>> queryOldestConflict(qint64 userId);
     // Every conflict row of the user, oldest first.
     QCoro::Task<QList<SyncV2PendingMutation>> queryConflicts(qint64 userId);
     QCoro::Task<QList<SyncV2PendingMutation>> queryConflictsWithoutSnapshot(qint64 userId);

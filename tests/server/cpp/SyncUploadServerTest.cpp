@@ -1763,7 +1763,7 @@ TEST_F(SyncUploadServerTest, AGivenUpRefusalWithTheServersCopyTakesIt)
         QString());
     EXPECT_EQ(todo(listed)->categoryIndexId, list);
     EXPECT_EQ(todo(listed)->syncState, 100);
-    EXPECT_FALSE(drive(SyncV2PendingMutationDao::instance().queryOldestConflict(userId)));
+    EXPECT_TRUE(drive(SyncV2PendingMutationDao::instance().queryConflicts(userId)).isEmpty());
 
     drive(SyncV2All::pull());
     EXPECT_EQ(todo(listed)->syncState, -2);
@@ -1773,7 +1773,7 @@ TEST_F(SyncUploadServerTest, AGivenUpRefusalWithTheServersCopyTakesIt)
     EXPECT_EQ(todo(trashed)->syncState, 100);
     EXPECT_EQ(todo(trashed)->deleteTime, 0);
     expectUnderTheTask();
-    EXPECT_FALSE(drive(SyncV2PendingMutationDao::instance().queryOldestConflict(userId)));
+    EXPECT_TRUE(drive(SyncV2PendingMutationDao::instance().queryConflicts(userId)).isEmpty());
     expectSettled();
 }
 
