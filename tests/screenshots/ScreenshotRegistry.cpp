@@ -51,7 +51,10 @@
 #include "ui/lists/SidePage.h"
 #include "ui/lists/SidePageModel.h"
 #include "ui/lists/TaskGroupActions.h"
+#include "core/lists/TaskRowsModel.h"
+#include "ui/lists/TaskFourQuadrantsWidget.h"
 #include "ui/lists/TaskItemDelegate.h"
+#include "ui/lists/TaskRowPainter.h"
 #include "ui/lists/TaskLeftSliderWidget.h"
 #include "ui/lists/TaskListWidget.h"
 #include "ui/lists/TaskRowActions.h"
@@ -796,6 +799,22 @@ void quadrantsOfTag(ShotContext &c)
     quadrants(c);
 }
 
+// The fourth quadrant's page as a click on its card's header opens it, once the card has its rows.
+void fourthQuadrantPageFromItsCard(ShotContext &c)
+{
+    showAllCategories(c);
+    quadrants(c);
+    QuadrantWidget *card = nullptr;
+    waitFor([&] {
+        auto *board = c.page()->findChild<TaskFourQuadrantsWidget *>();
+        card = board && board->isVisible() ? board->card(4) : nullptr;
+        return card && !card->model()->isLoading();
+    });
+    if (card) {
+        card->openQuadrantPage();
+    }
+}
+
 void firstQuadrantPage(ShotContext &c)
 {
     PageUtil::openPage(c.page(), QStringLiteral("quadrantpage"),
@@ -832,14 +851,30 @@ void assignedTaskRow(ShotContext &c)
 }
 
 // What the quadrant page lacks: its rows, each standing square at every corner (the page is
-// no group card whose last row rounds its bottom).
+// no group card whose last row rounds its bottom) and as high as its chips need at the width it
+// shows.
 QString quadrantRowsLack(QWidget *shown)
 {
     auto *list = shown->findChild<ProxyDropableReorderableListView *>();
     QListView *view = list ? list->rowsView() : nullptr;
     auto *rows = view ? qobject_cast<TaskItemDelegate *>(view->itemDelegate()) : nullptr;
-    if (!rows || !view->isVisible() || view->model()->rowCount() == 0) {
+    auto *tasks = view ? qobject_cast<TaskRowsModel *>(view->model()) : nullptr;
+    if (!rows || !tasks || !view->isVisible() || view->model()->rowCount() == 0) {
         return QStringLiteral("its rows");
+    }
+    for (int r = 0; r < view->model()->rowCount(); ++r) {
+        const QModelIndex index = view->model()->index(r, 0);
+        const TodoWithCategory *task = tasks->taskAt(r);
+        const QRect rect = view->visualRect(index) & QRect(0, -100000, view->viewport()->width(), 200000);
+        if (!task || rect.isEmpty()) {
+            continue;
+        }
+        for (const QRect &chip : TaskRowPainter::chipRects(
+                 rect, *task, rows->optionsAt(index), rows->stateOf(index), TaskRowPainter::ContentSettings::current())) {
+            if (chip.bottom() >= rect.bottom()) {
+                return QStringLiteral("row %1's chips inside it").arg(r);
+            }
+        }
     }
     QWidget *window = view->window();
     const QRect area(view->viewport()->mapTo(window, QPoint(0, 0)), view->viewport()->size());
@@ -1399,6 +1434,7 @@ std::vector<Shot> registeredShots()
     const Screen tagQuadrantPage { quadrantPageOfTag, QStringLiteral("QuadrantPage"), quadrantRowsLack };
     const Screen tagNotes { notesOfTag, QStringLiteral("NotePage"), {}, true };
     const Screen assignedRow { assignedTaskRow, QStringLiteral("TaskListWidget"), {}, true };
+    const Screen fourthQuadrantPage { fourthQuadrantPageFromItsCard, QStringLiteral("QuadrantPage"), quadrantRowsLack };
     const Screen quadrantPage { [](ShotContext &c) {
                                    showAllCategories(c);
                                    firstQuadrantPage(c);
@@ -1564,6 +1600,8 @@ std::vector<Shot> registeredShots()
         { QStringLiteral("narrow-list-task-chips"), assignedRow, kNarrow },
         { QStringLiteral("dark-smallest-list-task-chips"), assignedRow, QSize(800, 600), true },
         { QStringLiteral("dark-list-quadrant-page"), quadrantPage, kWide, true },
+        { QStringLiteral("smallest-list-quadrant-page-4"), fourthQuadrantPage, kSmallest },
+        { QStringLiteral("dark-smallest-list-quadrant-page-4"), fourthQuadrantPage, kSmallest, true },
         { QStringLiteral("dark-narrow-list-note-tab-tag"), tagNotes, kNarrow, true },
         { QStringLiteral("list-task-menu"), { taskRowMenu, QStringLiteral("secondaryTapMenu") } },
         { QStringLiteral("list-task-swipe-leading"),
@@ -1688,6 +1726,9 @@ std::vector<Shot> registeredShots()
         { QStringLiteral("schedule-timeline-month"), schedule(MyCalendarView::timelineMonth) },
         { QStringLiteral("narrow-schedule-timeline-month"), schedule(MyCalendarView::timelineMonth), kNarrow },
         { QStringLiteral("smallest-schedule-timeline-month"), schedule(MyCalendarView::timelineMonth), kSmallest },
+        { QStringLiteral("large-schedule-timeline-month"), schedule(MyCalendarView::timelineMonth), QSize(1920, 1080) },
+        { QStringLiteral("dark-large-schedule-timeline-month"), schedule(MyCalendarView::timelineMonth),
+            QSize(1920, 1080), true },
         { QStringLiteral("dark-narrow-schedule-timeline-week"), schedule(MyCalendarView::timelineWeek), kNarrow,
             true },
         { QStringLiteral("schedule-agenda"), schedule(MyCalendarView::schedule) },

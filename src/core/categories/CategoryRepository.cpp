@@ -53,11 +53,12 @@ QCoro::Task<int> CategoryRepository::update(CategoryEntity category, bool notify
         });
     QCoro::Task<std::optional<CategoryEntity>> writing
         = StoredRowEdit::run(EditStamp::rowOf(lists, id), std::move(stamp), std::move(placing));
-    const bool written = (co_await writing).has_value();
+    const std::optional<CategoryEntity> written = co_await writing;
+    const bool stands = EditStamp::stands(lists, written);
     if (notify) {
         CategoryDao::instance().refreshStream();
     }
-    co_return written ? 1 : 0;
+    co_return stands ? 1 : 0;
 }
 
 CategoryEntity CategoryRepository::stampedNew(

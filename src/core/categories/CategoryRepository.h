@@ -20,7 +20,8 @@ namespace tarnwick {
 //   update: the edit of a copy read before, over the row as stored when it is written, in one
 //           transaction (EditStamp::writeOver): the sync state an edit leaves on the stored state
 //           (0 stays 0, a deletion stays a deletion, anything else becomes 1); version + 1;
-//           syncTime now.
+//           syncTime now. 1 when the list stands after it; 0 when it was gone or stays deleted
+//           (EditStamp::stands).
 //   insert and update write in one transaction, which leaves a parent list the write sets that is
 //   gone for good by then: the list goes to the top level (ParentPlacement).
 //   delete: the stored row decides: one the server cannot have (see SyncLocalRemoval) is

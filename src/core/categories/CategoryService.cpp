@@ -12,6 +12,7 @@
 #include "core/db/Database.h"
 #include "core/db/SqlConnection.h"
 #include "core/net/LoginCheckUtil.h"
+#include "core/sync/DeletedRecordNotice.h"
 #include "core/sync/SyncV2All.h"
 #include "core/sync/SyncV2IntentEnqueueService.h"
 #include "core/tasks/TrendMath.h"
@@ -81,6 +82,9 @@ QCoro::Task<int> CategoryService::update(CategoryEntity category)
     }
     QCoro::Task<int> updating = categoryRepository().update(category, true);
     const int changed = co_await updating;
+    if (changed == 0) {
+        DeletedRecordNotice::show(QStringLiteral("category"));
+    }
     QCoro::Task<void> queueing = queueAndPush(category.categoryIndexId);
     co_await queueing;
     co_return changed;

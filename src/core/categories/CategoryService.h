@@ -42,6 +42,8 @@ public:
     // Creates the category (id and colour made when empty); queues an intent only when the
     // caller gave the id. The DAO's result, 0 when refused.
     QCoro::Task<qint64> insert(CategoryEntity category);
+    // An editor's edit: 1 when the category stands after it; a category deleted meanwhile stays
+    // deleted, and the user is told so (DeletedRecordNotice).
     QCoro::Task<int> update(CategoryEntity category);
     // Expanding and collapsing is the user's view of the tree: no right is asked and no intent
     // queued (the row is still stamped, so the next upload run sends it).

@@ -39,9 +39,10 @@ QCoro::Task<int> CoreDataTemplateRepository::update(CoreDataTemplate record)
         = [given = std::move(record)](const CoreDataTemplate &stored) { return stampedEdit(given, stored); };
     QCoro::Task<std::optional<CoreDataTemplate>> writing
         = StoredRowEdit::run(std::move(row), std::move(stamp));
-    const bool written = (co_await writing).has_value();
+    const std::optional<CoreDataTemplate> written = co_await writing;
+    const bool stands = EditStamp::stands(templates, written);
     CoreDataTemplateDao::instance().refreshStream();
-    co_return written ? 1 : 0;
+    co_return stands ? 1 : 0;
 }
 
 CoreDataTemplate CoreDataTemplateRepository::stampedEdit(

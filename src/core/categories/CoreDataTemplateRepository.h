@@ -11,7 +11,8 @@ namespace tarnwick {
 //   insert: id made when empty; trend := now (epoch ms) when 0; the server bookkeeping
 //           (serverRev, lastModifiedBy, lastModifiedDeviceId, syncConflictState) reset.
 //   update: the caller's copy over the row as stored when it is written (stampedEdit); a template
-//           that is gone is not written.
+//           that is gone is not written. 1 when the template stands after it; 0 when it was gone
+//           or stays deleted (EditStamp::stands).
 //   delete: the caller's copy over the row as stored when it is written (the revision, conflict
 //           mark and last writer the stored row's), syncState -1, version + 1 past both,
 //           deleteTime now; the row stays for the upload to report.

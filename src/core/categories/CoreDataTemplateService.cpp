@@ -322,20 +322,21 @@ CoreDataTemplate CoreDataTemplateService::rebuildTemplateTitle(
     return record.copyWith({ .name = QString(), .title = newTitle, .contentJson = encodeSnapshot(snapshot) });
 }
 
-QCoro::Task<void> CoreDataTemplateService::renameTemplateTitle(CoreDataTemplate record, QString title)
+QCoro::Task<bool> CoreDataTemplateService::renameTemplateTitle(CoreDataTemplate record, QString title)
 {
     const CoreDataTemplate renamed = rebuildTemplateTitle(record, title);
-    QCoro::Task<void> saving = saveTemplate(renamed);
-    co_await saving;
+    QCoro::Task<bool> saving = saveTemplate(renamed);
+    co_return co_await saving;
 }
 
-QCoro::Task<void> CoreDataTemplateService::saveTemplate(CoreDataTemplate record)
+QCoro::Task<bool> CoreDataTemplateService::saveTemplate(CoreDataTemplate record)
 {
     const CoreDataTemplate unnamed = record.copyWith({ .name = QString() });
     QString id = unnamed.templateIndexId;
+    bool stands = true;
     if (!id.isEmpty()) {
         QCoro::Task<int> updating = CoreDataTemplateRepository::instance().update(unnamed);
-        co_await updating;
+        stands = (co_await updating) > 0;
     } else {
         const CoreDataTemplate fresh
             = unnamed.copyWith({ .userId = LoginCheckUtil::getCurrentUserId(), .syncState = 0, .syncTime = 0, .version = 0 });
@@ -344,6 +345,7 @@ QCoro::Task<void> CoreDataTemplateService::saveTemplate(CoreDataTemplate record)
     }
     QCoro::Task<void> queueing = queueUpsert(id);
     co_await queueing;
+    co_return stands;
 }
 
 QCoro::Task<void> CoreDataTemplateService::deleteTemplate(CoreDataTemplate record)

@@ -27,12 +27,15 @@ public:
     // Saves the item (title replaced by the trimmed `title`, "未命名模板" when blank) as a new
     // template of its kind; the new templateIndexId.
     QCoro::Task<QString> saveFromTodoWithCategory(TodoWithCategory item, QString title);
-    QCoro::Task<void> renameTemplateTitle(CoreDataTemplate record, QString title);
+    // Saves the template under the new title (rebuildTemplateTitle); false when it was deleted
+    // meanwhile: it stays deleted.
+    QCoro::Task<bool> renameTemplateTitle(CoreDataTemplate record, QString title);
     // The template with the new title (trimmed, "未命名模板" when blank) in `title` and in its
     // snapshot, `name` emptied; not stored.
     static CoreDataTemplate rebuildTemplateTitle(const CoreDataTemplate &record, const QString &title);
-    // Stores an edited template (a template without id as a new one).
-    QCoro::Task<void> saveTemplate(CoreDataTemplate record);
+    // Stores an edited template (a template without id as a new one); false when the template
+    // was deleted meanwhile: it stays deleted.
+    QCoro::Task<bool> saveTemplate(CoreDataTemplate record);
     // Marks the template deleted (the row stays) and queues its deletion.
     QCoro::Task<void> deleteTemplate(CoreDataTemplate record);
     // A new item made from the template in the category, with the template's tags (made when

@@ -24,11 +24,13 @@ public:
     // A title held by a deleted tag is never silently lost: the user's own deletion not yet
     // uploaded is brought back (live again, with the given colour when one is given); any other
     // deleted holder (deletion confirmed, a guest's or another account's) gives the title up and
-    // the new tag is stored. Yields the stored tag; none when a live tag holds the title.
+    // the new tag is stored. The holder is judged and written as it stands when the tag is
+    // stored, in one transaction. Yields the stored tag; none when a live tag holds the title.
     QCoro::Task<std::optional<Tag>> insert(Tag tag, bool notify);
     // The edit of a copy read before, over the row as stored when it is written, in one
     // transaction (EditStamp::writeOver): `syncState` 0 stays 0 and a deletion stays a deletion,
-    // anything else becomes 1; `syncTime` now, `version` + 1; notifies.
+    // anything else becomes 1; `syncTime` now, `version` + 1; notifies. 1 when the tag stands
+    // after it; 0 when it was gone or stays deleted (EditStamp::stands).
     QCoro::Task<int> update(Tag tag);
     // The stored row decides: a tag the server cannot have (see SyncLocalRemoval) is removed
     // with its queued mutation; any other is marked deleted (-1, `syncTime` now,

@@ -9,6 +9,7 @@
 #include "core/db/Database.h"
 #include "core/db/SqlConnection.h"
 #include "core/db/TodoTagDao.h"
+#include "core/sync/DeletedRecordNotice.h"
 #include "core/sync/SyncEntityDesc.h"
 #include "core/sync/SyncLocalRemoval.h"
 #include "core/sync/SyncV2All.h"
@@ -47,6 +48,9 @@ QCoro::Task<int> TagService::insertList(QList<Tag> tags)
 QCoro::Task<int> TagService::update(Tag tag)
 {
     const int changed = co_await TagRepository::instance().update(tag);
+    if (changed == 0) {
+        DeletedRecordNotice::show(kTagEntityName);
+    }
     if (!tag.tagIndexId.isEmpty()) {
         co_await SyncV2IntentEnqueueService::instance().enqueueUpsert(tag.tagIndexId, kTagEntityName);
     }

@@ -24,7 +24,8 @@ public:
     QCoro::Task<std::optional<Tag>> insert(Tag tag);
     // Stores each tag in order without notification, intents or upload request. Always 0.
     QCoro::Task<int> insertList(QList<Tag> tags);
-    // The rows changed; a title held by another row fails with the store's uniqueness error.
+    // The rows changed; a title held by another row fails with the store's uniqueness error. A
+    // tag deleted meanwhile stays deleted, and the user is told so (DeletedRecordNotice).
     QCoro::Task<int> update(Tag tag);
     // Removes or marks the tag deleted (as TagRepository::remove does) with the signed-in user's
     // live links to it (as TodoTagRepository::remove does), in one transaction, so that an upload

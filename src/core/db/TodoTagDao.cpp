@@ -27,11 +27,6 @@ QCoro::Task<qint64> TodoTagDao::insert(TodoTag link, std::optional<Batch> batch)
     co_return co_await task;
 }
 
-QCoro::Task<int> TodoTagDao::update(TodoTag link)
-{
-    return RecordUpdate::run(kTodoTagTable, link.toJson(), kTodoTagByTextId, { link.todoTagIndexId });
-}
-
 void TodoTagDao::addUpdate(Batch &batch, const TodoTag &link)
 {
     RecordUpdate::addTo(batch, kTodoTagTable, link.toJson(), kTodoTagByTextId, { link.todoTagIndexId });
@@ -82,13 +77,13 @@ QCoro::Task<QList<TodoTag>> TodoTagDao::getTodoTagListWithTodoTagIndexIdAnyState
     return DaoSupport::queryList<TodoTag>(SqlBuilder::select(kTodoTagTable, kTodoTagByTextId), { todoTagIndexId });
 }
 
-QCoro::Task<QList<TodoTag>> TodoTagDao::queryOrphanTodoTags(qint64 userId)
+QList<TodoTag> TodoTagDao::queryOrphanTodoTags(SqlConnection &c, qint64 userId)
 {
-    return DaoSupport::queryList<TodoTag>(
+    return DaoSupport::decodeRows<TodoTag>(c.query(
         QStringLiteral(
             "SELECT tt.* FROM TodoTag tt LEFT JOIN Todo t ON tt.todoIndexId = t.todoIndexId AND t.userId = ? "
             "WHERE tt.userId = ? AND tt.syncState > -1 AND t.todoIndexId IS NULL"),
-        { userId, userId });
+        { userId, userId }));
 }
 
 QCoro::Task<int> TodoTagDao::remove(TodoTag link, bool refreshStream)

@@ -19,8 +19,7 @@ public:
 
     // With a batch the statement is only added to it and 0 is yielded.
     QCoro::Task<qint64> insert(TodoTag link, std::optional<Batch> batch = std::nullopt);
-    QCoro::Task<int> update(TodoTag link);
-    // Adds the statement of update() to `batch`.
+    // Adds to `batch` the rewrite of every column of the row with the link's id (RecordUpdate).
     static void addUpdate(Batch &batch, const TodoTag &link);
     QCoro::Task<int> deleteFromTodoTagIndexId(QString todoTagIndexId);
     QCoro::Task<int> deleteAll();
@@ -29,8 +28,9 @@ public:
 
     QCoro::Task<QList<TodoTag>> getTodoTagList(TodoTagQueryDTO query);
     QCoro::Task<QList<TodoTag>> getTodoTagListWithTodoTagIndexIdAnyState(QString todoTagIndexId);
-    // Live links of the account whose task has no row of that account (in any state).
-    QCoro::Task<QList<TodoTag>> queryOrphanTodoTags(qint64 userId);
+    // Live links of the account whose task has no row of that account (in any state), read on
+    // the worker in the caller's transaction.
+    static QList<TodoTag> queryOrphanTodoTags(SqlConnection &c, qint64 userId);
     QCoro::Task<int> remove(TodoTag link, bool refreshStream = true);
 
     static std::pair<QString, QList<FieldValue>> listStatement(const TodoTagQueryDTO &query);

@@ -99,16 +99,6 @@ void TrobDao::addUpdate(Batch &batch, const Trob &trob)
     RecordUpdate::addTo(batch, kTrobTable, trob.toJson(), kTrobByTextId, { trob.trobIndexId });
 }
 
-QCoro::Task<int> TrobDao::update(Trob trob, bool notify)
-{
-    QCoro::Task<int> task = RecordUpdate::run(kTrobTable, trob.toJson(), kTrobByTextId, { trob.trobIndexId });
-    const int changed = co_await task;
-    if (notify) {
-        refreshStream();
-    }
-    co_return changed;
-}
-
 QCoro::Task<QList<Trob>> TrobDao::getAllTrobWithIndexId(QString trobIndexId)
 {
     return DaoSupport::queryList<Trob>(SqlBuilder::select(kTrobTable, kTrobByTextId), { trobIndexId });
@@ -226,13 +216,13 @@ std::unique_ptr<LiveQuery<QList<qint64>>> TrobDao::watchCompleteTrobTimes(
         [start, end, userId] { return TrobDao::instance().getCompleteTrobTimes(start, end, userId); });
 }
 
-QCoro::Task<QList<Trob>> TrobDao::queryOrphanTrobs(qint64 userId)
+QList<Trob> TrobDao::queryOrphanTrobs(SqlConnection &c, qint64 userId)
 {
-    return DaoSupport::queryList<Trob>(
+    return DaoSupport::decodeRows<Trob>(c.query(
         QStringLiteral(
             "SELECT f.* FROM Trob f LEFT JOIN Todo t ON f.todoIndexId = t.todoIndexId AND t.userId = ? "
             "WHERE f.userId = ? AND f.syncState > -1 AND t.todoIndexId IS NULL"),
-        { userId, userId });
+        { userId, userId }));
 }
 
 QCoro::Task<int> TrobDao::remove(Trob trob, bool notify)

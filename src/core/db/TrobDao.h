@@ -18,8 +18,7 @@ public:
     static TrobDao &instance();
 
     QCoro::Task<qint64> insert(Trob trob, bool notify);
-    QCoro::Task<int> update(Trob trob, bool notify);
-    // Adds the statement of update() to `batch`.
+    // Adds to `batch` the rewrite of every column of the row with the mark's id (RecordUpdate).
     static void addUpdate(Batch &batch, const Trob &trob);
     QCoro::Task<QList<Trob>> getAllTrobWithIndexId(QString trobIndexId);
     QCoro::Task<int> deleteAll();
@@ -45,8 +44,9 @@ public:
     // per task: what the heat map counts, without reading the tasks themselves.
     QCoro::Task<QList<qint64>> getCompleteTrobTimes(qint64 start, qint64 end, qint64 userId);
     std::unique_ptr<LiveQuery<QList<qint64>>> watchCompleteTrobTimes(qint64 start, qint64 end, qint64 userId);
-    // Live marks of the account whose task has no row of that account.
-    QCoro::Task<QList<Trob>> queryOrphanTrobs(qint64 userId);
+    // Live marks of the account whose task has no row of that account, read on the worker in the
+    // caller's transaction.
+    static QList<Trob> queryOrphanTrobs(SqlConnection &c, qint64 userId);
     QCoro::Task<int> remove(Trob trob, bool notify);
 
     // The key-task list statement with its arguments, the period starts taken now.

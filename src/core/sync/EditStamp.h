@@ -47,6 +47,21 @@ public:
         };
         return StoredRowEdit::run<Record>(rowOf(desc, std::move(id)), std::move(stamp));
     }
+    // Whether an edit written over its stored row (writeOver, StoredRowEdit) stands: false when
+    // the row was gone, or stays a deletion that nothing brings back (SyncRecordRules::goneForGood),
+    // where the edit is kept nowhere the user will see it.
+    template <typename Record>
+    static bool stands(const SyncEntityDesc &desc, const std::optional<Record> &written)
+    {
+        if (!written) {
+            return false;
+        }
+        qint64 deleteTime = 0;
+        if constexpr (requires { written->deleteTime; }) {
+            deleteTime = written->deleteTime;
+        }
+        return !SyncRecordRules::goneForGood(desc, written->syncState, deleteTime);
+    }
     // The row `id` of `desc`'s type.
     static StoredRowEdit::Target rowOf(const SyncEntityDesc &desc, QString id)
     {

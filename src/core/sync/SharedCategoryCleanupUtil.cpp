@@ -19,6 +19,7 @@
 #include "core/model/Trob.h"
 #include "core/sync/EditStamp.h"
 #include "core/sync/SharedCategoryCleanupInternal.h"
+#include "core/sync/SyncEntityDesc.h"
 #include "core/sync/SyncEpoch.h"
 #include "core/sync/SyncV2All.h"
 #include "core/sync/SyncV2IntentEnqueueService.h"
@@ -144,38 +145,75 @@ QCoro::Task<SharedCategorySubtreeDeleteResult> SharedCategoryCleanupUtil::storeM
     co_return co_await cleaning;
 }
 
+namespace {
+// The ids of the links or marks marked deleted.
+struct RetiredOrphans
+{
+    QStringList links;
+    QStringList marks;
+};
+
+// Marks each of `orphans` (of `entityType`) deleted as it is stored, in the caller's transaction:
+// the ids marked.
+template <typename Record>
+QStringList retireOn(SqlConnection &c, const QString &entityType, const QList<Record> &orphans,
+    QString (*idOf)(const Record &), qint64 nowMs)
+{
+    const SyncEntityDesc &desc = *SyncEntityDesc::byType(entityType);
+    const StoredRowEdit::Stamp<Record> retire
+        = [nowMs](const Record &stored) { return EditStamp::removal(stored, nowMs); };
+    QStringList ids;
+    for (const Record &orphan : orphans) {
+        const QString id = idOf(orphan);
+        if (StoredRowEdit::on(c, EditStamp::rowOf(desc, id), retire)) {
+            ids.append(id);
+        }
+    }
+    return ids;
+}
+} // namespace
+
 QCoro::Task<void> SharedCategoryCleanupUtil::cleanupOrphanTodoTagsAndTrobsAfterSharedLeave(qint64 userId)
 {
     if (userId <= 0) {
         co_return;
     }
-    const QList<TodoTag> links = co_await TodoTagDao::instance().queryOrphanTodoTags(userId);
-    const QList<Trob> marks = co_await TrobDao::instance().queryOrphanTrobs(userId);
-    if (links.isEmpty() && marks.isEmpty()) {
+    // Read and marked in one transaction: a task that arrives, or a link or mark that a download
+    // or an upload's answer changes meanwhile, is seen as it then stands.
+    const qint64 nowMs = Clock::instance().nowMs();
+    std::shared_ptr<Database> db = co_await DBHelper::getDB();
+    std::function<RetiredOrphans(SqlConnection &)> job = [userId, nowMs](SqlConnection &c) {
+        return c.immediateTransaction([&] {
+            return RetiredOrphans {
+                .links = retireOn<TodoTag>(
+                    c, QStringLiteral("todo_tag"), TodoTagDao::queryOrphanTodoTags(c, userId),
+                    [](const TodoTag &link) { return link.todoTagIndexId; }, nowMs),
+                .marks = retireOn<Trob>(
+                    c, QStringLiteral("trob"), TrobDao::queryOrphanTrobs(c, userId),
+                    [](const Trob &mark) { return mark.trobIndexId; }, nowMs),
+            };
+        });
+    };
+    QCoro::Task<RetiredOrphans> retiring = db->run(std::move(job));
+    const RetiredOrphans retired = co_await retiring;
+    if (retired.links.isEmpty() && retired.marks.isEmpty()) {
         co_return;
     }
-    const qint64 nowMs = Clock::instance().nowMs();
-    if (!links.isEmpty()) {
-        LogUtil::d(
-            QStringLiteral("sync v2 orphan todo_tag cleanup start, count=") + QString::number(links.size()));
-        QStringList ids;
-        for (const TodoTag &link : links) {
-            co_await TodoTagDao::instance().update(EditStamp::removal(link, nowMs));
-            ids.append(link.todoTagIndexId);
-        }
+    if (!retired.links.isEmpty()) {
+        LogUtil::d(QStringLiteral("sync v2 orphan todo_tag cleanup start, count=")
+            + QString::number(retired.links.size()));
         TodoTagDao::instance().refreshStream();
-        co_await SyncV2IntentEnqueueService::instance().enqueueUpsertMany(ids, QStringLiteral("todo_tag"));
+        QCoro::Task<void> queueing = SyncV2IntentEnqueueService::instance().enqueueUpsertMany(
+            retired.links, QStringLiteral("todo_tag"));
+        co_await queueing;
     }
-    if (!marks.isEmpty()) {
+    if (!retired.marks.isEmpty()) {
         LogUtil::d(
-            QStringLiteral("sync v2 orphan trob cleanup start, count=") + QString::number(marks.size()));
-        QStringList ids;
-        for (const Trob &mark : marks) {
-            co_await TrobDao::instance().update(EditStamp::removal(mark, nowMs), false);
-            ids.append(mark.trobIndexId);
-        }
+            QStringLiteral("sync v2 orphan trob cleanup start, count=") + QString::number(retired.marks.size()));
         TrobDao::instance().refreshStream();
-        co_await SyncV2IntentEnqueueService::instance().enqueueUpsertMany(ids, QStringLiteral("trob"));
+        QCoro::Task<void> queueing
+            = SyncV2IntentEnqueueService::instance().enqueueUpsertMany(retired.marks, QStringLiteral("trob"));
+        co_await queueing;
     }
     SyncV2All::startPushTask();
 }

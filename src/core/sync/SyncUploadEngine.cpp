@@ -341,6 +341,25 @@ QList<QStringList> cutChunks(const QStringList &ready, const QSet<QString> &sett
     return chunks;
 }
 
+// Whether a change of the record `id` (in `syncState`) waits for its parent to reach the server,
+// by what its upload rules say of its parents: one of an earlier type that failed to go
+// (`waitsForParent`) or one of its own type still to go (`parentUnsent`), which a further pass
+// takes (`waiting` gets it). A deletion never waits. Never in the same request as its parent: a
+// parent refused there (and given up) would leave the child stored, or refused in turn, under a
+// record the server never had.
+bool waitsForItsParent(const SyncEntityDesc &desc, const QString &id, qint64 syncState, bool waitsForParent,
+    bool parentUnsent, QStringList *waiting)
+{
+    if (syncState == -1 || !(waitsForParent || parentUnsent)) {
+        return false;
+    }
+    LogUtil::d(logHead(desc) + QStringLiteral("waits for its parent to reach the server: id=") + id);
+    if (parentUnsent) {
+        waiting->append(id);
+    }
+    return true;
+}
+
 // The records of `ordered` that one pass takes, in upload order, before any chunk is cut, so that
 // every request of a pass is full: a record whose parent of its own type has not reached the server
 // goes to `waiting` (a further pass takes it once the parent is there); one whose parent of an
@@ -358,11 +377,7 @@ QStringList readyInPass(const SyncEntityDesc &desc, const QHash<QString, PassFla
         if (f == flags.constEnd() || held.waiting.contains(id)) {
             continue;
         }
-        if (f->syncState != -1 && (f->waitsForParent || f->parentUnsent)) {
-            LogUtil::d(logHead(desc) + QStringLiteral("waits for its parent to reach the server: id=") + id);
-            if (f->parentUnsent) {
-                waiting->append(id);
-            }
+        if (waitsForItsParent(desc, id, f->syncState, f->waitsForParent, f->parentUnsent, waiting)) {
             continue;
         }
         // The sync the user asks for passes over the wait, but not for a change answered in it.
@@ -396,16 +411,10 @@ QCoro::Task<QList<SyncV2PendingMutation>> prepareChunk(const SyncEntityDesc &des
         if (record == fresh.constEnd()) {
             continue;
         }
-        // A change waits for its parent to reach the server (a deletion never does). Never in the
-        // same request: a parent refused there (and given up) would leave the child stored, or
-        // refused in turn, under a record the server never had. The pass took such records out
-        // before it cut its chunks; this catches a record moved under a new parent since.
-        const bool deletion = record->integer("syncState") == -1;
-        if (!deletion && (record->waitsForParent || record->parentUnsent)) {
-            LogUtil::d(logHead(desc) + QStringLiteral("waits for its parent to reach the server: id=") + id);
-            if (record->parentUnsent) {
-                waiting->append(id);
-            }
+        // The pass took the records that wait for a parent out before it cut its chunks; this
+        // catches a record moved under a new parent since.
+        if (waitsForItsParent(desc, id, record->integer("syncState"), record->waitsForParent,
+                record->parentUnsent, waiting)) {
             continue;
         }
         const auto refusal = held->refused.constFind(id);

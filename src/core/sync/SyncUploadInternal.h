@@ -169,9 +169,38 @@ struct PutBack
     std::optional<SyncServerVersion::Refiled> refiled;
 };
 QCoro::Task<PutBack> putBackAndResend(const SyncEntityDesc &desc, SyncRecord record, FieldMap fields,
-    QString mutationId, QJsonObject payload, qint64 userId);
+    QString mutationId, QJsonObject payload, qint64 userId, QJsonObject refusedBeside = {});
 QCoro::Task<void> dropReplaced(
     const SyncEntityDesc &desc, QString mutationId, QString entityId, qint64 userId, bool serverHolds);
+
+// --- the answer to a refusal's question ---
+// What the record is like just before a refusal's question is shown: the record as read then
+// (none: gone), and the pending rows beside the refused mutation as read then.
+struct BeforeQuestion
+{
+    std::optional<SyncRecord> record;
+    QString pendingBeside;
+};
+QCoro::Task<BeforeQuestion> readBeforeQuestion(
+    const SyncEntityDesc &desc, QString entityId, QString mutationId, qint64 userId);
+// What the answer is checked against, in the transaction of its write: the record as read (its
+// stamp, readSyncTime and readVersion of the record given), and, where a question was shown, the
+// pending rows beside as read just before it (none: not checked; a row found beside is folded).
+struct AnswerCheck
+{
+    std::optional<QString> pendingBeside;
+    // The refusal came with the server's copy of a record that has no revision here.
+    bool serverHolds = false;
+};
+// The answer's write: none, the refused mutation put back to pending (folded into a pending row
+// beside it), or the record as given written over the record as read.
+enum class AnswerWrite { Nothing, PutBack, Record };
+// Taken: the answer's write was made. Replaced: the record changed while the question was open (or
+// a change was merged beside), and the refused mutation gave way to that change instead, whatever
+// the answer.
+enum class AnswerTaken { Taken, Replaced };
+QCoro::Task<AnswerTaken> takeAnswer(const SyncEntityDesc &desc, SyncRecord record, QString mutationId,
+    qint64 userId, AnswerCheck check, AnswerWrite write);
 
 // --- back-off of mutations the server refused and the user (or the default) retries ---
 struct SyncBackOff

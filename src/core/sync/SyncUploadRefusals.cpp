@@ -50,12 +50,27 @@ QString reasonLine(const QString &message)
     return message.isEmpty() ? QString() : QStringLiteral("原因：") + message + QLatin1Char('\n');
 }
 
+// A refusal that came with the server's copy shows the server holds the record: where this device
+// keeps no revision of it, that is marked with the settling of a replaced change, so a deletion
+// made since is sent and not taken for one of a record the server never had.
+bool serverHoldsWithoutRevision(const ResultScope *s)
+{
+    return s->result.server && !s->result.server->isEmpty() && s->record.integer("serverRev") < 1;
+}
+
+// The refused change, replaced by a change made here since, is done with: that change goes up
+// next, judged afresh by the server, so no wait holds it.
+void afterReplaced(ResultScope *s)
+{
+    forgetBackOff(s->desc, s->run->userId, s->row.entityId);
+    logKeptEdit(s->desc, s->record);
+    s->run->repush = true;
+}
+
 // Whether the refused mutation is no longer what the record holds, and if so settles it: a deletion
 // settled by an earlier answer stays settled, and an edit made while the refused change was out is
 // not what was refused: it goes up next, judged afresh by the server. Either way the mutation is
-// done with. A refusal that came with the server's copy shows the server holds the record: where
-// this device keeps no revision of it, that is marked, so a deletion made since is sent and not
-// taken for one of a record the server never had.
+// done with (an assignment it carried goes with the edit).
 QCoro::Task<bool> settledAsReplaced(ResultScope *s)
 {
     const bool settled = s->record.integer("syncState") == -2;
@@ -64,14 +79,11 @@ QCoro::Task<bool> settledAsReplaced(ResultScope *s)
         co_return false;
     }
     forgetBackOff(s->desc, s->run->userId, s->row.entityId);
-    const bool serverHolds
-        = edited && s->result.server && !s->result.server->isEmpty() && s->record.integer("serverRev") < 1;
-    QCoro::Task<void> dropping
-        = dropReplaced(s->desc, s->row.mutationId, s->row.entityId, s->run->userId, serverHolds);
+    QCoro::Task<void> dropping = dropReplaced(
+        s->desc, s->row.mutationId, s->row.entityId, s->run->userId, edited && serverHoldsWithoutRevision(s));
     co_await dropping;
     if (edited) {
-        logKeptEdit(s->desc, s->record);
-        s->run->repush = true;
+        afterReplaced(s);
     }
     co_return true;
 }
@@ -112,12 +124,14 @@ QCoro::Task<bool> takeRefusalCopy(ResultScope *s)
         LogUtil::d(logHead(s->desc) + QStringLiteral("the server's copy from the refusal taken: id=")
             + s->row.entityId);
         co_return true;
-    case SyncServerVersion::Outcome::ChangedSince:
+    case SyncServerVersion::Outcome::ChangedSince: {
         // Edited while the answer was out: that edit is not what was refused, and goes up next.
-        co_await SyncV2PendingMutationDao::instance().deleteByMutationId(s->row.mutationId);
-        logKeptEdit(s->desc, s->record);
-        s->run->repush = true;
+        QCoro::Task<void> dropping
+            = dropReplaced(s->desc, s->row.mutationId, s->row.entityId, s->run->userId, false);
+        co_await dropping;
+        afterReplaced(s);
         co_return true;
+    }
     case SyncServerVersion::Outcome::NotInserted:
         break;
     }
@@ -170,20 +184,53 @@ QCoro::Task<void> settleGivenUp(ResultScope *s)
 // merges (it is kept in flight), for a change the server refused only in part. With `putBack` (a
 // refused move: the server's place of the record) the record is put back there in the same
 // transaction, only over the record as it was read: an edit made here since keeps its own and goes
-// up as it is; a list gone here is not put back to, the record goes to its new place instead. What
-// became of the record: Written (put back, or nothing to put back), ChangedSince, or Gone; and
-// where it went instead of a list that is gone.
-QCoro::Task<PutBack> resendWithout(ResultScope *s, QStringList keys, FieldMap putBack = {})
+// up as it is; a list gone here is not put back to, the record goes to its new place instead. With
+// `besideToo` a pending row beside that carries a refused key with the value it was refused with (it
+// took the key on while the refused change was out) leaves it out too. What became of the record:
+// Written (put back, or nothing to put back), ChangedSince, or Gone; and where it went instead of a
+// list that is gone.
+QCoro::Task<PutBack> resendWithout(ResultScope *s, QStringList keys, FieldMap putBack = {}, bool besideToo = false)
 {
     QJsonObject payload = SyncV2PendingMutationDao::safeDecodePayloadJson(s->row.payloadJson);
+    QJsonObject refused;
     for (const QString &key : keys) {
+        if (besideToo && payload.contains(key)) {
+            refused.insert(key, payload.value(key));
+        }
         payload.remove(key);
     }
-    QCoro::Task<PutBack> putting = putBackAndResend(
-        s->desc, s->record, std::move(putBack), s->row.mutationId, std::move(payload), s->run->userId);
+    QCoro::Task<PutBack> putting = putBackAndResend(s->desc, s->record, std::move(putBack), s->row.mutationId,
+        std::move(payload), s->run->userId, std::move(refused));
     const PutBack done = co_await putting;
     s->run->repush = true;
     co_return done;
+}
+
+// The refusals the user is told of or asked about by their own rule, by record type and code.
+enum class Refusal {
+    Other, // the common question: 重试 or 放弃
+    TodoMove, // 40112: a task moved into a list of another shared tree
+    TodoAssignment, // 40116: an assignment by someone who is not the task's creator
+    CategoryMove, // 40205: a list moved under a list of another shared tree
+    CategoryRefused, // 40202: a list the server will not have where it is
+};
+
+Refusal refusalOf(const ResultScope *s)
+{
+    const bool todo = s->desc.entityType == QLatin1String("todo");
+    const bool category = s->desc.entityType == QLatin1String("category");
+    switch (s->result.errorCode) {
+    case 40112:
+        return todo ? Refusal::TodoMove : Refusal::Other;
+    case 40116:
+        return todo ? Refusal::TodoAssignment : Refusal::Other;
+    case 40205:
+        return category ? Refusal::CategoryMove : Refusal::Other;
+    case 40202:
+        return category ? Refusal::CategoryRefused : Refusal::Other;
+    default:
+        return Refusal::Other;
+    }
 }
 
 // A move the server refuses (a task into a list, a list under another, of another shared tree):
@@ -198,15 +245,16 @@ struct RefusedMove
 
 std::optional<RefusedMove> refusedMoveOf(const ResultScope *s)
 {
-    if (s->desc.entityType == QLatin1String("todo") && s->result.errorCode == 40112) {
+    switch (refusalOf(s)) {
+    case Refusal::TodoMove:
         return RefusedMove { "categoryIndexId",
             { QStringLiteral("category_index_id"), QStringLiteral("categoryIndexId") }, true };
-    }
-    if (s->desc.entityType == QLatin1String("category") && s->result.errorCode == 40205) {
+    case Refusal::CategoryMove:
         return RefusedMove { "parentIndexId",
             { QStringLiteral("parent_index_id"), QStringLiteral("parentIndexId") }, false };
+    default:
+        return std::nullopt;
     }
-    return std::nullopt;
 }
 
 // Where the server's copy from the refusal keeps the record, trimmed; none without a copy. An empty
@@ -362,11 +410,102 @@ QCoro::Task<void> applyTodoMoveRefused(ResultScope *s)
     co_await showNotice(s, std::move(notice), QStringLiteral("rejected by 40112"));
 }
 
+const std::pair<QByteArray, QStringList> kAssignmentTrio[] = {
+    { "assignedToUserId", { QStringLiteral("assigned_to_user_id"), QStringLiteral("assignedToUserId") } },
+    { "assignedByUserId", { QStringLiteral("assigned_by_user_id"), QStringLiteral("assignedByUserId") } },
+    { "assignedTime", { QStringLiteral("assigned_time"), QStringLiteral("assignedTime") } },
+};
+
+// The assignee the server's copy from the refusal names; none without a copy, or a copy that does
+// not name one.
+std::optional<qint64> serverAssigneeOf(const ResultScope *s)
+{
+    const std::optional<QJsonObject> &server = s->result.server;
+    if (!server || server->isEmpty()) {
+        return std::nullopt;
+    }
+    for (const QString &key : kAssignmentTrio[0].second) {
+        if (server->contains(key)) {
+            return SyncJson::asInt(server->value(key));
+        }
+    }
+    return std::nullopt;
+}
+
+// Whether the task, edited here since the refused assignment went, still holds it: its assignee is
+// the one the refused mutation carried, and the server's copy (when one came) names another. Not a
+// task deleted since. Such an edit does not replace the assignment: an ordinary edit of a task the
+// server holds never sends the assignee, so settled as replaced the assignment would vanish at the
+// next answer without a word. A task assigned anew, or unassigned, has replaced it.
+bool stillHoldsRefusedAssignment(const ResultScope *s)
+{
+    const qint64 state = s->record.integer("syncState");
+    if (refusalOf(s) != Refusal::TodoAssignment || state == -1 || state == -2) {
+        return false;
+    }
+    const QString key = QString::fromLatin1(kAssignmentTrio[0].first);
+    const QJsonObject sent = SyncV2PendingMutationDao::safeDecodePayloadJson(s->row.payloadJson);
+    if (!sent.contains(key)) {
+        return false;
+    }
+    const qint64 refused = SyncJson::asInt(sent.value(key));
+    const std::optional<qint64> server = serverAssigneeOf(s);
+    return s->record.integer(kAssignmentTrio[0].first) == refused && (!server || *server != refused);
+}
+
+// The record is read again just before a refusal's question is shown (the user may have changed it
+// since the refusal was judged): a record changed since, or gone, has replaced the refused change,
+// which is settled so, and nothing is asked (none); a task that still holds its refused assignment
+// is asked about as it is now. Otherwise: what the answer is to be checked against.
+QCoro::Task<std::optional<AnswerCheck>> readBeforeAsking(ResultScope *s)
+{
+    QCoro::Task<BeforeQuestion> reading
+        = readBeforeQuestion(s->desc, s->row.entityId, s->row.mutationId, s->run->userId);
+    const BeforeQuestion read = co_await reading;
+    if (read.record) {
+        const bool asJudged = read.record->readSyncTime == s->record.readSyncTime
+            && read.record->readVersion == s->record.readVersion;
+        s->record = *read.record;
+        if (asJudged || stillHoldsRefusedAssignment(s)) {
+            co_return AnswerCheck { read.pendingBeside, serverHoldsWithoutRevision(s) };
+        }
+    }
+    QCoro::Task<void> dropping = dropReplaced(s->desc, s->row.mutationId, s->row.entityId, s->run->userId,
+        read.record && serverHoldsWithoutRevision(s));
+    co_await dropping;
+    afterReplaced(s);
+    co_return std::nullopt;
+}
+
+// Takes the answer to a refusal's question by `write` (`written`: the record it writes), in one
+// transaction with the check that the record is still as read before the question: a change made
+// while the question was open (the record edited or deleted, or a change merged beside the refused
+// one) replaces the refused change, which gives way to it whatever the answer. Whether the answer
+// was taken.
+QCoro::Task<bool> takeAnswerOf(ResultScope *s, AnswerCheck check, AnswerWrite write, SyncRecord written)
+{
+    QCoro::Task<AnswerTaken> taking
+        = takeAnswer(s->desc, std::move(written), s->row.mutationId, s->run->userId, std::move(check), write);
+    if (co_await taking == AnswerTaken::Replaced) {
+        afterReplaced(s);
+        co_return false;
+    }
+    co_return true;
+}
+
 QCoro::Task<void> applyTodoAssignRefused(ResultScope *s)
 {
-    QStringList assignKeys { QStringLiteral("assignedToUserId") };
-    QCoro::Task<PutBack> resending = resendWithout(s, std::move(assignKeys));
+    // The mutation goes again without the assignee, and so does a change merged beside it while it
+    // was out, which took the refused assignee on: "稍后" leaves the assignment here only, until the
+    // next applied answer writes the server's.
+    QStringList assignKeys { QString::fromLatin1(kAssignmentTrio[0].first) };
+    QCoro::Task<PutBack> resending = resendWithout(s, std::move(assignKeys), {}, true);
     co_await resending;
+    QCoro::Task<std::optional<AnswerCheck>> reading = readBeforeAsking(s);
+    const std::optional<AnswerCheck> check = co_await reading;
+    if (!check) {
+        co_return;
+    }
     SyncDialogRequest question { QStringLiteral("无法指派"),
         QStringLiteral("你不是创建者，指派未同步成功。是否取消指派？"),
         reasonLine(s->result.errorMessage) + QStringLiteral("取消指派后，仍会继续同步你对其它内容的修改。"),
@@ -375,18 +514,15 @@ QCoro::Task<void> applyTodoAssignRefused(ResultScope *s)
     // to ask, the assignment is withdrawn.
     const std::optional<SyncDialogAnswer> answer = co_await SyncUploadUi::ask(std::move(question));
     if (answer && *answer != SyncDialogAnswer::Confirmed) {
+        QCoro::Task<bool> taking = takeAnswerOf(s, *check, AnswerWrite::Nothing, s->record);
+        co_await taking;
         co_return;
     }
     // Withdraw the assignment here: the server's, or none.
     SyncRecord record = s->record;
     const std::optional<QJsonObject> &server = s->result.server;
     const bool known = server && !server->isEmpty();
-    const std::pair<QByteArray, QStringList> trio[] = {
-        { "assignedToUserId", { QStringLiteral("assigned_to_user_id"), QStringLiteral("assignedToUserId") } },
-        { "assignedByUserId", { QStringLiteral("assigned_by_user_id"), QStringLiteral("assignedByUserId") } },
-        { "assignedTime", { QStringLiteral("assigned_time"), QStringLiteral("assignedTime") } },
-    };
-    for (const auto &[field, keys] : trio) {
+    for (const auto &[field, keys] : kAssignmentTrio) {
         qint64 value = 0;
         if (known) {
             value = record.integer(field);
@@ -399,7 +535,8 @@ QCoro::Task<void> applyTodoAssignRefused(ResultScope *s)
         }
         record.set(field, value);
     }
-    co_await writeRecord(s->desc, record);
+    QCoro::Task<bool> taking = takeAnswerOf(s, *check, AnswerWrite::Record, std::move(record));
+    co_await taking;
 }
 } // namespace
 
@@ -430,15 +567,15 @@ void forgetBackOff(const SyncEntityDesc &desc, qint64 userId, const QString &id)
 
 QCoro::Task<void> applyError(ResultScope *s)
 {
-    const QString &type = s->desc.entityType;
     const qint64 code = s->result.errorCode;
     // A refusal of a change no longer here is settled first, without a word to the user: asking
     // about it would ask about a change already replaced (and again when its replacement is
     // refused in turn), and a notice would tell of something the user has since undone. But a
     // refused move the record still makes is not undone: the change that replaced it sends the
     // whole record, the move with it, so the record would stay moved here and where it was on the
-    // server until that change is refused in turn, a round trip later. Its rule applies at once.
-    if (!stillMakesRefusedMove(s)) {
+    // server until that change is refused in turn, a round trip later. Its rule applies at once;
+    // so does the question about a refused assignment the task still holds.
+    if (!stillMakesRefusedMove(s) && !stillHoldsRefusedAssignment(s)) {
         QCoro::Task<bool> checking = settledAsReplaced(s);
         if (co_await checking) {
             co_return;
@@ -446,26 +583,34 @@ QCoro::Task<void> applyError(ResultScope *s)
     }
     if (SyncUploadUi::isUserAway()) {
         // The window is hidden (in the tray): a question would hold every later run until it is
-        // opened. The refusal comes back at a later run, as a conflict does.
+        // opened. The refusal comes back at a later run, as a conflict does: its mutation goes back
+        // to pending, folded into a change merged beside it meanwhile.
         LogUtil::d(logHead(s->desc) + QStringLiteral("refusal left for a later run, no window to ask: mutationId=")
             + s->row.mutationId + QStringLiteral(", errorCode=") + QString::number(code));
-        co_await SyncV2PendingMutationDao::instance().rollbackInflightToPending(s->row.mutationId);
+        QCoro::Task<bool> putting = takeAnswerOf(
+            s, AnswerCheck { std::nullopt, serverHoldsWithoutRevision(s) }, AnswerWrite::PutBack, s->record);
+        co_await putting;
         co_return;
     }
-    if (type == QStringLiteral("category") && code == 40205) {
+    switch (refusalOf(s)) {
+    case Refusal::CategoryMove:
         co_await applyCategoryMoveRefused(s);
         co_return;
-    }
-    if (type == QStringLiteral("category") && code == 40202) {
+    case Refusal::CategoryRefused:
         co_await applyCategoryRefused(s);
         co_return;
-    }
-    if (type == QStringLiteral("todo") && code == 40112) {
+    case Refusal::TodoMove:
         co_await applyTodoMoveRefused(s);
         co_return;
-    }
-    if (type == QStringLiteral("todo") && code == 40116) {
+    case Refusal::TodoAssignment:
         co_await applyTodoAssignRefused(s);
+        co_return;
+    case Refusal::Other:
+        break;
+    }
+    QCoro::Task<std::optional<AnswerCheck>> reading = readBeforeAsking(s);
+    const std::optional<AnswerCheck> check = co_await reading;
+    if (!check) {
         co_return;
     }
     const QString label = s->desc.dialogLabel;
@@ -485,12 +630,17 @@ QCoro::Task<void> applyError(ResultScope *s)
     // click beside it, its window gone) keeps it as "重试" does: a stray click loses nothing, and
     // the question comes again at a later run.
     if (answer != SyncDialogAnswer::Cancelled) {
-        // Retried at the next sync the user asks for, or by itself after a growing while.
-        backOff(s->desc, s->run->userId, s->row.entityId, s->row.payloadJson);
-        s->run->noteAnswered(s->desc.entityType, s->row.entityId);
-        co_await SyncV2PendingMutationDao::instance().rollbackInflightToPending(s->row.mutationId);
+        QCoro::Task<bool> putting = takeAnswerOf(s, *check, AnswerWrite::PutBack, s->record);
+        if (co_await putting) {
+            // Retried at the next sync the user asks for, or by itself after a growing while.
+            backOff(s->desc, s->run->userId, s->row.entityId, s->row.payloadJson);
+            s->run->noteAnswered(s->desc.entityType, s->row.entityId);
+        }
     } else {
-        co_await settleGivenUp(s);
+        QCoro::Task<bool> checking = takeAnswerOf(s, *check, AnswerWrite::Nothing, s->record);
+        if (co_await checking) {
+            co_await settleGivenUp(s);
+        }
     }
     LogUtil::d(logHead(s->desc) + QStringLiteral("error: resp=") + compactJson(s->result.raw));
 }

@@ -317,27 +317,187 @@ QCoro::Task<void> settleDropped(const SyncEntityDesc &desc, SyncRecord record, q
     }
 }
 
-// The mutation of a refused change that a later edit replaced, gone; with `serverHolds` (the
-// refusal came with the server's copy of a record that has no revision here) the mark that the
-// server holds the record is set in the same transaction, so that the later edit, a deletion too,
-// is sent rather than settled here as one the server never saw.
+namespace {
+const QString kAssigneeKey = QStringLiteral("assignedToUserId");
+
+// The record's pending rows beside the mutation `mutationId`, oldest first (mutationId,
+// updatedAt): a change made here since that mutation went, waiting to be sent after its answer.
+const QString kPendingBesideSql = QStringLiteral(
+    "SELECT mutationId, updatedAt FROM SyncV2PendingMutation WHERE userId = ? AND entityType = ? AND "
+    "entityId = ? AND state = 'pending' AND mutationId <> ? ORDER BY createdAt, mutationId");
+
+QList<FieldValue> besideArgs(
+    const SyncEntityDesc &desc, const QString &id, qint64 userId, const QString &mutationId)
+{
+    return { userId, desc.entityType, id, mutationId };
+}
+
+// The pending rows beside as read (each row's id and the time it was last merged into), to tell
+// whether a change was merged beside since.
+QString pendingBesideSignature(const ResultSet &rows)
+{
+    QStringList parts;
+    for (int r = 0; r < rows.rowCount(); ++r) {
+        parts.append(rows.at(r, 0).text() + QLatin1Char('@') + QString::number(rows.at(r, 1).integer()));
+    }
+    return parts.join(QLatin1Char(';'));
+}
+
+// The record's edit stamp as stored (its first row), none when it is not here.
+std::optional<std::pair<qint64, qint64>> storedStampOn(
+    SqlConnection &c, const SyncEntityDesc &desc, const QString &id)
+{
+    const ResultSet stored
+        = c.query(QStringLiteral("SELECT syncTime, version FROM %1 WHERE %2 = ? ORDER BY id LIMIT 1")
+                      .arg(desc.table, QString::fromLatin1(desc.idField)),
+            { id });
+    if (stored.isEmpty()) {
+        return std::nullopt;
+    }
+    return std::pair(stored.at(0, 0).integer(), stored.at(0, 1).integer());
+}
+
+// Whether the mutation carries a task's assignee (an assignment goes with every mutation of the
+// task after it until one is applied).
+bool carriesAssigneeOn(SqlConnection &c, const SyncEntityDesc &desc, const QString &mutationId)
+{
+    if (desc.payload != SyncEntityDesc::Payload::Todo) {
+        return false;
+    }
+    const ResultSet row = c.query(
+        QStringLiteral("SELECT payloadJson FROM SyncV2PendingMutation WHERE mutationId = ?"), { mutationId });
+    return !row.isEmpty()
+        && SyncV2PendingMutationDao::safeDecodePayloadJson(row.at(0, 0).text()).contains(kAssigneeKey);
+}
+
+// Whether the record is here with a change still to be sent (not in step, not a confirmed deletion).
+bool waitsForUploadOn(SqlConnection &c, const SyncEntityDesc &desc, const QString &id)
+{
+    return !c.query(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ? AND syncState NOT IN (100, -2) LIMIT 1")
+                        .arg(desc.table, QString::fromLatin1(desc.idField)),
+                 { id })
+                .isEmpty();
+}
+
+// The refused mutation `mutationId` of the record gives way, inside the caller's transaction: the
+// record keeps one pending row, so beside a pending row (a change made since) it is folded into
+// that row, and otherwise it goes back to pending to be sent again (`putBack`) or leaves (settled
+// as replaced: the record's change made since goes up by itself). A task's mutation that carries
+// the assignee hands it, as the task holds it now, to the row that stays; with none staying it
+// stays itself, pending, while the task has a change to send (the next run merges that change
+// into it, the key kept): an assignment is never lost by its mutation giving way.
+void giveWayOn(SqlConnection &c, const SyncEntityDesc &desc, const QString &id, qint64 userId,
+    const QString &mutationId, bool putBack)
+{
+    const bool carries = carriesAssigneeOn(c, desc, mutationId);
+    const ResultSet beside = c.query(kPendingBesideSql, besideArgs(desc, id, userId, mutationId));
+    const QString remove = QStringLiteral("DELETE FROM SyncV2PendingMutation WHERE mutationId = ?");
+    if (!beside.isEmpty()) {
+        const QString stays = beside.at(0, 0).text();
+        for (int r = 1; r < beside.rowCount(); ++r) {
+            const QString other = beside.at(r, 0).text();
+            if (carriesAssigneeOn(c, desc, other)) {
+                SyncV2PendingMutationDao::carryAssigneeOn(c, stays, id);
+            }
+            c.execute(remove, { other });
+        }
+        if (carries) {
+            SyncV2PendingMutationDao::carryAssigneeOn(c, stays, id);
+        }
+        c.execute(remove, { mutationId });
+        return;
+    }
+    if (putBack || (carries && waitsForUploadOn(c, desc, id))) {
+        c.execute(
+            QStringLiteral("UPDATE SyncV2PendingMutation SET state = 'pending' WHERE mutationId = ? AND "
+                           "state = 'inflight'"),
+            { mutationId });
+        if (carries) {
+            SyncV2PendingMutationDao::carryAssigneeOn(c, mutationId, id);
+        }
+        return;
+    }
+    c.execute(remove, { mutationId });
+}
+
+void markServerHoldsOn(SqlConnection &c, const SyncEntityDesc &desc, const QString &id, qint64 userId)
+{
+    if (storedStampOn(c, desc, id)) {
+        SyncV2PendingMutationDao::setServerHeldOn(c, desc.entityType, id, userId, true);
+    }
+}
+} // namespace
+
+// The mutation of a refused change that a later edit replaced gives way to that edit (giveWayOn);
+// with `serverHolds` (the refusal came with the server's copy of a record that has no revision
+// here) the mark that the server holds the record is set in the same transaction, so that the
+// later edit, a deletion too, is sent rather than settled here as one the server never saw.
 QCoro::Task<void> dropReplaced(
     const SyncEntityDesc &desc, QString mutationId, QString entityId, qint64 userId, bool serverHolds)
 {
     std::shared_ptr<Database> db = co_await DBHelper::getDB();
     std::function<bool(SqlConnection &)> job
-        = [entityType = desc.entityType, mutationId, entityId, userId, serverHolds](SqlConnection &c) {
+        = [&desc, mutationId, entityId, userId, serverHolds](SqlConnection &c) {
               return c.immediateTransaction([&] {
                   if (serverHolds) {
-                      SyncV2PendingMutationDao::setServerHeldOn(c, entityType, entityId, userId, true);
+                      markServerHoldsOn(c, desc, entityId, userId);
                   }
-                  c.execute(QStringLiteral("DELETE FROM SyncV2PendingMutation WHERE mutationId = ?"),
-                      { mutationId });
+                  giveWayOn(c, desc, entityId, userId, mutationId, false);
                   return true;
               });
           };
     QCoro::Task<bool> dropping = db->run<bool>(std::move(job));
     co_await dropping;
+}
+
+QCoro::Task<BeforeQuestion> readBeforeQuestion(
+    const SyncEntityDesc &desc, QString entityId, QString mutationId, qint64 userId)
+{
+    BeforeQuestion read;
+    const ResultSet beside
+        = co_await syncQuery(kPendingBesideSql, besideArgs(desc, entityId, userId, mutationId));
+    read.pendingBeside = pendingBesideSignature(beside);
+    QCoro::Task<std::optional<SyncRecord>> loading = loadRecord(desc, entityId);
+    read.record = co_await loading;
+    co_return read;
+}
+
+QCoro::Task<AnswerTaken> takeAnswer(const SyncEntityDesc &desc, SyncRecord record, QString mutationId,
+    qint64 userId, AnswerCheck check, AnswerWrite write)
+{
+    std::shared_ptr<Database> db = co_await DBHelper::getDB();
+    std::function<AnswerTaken(SqlConnection &)> job
+        = [&desc, record, mutationId, userId, check, write](SqlConnection &c) {
+              return c.immediateTransaction([&] {
+                  const QString id = record.text(desc.idField);
+                  const std::optional<std::pair<qint64, qint64>> stamp = storedStampOn(c, desc, id);
+                  const bool changed = !stamp || *stamp != std::pair(record.readSyncTime, record.readVersion)
+                      || (check.pendingBeside
+                          && pendingBesideSignature(
+                                 c.query(kPendingBesideSql, besideArgs(desc, id, userId, mutationId)))
+                              != *check.pendingBeside);
+                  if (changed) {
+                      if (check.serverHolds) {
+                          markServerHoldsOn(c, desc, id, userId);
+                      }
+                      giveWayOn(c, desc, id, userId, mutationId, false);
+                      return AnswerTaken::Replaced;
+                  }
+                  switch (write) {
+                  case AnswerWrite::Nothing:
+                      break;
+                  case AnswerWrite::PutBack:
+                      giveWayOn(c, desc, id, userId, mutationId, true);
+                      break;
+                  case AnswerWrite::Record:
+                      writeRecordOn(c, desc.table, record);
+                      break;
+                  }
+                  return AnswerTaken::Taken;
+              });
+          };
+    QCoro::Task<AnswerTaken> taking = db->run<AnswerTaken>(std::move(job));
+    co_return co_await taking;
 }
 
 // The answer to a conflict that came without the server's version: the record written without a
@@ -378,14 +538,17 @@ QCoro::Task<void> markGivenUp(QString mutationId)
 // name is replaced by the record's new place, which goes up as an edit of its own) and its mutation
 // kept in flight as `payload`, in one immediate transaction, so a quit leaves both done or neither.
 // Kept in flight, not pending for a moment: an intent merged then would rewrite the payload with the
-// record as it is here, what the server refused included, and send that again.
+// record as it is here, what the server refused included, and send that again. `refusedBeside`:
+// refused keys with the values they were refused with, which a pending row beside (a change merged
+// while the refused one was out, which took them on) leaves out too where it carries the same value.
 QCoro::Task<PutBack> putBackAndResend(const SyncEntityDesc &desc, SyncRecord record, FieldMap fields,
-    QString mutationId, QJsonObject payload, qint64 userId)
+    QString mutationId, QJsonObject payload, qint64 userId, QJsonObject refusedBeside)
 {
     std::shared_ptr<Database> db = co_await DBHelper::getDB();
     std::function<PutBack(SqlConnection &)> job
         = [&desc, id = record.text(desc.idField), asRead = std::pair(record.readSyncTime, record.readVersion),
-              fields, mutationId, payload, userId, nowMs = Clock::instance().nowMs()](SqlConnection &c) {
+              fields, mutationId, payload, refusedBeside, userId,
+              nowMs = Clock::instance().nowMs()](SqlConnection &c) {
               return c.immediateTransaction([&] {
                   PutBack done;
                   done.outcome
@@ -393,6 +556,30 @@ QCoro::Task<PutBack> putBackAndResend(const SyncEntityDesc &desc, SyncRecord rec
                   c.execute(QStringLiteral("UPDATE SyncV2PendingMutation SET payloadJson = ?, state = ?, "
                                            "updatedAt = ? WHERE mutationId = ?"),
                       { compactJson(payload), kInflight, nowMs, mutationId });
+                  if (!refusedBeside.isEmpty()) {
+                      const ResultSet beside
+                          = c.query(QStringLiteral("SELECT mutationId, payloadJson FROM "
+                                                   "SyncV2PendingMutation WHERE userId = ? AND "
+                                                   "entityType = ? AND entityId = ? AND state = 'pending'"),
+                              { userId, desc.entityType, id });
+                      for (int r = 0; r < beside.rowCount(); ++r) {
+                          QJsonObject besidePayload
+                              = SyncV2PendingMutationDao::safeDecodePayloadJson(beside.at(r, 1).text());
+                          bool stripped = false;
+                          for (auto it = refusedBeside.constBegin(); it != refusedBeside.constEnd(); ++it) {
+                              if (besidePayload.contains(it.key())
+                                  && besidePayload.value(it.key()) == it.value()) {
+                                  besidePayload.remove(it.key());
+                                  stripped = true;
+                              }
+                          }
+                          if (stripped) {
+                              c.execute(QStringLiteral("UPDATE SyncV2PendingMutation SET payloadJson = ? "
+                                                       "WHERE mutationId = ?"),
+                                  { compactJson(besidePayload), beside.at(r, 0).text() });
+                          }
+                      }
+                  }
                   return done;
               });
           };

@@ -154,29 +154,51 @@ struct PendingMerge
 
 const QString kAssignee = QStringLiteral("assignedToUserId");
 
-// A task's assignment travels in its pending payload until it has been applied: a merge whose
-// payload lacks the key keeps it when the row it replaces had it. The value is the task's own as
-// stored now (an assignment writes the task before its payload), never the one an earlier read
-// brought: a merge built on a read made before an assignment must not send the old assignee.
-QString payloadKeepingAssignment(SqlConnection &c, const PendingMerge &m, const QString &storedPayload)
+// The task's assignee as stored now, none when the task is not here.
+std::optional<qint64> storedAssignee(SqlConnection &c, const QString &todoId)
+{
+    const ResultSet task = c.query(
+        QStringLiteral("SELECT assignedToUserId FROM Todo WHERE todoIndexId = ? ORDER BY id LIMIT 1"),
+        { todoId });
+    return task.isEmpty() ? std::nullopt : std::optional(task.at(0, 0).integer());
+}
+
+// The assignee that a mutation of the record still waiting to be applied (pending, or in flight)
+// carries; none when none carries the key.
+std::optional<QJsonValue> waitingAssignee(SqlConnection &c, const PendingMerge &m)
+{
+    const ResultSet rows
+        = c.query(QStringLiteral("SELECT payloadJson FROM SyncV2PendingMutation WHERE userId = ? "
+                                 "AND entityType = ? AND entityId = ? AND state IN (?, ?)"),
+            { m.userId, m.entityType, m.entityId, kPendingState, kInflightState });
+    for (int r = 0; r < rows.rowCount(); ++r) {
+        const QJsonObject payload = SyncV2PendingMutationDao::safeDecodePayloadJson(rows.at(r, 0).text());
+        if (payload.contains(kAssignee)) {
+            return payload.value(kAssignee);
+        }
+    }
+    return std::nullopt;
+}
+
+// A task's assignment travels with every mutation of the task made after it until one has been
+// applied: a merge whose payload lacks the key keeps it when a row it replaces had it, and takes
+// it when the assignment is still in flight (its answer may be a refusal that an edit replaces).
+// The value is the task's own as stored now (an assignment writes the task before its payload),
+// never the one an earlier read brought: a merge built on a read made before an assignment must
+// not send the old assignee.
+QString payloadKeepingAssignment(SqlConnection &c, const PendingMerge &m)
 {
     if (m.entityType != QLatin1String("todo")) {
         return m.payloadText;
     }
     QJsonObject payload = SyncV2PendingMutationDao::safeDecodePayloadJson(m.payloadText);
-    const bool carried = payload.contains(kAssignee)
-        || SyncV2PendingMutationDao::safeDecodePayloadJson(storedPayload).contains(kAssignee);
+    const std::optional<QJsonValue> carried
+        = payload.contains(kAssignee) ? std::optional(payload.value(kAssignee)) : waitingAssignee(c, m);
     if (!carried) {
         return m.payloadText;
     }
-    const ResultSet task = c.query(
-        QStringLiteral("SELECT assignedToUserId FROM Todo WHERE todoIndexId = ? ORDER BY id LIMIT 1"),
-        { m.entityId });
-    if (!task.isEmpty()) {
-        payload.insert(kAssignee, task.at(0, 0).integer());
-    } else if (!payload.contains(kAssignee)) {
-        payload.insert(kAssignee, SyncV2PendingMutationDao::safeDecodePayloadJson(storedPayload).value(kAssignee));
-    }
+    const std::optional<qint64> stored = storedAssignee(c, m.entityId);
+    payload.insert(kAssignee, stored ? QJsonValue(*stored) : *carried);
     return pendingJsonText(payload);
 }
 
@@ -185,7 +207,7 @@ QString payloadKeepingAssignment(SqlConnection &c, const PendingMerge &m, const 
 QString mergePendingOn(SqlConnection &c, const PendingMerge &m)
 {
     const QList<FieldValue> entityArgs { m.userId, m.entityType, m.entityId, kPendingState };
-    const ResultSet found = c.query(QStringLiteral("SELECT mutationId, payloadJson FROM SyncV2PendingMutation WHERE ")
+    const ResultSet found = c.query(QStringLiteral("SELECT mutationId FROM SyncV2PendingMutation WHERE ")
             + kByEntityAndState + QStringLiteral(" LIMIT 1"),
         entityArgs);
     QString mutationId;
@@ -195,7 +217,7 @@ QString mergePendingOn(SqlConnection &c, const PendingMerge &m)
                                  "entityType, entityId, action, baseRev, payloadJson, state, createdAt, "
                                  "updatedAt) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
             { mutationId, m.userId, m.entityType, m.entityId, m.action, m.baseRev,
-                payloadKeepingAssignment(c, m, QString()), kPendingState, m.now, m.now });
+                payloadKeepingAssignment(c, m), kPendingState, m.now, m.now });
     } else {
         mutationId = found.at(0, 0).text();
         if (mutationId.isEmpty()) {
@@ -204,8 +226,8 @@ QString mergePendingOn(SqlConnection &c, const PendingMerge &m)
         c.execute(QStringLiteral("UPDATE SyncV2PendingMutation SET action = ?, baseRev = ?, "
                                  "payloadJson = ?, state = ?, updatedAt = ? WHERE mutationId = ? AND "
                                  "state = ?"),
-            { m.action, m.baseRev, payloadKeepingAssignment(c, m, found.at(0, 1).text()), kPendingState, m.now,
-                mutationId, kPendingState });
+            { m.action, m.baseRev, payloadKeepingAssignment(c, m), kPendingState, m.now, mutationId,
+                kPendingState });
     }
     c.execute(QStringLiteral("DELETE FROM SyncV2PendingMutation WHERE ") + kByEntityAndState
             + QStringLiteral(" AND mutationId != ?"),
@@ -390,33 +412,6 @@ QCoro::Task<void> SyncV2PendingMutationDao::upsertPending(QString action, std::o
     co_await write;
 }
 
-QCoro::Task<void> SyncV2PendingMutationDao::updateExistingPending(
-    QString action, std::optional<qint64> baseRev, QString mutationId, QJsonObject payload)
-{
-    if (mutationId.isEmpty()) {
-        co_return;
-    }
-    QCoro::Task<int> write = runPendingStatement(
-        QStringLiteral(
-            "UPDATE SyncV2PendingMutation SET action = ?, baseRev = ?, payloadJson = ?, state = ?, "
-            "updatedAt = ? WHERE mutationId = ? AND state = ?"),
-        { action, baseRevValue(baseRev), pendingJsonText(payload), kPendingState, Clock::instance().nowMs(),
-            mutationId, kPendingState });
-    co_await write;
-}
-
-QCoro::Task<void> SyncV2PendingMutationDao::deletePendingByEntityExcept(
-    QString entityId, QString entityType, QString mutationId, qint64 userId)
-{
-    if (entityId.isEmpty() || entityType.isEmpty() || mutationId.isEmpty() || userId <= 0) {
-        co_return;
-    }
-    QCoro::Task<int> write = runPendingStatement(QStringLiteral("DELETE FROM SyncV2PendingMutation WHERE ")
-            + kByEntityAndState + QStringLiteral(" AND mutationId != ?"),
-        { userId, entityType, entityId, kPendingState, mutationId });
-    co_await write;
-}
-
 QString SyncV2PendingMutationDao::buildNextMutationId(
     QString deviceId, QString entityId, QString entityType, qint64 userId)
 {
@@ -446,12 +441,6 @@ QCoro::Task<std::optional<SyncV2PendingMutation>> SyncV2PendingMutationDao::quer
     return queryEntityRowInState(std::move(entityId), std::move(entityType), userId, kPendingState);
 }
 
-QCoro::Task<std::optional<SyncV2PendingMutation>> SyncV2PendingMutationDao::queryInflightByEntity(
-    QString entityId, QString entityType, qint64 userId)
-{
-    return queryEntityRowInState(std::move(entityId), std::move(entityType), userId, kInflightState);
-}
-
 QCoro::Task<std::optional<SyncV2PendingMutation>> SyncV2PendingMutationDao::queryLatestByEntityAnyState(
     QString entityId, QString entityType, qint64 userId)
 {
@@ -461,17 +450,6 @@ QCoro::Task<std::optional<SyncV2PendingMutation>> SyncV2PendingMutationDao::quer
     QCoro::Task<std::optional<SyncV2PendingMutation>> query
         = queryOnePendingRow(QStringLiteral("userId = ? AND entityType = ? AND entityId = ?"),
             { userId, entityType, entityId }, QStringLiteral(" ORDER BY updatedAt DESC"));
-    co_return co_await query;
-}
-
-QCoro::Task<std::optional<SyncV2PendingMutation>> SyncV2PendingMutationDao::queryOldestConflict(qint64 userId)
-{
-    if (userId <= 0) {
-        co_return std::nullopt;
-    }
-    QCoro::Task<std::optional<SyncV2PendingMutation>> query
-        = queryOnePendingRow(QStringLiteral("userId = ? AND state = ?"), { userId, kConflictState },
-            QStringLiteral(" ORDER BY createdAt ASC"));
     co_return co_await query;
 }
 
@@ -552,17 +530,6 @@ QCoro::Task<void> SyncV2PendingMutationDao::rollbackInflightToPending(QString mu
     co_await write;
 }
 
-QCoro::Task<void> SyncV2PendingMutationDao::resetInflightToPending(qint64 userId)
-{
-    if (userId <= 0) {
-        co_return;
-    }
-    QCoro::Task<int> write = runPendingStatement(
-        QStringLiteral("UPDATE SyncV2PendingMutation SET state = ? WHERE userId = ? AND state = ?"),
-        { kPendingState, userId, kInflightState });
-    co_await write;
-}
-
 QCoro::Task<void> SyncV2PendingMutationDao::setState(QString mutationId)
 {
     QCoro::Task<void> write = stampRowState(std::move(mutationId), kPendingState);
@@ -620,6 +587,21 @@ QCoro::Task<void> SyncV2PendingMutationDao::deleteByMutationId(QString mutationI
     QCoro::Task<int> write = runPendingStatement(
         QStringLiteral("DELETE FROM SyncV2PendingMutation WHERE mutationId = ?"), { mutationId });
     co_await write;
+}
+
+void SyncV2PendingMutationDao::carryAssigneeOn(
+    SqlConnection &c, const QString &mutationId, const QString &todoId)
+{
+    const std::optional<qint64> assignee = storedAssignee(c, todoId);
+    const ResultSet row = c.query(
+        QStringLiteral("SELECT payloadJson FROM SyncV2PendingMutation WHERE mutationId = ?"), { mutationId });
+    if (!assignee || row.isEmpty()) {
+        return;
+    }
+    QJsonObject payload = safeDecodePayloadJson(row.at(0, 0).text());
+    payload.insert(kAssignee, *assignee);
+    c.execute(QStringLiteral("UPDATE SyncV2PendingMutation SET payloadJson = ? WHERE mutationId = ?"),
+        { pendingJsonText(payload), mutationId });
 }
 
 void SyncV2PendingMutationDao::setServerHeldOn(

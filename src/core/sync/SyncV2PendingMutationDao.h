@@ -97,22 +97,14 @@ public:
     QCoro::Task<MarkedChunk> markInFlight(QStringList mutationIds, QString recordTable, QByteArray idField);
     QCoro::Task<void> upsertPending(QString action, std::optional<qint64> baseRev, QString entityId,
         QString entityType, QString mutationId, QJsonObject payload, qint64 userId);
-    // Rewrites the row only while it is still pending.
-    QCoro::Task<void> updateExistingPending(
-        QString action, std::optional<qint64> baseRev, QString mutationId, QJsonObject payload);
-    QCoro::Task<void> deletePendingByEntityExcept(
-        QString entityId, QString entityType, QString mutationId, qint64 userId);
     // "deviceId:userId:entityType:entityId:createdAtMs:random", or empty when a part is missing.
     QString buildNextMutationId(QString deviceId, QString entityId, QString entityType, qint64 userId);
 
     QCoro::Task<std::optional<SyncV2PendingMutation>> queryByMutationId(QString mutationId);
     QCoro::Task<std::optional<SyncV2PendingMutation>> queryPendingByEntity(
         QString entityId, QString entityType, qint64 userId);
-    QCoro::Task<std::optional<SyncV2PendingMutation>> queryInflightByEntity(
-        QString entityId, QString entityType, qint64 userId);
     QCoro::Task<std::optional<SyncV2PendingMutation>> queryLatestByEntityAnyState(
         QString entityId, QString entityType, qint64 userId);
-    QCoro::Task<std::optional<SyncV2PendingMutation>> queryOldestConflict(qint64 userId);
     // Every conflict row of the user, oldest first.
     QCoro::Task<QList<SyncV2PendingMutation>> queryConflicts(qint64 userId);
     QCoro::Task<QList<SyncV2PendingMutation>> queryConflictsWithoutSnapshot(qint64 userId);
@@ -123,8 +115,6 @@ public:
     // Puts back to pending those of the ids still in flight.
     QCoro::Task<void> rollbackInflightToPendingByMutationIds(QStringList mutationIds);
     QCoro::Task<void> rollbackInflightToPending(QString mutationId);
-    // Puts every in-flight row of the user back to pending (start of each upload run).
-    QCoro::Task<void> resetInflightToPending(qint64 userId);
     // Sets the row pending whatever its state.
     QCoro::Task<void> setState(QString mutationId);
     QCoro::Task<void> updatePayloadAndState(QString mutationId, QJsonObject payload);
@@ -146,6 +136,11 @@ public:
     // removes it. Runs on the worker, in the caller's transaction.
     static void setServerHeldOn(
         SqlConnection &c, const QString &entityType, const QString &entityId, qint64 userId, bool held);
+    // Gives the task's row `mutationId` the assignee ("assignedToUserId") as the task holds it now:
+    // a mutation that carried an assignment leaves in favour of that row, and the assignment goes
+    // with the row instead. Nothing when the row or the task is not here. Runs on the worker, in
+    // the caller's transaction.
+    static void carryAssigneeOn(SqlConnection &c, const QString &mutationId, const QString &todoId);
     // The ids of `entityType`'s records of the user that carry the mark. Runs on the worker.
     static QSet<QString> serverHeldOn(SqlConnection &c, const QString &entityType, qint64 userId);
 

@@ -104,6 +104,20 @@ QCoro::Task<int> CoreDataRepository::update(Todo todo, bool notify, std::optiona
     co_return changed;
 }
 
+QCoro::Task<int> CoreDataRepository::editStored(
+    QString todoIndexId, std::function<Todo(Todo)> change, bool notify)
+{
+    StoredRowEdit::Stamp<Todo> stamp
+        = [change = std::move(change), now = Clock::instance().nowMs()](
+              const Todo &stored) { return CoreDataStamp::forUpdate(change(stored), stored, now); };
+    QCoro::Task<int> writing = write(rowOf(std::move(todoIndexId)), std::move(stamp), std::nullopt);
+    const int changed = co_await writing;
+    if (notify) {
+        CoreDataDao::instance().refreshStream();
+    }
+    co_return changed;
+}
+
 QCoro::Task<Todo> CoreDataRepository::joinUpdate(Todo todo, Batch batch)
 {
     logUpdate(todo);

@@ -10,6 +10,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -37,6 +38,10 @@ public:
     // Rewrites every column of the row with the record's `todoIndexId`; the rows changed (0 when
     // missing or batched).
     QCoro::Task<int> update(Todo todo, bool notify, std::optional<Batch> batch = std::nullopt);
+    // An edit made from the row as stored when it is written, in one transaction: `change` turns
+    // that row into the edited task, stamped as update stamps it. It runs on the database worker
+    // and may use only what it holds. The rows changed (0 when missing).
+    QCoro::Task<int> editStored(QString todoIndexId, std::function<Todo(Todo)> change, bool notify);
     // The update above joining `batch`; gives the row it writes as the row stands now, for what
     // the caller writes beside it in the same transaction.
     QCoro::Task<Todo> joinUpdate(Todo todo, Batch batch);

@@ -63,15 +63,17 @@ QCoro::Task<int> TaskFieldEdits::changeExpanded(Todo record, bool expanded)
 {
     // A view state of this device: no list needs rebuilding (the row already shows it) and no
     // upload is asked for; the stamped row goes up with the next upload run. The flag goes onto
-    // the row as stored, not as the caller shows it: a list may show a completion that is still
-    // being written, and that must not be stored past the completion's own rules.
-    QCoro::Task<std::optional<Todo>> reading = repository().queryCoreDataWithIndexId(record.todoIndexId);
-    const std::optional<Todo> latest = co_await reading;
-    if (!latest) {
-        co_return 0;
-    }
-    const Todo edited = latest->copyWith({ .expanded = expanded ? 1 : 0 });
-    QCoro::Task<int> writing = repository().update(edited, false);
+    // the row as stored when it is written, not as the caller shows it: a list may show a
+    // completion that is still being written, and a download may land meanwhile; neither may be
+    // stored over.
+    const int flag = expanded ? 1 : 0;
+    QCoro::Task<int> writing = repository().editStored(
+        record.todoIndexId,
+        [flag](Todo stored) {
+            stored.expanded = flag;
+            return stored;
+        },
+        false);
     co_return co_await writing;
 }
 

@@ -8,6 +8,7 @@
 #include "ui/detail/DetailImageActions.h"
 #include "ui/detail/DetailSheets.h"
 #include "ui/detail/QuillToolbarWidget.h"
+#include "ui/toolkit/LongPress.h"
 #include "ui/toolkit/MyAnimatedVisibility.h"
 #include "ui/toolkit/NetworkImageView.h"
 #include "ui/toolkit/ToolTipUtil.h"
@@ -33,7 +34,8 @@ namespace tarnwick {
 namespace {
 using TT = ToolkitTheme;
 
-// A 64 × 64 tile: a thumbnail or the add symbol, in a rounded outline.
+// A 64 × 64 tile: a thumbnail or the add symbol, in a rounded outline. A click runs `onClick`; a
+// right click or a press held long runs `onOptions` (when given) and then opens nothing more.
 class ImageTile : public QWidget
 {
 public:
@@ -41,6 +43,7 @@ public:
         : QWidget(parent)
         , m_onClick(std::move(onClick))
         , m_onOptions(std::move(onOptions))
+        , m_longPress(this, [this] { m_onOptions(); })
     {
         constexpr int kSide = DetailImageStrip::kTileSide;
         setFixedSize(kSide, kSide);
@@ -74,14 +77,34 @@ protected:
             p.drawLine(c + QPointF(0, -10), c + QPointF(0, 10));
         }
     }
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        if (event->button() == Qt::LeftButton) {
+            m_pressed = true;
+            if (m_onOptions) {
+                m_longPress.start();
+            }
+        }
+    }
+    void mouseMoveEvent(QMouseEvent *event) override
+    {
+        // Moving off the tile gives the press up: no options, no gallery.
+        if (m_pressed && !rect().contains(event->position().toPoint())) {
+            m_pressed = false;
+            m_longPress.stop();
+        }
+    }
     void mouseReleaseEvent(QMouseEvent *event) override
     {
-        if (!rect().contains(event->position().toPoint())) {
-            return;
-        }
-        if (event->button() == Qt::LeftButton && m_onClick) {
-            m_onClick();
-        } else if (event->button() == Qt::RightButton && m_onOptions) {
+        const bool inside = rect().contains(event->position().toPoint());
+        if (event->button() == Qt::LeftButton) {
+            m_longPress.stop();
+            const bool tap = m_pressed && !m_longPress.fired() && inside;
+            m_pressed = false;
+            if (tap && m_onClick) {
+                m_onClick();
+            }
+        } else if (event->button() == Qt::RightButton && inside && m_onOptions) {
             m_onOptions();
         }
     }
@@ -90,6 +113,8 @@ private:
     static constexpr int kRadius = 8;
     std::function<void()> m_onClick;
     std::function<void()> m_onOptions;
+    LongPress m_longPress;
+    bool m_pressed = false;
     bool m_add = false;
 };
 

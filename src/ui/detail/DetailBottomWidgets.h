@@ -37,7 +37,7 @@ private:
 
 // The strip of an item's attached images: 64 × 64 thumbnails, each with a progress ring while it
 // loads and an error mark when it cannot be had, and an add tile, in a line 64 high with 8 of
-// space above it. A click opens the gallery, a right click (or a long press) the image's options.
+// space above it. A click opens the gallery, a right click or a long press the image's options.
 class DetailImageStrip : public QWidget
 {
     Q_OBJECT

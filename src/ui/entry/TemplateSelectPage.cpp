@@ -4,6 +4,7 @@
 #include "core/categories/CoreDataTemplateService.h"
 #include "core/db/ChangeHub.h"
 #include "core/entry/InputtingCoreDataNotifier.h"
+#include "core/sync/DeletedRecordNotice.h"
 #include "core/toolkit/ToastUtil.h"
 #include "ui/shell/IconUtil.h"
 #include "ui/shell/Responsive.h"
@@ -402,10 +403,17 @@ void TemplateSelectPage::_editTemplateTitle(const CoreDataTemplate &record)
 
 QCoro::Task<void> TemplateSelectPage::rename(CoreDataTemplate record, QString title)
 {
+    bool stands = false;
     try {
-        co_await CoreDataTemplateService::instance().renameTemplateTitle(record, title);
+        QCoro::Task<bool> renaming = CoreDataTemplateService::instance().renameTemplateTitle(record, title);
+        stands = co_await renaming;
     } catch (const std::exception &) {
         ToastUtil::showError(QStringLiteral("更新模板标题失败，请重试"));
+        co_return;
+    }
+    if (!stands) {
+        // Deleted meanwhile (another device, or here elsewhere): nothing of the rename is kept.
+        DeletedRecordNotice::show(QStringLiteral("template"));
         co_return;
     }
     ToastUtil::showSuccess(QStringLiteral("已更新模板标题"));

@@ -125,6 +125,9 @@ QuadrantPage::QuadrantPage(int quadrantIndex, QString title, QString content, QW
         LogUtil::d(QStringLiteral("oldIndex: %1, newIndex: %2").arg(from).arg(to));
     });
     m_input = new TaskRowInput(m_list->rowsView(), *m_model, *m_delegate, this);
+    // The rows are laid out for the width the list shows them at, also when that width comes
+    // after the rows (a page whose quadrant was loaded already, opened in a dialog).
+    m_input->keepPainterInStep();
     m_stack->addWidget(m_list);
     column->addWidget(pages, 1);
 

@@ -34,6 +34,115 @@ namespace tarnwick {
 
 namespace {
 constexpr int kQuadrantHeaderHeight = 44;
+constexpr double kCardRadius = 16;
+
+// A card's header row: the number badge, the title and the "+" button. The row is one tap target
+// as a whole: a tint while the pointer is over it, a stronger one while it is held down, both
+// within the card's rounded top; it opens the quadrant's page only when the press and the
+// release are both on it.
+class QuadrantHeader : public QWidget
+{
+public:
+    QuadrantHeader(int quadrant, bool compact, std::function<void()> onOpen, QWidget *parent)
+        : QWidget(parent)
+        , m_quadrant(quadrant)
+        , m_compact(compact)
+        , m_onOpen(std::move(onOpen))
+    {
+        setObjectName(QStringLiteral("quadrantHeader"));
+        setFixedHeight(kQuadrantHeaderHeight);
+        setCursor(Qt::PointingHandCursor);
+        setAttribute(Qt::WA_Hover);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const ColorScheme &scheme = ToolkitTheme::scheme();
+        p.setPen(Qt::NoPen);
+        if (m_down || m_hover) {
+            p.setBrush(ToolkitTheme::color(scheme.onSurface, m_down ? 0.12 : 0.05));
+            // Rounded like the card's top; the bottom corners fall outside the row.
+            p.drawRoundedRect(QRectF(0, 0, width(), height() + kCardRadius), kCardRadius, kCardRadius);
+        }
+        const QColor color = QuadrantInfo::colorOf(m_quadrant);
+        const int diameter = m_compact ? 18 : Responsive::isSmall(this) ? 20 : 22;
+        const QRectF badge(12, (height() - diameter) / 2.0, diameter, diameter);
+        p.setBrush(color);
+        p.drawEllipse(badge);
+        QFont condensed = ToolkitTheme::font(ToolkitTheme::data().labelLarge, 700);
+        condensed.setStretch(QFont::Condensed);
+        p.setFont(condensed);
+        p.setPen(ToolkitTheme::color(scheme.surface));
+        p.drawText(badge, Qt::AlignCenter, QString::number(m_quadrant));
+        p.setFont(ToolkitTheme::font(ToolkitTheme::data().titleSmall, 700));
+        p.setPen(color);
+        p.drawText(QRectF(badge.right() + 8, 0, width() - badge.right() - 60, height()), Qt::AlignVCenter,
+            QuadrantInfo::of(m_quadrant).title);
+    }
+    void resizeEvent(QResizeEvent *) override
+    {
+        if (auto *add = findChild<QToolButton *>(QStringLiteral("quadrantAdd"))) {
+            const int size = Responsive::isSmall(this) ? 32 : 34;
+            add->setGeometry(width() - 8 - size, (height() - size) / 2, size, size);
+        }
+    }
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        if (event->button() == Qt::LeftButton) {
+            m_pressed = true;
+            setDown(true);
+        }
+    }
+    void mouseMoveEvent(QMouseEvent *event) override
+    {
+        if (m_pressed) {
+            setDown(rect().contains(event->position().toPoint()));
+        }
+    }
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        if (event->button() != Qt::LeftButton) {
+            return;
+        }
+        const bool open = m_pressed && rect().contains(event->position().toPoint());
+        m_pressed = false;
+        setDown(false);
+        if (open) {
+            m_onOpen();
+        }
+    }
+    void enterEvent(QEnterEvent *) override
+    {
+        m_hover = true;
+        update();
+    }
+    void leaveEvent(QEvent *) override
+    {
+        m_hover = false;
+        update();
+    }
+
+private:
+    void setDown(bool down)
+    {
+        if (down != m_down) {
+            m_down = down;
+            update();
+        }
+    }
+
+    int m_quadrant;
+    bool m_compact;
+    std::function<void()> m_onOpen;
+    bool m_hover = false;
+    // A left press that began on the row, and whether the pointer is still over it.
+    bool m_pressed = false;
+    bool m_down = false;
+};
+
 } // namespace
 
 QuadrantInfo QuadrantInfo::of(int quadrant)
@@ -86,10 +195,12 @@ QuadrantWidget::QuadrantWidget(int quadrant, bool compact, QWidget *parent)
     m_model->showSubTasks(c.read(subTodoListControllerProvider));
     setCursor(Qt::ArrowCursor);
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, kQuadrantHeaderHeight, 0, 0);
+    column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
+    m_header = new QuadrantHeader(m_quadrant, m_compact, [this] { openQuadrantPage(); }, this);
+    column->addWidget(m_header);
 
-    auto *add = new QToolButton(this);
+    auto *add = new QToolButton(m_header);
     add->setAutoRaise(true);
     add->setToolTip(QStringLiteral("添加"));
     add->setAccessibleName(QStringLiteral("添加到") + QuadrantInfo::of(m_quadrant).title);
@@ -134,7 +245,10 @@ QuadrantWidget::QuadrantWidget(int quadrant, bool compact, QWidget *parent)
     column->addWidget(pages, 1);
 
     connect(m_model, &TaskRowsModel::stateChanged, this, &QuadrantWidget::refreshState);
-    ToolkitTheme::follow(this, [this] { update(); });
+    ToolkitTheme::follow(this, [this] {
+        update();
+        m_header->update();
+    });
     refreshState();
 }
 
@@ -152,44 +266,13 @@ void QuadrantWidget::refreshState()
     }
 }
 
-QRect QuadrantWidget::headerRect() const
-{
-    return QRect(0, 0, width(), kQuadrantHeaderHeight);
-}
-
 void QuadrantWidget::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const ColorScheme &scheme = ToolkitTheme::scheme();
     p.setPen(Qt::NoPen);
-    p.setBrush(ToolkitTheme::color(scheme.surface));
-    p.drawRoundedRect(QRectF(rect()), 16, 16);
-    const QColor color = QuadrantInfo::colorOf(m_quadrant);
-    const int diameter = m_compact ? 18 : Responsive::isSmall(this) ? 20 : 22;
-    const QRectF badge(12, (kQuadrantHeaderHeight - diameter) / 2.0, diameter, diameter);
-    p.setBrush(color);
-    p.drawEllipse(badge);
-    QFont condensed = ToolkitTheme::font(ToolkitTheme::data().labelLarge, 700);
-    condensed.setStretch(QFont::Condensed);
-    p.setFont(condensed);
-    p.setPen(ToolkitTheme::color(scheme.surface));
-    p.drawText(badge, Qt::AlignCenter, QString::number(m_quadrant));
-    p.setFont(ToolkitTheme::font(ToolkitTheme::data().titleSmall, 700));
-    p.setPen(color);
-    p.drawText(QRectF(badge.right() + 8, 0, width() - badge.right() - 60, kQuadrantHeaderHeight), Qt::AlignVCenter,
-        QuadrantInfo::of(m_quadrant).title);
-    if (auto *add = findChild<QToolButton *>(QStringLiteral("quadrantAdd"))) {
-        const int size = Responsive::isSmall(this) ? 32 : 34;
-        add->setGeometry(width() - 8 - size, (kQuadrantHeaderHeight - size) / 2, size, size);
-    }
-}
-
-void QuadrantWidget::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::LeftButton && headerRect().contains(event->position().toPoint())) {
-        openQuadrantPage();
-    }
+    p.setBrush(ToolkitTheme::color(ToolkitTheme::scheme().surface));
+    p.drawRoundedRect(QRectF(rect()), kCardRadius, kCardRadius);
 }
 
 void QuadrantWidget::openQuadrantPage()

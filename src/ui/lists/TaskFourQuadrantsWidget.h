@@ -41,20 +41,21 @@ public:
     ProxyDropableReorderableListView *list() const { return m_list; }
     // 0 loading, 1 error, 2 motto, 3 rows.
     int page() const;
+    // The header row, which opens the quadrant's page.
+    QWidget *header() const { return m_header; }
     // The header's actions.
     void openQuadrantPage();
     void addTask();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
     void refreshState();
-    QRect headerRect() const;
 
     int m_quadrant;
     bool m_compact;
+    QWidget *m_header;
     TaskRowsModel *m_model;
     TaskItemDelegate *m_delegate;
     TaskRowInput *m_input;

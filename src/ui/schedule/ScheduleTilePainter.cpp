@@ -154,20 +154,33 @@ TileLayout layoutTile(const QRectF &rect, const MyEvent &event, const ScheduleCe
     }
     const QFont font = tileFont(size);
     const QFontMetricsF fm(font);
-    double right = t.box.right() - 2;
+    const QString subject = event.subject();
+    const auto placeTitle = [&](double right) {
+        t.titleRect = QRectF(
+            left + size.titleInset, t.box.top(), std::max(0.0, right - left - size.titleInset), t.box.height());
+        // A large window ends a cut title with an ellipsis; a smaller one keeps the characters that fit.
+        t.title = tile.elide ? fm.elidedText(subject, Qt::ElideRight, t.titleRect.width())
+                             : fittingStart(subject, font, t.titleRect.width());
+    };
+    const double right = t.box.right() - 2;
     if (!tile.timeText.isEmpty()) {
         const double w = fm.horizontalAdvance(tile.timeText);
         if (w + 24 < right - left) {
-            t.time = tile.timeText;
-            t.timeRect = QRectF(right - w, t.box.top(), w, t.box.height());
-            right -= w + 4;
+            placeTitle(right - w - 4);
+            // The time yields where it would leave the title less than its first two characters:
+            // a bar that reads only "…" and a time says nothing of what is due.
+            qsizetype wanted = 0;
+            for (int c = 0; c < 2 && wanted < subject.size(); ++c) {
+                wanted += subject.at(wanted).isHighSurrogate() && wanted + 1 < subject.size() ? 2 : 1;
+            }
+            if (t.title.startsWith(subject.left(wanted))) {
+                t.time = tile.timeText;
+                t.timeRect = QRectF(right - w, t.box.top(), w, t.box.height());
+                return t;
+            }
         }
     }
-    t.titleRect = QRectF(
-        left + size.titleInset, t.box.top(), std::max(0.0, right - left - size.titleInset), t.box.height());
-    // A large window ends a cut title with an ellipsis; a smaller one keeps the characters that fit.
-    t.title = tile.elide ? fm.elidedText(event.subject(), Qt::ElideRight, t.titleRect.width())
-                         : fittingStart(event.subject(), font, t.titleRect.width());
+    placeTitle(right);
     return t;
 }
 
@@ -213,12 +226,15 @@ void ScheduleTilePainter::paintTile(QPainter &p, const QRectF &rect, const MyEve
 
 QString ScheduleTilePainter::shownTitle(const QRectF &rect, const MyEvent &event, const TileSize &size,
     MyCalendarView view, bool large, const ScheduleSetting &setting, bool continuesBefore,
-    bool continuesAfter, double *room)
+    bool continuesAfter, double *room, QString *time)
 {
     const TileLayout t = layoutTile(rect, event, ScheduleCellRule::tile(event, view, large), size, setting,
         continuesBefore, continuesAfter);
     if (room) {
         *room = t.titleRect.width();
+    }
+    if (time) {
+        *time = t.time;
     }
     return t.title;
 }

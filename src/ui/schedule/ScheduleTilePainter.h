@@ -33,10 +33,10 @@ public:
         bool continuesAfter = false);
     // The title as paintTile draws it in `rect`, cut to its room where it does not fit (with an
     // ellipsis on a large window, at the last whole character on others); `room` receives the
-    // width the title has.
+    // width the title has, `time` the time drawn at the right end (empty when none is).
     static QString shownTitle(const QRectF &rect, const MyEvent &event, const TileSize &size,
         MyCalendarView view, bool large, const ScheduleSetting &setting, bool continuesBefore = false,
-        bool continuesAfter = false, double *room = nullptr);
+        bool continuesAfter = false, double *room = nullptr, QString *time = nullptr);
     // The narrowest tile that still shows the first character of its title, repeat mark and all.
     static double readableWidth(const TileSize &size);
     // The "+n" badge of a month cell's overflow, right-aligned in `rect`; returns its width.

@@ -1,6 +1,7 @@
 #include "ui/toolkit/TreeWidget.h"
 
 #include "ui/shell/IconUtil.h"
+#include "ui/toolkit/LongPress.h"
 #include "ui/toolkit/ToolkitTheme.h"
 
 #include <QEasingCurve>
@@ -11,14 +12,12 @@
 #include <QPainter>
 #include <QParallelAnimationGroup>
 #include <QPropertyAnimation>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
 namespace tarnwick {
 
 namespace {
-constexpr int kLongPressMs = 500;
 constexpr int kButtonSize = 40;
 constexpr int kArrowSize = 20;
 constexpr int kNoButtonWidth = 24;
@@ -209,18 +208,15 @@ private:
         explicit Row(TreeNodeView *view)
             : QWidget(view)
             , m_view(view)
+            , m_longPress(this, [this] {
+                if (const TreeWidgetNode *n = node(); n && tree()->m_options.onLongPress) {
+                    tree()->m_options.onLongPress(*n);
+                }
+            })
         {
             // Reached by Tab for the keyboard; a click does not leave a focus tint behind.
             setFocusPolicy(Qt::TabFocus);
             setAttribute(Qt::WA_Hover);
-            m_longPress.setSingleShot(true);
-            m_longPress.setInterval(kLongPressMs);
-            QObject::connect(&m_longPress, &QTimer::timeout, this, [this] {
-                m_longPressed = true;
-                if (const TreeWidgetNode *n = node(); n && tree()->m_options.onLongPress) {
-                    tree()->m_options.onLongPress(*n);
-                }
-            });
         }
 
     protected:
@@ -253,7 +249,6 @@ private:
         {
             if (event->button() == Qt::LeftButton) {
                 m_pressed = true;
-                m_longPressed = false;
                 if (tree()->m_options.onLongPress) {
                     m_longPress.start();
                 }
@@ -268,7 +263,7 @@ private:
         void mouseReleaseEvent(QMouseEvent *event) override
         {
             m_longPress.stop();
-            const bool tap = m_pressed && !m_longPressed && event->button() == Qt::LeftButton
+            const bool tap = m_pressed && !m_longPress.fired() && event->button() == Qt::LeftButton
                 && rect().contains(event->position().toPoint());
             m_pressed = false;
             update();
@@ -321,9 +316,8 @@ private:
         }
 
         TreeNodeView *m_view;
-        QTimer m_longPress;
+        LongPress m_longPress;
         bool m_pressed = false;
-        bool m_longPressed = false;
     };
 
     friend class Row;

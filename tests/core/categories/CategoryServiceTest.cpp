@@ -97,7 +97,8 @@ TEST_F(CategoryServiceTest, UpdateExpandAndPin)
 
 // An editor left open on a tag or a list saves its copy after the record was deleted here, and
 // after an upload's answer gave the record a newer revision: the record stays deleted (its
-// deletion still goes up, with the edit on it), on the newer revision, its version past both.
+// deletion still goes up, with the edit on it), on the newer revision, its version past both. The
+// user is told that it was deleted and nothing was saved; also when a download removed it.
 TEST_F(CategoryServiceTest, EditorSavingAfterTheDeletionKeepsTagAndListDeleted)
 {
     setUser(5);
@@ -109,20 +110,35 @@ TEST_F(CategoryServiceTest, EditorSavingAfterTheDeletionKeepsTagAndListDeleted)
         .serverRev = 7 });
     drive(TagDao::instance().update(tagCopy.copyWith({ .serverRev = 9 }), false));
     drive(TagService::instance().remove(tagCopy));
+    toasts.clear();
     drive(TagService::instance().update(tagCopy.copyWith({ .title = QStringLiteral("出差改") })));
     const Tag tag = drive(TagDao::instance().getTagWithTagIndexId(QStringLiteral("tag"))).value();
     EXPECT_EQ(std::tuple(tag.syncState, tag.serverRev, tag.version, tag.title),
         std::tuple(-1, 9, 5, QStringLiteral("出差改")));
+    EXPECT_EQ(toastTexts(), QStringList { QStringLiteral("该标签已删除，修改未保存") });
 
     const CategoryEntity listCopy = putCategory(category("list").copyWith({ .serverRev = 7 }));
     drive(CategoryDao::instance().update(listCopy.copyWith({ .serverRev = 9 }), false));
     drive(service.queryAndDeleteWithSubAndTodo(listCopy));
     const qint64 deletedAt = storedCategory(QStringLiteral("list"))->deleteTime;
     ASSERT_GT(deletedAt, 0);
+    toasts.clear();
     drive(service.update(listCopy.copyWith({ .title = QStringLiteral("清单改") })));
     const CategoryEntity list = *storedCategory(QStringLiteral("list"));
     EXPECT_EQ(std::tuple(list.syncState, list.serverRev, list.version, list.title, list.deleteTime),
         std::tuple(-1, 9, 5, QStringLiteral("清单改"), deletedAt));
+    EXPECT_EQ(toastTexts(), QStringList { QStringLiteral("该分类已删除，修改未保存") });
+
+    // Removed by a download: nothing is written, and the user is told the same.
+    drive(TagDao::instance().deleteFromIndexId(QStringLiteral("tag")));
+    drive(CategoryDao::instance().deleteWithIndexId(QStringLiteral("list")));
+    toasts.clear();
+    drive(TagService::instance().update(tagCopy.copyWith({ .title = QStringLiteral("出差又改") })));
+    drive(service.update(listCopy.copyWith({ .title = QStringLiteral("清单又改") })));
+    EXPECT_FALSE(drive(TagDao::instance().getTagWithTagIndexId(QStringLiteral("tag"))).has_value());
+    EXPECT_FALSE(storedCategory(QStringLiteral("list")).has_value());
+    EXPECT_EQ(toastTexts(),
+        (QStringList { QStringLiteral("该标签已删除，修改未保存"), QStringLiteral("该分类已删除，修改未保存") }));
 }
 
 // Deleting a sub-tree removes never-uploaded rows, marks the others deleted, trashes the tasks of

@@ -109,13 +109,18 @@ TEST_F(RecordDaos, OrphanLinksAndMarks)
         drive(TrobDao::instance().insert(
             { .trobIndexId = id, .todoIndexId = todo, .syncState = state, .userId = 7 }, false));
     }
+    std::shared_ptr<Database> db = drive(DBHelper::getDB());
+    std::function<QList<TodoTag>(SqlConnection &)> readLinks
+        = [](SqlConnection &c) { return TodoTagDao::queryOrphanTodoTags(c, 7); };
     QStringList links;
-    for (const auto &l : drive(TodoTagDao::instance().queryOrphanTodoTags(7))) {
+    for (const auto &l : drive(db->run(std::move(readLinks)))) {
         links << l.todoTagIndexId;
     }
     links.sort();
     EXPECT_EQ(links, (QStringList { "2", "4" }));
-    EXPECT_EQ(drive(TrobDao::instance().queryOrphanTrobs(7)).size(), 2);
+    std::function<QList<Trob>(SqlConnection &)> readMarks
+        = [](SqlConnection &c) { return TrobDao::queryOrphanTrobs(c, 7); };
+    EXPECT_EQ(drive(db->run(std::move(readMarks))).size(), 2);
 }
 
 namespace {

@@ -10,7 +10,9 @@
 #include "core/db/TagDao.h"
 #include "core/db/TodoTagDao.h"
 #include "core/db/TrobDao.h"
+#include "core/sync/SharedCategoryCleanupUtil.h"
 #include "core/tasks/CoreDataRepository.h"
+#include "core/tasks/CoreDataService.h"
 #include "core/trob/TrobRepository.h"
 
 #include <functional>
@@ -294,4 +296,165 @@ TEST_F(LocalRecordWriteTest, WritesLandingWhileAnEditIsUnderWayAreKept)
     exec(QStringLiteral("UPDATE Todo SET syncConflictState = 1 WHERE todoIndexId = ?"), { id });
     drive(db()->commit(batch));
     EXPECT_EQ(rowAfter(task), std::tuple(qint64(1), qint64(1), QStringLiteral("改")));
+}
+
+// An edit that reads a record, awaits, and writes it reads and writes in one transaction: a write
+// landing at any of its database accesses (a deletion's answer removing the row, a download, a
+// conflict mark) is either wholly before it or wholly after, and keeps its effect. Taking back a
+// tag deleted here yields a tag that is stored; expanding a task keeps a title downloaded
+// meanwhile; retiring a link or mark whose task is gone keeps what landed on it.
+TEST_F(LocalRecordWriteTest, EditsOfARowReadBeforeAnAwaitKeepWhatLandsAtAnyStep)
+{
+    const auto one
+        = [](const QString &sql, const QList<FieldValue> &args) { return drive(db()->rawQuery(sql, args)); };
+    // #出差 typed again: the tag the insert yields is stored, live, under the title.
+    std::optional<Tag> inserted;
+    const auto insertTag = [&] {
+        inserted = drive(TagRepository::instance().insert(Tag { .title = QStringLiteral("出差") }, false));
+    };
+    const auto insertedIsStored = [&] {
+        ASSERT_TRUE(inserted.has_value());
+        const ResultSet rows = one(QStringLiteral("SELECT syncState, title FROM Tag WHERE tagIndexId = ?"),
+            { inserted->tagIndexId });
+        ASSERT_FALSE(rows.isEmpty()) << "the task would link to a tag that is not there";
+        EXPECT_GE(rows.at(0, 0).integer(), 0);
+        EXPECT_EQ(rows.at(0, 1).text(), QStringLiteral("出差"));
+    };
+    const auto deletedTag = [](qint64 userId) {
+        return [userId] {
+            exec(QStringLiteral("DELETE FROM Tag"));
+            drive(TagDao::instance().insert(Tag { .tagIndexId = QStringLiteral("h"),
+                                                .title = QStringLiteral("出差"),
+                                                .syncState = -1,
+                                                .version = 3,
+                                                .userId = userId,
+                                                .serverRev = 5 },
+                false));
+        };
+    };
+    // The deletion's answer: the row goes while it is still the deletion that was sent.
+    const QString deletionAnswered
+        = QStringLiteral("DELETE FROM Tag WHERE tagIndexId = ? AND syncState = -1 AND version = 3");
+
+    const auto storeTask = [] {
+        exec(QStringLiteral("DELETE FROM Todo"));
+        drive(CoreDataDao::instance().insert(Todo { .todoIndexId = QStringLiteral("e"),
+                                                 .title = QStringLiteral("旧"),
+                                                 .syncState = 100,
+                                                 .userId = 7,
+                                                 .serverRev = 5 },
+            false));
+    };
+    const auto storeOrphans = [] {
+        exec(QStringLiteral("DELETE FROM TodoTag"));
+        exec(QStringLiteral("DELETE FROM Trob"));
+        exec(QStringLiteral("DELETE FROM SyncV2PendingMutation"));
+        drive(TodoTagDao::instance().insert(TodoTag { .todoTagIndexId = QStringLiteral("e"),
+            .todoIndexId = QStringLiteral("gone"),
+            .tagIndexId = QStringLiteral("g"),
+            .syncState = 100,
+            .userId = 7,
+            .serverRev = 5 }));
+        drive(TrobDao::instance().insert(Trob { .trobIndexId = QStringLiteral("e"),
+                                             .todoIndexId = QStringLiteral("gone"),
+                                             .syncState = 100,
+                                             .userId = 7,
+                                             .serverRev = 5 },
+            false));
+    };
+    const auto retire
+        = [] { drive(SharedCategoryCleanupUtil::cleanupOrphanTodoTagsAndTrobsAfterSharedLeave(7)); };
+    // The record's sync state, conflict mark and `field` after both.
+    const auto after = [&](const char *table, const char *idColumn, const char *field) {
+        const ResultSet rows
+            = one(QStringLiteral("SELECT syncState, syncConflictState, %3 FROM %1 WHERE %2 = 'e'")
+                      .arg(QLatin1String(table), QLatin1String(idColumn), QLatin1String(field)),
+                {});
+        return rows.isEmpty()
+            ? std::tuple(qint64(0), qint64(0), QStringLiteral("gone"))
+            : std::tuple(rows.at(0, 0).integer(), rows.at(0, 1).integer(), rows.at(0, 2).text());
+    };
+
+    struct Race
+    {
+        const char *name;
+        std::function<void()> store;
+        std::function<void()> act;
+        QString landing; // bound to the record's id
+        QString landingId;
+        std::function<void()> check;
+    };
+    const Race races[] = {
+        { "the user's own deletion taken back", deletedTag(7), insertTag, deletionAnswered,
+            QStringLiteral("h"), insertedIsStored },
+        { "another account's deletion keeps a title of its own", deletedTag(8), insertTag, deletionAnswered,
+            QStringLiteral("h"), insertedIsStored },
+        { "a task expanded while a download retitles it", storeTask,
+            [] {
+                drive(CoreDataService::instance().changeExpanded(
+                    Todo { .todoIndexId = QStringLiteral("e"), .title = QStringLiteral("旧"), .userId = 7 },
+                    true));
+            },
+            QStringLiteral(
+                "UPDATE Todo SET title = '他', serverRev = 6, syncState = 100 WHERE todoIndexId = ?"),
+            QStringLiteral("e"),
+            [&] {
+                EXPECT_EQ(after("Todo", "todoIndexId", "title"),
+                    std::tuple(qint64(1), qint64(0), QStringLiteral("他")));
+                EXPECT_EQ(one(QStringLiteral("SELECT expanded FROM Todo"), {}).at(0, 0).integer(), 1);
+            } },
+        { "a link retired while a download moves it to another tag", storeOrphans, retire,
+            QStringLiteral("UPDATE TodoTag SET tagIndexId = 'g2', serverRev = 6 WHERE todoTagIndexId = ?"),
+            QStringLiteral("e"),
+            [&] {
+                EXPECT_EQ(after("TodoTag", "todoTagIndexId", "tagIndexId"),
+                    std::tuple(qint64(-1), qint64(0), QStringLiteral("g2")));
+            } },
+        { "a link retired while it is marked in conflict", storeOrphans, retire,
+            QStringLiteral("UPDATE TodoTag SET syncConflictState = 1 WHERE todoTagIndexId = ?"),
+            QStringLiteral("e"),
+            [&] {
+                EXPECT_EQ(after("TodoTag", "todoTagIndexId", "tagIndexId"),
+                    std::tuple(qint64(-1), qint64(1), QStringLiteral("g")));
+            } },
+        { "a mark retired while it is marked in conflict", storeOrphans, retire,
+            QStringLiteral("UPDATE Trob SET syncConflictState = 1 WHERE trobIndexId = ?"),
+            QStringLiteral("e"),
+            [&] {
+                EXPECT_EQ(after("Trob", "trobIndexId", "todoIndexId"),
+                    std::tuple(qint64(-1), qint64(1), QStringLiteral("gone")));
+            } },
+    };
+    struct HookReset
+    {
+        ~HookReset() { Database::setAccessHookForTests({}); }
+    } hookReset;
+
+    for (const Race &race : races) {
+        SCOPED_TRACE(race.name);
+        // Once for each database access of the edit, the landing queued at its start (before the
+        // call being made reaches the worker), until the edit makes fewer accesses.
+        for (int at = 1;; ++at) {
+            SCOPED_TRACE(at);
+            race.store();
+            int accesses = 0;
+            std::optional<QCoro::Task<int>> landed;
+            Database::setAccessHookForTests([&] {
+                if (landed || ++accesses != at) {
+                    return;
+                }
+                std::function<int(SqlConnection &)> job
+                    = [sql = race.landing, id = race.landingId](
+                          SqlConnection &c) { return c.execute(sql, { id }); };
+                landed.emplace(db()->run(std::move(job)));
+            });
+            race.act();
+            Database::setAccessHookForTests({});
+            if (!landed) {
+                break;
+            }
+            drive(std::move(*landed));
+            race.check();
+        }
+    }
 }

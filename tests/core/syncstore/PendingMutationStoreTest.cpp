@@ -75,8 +75,6 @@ TEST_F(SyncStoreTest, MergeDuringFlightMakesASecondRow)
     EXPECT_EQ(
         SyncV2PendingMutationDao::safeDecodePayloadJson(row(sent)->payloadJson), titled(QStringLiteral("a")));
     EXPECT_EQ(row(next)->state, QStringLiteral("pending"));
-    EXPECT_EQ(drive(dao().queryInflightByEntity(QStringLiteral("t1"), QStringLiteral("todo"), 7))->mutationId,
-        sent);
     EXPECT_EQ(
         drive(dao().queryPendingByEntity(QStringLiteral("t1"), QStringLiteral("todo"), 7))->mutationId, next);
     EXPECT_EQ(count(), 2);
@@ -181,11 +179,6 @@ TEST_F(SyncStoreTest, RollBacksTouchOnlyRowsInFlight)
 
     drive(dao().rollbackInflightToPending(conflict));
     EXPECT_EQ(row(conflict)->state, QStringLiteral("conflict"));
-    drive(dao().resetInflightToPending(8));
-    EXPECT_EQ(row(other)->state, QStringLiteral("inflight"));
-    drive(dao().resetInflightToPending(7));
-    EXPECT_EQ(row(other)->state, QStringLiteral("pending"));
-    EXPECT_EQ(row(other)->updatedAt, 1'700'000'000'100);
 
     int statements = 0;
     SqlConnection::setStatementHook([&statements](const QString &sql) {
@@ -219,7 +212,7 @@ TEST_F(SyncStoreTest, ConflictRowsAndTheirWayBack)
     EXPECT_EQ(made->payloadJson, QStringLiteral("{}"));
     EXPECT_EQ(made->baseRev, 0);
     EXPECT_EQ(made->state, QStringLiteral("conflict"));
-    EXPECT_EQ(drive(dao().queryOldestConflict(7))->mutationId, id);
+    EXPECT_EQ(drive(dao().queryConflicts(7)).value(0).mutationId, id);
 
     drive(dao().setConflictSnapshot(QStringLiteral("h"), QStringLiteral("tag"), QStringLiteral("R:2"),
         QJsonObject { { QStringLiteral("x"), 1 } }, 7));

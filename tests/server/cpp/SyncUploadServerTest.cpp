@@ -98,6 +98,26 @@ QCoro::Task<void> removeRow(QString table, QString idColumn, QString id, bool *b
     *busy = false;
 }
 
+// The user's answer to the next question: a button (true the confirm button, false the cancel
+// button), the question closed without a choice, or none (no window to ask).
+struct ScriptedAnswer
+{
+    std::optional<SyncDialogAnswer> answer;
+    ScriptedAnswer(bool confirm)
+        : answer(confirm ? SyncDialogAnswer::Confirmed : SyncDialogAnswer::Cancelled)
+    {
+    }
+    ScriptedAnswer(std::optional<bool> confirm)
+        : answer(confirm ? std::optional(ScriptedAnswer(*confirm).answer) : std::nullopt)
+    {
+    }
+    ScriptedAnswer(std::nullopt_t) { }
+    ScriptedAnswer(SyncDialogAnswer given)
+        : answer(given)
+    {
+    }
+};
+
 class SyncUploadServerTest : public ServerTest
 {
 public:
@@ -119,13 +139,14 @@ public:
     void TearDown() override
     {
         SyncV2All::resetSchedulerForTests();
+        SyncV2IntentEnqueueService::setInstance(nullptr);
         SyncUploadUi::setAsker({});
         DBHelper::resetForTests();
         DBHelper::setPathForTests({});
         ServerTest::TearDown();
     }
 
-    // The next scripted answer: true the confirm button, false the cancel button, none no window.
+    // The next scripted answer (none when none is left: no window).
     static QCoro::Task<std::optional<SyncDialogAnswer>> answer(
         SyncUploadServerTest *self, SyncDialogRequest request)
     {
@@ -136,12 +157,9 @@ public:
         if (self->answers.empty()) {
             co_return std::nullopt;
         }
-        const std::optional<bool> next = self->answers.front();
+        const ScriptedAnswer next = self->answers.front();
         self->answers.pop_front();
-        if (!next) {
-            co_return std::nullopt;
-        }
-        co_return *next ? SyncDialogAnswer::Confirmed : SyncDialogAnswer::Cancelled;
+        co_return next.answer;
     }
 
     Todo newTodo(const QString &id, qint64 syncState = 1)
@@ -317,6 +335,42 @@ public:
         // The server names a record as the mutation payload does.
         EXPECT_TRUE(serverRow(type, desc->clientIdKeys.first(), id).isEmpty());
     }
+    // No record has two pending rows: one change of a record waits to be sent, beside at most one
+    // in flight.
+    void expectAtMostOnePendingRowEach()
+    {
+        const ResultSet twice = drive(
+            drive(DBHelper::getDB())
+                ->rawQuery(QStringLiteral("SELECT entityId FROM SyncV2PendingMutation WHERE userId = ? "
+                                          "AND state = 'pending' GROUP BY entityType, entityId "
+                                          "HAVING COUNT(*) > 1"),
+                    { userId }));
+        EXPECT_TRUE(twice.isEmpty()) << "two pending rows for "
+                                     << (twice.isEmpty() ? "" : twice.at(0, 0).text().toStdString());
+    }
+    // The syncs the user asks for (the sync button), until nothing is left to send.
+    void syncUntilSent()
+    {
+        for (int i = 0; i < 4 && drive(UnsentChanges::any(userId)); ++i) {
+            SyncV2All::startUserPushTask();
+            push();
+            expectAtMostOnePendingRowEach();
+        }
+    }
+    // What the server applied of the record `id` (in order), as its log tells.
+    QList<QJsonObject> appliedTo(const QString &id)
+    {
+        QList<QJsonObject> found;
+        const QJsonArray applied = control(QStringLiteral("/__test/sync/applied"), { { "userId", userId } })
+                                       .value(QStringLiteral("applied"))
+                                       .toArray();
+        for (const QJsonValue &entry : applied) {
+            if (entry.toObject().value(QStringLiteral("id")).toString() == id) {
+                found.append(entry.toObject());
+            }
+        }
+        return found;
+    }
     // Nothing is counted as unsent, and a further sync sends nothing and asks nothing.
     void expectSettled()
     {
@@ -484,7 +538,10 @@ public:
     }
 
     qint64 userId = -1;
-    std::deque<std::optional<bool>> answers;
+    // The upload intents the record services queue as the application installs them (a test that
+    // edits through the services uses them).
+    SyncV2PendingIntentService intents;
+    std::deque<ScriptedAnswer> answers;
     // What the user does while the next question is open.
     std::function<void()> whileAsked;
     // The changes another device made through `elsewhere`, which numbers their mutations.
@@ -1964,7 +2021,7 @@ TEST_F(SyncUploadServerTest, AGivenUpRefusalWithTheServersCopyTakesIt)
         QString());
     EXPECT_EQ(todo(listed)->categoryIndexId, list);
     EXPECT_EQ(todo(listed)->syncState, 100);
-    EXPECT_FALSE(drive(SyncV2PendingMutationDao::instance().queryOldestConflict(userId)));
+    EXPECT_TRUE(drive(SyncV2PendingMutationDao::instance().queryConflicts(userId)).isEmpty());
 
     drive(SyncV2All::pull());
     EXPECT_EQ(todo(listed)->syncState, -2);
@@ -1974,7 +2031,7 @@ TEST_F(SyncUploadServerTest, AGivenUpRefusalWithTheServersCopyTakesIt)
     EXPECT_EQ(todo(trashed)->syncState, 100);
     EXPECT_EQ(todo(trashed)->deleteTime, 0);
     expectUnderTheTask();
-    EXPECT_FALSE(drive(SyncV2PendingMutationDao::instance().queryOldestConflict(userId)));
+    EXPECT_TRUE(drive(SyncV2PendingMutationDao::instance().queryConflicts(userId)).isEmpty());
     expectSettled();
 }
 
@@ -2538,10 +2595,10 @@ TEST_F(SyncUploadServerTest, AnEditMadeWhileARefusedChangeWasOutIsStillSent)
                   .toString(),
         uid("second-place"));
 
-    // An assignee chosen while a refused assignment was out is not withdrawn with it: another
-    // person, or the same person chosen again.
-    for (const qint64 again : { userId, qint64(42) }) {
-        const QString assigned = uid(again == userId ? "assigned-meanwhile" : "assigned-again");
+    // An assignee chosen while a refused assignment was out is not withdrawn with it. (The same
+    // person chosen again still holds the refused assignment: ARefusedAssignmentTheTaskStillHolds…)
+    for (const qint64 again : { userId }) {
+        const QString assigned = uid("assigned-meanwhile");
         uploaded(assigned);
         const auto assign = [this, &assigned](qint64 who) {
             editHere(assigned, [who](Todo &t) { t.assignedToUserId = who; });
@@ -3334,6 +3391,183 @@ TEST_F(SyncUploadServerTest, ARefusalOfAReplacedChangeAsksNothingButAMoveStillMa
         -1)
         << "the deletion never reached the server";
     SyncConflictResolution::resetForTests();
+}
+
+// A refused assignment (40116) that the task still holds after an edit made while it was out is
+// asked about at once: an ordinary edit never sends the assignee, so settled silently as replaced
+// the assignment would vanish at the next answer without a word. An assignment made anew (another
+// person, or none) has replaced it, silently. "稍后" ends as for any refused assignment: the change
+// goes on without the assignee, and the next applied answer writes the server's here. An
+// assignment refused for no special reason and replaced by an edit goes up with that edit.
+TEST_F(SyncUploadServerTest, ARefusedAssignmentTheTaskStillHoldsIsAskedAbout)
+{
+    SyncV2IntentEnqueueService::setInstance(&intents);
+    const qint64 refusedAssignee = 42;
+    const auto assign = [this](qint64 who) {
+        return [this, who](const QString &id) {
+            drive(CoreDataService::instance().updateTodoAssignedTo(who, *todo(id)));
+        };
+    };
+    const auto describe = [this](const QString &id) {
+        Todo t = *todo(id);
+        t.content = QStringLiteral("之后的描述");
+        drive(CoreDataService::instance().update(t));
+    };
+    struct Row
+    {
+        const char *meanwhile;
+        int code;
+        std::function<void(const QString &)> edit;
+        bool asked;
+        qint64 endsWith;
+    };
+    const Row rows[] = {
+        { "the description edited", 40116, describe, true, 0 },
+        { "the same person chosen again", 40116, assign(refusedAssignee), true, 0 },
+        { "another person chosen", 40116, assign(43), false, 43 },
+        { "the assignment withdrawn", 40116, assign(0), false, 0 },
+        { "the description edited, the assignment refused for no special reason", 40900, describe, false,
+            refusedAssignee },
+    };
+    int n = 0;
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.meanwhile);
+        const QString id = uid("assign-replaced") + QString::number(++n);
+        uploaded(id);
+        dialogs.clear();
+        answers = { false };
+        assign(refusedAssignee)(id);
+        script(pending(QStringLiteral("todo"), id)->mutationId, row.code);
+        fault(kMutate, QStringLiteral("hold"), 1);
+        QCoro::Task<void> run = SyncV2All::push();
+        held(kMutate, 1);
+        row.edit(id);
+        release(kMutate);
+        drive(std::move(run));
+        EXPECT_EQ(dialogs.size(), row.asked ? 1 : 0);
+        if (row.asked && !dialogs.isEmpty()) {
+            EXPECT_EQ(dialogs.first().title, QStringLiteral("无法指派"));
+        }
+
+        syncUntilSent();
+        const QJsonObject there = serverRow(QStringLiteral("todo"), QStringLiteral("todoIndexId"), id);
+        EXPECT_EQ(there.value(QStringLiteral("assignedToUserId")).toInteger(), row.endsWith);
+        EXPECT_EQ(todo(id)->assignedToUserId, row.endsWith);
+        EXPECT_EQ(there.value(QStringLiteral("content")).toString(), todo(id)->content);
+        EXPECT_EQ(dialogs.size(), row.asked ? 1 : 0);
+        expectSettled();
+    }
+}
+
+// A change made while a refusal's question is open is never lost, whatever the answer: the record
+// is checked again as the answer is taken, and a change made meanwhile replaces the refused one
+// and goes up, with the assignment the refused mutation carried. After every step a record has at
+// most one pending row; no second question comes; nothing of the refused change of a record
+// deleted meanwhile goes up (a deleted task's deletion does).
+TEST_F(SyncUploadServerTest, AChangeMadeWhileARefusalIsAskedAboutIsNeverLost)
+{
+    SyncV2IntentEnqueueService::setInstance(&intents);
+    enum class Meanwhile { Assign, Edit, DeleteTask, DeleteNewList };
+    const std::pair<const char *, Meanwhile> rows[] = {
+        { "the task assigned (its retitle refused)", Meanwhile::Assign },
+        { "the task's description edited (its assignment refused)", Meanwhile::Edit },
+        { "the task deleted (its retitle refused)", Meanwhile::DeleteTask },
+        { "a new list deleted with its task (its creation refused)", Meanwhile::DeleteNewList },
+    };
+    const std::pair<const char *, ScriptedAnswer> answered[] = {
+        { "重试", true },
+        { "closed", SyncDialogAnswer::Closed },
+        { "放弃", false },
+    };
+    const qint64 assignee = 8600001;
+    const QString refusedTitle = QStringLiteral("被拒的标题");
+    const QString description = QStringLiteral("问题开着时写的描述");
+    int n = 0;
+    for (const auto &[meanwhileName, meanwhile] : rows) {
+        for (const auto &[answerName, answer] : answered) {
+            SCOPED_TRACE(std::string(meanwhileName) + ", " + answerName);
+            const QString task = uid("asked") + QString::number(++n);
+            const QString list = uid("asked-list") + QString::number(n);
+            dialogs.clear();
+            if (meanwhile == Meanwhile::DeleteNewList) {
+                newCategory(list, {});
+                newTodo(task, 0);
+                Todo t = *todo(task);
+                t.categoryIndexId = list;
+                saveTodo(t);
+                script(queue(QStringLiteral("category"), list), 40900);
+            } else {
+                uploaded(task);
+                if (meanwhile == Meanwhile::Edit) {
+                    drive(CoreDataService::instance().updateTodoAssignedTo(assignee, *todo(task)));
+                } else {
+                    Todo t = *todo(task);
+                    t.title = refusedTitle;
+                    drive(CoreDataService::instance().update(t));
+                }
+                script(pending(QStringLiteral("todo"), task)->mutationId, 40900);
+            }
+            const Meanwhile kind = meanwhile;
+            whileAsked = [&, kind] {
+                switch (kind) {
+                case Meanwhile::Assign:
+                    drive(CoreDataService::instance().updateTodoAssignedTo(assignee, *todo(task)));
+                    break;
+                case Meanwhile::Edit: {
+                    Todo t = *todo(task);
+                    t.content = description;
+                    drive(CoreDataService::instance().update(t));
+                    break;
+                }
+                case Meanwhile::DeleteTask:
+                    drive(CoreDataService::instance().deleteTodo(*todo(task), false, true, true));
+                    break;
+                case Meanwhile::DeleteNewList:
+                    drive(CategoryService::instance().queryAndDeleteWithSubAndTodo(*category(list)));
+                    break;
+                }
+                expectAtMostOnePendingRowEach();
+            };
+            answers = { answer };
+            push();
+            ASSERT_EQ(dialogs.size(), 1);
+            expectAtMostOnePendingRowEach();
+            syncUntilSent();
+            EXPECT_EQ(dialogs.size(), 1) << "asked again: " << dialogs.last().title.toStdString();
+            expectSettled();
+
+            const QJsonObject there = serverRow(QStringLiteral("todo"), QStringLiteral("todoIndexId"), task);
+            switch (kind) {
+            case Meanwhile::Assign:
+                EXPECT_EQ(there.value(QStringLiteral("assignedToUserId")).toInteger(), assignee);
+                EXPECT_EQ(there.value(QStringLiteral("title")).toString(), refusedTitle);
+                break;
+            case Meanwhile::Edit:
+                EXPECT_EQ(there.value(QStringLiteral("assignedToUserId")).toInteger(), assignee);
+                EXPECT_EQ(there.value(QStringLiteral("content")).toString(), description);
+                break;
+            case Meanwhile::DeleteTask:
+            case Meanwhile::DeleteNewList: {
+                EXPECT_EQ(there.value(QStringLiteral("syncState")).toInt(), -1)
+                    << "the task's deletion never went up";
+                for (const QJsonObject &applied : appliedTo(task)) {
+                    const QJsonObject data
+                        = QJsonDocument::fromJson(applied.value(QStringLiteral("data")).toString().toUtf8())
+                              .object();
+                    EXPECT_FALSE(applied.value(QStringLiteral("action")) == QStringLiteral("upsert")
+                        && data.value(QStringLiteral("title")) == refusedTitle)
+                        << "the refused retitle of a task deleted meanwhile went up";
+                }
+                EXPECT_TRUE(appliedTo(list).isEmpty())
+                    << "the refused creation of a list deleted meanwhile went up";
+                break;
+            }
+            }
+            if (kind == Meanwhile::DeleteNewList) {
+                EXPECT_TRUE(!category(list) || category(list)->syncState == -2) << "the list came back";
+            }
+        }
+    }
 }
 
 // Parents reach the server before their children, also when the children's mutations wait in

@@ -11,11 +11,13 @@
 #include "ui/detail/DetailImageActions.h"
 #include "ui/detail/DetailSheets.h"
 #include "ui/detail/ImagePreviewPage.h"
+#include "ui/detail/MemoDetailPage.h"
 #include "ui/detail/QuillToolbarButton.h"
 #include "ui/detail/QuillToolbarWidget.h"
 #include "ui/detail/RichTextEdit.h"
 #include "ui/detail/SubTaskSection.h"
 #include "ui/detail/TaskDetailPage.h"
+#include "ui/toolkit/LongPress.h"
 #include "ui/toolkit/NetworkImageView.h"
 #include "ui/toolkit/PageUtil.h"
 #include "ui/toolkit/ToolkitTheme.h"
@@ -535,6 +537,100 @@ TEST_F(DetailFixture, ImageTilesShowLoadingFailureAndPicture)
         Qt::NoScrollPhase, false);
     QApplication::sendEvent(viewport, &wheel);
     EXPECT_GT(scroll->horizontalScrollBar()->value(), 0);
+    ImageUtil::setFetcher(nullptr);
+}
+
+// An image tile of the task page and of the memo page: a click opens the gallery, a press held
+// for the long-press time the image's options (「处理图片」) without waiting for the release, and
+// that release opens no gallery; a right click opens the options; a press that leaves the tile
+// opens nothing. The add tile knows no long press: held, it still adds pictures when let go.
+TEST_F(DetailFixture, ImageTilesTapHoldAndRightClick)
+{
+    ImageUtil::setFetcher(std::make_shared<RecordingImageFetcher>());
+    int picks = 0;
+    DetailImageActions::setPicker([&picks](QWidget *, std::function<void(QStringList)>) { ++picks; });
+    const QString images = QStringLiteral(R"(["https://img.example.com/1.png","https://img.example.com/2.png"])");
+    put(Todo { .todoIndexId = QStringLiteral("t1"), .title = QStringLiteral("t"), .subImages = images, .type = 1 });
+    put(Todo { .todoIndexId = QStringLiteral("m1"), .title = QStringLiteral("m"), .subImages = images, .type = 2 });
+
+    const auto send = [](QWidget *tile, QEvent::Type type, Qt::MouseButton button, QPoint at) {
+        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
+        QMouseEvent event(type, at, tile->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : button, held,
+            Qt::NoModifier);
+        QApplication::sendEvent(tile, &event);
+    };
+    // What shows over the page: the gallery, the image's options or nothing.
+    const auto shown = [this]() -> std::string {
+        if (!top()) {
+            return "nothing";
+        }
+        if (top()->findChild<QWidget *>(QStringLiteral("gallery_back"))) {
+            return "gallery";
+        }
+        for (const QLabel *label : top()->findChildren<QLabel *>()) {
+            if (label->text() == QStringLiteral("处理图片")) {
+                return "options";
+            }
+        }
+        return "another layer";
+    };
+    struct Case
+    {
+        const char *name;
+        const char *tile;
+        Qt::MouseButton button;
+        // Where the pointer goes while held (the tile's centre when null), and for how long.
+        std::optional<QPoint> moveTo;
+        int heldMs;
+        // What shows before the release (only when the press was held), and after it.
+        const char *whileHeld;
+        const char *afterRelease;
+        int picks;
+    };
+    const QPoint off(-20, 32);
+    const Case cases[] = {
+        { "click", "image_tile_0", Qt::LeftButton, {}, 0, "nothing", "gallery", 0 },
+        { "held a moment short of a long press", "image_tile_1", Qt::LeftButton, {}, LongPress::kLongPressMs - 1,
+            "nothing", "gallery", 0 },
+        { "long press", "image_tile_0", Qt::LeftButton, {}, LongPress::kLongPressMs, "options", "options", 0 },
+        { "right click", "image_tile_1", Qt::RightButton, {}, 0, "nothing", "options", 0 },
+        { "held, moved off the tile", "image_tile_0", Qt::LeftButton, off, LongPress::kLongPressMs, "nothing",
+            "nothing", 0 },
+        { "add tile held", "image_tile_add", Qt::LeftButton, {}, LongPress::kLongPressMs, "nothing", "nothing", 1 },
+    };
+    for (const int type : { 1, 2 }) {
+        if (type == 1) {
+            show(new TaskDetailPage);
+        } else {
+            show(new MemoDetailPage);
+        }
+        open(type == 1 ? QStringLiteral("t1") : QStringLiteral("m1"), type);
+        for (const Case &c : cases) {
+            SCOPED_TRACE(testing::Message() << (type == 1 ? "task: " : "memo: ") << c.name);
+            picks = 0;
+            auto *tile = page->findChild<QWidget *>(QString::fromLatin1(c.tile));
+            ASSERT_NE(tile, nullptr);
+            ASSERT_TRUE(tile->isVisible());
+            const QPoint centre = tile->rect().center();
+            send(tile, QEvent::MouseButtonPress, c.button, centre);
+            const QPoint at = c.moveTo.value_or(centre);
+            if (at != centre) {
+                send(tile, QEvent::MouseMove, c.button, at);
+            }
+            clock->advance(c.heldMs);
+            settle();
+            EXPECT_EQ(shown(), c.whileHeld) << "while held";
+            send(tile, QEvent::MouseButtonRelease, c.button, at);
+            settle();
+            EXPECT_EQ(shown(), c.afterRelease) << "after the release";
+            EXPECT_EQ(picks, c.picks);
+            while (top()) {
+                top()->dismiss();
+                settle();
+            }
+        }
+    }
+    DetailImageActions::setPicker({});
     ImageUtil::setFetcher(nullptr);
 }
 

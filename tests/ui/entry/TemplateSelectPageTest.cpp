@@ -14,6 +14,7 @@
 #include "ui/toolkit/RouteBackButton.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QToolButton>
 
 using namespace tarnwick;
@@ -134,6 +135,50 @@ TEST_F(TemplateSelectPageTest, BackOnASmallWindowIsTheUsualArrow)
     EXPECT_FALSE(wide->findChild<QToolButton *>(QStringLiteral("templateBack"))->isVisible());
 }
 
+// A template renamed in its title dialog: the rename is told as done only when the template
+// still stands. One deleted while the dialog was open (by another device's deletion that a
+// download removed, or here elsewhere) stays deleted, and the user is told that nothing was saved.
+TEST_F(TemplateSelectPageTest, ARenameToldAsDoneOnlyWhenTheTemplateStands)
+{
+    const struct
+    {
+        const char *name;
+        const char *meanwhile; // SQL over the template 't', or none
+        QList<std::pair<ToastType, QString>> told;
+        qint64 liveAfter; // live templates of the kind afterwards
+    } cases[] = {
+        { "still there", nullptr, { { ToastType::success, QStringLiteral("已更新模板标题") } }, 1 },
+        { "removed by a download", "DELETE FROM Template WHERE templateIndexId = 't'",
+            { { ToastType::warning, QStringLiteral("该模板已删除，修改未保存") } }, 0 },
+        { "deleted here elsewhere",
+            "UPDATE Template SET syncState = -1, deleteTime = 5 WHERE templateIndexId = 't'",
+            { { ToastType::warning, QStringLiteral("该模板已删除，修改未保存") } }, 0 },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        drive(drive(DBHelper::getDB())->execute(QStringLiteral("DELETE FROM Template")));
+        putTemplate(QStringLiteral("t"), 1, QStringLiteral("周报"), 100);
+        auto *page = new TemplateSelectPage(1);
+        PageUtil::openPageForResult(window, page, [](const QVariant &) {});
+        waitForList(page, 1);
+        page->_editTemplateTitle(page->templates().first());
+        ASSERT_NE(find<QLineEdit>("dialogTextField"), nullptr);
+        if (c.meanwhile) {
+            drive(drive(DBHelper::getDB())->execute(QString::fromLatin1(c.meanwhile)));
+            CoreDataTemplateDao::instance().refreshStream();
+        }
+        find<QLineEdit>("dialogTextField")->setText(QStringLiteral("月报"));
+        toasts.clear();
+        click(find<QWidget>("dialogOk"));
+        ASSERT_TRUE(waitUntil([&] { return !toasts.isEmpty(); }));
+        EXPECT_EQ(toasts, c.told);
+        const QList<CoreDataTemplate> live = drive(CoreDataTemplateService::instance().queryActiveByType(1));
+        EXPECT_EQ(live.size(), c.liveAfter);
+        PageUtil::closePage(page);
+        settle();
+    }
+}
+
 namespace {
 // The template page opened from the entry panel.
 class TemplateFromPanelTest : public EntryFixture
@@ -150,7 +195,8 @@ TEST_F(TemplateFromPanelTest, ARefusedApplyKeepsThePageAndTheEntry)
     const QString list = QStringLiteral("shared-list");
     QCoro::waitFor(SpUtil::putInt(QStringLiteral("userId"), viewer));
     drive(CategoryDao::instance().insert(
-        CategoryEntity { .categoryIndexId = list, .title = QStringLiteral("共享清单"), .userId = viewer, .ownerId = 5 },
+        CategoryEntity {
+            .categoryIndexId = list, .title = QStringLiteral("共享清单"), .userId = viewer, .ownerId = 5 },
         true));
     drive(CategoryMemberDao::instance().upsert(
         CategoryMember { .categoryId = list, .userId = viewer, .state = 1, .canWrite = 0 }));

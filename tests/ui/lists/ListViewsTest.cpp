@@ -12,9 +12,11 @@
 #include "core/categories/SharedCategoryMembersCacheNotifier.h"
 #include "core/db/CategoryDao.h"
 #include "core/db/CoreDataDao.h"
+#include "core/shell/PackageUtil.h"
 #include "core/shell/PageIndex.h"
 #include "core/shell/ThemeInfo.h"
 #include "core/db/DBHelper.h"
+#include "core/db/InitData.h"
 #include "core/detail/CurrentTodoIndexIdProvider.h"
 #include "core/entry/InputModeNotifier.h"
 #include "core/entry/InputtingCoreDataNotifier.h"
@@ -34,8 +36,12 @@
 #include "ui/lists/TaskFourQuadrantsWidget.h"
 #include "ui/lists/TaskItemDelegate.h"
 #include "ui/lists/TaskListWidget.h"
+#include "ui/shell/Navigator.h"
+#include "ui/shell/RouteTable.h"
 #include "ui/toolkit/AssignedToChip.h"
+#include "ui/toolkit/ModalHost.h"
 #include "ui/toolkit/MyAnimatedVisibility.h"
+#include "ui/toolkit/PageUtil.h"
 #include "ui/toolkit/FadeIndexedStack.h"
 #include "ui/toolkit/ProxyDropableReorderableListView.h"
 #include "ui/toolkit/SimpleToggleSwitch.h"
@@ -291,6 +297,138 @@ TEST_F(ListViewsTest, QuadrantsListAndPreset)
     page.handleAddTask();
     EXPECT_EQ(entry.value().importantLevel, 1);
     EXPECT_EQ(entry.value().dateDay, 9);
+}
+
+// A quadrant card's header is one tap target with ink: tinted under the pointer and more while
+// held down, within the card's rounded top; the pointing hand shows over it and not over the
+// rows; it opens the quadrant's page only when the press and the release are both on it.
+TEST_F(ListViewsTest, QuadrantHeaderIsOneTapTargetWithInk)
+{
+    Todo t = task("A", 0, QDate(2025, 3, 9));
+    t.importantLevel = 1;
+    put(t);
+    auto *nav = new Navigator(RouteTable::routes(), &window);
+    nav->setGeometry(window.rect());
+    PackageUtil::setGlobalContext(nav);
+    auto *w = show(new TaskFourQuadrantsWidget);
+    w->raise();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QuadrantWidget *card = w->card(1);
+    ASSERT_TRUE(processEventsUntil([&] { return card->page() == 3; }));
+    QWindow *screen = window.windowHandle();
+    // Points in the window: the header's free middle, its top-left corner, the first row.
+    const QPoint origin = card->mapTo(&window, QPoint(0, 0));
+    const QPoint header = origin + QPoint(card->width() / 2, 22);
+    QListView *rows = card->list()->rowsView();
+    const QPoint row = rows->viewport()->mapTo(&window, rows->visualRect(rows->model()->index(0, 0)).center());
+    const auto cursorAt = [&](QPoint at) {
+        QWidget *under = window.childAt(at);
+        return (under ? under : &window)->cursor().shape();
+    };
+    EXPECT_EQ(cursorAt(header), Qt::PointingHandCursor);
+    EXPECT_EQ(cursorAt(row), Qt::ArrowCursor);
+
+    const auto pixel = [&](QPoint at) {
+        QApplication::processEvents();
+        return window.grab(QRect(at, QSize(1, 1))).toImage().pixelColor(0, 0);
+    };
+    const auto distance = [](const QColor &a, const QColor &b) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+    };
+    const QPoint corner = origin + QPoint(1, 1);
+    QTest::mouseMove(screen, row);
+    const QColor rest = pixel(header);
+    const QColor restCorner = pixel(corner);
+    QTest::mouseMove(screen, header);
+    const QColor hovered = pixel(header);
+    QTest::mousePress(screen, Qt::LeftButton, {}, header);
+    const QColor pressed = pixel(header);
+    EXPECT_GT(distance(hovered, rest), 0) << "no tint under the pointer";
+    EXPECT_GT(distance(pressed, rest), distance(hovered, rest)) << "no stronger tint while held";
+    EXPECT_EQ(pixel(corner), restCorner) << "the tint spills out of the card's rounded corner";
+    const auto pageShown = [&] {
+        const QuadrantPage *page = window.findChild<QuadrantPage *>();
+        return page && page->isVisible();
+    };
+    // A press that began on the header, released away from it: nothing opens.
+    QTest::mouseMove(screen, row);
+    QTest::mouseRelease(screen, Qt::LeftButton, {}, row);
+    QApplication::processEvents();
+    EXPECT_FALSE(pageShown()) << "opened by a release off the header";
+    // A press that began on a row, or in an empty card's body, released over the card's
+    // header: nothing opens.
+    QuadrantWidget *empty = w->card(4);
+    ASSERT_EQ(empty->page(), 2);
+    const struct
+    {
+        const char *began;
+        QPoint from;
+        QPoint to;
+    } presses[] = {
+        { "on a row", row, header },
+        { "in an empty card's body", empty->mapTo(&window, empty->rect().center()),
+            empty->mapTo(&window, QPoint(empty->width() / 2, 22)) },
+    };
+    for (const auto &press : presses) {
+        QTest::mousePress(screen, Qt::LeftButton, {}, press.from);
+        QTest::mouseMove(screen, press.to);
+        QTest::mouseRelease(screen, Qt::LeftButton, {}, press.to);
+        QApplication::processEvents();
+        EXPECT_FALSE(pageShown()) << "opened by a press that began " << press.began;
+    }
+    // Pressed and released on the header: the quadrant's page.
+    QTest::mousePress(screen, Qt::LeftButton, {}, header);
+    QTest::mouseRelease(screen, Qt::LeftButton, {}, header);
+    EXPECT_TRUE(processEventsUntil(pageShown));
+    PackageUtil::setGlobalContext(nullptr);
+}
+
+// The quadrant page of a fresh profile's fourth quadrant, opened from its card at 800 × 600 (a
+// dialog over the window): every row is as high as what it paints at the width it shows, so no
+// chip runs into the next row, light and dark.
+TEST_F(ListViewsTest, QuadrantPageRowsHoldWhatTheyShow)
+{
+    drive(InitData::init());
+    window.resize(800, 600);
+    auto *nav = new Navigator(RouteTable::routes(), &window);
+    nav->setGeometry(window.rect());
+    PackageUtil::setGlobalContext(nav);
+    auto *quadrants = show(new TaskFourQuadrantsWidget);
+    ASSERT_TRUE(processEventsUntil([&] { return quadrants->card(4)->model()->tasks().size() == 3; }));
+    for (const bool dark : { false, true }) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        ToolkitTheme::setDataForTests(ThemeInfoNotifier::buildThemeData(ThemeInfo { dark ? 2 : 1, 0 }, dark));
+        quadrants->card(4)->openQuadrantPage();
+        auto *page = window.findChild<QuadrantPage *>();
+        ASSERT_NE(page, nullptr);
+        ASSERT_TRUE(processEventsUntil([&] { return page->page() == 3; }));
+        QApplication::processEvents();
+        QListView *rows = page->findChild<ProxyDropableReorderableListView *>()->rowsView();
+        auto *delegate = qobject_cast<TaskItemDelegate *>(rows->itemDelegate());
+        for (int r = 0; r < rows->model()->rowCount(); ++r) {
+            const QModelIndex index = rows->model()->index(r, 0);
+            const TodoWithCategory *t = page->model()->taskAt(r);
+            ASSERT_NE(t, nullptr);
+            SCOPED_TRACE(t->todo.title.toStdString());
+            // The row as it shows: no wider than the list's viewport.
+            const QRect row = rows->visualRect(index) & QRect(0, -100000, rows->viewport()->width(), 200000);
+            const QList<QRect> chips = TaskRowPainter::chipRects(row, *t, delegate->optionsAt(index),
+                delegate->stateOf(index), TaskRowPainter::ContentSettings::current());
+            ASSERT_FALSE(chips.isEmpty());
+            for (const QRect &chip : chips) {
+                EXPECT_LT(chip.bottom(), row.bottom()) << "a chip cut by the next row";
+                EXPECT_LE(chip.right(), row.right());
+            }
+        }
+        const QPointer<QuadrantPage> open(page);
+        ModalHost::of(page)->topLayer()->dismiss();
+        ASSERT_TRUE(processEventsUntil([&] {
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return !open;
+        }));
+    }
+    ToolkitTheme::setDataForTests(std::nullopt);
+    PackageUtil::setGlobalContext(nullptr);
 }
 
 // The quadrant page's rows stand square at every corner, its last row too, in both modes; the

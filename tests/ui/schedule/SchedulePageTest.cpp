@@ -977,6 +977,46 @@ TEST_F(SchedulePageTest, TimelineTitlesAreCutAtWholeCharacters)
     }
 }
 
+// A month timeline's bar too short for both its title and its time keeps the title's first two
+// characters: the time yields to them (at 1920 px the bar read 「…」 and 「10:00」; from 1000 to
+// 1600 px it reads 「回复客…」 alone), and shows again on a bar with room for both.
+TEST_F(SchedulePageTest, TimelineTimeYieldsToTheTitlesFirstCharacters)
+{
+    const QString subject = QStringLiteral("回复客户邮件并安排下周的评审会议");
+    putTodo(task(subject, 2025, 3, 11, 10));
+    const struct
+    {
+        QSize size;
+        // Added to the bar's width as the window shows it.
+        double wider;
+        QString time;
+    } rows[] = {
+        { QSize(1000, 750), 0, {} },
+        { QSize(1280, 800), 0, {} },
+        { QSize(1600, 900), 0, {} },
+        { QSize(1920, 1080), 0, {} },
+        { QSize(1920, 1080), 10, QStringLiteral("10:00") },
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(testing::Message() << row.size.width() << " px, the bar " << row.wider << " wider");
+        window->resize(row.size);
+        SchedulePage *page = openPage(MyCalendarView::timelineMonth);
+        ScheduleTimelineView *timeline = page->timelineView();
+        timeline->scrollToMinute(8 * 1440);
+        ASSERT_EQ(timeline->items().size(), 1);
+        const auto &item = timeline->items().first();
+        const QRectF bar = timeline->shownBarRect(item).adjusted(0, 0, row.wider, 0);
+        ASSERT_GT(bar.width(), row.wider);
+        QString time;
+        const QString title = ScheduleTilePainter::shownTitle(bar, page->events().at(item.event),
+            ScheduleTilePainter::compactSize(), MyCalendarView::timelineMonth, Responsive::isLarge(page),
+            ScheduleSetting {}, false, false, nullptr, &time);
+        EXPECT_TRUE(title.startsWith(subject.left(2))) << title.toStdString() << " beside " << time.toStdString();
+        EXPECT_EQ(time.toStdString(), row.time.toStdString()) << title.toStdString();
+        delete page;
+    }
+}
+
 // The week timeline's day headings read whole in a narrow, the smallest, a usual and a wide
 // window: each day has one, and none runs into its day's edges or the view's.
 TEST_F(SchedulePageTest, TimelineWeekHeadingsReadWhole)
