@@ -424,17 +424,6 @@ QString SyncV2PendingMutationDao::buildNextMutationId(
         .join(QLatin1Char(':'));
 }
 
-QCoro::Task<std::optional<SyncV2PendingMutation>> SyncV2PendingMutationDao::queryByMutationId(
-    QString mutationId)
-{
-    if (mutationId.isEmpty()) {
-        co_return std::nullopt;
-    }
-    QCoro::Task<std::optional<SyncV2PendingMutation>> query
-        = queryOnePendingRow(QStringLiteral("mutationId = ?"), { mutationId });
-    co_return co_await query;
-}
-
 QCoro::Task<std::optional<SyncV2PendingMutation>> SyncV2PendingMutationDao::queryPendingByEntity(
     QString entityId, QString entityType, qint64 userId)
 {

@@ -100,7 +100,6 @@ public:
     // "deviceId:userId:entityType:entityId:createdAtMs:random", or empty when a part is missing.
     QString buildNextMutationId(QString deviceId, QString entityId, QString entityType, qint64 userId);
 
-    QCoro::Task<std::optional<SyncV2PendingMutation>> queryByMutationId(QString mutationId);
     QCoro::Task<std::optional<SyncV2PendingMutation>> queryPendingByEntity(
         QString entityId, QString entityType, qint64 userId);
     QCoro::Task<std::optional<SyncV2PendingMutation>> queryLatestByEntityAnyState(

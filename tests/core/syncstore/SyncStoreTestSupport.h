@@ -52,9 +52,15 @@ protected:
             QStringLiteral("SELECT COUNT(*) FROM SyncV2PendingMutation WHERE ") + where, args));
         return rows.at(0, 0).integer();
     }
+    // The row of the mutation as stored; none when there is none.
     static std::optional<SyncV2PendingMutation> row(const QString &mutationId)
     {
-        return drive(dao().queryByMutationId(mutationId));
+        const ResultSet rows = drive(db()->rawQuery(
+            QStringLiteral("SELECT * FROM SyncV2PendingMutation WHERE mutationId = ?"), { mutationId }));
+        if (rows.isEmpty()) {
+            return std::nullopt;
+        }
+        return SyncV2PendingMutationDao::rowAt(rows, 0);
     }
     // Every row of the record, oldest first.
     static QList<SyncV2PendingMutation> rowsOf(

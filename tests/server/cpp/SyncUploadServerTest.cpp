@@ -2756,10 +2756,11 @@ TEST_F(SyncUploadServerTest, LostRepliesAreResentUnchanged)
         EXPECT_EQ(sent->state, QStringLiteral("inflight"));
 
         editWithIntent(id, [](Todo &d) { d.title = QStringLiteral("新标题"); });
-        const std::optional<SyncV2PendingMutation> stillSent
-            = drive(SyncV2PendingMutationDao::instance().queryByMutationId(sent->mutationId));
-        ASSERT_TRUE(stillSent);
-        EXPECT_EQ(stillSent->payloadJson, sent->payloadJson);
+        const ResultSet stillSent = drive(drive(DBHelper::getDB())->rawQuery(
+            QStringLiteral("SELECT payloadJson FROM SyncV2PendingMutation WHERE mutationId = ?"),
+            { sent->mutationId }));
+        ASSERT_FALSE(stillSent.isEmpty());
+        EXPECT_EQ(stillSent.at(0, 0).text(), sent->payloadJson);
 
         push();
         EXPECT_EQ(todo(id)->syncState, 100);
