@@ -1,21 +1,16 @@
 #pragma once
 
-#include <QCoroTask>
 #include <QString>
-#include <QStringList>
 
 #include <functional>
 
 namespace tarnwick {
 
-// What the category side needs from the task side, which is built alongside it: trashing the
-// tasks of a deleted category and the category of the pending entry. The task side installs
-// the pending entry's hooks at start-up (and tests install recorders); trashing goes to the task
-// service unless replaced. An empty hook does nothing.
+// What the category side needs from the entry panel, which is built alongside it: the category of
+// the pending entry. The entry panel installs these hooks at start-up (and tests install
+// recorders). An empty hook does nothing.
 struct CategoryHooks
 {
-    // Moves the tasks of the category to the trash; the ids of the tasks it selected.
-    std::function<QCoro::Task<QStringList>(QString categoryIndexId)> deleteByCategoryIndexId = {};
     // The category of the task being typed in the entry panel ("" = the inbox).
     std::function<QString()> pendingEntryCategoryIndexId = {};
     std::function<void(const QString &categoryIndexId)> setPendingEntryCategoryIndexId = {};
@@ -23,9 +18,7 @@ struct CategoryHooks
     std::function<void(const QString &categoryIndexId)> pendingEntryCategoryDeleted = {};
 };
 
-// Trashing through the task service; no pending entry.
-CategoryHooks defaultCategoryHooks();
-// The process-wide hooks, starting as the default ones.
+// The process-wide hooks, empty until installed.
 CategoryHooks &categoryHooks();
 
 } // namespace tarnwick

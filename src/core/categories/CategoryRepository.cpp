@@ -82,24 +82,30 @@ CategoryEntity CategoryRepository::stampedEdit(const CategoryEntity &category, q
 
 QCoro::Task<int> CategoryRepository::remove(CategoryEntity category)
 {
-    QCoro::Task<bool> dropping = SyncLocalRemoval::dropIfNeverSent(QStringLiteral("category"),
-        QStringLiteral("Category"), QStringLiteral("categoryIndexId"), category.categoryIndexId);
-    if (co_await dropping) {
-        CategoryDao::instance().refreshStream();
-        co_return 1;
-    }
     // The stored row is the base of the tombstone: the caller's copy may predate the answer to
     // its upload.
     static const SyncEntityDesc &lists = *SyncEntityDesc::byType(QStringLiteral("category"));
-    StoredRowEdit::Stamp<CategoryEntity> stamp
-        = [now = Clock::instance().nowMs()](const CategoryEntity &stored) {
-              CategoryEntity marked = EditStamp::removal(stored, now);
-              marked.deleteTime = now;
-              return marked;
-          };
-    QCoro::Task<std::optional<CategoryEntity>> marking
-        = StoredRowEdit::run(EditStamp::rowOf(lists, category.categoryIndexId), std::move(stamp));
-    co_return (co_await marking).has_value() ? 1 : 0;
+    QCoro::Task<SyncLocalRemoval::Removal> removing = SyncLocalRemoval::remove<CategoryEntity>(
+        lists, category.categoryIndexId, removalStamp(Clock::instance().nowMs()));
+    switch (co_await removing) {
+    case SyncLocalRemoval::Removal::Dropped:
+        CategoryDao::instance().refreshStream();
+        co_return 1;
+    case SyncLocalRemoval::Removal::Marked:
+        co_return 1;
+    case SyncLocalRemoval::Removal::Absent:
+        break;
+    }
+    co_return 0;
+}
+
+StoredRowEdit::Stamp<CategoryEntity> CategoryRepository::removalStamp(qint64 nowMs)
+{
+    return [nowMs](const CategoryEntity &stored) {
+        CategoryEntity marked = EditStamp::removal(stored, nowMs);
+        marked.deleteTime = nowMs;
+        return marked;
+    };
 }
 
 QCoro::Task<qint64> CategoryRepository::getMaxTopTrend()

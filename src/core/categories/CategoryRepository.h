@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/db/LiveQuery.h"
+#include "core/db/StoredRowEdit.h"
 #include "core/model/CategoryEntity.h"
 #include "core/model/CategoryQueryDTO.h"
 #include "core/model/CategoryWithSub.h"
@@ -42,6 +43,8 @@ public:
     static CategoryEntity stampedEdit(const CategoryEntity &category, qint64 nowMs);
     // A removal always notifies; a mark as deleted does not.
     QCoro::Task<int> remove(CategoryEntity category);
+    // How remove() marks a stored list deleted at `nowMs`.
+    static StoredRowEdit::Stamp<CategoryEntity> removalStamp(qint64 nowMs);
 
     QCoro::Task<qint64> getMaxTopTrend();
     QCoro::Task<QList<CategoryEntity>> getCategoryListWithIndexId(QString categoryIndexId);

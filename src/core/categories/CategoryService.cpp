@@ -5,8 +5,12 @@
 #include "core/categories/CategoryOrdering.h"
 #include "core/categories/CategoryRepository.h"
 #include "core/categories/CurrentCategoryIndexIdNotifier.h"
+#include "core/categories/ListRemoval.h"
 #include "core/db/CategoryDao.h"
 #include "core/db/CategoryMemberDao.h"
+#include "core/db/DBHelper.h"
+#include "core/db/Database.h"
+#include "core/db/SqlConnection.h"
 #include "core/net/LoginCheckUtil.h"
 #include "core/sync/DeletedRecordNotice.h"
 #include "core/sync/SyncV2All.h"
@@ -41,13 +45,6 @@ struct OrderedIds
     }
 };
 } // namespace
-
-struct CategoryService::DeleteWalk
-{
-    OrderedIds categories;
-    OrderedIds todos;
-    QSet<QString> visited;
-};
 
 CategoryService &CategoryService::instance()
 {
@@ -134,6 +131,8 @@ QCoro::Task<void> CategoryService::queueAndPush(QString categoryIndexId)
 QCoro::Task<void> CategoryService::deleteWithSubAndTodo(CategoryWithSub node)
 {
     const QString id = node.category.categoryIndexId;
+    OrderedIds categories;
+    OrderedIds todos;
     if (!id.isEmpty()) {
         QCoro::Task<QString> resolving = resolveRootIdOrEmpty(id);
         const QString root = co_await resolving;
@@ -150,86 +149,56 @@ QCoro::Task<void> CategoryService::deleteWithSubAndTodo(CategoryWithSub node)
             ToastUtil::showWarning(refusalText());
             co_return;
         }
+        // The sub-tree is read again in the removal's transaction: a sub-list made since the node
+        // was read goes with it.
+        QCoro::Task<ListRemoval::Done> removing = ListRemoval::remove(id);
+        const ListRemoval::Done done = co_await removing;
+        for (const QString &list : done.queued) {
+            categories.add(list);
+        }
+        for (const QString &todoIndexId : done.trash.selected) {
+            todos.add(todoIndexId);
+        }
     }
-    auto walk = std::make_shared<DeleteWalk>();
-    QCoro::Task<void> walking = deleteWalk(node, walk);
-    co_await walking;
     refreshStream();
-    if (!walk->categories.ids.isEmpty()) {
+    if (!categories.ids.isEmpty()) {
         QCoro::Task<void> queueing
-            = SyncV2IntentEnqueueService::instance().enqueueUpsertMany(walk->categories.ids, kCategory);
+            = SyncV2IntentEnqueueService::instance().enqueueUpsertMany(categories.ids, kCategory);
         co_await queueing;
     }
-    if (!walk->todos.ids.isEmpty()) {
-        QCoro::Task<void> queueing = SyncV2IntentEnqueueService::instance().enqueueUpsertMany(
-            walk->todos.ids, QStringLiteral("todo"));
+    if (!todos.ids.isEmpty()) {
+        QCoro::Task<void> queueing
+            = SyncV2IntentEnqueueService::instance().enqueueUpsertMany(todos.ids, QStringLiteral("todo"));
         co_await queueing;
     }
     SyncV2All::startPushTask();
 }
 
-QCoro::Task<void> CategoryService::deleteWalk(CategoryWithSub node, std::shared_ptr<DeleteWalk> walk)
+void CategoryService::leaveGoneLists(const QStringList &categoryIndexIds)
 {
-    const CategoryEntity category = node.category;
-    const QString id = category.categoryIndexId;
-    if (id.isEmpty() || walk->visited.contains(id)) {
-        co_return;
-    }
-    walk->visited.insert(id);
-    if (category.syncState != 0) {
-        walk->categories.add(id);
-    }
-    QCoro::Task<int> deleting = deleteCategoryOnly(category);
-    co_await deleting;
-    const QList<CategoryWithSub> children = node.subList;
-    for (qsizetype i = 0; i < children.size(); ++i) {
-        QCoro::Task<void> child = deleteWalk(children.at(i), walk);
-        co_await child;
-    }
-    if (const auto trash = categoryHooks().deleteByCategoryIndexId) {
-        QCoro::Task<QStringList> trashing = trash(id);
-        const QStringList trashed = co_await trashing;
-        for (const QString &todoIndexId : trashed) {
-            walk->todos.add(todoIndexId);
+    auto &selected = globalProviderContainer().read(currentCategoryIndexIdProvider);
+    const CategoryHooks &hooks = categoryHooks();
+    for (const QString &id : categoryIndexIds) {
+        if (id.isEmpty()) {
+            continue;
+        }
+        if (selected.value() == id) {
+            selected.setShowCategoryId(QString());
+        }
+        if (hooks.pendingEntryCategoryIndexId && hooks.setPendingEntryCategoryIndexId
+            && hooks.pendingEntryCategoryIndexId() == id) {
+            hooks.setPendingEntryCategoryIndexId(QString());
+        }
+        if (hooks.pendingEntryCategoryDeleted) {
+            hooks.pendingEntryCategoryDeleted(id);
         }
     }
 }
 
-QCoro::Task<int> CategoryService::deleteCategoryOnly(CategoryEntity category)
-{
-    QCoro::Task<int> removing = categoryRepository().remove(category);
-    const int result = co_await removing;
-    const QString id = category.categoryIndexId;
-    auto &selected = globalProviderContainer().read(currentCategoryIndexIdProvider);
-    if (selected.value() == id) {
-        selected.setShowCategoryId(QString());
-    }
-    const CategoryHooks &hooks = categoryHooks();
-    if (hooks.pendingEntryCategoryIndexId && hooks.setPendingEntryCategoryIndexId
-        && hooks.pendingEntryCategoryIndexId() == id) {
-        hooks.setPendingEntryCategoryIndexId(QString());
-    }
-    if (hooks.pendingEntryCategoryDeleted) {
-        hooks.pendingEntryCategoryDeleted(id);
-    }
-    co_return result;
-}
-
 QCoro::Task<void> CategoryService::queryAndDeleteWithSubAndTodo(CategoryEntity category)
 {
-    const CategoryQueryDTO query { .userId = LoginCheckUtil::getCurrentUserId(),
-        .parentIndexIdList = { category.categoryIndexId },
-        .syncStateList = { 0, 1, 100 },
-        .archiveStateList = { 0, 1 },
-        .topList = { 0, 1 },
-        .sortByTopTrend = true };
-    QList<CategoryWithSub> children;
-    if (!category.categoryIndexId.isEmpty()) {
-        QCoro::Task<QList<CategoryWithSub>> reading = categoryRepository().getCategoryWithSubList(query);
-        children = co_await reading;
-    }
-    const CategoryWithSub node { .category = category, .subList = children };
-    QCoro::Task<void> deleting = deleteWithSubAndTodo(node);
+    // The removal reads the category's live sub-tree itself, in its own transaction.
+    QCoro::Task<void> deleting = deleteWithSubAndTodo(CategoryWithSub { .category = category });
     co_await deleting;
 }
 
@@ -471,19 +440,29 @@ QCoro::Task<bool> CategoryService::isSharedRoot(QString rootCategoryIndexId)
     if (rootCategoryIndexId.isEmpty()) {
         co_return false;
     }
-    const qint64 userId = LoginCheckUtil::getCurrentUserId();
+    std::shared_ptr<Database> db = co_await DBHelper::getDB();
+    std::function<bool(SqlConnection &)> job
+        = [rootCategoryIndexId, userId = LoginCheckUtil::getCurrentUserId()](
+              SqlConnection &c) { return isSharedRootOn(c, rootCategoryIndexId, userId); };
+    QCoro::Task<bool> reading = db->run(std::move(job));
+    co_return co_await reading;
+}
+
+bool CategoryService::isSharedRootOn(SqlConnection &c, const QString &rootCategoryIndexId, qint64 userId)
+{
+    if (rootCategoryIndexId.isEmpty()) {
+        return false;
+    }
     if (userId > 0) {
-        QCoro::Task<std::optional<CategoryEntity>> reading = getCategoryWithIndexId(rootCategoryIndexId);
-        const std::optional<CategoryEntity> root = co_await reading;
-        const qint64 owner = root ? root->ownerId : -1;
+        const ResultSet root = c.query(
+            QStringLiteral("SELECT ownerId FROM Category WHERE categoryIndexId = ? LIMIT 1"), { rootCategoryIndexId });
+        // A missing root row counts as made by nobody.
+        const qint64 owner = root.isEmpty() ? -1 : root.at(0, 0).integer();
         if (owner > 0 && owner != userId) {
-            co_return true;
+            return true;
         }
     }
-    QCoro::Task<qint64> counting
-        = CategoryMemberDao::instance().queryActiveMemberCountByRootIdOne(rootCategoryIndexId);
-    const qint64 members = co_await counting;
-    co_return members > 0;
+    return CategoryMemberDao::queryActiveMemberCountByRootIdOneOn(c, rootCategoryIndexId) > 0;
 }
 
 QCoro::Task<std::optional<CategoryMember>> CategoryService::currentMemberOfRoot(QString rootCategoryIndexId)

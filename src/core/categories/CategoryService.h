@@ -16,6 +16,8 @@
 
 namespace tarnwick {
 
+class SqlConnection;
+
 // The rules of the category tree. Pages change categories through CategoryOperations; the tree
 // state, the task service and the category dialogs call this service directly.
 //
@@ -48,12 +50,13 @@ public:
     QCoro::Task<int> changeExpanded(CategoryEntity category, bool expanded, bool refreshStream);
     // Pinned categories are ordered by ascending topTrend; a newly pinned one comes last.
     QCoro::Task<int> pinToTop(CategoryEntity category, bool top);
-    // Deletes the node's category, its whole sub-tree and the tasks of each, depth first,
-    // parents before children, the tasks of a sub-category before its parent's. The inbox (an
-    // empty id) is never touched. Fires the stream once, queues "category" intents for the
-    // marked categories, then "todo" intents for the trashed tasks, then asks for an upload.
+    // Deletes the node's category with its whole live sub-tree as stored when the deletion is
+    // written, and the tasks of each (those of a sub-category before its parent's), in one
+    // transaction (ListRemoval). The inbox (an empty id) is never touched. Fires the stream once
+    // at the end, queues "category" intents for the marked categories, then "todo" intents for the
+    // tasks selected for the trash, then asks for an upload.
     QCoro::Task<void> deleteWithSubAndTodo(CategoryWithSub node);
-    // The same after reading the category's live sub-tree.
+    // The same for the category alone: the removal reads its sub-tree itself.
     QCoro::Task<void> queryAndDeleteWithSubAndTodo(CategoryEntity category);
 
     // --- ordering and re-parenting ---
@@ -86,6 +89,8 @@ public:
     // Whether the root is shared: signed in and owned by another account (owner above 0), or
     // having at least one active member. False for the empty id.
     QCoro::Task<bool> isSharedRoot(QString rootCategoryIndexId);
+    // The same for the account `userId`, on the database worker inside a caller's transaction.
+    static bool isSharedRootOn(SqlConnection &c, const QString &rootCategoryIndexId, qint64 userId);
     // The signed-in user's membership of the root, if any (none while signed out).
     QCoro::Task<std::optional<CategoryMember>> currentMemberOfRoot(QString rootCategoryIndexId);
     // Whether the signed-in user may change categories and items under the root: yes while
@@ -101,12 +106,14 @@ public:
     // The warning shown when a category change is refused.
     static QString refusalText();
 
+    // What lists that have gone (deleted here, given up, or taken from the server's copy as gone)
+    // leave behind in the pages: the list page showing one of them shows the inbox instead, and the
+    // entry panel's pending entry no longer files a task into it.
+    static void leaveGoneLists(const QStringList &categoryIndexIds);
+
 private:
     CategoryService() = default;
 
-    struct DeleteWalk;
-    QCoro::Task<void> deleteWalk(CategoryWithSub node, std::shared_ptr<DeleteWalk> walk);
-    QCoro::Task<int> deleteCategoryOnly(CategoryEntity category);
     // The right to change categories under the category's root (its parent's for a new one).
     QCoro::Task<bool> canWriteUnder(QString categoryIndexId);
     QCoro::Task<bool> ensureCanWriteUnderOrToast(QString categoryIndexId);

@@ -134,17 +134,10 @@ QCoro::Task<int> TagRepository::update(Tag tag)
 
 QCoro::Task<int> TagRepository::remove(Tag tag)
 {
-    QCoro::Task<bool> dropping = SyncLocalRemoval::dropIfNeverSent(
-        QStringLiteral("tag"), QStringLiteral("Tag"), QStringLiteral("tagIndexId"), tag.tagIndexId);
-    if (co_await dropping) {
-        TagDao::instance().refreshStream();
-        co_return 1;
-    }
     // The stored row is the base of the tombstone: the caller's copy may predate the answer to
     // its upload.
-    QCoro::Task<std::optional<Tag>> marking
-        = EditStamp::writeRemoval<Tag>(tagType(), tag.tagIndexId, Clock::instance().nowMs());
-    if (!(co_await marking).has_value()) {
+    QCoro::Task<SyncLocalRemoval::Removal> removing = SyncLocalRemoval::remove<Tag>(tagType(), tag.tagIndexId);
+    if (co_await removing == SyncLocalRemoval::Removal::Absent) {
         co_return 0;
     }
     TagDao::instance().refreshStream();

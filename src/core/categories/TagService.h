@@ -27,8 +27,10 @@ public:
     // The rows changed; a title held by another row fails with the store's uniqueness error. A
     // tag deleted meanwhile stays deleted, and the user is told so (DeletedRecordNotice).
     QCoro::Task<int> update(Tag tag);
-    // Removes or marks the tag deleted, then removes or marks deleted the signed-in user's live
-    // links to it and notifies the link stream once. The repository's result.
+    // Removes or marks the tag deleted (as TagRepository::remove does) with the signed-in user's
+    // live links to it (as TodoTagRepository::remove does), in one transaction, so that an upload
+    // run never finds a link naming a tag that has left; notifies the tag and link streams, queues
+    // the tag and asks for an upload. 1 when the tag was here, else 0.
     QCoro::Task<int> remove(Tag tag);
 
     std::unique_ptr<LiveQuery<QList<Tag>>> watchTagList(TagQueryDTO query);

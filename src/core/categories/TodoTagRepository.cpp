@@ -26,18 +26,15 @@ QCoro::Task<qint64> TodoTagRepository::insert(TodoTag link, std::optional<Batch>
 
 QCoro::Task<int> TodoTagRepository::remove(TodoTag link)
 {
-    QCoro::Task<bool> dropping = SyncLocalRemoval::dropIfNeverSent(QStringLiteral("todo_tag"),
-        QStringLiteral("TodoTag"), QStringLiteral("todoTagIndexId"), link.todoTagIndexId);
-    if (co_await dropping) {
-        TodoTagDao::instance().refreshStream();
-        co_return 1;
-    }
     // The stored row is the base of the tombstone: the caller's copy may predate the answer to
     // its upload.
     static const SyncEntityDesc &links = *SyncEntityDesc::byType(QStringLiteral("todo_tag"));
-    QCoro::Task<std::optional<TodoTag>> marking
-        = EditStamp::writeRemoval<TodoTag>(links, link.todoTagIndexId, Clock::instance().nowMs());
-    co_return (co_await marking).has_value() ? 1 : 0;
+    QCoro::Task<SyncLocalRemoval::Removal> removing = SyncLocalRemoval::remove<TodoTag>(links, link.todoTagIndexId);
+    const SyncLocalRemoval::Removal removal = co_await removing;
+    if (removal == SyncLocalRemoval::Removal::Dropped) {
+        TodoTagDao::instance().refreshStream();
+    }
+    co_return removal == SyncLocalRemoval::Removal::Absent ? 0 : 1;
 }
 
 QCoro::Task<QList<TodoTag>> TodoTagRepository::queryTodoTagList(TodoTagQueryDTO query)

@@ -143,9 +143,14 @@ QCoro::Task<QList<CategoryWithSub>> CategoryDao::getCategoryWithSubList(Category
     std::shared_ptr<Database> db = co_await DBHelper::getDB();
     // The whole walk runs as one job on the worker: one query per category, no write between.
     std::function<QList<CategoryWithSub>(SqlConnection &)> job
-        = [query](SqlConnection &c) { return readTree(c, query, {}); };
+        = [query](SqlConnection &c) { return getCategoryWithSubListOn(c, query); };
     QCoro::Task<QList<CategoryWithSub>> task = db->run(std::move(job));
     co_return co_await task;
+}
+
+QList<CategoryWithSub> CategoryDao::getCategoryWithSubListOn(SqlConnection &c, const CategoryQueryDTO &query)
+{
+    return readTree(c, query, {});
 }
 
 std::unique_ptr<LiveQuery<QList<CategoryEntity>>> CategoryDao::watchCategoryList(CategoryQueryDTO query)
@@ -177,32 +182,39 @@ QCoro::Task<QString> CategoryDao::getRootCategoryIndexId(QString categoryIndexId
     if (categoryIndexId.isEmpty()) {
         co_return QString();
     }
+    std::shared_ptr<Database> db = co_await DBHelper::getDB();
+    std::function<QString(SqlConnection &)> job
+        = [categoryIndexId](SqlConnection &c) { return rootCategoryIndexIdOn(c, categoryIndexId); };
+    QCoro::Task<QString> task = db->run(std::move(job));
+    co_return co_await task;
+}
+
+QString CategoryDao::rootCategoryIndexIdOn(SqlConnection &c, const QString &categoryIndexId)
+{
+    const QString sql = SqlBuilder::select(kCategoryTable, kCategoryByTextId, {}, 1);
     QString current = categoryIndexId;
     QSet<QString> visited;
-    int steps = 0;
-    while (steps < 32) {
+    for (int steps = 0; steps < 32; ++steps) {
         if (current.isEmpty()) {
-            co_return QString();
+            return QString();
         }
         if (visited.contains(current)) {
             LogUtil::d(QStringLiteral("getRootCategoryIndexId 检测到循环引用，categoryIndexId=%1，current=%2")
                            .arg(categoryIndexId, current));
-            co_return QString();
+            return QString();
         }
         visited.insert(current);
-        QCoro::Task<std::optional<CategoryEntity>> task = getCategoryWithIndexId(current);
-        const std::optional<CategoryEntity> row = co_await task;
-        if (!row) {
-            co_return QString();
+        const QList<CategoryEntity> rows = DaoSupport::decodeRows<CategoryEntity>(c.query(sql, { current }));
+        if (rows.isEmpty()) {
+            return QString();
         }
-        ++steps;
-        if (row->parentIndexId.isEmpty()) {
-            co_return row->categoryIndexId;
+        if (rows.first().parentIndexId.isEmpty()) {
+            return rows.first().categoryIndexId;
         }
-        current = row->parentIndexId;
+        current = rows.first().parentIndexId;
     }
     LogUtil::d(QStringLiteral("getRootCategoryIndexId 超过最大深度，categoryIndexId=") + categoryIndexId);
-    co_return QString();
+    return QString();
 }
 
 QCoro::Task<int> CategoryDao::remove(CategoryEntity category)

@@ -42,6 +42,8 @@ public:
     // depth. A category already on the path from the top is not entered again, so stored parent
     // links that form a loop end the walk instead of running forever.
     QCoro::Task<QList<CategoryWithSub>> getCategoryWithSubList(CategoryQueryDTO query);
+    // The same on the database worker, inside a caller's transaction.
+    static QList<CategoryWithSub> getCategoryWithSubListOn(SqlConnection &c, const CategoryQueryDTO &query);
     std::unique_ptr<LiveQuery<QList<CategoryEntity>>> watchCategoryList(CategoryQueryDTO query);
     std::unique_ptr<LiveQuery<QList<CategoryWithSub>>> watchCategoryWithSubList(CategoryQueryDTO query);
     std::unique_ptr<LiveQuery<std::optional<CategoryEntity>>> watchCategory(QString categoryIndexId);
@@ -49,6 +51,8 @@ public:
     // The text id of the root above the category (itself for a root); empty for a missing
     // category, a broken chain, a loop or a chain of more than 31 ancestors.
     QCoro::Task<QString> getRootCategoryIndexId(QString categoryIndexId);
+    // The same on the database worker, inside a caller's transaction.
+    static QString rootCategoryIndexIdOn(SqlConnection &c, const QString &categoryIndexId);
     // Removes the row with the category's text id and always notifies.
     QCoro::Task<int> remove(CategoryEntity category);
 

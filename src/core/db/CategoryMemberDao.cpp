@@ -1,6 +1,8 @@
 #include "core/db/CategoryMemberDao.h"
 
+#include "core/db/DBHelper.h"
 #include "core/db/DaoSupport.h"
+#include "core/db/Database.h"
 #include "core/db/SqlBuilder.h"
 #include "core/db/SqlConnection.h"
 
@@ -58,8 +60,19 @@ QCoro::Task<qint64> CategoryMemberDao::insert(CategoryMember member)
 
 QCoro::Task<std::optional<CategoryMember>> CategoryMemberDao::queryOne(QString categoryId, qint64 userId)
 {
-    return DaoSupport::queryFirst<CategoryMember>(
-        SqlBuilder::select(kCategoryMemberTable, kByPair, {}, 1), { categoryId, userId });
+    std::shared_ptr<Database> db = co_await DBHelper::getDB();
+    std::function<std::optional<CategoryMember>(SqlConnection &)> job
+        = [categoryId, userId](SqlConnection &c) { return queryOneOn(c, categoryId, userId); };
+    QCoro::Task<std::optional<CategoryMember>> task = db->run(std::move(job));
+    co_return co_await task;
+}
+
+std::optional<CategoryMember> CategoryMemberDao::queryOneOn(
+    SqlConnection &c, const QString &categoryId, qint64 userId)
+{
+    const QList<CategoryMember> rows = DaoSupport::decodeRows<CategoryMember>(
+        c.query(SqlBuilder::select(kCategoryMemberTable, kByPair, {}, 1), { categoryId, userId }));
+    return rows.isEmpty() ? std::nullopt : std::optional<CategoryMember>(rows.first());
 }
 
 QCoro::Task<QHash<QString, qint64>> CategoryMemberDao::queryActiveMemberCountByRootId()
@@ -84,10 +97,21 @@ QCoro::Task<qint64> CategoryMemberDao::queryActiveMemberCountByRootIdOne(QString
     if (categoryId.isEmpty()) {
         co_return 0;
     }
-    QCoro::Task<qint64> task = DaoSupport::firstInteger(
-        QStringLiteral("SELECT COUNT(*) FROM CategoryMember WHERE state = 1 AND categoryId = ?"),
-        { categoryId });
+    std::shared_ptr<Database> db = co_await DBHelper::getDB();
+    std::function<qint64(SqlConnection &)> job
+        = [categoryId](SqlConnection &c) { return queryActiveMemberCountByRootIdOneOn(c, categoryId); };
+    QCoro::Task<qint64> task = db->run(std::move(job));
     co_return co_await task;
+}
+
+qint64 CategoryMemberDao::queryActiveMemberCountByRootIdOneOn(SqlConnection &c, const QString &categoryId)
+{
+    if (categoryId.isEmpty()) {
+        return 0;
+    }
+    const ResultSet rows = c.query(
+        QStringLiteral("SELECT COUNT(*) FROM CategoryMember WHERE state = 1 AND categoryId = ?"), { categoryId });
+    return rows.isEmpty() ? 0 : rows.at(0, 0).integer();
 }
 
 QCoro::Task<int> CategoryMemberDao::remove(QString categoryId, qint64 userId)

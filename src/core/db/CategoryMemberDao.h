@@ -25,9 +25,13 @@ public:
     QCoro::Task<int> update(CategoryMember member);
     QCoro::Task<qint64> insert(CategoryMember member);
     QCoro::Task<std::optional<CategoryMember>> queryOne(QString categoryId, qint64 userId);
+    // The same on the database worker, inside a caller's transaction.
+    static std::optional<CategoryMember> queryOneOn(SqlConnection &c, const QString &categoryId, qint64 userId);
     // Active members (state 1) per category id; categories without any have no entry.
     QCoro::Task<QHash<QString, qint64>> queryActiveMemberCountByRootId();
     QCoro::Task<qint64> queryActiveMemberCountByRootIdOne(QString categoryId);
+    // The same on the database worker, inside a caller's transaction.
+    static qint64 queryActiveMemberCountByRootIdOneOn(SqlConnection &c, const QString &categoryId);
     // Forgets one membership; yields the rows removed.
     QCoro::Task<int> remove(QString categoryId, qint64 userId);
     QCoro::Task<int> deleteAll();

@@ -87,8 +87,8 @@ public:
     // queued and before its caller is answered, so a test can queue there what lands while the
     // edit is under way (a download, an upload's answer). An empty function removes it.
     static void setEditQueuedHookForTests(std::function<void()> hook);
-
-private:
+    // Runs that hook: every edit of a stored row made in a transaction of its own calls it once the
+    // transaction is queued.
     static void editQueued();
 };
 

@@ -46,18 +46,12 @@ QCoro::Task<int> SummaryRepository::update(Summary summary)
 
 QCoro::Task<int> SummaryRepository::remove(Summary summary)
 {
-    QCoro::Task<bool> dropping = SyncLocalRemoval::dropIfNeverSent(QStringLiteral("summary"),
-        QStringLiteral("Summary"), QStringLiteral("summaryIndexId"), summary.summaryIndexId);
-    if (co_await dropping) {
-        SummaryDao::instance().refreshStream();
-        co_return 1;
-    }
     // The stored row is the tombstone's base: the page's copy may predate a download, and an
     // uploaded summary stays as a tombstone until the server has learnt of its removal.
     static const SyncEntityDesc &summaries = *SyncEntityDesc::byType(QStringLiteral("summary"));
-    QCoro::Task<std::optional<Summary>> marking
-        = EditStamp::writeRemoval<Summary>(summaries, summary.summaryIndexId, Clock::instance().nowMs());
-    if (!(co_await marking).has_value()) {
+    QCoro::Task<SyncLocalRemoval::Removal> removing
+        = SyncLocalRemoval::remove<Summary>(summaries, summary.summaryIndexId);
+    if (co_await removing == SyncLocalRemoval::Removal::Absent) {
         co_return 0;
     }
     SummaryDao::instance().refreshStream();

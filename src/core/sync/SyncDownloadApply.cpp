@@ -2,6 +2,7 @@
 
 #include "core/base/Clock.h"
 #include "core/base/LogUtil.h"
+#include "core/categories/CategoryService.h"
 #include "core/db/DBHelper.h"
 #include "core/db/Database.h"
 #include "core/db/DbError.h"
@@ -221,6 +222,7 @@ public:
             }
         }
         m_outcome.uploadAsked = m_outcome.uploadAsked || m_effects.uploadAsked;
+        m_outcome.goneLists.append(m_effects.goneLists);
         return m_counts;
     }
 
@@ -544,6 +546,7 @@ QCoro::Task<SyncDownloadApply::Outcome> SyncDownloadApply::apply(
     for (const ChangeHub::Table table : std::as_const(outcome.changed)) {
         ChangeHub::instance().notify(table);
     }
+    CategoryService::leaveGoneLists(outcome.goneLists);
     if (outcome.uploadAsked) {
         SyncV2All::startPushTask();
     }

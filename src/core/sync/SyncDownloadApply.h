@@ -65,6 +65,8 @@ public:
         QStringList warningLines;
         // Records made or moved here under one the server deleted for good left it and go up.
         bool uploadAsked = false;
+        // Lists taken as gone for good, which the pages showing them leave.
+        QStringList goneLists;
     };
 
     // Applies `rowsByType` (entity type -> the chunk's "rows") for `userId`; `nowMs` stamps the

@@ -4,6 +4,7 @@
 #include "core/base/LogUtil.h"
 #include "core/base/SpUtil.h"
 #include "core/categories/CategoryRepository.h"
+#include "core/categories/CategoryService.h"
 #include "core/db/Batch.h"
 #include "core/db/CategoryDao.h"
 #include "core/db/CoreDataDao.h"
@@ -18,6 +19,7 @@
 #include "core/model/TodoTag.h"
 #include "core/model/Trob.h"
 #include "core/sync/EditStamp.h"
+#include "core/sync/ParentPlacement.h"
 #include "core/sync/SyncEntityDesc.h"
 #include "core/sync/SyncRecordRules.h"
 #include "core/sync/SyncV2All.h"
@@ -32,7 +34,7 @@ namespace {
 using GivenUpDrop = SyncLocalRemoval::Released;
 
 // Removes the record's row and its mutations. Runs on the worker.
-void removeOn(SqlConnection &c, const SyncEntityDesc &desc, const QString &id, qint64 userId)
+void dropRecordOn(SqlConnection &c, const SyncEntityDesc &desc, const QString &id, qint64 userId)
 {
     c.execute(QStringLiteral(
                   "DELETE FROM SyncV2PendingMutation WHERE userId = ? AND entityType = ? AND entityId = ?"),
@@ -71,32 +73,23 @@ std::pair<QStringList, QSet<QString>> namingOn(SqlConnection &c, const SyncEntit
     return found;
 }
 
-// Moves the user's tasks (`field` "categoryIndexId": to the inbox; "parentIndexId": to the top
-// level) or categories (to the top level) out from under `parentId`, as edits of their own that go
-// up: stamped and written as their repositories write an edit (a deletion stays one), in the
-// caller's transaction, queuing nothing. Runs on the worker. How many moved.
+// Moves the user's tasks (`field` "categoryIndexId": to `listPlace`; "parentIndexId": to the top
+// level) or categories (to `listPlace`, a list never under itself) out from under `parentId`, as
+// edits of their own that go up: stamped and written as their repositories write an edit (a
+// deletion stays one), in the caller's transaction, queuing nothing. Runs on the worker. How many
+// moved.
 int moveOutOn(SqlConnection &c, const SyncEntityDesc &desc, const QByteArray &field, const QString &parentId,
-    const QStringList &ids, qint64 userId, qint64 nowMs)
+    const QStringList &ids, qint64 userId, qint64 nowMs, const QString &listPlace)
 {
-    Batch writes;
-    const QString sql = QStringLiteral("SELECT * FROM %1 WHERE userId = ? AND %2 = ? AND %3 = ?")
-                            .arg(desc.table, QString::fromLatin1(desc.idField), QString::fromLatin1(field));
+    // A sub-task goes to the top level; a task's list or a list's parent to `listPlace`.
+    const QString value = field == "parentIndexId" && desc.entityType == QLatin1String("todo") ? QString() : listPlace;
+    int moved = 0;
     for (const QString &id : ids) {
-        const ResultSet rows = c.query(sql, { userId, id, parentId });
-        if (desc.entityType == QLatin1String("todo")) {
-            for (const Todo &stored : DaoSupport::decodeRows<Todo>(rows)) {
-                Todo moving = stored;
-                (field == "categoryIndexId" ? moving.categoryIndexId : moving.parentIndexId).clear();
-                CoreDataDao::addUpdate(writes, CoreDataStamp::forUpdate(moving, stored, nowMs));
-            }
-        } else {
-            for (const CategoryEntity &stored : DaoSupport::decodeRows<CategoryEntity>(rows)) {
-                CategoryDao::addUpdate(writes,
-                    CategoryRepository::stampedEdit(stored.copyWith({ .parentIndexId = QString() }), nowMs));
-            }
+        if (SyncLocalRemoval::refileOn(c, desc, field, id, value, parentId, userId, nowMs)) {
+            ++moved;
         }
     }
-    return writes.runOn(c);
+    return moved;
 }
 
 // Marks the user's task–tag link or key-task mark `id` (of `desc`) deleted as its repository marks
@@ -125,8 +118,8 @@ int markDeletedOn(SqlConnection &c, const SyncEntityDesc &desc, const QString &i
 } // namespace
 
 // What names the record `id` of `desc` leaves it. What was made or moved under it stays where it
-// can live, as an edit of its own that goes up: a task filed in it moves to the inbox, a sub-task
-// or a sub-category to the top level. With `Release::All` (a record that never reached the server)
+// can live, as an edit of its own that goes up: a sub-task moves to the top level, a task filed in
+// a list or a sub-list to `listPlace` (ParentPlacement::listAfterOn). With `Release::All` (a record that never reached the server)
 // everything naming it leaves it, and what cannot be without it (a task's tag links and key-task
 // marks, a tag's links) goes: removed when the server cannot hold it, else marked deleted so that
 // its deletion goes up. With `Release::NeverStoredOnly` (a record the server deleted for good) only
@@ -136,6 +129,14 @@ int markDeletedOn(SqlConnection &c, const SyncEntityDesc &desc, const QString &i
 // worker, in the caller's transaction.
 void SyncLocalRemoval::releaseOn(SqlConnection &c, const SyncEntityDesc &desc, const QString &id,
     qint64 userId, qint64 nowMs, Release mode, Released &out)
+{
+    const QString listPlace
+        = desc.entityType == QLatin1String("category") ? ParentPlacement::listAfterOn(c, id, userId) : QString();
+    releaseOn(c, desc, id, userId, nowMs, mode, listPlace, out);
+}
+
+void SyncLocalRemoval::releaseOn(SqlConnection &c, const SyncEntityDesc &desc, const QString &id,
+    qint64 userId, qint64 nowMs, Release mode, const QString &listPlace, Released &out)
 {
     const bool onlyNeverStored = mode == Release::NeverStoredOnly;
     for (const SyncEntityDesc &child : SyncEntityDesc::all()) {
@@ -153,14 +154,14 @@ void SyncLocalRemoval::releaseOn(SqlConnection &c, const SyncEntityDesc &desc, c
                 continue;
             }
             if (movable) {
-                if (moveOutOn(c, child, ref.field, id, ids, userId, nowMs) > 0) {
+                if (moveOutOn(c, child, ref.field, id, ids, userId, nowMs, listPlace) > 0) {
                     out.changedTypes.append(child.entityType);
                 }
                 continue;
             }
             for (const QString &childId : ids) {
                 if (neverStored.contains(childId)) {
-                    removeOn(c, child, childId, userId);
+                    dropRecordOn(c, child, childId, userId);
                     out.removedTypes.append(child.entityType);
                 } else if (markDeletedOn(c, child, childId, userId, nowMs) > 0) {
                     out.changedTypes.append(child.entityType);
@@ -189,7 +190,7 @@ GivenUpDrop dropGivenUpCreationOn(SqlConnection &c, const SyncEntityDesc &desc, 
         return out;
     }
     SyncLocalRemoval::releaseOn(c, desc, id, userId, nowMs, SyncLocalRemoval::Release::All, out);
-    removeOn(c, desc, id, userId);
+    dropRecordOn(c, desc, id, userId);
     out.removedTypes.append(desc.entityType);
     return out;
 }
@@ -201,6 +202,9 @@ void afterRelease(const GivenUpDrop &dropped, const QString &entityType, const Q
     for (const QString &type : QSet<QString>(touched.cbegin(), touched.cend())) {
         ChangeHub::instance().notify(SyncEntityDesc::byType(type)->stream);
     }
+    if (entityType == QLatin1String("category") && dropped.removedTypes.contains(entityType)) {
+        CategoryService::leaveGoneLists({ entityId });
+    }
     if (!dropped.changedTypes.isEmpty()) {
         LogUtil::d(QStringLiteral("sync v2 a record given up left %1 record(s) where they can live: %2 %3")
                        .arg(dropped.changedTypes.size())
@@ -210,28 +214,52 @@ void afterRelease(const GivenUpDrop &dropped, const QString &entityType, const Q
 }
 } // namespace
 
-QCoro::Task<bool> SyncLocalRemoval::dropIfNeverSent(
-    QString entityType, QString table, QString idColumn, QString entityId)
+bool SyncLocalRemoval::refileOn(SqlConnection &c, const SyncEntityDesc &desc, const QByteArray &field,
+    const QString &id, const QString &value, const std::optional<QString> &from, qint64 userId, qint64 nowMs)
 {
-    if (entityId.isEmpty()) {
-        co_return false;
+    const QString fieldColumn = QString::fromLatin1(field);
+    QString sql = QStringLiteral("SELECT * FROM %1 WHERE userId = ? AND %2 = ?")
+                      .arg(desc.table, QString::fromLatin1(desc.idField));
+    QList<FieldValue> args { userId, id };
+    if (from) {
+        sql += QStringLiteral(" AND %1 = ?").arg(fieldColumn);
+        args.append(*from);
     }
-    const qint64 userId = SpUtil::getInt(QStringLiteral("userId"), -1);
-    const SyncEntityDesc *desc = SyncEntityDesc::byType(entityType);
-    Batch batch;
-    // A type without a description is never synced: nothing shows the server may hold it.
-    batch.rawDelete(QStringLiteral("DELETE FROM %1 WHERE %2 = ? AND ").arg(table, idColumn)
-            + (desc ? SyncRecordRules::neverStoredSql(*desc, table, true) : QStringLiteral("0")),
-        desc ? QList<FieldValue> { entityId, QString() } : QList<FieldValue> { entityId });
-    batch.rawDelete(QStringLiteral("DELETE FROM SyncV2PendingMutation WHERE userId = ? AND entityType = ? "
-                                   "AND entityId = ? AND state = 'pending' AND NOT EXISTS "
-                                   "(SELECT 1 FROM %1 WHERE %2 = ?)")
-                        .arg(table, idColumn),
-        { userId, entityType, entityId, entityId });
-    std::shared_ptr<Database> db = co_await DBHelper::getDB();
-    QCoro::Task<QList<qint64>> committing = db->commit(batch);
-    const QList<qint64> changed = co_await committing;
-    co_return !changed.isEmpty() && changed.first() > 0;
+    const ResultSet rows = c.query(sql, args);
+    Batch writes;
+    if (desc.entityType == QLatin1String("todo")) {
+        Q_ASSERT(field == "categoryIndexId" || field == "parentIndexId");
+        for (const Todo &stored : DaoSupport::decodeRows<Todo>(rows)) {
+            Todo moving = stored;
+            (field == "categoryIndexId" ? moving.categoryIndexId : moving.parentIndexId) = value;
+            CoreDataDao::addUpdate(writes, CoreDataStamp::forUpdate(moving, stored, nowMs));
+        }
+    } else {
+        Q_ASSERT(desc.entityType == QLatin1String("category") && field == "parentIndexId");
+        for (const CategoryEntity &stored : DaoSupport::decodeRows<CategoryEntity>(rows)) {
+            const QString parent = value == stored.categoryIndexId ? QString() : value;
+            CategoryDao::addUpdate(
+                writes, CategoryRepository::stampedEdit(stored.copyWith({ .parentIndexId = parent }), nowMs));
+        }
+    }
+    return writes.runOn(c) > 0;
+}
+
+bool SyncLocalRemoval::dropIfNeverSentOn(
+    SqlConnection &c, const SyncEntityDesc &desc, const QString &id, qint64 userId)
+{
+    const QString idColumn = QString::fromLatin1(desc.idField);
+    const int dropped = c.execute(QStringLiteral("DELETE FROM %1 WHERE %2 = ? AND ").arg(desc.table, idColumn)
+            + SyncRecordRules::neverStoredSql(desc, desc.table, true),
+        { id, QString() });
+    if (dropped <= 0) {
+        return false;
+    }
+    c.execute(QStringLiteral("DELETE FROM SyncV2PendingMutation WHERE userId = ? AND entityType = ? AND entityId = ? "
+                             "AND state = 'pending' AND NOT EXISTS (SELECT 1 FROM %1 WHERE %2 = ?)")
+                  .arg(desc.table, idColumn),
+        { userId, desc.entityType, id, id });
+    return true;
 }
 
 QCoro::Task<bool> SyncLocalRemoval::serverMayHold(QString entityType, QString entityId, qint64 userId)

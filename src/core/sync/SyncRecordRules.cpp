@@ -181,10 +181,17 @@ QString SyncRecordRules::holdsChangeSql(const SyncEntityDesc &desc, const QStrin
 
 QString SyncRecordRules::unsentParentSql(const SyncEntityDesc &parent, const QString &alias)
 {
-    return QStringLiteral("(%1 < %2 AND %3.syncState IN (%4))")
-        .arg(revisionOf(alias))
-        .arg(kFirstRevision)
-        .arg(alias, sentStatesSql(parent));
+    const QString unsent = QStringLiteral("(%1 < %2 AND %3.syncState IN (%4))")
+                               .arg(revisionOf(alias))
+                               .arg(kFirstRevision)
+                               .arg(alias, sentStatesSql(parent));
+    if (parent.drop == SyncEntityDesc::Drop::None) {
+        return unsent;
+    }
+    // A deletion the server never saw is settled here, and what names the record then leaves it
+    // (SyncLocalRemoval::releaseOn): until then, a record naming it would name what the server
+    // never had.
+    return QStringLiteral("(%1 OR %2)").arg(unsent, neverSeenDeletionSql(parent, alias));
 }
 
 QString SyncRecordRules::creationOnItsWaySql(const SyncEntityDesc &desc, const QString &alias)

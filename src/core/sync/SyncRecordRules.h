@@ -73,8 +73,10 @@ public:
 
     // A record of `parent`'s type under `alias` that a record naming it waits for: the upload is
     // still to send it (new or edited here, or deleted here where its type sends a deletion the
-    // server never saw, as a task's) and the server has never had it (no revision). Sample data
-    // aside, which the caller leaves out. An SQL condition without arguments.
+    // server never saw, as a task's) and the server has never had it (no revision); or, where its
+    // type settles such a deletion here, a deletion the server never saw that is not settled yet
+    // (settling it moves what names it elsewhere). Sample data aside, which the caller leaves out.
+    // An SQL condition without arguments.
     static QString unsentParentSql(const SyncEntityDesc &parent, const QString &alias);
 
     // A record of `desc`'s type under `alias` that the server has never had (no revision) and

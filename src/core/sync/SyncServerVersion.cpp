@@ -2,10 +2,12 @@
 
 #include "core/base/Clock.h"
 #include "core/base/LogUtil.h"
+#include "core/categories/CategoryService.h"
 #include "core/db/DBHelper.h"
 #include "core/db/Database.h"
 #include "core/db/SqlBuilder.h"
 #include "core/db/SqlConnection.h"
+#include "core/sync/ParentPlacement.h"
 #include "core/sync/SyncEntityDesc.h"
 #include "core/sync/SyncJson.h"
 #include "core/sync/SyncLocalRemoval.h"
@@ -169,6 +171,12 @@ SyncServerVersion::Outcome SyncServerVersion::takeOn(SqlConnection &c, const Wri
 
     const bool focus = serverVersionIsFocus(desc);
     const bool removes = keepsNoRow(desc, version.state, version.deleteTime);
+    // Gone for good: what was made under it here and never reached the server leaves it, for a place
+    // found while the record is still as it was here. A task in the trash keeps everything under it.
+    const bool goneForGood = !focus && SyncRecordRules::goneForGood(desc, version.state, version.deleteTime);
+    const bool isList = desc.entityType == QLatin1String("category");
+    const QString listPlace
+        = goneForGood && present && isList ? ParentPlacement::listAfterOn(c, id, userId) : QString();
     Outcome outcome = Outcome::Removed;
     if (removes) {
         c.execute(w.deleteSql, { id });
@@ -205,13 +213,13 @@ SyncServerVersion::Outcome SyncServerVersion::takeOn(SqlConnection &c, const Wri
     }
     serverVersionSettleMarks(c, desc, id, settle, !removes && version.rev < 1, userId);
 
-    // Gone for good: what was made under it here and never reached the server leaves it. A task in
-    // the trash keeps everything under it.
-    const bool goneForGood = !focus && SyncRecordRules::goneForGood(desc, version.state, version.deleteTime);
     if (goneForGood && present) {
+        if (isList) {
+            effects.goneLists.append(id);
+        }
         SyncLocalRemoval::Released released;
         SyncLocalRemoval::releaseOn(
-            c, desc, id, userId, nowMs, SyncLocalRemoval::Release::NeverStoredOnly, released);
+            c, desc, id, userId, nowMs, SyncLocalRemoval::Release::NeverStoredOnly, listPlace, released);
         const QStringList touched = released.removedTypes + released.changedTypes;
         for (const QString &type : QSet<QString>(touched.cbegin(), touched.cend())) {
             const ChangeHub::Table table = SyncEntityDesc::byType(type)->stream;
@@ -231,8 +239,10 @@ SyncServerVersion::Outcome SyncServerVersion::takeOn(SqlConnection &c, const Wri
 }
 
 SyncServerVersion::Outcome SyncServerVersion::takeFieldsOn(SqlConnection &c, const SyncEntityDesc &desc,
-    const QString &id, const FieldMap &fields, std::pair<qint64, qint64> asRead)
+    const QString &id, const FieldMap &fields, std::pair<qint64, qint64> asRead, qint64 userId, qint64 nowMs,
+    std::optional<Refiled> &refiled)
 {
+    static const SyncEntityDesc &lists = *SyncEntityDesc::byType(QStringLiteral("category"));
     switch (serverVersionStoredRow(c, desc, id, asRead)) {
     case StoredRow::Absent:
         return Outcome::Gone;
@@ -241,10 +251,32 @@ SyncServerVersion::Outcome SyncServerVersion::takeFieldsOn(SqlConnection &c, con
     case StoredRow::Here:
         break;
     }
-    if (!fields.isEmpty()) {
+    FieldMap taken = fields;
+    std::optional<std::pair<QByteArray, QString>> refiling;
+    for (const SyncEntityDesc::ParentRef &ref : desc.parents) {
+        const QString list = taken.value(ref.field).text();
+        if (ref.entityType != lists.entityType || !taken.contains(ref.field) || list.isEmpty()) {
+            continue;
+        }
+        // A list not held here at all is not known to be gone (a download may bring it): the
+        // server's value stands.
+        const ResultSet held = c.query(
+            QStringLiteral("SELECT syncState, deleteTime FROM Category WHERE categoryIndexId = ? AND userId = ? LIMIT 1"),
+            { list, userId });
+        if (!held.isEmpty() && SyncRecordRules::goneForGood(lists, held.at(0, 0).integer(), held.at(0, 1).integer())) {
+            taken.remove(ref.field);
+            refiling = std::pair(ref.field, ParentPlacement::listAfterOn(c, list, userId));
+        }
+    }
+    if (!taken.isEmpty()) {
         c.execute(SqlBuilder::update(
-                      desc.table, fields, QString::fromLatin1(desc.idField) + QStringLiteral(" = ?")),
-            SqlBuilder::valuesOf(fields) + QList<FieldValue> { id });
+                      desc.table, taken, QString::fromLatin1(desc.idField) + QStringLiteral(" = ?")),
+            SqlBuilder::valuesOf(taken) + QList<FieldValue> { id });
+    }
+    if (refiling && SyncLocalRemoval::refileOn(c, desc, refiling->first, id, refiling->second, std::nullopt, userId, nowMs)) {
+        const ResultSet title = c.query(
+            QStringLiteral("SELECT title FROM Category WHERE categoryIndexId = ? LIMIT 1"), { refiling->second });
+        refiled = Refiled { refiling->second, title.isEmpty() ? QString() : title.at(0, 0).text() };
     }
     return Outcome::Written;
 }
@@ -305,6 +337,7 @@ QCoro::Task<SyncServerVersion::Outcome> SyncServerVersion::takeSnapshot(QString 
             ChangeHub::instance().notify(table);
         }
     }
+    CategoryService::leaveGoneLists(done.effects.goneLists);
     if (done.effects.uploadAsked) {
         SyncV2All::startPushTask();
     }

@@ -31,9 +31,9 @@ struct SyncEntityDesc;
 // - what names it: what the server holds of its sub-tasks, sub-lists, tasks, links and marks stays
 //   as the server has it (an edit made here goes up as it is). Where the record is gone for good
 //   (any deletion but a task's move to the trash), a task or sub-list made under it (or moved there)
-//   here that never reached the server leaves it for where it can live (a task to the inbox, a
-//   sub-task or sub-list to the top level, as an edit of its own that goes up); links and marks
-//   made here stay and go up as they are. Under a task in the trash everything stays with it, as
+//   here that never reached the server leaves it for where it can live (a sub-task to the top
+//   level, a task or sub-list where ParentPlacement::listAfterOn places it, as an edit of its own
+//   that goes up); links and marks made here stay and go up as they are. Under a task in the trash everything stays with it, as
 //   the server's own do, so that a restore brings it all back.
 class SyncServerVersion
 {
@@ -106,6 +106,9 @@ public:
         QList<ChangeHub::Table> changed;
         // Something was moved out from under the record and goes up.
         bool uploadAsked = false;
+        // Lists taken as gone for good (removed or deleted): the pages showing them leave them
+        // (CategoryService::leaveGoneLists).
+        QStringList goneLists;
         // Downloaded tags stored under another title because a local tag held theirs.
         int renamed = 0;
         QStringList logLines;
@@ -121,14 +124,26 @@ public:
     static Outcome takeOn(SqlConnection &c, const Writer &writer, Version &version, const Settle &settle,
         qint64 userId, qint64 nowMs, Effects &effects);
 
+    // Where a taking of fields filed the record instead of a list the server's values name.
+    struct Refiled
+    {
+        // "" for the inbox (a list: the top level).
+        QString listId;
+        QString title;
+    };
+
     // The server's values of some of a record's fields (`fields`: where the server keeps a record
     // whose move it refused), taken over the record only as it was read (`asRead`: its syncTime and
     // version), inside the caller's transaction (runs on the worker). Nothing else of the record
     // changes: its sync state, revision and marks stay, for the rest of its change still goes up.
-    // Written (also when `fields` is empty: the record is as it was read), ChangedSince (edited here
-    // since: nothing written), or Gone (no longer here).
+    // But a list they name that is gone for good here (a task's list, a list's parent) is not
+    // written back, for nothing is to live under it: the record goes where a record filed under that
+    // list goes (ParentPlacement::listAfterOn), as a stamped edit of its own that goes up after the
+    // rest of the change, and `refiled` says where. Written (also when `fields` is empty: the record
+    // is as it was read), ChangedSince (edited here since: nothing written), or Gone (no longer here).
     static Outcome takeFieldsOn(SqlConnection &c, const SyncEntityDesc &desc, const QString &id,
-        const FieldMap &fields, std::pair<qint64, qint64> asRead);
+        const FieldMap &fields, std::pair<qint64, qint64> asRead, qint64 userId, qint64 nowMs,
+        std::optional<Refiled> &refiled);
 
     // The server's version of a record as a snapshot under the local field names (normalised),
     // taken in one immediate transaction of its own; then the tables are notified and what moved

@@ -161,8 +161,15 @@ QCoro::Task<void> settleDropped(const SyncEntityDesc &desc, SyncRecord record, q
 QCoro::Task<void> markGivenUp(QString mutationId);
 QCoro::Task<void> resetWithoutRevision(
     const SyncEntityDesc &desc, SyncRecord record, QString mutationId, qint64 userId);
-QCoro::Task<SyncServerVersion::Outcome> putBackAndResend(const SyncEntityDesc &desc, SyncRecord record,
-    FieldMap fields, QString mutationId, QJsonObject payload, qint64 userId, QJsonObject refusedBeside = {});
+// What a put-back did: the taking's outcome, and where the record was filed instead of a list that
+// is gone here.
+struct PutBack
+{
+    SyncServerVersion::Outcome outcome = SyncServerVersion::Outcome::Written;
+    std::optional<SyncServerVersion::Refiled> refiled;
+};
+QCoro::Task<PutBack> putBackAndResend(const SyncEntityDesc &desc, SyncRecord record, FieldMap fields,
+    QString mutationId, QJsonObject payload, qint64 userId, QJsonObject refusedBeside = {});
 QCoro::Task<void> dropReplaced(
     const SyncEntityDesc &desc, QString mutationId, QString entityId, qint64 userId, bool serverHolds);
 

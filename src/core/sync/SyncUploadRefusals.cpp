@@ -184,11 +184,12 @@ QCoro::Task<void> settleGivenUp(ResultScope *s)
 // merges (it is kept in flight), for a change the server refused only in part. With `putBack` (a
 // refused move: the server's place of the record) the record is put back there in the same
 // transaction, only over the record as it was read: an edit made here since keeps its own and goes
-// up as it is. With `besideToo` a pending row beside that carries a refused key with the value it
-// was refused with (it took the key on while the refused change was out) leaves it out too. What
-// became of the record: Written (put back, or nothing to put back), ChangedSince, or Gone.
-QCoro::Task<SyncServerVersion::Outcome> resendWithout(
-    ResultScope *s, QStringList keys, FieldMap putBack = {}, bool besideToo = false)
+// up as it is; a list gone here is not put back to, the record goes to its new place instead. With
+// `besideToo` a pending row beside that carries a refused key with the value it was refused with (it
+// took the key on while the refused change was out) leaves it out too. What became of the record:
+// Written (put back, or nothing to put back), ChangedSince, or Gone; and where it went instead of a
+// list that is gone.
+QCoro::Task<PutBack> resendWithout(ResultScope *s, QStringList keys, FieldMap putBack = {}, bool besideToo = false)
 {
     QJsonObject payload = SyncV2PendingMutationDao::safeDecodePayloadJson(s->row.payloadJson);
     QJsonObject refused;
@@ -198,11 +199,11 @@ QCoro::Task<SyncServerVersion::Outcome> resendWithout(
         }
         payload.remove(key);
     }
-    QCoro::Task<SyncServerVersion::Outcome> putting = putBackAndResend(s->desc, s->record, std::move(putBack),
-        s->row.mutationId, std::move(payload), s->run->userId, std::move(refused));
-    const SyncServerVersion::Outcome outcome = co_await putting;
+    QCoro::Task<PutBack> putting = putBackAndResend(s->desc, s->record, std::move(putBack), s->row.mutationId,
+        std::move(payload), s->run->userId, std::move(refused));
+    const PutBack done = co_await putting;
     s->run->repush = true;
-    co_return outcome;
+    co_return done;
 }
 
 // The refusals the user is told of or asked about by their own rule, by record type and code.
@@ -300,13 +301,16 @@ struct MovePutBack
     // The record was elsewhere as read, and was to be put back.
     bool moved = false;
     SyncServerVersion::Outcome outcome = SyncServerVersion::Outcome::Written;
+    // The server's place is a list gone here: where the record went instead.
+    std::optional<SyncServerVersion::Refiled> refiled;
 };
 
 // A refused move put back where the server keeps the record, and the rest of the change sent again
 // without it, in one transaction over the record as it was read.
 QCoro::Task<MovePutBack> putBackRefusedMove(ResultScope *s, RefusedMove move)
 {
-    MovePutBack done { serverPlaceOf(s, move) };
+    MovePutBack done;
+    done.serverPlace = serverPlaceOf(s, move);
     FieldMap putBack;
     if (done.serverPlace && *done.serverPlace != s->record.text(move.field)) {
         putBack.insert(move.field, *done.serverPlace);
@@ -314,10 +318,24 @@ QCoro::Task<MovePutBack> putBackRefusedMove(ResultScope *s, RefusedMove move)
     }
     // The other changes still go, without the move.
     QStringList moveKeys { QString::fromLatin1(move.field), move.serverKeys.first() };
-    QCoro::Task<SyncServerVersion::Outcome> resending
-        = resendWithout(s, std::move(moveKeys), std::move(putBack));
-    done.outcome = co_await resending;
+    QCoro::Task<PutBack> resending = resendWithout(s, std::move(moveKeys), std::move(putBack));
+    const PutBack put = co_await resending;
+    done.outcome = put.outcome;
+    done.refiled = put.refiled;
     co_return done;
+}
+
+// What the notice of a refused move says when the list the server keeps the record in is gone
+// here and the record went elsewhere: `isList` for a list whose parent it was.
+QString refiledNotice(const SyncServerVersion::Refiled &refiled, bool isList)
+{
+    if (isList) {
+        return refiled.listId.isEmpty()
+            ? QStringLiteral("原上级清单已删除，已移到顶层，其它修改会继续同步。")
+            : QStringLiteral("原上级清单已删除，已移到「%1」下，其它修改会继续同步。").arg(refiled.title);
+    }
+    return refiled.listId.isEmpty() ? QStringLiteral("原清单已删除，已移到收集箱，其它修改会继续同步。")
+                                    : QStringLiteral("原清单已删除，已移到「%1」，其它修改会继续同步。").arg(refiled.title);
 }
 
 QCoro::Task<void> showNotice(ResultScope *s, SyncDialogRequest request, QString noUiWarning)
@@ -337,8 +355,10 @@ QCoro::Task<void> applyCategoryMoveRefused(ResultScope *s)
     const bool restored = done.moved && done.outcome == SyncServerVersion::Outcome::Written;
     SyncDialogRequest notice { QStringLiteral("分类移动无法同步"), QStringLiteral("不支持跨清单移动分类。"),
         reasonLine(s->result.errorMessage)
-            + (restored ? QStringLiteral("已为您恢复到原位置，其它修改会继续同步。")
-                        : QStringLiteral("该移动无法同步，其它修改会继续同步。")),
+            + (done.refiled ? refiledNotice(*done.refiled, true)
+                    : restored
+                    ? QStringLiteral("已为您恢复到原位置，其它修改会继续同步。")
+                    : QStringLiteral("该移动无法同步，其它修改会继续同步。")),
         QStringLiteral("知道了"), QString() };
     co_await showNotice(s, std::move(notice), QStringLiteral("rejected by 40205"));
 }
@@ -380,12 +400,12 @@ QCoro::Task<void> applyTodoMoveRefused(ResultScope *s)
     SyncDialogRequest notice { QStringLiteral("无法同步移动"),
         QStringLiteral("不支持跨清单移动待办（root 不一致）。"),
         reasonLine(s->result.errorMessage)
-            + (!restored ? QStringLiteral(
-                   "该移动无法同步，其它修改会继续同步。请把待办移回原清单，或在目标清单新建/"
-                   "复制后删除原待办。")
-                         : QStringLiteral(
-                             "已为你恢复到原清单，其它修改会继续同步。若需要移动到目标清单，请在目标清单内"
-                             "新建/复制该待办。")),
+            + (done.refiled ? refiledNotice(*done.refiled, false)
+                    : !restored
+                    ? QStringLiteral("该移动无法同步，其它修改会继续同步。请把待办移回原清单，或在目标清单新建/"
+                                     "复制后删除原待办。")
+                    : QStringLiteral("已为你恢复到原清单，其它修改会继续同步。若需要移动到目标清单，请在目标清单内"
+                                     "新建/复制该待办。")),
         QStringLiteral("知道了"), QString() };
     co_await showNotice(s, std::move(notice), QStringLiteral("rejected by 40112"));
 }
@@ -479,7 +499,7 @@ QCoro::Task<void> applyTodoAssignRefused(ResultScope *s)
     // was out, which took the refused assignee on: "稍后" leaves the assignment here only, until the
     // next applied answer writes the server's.
     QStringList assignKeys { QString::fromLatin1(kAssignmentTrio[0].first) };
-    QCoro::Task<SyncServerVersion::Outcome> resending = resendWithout(s, std::move(assignKeys), {}, true);
+    QCoro::Task<PutBack> resending = resendWithout(s, std::move(assignKeys), {}, true);
     co_await resending;
     QCoro::Task<std::optional<AnswerCheck>> reading = readBeforeAsking(s);
     const std::optional<AnswerCheck> check = co_await reading;

@@ -11,8 +11,12 @@
 #include "core/db/SqlBuilder.h"
 #include "core/db/SqlConnection.h"
 #include "core/model/RecordDecodeError.h"
+#include "core/sync/SyncLocalRemoval.h"
 #include "core/sync/SyncRecordRules.h"
 #include "core/sync/SyncServerVersion.h"
+#include "core/sync/SyncV2All.h"
+
+#include <QSet>
 
 namespace tarnwick {
 
@@ -255,12 +259,22 @@ QCoro::Task<void> dropPendingWhileAsRead(const SyncEntityDesc &desc, SyncRecord 
 // A record its type settles here and never sends (SyncEntityDesc::dropRule): kept as a
 // tombstone or removed, with its queued mutation, in one transaction and only while the record
 // is as it was read. A record edited since (a deletion undone) stays with its mutation, and its
-// edit is uploaded next.
+// edit is uploaded next. A deletion settled so never reached the server, so nothing may name the
+// record afterwards: in the same transaction what still names it leaves it as after a give-up
+// (SyncLocalRemoval::releaseOn; a list's tasks and sub-lists for ParentPlacement::listAfterOn),
+// and goes up.
 QCoro::Task<void> settleDropped(const SyncEntityDesc &desc, SyncRecord record, qint64 userId)
 {
+    struct Settled
+    {
+        bool settled = false;
+        SyncLocalRemoval::Released released;
+    };
     std::shared_ptr<Database> db = co_await DBHelper::getDB();
-    std::function<bool(SqlConnection &)> job = [&desc, record, userId](SqlConnection &c) {
+    std::function<Settled(SqlConnection &)> job = [&desc, record, userId, nowMs = Clock::instance().nowMs()](
+                                                      SqlConnection &c) {
         return c.immediateTransaction([&] {
+            Settled out;
             const QList<FieldValue> asRead { record.map.value(QByteArrayView("id")), record.readSyncTime,
                 record.readVersion };
             const QString where = QStringLiteral("id = ? AND syncTime = ? AND version = ?");
@@ -274,17 +288,32 @@ QCoro::Task<void> settleDropped(const SyncEntityDesc &desc, SyncRecord record, q
                 settled = c.execute(SqlBuilder::remove(desc.table, where), asRead);
             }
             if (settled > 0) {
+                const QString id = record.text(desc.idField);
                 c.execute(
                     QStringLiteral("DELETE FROM SyncV2PendingMutation WHERE userId = ? AND entityType = ? "
                                    "AND entityId = ? AND state = 'pending'"),
-                    { userId, desc.entityType, record.text(desc.idField) });
+                    { userId, desc.entityType, id });
+                SyncLocalRemoval::releaseOn(
+                    c, desc, id, userId, nowMs, SyncLocalRemoval::Release::All, out.released);
+                out.settled = true;
             }
-            return settled > 0;
+            return out;
         });
     };
-    QCoro::Task<bool> settling = db->run<bool>(std::move(job));
-    if (!co_await settling) {
+    QCoro::Task<Settled> settling = db->run<Settled>(std::move(job));
+    const Settled done = co_await settling;
+    if (!done.settled) {
         logKeptEdit(desc, record);
+    }
+    const QStringList touched = done.released.removedTypes + done.released.changedTypes;
+    for (const QString &type : QSet<QString>(touched.cbegin(), touched.cend())) {
+        ChangeHub::instance().notify(SyncEntityDesc::byType(type)->stream);
+    }
+    if (!done.released.changedTypes.isEmpty()) {
+        LogUtil::d(logHead(desc) + QStringLiteral("%1 record(s) naming a deletion the server never saw left it: id=")
+                                       .arg(done.released.changedTypes.size())
+            + record.text(desc.idField));
+        SyncV2All::startPushTask();
     }
 }
 
@@ -505,23 +534,25 @@ QCoro::Task<void> markGivenUp(QString mutationId)
 }
 
 // A change refused in part, sent again without that part: the server's values of `fields` taken
-// over the record as it was read (SyncServerVersion; none: only checked) and its mutation kept in
-// flight as `payload`, in one immediate transaction, so a quit leaves both done or neither. Kept
-// in flight, not pending for a moment: an intent merged then would rewrite the payload with the
+// over the record as it was read (SyncServerVersion; none: only checked; a list gone here that they
+// name is replaced by the record's new place, which goes up as an edit of its own) and its mutation
+// kept in flight as `payload`, in one immediate transaction, so a quit leaves both done or neither.
+// Kept in flight, not pending for a moment: an intent merged then would rewrite the payload with the
 // record as it is here, what the server refused included, and send that again. `refusedBeside`:
 // refused keys with the values they were refused with, which a pending row beside (a change merged
 // while the refused one was out, which took them on) leaves out too where it carries the same value.
-QCoro::Task<SyncServerVersion::Outcome> putBackAndResend(const SyncEntityDesc &desc, SyncRecord record,
-    FieldMap fields, QString mutationId, QJsonObject payload, qint64 userId, QJsonObject refusedBeside)
+QCoro::Task<PutBack> putBackAndResend(const SyncEntityDesc &desc, SyncRecord record, FieldMap fields,
+    QString mutationId, QJsonObject payload, qint64 userId, QJsonObject refusedBeside)
 {
     std::shared_ptr<Database> db = co_await DBHelper::getDB();
-    std::function<SyncServerVersion::Outcome(SqlConnection &)> job
+    std::function<PutBack(SqlConnection &)> job
         = [&desc, id = record.text(desc.idField), asRead = std::pair(record.readSyncTime, record.readVersion),
               fields, mutationId, payload, refusedBeside, userId,
               nowMs = Clock::instance().nowMs()](SqlConnection &c) {
               return c.immediateTransaction([&] {
-                  const SyncServerVersion::Outcome taken
-                      = SyncServerVersion::takeFieldsOn(c, desc, id, fields, asRead);
+                  PutBack done;
+                  done.outcome
+                      = SyncServerVersion::takeFieldsOn(c, desc, id, fields, asRead, userId, nowMs, done.refiled);
                   c.execute(QStringLiteral("UPDATE SyncV2PendingMutation SET payloadJson = ?, state = ?, "
                                            "updatedAt = ? WHERE mutationId = ?"),
                       { compactJson(payload), kInflight, nowMs, mutationId });
@@ -549,15 +580,21 @@ QCoro::Task<SyncServerVersion::Outcome> putBackAndResend(const SyncEntityDesc &d
                           }
                       }
                   }
-                  return taken;
+                  return done;
               });
           };
-    QCoro::Task<SyncServerVersion::Outcome> writing = db->run<SyncServerVersion::Outcome>(std::move(job));
-    const SyncServerVersion::Outcome outcome = co_await writing;
-    if (outcome == SyncServerVersion::Outcome::ChangedSince) {
+    QCoro::Task<PutBack> writing = db->run<PutBack>(std::move(job));
+    const PutBack done = co_await writing;
+    if (done.outcome == SyncServerVersion::Outcome::ChangedSince) {
         logKeptEdit(desc, record);
     }
-    co_return outcome;
+    if (done.refiled) {
+        LogUtil::d(logHead(desc) + QStringLiteral("put back off a list that is gone here, to \"%1\": id=")
+                                       .arg(done.refiled->listId)
+            + record.text(desc.idField));
+        ChangeHub::instance().notify(desc.stream);
+    }
+    co_return done;
 }
 
 // Stores the settled records and deletes their pending rows in one transaction: a record is

@@ -40,16 +40,16 @@ StoredRowEdit::Stamp<Todo> editStamp(Todo todo, qint64 nowMs)
 
 // Writes the stamped row: joining `batch` when one is given (0), else at once (the rows changed).
 // A list or parent task the edit files the task under that is gone for good by then is left
-// (ParentPlacement).
-QCoro::Task<int> write(
-    StoredRowEdit::Target row, StoredRowEdit::Stamp<Todo> stamp, std::optional<Batch> batch)
+// (ParentPlacement, checking what `check` names).
+QCoro::Task<int> write(StoredRowEdit::Target row, StoredRowEdit::Stamp<Todo> stamp, std::optional<Batch> batch,
+    ParentPlacement::Check check = ParentPlacement::Check::Set)
 {
     if (batch) {
-        StoredRowEdit::addTo(*batch, std::move(row), ParentPlacement::placing(*batch, std::move(stamp)));
+        StoredRowEdit::addTo(*batch, std::move(row), ParentPlacement::placing(*batch, std::move(stamp), check));
         co_return 0;
     }
     Batch placing;
-    StoredRowEdit::Stamp<Todo> placed = ParentPlacement::placing(placing, std::move(stamp));
+    StoredRowEdit::Stamp<Todo> placed = ParentPlacement::placing(placing, std::move(stamp), check);
     QCoro::Task<std::optional<Todo>> writing
         = StoredRowEdit::run(std::move(row), std::move(placed), std::move(placing));
     co_return (co_await writing).has_value() ? 1 : 0;
@@ -160,7 +160,11 @@ QCoro::Task<int> CoreDataRepository::writeDeletionState(
     StoredRowEdit::Stamp<Todo> stamp
         = [given = std::move(todo), state, now = Clock::instance().nowMs()](
               const Todo &stored) { return CoreDataStamp::forDeletionState(given, stored, state, now); };
-    co_return co_await write(row, std::move(stamp), std::move(batch));
+    // A restored task comes back to its list only while that list is there.
+    const ParentPlacement::Check check = state == CoreDataStamp::DeletionState::restored
+        ? ParentPlacement::Check::SetAndList
+        : ParentPlacement::Check::Set;
+    co_return co_await write(row, std::move(stamp), std::move(batch), check);
 }
 
 QCoro::Task<std::optional<Todo>> CoreDataRepository::queryCoreDataWithIndexId(QString todoIndexId)

@@ -27,7 +27,7 @@ namespace tarnwick {
 // notified; the caller commits and calls refreshStream). Reads see committed rows only.
 // A new task, and an edit that files one under another list or parent task, check that list and
 // parent in the write's own transaction (at the end of the batch): one gone for good by then is
-// left, as a give-up leaves it (ParentPlacement).
+// left, as a give-up leaves it (ParentPlacement). A restore checks the task's list too, set or not.
 class CoreDataRepository
 {
 public:

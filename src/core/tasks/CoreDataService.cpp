@@ -8,6 +8,8 @@
 #include "core/db/CategoryDao.h"
 #include "core/db/CategoryMemberDao.h"
 #include "core/db/DBHelper.h"
+#include "core/db/Database.h"
+#include "core/db/SqlConnection.h"
 #include "core/sync/SyncV2All.h"
 #include "core/sync/SyncV2IntentEnqueueService.h"
 #include "core/tasks/CoreDataRepository.h"
@@ -91,13 +93,11 @@ QCoro::Task<bool> CoreDataService::canCurrentUserWriteTodo(Todo todo)
     if (answer != TodoWritePermission::Answer::askMembership) {
         co_return answer == TodoWritePermission::Answer::allow;
     }
-    const QString root = co_await CategoryDao::instance().getRootCategoryIndexId(todo.categoryIndexId);
-    if (root.isEmpty()) {
-        co_return false;
-    }
-    const std::optional<CategoryMember> member
-        = co_await CategoryMemberDao::instance().queryOne(root, userId);
-    co_return TodoWritePermission::byMembership(root, member);
+    std::shared_ptr<Database> db = co_await DBHelper::getDB();
+    std::function<bool(SqlConnection &)> job
+        = [userId, todo](SqlConnection &c) { return TodoWritePermission::mayWriteOn(c, userId, todo); };
+    QCoro::Task<bool> asking = db->run(std::move(job));
+    co_return co_await asking;
 }
 
 QCoro::Task<bool> CoreDataService::ensureCanWriteTodoOrToast(Todo todo)

@@ -172,8 +172,9 @@ public:
     // Deletes for good the entries of `deletedSubTasks` below `parentIndexId`, walking the list
     // in memory.
     QCoro::Task<int> forceDeleteSub(Batch batch, QList<Todo> deletedSubTasks, QString parentIndexId);
-    // Restores the task and its parent chain; a task whose category was deleted returns to the
-    // inbox. Queues its id and up to 20 ancestor ids.
+    // Restores the task and its parent chain; a task whose category was deleted goes where a
+    // record filed under a list that is gone goes (ParentPlacement). Queues its id and up to 20
+    // ancestor ids.
     QCoro::Task<int> restore(Todo task, bool notify, bool queue, std::optional<Batch> batch = std::nullopt);
     // The bulk forms: one batch, a loading indicator, one notification, every row queued, and
     // the success toast only when no row was refused (else a warning per refused row).

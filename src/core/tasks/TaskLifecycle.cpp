@@ -2,11 +2,18 @@
 
 #include "core/base/LogUtil.h"
 #include "core/categories/TodoTagService.h"
-#include "core/db/CategoryDao.h"
+#include "core/db/CoreDataDao.h"
 #include "core/db/DBHelper.h"
+#include "core/db/DaoSupport.h"
+#include "core/db/SqlConnection.h"
+#include "core/db/StoredRowEdit.h"
+#include "core/sync/EditStamp.h"
+#include "core/sync/SyncEntityDesc.h"
 #include "core/sync/SyncV2All.h"
 #include "core/tasks/CoreDataService.h"
+#include "core/tasks/CoreDataStamp.h"
 #include "core/tasks/TaskWalks.h"
+#include "core/tasks/TodoWritePermission.h"
 #include "core/toolkit/ToastUtil.h"
 
 #include <QElapsedTimer>
@@ -25,14 +32,81 @@ CoreDataQueryDTO childrenQuery(const QString &parentIndexId)
     return CoreDataQueryDTO { .userId = currentUserId(), .parentIndexIdList = { parentIndexId } };
 }
 
-bool showsMissingIdError(const Todo &task)
+// The sub-items that go to the trash with a task: its live children of any type, archived ones
+// aside.
+CoreDataQueryDTO goingWithQuery(const QString &parentIndexId, qint64 userId)
+{
+    return CoreDataQueryDTO {
+        .userId = userId, .parentIndexIdList = { parentIndexId }, .archiveStateList = { 0 }, .syncStateList = kLiveStates
+    };
+}
+
+// The tasks of a category being deleted that go to the trash: its live top-level items of any
+// type, completed or not; archived and abandoned ones stay.
+CoreDataQueryDTO categoryTasksQuery(const QString &categoryIndexId, qint64 userId)
+{
+    return CoreDataQueryDTO { .userId = userId,
+        .parentIndexIdList = { QString() },
+        .archiveStateList = { 0 },
+        .deprecatedStateList = { 0 },
+        .syncStateList = kLiveStates,
+        .categoryIndexIdList = { categoryIndexId },
+        .completeStateList = { 0, 1 } };
+}
+
+// The error shown for a task that has no id to delete it by; empty for any other.
+QString missingIdError(const Todo &task)
 {
     if (!task.todoIndexId.isEmpty()) {
+        return QString();
+    }
+    return QStringLiteral("ID为空，无法删除，请联系客服处理。")
+        + QString::fromUtf8(QJsonDocument(task.toJson().toJsonObject()).toJson(QJsonDocument::Compact));
+}
+
+bool showsMissingIdError(const Todo &task)
+{
+    const QString error = missingIdError(task);
+    if (error.isEmpty()) {
         return false;
     }
-    ToastUtil::showError(QStringLiteral("ID为空，无法删除，请联系客服处理。")
-        + QString::fromUtf8(QJsonDocument(task.toJson().toJsonObject()).toJson(QJsonDocument::Compact)));
+    ToastUtil::showError(error);
     return true;
+}
+
+// The tasks a query selects, read on the worker.
+QList<Todo> tasksOn(SqlConnection &c, const CoreDataQueryDTO &query)
+{
+    const auto statement = CoreDataDao::listStatement(query);
+    return statement ? DaoSupport::decodeRows<Todo>(c.query(statement->first, statement->second)) : QList<Todo> {};
+}
+
+// The trash walk of deleteWalk on the worker, inside the caller's transaction.
+void trashWalkOn(SqlConnection &c, const Todo &task, qint64 userId, qint64 nowMs,
+    const std::function<QString(const QString &)> &listOf, QSet<QString> &visited, TaskLifecycle::CategoryTrash &out)
+{
+    static const SyncEntityDesc &tasks = *SyncEntityDesc::byType(kTodo);
+    visited.insert(task.todoIndexId);
+    // Sample tasks are the application's own: anyone may clear them away.
+    if (task.isSample != 1 && !TodoWritePermission::mayWriteOn(c, userId, task)) {
+        out.refusals.append(TodoWritePermission::refusalText(task));
+        return;
+    }
+    if (const QString error = missingIdError(task); !error.isEmpty()) {
+        out.missingIds.append(error);
+        return;
+    }
+    const QString list = listOf ? listOf(task.categoryIndexId) : task.categoryIndexId;
+    const StoredRowEdit::Stamp<Todo> stamp = [list, nowMs](const Todo &stored) {
+        return CoreDataStamp::forDeletionState(stored.copyWith({ .categoryIndexId = list }), stored,
+            CoreDataStamp::DeletionState::trashed, nowMs);
+    };
+    StoredRowEdit::on<Todo>(c, EditStamp::rowOf(tasks, task.todoIndexId), stamp);
+    for (const Todo &child : tasksOn(c, goingWithQuery(task.todoIndexId, userId))) {
+        if (!visited.contains(child.todoIndexId)) {
+            trashWalkOn(c, child, userId, nowMs, listOf, visited, out);
+        }
+    }
 }
 
 Todo archived(const Todo &row)
@@ -235,9 +309,7 @@ QCoro::Task<int> TaskLifecycle::deleteWalk(Todo task, bool withSubTasks, bool no
     }
     const int result = co_await repository().deleteTodo(task, batch);
     if (withSubTasks) {
-        CoreDataQueryDTO query = childrenQuery(task.todoIndexId);
-        query.archiveStateList = { 0 };
-        query.syncStateList = kLiveStates;
+        const CoreDataQueryDTO query = goingWithQuery(task.todoIndexId, currentUserId());
         const QList<Todo> children = co_await repository().queryCoreDataList(query);
         for (const Todo &child : children) {
             if (visited->contains(child.todoIndexId)) {
@@ -343,9 +415,7 @@ QCoro::Task<int> TaskLifecycle::restoreWalk(
     if (!allowed) {
         co_return 0;
     }
-    const QString categoryId = co_await restoredCategoryId(task.categoryIndexId);
-    const Todo restored = task.copyWith({ .categoryIndexId = categoryId });
-    const int result = co_await repository().restore(restored, batch);
+    const int result = co_await repository().restore(task, batch);
     const std::optional<Todo> parent = co_await nextParent(task, visited, QStringLiteral("restore"));
     if (parent) {
         co_await restoreWalk(*parent, false, false, std::nullopt, tally, visited);
@@ -379,19 +449,6 @@ QCoro::Task<QStringList> TaskLifecycle::restoreIntentIds(Todo task)
         parentId = parent->parentIndexId;
     }
     co_return ids;
-}
-
-QCoro::Task<QString> TaskLifecycle::restoredCategoryId(QString categoryIndexId)
-{
-    QString kept;
-    if (!categoryIndexId.isEmpty()) {
-        const std::optional<CategoryEntity> category
-            = co_await CategoryDao::instance().getCategoryWithIndexId(categoryIndexId);
-        if (category && category->syncState != -1 && category->syncState != -2 && category->deleteTime == 0) {
-            kept = categoryIndexId;
-        }
-    }
-    co_return kept;
 }
 
 QCoro::Task<void> TaskLifecycle::removeLinks(QString todoIndexId)
@@ -474,22 +531,42 @@ QCoro::Task<int> TaskLifecycle::restoreAll(QList<TodoWithCategory> rows)
 
 QCoro::Task<QStringList> TaskLifecycle::deleteByCategoryIndexId(QString categoryIndexId)
 {
-    const CoreDataQueryDTO query { .userId = currentUserId(),
-        .parentIndexIdList = { QString() },
-        .archiveStateList = { 0 },
-        .deprecatedStateList = { 0 },
-        .syncStateList = kLiveStates,
-        .categoryIndexIdList = { categoryIndexId },
-        .completeStateList = { 0, 1 } };
-    const QList<Todo> tasks = co_await repository().queryCoreDataList(query);
-    const Tally tally = newTally();
-    QStringList ids;
-    for (const Todo &task : tasks) {
-        co_await deleteTodo(task, true, false, false, std::nullopt, tally);
-        ids.append(task.todoIndexId);
+    // One transaction: an upload run never finds some of the tasks trashed and the rest not.
+    std::shared_ptr<Database> db = co_await DBHelper::getDB();
+    std::function<CategoryTrash(SqlConnection &)> job
+        = [categoryIndexId, userId = currentUserId(), now = nowMs()](SqlConnection &c) {
+              return c.immediateTransaction([&] {
+                  CategoryTrash out;
+                  trashCategoryTasksOn(c, categoryIndexId, userId, now, {}, out);
+                  return out;
+              });
+          };
+    QCoro::Task<CategoryTrash> trashing = db->run(std::move(job));
+    const CategoryTrash done = co_await trashing;
+    showTrashProblems(done);
+    co_return done.selected;
+}
+
+void TaskLifecycle::trashCategoryTasksOn(SqlConnection &c, const QString &categoryIndexId, qint64 userId,
+    qint64 nowMs, const std::function<QString(const QString &)> &listOf, CategoryTrash &out)
+{
+    QSet<QString> visited;
+    for (const Todo &task : tasksOn(c, categoryTasksQuery(categoryIndexId, userId))) {
+        out.selected.append(task.todoIndexId);
+        if (!visited.contains(task.todoIndexId)) {
+            trashWalkOn(c, task, userId, nowMs, listOf, visited, out);
+        }
     }
-    tally->showWarnings();
-    co_return ids;
+}
+
+void TaskLifecycle::showTrashProblems(const CategoryTrash &trash)
+{
+    for (const QString &error : trash.missingIds) {
+        ToastUtil::showError(error);
+    }
+    for (const QString &warning : trash.refusals) {
+        ToastUtil::showWarning(warning);
+    }
 }
 
 } // namespace tarnwick

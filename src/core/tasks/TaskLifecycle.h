@@ -8,11 +8,13 @@
 #include <QCoro/QCoroTask>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 namespace tarnwick {
 
 class CoreDataService;
+class SqlConnection;
 
 // Archiving, abandoning, the trash, deleting for good and restoring, each with its walk over the
 // sub-task tree or the parent chain. Reached through CoreDataService, which documents each
@@ -49,6 +51,27 @@ public:
     QCoro::Task<int> restoreAll(QList<TodoWithCategory> rows);
     QCoro::Task<QStringList> deleteByCategoryIndexId(QString categoryIndexId);
 
+    // What trashing the tasks of a category did (trashCategoryTasksOn).
+    struct CategoryTrash
+    {
+        // The top-level tasks selected, refused ones included, in selection order.
+        QStringList selected;
+        // The warning of each task the gate refused, and the error of each task without an id to
+        // delete by, in the order met: shown once the transaction is over.
+        QStringList refusals;
+        QStringList missingIds;
+    };
+    // Moves the tasks of the category to the trash as deleteByCategoryIndexId selects them, each
+    // with the sub-items that go with it, on the database worker inside the caller's transaction:
+    // each task is gated as the gate would (samples exempt) with the lists as they stand, and
+    // refused ones stay, their sub-items too. `listOf` (none: the same list) gives the list a
+    // trashed task is to name: a task filed in a list that is leaving goes elsewhere in its own
+    // trash write, which then stays one write (its deletion time equal to its sync time).
+    static void trashCategoryTasksOn(SqlConnection &c, const QString &categoryIndexId, qint64 userId,
+        qint64 nowMs, const std::function<QString(const QString &)> &listOf, CategoryTrash &out);
+    // Shows what such a trashing refused: the errors, then the warnings.
+    static void showTrashProblems(const CategoryTrash &trash);
+
 private:
     QCoro::Task<int> deleteWalk(Todo task, bool withSubTasks, bool notify, bool queue,
         std::optional<Batch> batch, taskservice::Tally tally, taskservice::Visited visited);
@@ -68,9 +91,6 @@ private:
     // Removes the task's live tag links (deleting it for good takes them; the trash keeps them so
     // that a restored task comes back with its tags).
     QCoro::Task<void> removeLinks(QString todoIndexId);
-    // "" when the task's category was deleted or no longer exists, so that a restored task lands
-    // in the inbox instead of a category nobody can open.
-    QCoro::Task<QString> restoredCategoryId(QString categoryIndexId);
 
     CoreDataService &m_service;
 };

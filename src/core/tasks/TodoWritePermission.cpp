@@ -1,5 +1,8 @@
 #include "core/tasks/TodoWritePermission.h"
 
+#include "core/db/CategoryDao.h"
+#include "core/db/CategoryMemberDao.h"
+
 namespace tarnwick {
 
 TodoWritePermission::Answer TodoWritePermission::decide(qint64 userId, const Todo &todo)
@@ -28,6 +31,16 @@ bool TodoWritePermission::byMembership(
         return false;
     }
     return member->mayWrite();
+}
+
+bool TodoWritePermission::mayWriteOn(SqlConnection &c, qint64 userId, const Todo &todo)
+{
+    const Answer answer = decide(userId, todo);
+    if (answer != Answer::askMembership) {
+        return answer == Answer::allow;
+    }
+    const QString root = CategoryDao::rootCategoryIndexIdOn(c, todo.categoryIndexId);
+    return !root.isEmpty() && byMembership(root, CategoryMemberDao::queryOneOn(c, root, userId));
 }
 
 QString TodoWritePermission::refusalText(const Todo &todo)

@@ -35,19 +35,12 @@ QCoro::Task<qint64> TrobRepository::insert(Trob trob)
 
 QCoro::Task<int> TrobRepository::remove(Trob trob)
 {
-    QCoro::Task<bool> dropping = SyncLocalRemoval::dropIfNeverSent(
-        QStringLiteral("trob"), QStringLiteral("Trob"), QStringLiteral("trobIndexId"), trob.trobIndexId);
-    if (co_await dropping) {
-        TrobDao::instance().refreshStream();
-        co_return 1;
-    }
     // The stored row is the base of the tombstone: marks handed in from task lists carry neither
     // the sync state nor the period, start, order or server revision, and a mark already
     // uploaded must stay as a tombstone until the server has learnt of its removal.
     static const SyncEntityDesc &marks = *SyncEntityDesc::byType(QStringLiteral("trob"));
-    QCoro::Task<std::optional<Trob>> marking
-        = EditStamp::writeRemoval<Trob>(marks, trob.trobIndexId, Clock::instance().nowMs());
-    if (!(co_await marking).has_value()) {
+    QCoro::Task<SyncLocalRemoval::Removal> removing = SyncLocalRemoval::remove<Trob>(marks, trob.trobIndexId);
+    if (co_await removing == SyncLocalRemoval::Removal::Absent) {
         co_return 0;
     }
     TrobDao::instance().refreshStream();

@@ -143,7 +143,7 @@ TEST_F(CategoryServiceTest, EditorSavingAfterTheDeletionKeepsTagAndListDeleted)
 
 // Deleting a sub-tree removes never-uploaded rows, marks the others deleted, trashes the tasks of
 // each category children first, queues categories before tasks, resets the selections that
-// pointed at a deleted category, and fires the stream once.
+// pointed at a deleted category, and fires the stream once at the end.
 TEST_F(CategoryServiceTest, DeleteSubTreeWithTasks)
 {
     setUser(5);
@@ -152,9 +152,14 @@ TEST_F(CategoryServiceTest, DeleteSubTreeWithTasks)
     putCategory(category("grand", "child", 1));
     putCategory(category("gone", "root", -1));
     putCategory(category("keep", "", 100));
-    tasksOf() = { { QStringLiteral("root"), { QStringLiteral("t1") } },
-        { QStringLiteral("child"), { QStringLiteral("t2"), QString() } },
-        { QStringLiteral("grand"), { QStringLiteral("t3"), QStringLiteral("t2") } } };
+    for (const auto &[id, list] : { std::pair("t1", "root"), std::pair("t2", "child"), std::pair("", "child"),
+             std::pair("t3", "grand") }) {
+        put(Todo { .todoIndexId = QString::fromLatin1(id),
+            .categoryIndexId = QString::fromLatin1(list),
+            .syncState = 100,
+            .userId = 5,
+            .ownerId = 5 });
+    }
     globalProviderContainer().read(currentCategoryIndexIdProvider).setShowCategoryId(QStringLiteral("grand"));
     pendingCategory() = QStringLiteral("child");
     QSignalSpy stream(&ChangeHub::instance(), &ChangeHub::categoryChanged);
@@ -170,7 +175,18 @@ TEST_F(CategoryServiceTest, DeleteSubTreeWithTasks)
     }
     EXPECT_EQ(storedCategory(QStringLiteral("gone"))->deleteTime, 0); // already deleted: left alone
     EXPECT_EQ(storedCategory(QStringLiteral("keep"))->syncState, 100);
-    EXPECT_EQ(trashed(), (QStringList { "grand", "child", "root" }));
+    // The tasks of a sub-category are trashed (and queued) before its parent's; one without an id
+    // cannot be, and says so.
+    for (const char *id : { "t1", "t2", "t3" }) {
+        EXPECT_EQ(stored(QString::fromLatin1(id)).syncState, -1) << id;
+    }
+    // The root left the device outright: its task left it for the inbox in its own trash write.
+    EXPECT_EQ(stored(QStringLiteral("t1")).categoryIndexId, QString());
+    EXPECT_EQ(stored(QStringLiteral("t1")).deleteTime, stored(QStringLiteral("t1")).syncTime);
+    EXPECT_EQ(stored(QStringLiteral("t2")).categoryIndexId, QStringLiteral("child"));
+    ASSERT_EQ(toasts.size(), 1);
+    EXPECT_EQ(toasts.first().first, ToastType::error);
+    EXPECT_TRUE(toasts.first().second.startsWith(QStringLiteral("ID为空，无法删除，请联系客服处理。")));
     EXPECT_EQ(
         intents.calls, (QStringList { "category:child", "category:grand", "todo:t3", "todo:t2", "todo:t1" }));
     EXPECT_EQ(pushes, 1);
@@ -182,11 +198,11 @@ TEST_F(CategoryServiceTest, DeleteSubTreeWithTasks)
 
     // The inbox is never deleted, but the list is refreshed and an upload asked for.
     intents.calls.clear();
-    trashed().clear();
+    put(Todo { .todoIndexId = QStringLiteral("t4"), .categoryIndexId = QStringLiteral("keep"), .userId = 5 });
     drive(service.deleteWithSubAndTodo(CategoryWithSub { .category = CategoryEntity {},
         .subList = { CategoryWithSub { .category = *storedCategory(QStringLiteral("keep")) } } }));
     EXPECT_EQ(storedCategory(QStringLiteral("keep"))->syncState, 100);
-    EXPECT_TRUE(trashed().isEmpty());
+    EXPECT_EQ(stored(QStringLiteral("t4")).syncState, 0);
     EXPECT_TRUE(intents.calls.isEmpty());
     EXPECT_EQ(pushes, 2);
 }
@@ -196,7 +212,6 @@ TEST_F(CategoryServiceTest, DeleteSubTreeWithTasks)
 TEST_F(CategoryServiceTest, DeleteSubTreeTrashesStoredTasks)
 {
     setUser(5);
-    categoryHooks().deleteByCategoryIndexId = defaultCategoryHooks().deleteByCategoryIndexId;
     putCategory(category("root", "", 100));
     putCategory(category("child", "root", 100));
     putCategory(category("grand", "child", 100));

@@ -9,8 +9,7 @@
 namespace tarnwick::test {
 
 // A task database (see TaskDbTest) with category rows written straight into the table and the
-// task side's hooks replaced by recorders: trashing a category's tasks records the category and
-// returns the ids in `tasksOf`; the pending entry's category is a plain text.
+// entry panel's hooks replaced by a recorder: the pending entry's category is a plain text.
 class CategoryDbTest : public TaskDbTest
 {
 protected:
@@ -18,13 +17,10 @@ protected:
     {
         TaskDbTest::SetUp();
         categoryHooks() = CategoryHooks {
-            .deleteByCategoryIndexId = &CategoryDbTest::recordTrash,
             .pendingEntryCategoryIndexId = [] { return pendingCategory(); },
             .setPendingEntryCategoryIndexId = [](const QString &id) { pendingCategory() = id; },
             .pendingEntryCategoryDeleted = {},
         };
-        trashed().clear();
-        tasksOf().clear();
         pendingCategory().clear();
     }
     void TearDown() override
@@ -33,21 +29,6 @@ protected:
         TaskDbTest::TearDown();
     }
 
-    static QCoro::Task<QStringList> recordTrash(QString categoryIndexId)
-    {
-        trashed().append(categoryIndexId);
-        co_return tasksOf().value(categoryIndexId);
-    }
-    static QStringList &trashed()
-    {
-        static QStringList list;
-        return list;
-    }
-    static QHash<QString, QStringList> &tasksOf()
-    {
-        static QHash<QString, QStringList> map;
-        return map;
-    }
     static QString &pendingCategory()
     {
         static QString id;

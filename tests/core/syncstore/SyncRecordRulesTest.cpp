@@ -140,8 +140,8 @@ protected:
         if (!isCategory) {
             return inSql;
         }
-        const bool dropped = drive(SyncLocalRemoval::dropIfNeverSent(
-            QStringLiteral("category"), QStringLiteral("Category"), QStringLiteral("categoryIndexId"), id));
+        const bool dropped = drive(SyncLocalRemoval::remove<CategoryEntity>(desc, id))
+            == SyncLocalRemoval::Removal::Dropped;
         EXPECT_EQ(dropped, inSql.neverStored);
         return inSql;
     }

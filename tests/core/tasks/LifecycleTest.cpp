@@ -246,10 +246,10 @@ TEST_F(LifecycleTest, RestoreWalksUpAndLeavesDeletedCategories)
     EXPECT_EQ(intents.idsOf(QStringLiteral("todo")).size(), 21);
 
     drive(CategoryDao::instance().insert(
-        CategoryEntity { .categoryIndexId = QStringLiteral("gone"), .syncState = -1, .deleteTime = 5 },
+        CategoryEntity { .categoryIndexId = QStringLiteral("gone"), .syncState = -1, .userId = 7, .deleteTime = 5 },
         false));
-    drive(
-        CategoryDao::instance().insert(CategoryEntity { .categoryIndexId = QStringLiteral("here") }, false));
+    drive(CategoryDao::instance().insert(
+        CategoryEntity { .categoryIndexId = QStringLiteral("here"), .userId = 7 }, false));
     task("inGone", "", Todo { .categoryIndexId = QStringLiteral("gone"), .syncState = -1, .deleteTime = 9 });
     task("inHere", "", Todo { .categoryIndexId = QStringLiteral("here"), .syncState = -1, .deleteTime = 9 });
     task("inMissing", "",

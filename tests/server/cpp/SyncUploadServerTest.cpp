@@ -11,6 +11,7 @@
 #include "core/sync/SyncLocalRemoval.h"
 #include "core/sync/SyncConflictResolution.h"
 #include "core/categories/TagRepository.h"
+#include "core/categories/TagService.h"
 #include "core/categories/CategoryRepository.h"
 #include "core/db/CategoryDao.h"
 #include "core/db/CoreDataDao.h"
@@ -379,6 +380,15 @@ public:
         push();
         EXPECT_EQ(arrivals(kMutate), sent);
         EXPECT_EQ(dialogs.size(), asked);
+    }
+    // No question was asked, the server refused nothing, and nothing is left to send.
+    void expectSentWithoutARefusal()
+    {
+        EXPECT_TRUE(dialogs.isEmpty());
+        for (const QJsonValue &r : refusals()) {
+            ADD_FAILURE() << "refused: " << qPrintable(QJsonDocument(r.toObject()).toJson());
+        }
+        EXPECT_FALSE(drive(UnsentChanges::any(userId)));
     }
     // Another device of the user changes the task on the server.
     void editElsewhere(const QString &id, const QString &title)
@@ -1323,11 +1333,7 @@ TEST_F(SyncUploadServerTest, ARecordFiledUnderAParentBeingGivenUpLandsWhereItCan
             EXPECT_EQ(there.value(field).toString(), QString());
         }
     }
-    EXPECT_TRUE(dialogs.isEmpty());
-    for (const QJsonValue &r : refusals()) {
-        ADD_FAILURE() << "refused: " << qPrintable(QJsonDocument(r.toObject()).toJson());
-    }
-    EXPECT_FALSE(drive(UnsentChanges::any(userId)));
+    expectSentWithoutARefusal();
 }
 
 // A record filed under a list or task that is gone for good here (a list deleted, with its
@@ -1400,6 +1406,258 @@ TEST_F(SyncUploadServerTest, ARecordFiledUnderADeletedParentLandsWhereItCanLive)
     }
     EXPECT_TRUE(dialogs.isEmpty());
     EXPECT_TRUE(refusals().isEmpty());
+    EXPECT_FALSE(drive(UnsentChanges::any(userId)));
+}
+
+namespace {
+// An upload run, as the sync queue starts one; clears `busy` when it is over.
+QCoro::Task<void> uploadRun(bool *busy)
+{
+    QCoro::Task<void> running = SyncV2All::push();
+    co_await running;
+    *busy = false;
+}
+} // namespace
+
+// The removal of a list that never reached the server, with its sub-list, its tasks and an archived
+// task, and the removal of a new tag with its link, each raced by an upload run at each of its
+// database accesses in turn: the run finds all of the removal or none of it. Nothing that goes up
+// names a list or tag that left, so a server that refuses a record naming a parent it never stored
+// refuses nothing, and nothing it holds names what it never had.
+TEST_F(SyncUploadServerTest, AnUploadRunDuringARemovalSendsNothingNamingWhatLeft)
+{
+    strictParents();
+    for (const bool isTag : { false, true }) {
+        for (int at = 1;; ++at) {
+            const QString id = uid(isTag ? "raceTag" : "raceList") + QStringLiteral("-") + QString::number(at);
+            SCOPED_TRACE(id.toStdString());
+            const QString task = id + QStringLiteral("-t");
+            std::function<void()> remove;
+            if (isTag) {
+                newTodo(task, 0);
+                drive(TagDao::instance().insert(Tag { .tagIndexId = id, .title = id, .syncState = 0, .userId = userId }, false));
+                drive(TodoTagDao::instance().insert(TodoTag { .todoTagIndexId = id + QStringLiteral("-l"),
+                    .todoIndexId = task,
+                    .tagIndexId = id,
+                    .userId = userId }));
+                remove = [&] { drive(TagService::instance().remove(*drive(TagDao::instance().getTagWithTagIndexId(id)))); };
+            } else {
+                const QString sub = id + QStringLiteral("-s");
+                newCategory(id, {});
+                newCategory(sub, id);
+                const std::pair<QString, std::function<void(Todo &)>> tasks[] = {
+                    { task, [&id](Todo &t) { t.categoryIndexId = id; } },
+                    { id + QStringLiteral("-a"),
+                        [&id](Todo &t) {
+                            t.categoryIndexId = id;
+                            t.archived = 1;
+                        } },
+                    { id + QStringLiteral("-st"), [&sub](Todo &t) { t.categoryIndexId = sub; } },
+                };
+                for (const auto &[taskId, place] : tasks) {
+                    newTodo(taskId, 0);
+                    editHere(taskId, place);
+                }
+                remove = [&] {
+                    drive(CategoryService::instance().deleteWithSubAndTodo(CategoryWithSub { .category = *category(id) }));
+                };
+            }
+            if (!withStepAt(at, remove, [](bool *busy) { uploadRun(busy); })) {
+                ASSERT_GT(at, 2) << "the removal made no database access";
+                break;
+            }
+        }
+    }
+    push();
+
+    expectSentWithoutARefusal();
+    const QJsonObject records = control(QStringLiteral("/__test/sync/records"), { { "userId", userId } });
+    const auto held = [&records](const QString &type, const QString &idKey, const QString &id) {
+        for (const QJsonValue &row : records.value(type).toArray()) {
+            if (row.toObject().value(idKey).toString() == id) {
+                return true;
+            }
+        }
+        return false;
+    };
+    for (const QJsonValue &row : records.value(QStringLiteral("todo")).toArray()) {
+        const QString list = row.toObject().value(QStringLiteral("categoryIndexId")).toString();
+        EXPECT_TRUE(list.isEmpty() || held(QStringLiteral("category"), QStringLiteral("categoryIndexId"), list))
+            << qPrintable(row.toObject().value(QStringLiteral("todoIndexId")).toString()) << " names the list "
+            << qPrintable(list) << ", which the server never had";
+    }
+    for (const QJsonValue &row : records.value(QStringLiteral("todo_tag")).toArray()) {
+        const QString tag = row.toObject().value(QStringLiteral("tagIndexId")).toString();
+        EXPECT_TRUE(held(QStringLiteral("tag"), QStringLiteral("tagIndexId"), tag))
+            << "a link names the tag " << qPrintable(tag) << ", which the server never had";
+    }
+}
+
+// What a removed list held lands where it can live, against a server that refuses a record naming
+// a list it never stored and a move out of a shared tree: records 5.109 leaves in a list (archived,
+// abandoned, an archived sub-task of a trashed task, a sub-task whose parent lies elsewhere), which
+// leave with a list that never reached the server; a task trashed with a list the server holds and
+// restored after the list was deleted; another member's task moved into a new sub-list of a shared
+// tree, whose write right is decided while the sub-list is there. A personal list's go to the inbox,
+// a shared tree's to the shared list above; nothing is refused or asked about.
+TEST_F(SyncUploadServerTest, WhatARemovedListHeldLandsWhereItCanLive)
+{
+    strictParents();
+    const qint64 owner = uniqueUserId();
+    const QString root = uid("sharedRoot");
+    shareCategory(root, owner, { { QString::number(userId), "editor" } });
+    const QString theirs = uid("theirs");
+    storeAs(owner,
+        { { QStringLiteral("category"), root, { { "title", "共享" } } },
+            { QStringLiteral("todo"), theirs, { { "title", "别人的" }, { "categoryIndexId", root } } } });
+    drive(SyncV2All::pull());
+    ASSERT_TRUE(category(root));
+    ASSERT_EQ(todo(theirs)->syncState, 100);
+
+    CoreDataService &tasks = CoreDataService::instance();
+    // A task of the user's, new here, as `change` makes it.
+    const auto made = [this](const QString &id, std::function<void(Todo &)> change) {
+        newTodo(id, 0);
+        editHere(id, std::move(change));
+    };
+    struct Case
+    {
+        const char *name;
+        bool shared;
+        // Fills the list `list` (of the tree whose other list is `elsewhere`); the task to follow.
+        std::function<QString(const QString &list, const QString &elsewhere, const QString &id)> fill;
+        // Whether the list goes up (and its tasks) before it is removed.
+        bool listSent = false;
+        // What the user does once the list is removed.
+        std::function<void(const QString &task)> after = {};
+    };
+    QList<Case> cases;
+    for (const bool shared : { false, true }) {
+        cases.append({
+            { "archived", shared,
+                [&](const QString &list, const QString &, const QString &id) {
+                    made(id, [&](Todo &t) {
+                        t.categoryIndexId = list;
+                        t.archived = 1;
+                    });
+                    return id;
+                } },
+            { "abandoned", shared,
+                [&](const QString &list, const QString &, const QString &id) {
+                    made(id, [&](Todo &t) {
+                        t.categoryIndexId = list;
+                        t.deprecated = 1;
+                    });
+                    return id;
+                } },
+            { "archivedSubTaskOfATrashedTask", shared,
+                [&](const QString &list, const QString &, const QString &id) {
+                    made(id + QStringLiteral("p"), [&](Todo &t) { t.categoryIndexId = list; });
+                    made(id, [&](Todo &t) {
+                        t.categoryIndexId = list;
+                        t.parentIndexId = id + QStringLiteral("p");
+                        t.archived = 1;
+                    });
+                    return id;
+                } },
+            { "subTaskOfATaskElsewhere", shared,
+                [&](const QString &list, const QString &elsewhere, const QString &id) {
+                    made(id + QStringLiteral("p"), [&](Todo &t) { t.categoryIndexId = elsewhere; });
+                    made(id, [&](Todo &t) {
+                        t.categoryIndexId = list;
+                        t.parentIndexId = id + QStringLiteral("p");
+                    });
+                    return id;
+                } },
+            { "trashedThenRestored", shared,
+                [&](const QString &list, const QString &, const QString &id) {
+                    made(id, [&](Todo &t) { t.categoryIndexId = list; });
+                    return id;
+                },
+                true, [&](const QString &task) { drive(tasks.restore(*todo(task), true, true)); } },
+        });
+    }
+    cases.append({ "anotherMembersTask", true, [&](const QString &list, const QString &, const QString &) {
+                      drive(tasks.changeCategory(*todo(theirs), list));
+                      EXPECT_EQ(todo(theirs)->categoryIndexId, list);
+                      return theirs;
+                  } });
+
+    for (const Case &c : cases) {
+        const QString id = uid(c.name) + (c.shared ? QStringLiteral("-shared") : QStringLiteral("-own"));
+        SCOPED_TRACE(id.toStdString());
+        const QString list = id + QStringLiteral("-list");
+        const QString elsewhere = c.shared ? root : QString();
+        newCategory(list, elsewhere);
+        const QString task = c.fill(list, elsewhere, id);
+        if (c.listSent) {
+            push();
+            ASSERT_EQ(category(list)->syncState, 100);
+            drive(tasks.deleteTodo(*todo(task), true, true, true));
+            push();
+        }
+        drive(CategoryService::instance().deleteWithSubAndTodo(CategoryWithSub { .category = *category(list) }));
+        if (c.after) {
+            c.after(task);
+        }
+        push();
+
+        ASSERT_TRUE(todo(task)) << "the task was lost";
+        const qint64 state = todo(task)->syncState;
+        EXPECT_TRUE(state == 100 || state == -2) << "not in step with the server: " << state;
+        EXPECT_EQ(todo(task)->categoryIndexId, elsewhere);
+        EXPECT_EQ(serverRow(QStringLiteral("todo"), QStringLiteral("todoIndexId"), task)
+                      .value(QStringLiteral("categoryIndexId"))
+                      .toString(),
+            elsewhere);
+    }
+    EXPECT_TRUE(toasts.isEmpty());
+    expectSentWithoutARefusal();
+}
+
+// A list deleted while the question about its refused creation was open: its deletion never
+// reached the server, and once its creation is retried it is settled here as such, in one
+// transaction with what it kept (an archived task) leaving it for where it can live, as with a list
+// that leaves with its removal. Until then the archived task waits for the list, so nothing naming
+// it goes up live and nothing is refused but the creation.
+TEST_F(SyncUploadServerTest, AListDeletedWhileItsCreationWasOutLeavesNothingNamingItOnceSettled)
+{
+    strictParents();
+    ScopedFakeClock clock(1700000000000);
+    const QString list = uid("outList");
+    const QString kept = list + QStringLiteral("-a");
+    newCategory(list, {});
+    newTodo(kept, 0);
+    editHere(kept, [&list](Todo &t) {
+        t.categoryIndexId = list;
+        t.archived = 1;
+    });
+    script(queue(QStringLiteral("category"), list), 40900, QStringLiteral("error"), QStringLiteral("暂不接受"));
+    whileAsked = [this, &list] {
+        drive(CategoryService::instance().deleteWithSubAndTodo(CategoryWithSub { .category = *category(list) }));
+    };
+    answers = { true };
+    push();
+    ASSERT_EQ(dialogs.size(), 1);
+    ASSERT_EQ(category(list)->syncState, -1);
+    EXPECT_EQ(todo(kept)->categoryIndexId, list);
+    EXPECT_TRUE(serverRow(QStringLiteral("todo"), QStringLiteral("todoIndexId"), kept).isEmpty())
+        << "sent naming a list the server never had";
+
+    clock->advance(SyncV2All::retryBackOffMs(1));
+    push();
+    push();
+
+    EXPECT_EQ(category(list)->syncState, -2);
+    EXPECT_TRUE(serverRow(QStringLiteral("category"), QStringLiteral("categoryIndexId"), list).isEmpty());
+    EXPECT_EQ(todo(kept)->categoryIndexId, QString());
+    EXPECT_EQ(todo(kept)->syncState, 100);
+    EXPECT_EQ(serverRow(QStringLiteral("todo"), QStringLiteral("todoIndexId"), kept)
+                  .value(QStringLiteral("categoryIndexId"))
+                  .toString(),
+        QString());
+    EXPECT_EQ(dialogs.size(), 1);
+    EXPECT_EQ(refusals().size(), 1) << "refused beyond the list's creation";
     EXPECT_FALSE(drive(UnsentChanges::any(userId)));
 }
 
@@ -1960,6 +2218,76 @@ TEST_F(SyncUploadServerTest, AnEditWhileARefusedMoveIsPutBackIsNeitherOverwritte
             }
         }
     }
+}
+
+// A move the server refuses (a task into another list, 40112; a list under another, 40205) after
+// the user deleted the list it was moved out of: the server's copy names a list that is gone here,
+// so the record is not put back under it but goes where a record filed under a gone list goes, as
+// an edit of its own that goes up. The notice says where, once; a run later device and server
+// agree. In the user's own tree the inbox (a list: the top level), in a shared tree the shared list
+// above.
+TEST_F(SyncUploadServerTest, ARefusedMoveOffADeletedListGoesWhereItCanLive)
+{
+    const qint64 owner = uniqueUserId();
+    const QString root = uid("movesRoot");
+    shareCategory(root, owner, { { QString::number(userId), "editor" } });
+    storeAs(owner, { { QStringLiteral("category"), root, { { "title", "共享" } } } });
+    drive(SyncV2All::pull());
+    ASSERT_TRUE(category(root));
+    struct Case
+    {
+        bool isTask;
+        bool shared;
+        const char *notice;
+    };
+    const Case cases[] = {
+        { true, false, "原清单已删除，已移到收集箱，其它修改会继续同步。" },
+        { true, true, "原清单已删除，已移到「共享」，其它修改会继续同步。" },
+        { false, false, "原上级清单已删除，已移到顶层，其它修改会继续同步。" },
+        { false, true, "原上级清单已删除，已移到「共享」下，其它修改会继续同步。" },
+    };
+    for (const Case &c : cases) {
+        const QString id = uid(c.isTask ? "movedTask" : "movedList") + (c.shared ? QStringLiteral("-shared") : QString());
+        SCOPED_TRACE(id.toStdString());
+        const QString type = c.isTask ? QStringLiteral("todo") : QStringLiteral("category");
+        const QString from = id + QStringLiteral("-from");
+        const QString to = id + QStringLiteral("-to");
+        const QString parent = c.shared ? root : QString();
+        newCategory(from, parent);
+        newCategory(to, parent);
+        if (c.isTask) {
+            newTodo(id, 0);
+            editHere(id, [&from](Todo &t) { t.categoryIndexId = from; });
+        } else {
+            newCategory(id, from);
+        }
+        push();
+        ASSERT_EQ(placeThere(c.isTask, id), from.toStdString());
+
+        // Offline: the move, then the deletion of the list it left.
+        if (c.isTask) {
+            drive(CoreDataService::instance().changeCategory(*todo(id), to));
+        } else {
+            drive(CategoryService::instance().changeParent(
+                TreeNode { .id = id, .data = CategoryWithSub { .category = *category(id) } }, TreeNode { .id = to }));
+        }
+        ASSERT_EQ(placeHere(c.isTask, id), to.toStdString());
+        script(queue(type, id), c.isTask ? 40112 : 40205);
+        drive(CategoryService::instance().deleteWithSubAndTodo(CategoryWithSub { .category = *category(from) }));
+        dialogs.clear();
+        push();
+        ASSERT_EQ(dialogs.size(), 1);
+        EXPECT_EQ(dialogs.first().subContent, QString::fromUtf8(c.notice));
+        push();
+        push();
+
+        EXPECT_EQ(dialogs.size(), 1) << "asked again";
+        EXPECT_EQ(placeHere(c.isTask, id), parent.toStdString());
+        EXPECT_EQ(placeThere(c.isTask, id), parent.toStdString());
+        EXPECT_EQ(c.isTask ? todo(id)->syncState : category(id)->syncState, 100);
+    }
+    EXPECT_EQ(refusals().size(), std::size(cases)) << "refused beyond the scripted refusals";
+    EXPECT_FALSE(drive(UnsentChanges::any(userId)));
 }
 
 // A refused deletion of a list brings the server's list back here, but only over the list as it was

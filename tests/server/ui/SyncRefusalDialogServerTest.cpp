@@ -1,11 +1,20 @@
 #include "../cpp/ServerTestSupport.h"
 
+#include "core/categories/CategoryHooks.h"
+#include "core/categories/CurrentCategoryIndexIdNotifier.h"
+#include "core/categories/CurrentShowWhatNotifier.h"
+#include "core/db/CategoryDao.h"
 #include "core/db/CoreDataDao.h"
 #include "core/db/DBHelper.h"
+#include "core/entry/InputtingCoreDataNotifier.h"
+#include "core/lists/TaskListModel.h"
 #include "core/model/Todo.h"
 #include "core/sync/SyncUploadEngine.h"
 #include "core/sync/SyncV2All.h"
 #include "core/sync/SyncV2PendingMutationDao.h"
+#include "ui/entry/EntryPanelTextField.h"
+#include "ui/entry/MyInputWidget.h"
+#include "ui/lists/TaskListWidget.h"
 #include "ui/sync/SyncUploadDialogs.h"
 #include "ui/toolkit/ModalHost.h"
 
@@ -13,6 +22,7 @@
 #include <QJsonArray>
 #include <QPointer>
 #include <QTest>
+#include <QToolButton>
 
 using namespace tarnwick;
 using namespace tarnwick::test;
@@ -182,6 +192,85 @@ TEST_F(SyncRefusalDialogServerTest, AClosedAssignmentQuestionIsLater)
     QTest::mouseClick(top(), Qt::LeftButton, {}, QPoint(2, 2));
     drive(std::move(run));
     EXPECT_EQ(todo(id)->assignedToUserId, 42);
+}
+
+// A list that leaves with a give-up, or with the server's copy of it taken by a download, leaves
+// the pages showing it as the user's own deletion does: while its page was shown, 放弃 on its
+// refused creation (or a download of its deletion on another device) shows the inbox with the
+// inbox's task, and a task typed then is filed in the inbox and listed there.
+TEST_F(SyncRefusalDialogServerTest, AListThatLeftLeavesThePagesShowingIt)
+{
+    installPendingEntryCategoryHooks(categoryHooks());
+    struct HooksReset
+    {
+        ~HooksReset() { categoryHooks() = CategoryHooks {}; }
+    } hooksReset;
+    const QString inInbox = QStringLiteral("inbox-%1").arg(userId);
+    uploaded(inInbox);
+    ProviderContainer &c = globalProviderContainer();
+    c.read(currentShowWhatProvider).setShowWhat(TaskPageShowWhat::category);
+    auto *page = new TaskListWidget(window);
+    page->setGeometry(0, 0, 640, 800);
+    page->show();
+    auto *entry = new MyInputWidget(window);
+    entry->setGeometry(640, 0, 640, 800);
+    entry->show();
+    const auto listed = [page](const QString &id) { return page->model()->rowOfKey(id) >= 0; };
+
+    for (const bool downloaded : { false, true }) {
+        const QString list = QStringLiteral("%1-%2").arg(downloaded ? "deletedElsewhere" : "givenUp").arg(userId);
+        SCOPED_TRACE(list.toStdString());
+        drive(CategoryDao::instance().insert(CategoryEntity { .categoryIndexId = list,
+                                                 .title = QStringLiteral("新清单"),
+                                                 .syncState = 0,
+                                                 .userId = userId,
+                                                 .ownerId = userId },
+            true));
+        c.read(currentCategoryIndexIdProvider).setShowCategoryId(list);
+        ASSERT_EQ(c.read(inputtingCoreDataProvider).value().categoryIndexId, list);
+        ASSERT_TRUE(processEventsUntil([&] { return page->page() == 2; })) << "the new list is not shown empty";
+
+        if (downloaded) {
+            drive(SyncV2All::push());
+            drive(SyncV2All::pull());
+            const qint64 rev = serverRecord(userId, QStringLiteral("category"), QStringLiteral("categoryIndexId"), list)
+                                   .value(QStringLiteral("server_rev"))
+                                   .toInteger();
+            const QJsonObject removal { { "entity_type", "category" }, { "action", "delete" },
+                { "mutation_id", QStringLiteral("other:%1:category:%2:1:1").arg(userId).arg(list) },
+                { "payload", QJsonObject { { "categoryIndexId", list }, { "deleteTime", 0 } } }, { "base_rev", rev } };
+            control(QStringLiteral("/__test/sync/apply"),
+                { { "userId", userId }, { "deviceId", "other" }, { "mutations", QJsonArray { removal } } });
+            drive(SyncV2All::pull());
+            ASSERT_FALSE(drive(CategoryDao::instance().getCategoryWithIndexId(list))) << "the list is still here";
+        } else {
+            const QString creation = drive(SyncV2PendingMutationDao::instance().upsertOrMergeLatestPendingIntent(
+                QStringLiteral("upsert"), std::nullopt, deviceId, list, QStringLiteral("category"), QJsonObject {},
+                userId));
+            refuseAgain(creation, 40900);
+            QString asked;
+            QCoro::Task<void> run = pushUntilAsked(&asked);
+            ASSERT_EQ(asked, QStringLiteral("分类同步失败"));
+            click("dialogCancel");
+            drive(std::move(run));
+            ASSERT_FALSE(drive(CategoryDao::instance().getCategoryWithIndexId(list))) << "the list is still here";
+        }
+
+        EXPECT_EQ(c.read(currentCategoryIndexIdProvider).value(), QString());
+        EXPECT_TRUE(processEventsUntil([&] { return listed(inInbox); })) << "the inbox's task is not shown";
+        EXPECT_EQ(c.read(inputtingCoreDataProvider).value().categoryIndexId, QString());
+
+        const QString title = downloaded ? QStringLiteral("after the download") : QStringLiteral("after the give-up");
+        entry->titleField()->setFocus();
+        QTest::keyClicks(entry->titleField(), title);
+        QTest::mouseClick(entry->sendButton(), Qt::LeftButton);
+        ASSERT_TRUE(processEventsUntil([entry] { return !entry->isSaving(); }));
+        const QList<Todo> typed = drive(CoreDataDao::instance().queryCoreDataList(CoreDataQueryDTO {
+            .userId = userId, .syncStateList = { 0, 1, 100 }, .searchText = title, .isSearch = true }));
+        ASSERT_EQ(typed.size(), 1);
+        EXPECT_EQ(typed.first().categoryIndexId, QString());
+        EXPECT_TRUE(processEventsUntil([&] { return listed(typed.first().todoIndexId); })) << "the typed task is not shown";
+    }
 }
 
 } // namespace
